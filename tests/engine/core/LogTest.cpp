@@ -1,0 +1,22 @@
+#include "engine/core/Exceptions.h"
+#include "engine/core/Log.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+TEST(Log, CaptureSeesEveryLevelAndExceptionKind) {
+    LogCapture capture;
+    Debug::SetConsoleEnabled(false);
+    Debug::Log("hello");
+    Debug::LogWarning("careful");
+    Debug::LogError("broken");
+    Debug::LogException(ArgumentNullException("Value cannot be null.", "source"));
+    Debug::SetConsoleEnabled(true);
+    EXPECT_TRUE(capture.Contains(LogType::Log, "hello"));
+    EXPECT_TRUE(capture.Contains(LogType::Warning, "careful"));
+    EXPECT_TRUE(capture.Contains(LogType::Error, "broken"));
+    ASSERT_EQ(capture.Count(LogType::Exception), 1u);
+    EXPECT_EQ(capture.Messages(LogType::Exception)[0],
+              "ArgumentNullException: Value cannot be null. (Parameter 'source')");
+}
