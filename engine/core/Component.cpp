@@ -1,0 +1,17 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+Transform* Component::transform() const { return gameObject_->transform(); }
+const std::string& Component::name() const { return gameObject_->name(); }
+void Component::SetName(std::string value) { gameObject_->SetName(std::move(value)); }
+const std::string& Component::tag() const { return gameObject_->tag(); }
+bool Component::CompareTag(const std::string& value) const { return gameObject_->CompareTag(value); }
+
+bool Component::isActiveAndEnabled() const {
+    return IsAlive() && enabledSeen_ && gameObject_ && gameObject_->activeInHierarchy();
+}
+
+} // namespace engine

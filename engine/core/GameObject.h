@@ -1,0 +1,138 @@
+#pragma once
+// Scene objects: a name, layer, tag, own active flag and an ordered component list
+// whose first entry is always the Transform.
+#include "engine/core/Component.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace engine {
+
+class GameObject final : public Object {
+public:
+    // Creates an active object at the root of the active scene of the current world.
+    explicit GameObject(std::string name = "New Game Object");
+    ~GameObject() override;
+
+    // Creates an object owned by the current world and returns it.
+    static GameObject* Create(std::string name = "New Game Object", bool active = true);
+
+    Transform* transform() const { return transform_; }
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void SetActive(bool value);
+
+    int layer = 0;
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string value) { tag_ = std::move(value); }
+    bool CompareTag(const std::string& value) const { return tag_ == value; }
+
+    Scene scene() const;
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = owned.get();
+        AddComponent(std::move(owned));
+        return raw;
+    }
+    Component* AddComponent(std::unique_ptr<Component> component);
+
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t) return t;
+        return nullptr;
+    }
+    template <class T>
+    bool TryGetComponent(T*& out) const {
+        out = GetComponent<T>();
+        return out != nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t) out.push_back(t);
+        return out;
+    }
+    // Depth first, this object first; inactive objects only when asked.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        T* found = nullptr;
+        VisitHierarchy(includeInactive, [&](const GameObject& go) {
+            found = go.GetComponent<T>();
+            return found == nullptr;
+        });
+        return found;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        VisitHierarchy(includeInactive, [&](const GameObject& go) {
+            for (auto* t : go.GetComponents<T>()) out.push_back(t);
+            return true;
+        });
+        return out;
+    }
+    // This object, then each parent up to the root.
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const {
+        for (const GameObject* go = this; go; go = go->parentObject())
+            if (includeInactive || go->activeInHierarchy())
+                if (auto* t = go->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInParent(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (const GameObject* go = this; go; go = go->parentObject())
+            if (includeInactive || go->activeInHierarchy())
+                for (auto* t : go->GetComponents<T>()) out.push_back(t);
+        return out;
+    }
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // First active object with this name in the loaded scenes.
+    static GameObject* Find(const std::string& name);
+    static GameObject* FindWithTag(const std::string& tag);
+    static std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag);
+
+    GameObject* parentObject() const;
+    // Calls fn for this object and its descendants (depth first) while fn answers true.
+    void VisitHierarchy(bool includeInactive, const std::function<bool(const GameObject&)>& fn) const;
+
+private:
+    friend class World;
+    friend class Transform;
+    friend class Component;
+    bool VisitImpl(bool includeInactive, const std::function<bool(const GameObject&)>& fn) const;
+
+    std::vector<std::unique_ptr<Component>> components_;
+    Transform* transform_ = nullptr;
+    bool activeSelf_ = true;
+    std::string tag_ = "Untagged";
+    int sceneHandle_ = 0;
+};
+
+template <class T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
+template <class T> bool Component::TryGetComponent(T*& out) const { return gameObject_->TryGetComponent(out); }
+template <class T> T* Component::GetComponentInChildren(bool inc) const {
+    return gameObject_->GetComponentInChildren<T>(inc);
+}
+template <class T> T* Component::GetComponentInParent(bool inc) const {
+    return gameObject_->GetComponentInParent<T>(inc);
+}
+template <class T> std::vector<T*> Component::GetComponents() const { return gameObject_->GetComponents<T>(); }
+template <class T> std::vector<T*> Component::GetComponentsInChildren(bool inc) const {
+    return gameObject_->GetComponentsInChildren<T>(inc);
+}
+
+} // namespace engine

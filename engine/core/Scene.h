@@ -1,0 +1,87 @@
+#pragma once
+// Scenes: value handles to loaded scenes of a world, the scene registry of the
+// build (what can be loaded, by path, name or build index), and scene loading.
+#include "engine/core/Routine.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+class World;
+class Scene;
+
+enum class LoadSceneMode { Single, Additive };
+
+// Fills a freshly created scene with its objects (content loader or test code).
+using SceneBuilder = std::function<void(World& world, Scene& scene)>;
+
+struct SceneEntry {
+    std::string path;      // "scenes/Main.scene.json" or any unique key
+    std::string name;      // file name without folders and extensions
+    int buildIndex = -1;
+    SceneBuilder build;
+};
+
+// The build's list of scenes, shared by every world of the process.
+class SceneRegistry {
+public:
+    // Adds or replaces a scene; returns its build index.
+    static int Register(const std::string& path, SceneBuilder build);
+    static const SceneEntry* FindByPath(const std::string& pathOrName);
+    static const SceneEntry* FindByIndex(int buildIndex);
+    static int Count();
+    static void Clear();
+    static std::string NameFromPath(const std::string& path);
+};
+
+class Scene {
+public:
+    Scene() = default;
+    Scene(World* world, int handle) : world_(world), handle_(handle) {}
+
+    bool IsValid() const;
+    bool isLoaded() const;
+    const std::string& name() const;
+    const std::string& path() const;
+    int buildIndex() const;
+    int handle() const { return handle_; }
+    int rootCount() const;
+    std::vector<GameObject*> GetRootGameObjects() const;
+
+    bool operator==(const Scene& o) const { return world_ == o.world_ && handle_ == o.handle_; }
+
+private:
+    World* world_ = nullptr;
+    int handle_ = 0;
+};
+
+// Static entry points acting on the current world.
+class SceneManager {
+public:
+    static Scene GetActiveScene();
+    static bool SetActiveScene(Scene scene);
+    static Scene GetSceneByPath(const std::string& path);
+    static Scene GetSceneByName(const std::string& name);
+    static Scene GetSceneByBuildIndex(int buildIndex);
+    static Scene GetSceneAt(int index);
+    static int sceneCount();
+    static int sceneCountInBuildSettings() { return SceneRegistry::Count(); }
+
+    // Loads at the start of the next frame.
+    static void LoadScene(const std::string& pathOrName, LoadSceneMode mode = LoadSceneMode::Single);
+    static void LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& pathOrName,
+                                                          LoadSceneMode mode = LoadSceneMode::Single);
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+    static std::shared_ptr<AsyncOperation> UnloadSceneAsync(Scene scene);
+    static std::shared_ptr<AsyncOperation> UnloadSceneAsync(const std::string& pathOrName);
+    // An empty scene made at run time, loaded at once.
+    static Scene CreateScene(const std::string& name);
+    static void MoveGameObjectToScene(GameObject* go, Scene scene);
+};
+
+} // namespace engine

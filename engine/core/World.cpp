@@ -1,0 +1,663 @@
+#include "engine/core/World.h"
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/Log.h"
+#include "engine/core/RoutineRunner.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+thread_local World* t_currentWorld = nullptr;
+
+struct StartupHooks {
+    std::mutex mutex;
+    std::vector<std::pair<StartupStage, void (*)()>> hooks;
+};
+StartupHooks& Hooks() {
+    static StartupHooks h;
+    return h;
+}
+
+void RunHooks(StartupStage stage) {
+    std::vector<void (*)()> run;
+    {
+        auto& h = Hooks();
+        std::lock_guard lock(h.mutex);
+        for (auto& [s, fn] : h.hooks)
+            if (s == stage) run.push_back(fn);
+    }
+    for (auto fn : run) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            Debug::LogException(e);
+        }
+    }
+}
+
+// Calls a lifecycle hook; an exception is logged with the component and does not stop the frame.
+template <class Fn>
+void Guarded(Component* c, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Debug::LogException(e, c);
+    } catch (...) {
+        Debug::LogError("Unknown exception in a lifecycle call", c);
+    }
+}
+
+bool IsTransform(const Component* c) { return dynamic_cast<const Transform*>(c) != nullptr; }
+
+} // namespace
+
+bool RegisterStartupHook(StartupStage stage, void (*hook)()) {
+    auto& h = Hooks();
+    std::lock_guard lock(h.mutex);
+    h.hooks.emplace_back(stage, hook);
+    return true;
+}
+
+// ---- World: construction and scope ----
+
+World::World(std::string name) : name_(std::move(name)), routines_(std::make_unique<RoutineRunner>(*this)) {
+    ddolScene_ = CreateSceneData("DontDestroyOnLoad", "", -1);
+    activeScene_ = CreateSceneData("Untitled", "", -1);
+}
+
+World::~World() {
+    Scope scope(*this);
+    Shutdown();
+}
+
+World* World::Current() { return t_currentWorld; }
+
+World& World::Require() {
+    if (!t_currentWorld) throw InvalidOperationException("No world is current on this thread.");
+    return *t_currentWorld;
+}
+
+World::Scope::Scope(World& world) : previous_(t_currentWorld), store_(&world.store_) { t_currentWorld = &world; }
+World::Scope::~Scope() { t_currentWorld = previous_; }
+
+void World::AddSystemImpl(std::type_index type, std::unique_ptr<WorldSystem> system) {
+    systemsByType_[type] = system.get();
+    systems_.push_back(std::move(system));
+    std::stable_sort(systems_.begin(), systems_.end(), [](auto& a, auto& b) { return a->order < b->order; });
+}
+
+template <class Fn>
+void World::ForEachSystem(Fn fn) {
+    for (size_t i = 0; i < systems_.size(); ++i) {
+        try {
+            fn(*systems_[i]);
+        } catch (const std::exception& e) {
+            Debug::LogException(e);
+        }
+    }
+}
+
+// ---- Start-up and frames ----
+
+bool World::Start(const std::string& firstScene) {
+    Scope scope(*this);
+    if (started_) return true;
+    started_ = true;
+    lastRealStep_ = std::chrono::steady_clock::now();
+    RunHooks(StartupStage::SubsystemRegistration);
+    RunHooks(StartupStage::BeforeSceneLoad);
+    const SceneEntry* entry = firstScene.empty() ? SceneRegistry::FindByIndex(0) : SceneRegistry::FindByPath(firstScene);
+    bool ok = false;
+    if (!entry) {
+        Debug::LogError("Scene '" + (firstScene.empty() ? std::string("build index 0") : firstScene) +
+                        "' couldn't be loaded because it is not in the build's scene list.");
+    } else {
+        ok = LoadSceneNow(*entry, LoadSceneMode::Single, nullptr);
+    }
+    RunHooks(StartupStage::AfterSceneLoad);
+    return ok;
+}
+
+void World::AdvanceClock(float unscaledDelta) {
+    if (unscaledDelta < 0) unscaledDelta = 0;
+    auto& t = time_;
+    t.frameCount += 1;
+    t.realtimeSinceStartup += unscaledDelta;
+    t.unscaledDeltaTime = unscaledDelta;
+    t.unscaledTime += unscaledDelta;
+    float clamped = std::min(unscaledDelta, t.maximumDeltaTime);
+    t.deltaTime = clamped * t.timeScale;
+    t.timeAsDouble += t.deltaTime;
+    t.time = static_cast<float>(t.timeAsDouble);
+    t.frameDeltaTime = t.deltaTime;
+}
+
+void World::Step(float unscaledDelta) {
+    Scope scope(*this);
+    if (shutDown_) return;
+    if (!started_) {
+        started_ = true;
+        lastRealStep_ = std::chrono::steady_clock::now();
+    }
+    AdvanceClock(unscaledDelta);
+    ForEachSystem([](WorldSystem& s) { s.EarlyUpdate(); });
+    ProcessSceneRequests();
+    RunPendingStarts();
+    RunFixedSteps();
+    ForEachSystem([](WorldSystem& s) { s.NetworkUpdate(); });
+    RunPendingStarts();
+    RunUpdate();
+    routines_->ResumeUpdate();
+    RunLateUpdate();
+    ForEachSystem([](WorldSystem& s) { s.PostLateUpdate(); });
+    ForEachSystem([](WorldSystem& s) { s.Draw(); });
+    routines_->ResumeEndOfFrame();
+    ForEachSystem([](WorldSystem& s) { s.EndOfFrame(); });
+    ProcessDestroys();
+}
+
+void World::StepRealtime() {
+    auto now = std::chrono::steady_clock::now();
+    if (lastRealStep_ == std::chrono::steady_clock::time_point{}) lastRealStep_ = now;
+    float dt = std::chrono::duration<float>(now - lastRealStep_).count();
+    lastRealStep_ = now;
+    Step(dt);
+}
+
+void World::StepFrames(int frames, float unscaledDelta) {
+    for (int i = 0; i < frames; ++i) Step(unscaledDelta);
+}
+
+void World::StepSeconds(float seconds, float frameDelta) {
+    if (frameDelta <= 0) throw ArgumentOutOfRangeException("The frame delta must be positive.", "frameDelta");
+    double end = time_.realtimeSinceStartup + seconds - 1e-6;
+    while (time_.realtimeSinceStartup < end) Step(frameDelta);
+}
+
+void World::RunPendingStarts() {
+    auto pending = std::move(pendingStart_);
+    pendingStart_.clear();
+    for (Component* c : pending) {
+        if (!c) continue;
+        c->startQueued_ = false;
+        if (!c->IsAlive() || !c->enabledSeen_ || c->started_) continue;
+        c->started_ = true;
+        Guarded(c, [&] { c->Start(); });
+    }
+}
+
+void World::RunFixedSteps() {
+    auto& t = time_;
+    if (t.fixedDeltaTime <= 0) return;
+    while (t.fixedTime + t.fixedDeltaTime <= t.time + 1e-6f) {
+        t.fixedTime += t.fixedDeltaTime;
+        t.fixedUnscaledTime += t.fixedDeltaTime;
+        float savedDelta = t.deltaTime;
+        t.inFixedTimeStep = true;
+        t.deltaTime = t.fixedDeltaTime;
+        size_t count = active_.size();
+        for (size_t i = 0; i < count; ++i) {
+            Component* c = active_[i];
+            if (c && c->started_ && c->enabledSeen_) Guarded(c, [&] { c->FixedUpdate(); });
+        }
+        ForEachSystem([](WorldSystem& s) { s.FixedStep(); });
+        routines_->ResumeFixedStep();
+        t.inFixedTimeStep = false;
+        t.deltaTime = savedDelta;
+    }
+}
+
+void World::RunUpdate() {
+    size_t count = active_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = active_[i];
+        if (c && c->started_ && c->enabledSeen_) Guarded(c, [&] { c->Update(); });
+    }
+}
+
+void World::RunLateUpdate() {
+    size_t count = active_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = active_[i];
+        if (c && c->started_ && c->enabledSeen_) Guarded(c, [&] { c->LateUpdate(); });
+    }
+}
+
+// ---- Objects and lifecycle ----
+
+GameObject* World::Adopt(std::unique_ptr<GameObject> go) {
+    GameObject* raw = go.get();
+    objects_[raw] = std::move(go);
+    AddRoot(raw, buildingScene_ ? buildingScene_ : activeScene_);
+    return raw;
+}
+
+void World::AddRoot(GameObject* go, int sceneHandle) {
+    auto* scene = FindScene(sceneHandle);
+    if (!scene || !scene->loaded) scene = FindScene(activeScene_);
+    go->sceneHandle_ = scene->handle;
+    scene->roots.push_back(go);
+}
+
+void World::RemoveRoot(GameObject* go) {
+    if (auto* scene = FindScene(go->sceneHandle_)) {
+        auto& roots = scene->roots;
+        roots.erase(std::remove(roots.begin(), roots.end(), go), roots.end());
+    }
+}
+
+void World::MoveToScene(GameObject* go, int sceneHandle) {
+    auto* scene = FindScene(sceneHandle);
+    if (!scene || !scene->loaded) throw ArgumentException("The scene is not loaded.", "scene");
+    RemoveRoot(go);
+    go->sceneHandle_ = sceneHandle;
+    scene->roots.push_back(go);
+}
+
+void World::MarkDontDestroyOnLoad(GameObject* go) {
+    GameObject* root = go;
+    while (auto* p = root->parentObject()) root = p;
+    if (root != go)
+        Debug::LogWarning("DontDestroyOnLoad only works for root objects or components on root objects.", go);
+    MoveToScene(root, ddolScene_);
+}
+
+void World::OnComponentAdded(Component* c) {
+    if (activationSuspended_ > 0) return;
+    if (!c->gameObject()->activeInHierarchy()) return;
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        Guarded(c, [&] { c->Awake(); });
+    }
+    EnableComponent(c);
+}
+
+void World::EnableComponent(Component* c) {
+    if (c->enabledSeen_ || !c->IsAlive() || !c->IsEnabledFlag() || IsTransform(c)) return;
+    if (!c->gameObject()->activeInHierarchy()) return;
+    c->enabledSeen_ = true;
+    c->activeSlot_ = static_cast<int>(active_.size());
+    active_.push_back(c);
+    if (!c->started_ && !c->startQueued_) {
+        c->startQueued_ = true;
+        pendingStart_.push_back(c);
+    }
+    Guarded(c, [&] { c->OnEnable(); });
+}
+
+void World::DisableComponent(Component* c) {
+    if (!c->enabledSeen_) return;
+    c->enabledSeen_ = false;
+    if (c->activeSlot_ >= 0 && c->activeSlot_ < static_cast<int>(active_.size()) && active_[c->activeSlot_] == c)
+        active_[c->activeSlot_] = nullptr;
+    c->activeSlot_ = -1;
+    Guarded(c, [&] { c->OnDisable(); });
+}
+
+void World::OnBehaviourEnabledChanged(Behaviour* b) {
+    if (activationSuspended_ > 0 || !b->gameObject()->activeInHierarchy()) return;
+    if (b->enabled()) {
+        if (!b->awoken_) {
+            b->awoken_ = true;
+            Guarded(b, [&] { b->Awake(); });
+        }
+        EnableComponent(b);
+    } else {
+        DisableComponent(b);
+    }
+}
+
+void World::Activate(GameObject* go) {
+    // Components added during an Awake are handled by AddComponent itself.
+    for (size_t i = 0; i < go->components_.size(); ++i) {
+        Component* c = go->components_[i].get();
+        if (IsTransform(c) || c->IsDestroyRequested()) continue;
+        if (!go->activeInHierarchy()) return;
+        if (!c->awoken_) {
+            c->awoken_ = true;
+            Guarded(c, [&] { c->Awake(); });
+        }
+        if (go->activeInHierarchy()) EnableComponent(c);
+    }
+    for (auto* child : go->transform_->Children())
+        if (child->gameObject()->activeSelf_ && go->activeInHierarchy()) Activate(child->gameObject());
+}
+
+void World::Deactivate(GameObject* go) {
+    for (size_t i = 0; i < go->components_.size(); ++i) {
+        Component* c = go->components_[i].get();
+        DisableComponent(c);
+        if (auto* b = dynamic_cast<Behaviour*>(c)) routines_->StopAllFor(b);
+    }
+    for (auto* child : go->transform_->Children())
+        if (child->gameObject()->activeSelf_) Deactivate(child->gameObject());
+}
+
+void World::OnActiveInHierarchyChanged(GameObject* go, bool nowActive) {
+    if (activationSuspended_ > 0) return;
+    if (nowActive)
+        Activate(go);
+    else
+        Deactivate(go);
+}
+
+void World::ResumeActivation(GameObject* root) {
+    if (activationSuspended_ > 0) --activationSuspended_;
+    if (activationSuspended_ == 0 && root && root->activeInHierarchy()) Activate(root);
+}
+
+void World::RequestDestroy(Object* obj, float delay) {
+    if (delay > 0) {
+        delayedDestroys_.emplace_back(time_.time + delay, Ref<Object>(obj));
+        return;
+    }
+    if (obj->destroyRequested_) return;
+    if (dynamic_cast<Transform*>(obj)) {
+        Debug::LogError("Destroying the transform component is not allowed; destroy the game object instead.", obj);
+        return;
+    }
+    obj->destroyRequested_ = true;
+    destroyQueue_.push_back(obj);
+}
+
+void World::DestroyImmediate(Object* obj) {
+    if (dynamic_cast<Transform*>(obj)) {
+        Debug::LogError("Destroying the transform component is not allowed; destroy the game object instead.", obj);
+        return;
+    }
+    if (auto* go = dynamic_cast<GameObject*>(obj))
+        DestroyGameObjectNow(go);
+    else if (auto* c = dynamic_cast<Component*>(obj))
+        DestroyComponentNow(c);
+}
+
+void World::DestroyComponentNow(Component* c) {
+    if (!c->IsAlive()) return;
+    GameObject* go = c->gameObject();
+    DisableComponent(c);
+    if (auto* b = dynamic_cast<Behaviour*>(c)) routines_->StopAllFor(b);
+    if (c->awoken_) Guarded(c, [&] { c->OnDestroy(); });
+    c->DestroyNow();
+    for (auto& slot : pendingStart_)
+        if (slot == c) slot = nullptr;
+    auto& comps = go->components_;
+    auto it = std::find_if(comps.begin(), comps.end(), [&](auto& p) { return p.get() == c; });
+    if (it != comps.end()) {
+        auto owned = std::move(*it);
+        comps.erase(it);
+    }
+}
+
+void World::DestroyGameObjectNow(GameObject* go) {
+    if (!go->IsAlive() || !objects_.count(go)) return;
+    if (go->activeInHierarchy()) Deactivate(go);
+    // Gather the subtree first: OnDestroy handlers may touch the hierarchy.
+    std::vector<GameObject*> subtree;
+    go->VisitHierarchy(true, [&](const GameObject& g) {
+        subtree.push_back(const_cast<GameObject*>(&g));
+        return true;
+    });
+    for (auto* g : subtree)
+        for (size_t i = 0; i < g->components_.size(); ++i) {
+            Component* c = g->components_[i].get();
+            DisableComponent(c);
+            if (auto* b = dynamic_cast<Behaviour*>(c)) routines_->StopAllFor(b);
+            if (c->awoken_ && c->IsAlive()) Guarded(c, [&] { c->OnDestroy(); });
+            c->DestroyNow();
+        }
+    if (auto* parent = go->transform_->parent()) {
+        go->transform_->DetachFromParent();
+        if (parent->IsAlive()) parent->NotifyChildrenChanged();
+    } else {
+        RemoveRoot(go);
+    }
+    for (auto& slot : pendingStart_)
+        for (auto* g : subtree)
+            for (auto& c : g->components_)
+                if (slot == c.get()) slot = nullptr;
+    // Children first, so no object outlives its parent's memory.
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        auto node = objects_.find(*it);
+        if (node == objects_.end()) continue;
+        auto owned = std::move(node->second);
+        objects_.erase(node);
+        owned->transform_->children_.clear();
+        owned->transform_->parent_ = nullptr;
+        owned->DestroyNow();
+        owned.reset();
+    }
+}
+
+void World::ProcessDestroys() {
+    if (!delayedDestroys_.empty()) {
+        auto due = std::partition(delayedDestroys_.begin(), delayedDestroys_.end(),
+                                  [&](auto& d) { return d.first > time_.time; });
+        std::vector<Ref<Object>> ready;
+        for (auto it = due; it != delayedDestroys_.end(); ++it) ready.push_back(it->second);
+        delayedDestroys_.erase(due, delayedDestroys_.end());
+        for (auto& r : ready)
+            if (auto* o = r.Get()) RequestDestroy(o, 0);
+    }
+    while (!destroyQueue_.empty()) {
+        auto queue = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        // Components first: their objects may be in the same batch.
+        std::vector<Ref<Object>> refs(queue.begin(), queue.end());
+        for (auto& r : refs)
+            if (auto* c = dynamic_cast<Component*>(r.Get())) DestroyComponentNow(c);
+        for (auto& r : refs)
+            if (auto* go = dynamic_cast<GameObject*>(r.Get())) DestroyGameObjectNow(go);
+    }
+    CompactActiveList();
+}
+
+void World::CompactActiveList() {
+    size_t out = 0;
+    for (size_t i = 0; i < active_.size(); ++i) {
+        if (!active_[i]) continue;
+        active_[i]->activeSlot_ = static_cast<int>(out);
+        active_[out++] = active_[i];
+    }
+    active_.resize(out);
+    pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
+}
+
+std::vector<GameObject*> World::RootObjects() const {
+    std::vector<GameObject*> out;
+    for (auto& [handle, scene] : scenes_)
+        if (scene.loaded)
+            for (auto* go : scene.roots) out.push_back(go);
+    return out;
+}
+
+// ---- Application events ----
+
+void World::SendApplicationPause(bool paused) {
+    Scope scope(*this);
+    for (auto* c : std::vector<Component*>(active_))
+        if (c) Guarded(c, [&] { c->OnApplicationPause(paused); });
+}
+
+void World::SendApplicationFocus(bool focused) {
+    Scope scope(*this);
+    for (auto* c : std::vector<Component*>(active_))
+        if (c) Guarded(c, [&] { c->OnApplicationFocus(focused); });
+}
+
+void World::Shutdown() {
+    if (shutDown_) return;
+    Scope scope(*this);
+    quitting_ = true;
+    for (auto* c : std::vector<Component*>(active_))
+        if (c && c->IsAlive()) Guarded(c, [&] { c->OnApplicationQuit(); });
+    ForEachSystem([](WorldSystem& s) { s.Shutdown(); });
+    for (auto* root : RootObjects())
+        if (root->IsAlive()) DestroyGameObjectNow(root);
+    routines_->StopAll();
+    shutDown_ = true;
+    objects_.clear();
+    active_.clear();
+    pendingStart_.clear();
+    systemsByType_.clear();
+    systems_.clear();
+    store_.Clear();
+}
+
+// ---- Scenes ----
+
+World::SceneData* World::FindScene(int handle) {
+    auto it = scenes_.find(handle);
+    return it == scenes_.end() ? nullptr : &it->second;
+}
+
+const World::SceneData* World::FindScene(int handle) const {
+    auto it = scenes_.find(handle);
+    return it == scenes_.end() ? nullptr : &it->second;
+}
+
+std::vector<World::SceneData*> World::LoadedScenes() {
+    std::vector<SceneData*> out;
+    for (auto& [handle, scene] : scenes_)
+        if (scene.loaded && handle != ddolScene_) out.push_back(&scene);
+    return out;
+}
+
+int World::CreateSceneData(const std::string& name, const std::string& path, int buildIndex) {
+    int handle = ++nextSceneHandle_;
+    SceneData d;
+    d.handle = handle;
+    d.name = name;
+    d.path = path;
+    d.buildIndex = buildIndex;
+    d.loaded = true;
+    scenes_.emplace(handle, std::move(d));
+    return handle;
+}
+
+void World::SetActiveSceneHandle(int handle) {
+    if (handle == activeScene_) return;
+    Scene previous(this, activeScene_);
+    activeScene_ = handle;
+    for (auto& [token, h] : std::vector(activeSceneChanged_)) h(previous, Scene(this, handle));
+}
+
+std::shared_ptr<AsyncOperation> World::QueueSceneLoad(const SceneEntry* entry, const std::string& requested,
+                                                      LoadSceneMode mode) {
+    auto op = std::make_shared<AsyncOperation>();
+    if (!entry) {
+        std::string error = "Scene '" + requested + "' couldn't be loaded because it is not in the build's scene list.";
+        Debug::LogError(error);
+        op->Complete(false, error);
+        return op;
+    }
+    sceneRequests_.push_back({entry, 0, mode, op});
+    return op;
+}
+
+std::shared_ptr<AsyncOperation> World::QueueSceneUnload(int handle) {
+    auto op = std::make_shared<AsyncOperation>();
+    auto* d = FindScene(handle);
+    if (!d || !d->loaded || handle == ddolScene_) {
+        op->Complete(false, "The scene is not loaded.");
+        return op;
+    }
+    sceneRequests_.push_back({nullptr, handle, LoadSceneMode::Additive, op});
+    return op;
+}
+
+void World::ProcessSceneRequests() {
+    auto requests = std::move(sceneRequests_);
+    sceneRequests_.clear();
+    for (auto& r : requests) {
+        if (r.entry)
+            LoadSceneNow(*r.entry, r.mode, r.op.get());
+        else
+            UnloadSceneNow(r.unloadHandle, r.op.get());
+    }
+}
+
+void World::UnloadSceneNow(int handle, AsyncOperation* op) {
+    auto* d = FindScene(handle);
+    if (!d || !d->loaded) {
+        if (op) op->Complete(false, "The scene is not loaded.");
+        return;
+    }
+    for (auto* root : std::vector<GameObject*>(d->roots))
+        if (root->IsAlive()) DestroyGameObjectNow(root);
+    Scene scene(this, handle);
+    for (auto& [token, h] : std::vector(sceneUnloaded_)) h(scene);
+    scenes_.erase(handle);
+    if (activeScene_ == handle) {
+        auto loaded = LoadedScenes();
+        if (!loaded.empty())
+            SetActiveSceneHandle(loaded.front()->handle);
+        else
+            SetActiveSceneHandle(CreateSceneData("Untitled", "", -1));
+    }
+    if (op) op->Complete(true);
+}
+
+bool World::LoadSceneNow(const SceneEntry& entry, LoadSceneMode mode, AsyncOperation* op) {
+    if (mode == LoadSceneMode::Single) {
+        std::vector<int> old;
+        for (auto* d : LoadedScenes()) old.push_back(d->handle);
+        for (int h : old) UnloadSceneNow(h, nullptr);
+    }
+    int handle = CreateSceneData(entry.name, entry.path, entry.buildIndex);
+    if (mode == LoadSceneMode::Single) SetActiveSceneHandle(handle);
+    // Remove a placeholder scene that the single load replaced.
+    if (mode == LoadSceneMode::Single) {
+        for (auto it = scenes_.begin(); it != scenes_.end();) {
+            bool placeholder = it->first != handle && it->first != ddolScene_ && it->second.path.empty() &&
+                               it->second.roots.empty() && it->second.name == "Untitled";
+            it = placeholder ? scenes_.erase(it) : std::next(it);
+        }
+    }
+    Scene scene(this, handle);
+    int previousBuilding = buildingScene_;
+    buildingScene_ = handle;
+    SuspendActivation();
+    bool ok = true;
+    std::string error;
+    try {
+        if (entry.build) entry.build(*this, scene);
+    } catch (const std::exception& e) {
+        ok = false;
+        error = e.what();
+        Debug::LogError("Scene '" + entry.path + "' failed to load: " + error);
+    }
+    buildingScene_ = previousBuilding;
+    if (activationSuspended_ > 0) --activationSuspended_;
+    if (auto* d = FindScene(handle))
+        for (auto* root : std::vector<GameObject*>(d->roots))
+            if (root->IsAlive() && root->activeSelf()) Activate(root);
+    for (auto& [token, h] : std::vector(sceneLoaded_)) h(scene, mode);
+    if (op) op->Complete(ok, error);
+    return ok;
+}
+
+int World::AddSceneLoaded(SceneLoadedHandler h) {
+    sceneLoaded_.emplace_back(++nextHandlerToken_, std::move(h));
+    return nextHandlerToken_;
+}
+int World::AddSceneUnloaded(SceneUnloadedHandler h) {
+    sceneUnloaded_.emplace_back(++nextHandlerToken_, std::move(h));
+    return nextHandlerToken_;
+}
+int World::AddActiveSceneChanged(ActiveSceneChangedHandler h) {
+    activeSceneChanged_.emplace_back(++nextHandlerToken_, std::move(h));
+    return nextHandlerToken_;
+}
+void World::RemoveSceneHandler(int token) {
+    auto drop = [&](auto& list) {
+        list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.first == token; }), list.end());
+    };
+    drop(sceneLoaded_);
+    drop(sceneUnloaded_);
+    drop(activeSceneChanged_);
+}
+
+} // namespace engine

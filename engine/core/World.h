@@ -1,0 +1,216 @@
+#pragma once
+// A world holds all engine state of one peer: its scenes and objects, clock,
+// routines, systems and per-world statics. The game has one; tests have many and
+// step them in turn. Engine calls act on the current world of the calling thread,
+// which is the world being stepped or one entered with World::Scope.
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/core/WorldLocal.h"
+#include "engine/core/WorldSystem.h"
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Behaviour;
+class RoutineRunner;
+
+// Start-up stages of game code: registered once per process, run in every world.
+enum class StartupStage { SubsystemRegistration, BeforeSceneLoad, AfterSceneLoad };
+bool RegisterStartupHook(StartupStage stage, void (*hook)());
+
+class World {
+public:
+    explicit World(std::string name = "World");
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World* Current();
+    // The current world; raises InvalidOperationException when there is none.
+    static World& Require();
+
+    class Scope {
+    public:
+        explicit Scope(World& world);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        World* previous_;
+        WorldStoreScope store_;
+    };
+
+    const std::string& name() const { return name_; }
+    WorldLocalStore& store() { return store_; }
+    TimeState& time() { return time_; }
+    RoutineRunner& routines() { return *routines_; }
+
+    // Runs the start-up stages and loads the first scene (the path, or build index 0).
+    // Returns false when the scene could not be loaded.
+    bool Start(const std::string& firstScene = {});
+    bool started() const { return started_; }
+
+    // One frame with the given real time delta.
+    void Step(float unscaledDelta);
+    // One frame with the delta measured on the real clock since the previous one.
+    void StepRealtime();
+    void StepFrames(int frames, float unscaledDelta);
+    // Frames of `frameDelta` until `seconds` of real time have passed.
+    void StepSeconds(float seconds, float frameDelta);
+
+    // Delivers the quit hooks, then destroys every object.
+    void Shutdown();
+    bool isQuitting() const { return quitting_; }
+    void SendApplicationPause(bool paused);
+    void SendApplicationFocus(bool focused);
+
+    template <class T, class... Args>
+    T& AddSystem(Args&&... args) {
+        auto sys = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *sys;
+        AddSystemImpl(std::type_index(typeid(T)), std::move(sys));
+        return ref;
+    }
+    template <class T>
+    T* GetSystem() const {
+        auto it = systemsByType_.find(std::type_index(typeid(T)));
+        return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // Every live root object of the loaded scenes (the survive-load scene included).
+    std::vector<GameObject*> RootObjects() const;
+    int ObjectCount() const { return static_cast<int>(objects_.size()); }
+
+    // Scene state (used by SceneManager and Scene).
+    struct SceneData {
+        int handle = 0;
+        std::string name;
+        std::string path;
+        int buildIndex = -1;
+        bool loaded = false;
+        std::vector<GameObject*> roots;
+    };
+    SceneData* FindScene(int handle);
+    const SceneData* FindScene(int handle) const;
+    std::vector<SceneData*> LoadedScenes();
+    int activeSceneHandle() const { return activeScene_; }
+    void SetActiveSceneHandle(int handle);
+    int dontDestroyOnLoadHandle() const { return ddolScene_; }
+    int CreateSceneData(const std::string& name, const std::string& path, int buildIndex);
+    std::shared_ptr<AsyncOperation> QueueSceneLoad(const SceneEntry* entry, const std::string& requested,
+                                                   LoadSceneMode mode);
+    std::shared_ptr<AsyncOperation> QueueSceneUnload(int handle);
+    void MoveToScene(GameObject* go, int sceneHandle);
+
+    // Lifecycle plumbing used by objects and components.
+    int NextInstanceId() { return ++lastInstanceId_; }
+    GameObject* Adopt(std::unique_ptr<GameObject> go);
+    void OnComponentAdded(Component* c);
+    void OnActiveInHierarchyChanged(GameObject* go, bool nowActive);
+    void OnBehaviourEnabledChanged(Behaviour* b);
+    void RequestDestroy(Object* obj, float delay);
+    void DestroyImmediate(Object* obj);
+    void MarkDontDestroyOnLoad(GameObject* go);
+    // While > 0, Awake/OnEnable of new objects wait (cloning builds the whole copy first).
+    void SuspendActivation() { ++activationSuspended_; }
+    void ResumeActivation(GameObject* root);
+
+    using SceneLoadedHandler = std::function<void(Scene, LoadSceneMode)>;
+    using SceneUnloadedHandler = std::function<void(Scene)>;
+    using ActiveSceneChangedHandler = std::function<void(Scene, Scene)>;
+    // Raised after the objects of a loaded scene had their Awake and OnEnable.
+    int AddSceneLoaded(SceneLoadedHandler h);
+    int AddSceneUnloaded(SceneUnloadedHandler h);
+    int AddActiveSceneChanged(ActiveSceneChangedHandler h);
+    void RemoveSceneHandler(int token);
+
+private:
+    void AddSystemImpl(std::type_index type, std::unique_ptr<WorldSystem> system);
+    void AdvanceClock(float unscaledDelta);
+    void RunPendingStarts();
+    void RunFixedSteps();
+    void RunUpdate();
+    void RunLateUpdate();
+    void ProcessSceneRequests();
+    void ProcessDestroys();
+    void CompactActiveList();
+    void Activate(GameObject* go);
+    void Deactivate(GameObject* go);
+    void EnableComponent(Component* c);
+    void DisableComponent(Component* c);
+    void DestroyGameObjectNow(GameObject* go);
+    void DestroyComponentNow(Component* c);
+    void RemoveRoot(GameObject* go);
+    void AddRoot(GameObject* go, int sceneHandle);
+    bool LoadSceneNow(const SceneEntry& entry, LoadSceneMode mode, AsyncOperation* op);
+    void UnloadSceneNow(int handle, AsyncOperation* op);
+    template <class Fn> void ForEachSystem(Fn fn);
+    friend class GameObject;
+    friend class Transform;
+
+    std::string name_;
+    WorldLocalStore store_;
+    TimeState time_;
+    std::unique_ptr<RoutineRunner> routines_;
+    bool started_ = false;
+    bool quitting_ = false;
+    bool shutDown_ = false;
+    int lastInstanceId_ = 0;
+    std::chrono::steady_clock::time_point lastRealStep_{};
+
+    std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> active_;          // enabled components, in enable order
+    std::vector<Component*> pendingStart_;
+    std::vector<Object*> destroyQueue_;
+    std::vector<std::pair<float, Ref<Object>>> delayedDestroys_;
+    int activationSuspended_ = 0;
+
+    std::map<int, SceneData> scenes_;
+    int nextSceneHandle_ = 0;
+    int activeScene_ = 0;
+    int buildingScene_ = 0;
+    int ddolScene_ = 0;
+    struct SceneRequest {
+        const SceneEntry* entry;
+        int unloadHandle;
+        LoadSceneMode mode;
+        std::shared_ptr<AsyncOperation> op;
+    };
+    std::vector<SceneRequest> sceneRequests_;
+    int nextHandlerToken_ = 0;
+    std::vector<std::pair<int, SceneLoadedHandler>> sceneLoaded_;
+    std::vector<std::pair<int, SceneUnloadedHandler>> sceneUnloaded_;
+    std::vector<std::pair<int, ActiveSceneChangedHandler>> activeSceneChanged_;
+
+    std::vector<std::unique_ptr<WorldSystem>> systems_;
+    std::unordered_map<std::type_index, WorldSystem*> systemsByType_;
+};
+
+// Every component of type T in the loaded scenes (inactive objects only when asked).
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<T*> out;
+    for (auto* root : World::Require().RootObjects())
+        for (auto* t : root->GetComponentsInChildren<T>(includeInactive))
+            if (includeInactive || t->isActiveAndEnabled()) out.push_back(t);
+    return out;
+}
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+    for (auto* root : World::Require().RootObjects())
+        for (auto* t : root->GetComponentsInChildren<T>(includeInactive))
+            if (includeInactive || t->isActiveAndEnabled()) return t;
+    return nullptr;
+}
+
+} // namespace engine

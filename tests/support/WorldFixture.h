@@ -1,0 +1,40 @@
+#pragma once
+// A headless world on a manual clock, current for the test's thread while it lives.
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// Records lifecycle calls as "name:Hook" lines, shared by the components of a test.
+struct Trace {
+    std::vector<std::string> lines;
+    void Add(const std::string& who, const std::string& what) { lines.push_back(who + ":" + what); }
+    std::string Joined() const {
+        std::string out;
+        for (auto& l : lines) out += (out.empty() ? "" : " ") + l;
+        return out;
+    }
+    void Clear() { lines.clear(); }
+};
+
+class WorldFixture : public ::testing::Test {
+protected:
+    WorldFixture() : scope(world) { engine::Debug::SetConsoleEnabled(false); }
+    ~WorldFixture() override { engine::Debug::SetConsoleEnabled(true); }
+
+    // One frame of `dt` seconds.
+    void Frame(float dt = 0.02f) { world.Step(dt); }
+    void Frames(int n, float dt = 0.02f) { world.StepFrames(n, dt); }
+
+    Trace trace; // outlives the world: components may record while it shuts down
+    engine::World world{"test"};
+    engine::World::Scope scope;
+    engine::LogCapture log;
+};
+
+} // namespace testing_support
