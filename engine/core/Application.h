@@ -100,7 +100,9 @@ public:
 
     // Where the game keeps its files: the folder given to SetPersistentDataPath (the
     // --data-dir flag), else $ORVANE_DATA_DIR, else $XDG_DATA_HOME/orvane, else
-    // ~/.local/share/orvane. Created when first asked for.
+    // ~/.local/share/orvane. Created when first asked for (a failure is logged as an
+    // error and the path still returned). IOException when there is no home folder
+    // and nothing else names one.
     static std::string persistentDataPath();
     // Empty returns to the environment's choice. A relative path is made absolute now.
     static void SetPersistentDataPath(const std::string& path);

@@ -244,12 +244,17 @@ constexpr auto ValueSignature() {
 // probe only looks at its own value text (keeps compile-time work small).
 inline constexpr size_t kValueOffset = ValueSignature<0>().size() - 2; // "...V = 0]"
 
-// The enumerator's identifier, or empty when the compiler printed a cast ("(E)5").
+// The enumerator's identifier, or empty when the compiler printed a cast: "(E)5",
+// "((anonymous namespace)::E)-1". A named value is a qualified identifier, whose
+// namespaces may hold parentheses or braces ("{anonymous}::E::Red").
 constexpr std::string_view ValueName(std::string_view signature) {
     auto arg = signature.substr(kValueOffset, signature.size() - 1 - kValueOffset);
+    for (size_t i = arg.size(); i > 0; --i)
+        if (arg[i - 1] == ')' || (arg[i - 1] == ':' && i > 1 && arg[i - 2] == ':')) {
+            arg = arg.substr(i);
+            break;
+        }
     if (arg.empty() || !IsIdentifierChar(arg.front()) || (arg.front() >= '0' && arg.front() <= '9')) return {};
-    for (size_t i = arg.size(); i > 1; --i)
-        if (arg[i - 1] == ':' && arg[i - 2] == ':') return arg.substr(i);
     return arg;
 }
 

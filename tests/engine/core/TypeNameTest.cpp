@@ -18,6 +18,7 @@ struct Pool {
 
 namespace {
 struct Hidden {};
+enum class Slot { Player1 = 1, Player2 = 2 };
 } // namespace
 
 namespace names {
@@ -70,6 +71,8 @@ TEST(EnumName, NamesAndNumbersForUnnamedValues) {
     EXPECT_EQ(EnumName(names::Fade::Behind), "Behind");
     EXPECT_EQ(EnumName(static_cast<names::Fade>(3)), "3");
     EXPECT_EQ(EnumName(static_cast<names::Fade>(-400)), "-400"); // outside the probed range
+    EXPECT_EQ(EnumName(Slot::Player2), "Player2");                 // enum in an anonymous namespace
+    EXPECT_EQ(EnumName(static_cast<Slot>(-1)), "-1");
     EXPECT_EQ(EnumName(names::Gamepad), "Gamepad");               // unscoped, unsigned 8-bit
     EXPECT_EQ(EnumName(names::Far::High), "High");                // range from the trait
     EXPECT_EQ(EnumName(names::Bits::Top), "Top");                 // single bit above the range
