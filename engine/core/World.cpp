@@ -1,5 +1,6 @@
 #include "engine/core/World.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Log.h"
@@ -66,6 +67,11 @@ bool RegisterStartupHook(StartupStage stage, void (*hook)()) {
 World::World(std::string name) : name_(std::move(name)), routines_(std::make_unique<RoutineRunner>(*this)) {
     ddolScene_ = CreateSceneData("DontDestroyOnLoad", "", -1);
     activeScene_ = CreateSceneData("Untitled", "", -1);
+    // The application's per-world events reach the components of this world.
+    Scope scope(*this);
+    Application::focusChanged().Add([this](bool focused) { SendApplicationFocus(focused); });
+    Application::pauseChanged().Add([this](bool paused) { SendApplicationPause(paused); });
+    Application::quitting().Add([this] { SendApplicationQuit(); });
 }
 
 World::~World() {
@@ -487,12 +493,18 @@ void World::SendApplicationFocus(bool focused) {
         if (c) Guarded(c, [&] { c->OnApplicationFocus(focused); });
 }
 
-void World::Shutdown() {
-    if (shutDown_) return;
+void World::SendApplicationQuit() {
+    if (quitting_) return;
     Scope scope(*this);
     quitting_ = true;
     for (auto* c : std::vector<Component*>(active_))
         if (c && c->IsAlive()) Guarded(c, [&] { c->OnApplicationQuit(); });
+}
+
+void World::Shutdown() {
+    if (shutDown_) return;
+    Scope scope(*this);
+    SendApplicationQuit();
     ForEachSystem([](WorldSystem& s) { s.Shutdown(); });
     for (auto* root : RootObjects())
         if (root->IsAlive()) DestroyGameObjectNow(root);

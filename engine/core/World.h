@@ -73,6 +73,8 @@ public:
     bool isQuitting() const { return quitting_; }
     void SendApplicationPause(bool paused);
     void SendApplicationFocus(bool focused);
+    // OnApplicationQuit to every enabled component, once.
+    void SendApplicationQuit();
 
     template <class T, class... Args>
     T& AddSystem(Args&&... args) {
