@@ -465,13 +465,23 @@ void Forward(const Task<U>& inner, std::shared_ptr<TaskState<U>> to, std::shared
     from->OnCompleted([from, to, producer] { CopyOutcome(*from, *to); });
 }
 
+// Holds `keep` until `task` has ended (a coroutine lambda's closure, which its frame uses).
+template <class U, class K>
+void KeepUntilEnded(const Task<U>& task, const std::shared_ptr<K>& keep) {
+    if (task) TaskAccess::Base(task)->OnCompleted([keep] {});
+}
+
 template <class Self, class F, class Dispatch>
 auto ContinueWith(const Self& self, F fn, Dispatch dispatch) {
     using R = std::invoke_result_t<F&, const Self&>;
     auto state = std::make_shared<TaskState<R>>();
     auto producer = MakeProducer(state);
-    std::function<void()> work = [self, fn = std::move(fn), state, producer]() mutable {
-        RunInto(*state, [&]() -> R { return fn(self); });
+    auto closure = std::make_shared<F>(std::move(fn));
+    std::function<void()> work = [self, closure, state, producer] {
+        RunInto(*state, [&]() -> R { return (*closure)(self); });
+        if constexpr (IsTask<R>) {
+            if (state->Status() == TaskStatus::RanToCompletion) KeepUntilEnded(state->Value(), closure);
+        }
     };
     TaskAccess::Base(self)->OnCompleted([dispatch = std::move(dispatch), work = std::move(work)]() mutable {
         dispatch(std::move(work));
@@ -661,10 +671,12 @@ auto Task<void>::Run(F fn) {
         using U = typename detail::IsTaskType<R>::Result;
         auto state = std::make_shared<detail::TaskState<U>>();
         auto producer = detail::MakeProducer(state);
-        ThreadPool::Default().Post([fn = std::move(fn), state, producer]() mutable {
+        // A coroutine lambda's captures live in the closure: keep it until the task ends.
+        auto closure = std::make_shared<F>(std::move(fn));
+        ThreadPool::Default().Post([closure, state, producer] {
             R inner;
             try {
-                inner = fn();
+                inner = (*closure)();
             } catch (const OperationCanceledException&) {
                 state->TrySetCanceled(std::current_exception());
                 return;
@@ -673,6 +685,7 @@ auto Task<void>::Run(F fn) {
                 return;
             }
             detail::Forward(inner, state, producer);
+            detail::KeepUntilEnded(inner, closure);
         });
         return detail::TaskAccess::Make<U>(state);
     } else {

@@ -293,6 +293,27 @@ TEST(TaskRun, RunsOnThePoolAndUnwrapsReturnedTasks) {
     EXPECT_EQ(unwrapped.Result(), 5);
 }
 
+TEST(TaskRun, CoroutineLambdaCapturesLiveUntilTheTaskEnds) {
+    TaskCompletionSource<> gate;
+    auto run = Task<>::Run([text = std::string("captured by Run"), gate]() -> Task<std::string> {
+        co_await gate.Task();
+        co_return text;
+    });
+    TaskCompletionSource<> start;
+    auto continued = start.Task()
+                         .ContinueWith(
+                             [text = std::string("captured by ContinueWith"), gate](Task<>) -> Task<std::string> {
+                                 co_await gate.Task();
+                                 co_return text;
+                             },
+                             TaskContinuationOptions::ExecuteSynchronously)
+                         .Unwrap();
+    start.SetResult();
+    gate.SetResult();
+    EXPECT_EQ(run.Result(), "captured by Run");
+    EXPECT_EQ(continued.Result(), "captured by ContinueWith");
+}
+
 TEST(TaskContinueWith, SeesTheEndedTaskWhereverItRuns) {
     TaskCompletionSource<int> source;
     auto onPool = source.Task().ContinueWith([](Task<int> t) { return t.IsFaulted() ? std::string("faulted") : "ok"; });
