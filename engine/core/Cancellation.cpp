@@ -25,8 +25,16 @@ struct CancellationState {
     uint64_t executingId = 0;
     std::thread::id executingThread;
     uint64_t timerGeneration = 0;
-    // A linked source's registrations on its parents, removed when it is disposed.
+    // A linked source's registrations on its parents, removed when it is disposed or
+    // dropped, so long-lived parents do not collect dead entries.
     std::vector<CancellationTokenRegistration> links;
+
+    CancellationState() = default;
+    CancellationState(const CancellationState&) = delete;
+    CancellationState& operator=(const CancellationState&) = delete;
+    ~CancellationState() {
+        for (auto& link : links) link.Unregister();
+    }
 };
 
 namespace {

@@ -379,6 +379,12 @@ TEST(TaskAbandon, WaitingCoroutinesAreDestroyedWhenNothingCanCompleteTheirTask) 
     EXPECT_TRUE(destroyed) << "the last completion source went, so the frame went with it";
     EXPECT_FALSE(outer.IsCompleted());
 
+    // Awaiting a task that nothing can complete any more (an endless delay without token).
+    destroyed = false;
+    outer = waiter(Task<>::Delay(-1), &destroyed);
+    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(outer.IsCompleted());
+
     // A resumption still queued on a context that goes away.
     destroyed = false;
     {
