@@ -1,5 +1,6 @@
 #pragma once
-// Composite formatting: "{index[,alignment][:format]}" items, "{{" and "}}" for braces.
+// Composite formatting: "{index[,alignment][:format]}" items, "{{" and "}}" for braces
+// outside items; an item's format ends at the first "}" and may not contain "{".
 //   Format("{0} of {1}", 3, 5)        -> "3 of 5"
 //   Format("[{0,5}|{0,-5}]", 42)      -> "[   42|42   ]"
 //   Format("{0:n0} km, {1:F1}s", 12345, 2.25) -> "12,345 km, 2.2s"

@@ -1,10 +1,8 @@
 #pragma once
 // Single-precision scalar helpers with the engine's conventions: angles in degrees,
 // Round halves to even, Sign(0) is 1.
-#include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdint>
 #include <initializer_list>
 #include <limits>
 

@@ -3,6 +3,8 @@
 // distance below 1e-10) for the float vector and exact for the int one.
 #include "engine/core/Mathf.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -143,3 +145,11 @@ inline constexpr Vector2Int Vector2Int::left{-1, 0};
 inline constexpr Vector2Int Vector2Int::right{1, 0};
 
 } // namespace engine
+
+// Int vectors serve as grid-cell keys.
+template <>
+struct std::hash<engine::Vector2Int> {
+    std::size_t operator()(const engine::Vector2Int& v) const noexcept {
+        return std::hash<long long>()((static_cast<long long>(v.x) << 32) ^ static_cast<unsigned>(v.y));
+    }
+};

@@ -4,6 +4,8 @@
 #include "engine/core/Mathf.h"
 #include "engine/core/Vector2.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -181,3 +183,12 @@ inline constexpr Vector3Int Vector3Int::forward{0, 0, 1};
 inline constexpr Vector3Int Vector3Int::back{0, 0, -1};
 
 } // namespace engine
+
+template <>
+struct std::hash<engine::Vector3Int> {
+    std::size_t operator()(const engine::Vector3Int& v) const noexcept {
+        std::size_t h = std::hash<int>()(v.x);
+        h = h * 1000003u ^ std::hash<int>()(v.y);
+        return h * 1000003u ^ std::hash<int>()(v.z);
+    }
+};
