@@ -2,6 +2,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Random.h"
 #include "engine/core/World.h"
 
 #include <CLI/CLI.hpp>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <random>
 #include <thread>
 
 namespace {
@@ -59,6 +61,7 @@ int main(int argc, char** argv) {
     {
         engine::World::Scope scope(world);
         engine::PlayerPrefs::UseFileStore();
+        engine::Random::InitState(static_cast<int>(std::random_device{}()));
         engine::Application::quitting().Add([] { engine::PlayerPrefs::Save(); });
 
         if (!world.Start(opt.scene)) {
