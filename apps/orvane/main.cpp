@@ -4,6 +4,9 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/localization/LocalizationManager.h"
+#include "engine/platform/Window.h"
+#include "engine/platform/WindowSystem.h"
 
 #include <CLI/CLI.hpp>
 
@@ -11,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -28,12 +32,6 @@ struct Options {
     std::string scene;
 };
 
-bool DisplayAvailable() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wl = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wl && *wl);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -48,7 +46,7 @@ int main(int argc, char** argv) {
 
     if (!opt.dataDir.empty()) engine::Application::SetPersistentDataPath(opt.dataDir);
     engine::OpenDefaultLogFile();
-    if (!opt.headless && !DisplayAvailable()) {
+    if (!opt.headless && !engine::platform::Window::DisplayNamed()) {
         engine::Debug::Log("No display found; running headless.");
         opt.headless = true;
     }
@@ -63,6 +61,22 @@ int main(int argc, char** argv) {
         engine::PlayerPrefs::UseFileStore();
         engine::Random::InitState(static_cast<int>(std::random_device{}()));
         engine::Application::quitting().Add([] { engine::PlayerPrefs::Save(); });
+
+        // Terms and the culture of the chosen language are in place before the first scene.
+        if (!opt.contentDir.empty())
+            engine::localization::LocalizationManager::SetSourceFolder(
+                (std::filesystem::path(opt.contentDir) / "localization").string());
+        engine::localization::LocalizationManager::InitializeIfNeeded();
+
+        if (!opt.headless) {
+            std::string why;
+            if (engine::platform::WindowSystem::Install(world, engine::platform::WindowOptions{}, why)) {
+                engine::Debug::Log("Window open.");
+            } else {
+                engine::Debug::Log("No window (" + why + "); running headless.");
+                opt.headless = true;
+            }
+        }
 
         if (!world.Start(opt.scene)) {
             engine::Debug::LogError("The first scene could not be loaded; quitting.");

@@ -52,6 +52,15 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
         return nullptr;
     }
     std::unique_ptr<Window> window(new Window());
+    // Without a reachable display SDL falls back to drivers that show nothing; those count
+    // only when asked for by name (tests use the dummy driver).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    const std::string name = driver ? driver : "";
+    if ((name == "offscreen" || name == "dummy") && !(requested && SDL_strcasecmp(requested, driver) == 0)) {
+        error = "no display could be reached (SDL fell back to its " + name + " driver)";
+        return nullptr;
+    }
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
     window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        std::max(options.width, 1), std::max(options.height, 1), flags);

@@ -151,6 +151,26 @@ TEST_F(WindowSystemTest, DrainsEventsEachFrameAndClosesWithTheWorld) {
     EXPECT_TRUE(Window::Open(WindowOptions{}, error)) << error;
 }
 
+TEST(WindowOpenTest, NoWindowWithoutAReachableDisplay) {
+    engine::LogCapture log;
+    engine::testing::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt), runtime("XDG_RUNTIME_DIR", std::nullopt);
+    std::string error;
+    {
+        // The display server cannot be reached, so SDL falls back to a driver that shows nothing.
+        engine::testing::ScopedEnv driver("SDL_VIDEODRIVER", "wayland,offscreen");
+        EXPECT_FALSE(Window::Open(WindowOptions{}, error));
+        EXPECT_EQ(error, "no display could be reached (SDL fell back to its offscreen driver)");
+    }
+    {
+        engine::testing::ScopedEnv driver("SDL_VIDEODRIVER", "nosuchdriver");
+        EXPECT_FALSE(Window::Open(WindowOptions{}, error));
+        EXPECT_NE(error.find("SDL could not start its video"), std::string::npos) << error;
+    }
+    // A failed attempt leaves nothing open.
+    engine::testing::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+    EXPECT_TRUE(Window::Open(WindowOptions{}, error)) << error;
+}
+
 TEST(ClipboardTest, InProcessWithoutWindow) {
     EXPECT_TRUE(Clipboard::SetText(""));
     EXPECT_EQ(Clipboard::GetText(), "");
