@@ -1,6 +1,96 @@
+// The game: loads the first scene from the content folder and runs frames until quit.
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
 
-int main() {
-    engine::Debug::Log("orvane");
-    return 0;
+#include <CLI/CLI.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+namespace {
+
+std::atomic<bool> g_stopRequested{false};
+
+void OnSignal(int) { g_stopRequested = true; }
+
+struct Options {
+    bool headless = false;
+    std::string dataDir;
+    std::string contentDir;
+    double quitAfter = -1;
+    std::string scene;
+};
+
+bool DisplayAvailable() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wl && *wl);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    CLI::App cli{"Orvane"};
+    cli.add_flag("--headless", opt.headless, "Run without a window, sound device or GPU");
+    cli.add_option("--data-dir", opt.dataDir, "The persistent data folder");
+    cli.add_option("--content", opt.contentDir, "The content folder");
+    cli.add_option("--quit-after", opt.quitAfter, "Quit after this many seconds of real time");
+    cli.add_option("--scene", opt.scene, "The first scene (path or name; default: the first in the manifest)");
+    CLI11_PARSE(cli, argc, argv);
+
+    if (!opt.dataDir.empty()) engine::Application::SetPersistentDataPath(opt.dataDir);
+    engine::OpenDefaultLogFile();
+    if (!opt.headless && !DisplayAvailable()) {
+        engine::Debug::Log("No display found; running headless.");
+        opt.headless = true;
+    }
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    engine::World world("game");
+    int exitCode = 0;
+    {
+        engine::World::Scope scope(world);
+        engine::PlayerPrefs::UseFileStore();
+        engine::Random::InitState(static_cast<int>(std::random_device{}()));
+        engine::Application::quitting().Add([] { engine::PlayerPrefs::Save(); });
+
+        if (!world.Start(opt.scene)) {
+            engine::Debug::LogError("The first scene could not be loaded; quitting.");
+            return 1;
+        }
+        engine::Debug::Log("Loaded scene: " + engine::SceneManager::GetActiveScene().name());
+
+        using clock = std::chrono::steady_clock;
+        const auto started = clock::now();
+        const auto frame = std::chrono::microseconds(1000000 / 60);
+        auto next = clock::now();
+        for (;;) {
+            world.StepRealtime();
+            double elapsed = std::chrono::duration<double>(clock::now() - started).count();
+            if (g_stopRequested || (opt.quitAfter >= 0 && elapsed >= opt.quitAfter)) engine::Application::Quit();
+            if (engine::Application::isQuitRequested() && engine::Application::ProcessQuitRequest()) {
+                exitCode = engine::Application::exitCode();
+                break;
+            }
+            next += frame;
+            auto now = clock::now();
+            if (next > now)
+                std::this_thread::sleep_until(next);
+            else
+                next = now;
+        }
+        engine::Debug::Log("Quit after " + std::to_string(world.time().frameCount) + " frames.");
+        world.Shutdown();
+    }
+    return exitCode;
 }

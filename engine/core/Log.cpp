@@ -15,6 +15,7 @@ struct LogState {
     std::vector<std::shared_ptr<LogSink>> sinks;
     bool console = true;
     std::ofstream file;
+    std::string filePath;
 };
 
 LogState& State() {
@@ -80,15 +81,26 @@ void Debug::SetConsoleEnabled(bool enabled) {
     s.console = enabled;
 }
 
-bool Debug::OpenLogFile(const std::string& path) {
+bool Debug::OpenLogFile(const std::string& path) { return OpenLogFile(path, LogFileMode::Append); }
+
+bool Debug::OpenLogFile(const std::string& path, LogFileMode mode) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     if (s.file.is_open()) s.file.close();
+    s.file.clear();
+    s.filePath.clear();
     if (path.empty()) return true;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    s.file.open(path, std::ios::out | std::ios::app);
+    s.file.open(path, std::ios::out | (mode == LogFileMode::Truncate ? std::ios::trunc : std::ios::app));
+    if (s.file.is_open()) s.filePath = path;
     return s.file.is_open();
+}
+
+std::string Debug::LogFilePath() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.filePath;
 }
 
 struct LogCapture::Sink : LogSink {

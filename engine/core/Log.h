@@ -14,6 +14,8 @@ class Object;
 
 enum class LogType { Log, Warning, Error, Exception };
 
+enum class LogFileMode { Append, Truncate };
+
 struct LogEntry {
     LogType type = LogType::Log;
     std::string message;
@@ -41,6 +43,9 @@ public:
     static void SetConsoleEnabled(bool enabled);
     // Appends every line to `path` (created with its folder); empty closes it.
     static bool OpenLogFile(const std::string& path);
+    static bool OpenLogFile(const std::string& path, LogFileMode mode);
+    // The open log file's path, empty when none is open.
+    static std::string LogFilePath();
 };
 
 const char* LogTypeName(LogType type);

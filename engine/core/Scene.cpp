@@ -182,4 +182,8 @@ void SceneManager::MoveGameObjectToScene(GameObject* go, Scene scene) {
     World::Require().MoveToScene(go, scene.handle());
 }
 
+Event<Scene, LoadSceneMode>& SceneManager::sceneLoaded() { return World::Require().sceneLoaded; }
+Event<Scene>& SceneManager::sceneUnloaded() { return World::Require().sceneUnloaded; }
+Event<Scene, Scene>& SceneManager::activeSceneChanged() { return World::Require().activeSceneChanged; }
+
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // Scenes: value handles to loaded scenes of a world, the scene registry of the
 // build (what can be loaded, by path, name or build index), and scene loading.
+#include "engine/core/Event.h"
 #include "engine/core/Routine.h"
 
 #include <functional>
@@ -82,6 +83,11 @@ public:
     // An empty scene made at run time, loaded at once.
     static Scene CreateScene(const std::string& name);
     static void MoveGameObjectToScene(GameObject* go, Scene scene);
+
+    // The current world's scene events.
+    static Event<Scene, LoadSceneMode>& sceneLoaded();
+    static Event<Scene>& sceneUnloaded();
+    static Event<Scene, Scene>& activeSceneChanged();
 };
 
 } // namespace engine

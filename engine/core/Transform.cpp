@@ -8,6 +8,66 @@
 
 namespace engine {
 
+Matrix4x4 Transform::localToWorldMatrix() const {
+    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+
+void Transform::SetPosition(Vector3 value) {
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(value) : value);
+}
+
+Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+
+void Transform::SetRotation(Quaternion value) {
+    SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * value : value);
+}
+
+Vector3 Transform::lossyScale() const {
+    return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+void Transform::RestoreWorldPose(const WorldPose& pose) {
+    SetPosition(pose.position);
+    SetRotation(pose.rotation);
+    Vector3 parentScale = parent_ ? parent_->lossyScale() : Vector3::one;
+    auto divide = [](float a, float b) { return b == 0.0f ? a : a / b; };
+    SetLocalScale({divide(pose.scale.x, parentScale.x), divide(pose.scale.y, parentScale.y),
+                   divide(pose.scale.z, parentScale.z)});
+}
+
+void Transform::Translate(Vector3 translation, Space relativeTo) {
+    SetPosition(position() + (relativeTo == Space::World ? translation : TransformDirection(translation)));
+}
+
+void Transform::Rotate(Vector3 eulers, Space relativeTo) {
+    Quaternion q = Quaternion::Euler(eulers);
+    if (relativeTo == Space::Self)
+        SetLocalRotation(localRotation_ * q);
+    else
+        SetRotation(q * rotation());
+}
+
+void Transform::Rotate(Vector3 axis, float angle, Space relativeTo) {
+    if (relativeTo == Space::Self)
+        SetLocalRotation(localRotation_ * Quaternion::AngleAxis(angle, axis));
+    else
+        SetRotation(Quaternion::AngleAxis(angle, axis) * rotation());
+}
+
+void Transform::RotateAround(Vector3 point, Vector3 axis, float angle) {
+    Quaternion q = Quaternion::AngleAxis(angle, axis);
+    SetPosition(point + q * (position() - point));
+    SetRotation(q * rotation());
+}
+
+void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp) {
+    Vector3 dir = worldPosition - position();
+    if (dir.sqrMagnitude() > 0) SetRotation(Quaternion::LookRotation(dir, worldUp));
+}
+
 Transform* Transform::root() const {
     const Transform* t = this;
     while (t->parent_) t = t->parent_;

@@ -1,13 +1,72 @@
 #pragma once
 // Position, rotation and scale in a parent hierarchy. Children are ordered (sibling index).
 #include "engine/core/Component.h"
+#include "engine/core/Matrix4x4.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Vector3.h"
 
 #include <vector>
 
 namespace engine {
 
+enum class Space { World, Self };
+
 class Transform final : public Component {
 public:
+    // Local pose, relative to the parent.
+    Vector3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(Vector3 value) { localPosition_ = value; hasChanged = true; }
+    Quaternion localRotation() const { return localRotation_; }
+    void SetLocalRotation(Quaternion value) { localRotation_ = Quaternion::Normalize(value); hasChanged = true; }
+    Vector3 localScale() const { return localScale_; }
+    void SetLocalScale(Vector3 value) { localScale_ = value; hasChanged = true; }
+    Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    void SetLocalEulerAngles(Vector3 euler) { SetLocalRotation(Quaternion::Euler(euler)); }
+    void SetLocalPositionAndRotation(Vector3 position, Quaternion rotation) {
+        SetLocalPosition(position);
+        SetLocalRotation(rotation);
+    }
+
+    // World pose.
+    Vector3 position() const;
+    void SetPosition(Vector3 value);
+    Quaternion rotation() const;
+    void SetRotation(Quaternion value);
+    Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    void SetEulerAngles(Vector3 euler) { SetRotation(Quaternion::Euler(euler)); }
+    void SetPositionAndRotation(Vector3 position, Quaternion rotation) {
+        SetPosition(position);
+        SetRotation(rotation);
+    }
+    // The product of the scales up the hierarchy (exact without rotated non-uniform scale).
+    Vector3 lossyScale() const;
+
+    Vector3 forward() const { return rotation() * Vector3::forward; }
+    Vector3 right() const { return rotation() * Vector3::right; }
+    Vector3 up() const { return rotation() * Vector3::up; }
+    void SetForward(Vector3 value) { SetRotation(Quaternion::LookRotation(value)); }
+    void SetUp(Vector3 value) { SetRotation(Quaternion::FromToRotation(Vector3::up, value)); }
+    void SetRight(Vector3 value) { SetRotation(Quaternion::FromToRotation(Vector3::right, value)); }
+
+    Matrix4x4 localToWorldMatrix() const;
+    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+    Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
+    Vector3 InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
+    Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
+    Vector3 InverseTransformDirection(Vector3 d) const { return Quaternion::Inverse(rotation()) * d; }
+    Vector3 TransformVector(Vector3 v) const { return localToWorldMatrix().MultiplyVector(v); }
+    Vector3 InverseTransformVector(Vector3 v) const { return worldToLocalMatrix().MultiplyVector(v); }
+
+    void Translate(Vector3 translation, Space relativeTo = Space::Self);
+    void Rotate(Vector3 eulers, Space relativeTo = Space::Self);
+    void Rotate(Vector3 axis, float angle, Space relativeTo = Space::Self);
+    void RotateAround(Vector3 point, Vector3 axis, float angle);
+    void LookAt(Vector3 worldPosition, Vector3 worldUp = Vector3::up);
+    void LookAt(const Transform* target, Vector3 worldUp = Vector3::up) { LookAt(target->position(), worldUp); }
+
+    // Set by every pose change; cleared by whoever watches it.
+    bool hasChanged = true;
+
     Transform* parent() const { return parent_; }
     // Re-parents; with worldPositionStays the world pose is kept.
     void SetParent(Transform* parent, bool worldPositionStays = true);
@@ -34,9 +93,17 @@ private:
     void DetachFromParent();
     void NotifyChildrenChanged();
     void NotifyParentChanged();
-    struct WorldPose {};
-    WorldPose CaptureWorldPose() const { return {}; }
-    void RestoreWorldPose(const WorldPose&) {}
+    struct WorldPose {
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale;
+    };
+    WorldPose CaptureWorldPose() const { return {position(), rotation(), lossyScale()}; }
+    void RestoreWorldPose(const WorldPose& pose);
+
+    Vector3 localPosition_ = Vector3::zero;
+    Quaternion localRotation_ = Quaternion::identity;
+    Vector3 localScale_ = Vector3::one;
 
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

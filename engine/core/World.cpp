@@ -1,11 +1,13 @@
 #include "engine/core/World.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Log.h"
 #include "engine/core/RoutineRunner.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace engine {
 namespace {
@@ -63,9 +65,18 @@ bool RegisterStartupHook(StartupStage stage, void (*hook)()) {
 
 // ---- World: construction and scope ----
 
-World::World(std::string name) : name_(std::move(name)), routines_(std::make_unique<RoutineRunner>(*this)) {
+World::World(std::string name)
+    : name_(std::move(name)),
+      mainThread_(std::make_unique<MainThreadContext>()),
+      timers_(std::make_unique<TimerQueue>([this] { return time_.realtimeSinceStartup; })),
+      routines_(std::make_unique<RoutineRunner>(*this)) {
     ddolScene_ = CreateSceneData("DontDestroyOnLoad", "", -1);
     activeScene_ = CreateSceneData("Untitled", "", -1);
+    // The application's per-world events reach the components of this world.
+    Scope scope(*this);
+    Application::focusChanged().Add([this](bool focused) { SendApplicationFocus(focused); });
+    Application::pauseChanged().Add([this](bool paused) { SendApplicationPause(paused); });
+    Application::quitting().Add([this] { SendApplicationQuit(); });
 }
 
 World::~World() {
@@ -80,7 +91,11 @@ World& World::Require() {
     return *t_currentWorld;
 }
 
-World::Scope::Scope(World& world) : previous_(t_currentWorld), store_(&world.store_) { t_currentWorld = &world; }
+World::Scope::Scope(World& world)
+    : previous_(t_currentWorld), store_(&world.store_), context_(world.mainThread_.get()),
+      timers_(world.timers_.get()) {
+    t_currentWorld = &world;
+}
 World::Scope::~Scope() { t_currentWorld = previous_; }
 
 void World::AddSystemImpl(std::type_index type, std::unique_ptr<WorldSystem> system) {
@@ -142,6 +157,7 @@ void World::Step(float unscaledDelta) {
         started_ = true;
         lastRealStep_ = std::chrono::steady_clock::now();
     }
+    mainThread_->SetOwnerThread(std::this_thread::get_id());
     AdvanceClock(unscaledDelta);
     ForEachSystem([](WorldSystem& s) { s.EarlyUpdate(); });
     ProcessSceneRequests();
@@ -150,6 +166,8 @@ void World::Step(float unscaledDelta) {
     ForEachSystem([](WorldSystem& s) { s.NetworkUpdate(); });
     RunPendingStarts();
     RunUpdate();
+    timers_->Pump();
+    mainThread_->Pump();
     routines_->ResumeUpdate();
     RunLateUpdate();
     ForEachSystem([](WorldSystem& s) { s.PostLateUpdate(); });
@@ -487,12 +505,18 @@ void World::SendApplicationFocus(bool focused) {
         if (c) Guarded(c, [&] { c->OnApplicationFocus(focused); });
 }
 
-void World::Shutdown() {
-    if (shutDown_) return;
+void World::SendApplicationQuit() {
+    if (quitting_) return;
     Scope scope(*this);
     quitting_ = true;
     for (auto* c : std::vector<Component*>(active_))
         if (c && c->IsAlive()) Guarded(c, [&] { c->OnApplicationQuit(); });
+}
+
+void World::Shutdown() {
+    if (shutDown_) return;
+    Scope scope(*this);
+    SendApplicationQuit();
     ForEachSystem([](WorldSystem& s) { s.Shutdown(); });
     for (auto* root : RootObjects())
         if (root->IsAlive()) DestroyGameObjectNow(root);
@@ -541,7 +565,7 @@ void World::SetActiveSceneHandle(int handle) {
     if (handle == activeScene_) return;
     Scene previous(this, activeScene_);
     activeScene_ = handle;
-    for (auto& [token, h] : std::vector(activeSceneChanged_)) h(previous, Scene(this, handle));
+    activeSceneChanged.Invoke(previous, Scene(this, handle));
 }
 
 std::shared_ptr<AsyncOperation> World::QueueSceneLoad(const SceneEntry* entry, const std::string& requested,
@@ -588,7 +612,7 @@ void World::UnloadSceneNow(int handle, AsyncOperation* op) {
     for (auto* root : std::vector<GameObject*>(d->roots))
         if (root->IsAlive()) DestroyGameObjectNow(root);
     Scene scene(this, handle);
-    for (auto& [token, h] : std::vector(sceneUnloaded_)) h(scene);
+    sceneUnloaded.Invoke(scene);
     scenes_.erase(handle);
     if (activeScene_ == handle) {
         auto loaded = LoadedScenes();
@@ -634,30 +658,9 @@ bool World::LoadSceneNow(const SceneEntry& entry, LoadSceneMode mode, AsyncOpera
     if (auto* d = FindScene(handle))
         for (auto* root : std::vector<GameObject*>(d->roots))
             if (root->IsAlive() && root->activeSelf()) Activate(root);
-    for (auto& [token, h] : std::vector(sceneLoaded_)) h(scene, mode);
+    sceneLoaded.Invoke(scene, mode);
     if (op) op->Complete(ok, error);
     return ok;
-}
-
-int World::AddSceneLoaded(SceneLoadedHandler h) {
-    sceneLoaded_.emplace_back(++nextHandlerToken_, std::move(h));
-    return nextHandlerToken_;
-}
-int World::AddSceneUnloaded(SceneUnloadedHandler h) {
-    sceneUnloaded_.emplace_back(++nextHandlerToken_, std::move(h));
-    return nextHandlerToken_;
-}
-int World::AddActiveSceneChanged(ActiveSceneChangedHandler h) {
-    activeSceneChanged_.emplace_back(++nextHandlerToken_, std::move(h));
-    return nextHandlerToken_;
-}
-void World::RemoveSceneHandler(int token) {
-    auto drop = [&](auto& list) {
-        list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.first == token; }), list.end());
-    };
-    drop(sceneLoaded_);
-    drop(sceneUnloaded_);
-    drop(activeSceneChanged_);
 }
 
 } // namespace engine

@@ -3,7 +3,10 @@
 // routines, systems and per-world statics. The game has one; tests have many and
 // step them in turn. Engine calls act on the current world of the calling thread,
 // which is the world being stepped or one entered with World::Scope.
+#include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadContext.h"
+#include "engine/core/TimerQueue.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/WorldLocal.h"
@@ -48,12 +51,18 @@ public:
     private:
         World* previous_;
         WorldStoreScope store_;
+        MainThreadContext::Scope context_;
+        TimerQueue::Scope timers_;
     };
 
     const std::string& name() const { return name_; }
     WorldLocalStore& store() { return store_; }
     TimeState& time() { return time_; }
     RoutineRunner& routines() { return *routines_; }
+    // Continuations posted back to this world's thread run once per frame, after Update.
+    MainThreadContext& mainThread() { return *mainThread_; }
+    // Delays and cancel-after timers of this world, on its real-time clock.
+    TimerQueue& timers() { return *timers_; }
 
     // Runs the start-up stages and loads the first scene (the path, or build index 0).
     // Returns false when the scene could not be loaded.
@@ -73,6 +82,8 @@ public:
     bool isQuitting() const { return quitting_; }
     void SendApplicationPause(bool paused);
     void SendApplicationFocus(bool focused);
+    // OnApplicationQuit to every enabled component, once.
+    void SendApplicationQuit();
 
     template <class T, class... Args>
     T& AddSystem(Args&&... args) {
@@ -125,14 +136,10 @@ public:
     void SuspendActivation() { ++activationSuspended_; }
     void ResumeActivation(GameObject* root);
 
-    using SceneLoadedHandler = std::function<void(Scene, LoadSceneMode)>;
-    using SceneUnloadedHandler = std::function<void(Scene)>;
-    using ActiveSceneChangedHandler = std::function<void(Scene, Scene)>;
     // Raised after the objects of a loaded scene had their Awake and OnEnable.
-    int AddSceneLoaded(SceneLoadedHandler h);
-    int AddSceneUnloaded(SceneUnloadedHandler h);
-    int AddActiveSceneChanged(ActiveSceneChangedHandler h);
-    void RemoveSceneHandler(int token);
+    Event<Scene, LoadSceneMode> sceneLoaded;
+    Event<Scene> sceneUnloaded;
+    Event<Scene, Scene> activeSceneChanged;
 
 private:
     void AddSystemImpl(std::type_index type, std::unique_ptr<WorldSystem> system);
@@ -161,6 +168,8 @@ private:
     std::string name_;
     WorldLocalStore store_;
     TimeState time_;
+    std::unique_ptr<MainThreadContext> mainThread_;
+    std::unique_ptr<TimerQueue> timers_;
     std::unique_ptr<RoutineRunner> routines_;
     bool started_ = false;
     bool quitting_ = false;
@@ -187,10 +196,6 @@ private:
         std::shared_ptr<AsyncOperation> op;
     };
     std::vector<SceneRequest> sceneRequests_;
-    int nextHandlerToken_ = 0;
-    std::vector<std::pair<int, SceneLoadedHandler>> sceneLoaded_;
-    std::vector<std::pair<int, SceneUnloadedHandler>> sceneUnloaded_;
-    std::vector<std::pair<int, ActiveSceneChangedHandler>> activeSceneChanged_;
 
     std::vector<std::unique_ptr<WorldSystem>> systems_;
     std::unordered_map<std::type_index, WorldSystem*> systemsByType_;

@@ -26,6 +26,8 @@ class WorldFixture : public ::testing::Test {
 protected:
     WorldFixture() : scope(world) { engine::Debug::SetConsoleEnabled(false); }
     ~WorldFixture() override { engine::Debug::SetConsoleEnabled(true); }
+    // Shut down while the test's own members still exist: OnDestroy handlers may use them.
+    void TearDown() override { world.Shutdown(); }
 
     // One frame of `dt` seconds.
     void Frame(float dt = 0.02f) { world.Step(dt); }

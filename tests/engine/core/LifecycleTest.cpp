@@ -1,3 +1,4 @@
+#include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/World.h"
 #include "tests/support/WorldFixture.h"
@@ -201,4 +202,22 @@ TEST(Worlds, TwoWorldsKeepSeparateStaticsAndObjects) {
     EXPECT_EQ(WorldStatic<Counter>().value, 5);
     EXPECT_NE(GameObject::Find("only-in-a"), nullptr);
     EXPECT_EQ(World::Current(), &a);
+}
+
+TEST_F(Lifecycle, ApplicationEventsReachComponentsAndQuitIsDeliveredOnce) {
+    struct AppListener : Behaviour {
+        std::vector<std::string>* out = nullptr;
+        void OnApplicationFocus(bool f) override { out->push_back(f ? "focus" : "blur"); }
+        void OnApplicationPause(bool p) override { out->push_back(p ? "pause" : "resume"); }
+        void OnApplicationQuit() override { out->push_back("quit"); }
+    };
+    std::vector<std::string> seen;
+    auto* l = GameObject::Create("l")->AddComponent<AppListener>();
+    l->out = &seen;
+    Application::SetFocused(false);
+    Application::SetPaused(true);
+    Application::Quit();
+    EXPECT_TRUE(Application::ProcessQuitRequest());
+    world.Shutdown();
+    EXPECT_EQ(seen, (std::vector<std::string>{"blur", "pause", "quit"}));
 }

@@ -1,0 +1,61 @@
+#include "engine/core/EventList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+struct Widget {
+    std::vector<std::string>* log;
+    void OnClick() { log->push_back("widget"); }
+    void OnValue(int v) { log->push_back("widget " + std::to_string(v)); }
+};
+} // namespace
+
+TEST(EventList, PersistentListenersRunFirstAndSurviveRemoveAll) {
+    std::vector<std::string> log;
+    Widget widget{&log};
+    EventList<> onClick;
+    EXPECT_FALSE(onClick.HasListeners());
+    onClick.AddListener({&widget, &Widget::OnClick});
+    onClick.AddListener([&] { log.push_back("runtime lambda"); });
+    onClick.SetPersistentListeners({[&] { log.push_back("authored 1"); }, [&] { log.push_back("authored 2"); }});
+    EXPECT_EQ(onClick.GetPersistentEventCount(), 2u);
+    onClick.Invoke();
+    EXPECT_EQ(log, (std::vector<std::string>{"authored 1", "authored 2", "widget", "runtime lambda"}));
+
+    log.clear();
+    onClick.RemoveListener({&widget, &Widget::OnClick});
+    onClick.Invoke();
+    EXPECT_EQ(log, (std::vector<std::string>{"authored 1", "authored 2", "runtime lambda"}));
+
+    onClick.RemoveAllListeners();
+    EXPECT_EQ(onClick.GetListenerCount(), 0u);
+    EXPECT_TRUE(onClick.HasListeners()) << "authored listeners stay";
+    log.clear();
+    onClick.Invoke();
+    EXPECT_EQ(log, (std::vector<std::string>{"authored 1", "authored 2"}));
+}
+
+TEST(EventList, OneArgumentAndRemovalOfEveryEqualListener) {
+    std::vector<std::string> log;
+    Widget widget{&log};
+    EventList<int> onValue;
+    onValue.AddListener({&widget, &Widget::OnValue});
+    onValue.AddListener({&widget, &Widget::OnValue});
+    onValue.AddPersistentListener([&](int v) { log.push_back("authored " + std::to_string(v)); });
+    onValue.Invoke(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"authored 3", "widget 3", "widget 3"}));
+    onValue.RemoveListener({&widget, &Widget::OnValue});
+    EXPECT_EQ(onValue.GetListenerCount(), 0u);
+
+    EventList<bool> copy;
+    copy.AddListener([&](bool b) { log.push_back(b ? "true" : "false"); });
+    EventList<bool> copied = copy;
+    log.clear();
+    copied.Invoke(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"true"}));
+}

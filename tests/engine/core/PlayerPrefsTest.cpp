@@ -1,0 +1,152 @@
+#include "engine/core/Application.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/WorldLocal.h"
+
+#include "ScopedTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+using namespace engine;
+using engine::testing::ReadFile;
+using engine::testing::ScopedEnv;
+using engine::testing::TempFolder;
+using engine::testing::WriteFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PlayerPrefsTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    std::string file = folder / "prefs.json";
+    LogCapture log;
+    void SetUp() override { Debug::SetConsoleEnabled(false); }
+    void TearDown() override { Debug::SetConsoleEnabled(true); }
+
+    std::vector<std::string> FolderEntries() const {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(folder.path())) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+} // namespace
+
+TEST_F(PlayerPrefsTest, ValuesSurviveTheFileWithTheirTypes) {
+    {
+        auto prefs = PlayerPrefsStore::OpenFile(file);
+        prefs->SetFloat("LookSensitivity_Mouse", 0.7f);
+        prefs->SetFloat("Huge", std::numeric_limits<float>::infinity());
+        prefs->SetFloat("Broken", std::numeric_limits<float>::quiet_NaN());
+        prefs->SetInt("DifficultyIndex", -2147483647 - 1);
+        prefs->SetInt("WholeFloat", 7); // an int, even though 7 also reads as a float in JSON
+        prefs->SetString("nickname", "Zoë \"the ape\"\n");
+        prefs->SetString("Replaced", "text");
+        prefs->SetInt("Replaced", 5);
+        prefs->SetInt("Gone", 1);
+        prefs->DeleteKey("Gone");
+        EXPECT_FALSE(fs::exists(file)) << "nothing is written before Save";
+        ASSERT_TRUE(prefs->Save());
+    }
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"prefs.json"}) << "no temporary left behind";
+
+    auto prefs = PlayerPrefsStore::OpenFile(file);
+    EXPECT_FALSE(prefs->loadFailed());
+    EXPECT_EQ(prefs->GetFloat("LookSensitivity_Mouse", 7), 0.7f);
+    EXPECT_EQ(prefs->GetFloat("Huge"), std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(prefs->GetFloat("Broken")));
+    EXPECT_EQ(prefs->GetInt("DifficultyIndex"), -2147483647 - 1);
+    EXPECT_EQ(prefs->GetInt("WholeFloat"), 7);
+    EXPECT_EQ(prefs->GetString("nickname"), "Zoë \"the ape\"\n");
+    EXPECT_EQ(prefs->GetInt("Replaced"), 5);
+    EXPECT_FALSE(prefs->HasKey("Gone"));
+
+    // A value of another type gives the caller's default.
+    EXPECT_EQ(prefs->GetInt("LookSensitivity_Mouse", 42), 42);
+    EXPECT_EQ(prefs->GetFloat("WholeFloat", 1.5f), 1.5f);
+    EXPECT_EQ(prefs->GetString("DifficultyIndex", "none"), "none");
+    EXPECT_EQ(prefs->GetInt("Missing", 1), 1);
+
+    prefs->DeleteAll();
+    ASSERT_TRUE(prefs->Save());
+    EXPECT_FALSE(PlayerPrefsStore::OpenFile(file)->HasKey("nickname"));
+}
+
+TEST_F(PlayerPrefsTest, UnreadableFileIsReportedKeptAndMovedAsideOnSave) {
+    const std::string cases[] = {
+        "{not json",
+        "",
+        "[]",
+        R"({"version":2,"values":{}})",
+        R"({"version":1,"values":{"a":{"int":"7"}}})",
+        R"({"version":1,"values":{"a":{"int":3000000000}}})",
+        R"({"version":1,"values":{"a":{"int":1,"float":2}}})",
+        R"({"version":1,"values":{"a":{"bool":true}}})",
+        R"({"version":1,"values":{"a":{"float":"big"}}})",
+    };
+    for (auto& text : cases) {
+        SCOPED_TRACE(text);
+        fs::remove(file + ".malformed");
+        WriteFile(file, text);
+        log.Clear();
+        auto prefs = PlayerPrefsStore::OpenFile(file);
+        EXPECT_TRUE(prefs->loadFailed());
+        EXPECT_TRUE(log.Contains(LogType::Warning, file));
+        EXPECT_FALSE(prefs->HasKey("a"));
+        EXPECT_EQ(ReadFile(file), text) << "left alone until a save";
+
+        prefs->SetInt("DifficultyIndex", 3);
+        ASSERT_TRUE(prefs->Save());
+        EXPECT_EQ(ReadFile(file + ".malformed"), text);
+        auto reopened = PlayerPrefsStore::OpenFile(file);
+        EXPECT_FALSE(reopened->loadFailed());
+        EXPECT_EQ(reopened->GetInt("DifficultyIndex"), 3);
+    }
+}
+
+TEST_F(PlayerPrefsTest, FailedSaveKeepsTheValuesAndReports) {
+    WriteFile(folder / "not-a-folder", "x");
+    auto prefs = PlayerPrefsStore::OpenFile(folder / "not-a-folder/prefs.json");
+    prefs->SetInt("kTimesOpenedGame", 4);
+    EXPECT_FALSE(prefs->Save());
+    EXPECT_TRUE(log.Contains(LogType::Error, "cannot save"));
+    EXPECT_EQ(prefs->GetInt("kTimesOpenedGame"), 4);
+}
+
+TEST_F(PlayerPrefsTest, InMemoryStoreWritesNothing) {
+    ScopedEnv config("ORVANE_CONFIG_DIR", folder.path().string());
+    auto prefs = PlayerPrefsStore::InMemory();
+    prefs->SetString("kZrtTelemetryPlayerId", "abc");
+    EXPECT_TRUE(prefs->Save());
+    EXPECT_EQ(prefs->GetString("kZrtTelemetryPlayerId"), "abc");
+    EXPECT_TRUE(prefs->path().empty());
+    EXPECT_TRUE(FolderEntries().empty());
+}
+
+TEST_F(PlayerPrefsTest, EachWorldHasItsOwnStore) {
+    ScopedEnv config("ORVANE_CONFIG_DIR", folder.path().string());
+    WorldLocalStore game, peer;
+    {
+        WorldStoreScope in(&game);
+        auto store = PlayerPrefs::UseFileStore();
+        EXPECT_EQ(store->path(), file);
+        PlayerPrefs::SetInt("DifficultyIndex", 2);
+        EXPECT_TRUE(PlayerPrefs::Save());
+    }
+    {
+        WorldStoreScope in(&peer);
+        EXPECT_FALSE(PlayerPrefs::HasKey("DifficultyIndex")) << "a fresh world starts empty, in memory";
+        EXPECT_TRUE(PlayerPrefs::Store()->path().empty());
+        PlayerPrefs::SetInt("DifficultyIndex", 5);
+        PlayerPrefs::Save();
+    }
+    WorldStoreScope in(&game);
+    EXPECT_EQ(PlayerPrefs::GetInt("DifficultyIndex"), 2);
+    EXPECT_EQ(PlayerPrefsStore::OpenFile(file)->GetInt("DifficultyIndex"), 2);
+}

@@ -1,0 +1,62 @@
+#include "engine/core/Behaviour.h"
+#include "engine/core/Task.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "tests/support/WorldFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace engine;
+
+namespace {
+
+class TasksInAWorld : public testing_support::WorldFixture {};
+
+Task<int> DelayedAnswer(std::vector<int>* frames) {
+    co_await Task<>::Delay(125);
+    frames->push_back(Time::frameCount());
+    co_await Task<>::Run([] {});
+    frames->push_back(Time::frameCount()); // back on the world's thread, in a later frame
+    co_return 42;
+}
+
+} // namespace
+
+TEST_F(TasksInAWorld, DelayFollowsTheWorldClockAndAwaitsReturnToTheMainThread) {
+    std::vector<int> frames;
+    auto main = std::this_thread::get_id();
+    Task<int> t = DelayedAnswer(&frames);
+    const float dt = 1.0f / 32; // exact in binary, so the due frame is exact
+    Frames(3, dt);
+    EXPECT_TRUE(frames.empty());
+    Frame(dt); // 0.125 s: the delay is due in this frame
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0], 4);
+    for (int i = 0; i < 50 && !t.IsCompleted(); ++i) {
+        Frame(dt);
+        if (!t.IsCompleted()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(t.IsCompletedSuccessfully());
+    EXPECT_EQ(t.Result(), 42);
+    EXPECT_GT(frames[1], frames[0]);
+    EXPECT_EQ(std::this_thread::get_id(), main);
+}
+
+TEST_F(TasksInAWorld, ARoutineWaitsForATask) {
+    struct Host : Behaviour {};
+    auto* host = GameObject::Create("h")->AddComponent<Host>();
+    TaskCompletionSource<bool> tcs;
+    int resumedAt = -1;
+    Frame();
+    host->StartCoroutine([](Task<bool> t, int* at) -> Routine {
+        co_yield t;
+        *at = Time::frameCount();
+    }(tcs.Task(), &resumedAt));
+    Frames(2);
+    EXPECT_EQ(resumedAt, -1);
+    tcs.SetResult(true);
+    Frame();
+    EXPECT_EQ(resumedAt, 4);
+}
