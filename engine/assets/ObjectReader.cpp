@@ -6,6 +6,45 @@
 #include "engine/core/Instantiate.h"
 
 namespace engine {
+namespace {
+
+// The authored pose of an object: local position, rotation (as a quaternion or as
+// Euler angles in degrees) and scale. Members left out keep the object's values, so
+// an override may move a prefab instance along one axis only.
+struct AuthoredPose {
+    Vector3 localPosition;
+    Quaternion localRotation;
+    Vector3 localEulerAngles;
+    Vector3 localScale;
+    void Reflect(FieldVisitor& v) {
+        v("localPosition", localPosition);
+        v("localRotation", localRotation);
+        v("localEulerAngles", localEulerAngles);
+        v("localScale", localScale);
+    }
+};
+
+} // namespace
+
+void ObjectReader::ReadTransform(const nlohmann::json& owner, Transform& transform) {
+    auto it = owner.find("transform");
+    if (it == owner.end()) return;
+    ReadContext::Scope at(ctx_, "transform");
+    AuthoredPose pose{transform.localPosition(), transform.localRotation(), transform.localEulerAngles(),
+                      transform.localScale()};
+    Reflected target = ReflectedOf(pose);
+    target.typeName = "engine::Transform";
+    if (!FieldsFromJson(target, *it, ctx_) && !it->is_object()) return;
+    bool euler = it->contains("localEulerAngles");
+    if (euler && it->contains("localRotation"))
+        ctx_.Error("give localRotation or localEulerAngles, not both; localEulerAngles is used");
+    transform.SetLocalPosition(pose.localPosition);
+    if (euler)
+        transform.SetLocalEulerAngles(pose.localEulerAngles);
+    else
+        transform.SetLocalRotation(pose.localRotation);
+    transform.SetLocalScale(pose.localScale);
+}
 
 template <class T>
 bool ObjectReader::ReadKey(const nlohmann::json& object, const char* key, T& out) {
@@ -36,7 +75,7 @@ GameObject* ObjectReader::Read(const nlohmann::json& entry, Transform* parent, c
     GameObject* go = Make(name, active, parent);
     ReadObjectFlags(entry, *go);
     RegisterId(entry, go);
-    if (entry.contains("transform")) Defer(ReflectedOf(static_cast<Component&>(*go->transform())), entry, "transform");
+    ReadTransform(entry, *go->transform());
     if (auto it = entry.find("components"); it != entry.end()) {
         ReadContext::Scope at(ctx_, "components");
         if (!it->is_array()) {
@@ -107,8 +146,7 @@ GameObject* ObjectReader::ReadInstance(const nlohmann::json& entry, Transform* p
     bool active = go->activeSelf();
     if (ReadKey(overrides, "active", active)) go->SetActive(active);
     ReadObjectFlags(overrides, *go);
-    if (overrides.contains("transform"))
-        Defer(ReflectedOf(static_cast<Component&>(*go->transform())), overrides, "transform");
+    ReadTransform(overrides, *go->transform());
     if (auto list = overrides.find("components"); list != overrides.end()) {
         ReadContext::Scope inList(ctx_, "components");
         if (!list->is_array()) {

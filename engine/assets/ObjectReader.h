@@ -3,12 +3,13 @@
 // (so local ids of the whole file are known), then every field.
 //
 // {"id": 1, "name": "Crate", "active": true, "layer": 0, "tag": "Untagged",
-//  "transform": {fields},
+//  "transform": {"localPosition": [0, 1, 0], "localRotation": {"x": 0, "y": 0, "z": 0, "w": 1}
+//                or "localEulerAngles": [0, 90, 0], "localScale": [1, 1, 1]},
 //  "components": [{"id": 2, "type": "Orvane::Crate", "enabled": true, "fields": {...}}],
 //  "children": [objects]}
 // or a prefab instance:
 // {"id": 3, "prefab": "prefabs/Crate.prefab.json",
-//  "overrides": {"name", "active", "layer", "tag", "transform": {fields},
+//  "overrides": {"name", "active", "layer", "tag", "transform": {...},
 //                "components": [{"type": "Orvane::Crate", "index": 0, "enabled": true, "fields": {...}}]}}
 //
 // References: {"ref": localId} to an object or component of the same file, {"asset":
@@ -49,6 +50,7 @@ private:
     GameObject* Make(const std::string& name, bool active, Transform* parent);
     GameObject* ReadInstance(const nlohmann::json& entry, Transform* parent);
     void ReadObjectFlags(const nlohmann::json& entry, GameObject& go);
+    void ReadTransform(const nlohmann::json& owner, Transform& transform);
     void ReadComponent(const nlohmann::json& entry, GameObject& go);
     void ReadComponentOverride(const nlohmann::json& entry, GameObject& go);
     void ReadEnabled(const nlohmann::json& entry, Component& component);

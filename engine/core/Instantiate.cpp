@@ -48,7 +48,20 @@ struct Builder {
         ctx.Map(&original, copy);
         ctx.Map(original.transform(), copy->transform());
         objects.emplace_back(&original, copy);
-        if (parent) copy->transform()->SetParent(parent, isRoot && spec.worldPositionStays);
+        Transform* from = original.transform();
+        Transform* to = copy->transform();
+        if (isRoot && (!parent || spec.worldPositionStays)) {
+            // At the scene root with the original's world pose, kept when parenting.
+            to->SetLocalPosition(from->position());
+            to->SetLocalRotation(from->rotation());
+            to->SetLocalScale(from->localScale());
+            if (parent) to->SetParent(parent, true);
+        } else {
+            to->SetParent(parent, false);
+            to->SetLocalPosition(from->localPosition());
+            to->SetLocalRotation(from->localRotation());
+            to->SetLocalScale(from->localScale());
+        }
         for (Transform* child : original.transform()->Children())
             CopyObject(*child->gameObject(), copy->transform(), false);
         return copy;
@@ -91,8 +104,6 @@ GameObject* CloneHierarchy(const GameObject& original, const CloneSpec& spec, Cl
         }
         for (auto& [from, to] : b.objects) CopyAuthoredFields(*to->transform(), *from->transform(), ctx);
         for (auto& [from, to] : components) CopyAuthoredFields(*to, *from, ctx);
-        // Pose: once Transform carries one, the root takes the original's local pose here
-        // (or its world pose when worldPositionStays), before `place` may override it.
         if (spec.place) spec.place(*root, ctx);
     } catch (...) {
         if (root && !spec.makeObject) world.DestroyImmediate(root);
@@ -113,6 +124,28 @@ GameObject* Instantiate(const GameObject* original, Transform* parent, bool worl
     spec.parent = parent;
     spec.worldPositionStays = worldPositionStays;
     return detail::CloneHierarchy(*original, spec, ctx);
+}
+
+GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation, Transform* parent) {
+    if (!IsAlive(original)) throw ArgumentException("The Object you want to instantiate is null.", "original");
+    CloneContext ctx;
+    detail::CloneSpec spec;
+    spec.parent = parent;
+    spec.worldPositionStays = true;
+    spec.place = [&](GameObject& root, CloneContext&) { root.transform()->SetPositionAndRotation(position, rotation); };
+    return detail::CloneHierarchy(*original, spec, ctx);
+}
+
+Component* InstantiateComponent(const Component* original, Vector3 position, Quaternion rotation, Transform* parent) {
+    if (!IsAlive(original) || !original->gameObject())
+        throw ArgumentException("The Object you want to instantiate is null.", "original");
+    CloneContext ctx;
+    detail::CloneSpec spec;
+    spec.parent = parent;
+    spec.worldPositionStays = true;
+    spec.place = [&](GameObject& root, CloneContext&) { root.transform()->SetPositionAndRotation(position, rotation); };
+    detail::CloneHierarchy(*original->gameObject(), spec, ctx);
+    return dynamic_cast<Component*>(ctx.CopyOf(original));
 }
 
 Component* InstantiateComponent(const Component* original, Transform* parent, bool worldPositionStays) {

@@ -15,8 +15,10 @@ namespace engine {
 
 // A copy at the root of the active scene (the scene being built while one loads).
 GameObject* Instantiate(const GameObject* original);
-// A copy under `parent` (the scene root when null). With worldPositionStays the copy
-// keeps the original's world pose, else it takes the original's local pose under parent.
+// A copy under `parent`. Without a parent, or with worldPositionStays, the copy takes the
+// original's world position and rotation; else its local pose under the new parent.
+// Either way it keeps the original's local scale (adjusted to keep world scale when
+// worldPositionStays).
 GameObject* Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays = false);
 
 // Copies the component's object and answers the matching component of the copy
@@ -29,9 +31,15 @@ T* Instantiate(const T* original, Transform* parent = nullptr, bool worldPositio
     return static_cast<T*>(InstantiateComponent(original, parent, worldPositionStays));
 }
 
-// The pose overloads, Instantiate(original, position, rotation[, parent]), belong here
-// once Transform carries a pose: they call CloneHierarchy with a `place` step that sets
-// the root's world position and rotation before the copy activates.
+// A copy with this world position and rotation, under `parent` when one is given.
+GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
+Component* InstantiateComponent(const Component* original, Vector3 position, Quaternion rotation, Transform* parent);
+
+template <class T>
+    requires std::derived_from<T, Component>
+T* Instantiate(const T* original, Vector3 position, Quaternion rotation, Transform* parent = nullptr) {
+    return static_cast<T*>(InstantiateComponent(original, position, rotation, parent));
+}
 
 namespace detail {
 
@@ -43,7 +51,7 @@ struct CloneSpec {
     // Makes each object of the copy with its name and own active flag; empty makes
     // world-owned objects (GameObject::Create). The asset store makes template objects.
     std::function<GameObject*(const std::string& name, bool active)> makeObject;
-    // Runs once the whole copy is built, before it activates (pose, loader overrides).
+    // Runs once the whole copy is built, before it activates (a given pose, loader overrides).
     std::function<void(GameObject& root, CloneContext& ctx)> place;
 };
 

@@ -5,8 +5,16 @@
 // JSON) made from its `FieldCodec<T>`.
 //
 //     void Reflect(FieldVisitor& v) override { v("speed", speed); v("target", target); }
+#include "engine/core/Bounds.h"
+#include "engine/core/Color.h"
 #include "engine/core/Component.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Rect.h"
 #include "engine/core/Ref.h"
+#include "engine/core/TypeName.h"
+#include "engine/core/Vector2.h"
+#include "engine/core/Vector3.h"
+#include "engine/core/Vector4.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,16 +35,10 @@
 namespace engine {
 
 namespace detail {
-// The qualified C++ name of T ("Orvane::RoomSO"), from the compiler's signature text.
+// The qualified C++ name of T ("Orvane::RoomSO").
 template <class T>
 const char* CppTypeName() {
-    static const std::string name = [](std::string_view signature) {
-        auto start = signature.find("T = ");
-        if (start == std::string_view::npos) return std::string(signature);
-        start += 4;
-        auto end = signature.find_first_of(";]", start);
-        return std::string(signature.substr(start, end - start));
-    }(__PRETTY_FUNCTION__);
+    static const std::string name(TypeName<T>());
     return name.c_str();
 }
 std::string DemangledTypeName(const std::type_info& type);
@@ -326,13 +328,13 @@ struct FieldCodec<std::string> : PlainCopy<std::string> {
     }
 };
 
-// Enumerator names for enum fields. Values are written as numbers; when names are
-// available a field also accepts an enumerator name. Specialise for an enum (or make
-// the primary template forward to the engine's enum-name table) to turn names on.
+// Enumerator names for enum fields: values are written as numbers, and a field also
+// accepts an enumerator name. Specialise for an enum whose names the engine's table
+// can't find (see TypeName.h for enums outside its probe range).
 template <class E>
 struct EnumFieldNames {
-    static constexpr bool available = false;
-    static std::optional<E> Parse(std::string_view) { return std::nullopt; }
+    static constexpr bool available = true;
+    static std::optional<E> Parse(std::string_view text) { return TryParseEnum<E>(text); }
 };
 
 template <class E>
@@ -545,6 +547,83 @@ struct FieldCodec<T> {
         return ok;
     }
 };
+
+// Math value types as {"x": 1, "y": 2} objects (members left out keep their value),
+// or as [1, 2] arrays of every member in order.
+template <class T, class M>
+struct MemberSpec {
+    const char* name;
+    M T::*member;
+};
+
+template <class Derived, class T, class M, size_t N>
+struct MemberwiseCodec : PlainCopy<T> {
+    static std::string Name() { return detail::CppTypeName<T>(); }
+    static std::string Shape() {
+        std::string keys, list;
+        for (size_t i = 0; i < N; ++i) {
+            keys += std::string(i ? ", " : "") + "\"" + Derived::members[i].name + "\": ...";
+            list += std::string(i ? ", " : "") + Derived::members[i].name;
+        }
+        return "{" + keys + "} or [" + list + "]";
+    }
+    static nlohmann::json ToJson(const T& v, WriteContext& ctx) {
+        auto out = nlohmann::json::object();
+        for (auto& m : Derived::members) out[m.name] = FieldCodec<M>::ToJson(v.*(m.member), ctx);
+        return out;
+    }
+    static bool FromJson(T& v, const nlohmann::json& j, ReadContext& ctx) {
+        T out = v;
+        bool ok = true;
+        if (j.is_array() && j.size() == N) {
+            for (size_t i = 0; i < N; ++i) {
+                ReadContext::Scope at(ctx, i);
+                ok = FieldCodec<M>::FromJson(out.*(Derived::members[i].member), j[i], ctx) && ok;
+            }
+        } else if (j.is_object()) {
+            for (auto it = j.begin(); it != j.end(); ++it) {
+                ReadContext::Scope at(ctx, it.key());
+                const MemberSpec<T, M>* spec = nullptr;
+                for (auto& m : Derived::members)
+                    if (it.key() == m.name) spec = &m;
+                if (!spec) {
+                    ctx.Error(Name() + " has no member '" + it.key() + "'");
+                    ok = false;
+                    continue;
+                }
+                ok = FieldCodec<M>::FromJson(out.*(spec->member), it.value(), ctx) && ok;
+            }
+        } else {
+            ctx.Error("expected " + Shape());
+            return false;
+        }
+        if (ok) v = out;
+        return ok;
+    }
+};
+
+#define ENGINE_MEMBERWISE_CODEC(Type, M, N, ...)                                                        \
+    template <>                                                                                          \
+    struct FieldCodec<Type> : MemberwiseCodec<FieldCodec<Type>, Type, M, N> {                            \
+        static constexpr std::array<MemberSpec<Type, M>, N> members{{__VA_ARGS__}};                       \
+    };
+
+ENGINE_MEMBERWISE_CODEC(Vector2, float, 2, {"x", &Vector2::x}, {"y", &Vector2::y})
+ENGINE_MEMBERWISE_CODEC(Vector3, float, 3, {"x", &Vector3::x}, {"y", &Vector3::y}, {"z", &Vector3::z})
+ENGINE_MEMBERWISE_CODEC(Vector4, float, 4, {"x", &Vector4::x}, {"y", &Vector4::y}, {"z", &Vector4::z},
+                        {"w", &Vector4::w})
+ENGINE_MEMBERWISE_CODEC(Vector2Int, int, 2, {"x", &Vector2Int::x}, {"y", &Vector2Int::y})
+ENGINE_MEMBERWISE_CODEC(Vector3Int, int, 3, {"x", &Vector3Int::x}, {"y", &Vector3Int::y}, {"z", &Vector3Int::z})
+ENGINE_MEMBERWISE_CODEC(Quaternion, float, 4, {"x", &Quaternion::x}, {"y", &Quaternion::y},
+                        {"z", &Quaternion::z}, {"w", &Quaternion::w})
+ENGINE_MEMBERWISE_CODEC(Color, float, 4, {"r", &Color::r}, {"g", &Color::g}, {"b", &Color::b}, {"a", &Color::a})
+ENGINE_MEMBERWISE_CODEC(Color32, std::uint8_t, 4, {"r", &Color32::r}, {"g", &Color32::g}, {"b", &Color32::b},
+                        {"a", &Color32::a})
+ENGINE_MEMBERWISE_CODEC(Rect, float, 4, {"x", &Rect::x}, {"y", &Rect::y}, {"width", &Rect::width},
+                        {"height", &Rect::height})
+ENGINE_MEMBERWISE_CODEC(Bounds, Vector3, 2, {"center", &Bounds::center}, {"extents", &Bounds::extents})
+
+#undef ENGINE_MEMBERWISE_CODEC
 
 template <class T>
 const FieldType& FieldTypeOf() {

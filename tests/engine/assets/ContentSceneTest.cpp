@@ -15,6 +15,7 @@ class ContentScenes : public ContentFixture {
 protected:
     ContentScenes() {
         Write("prefabs/Crate.prefab.json", R"({"type": "prefab", "root": {"name": "Crate",
+            "transform": {"localPosition": [1, 2, 3], "localEulerAngles": [0, 90, 0]},
             "components": [{"type": "Tests::Mover", "fields": {"label": "crate", "speed": 2}}],
             "children": [{"name": "Lid"}]}})");
         Write("rooms/galley.json", R"({"type": "Tests::Room", "fields": {"capacity": 4}})");
@@ -31,12 +32,13 @@ protected:
 TEST_F(ContentScenes, ManifestScenesLoadWithObjectsFieldsAndPrefabInstances) {
     Write("manifest.json", R"({"scenes": ["scenes/Deck.scene.json", "scenes/Hold.scene.json"]})");
     Write("scenes/Deck.scene.json", R"({"type": "scene", "objects": [
-        {"id": 1, "name": "Pilot", "layer": 2, "tag": "Player", "components": [
+        {"id": 1, "name": "Pilot", "layer": 2, "tag": "Player", "transform": {"localScale": [2, 2, 2]}, "components": [
             {"id": 10, "type": "Tests::Mover", "fields": {"label": "pilot", "speed": 3, "target": {"ref": 2},
              "buddy": {"ref": 11}, "room": {"asset": "rooms/galley.json"}, "prefab": {"asset": "prefabs/Crate.prefab.json"}}}],
          "children": [{"name": "Seat", "components": [{"id": 11, "type": "Tests::Mover", "enabled": false,
              "fields": {"label": "seat", "target": {"ref": 1}}}]}]},
         {"id": 2, "prefab": "prefabs/Crate.prefab.json", "overrides": {"name": "Cargo", "tag": "Loot",
+            "transform": {"localPosition": {"y": 9}},
             "components": [{"type": "Tests::Mover", "fields": {"speed": 9, "target": {"ref": 1}}}]}},
         {"prefab": "prefabs/Crate.prefab.json", "overrides": {"name": "Spare", "active": false}},
         {"name": "Sleeper", "active": false, "components": [{"type": "Tests::Mover", "fields": {"label": "sleeper"}}]}
@@ -71,6 +73,10 @@ TEST_F(ContentScenes, ManifestScenesLoadWithObjectsFieldsAndPrefabInstances) {
     EXPECT_EQ(cm->label, "crate");
     EXPECT_EQ(cm->speed, 9.0f);
     EXPECT_EQ(cm->target.Get(), pilot);
+    EXPECT_EQ(pilot->transform()->localScale(), Vector3(2, 2, 2));
+    EXPECT_EQ(cargo->transform()->localPosition(), Vector3(1, 9, 3)) << "an override may change one axis";
+    EXPECT_EQ(cargo->transform()->localRotation(), Quaternion::Euler(0, 90, 0));
+    EXPECT_EQ(spare->transform()->localPosition(), Vector3(1, 2, 3));
     EXPECT_FALSE(spare->activeSelf());
     EXPECT_EQ(spare->GetComponent<Mover>()->speed, 2.0f);
 
@@ -94,7 +100,7 @@ TEST_F(ContentScenes, BadEntriesAreReportedWithTheirPlaceAndLeftOut) {
         {"name": "Slow", "components": [{"type": "Tests::Mover", "fields": {"label": "slow", "speed": "fast"}}]},
         7,
         {"prefab": "prefabs/None.prefab.json"},
-        {"name": "Twin", "id": 5, "layer": 40, "colour": "red", "children": [{"name": "Twin2", "id": 5}],
+        {"name": "Twin", "id": 5, "layer": 40, "colour": "red", "transform": {"position": [0, 0, 0]}, "children": [{"name": "Twin2", "id": 5}],
          "components": [{"type": "engine::Transform"}, {"type": "Tests::Mover", "id": 6, "fields": {"label": "twin"}}]}
     ]})");
     ASSERT_EQ(RegisterContentScenes(), 1);
@@ -110,7 +116,8 @@ TEST_F(ContentScenes, BadEntriesAreReportedWithTheirPlaceAndLeftOut) {
     EXPECT_TRUE(Reported(path, "objects[5].colour", "unknown key"));
     EXPECT_TRUE(Reported(path, "objects[5].children[0].id", "the local id 5 is used twice"));
     EXPECT_TRUE(Reported(path, "objects[5].components[0].type", "the Transform is given by the object's"));
-    EXPECT_EQ(log.Count(LogType::Error), 10u) << Errors();
+    EXPECT_TRUE(Reported(path, "objects[5].transform.position", "engine::Transform has no field 'position'"));
+    EXPECT_EQ(log.Count(LogType::Error), 11u) << Errors();
 
     // Everything that could be read is there.
     EXPECT_EQ(SceneManager::GetActiveScene().rootCount(), 4);

@@ -83,6 +83,14 @@ public:
     std::map<std::string, int> scores;
     Stats stats;
     std::vector<Stats> waves;
+    Vector3 aim;
+    Quaternion turn = Quaternion::identity;
+    Color tint = Color::white;
+    Rect area;
+    Bounds box;
+    Vector2Int cell;
+    Color32 shade;
+    std::vector<Vector2> trail;
 
     void Reflect(FieldVisitor& v) override {
         v("speed", speed);
@@ -103,6 +111,14 @@ public:
         v("scores", scores);
         v("stats", stats);
         v("waves", waves);
+        v("aim", aim);
+        v("turn", turn);
+        v("tint", tint);
+        v("area", area);
+        v("box", box);
+        v("cell", cell);
+        v("shade", shade);
+        v("trail", trail);
     }
 
 protected:

@@ -94,6 +94,14 @@ TEST_F(FieldJson, EveryFieldKindRoundTripsThroughJsonText) {
     m.scores = {{"a", 1}, {"b", -2}};
     m.stats = {42, 2.5f};
     m.waves = {{1, 0.25f}, {2, 0.75f}};
+    m.aim = {1.5f, -2, 0.1f};
+    m.turn = Quaternion::Euler(0, 90, 0);
+    m.tint = {1, 0.5f, 0.25f, 0.75f};
+    m.area = {1, 2, 30, 40};
+    m.box = Bounds({1, 2, 3}, {4, 6, 8});
+    m.cell = {-3, 7};
+    m.shade = {10, 20, 30, 255};
+    m.trail = {{1, 2}, {3, 4}};
 
     TableWrite write(table);
     nlohmann::json json = FieldsToJson(ReflectedOf(m), write);
@@ -105,6 +113,8 @@ TEST_F(FieldJson, EveryFieldKindRoundTripsThroughJsonText) {
     EXPECT_EQ(json["room"], nlohmann::json({{"asset", "rooms/galley.json"}}));
     EXPECT_TRUE(json["prefab"].is_null());
     EXPECT_EQ(json["stats"], nlohmann::json({{"hp", 42}, {"speed", 2.5}}));
+    EXPECT_EQ(json["aim"].dump(), R"({"x":1.5,"y":-2.0,"z":0.1})");
+    EXPECT_EQ(json["box"]["extents"], nlohmann::json({{"x", 2}, {"y", 3}, {"z", 4}}));
 
     Mover* back = ReadFresh(nlohmann::json::parse(json.dump()));
     EXPECT_EQ(log.Count(LogType::Error), 0u);
@@ -126,6 +136,30 @@ TEST_F(FieldJson, EveryFieldKindRoundTripsThroughJsonText) {
     EXPECT_EQ(back->scores, m.scores);
     EXPECT_EQ(back->stats, m.stats);
     EXPECT_EQ(back->waves, m.waves);
+    EXPECT_EQ(back->aim, m.aim);
+    EXPECT_EQ(back->turn, m.turn);
+    EXPECT_EQ(back->tint, m.tint);
+    EXPECT_EQ(back->area, m.area);
+    EXPECT_EQ(back->box, m.box);
+    EXPECT_EQ(back->cell, m.cell);
+    EXPECT_EQ(back->shade.r, 10);
+    EXPECT_EQ(back->shade.a, 255);
+    EXPECT_EQ(back->trail, m.trail);
+    EXPECT_EQ(FieldsToJson(ReflectedOf(*back), write), json) << "every field exactly as written";
+}
+
+TEST_F(FieldJson, EnumsTakeNamesAndMathTypesTakeArraysOrPartialObjects) {
+    Mover* m = ReadFresh(nlohmann::json::parse(R"({
+        "mood": "Sleepy", "aim": [1, 2, 3], "turn": [0, 0, 0, 1], "tint": {"g": 0},
+        "box": [[0, 0, 0], [1, 1, 1]], "trail": [[5, 6], {"y": 8}]})"));
+    EXPECT_EQ(log.Count(LogType::Error), 0u) << ::testing::PrintToString(log.Messages(LogType::Error));
+    EXPECT_EQ(m->mood, Mood::Sleepy);
+    EXPECT_EQ(m->aim, Vector3(1, 2, 3));
+    EXPECT_EQ(m->turn, Quaternion::identity);
+    EXPECT_EQ(m->tint, Color(1, 0, 1, 1)) << "members left out keep their value";
+    EXPECT_EQ(m->box.extents, Vector3(1, 1, 1));
+    ASSERT_EQ(m->trail.size(), 2u);
+    EXPECT_EQ(m->trail[1], Vector2(0, 8));
 }
 
 TEST_F(FieldJson, AReferenceThatCannotBeSpelledIsWrittenAsNullWithAWarning) {
@@ -152,7 +186,13 @@ TEST_F(FieldJson, RejectedValuesAreReportedWithTheirPlaceAndKeepTheDefault) {
         {R"({"big": 1e19})", "f.json: fields.big: expected an integer between"},
         {R"({"flag": 1})", "f.json: fields.flag: expected true or false"},
         {R"({"label": 3})", "f.json: fields.label: expected a string"},
-        {R"({"mood": "Sleepy"})", "f.json: fields.mood: expected a number for content_tests::Mood"},
+        {R"({"mood": "Sad"})", "f.json: fields.mood: 'Sad' is not a value of content_tests::Mood"},
+        {R"({"mood": true})", "f.json: fields.mood: expected a value name or number of content_tests::Mood"},
+        {R"({"aim": [1, 2]})", "f.json: fields.aim: expected {\"x\": ..., \"y\": ..., \"z\": ...} or [x, y, z]"},
+        {R"({"aim": {"x": 1, "q": 2}})", "f.json: fields.aim.q: engine::Vector3 has no member 'q'"},
+        {R"({"aim": [1, "up", 3]})", "f.json: fields.aim[1]: expected a number"},
+        {R"({"shade": [0, 0, 0, 256]})", "f.json: fields.shade[3]: expected an integer between 0 and 255"},
+        {R"({"box": {"center": [0, 0]}})", "f.json: fields.box.center: expected {"},
         {R"({"mood": 300})", "f.json: fields.mood: expected an integer between 0 and 255"},
         {R"({"path": {"a": 1}})", "f.json: fields.path: expected an array"},
         {R"({"path": [1, "x", 3]})", "f.json: fields.path[1]: expected an integer"},
@@ -181,6 +221,8 @@ TEST_F(FieldJson, RejectedValuesAreReportedWithTheirPlaceAndKeepTheDefault) {
         EXPECT_EQ(m->mood, Mood::Calm);
         EXPECT_FALSE(m->target.IsSet());
         EXPECT_FALSE(m->buddy.IsSet());
+        EXPECT_EQ(m->aim, Vector3::zero) << "a math value with a bad member is not half-written";
+        EXPECT_EQ(m->box, Bounds());
     }
     // A bad field does not stop its neighbours.
     log.Clear();

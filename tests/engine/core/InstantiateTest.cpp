@@ -272,3 +272,56 @@ TEST_F(Instantiation, CopyIntoAnotherWorldRaises) {
     World::Scope inOther(other);
     EXPECT_THROW(Instantiate(local), InvalidOperationException);
 }
+
+namespace {
+void ExpectNear(Vector3 a, Vector3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+} // namespace
+
+TEST_F(Instantiation, CopiesTakeTheOriginalsPoseOrTheOneGiven) {
+    auto* holder = GameObject::Create("holder");
+    holder->transform()->SetLocalPosition({10, 0, 0});
+    holder->transform()->SetLocalRotation(Quaternion::Euler(0, 90, 0));
+    auto* original = GameObject::Create("original");
+    original->transform()->SetParent(holder->transform(), false);
+    original->transform()->SetLocalPosition({1, 2, 3});
+    original->transform()->SetLocalScale({2, 2, 2});
+    auto* child = GameObject::Create("child");
+    child->transform()->SetParent(original->transform(), false);
+    child->transform()->SetLocalPosition({0, 5, 0});
+    child->transform()->SetLocalRotation(Quaternion::Euler(30, 0, 0));
+    auto* dock = GameObject::Create("dock");
+    dock->transform()->SetLocalPosition({0, 100, 0});
+
+    // At the scene root: the original's world pose, its local scale.
+    Transform* atRoot = Instantiate(original)->transform();
+    ExpectNear(atRoot->position(), original->transform()->position());
+    EXPECT_EQ(atRoot->rotation(), original->transform()->rotation());
+    EXPECT_EQ(atRoot->localScale(), Vector3(2, 2, 2));
+    Transform* childCopy = atRoot->GetChild(0);
+    EXPECT_EQ(childCopy->localPosition(), Vector3(0, 5, 0));
+    EXPECT_EQ(childCopy->localRotation(), Quaternion::Euler(30, 0, 0));
+    ExpectNear(childCopy->position(), child->transform()->position());
+
+    // Under a parent: the original's local pose there, or its world pose when asked.
+    Transform* local = Instantiate(original, dock->transform())->transform();
+    EXPECT_EQ(local->localPosition(), Vector3(1, 2, 3));
+    ExpectNear(local->position(), {1, 102, 3});
+    Transform* world = Instantiate(original, dock->transform(), true)->transform();
+    EXPECT_EQ(world->parent(), dock->transform());
+    ExpectNear(world->position(), original->transform()->position());
+
+    // A given pose, with and without parent.
+    Transform* placed = Instantiate(original, Vector3(5, 6, 7), Quaternion::Euler(0, 0, 45))->transform();
+    ExpectNear(placed->position(), {5, 6, 7});
+    EXPECT_EQ(placed->rotation(), Quaternion::Euler(0, 0, 45));
+    Transform* placedUnder = Instantiate(original, Vector3(5, 6, 7), Quaternion::identity, dock->transform())->transform();
+    EXPECT_EQ(placedUnder->parent(), dock->transform());
+    ExpectNear(placedUnder->localPosition(), {5, -94, 7});
+    auto* linker = Add<Linker>(original);
+    Linker* placedLinker = Instantiate(linker, Vector3(-1, 0, 0), Quaternion::identity);
+    ExpectNear(placedLinker->transform()->position(), {-1, 0, 0});
+}
