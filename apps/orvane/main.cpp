@@ -1,4 +1,6 @@
 // The game: loads the first scene from the content folder and runs frames until quit.
+#include "engine/assets/ContentFile.h"
+#include "engine/assets/ContentScenes.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
@@ -14,7 +16,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
 
     if (!opt.dataDir.empty()) engine::Application::SetPersistentDataPath(opt.dataDir);
+    if (!opt.contentDir.empty()) engine::SetContentRoot(opt.contentDir);
     engine::OpenDefaultLogFile();
     if (!opt.headless && !engine::platform::Window::DisplayNamed()) {
         engine::Debug::Log("No display found; running headless.");
@@ -63,9 +65,6 @@ int main(int argc, char** argv) {
         engine::Application::quitting().Add([] { engine::PlayerPrefs::Save(); });
 
         // Terms and the culture of the chosen language are in place before the first scene.
-        if (!opt.contentDir.empty())
-            engine::localization::LocalizationManager::SetSourceFolder(
-                (std::filesystem::path(opt.contentDir) / "localization").string());
         engine::localization::LocalizationManager::InitializeIfNeeded();
 
         if (!opt.headless) {
@@ -78,6 +77,7 @@ int main(int argc, char** argv) {
             }
         }
 
+        engine::RegisterContentScenes();
         if (!world.Start(opt.scene)) {
             engine::Debug::LogError("The first scene could not be loaded; quitting.");
             return 1;

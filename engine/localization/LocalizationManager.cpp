@@ -2,11 +2,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/assets/ContentFile.h"
 #include "engine/core/WorldLocal.h"
 #include "engine/localization/RightToLeftText.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
 
 namespace engine::localization {
@@ -89,9 +89,7 @@ std::string LocalizationManager::SourceFolder() {
         std::lock_guard lock(g_folderMutex);
         if (!g_folder.empty()) return g_folder;
     }
-    if (const char* content = std::getenv("ORVANE_CONTENT_DIR"); content && *content)
-        return (std::filesystem::path(content) / "localization").generic_string();
-    return "content/localization";
+    return ContentFilePath("localization");
 }
 
 void LocalizationManager::InitializeIfNeeded() {

@@ -25,9 +25,8 @@ struct TranslationOptions {
 
 class LocalizationManager {
 public:
-    // The folder of the term tables, process-wide: the folder set here; else
-    // "$ORVANE_CONTENT_DIR/localization"; else "content/localization" from the working folder.
-    // Worlds initialized afterwards read it.
+    // The folder of the term tables, process-wide: the folder set here; else "localization"
+    // in the content folder (engine::ContentRoot()). Worlds initialized afterwards read it.
     static void SetSourceFolder(std::string folder);
     static std::string SourceFolder();
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Exceptions.h"
 #include "engine/core/Format.h"
-#include "tests/engine/core/ScopedTestEnvironment.h"
+#include "tests/support/ScopedTestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/localization/CultureInfo.h"
-#include "tests/engine/core/ScopedTestEnvironment.h"
+#include "tests/support/ScopedTestEnvironment.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "engine/core/Application.h"
 #include "engine/platform/Clipboard.h"
 #include "engine/platform/WindowSystem.h"
-#include "tests/engine/core/ScopedTestEnvironment.h"
+#include "tests/support/ScopedTestEnvironment.h"
 #include "tests/engine/platform/RecordingSink.h"
 #include "tests/support/WorldFixture.h"
 
