@@ -2,6 +2,10 @@
 
 #include "engine/core/Time.h"
 
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
+
 engine::Routine CoroutineStateMachineBase::RunYieldInstructionWrapper(engine::YieldValue instruction) {
     auto done = std::make_shared<bool>(false);
     StartCoroutine(RunYieldInstruction(std::move(instruction), done));
@@ -42,7 +46,11 @@ engine::Routine CoroutineStateMachineBase::UnscaledWait(float seconds) {
 }
 
 std::string CoroutineStateMachineBase::ConcreteClassName() const {
-    std::string_view name = ComponentTypeName();
+    // The dynamic type, which the base cannot name at compile time.
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status),
+                                                     std::free);
+    std::string_view name = status == 0 && demangled ? std::string_view(demangled.get()) : typeid(*this).name();
     // The qualified name's last part, outside template arguments.
     int depth = 0;
     size_t start = 0;

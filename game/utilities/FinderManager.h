@@ -70,9 +70,7 @@ private:
     // The text form of an element: an engine object's name and type, else the type's name.
     static std::string Text(const T* t) {
         if (!t) return "null";
-        if constexpr (std::is_base_of_v<engine::Component, T>) {
-            if (t->IsAlive()) return t->name() + " (" + t->ComponentTypeName() + ")";
-        } else if constexpr (std::is_base_of_v<engine::Object, T>) {
+        if constexpr (std::is_base_of_v<engine::Object, T>) {
             if (t->IsAlive()) return t->name() + " (" + std::string(engine::TypeName<T>()) + ")";
         }
         return std::string(engine::TypeName<T>());
