@@ -7,9 +7,30 @@
 #include <malloc.h>
 #include <unistd.h>
 
-std::string MemoryManager::MemoryReport() {
+#include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the address sanitizer's runtime, which replaces the C library's allocator.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace {
+
+// Bytes the program's allocator has handed out and not yet taken back.
+unsigned long long HeapBytesInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    // The C library's statistics stay empty under the sanitizer's allocator.
+    return __sanitizer_get_current_allocated_bytes();
+#else
     struct mallinfo2 info = mallinfo2();
-    unsigned long long heapBytes = info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+} // namespace
+
+std::string MemoryManager::MemoryReport() {
+    unsigned long long heapBytes = HeapBytesInUse();
     long pages = sysconf(_SC_PHYS_PAGES);
     long pageSize = sysconf(_SC_PAGE_SIZE);
     unsigned long long totalMb = pages > 0 && pageSize > 0
