@@ -3,6 +3,7 @@
 // the development run-mode dropdown and the on-screen log marker.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Reflect.h"
 #include "game/utilities/SessionLink.h"
 #include "game/utilities/UiLayer.h"
 
@@ -15,6 +16,11 @@ public:
     Orvane::SessionLink::RunModeType highestVisibleRunMode = Orvane::SessionLink::RunModeType::Debug;
 
     bool ShouldTurnOff() const { return true; }
+
+    void Reflect(engine::FieldVisitor& v) override {
+        v("KeepOff", KeepOff);
+        v("highestVisibleRunMode", highestVisibleRunMode);
+    }
 
 protected:
     void OnEnable() override;

@@ -2,6 +2,7 @@
 // Small components designers attach to scene objects.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "game/utilities/PhysicsLayer.h"
 #include "game/utilities/RenderLayer.h"
@@ -14,6 +15,8 @@ class FollowTarget : public engine::Behaviour {
     ENGINE_COMPONENT(FollowTarget)
 public:
     engine::Ref<engine::Transform> target;
+
+    void Reflect(engine::FieldVisitor& v) override { v("target", target); }
 
 protected:
     void Update() override;
@@ -28,6 +31,11 @@ public:
     engine::Ref<Orvane::Layer::Collider> thisCollider;
     std::vector<engine::Ref<Orvane::Layer::Collider>> colliders;
 
+    void Reflect(engine::FieldVisitor& v) override {
+        v("thisCollider", thisCollider);
+        v("colliders", colliders);
+    }
+
 protected:
     void Start() override;
 };
@@ -37,6 +45,8 @@ class MeshMaterialSetter : public engine::Behaviour {
     ENGINE_COMPONENT(MeshMaterialSetter)
 public:
     engine::Ref<Orvane::Layer::MeshRenderer> meshRenderer;
+
+    void Reflect(engine::FieldVisitor& v) override { v("meshRenderer", meshRenderer); }
 
     void SetFirstMaterial(std::shared_ptr<Orvane::Layer::Material> material) { SetMaterial(0, std::move(material)); }
     void SetSecondMaterial(std::shared_ptr<Orvane::Layer::Material> material) { SetMaterial(1, std::move(material)); }

@@ -3,7 +3,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
-#include "engine/core/World.h"
 #include "engine/core/WorldLocal.h"
 
 namespace {
@@ -15,15 +14,12 @@ struct Kept {
 
 Kept& State() { return engine::WorldStatic<Kept>(); }
 
-const bool registered = engine::RegisterStartupHook(engine::StartupStage::AfterSceneLoad, &Static::StartThis);
-
 } // namespace
 
 engine::Behaviour* Static::Host() { return State().s_Host.Get(); }
 Static* Static::Instance() { return State()._Instance.Get(); }
 
 void Static::StartThis() {
-    (void)registered;
     if (auto* kept = Instance()) {
         engine::Debug::LogWarning("Static instance found on <b>" + kept->gameObject()->name() +
                                       "</b>. It is unparented and moved to the objects that survive scene loads; "

@@ -11,7 +11,7 @@ public:
     static engine::Behaviour* Host();
     static Static* Instance();
 
-    // Start-up hook after the first scene load.
+    // Start-up hook after the first scene load (registered by Orvane::RegisterUtilities).
     static void StartThis();
 
 protected:

@@ -1,4 +1,5 @@
 #include "game/utilities/EditorAttributes.h"
+#include "game/utilities/Registration.h"
 #include "game/utilities/SceneComponents.h"
 #include "game/utilities/Static.h"
 #include "game/utilities/StringListSO.h"
@@ -14,6 +15,7 @@ namespace {
 class SceneComponents : public testing_support::WorldFixture {
 protected:
     SceneComponents() {
+        Orvane::RegisterUtilities();
         SceneRegistry::Clear();
         SceneRegistry::Register("scenes/Empty.scene.json", [](World&, Scene&) { GameObject::Create("ground"); });
         SceneRegistry::Register("scenes/WithHost.scene.json", [](World&, Scene&) {
@@ -122,8 +124,8 @@ TEST_F(SceneComponents, MaterialSetterReplacesOneSlotOfThisRendererOnly) {
     EXPECT_EQ(log.Entries().size(), 0u);
 }
 
-TEST(StringLists, AnOverrideWithEntriesWinsAndAnEmptyOneFallsBack) {
-    StringListSO strings;
+TEST_F(SceneComponents, StringListOverrideWithEntriesWinsAndAnEmptyOneFallsBack) {
+    auto& strings = *Asset::CreateInstance<StringListSO>();
     strings.list = {"a", "b"};
     EXPECT_EQ(strings.List(), (std::vector<std::string>{"a", "b"}));
     strings.SetRuntimeOverride(std::vector<std::string>{"c"});
