@@ -2,6 +2,7 @@
 
 #include "engine/core/Exceptions.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadContext.h"
 #include "game/utilities/SessionLink.h"
 
 namespace Orvane::Extensions {
@@ -43,6 +44,9 @@ engine::Task<> NetworkBehaviourExtensions::DoAfterValidAsync(Orvane::Layer::Netw
     while (!IsValidAndNotUnloading(watched)) {
         // Nothing can make a missing or destroyed behaviour valid again.
         if (!watched) throw engine::OperationCanceledException("The behaviour was destroyed before it became valid.");
+        // Polling happens in the world's frame; elsewhere it would run on a pool thread.
+        if (!engine::MainThreadContext::Current())
+            throw engine::InvalidOperationException("DoAfterValid can only wait on the main thread of a world.");
         co_await engine::Task<>::Yield();
     }
     if (callback) callback();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <thread>
 
 using namespace engine;
 using Orvane::Extensions::NetworkBehaviourExtensions;
@@ -143,6 +144,14 @@ TEST_F(Guards, ACallbackErrorFaultsTheTaskOrReachesTheExceptionLog) {
     EXPECT_TRUE(task.IsFaulted());
     NetworkBehaviourExtensions::DoAfterValid(crate, [] { throw InvalidOperationException("forgotten failure"); });
     EXPECT_TRUE(log.Contains(LogType::Exception, "forgotten failure"));
+}
+
+TEST_F(Guards, DoAfterValidRefusesToWaitOffTheMainThread) {
+    StartSession();
+    auto* crate = SpawnCrate(false);
+    Task<> task;
+    std::thread([&] { task = NetworkBehaviourExtensions::DoAfterValidAsync(crate, [] {}); }).join();
+    EXPECT_TRUE(task.IsFaulted());
 }
 
 TEST(NetworkDictionaries, GetOrDefaultLeavesTheDictionaryAlone) {
