@@ -70,6 +70,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
         return nullptr; // the destructor undoes what was done
     }
     window->UpdateSurface();
+    ScreenInfo::SetResolutions(window->ReadResolutions());
     Clipboard::SetBackend(std::make_shared<SdlClipboard>());
     window->translator_.AddKeyboardAndMouse(0);
     // Controllers connected before start-up arrive as attach events in the first pump.
@@ -134,8 +135,10 @@ void Window::ApplyToApplication(const WindowNotice& notice) {
 void Window::HandleNotice(const WindowNotice& notice, double time) {
     using Kind = WindowNotice::Kind;
     switch (notice.kind) {
-    case Kind::Resized:
     case Kind::DisplayChanged:
+        ScreenInfo::SetResolutions(ReadResolutions());
+        [[fallthrough]];
+    case Kind::Resized:
         UpdateSurface();
         ScreenInfo::Set(ReadMetrics());
         break;
@@ -205,6 +208,68 @@ void Window::ApplyCursor() {
     if (auto warp = CursorState::TakePendingWarp()) {
         Vector2 at = translator_.FromScreen(*warp);
         SDL_WarpMouseInWindow(window_, int(std::lround(at.x)), int(std::lround(at.y)));
+    }
+}
+
+std::vector<Resolution> Window::ReadResolutions() const {
+    std::vector<Resolution> list;
+    int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0) return list;
+    int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(display, i, &mode) == 0) list.push_back({mode.w, mode.h, mode.refresh_rate});
+    }
+    return list;
+}
+
+void Window::ApplyDisplay() {
+    if (auto request = ScreenInfo::TakeDisplayRequest()) {
+        // Sizes are asked for in pixels; SDL sizes windows in points.
+        int windowWidth = 0, windowHeight = 0, pixelWidth = 0, pixelHeight = 0;
+        SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+        SDL_GetRendererOutputSize(renderer_, &pixelWidth, &pixelHeight);
+        const float scale = windowWidth > 0 && pixelWidth > 0 ? float(pixelWidth) / float(windowWidth) : 1.0f;
+        const int width = std::max(1, int(std::lround(float(request->width) / scale)));
+        const int height = std::max(1, int(std::lround(float(request->height) / scale)));
+        switch (request->mode) {
+        case FullScreenMode::ExclusiveFullScreen: {
+            SDL_DisplayMode wanted{};
+            wanted.w = request->width;
+            wanted.h = request->height;
+            SDL_DisplayMode closest;
+            int display = SDL_GetWindowDisplayIndex(window_);
+            if (display >= 0 && SDL_GetClosestDisplayMode(display, &wanted, &closest))
+                SDL_SetWindowDisplayMode(window_, &closest);
+            if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0)
+                Debug::LogWarning(std::string("Full screen was refused: ") + SDL_GetError());
+            break;
+        }
+        case FullScreenMode::FullScreenWindow:
+            if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+                Debug::LogWarning(std::string("Full screen was refused: ") + SDL_GetError());
+            break;
+        case FullScreenMode::MaximizedWindow:
+            SDL_SetWindowFullscreen(window_, 0);
+            SDL_MaximizeWindow(window_);
+            break;
+        case FullScreenMode::Windowed:
+            SDL_SetWindowFullscreen(window_, 0);
+            SDL_RestoreWindow(window_);
+            SDL_SetWindowSize(window_, width, height);
+            break;
+        }
+        // What the display made of it comes back with the next events; read it now too.
+        UpdateSurface();
+        ScreenInfo::Set(ReadMetrics());
+    }
+    const bool allowed = ScreenInfo::sleepTimeout() != SleepTimeout::NeverSleep;
+    if (screenSaverAllowed_ != allowed) {
+        if (allowed)
+            SDL_EnableScreenSaver();
+        else
+            SDL_DisableScreenSaver();
+        screenSaverAllowed_ = allowed;
     }
 }
 

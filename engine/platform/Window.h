@@ -13,7 +13,9 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace engine::platform {
 
@@ -41,6 +43,8 @@ public:
     // Tells the sink of the devices already known; null drops input.
     void SetInputSink(IInputSink* sink);
     SdlEventTranslator& translator() { return translator_; }
+    // For the drawing code that will replace Present.
+    SDL_Window* sdlWindow() const { return window_; }
 
     // Handles every pending event, stamped with `time` (real seconds since start-up).
     void PumpEvents(double time);
@@ -50,6 +54,9 @@ public:
     // Shows or hides, locks or confines the pointer as CursorState says and performs its
     // pending warp.
     void ApplyCursor();
+    // Applies what ScreenInfo asks for: a pending resolution and full-screen mode, and
+    // whether the screen may sleep.
+    void ApplyDisplay();
     // Fills the window with `colour` and shows it.
     void Present(Color colour);
     void SetTitle(const std::string& title);
@@ -57,6 +64,8 @@ public:
     // The drawable's size, the display's DPI and the safe area (the whole drawable: desktop
     // windows have no unsafe edges).
     ScreenMetrics ReadMetrics() const;
+    // The display modes of the window's display.
+    std::vector<Resolution> ReadResolutions() const;
 
 private:
     Window() = default;
@@ -72,6 +81,7 @@ private:
     bool cursorApplied_ = false;
     bool cursorVisible_ = true;
     CursorLockMode cursorLock_ = CursorLockMode::None;
+    std::optional<bool> screenSaverAllowed_;
 };
 
 } // namespace engine::platform

@@ -20,7 +20,9 @@ WindowSystem* WindowSystem::Install(World& world, const WindowOptions& options, 
 }
 
 void WindowSystem::EarlyUpdate() {
-    if (window_) window_->PumpEvents(Time::realtimeSinceStartupAsDouble());
+    if (!window_) return;
+    window_->ApplyDisplay();
+    window_->PumpEvents(Time::realtimeSinceStartupAsDouble());
 }
 
 void WindowSystem::Draw() {

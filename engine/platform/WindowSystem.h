@@ -1,7 +1,7 @@
 #pragma once
-// The window in a world's frame: events are drained first thing in the frame (before the
-// input devices update), and after the frame's logic the cursor state is applied and the
-// frame shown. The frame is an empty window whose colour breathes slowly and whose title
+// The window in a world's frame: first thing in the frame (before the input devices
+// update) display requests are applied and events drained; after the frame's logic the
+// cursor state is applied and the frame shown. The frame is an empty window whose colour breathes slowly and whose title
 // shows the frame rate, so a running loop is visible.
 #include "engine/core/WorldSystem.h"
 #include "engine/platform/Window.h"

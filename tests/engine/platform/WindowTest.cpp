@@ -2,6 +2,7 @@
 #include "engine/platform/Window.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/Exceptions.h"
 #include "engine/platform/Clipboard.h"
 #include "engine/platform/WindowSystem.h"
 #include "tests/support/ScopedTestEnvironment.h"
@@ -110,6 +111,28 @@ TEST_F(WindowTest, CursorStateIsAppliedAndWarpsLandWhereAsked) {
     EXPECT_EQ(y, 50);
 }
 
+TEST_F(WindowTest, AppliesRequestedResolutionsAndReportsTheDisplaysModes) {
+    ASSERT_FALSE(ScreenInfo::resolutions().empty());
+    EXPECT_EQ(ScreenInfo::fullScreenMode(), FullScreenMode::Windowed);
+    ScreenInfo::SetResolution(800, 600, FullScreenMode::Windowed);
+    window->ApplyDisplay();
+    EXPECT_FALSE(ScreenInfo::TakeDisplayRequest());
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window->sdlWindow(), &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    window->PumpEvents(1);
+    EXPECT_EQ(ScreenInfo::width(), 800);
+    EXPECT_EQ(ScreenInfo::height(), 600);
+
+    ScreenInfo::SetSleepTimeout(SleepTimeout::NeverSleep);
+    window->ApplyDisplay();
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    ScreenInfo::SetSleepTimeout(SleepTimeout::SystemSetting);
+    window->ApplyDisplay();
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+}
+
 TEST_F(WindowTest, ClipboardGoesThroughTheWindowWhileOpen) {
     EXPECT_TRUE(Clipboard::SetText("ROOM42"));
     EXPECT_EQ(Clipboard::GetText(), "ROOM42");
@@ -176,6 +199,31 @@ TEST(ClipboardTest, InProcessWithoutWindow) {
     EXPECT_EQ(Clipboard::GetText(), "");
     EXPECT_TRUE(Clipboard::SetText("k\xc3\xb6nnen"));
     EXPECT_EQ(Clipboard::GetText(), "k\xc3\xb6nnen");
+}
+
+TEST(ScreenInfoTest, HeadlessResolutionRequestsResizeTheScreenAtOnce) {
+    engine::World world("screen");
+    engine::World::Scope scope(world);
+    EXPECT_EQ(ScreenInfo::currentResolution(), (Resolution{1920, 1080, 60}));
+    ScreenInfo::SetResolution(1280, 720, FullScreenMode::ExclusiveFullScreen);
+    EXPECT_EQ(ScreenInfo::width(), 1280);
+    EXPECT_EQ(ScreenInfo::safeArea(), engine::Rect(0, 0, 1280, 720)); // it was the whole screen
+    EXPECT_EQ(ScreenInfo::fullScreenMode(), FullScreenMode::ExclusiveFullScreen);
+    auto request = ScreenInfo::TakeDisplayRequest();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->width, 1280);
+    EXPECT_FALSE(ScreenInfo::TakeDisplayRequest());
+    ScreenInfo::SetFullScreenMode(FullScreenMode::MaximizedWindow);
+    EXPECT_EQ(ScreenInfo::TakeDisplayRequest()->height, 720); // keeps the size
+
+    EXPECT_THROW(ScreenInfo::SetResolution(0, 720, FullScreenMode::Windowed), engine::ArgumentOutOfRangeException);
+    EXPECT_THROW(ScreenInfo::SetResolution(640, 480, FullScreenMode(7)), engine::ArgumentOutOfRangeException);
+    EXPECT_EQ(ScreenInfo::width(), 1280);
+
+    ScreenInfo::SetResolutions({{1920, 1080, 60}, {800, 600, 60}, {1920, 1080, 144}, {0, 0, 60}, {1280, 720, 60}});
+    EXPECT_EQ(ScreenInfo::resolutions(),
+              (std::vector<Resolution>{{800, 600, 60}, {1280, 720, 60}, {1920, 1080, 144}}));
+    world.Shutdown();
 }
 
 TEST(ScreenInfoTest, KeepsValuesUsable) {
