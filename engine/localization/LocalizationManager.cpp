@@ -166,7 +166,7 @@ std::string LocalizationManager::CurrentLanguageCode() {
     return state.current < 0 ? std::string() : state.source.languages()[size_t(state.current)].Code;
 }
 
-bool LocalizationManager::IsRight2Left() {
+bool LocalizationManager::IsRightToLeft() {
     const State& state = Ready();
     return state.current >= 0 && state.source.languages()[size_t(state.current)].RightToLeft;
 }
@@ -179,9 +179,10 @@ bool LocalizationManager::SetCurrentLanguage(const std::string& language) {
                           CurrentLanguage() + "\"");
         return false;
     }
+    // Saved even when unchanged: an explicit choice outlasts a later change of the system language.
+    PlayerPrefs::SetString(kLanguagePref, language);
     if (found == state.current) return true;
     state.current = found;
-    PlayerPrefs::SetString(kLanguagePref, language);
     ApplyCulture(state);
     state.languageChanged.Invoke();
     return true;

@@ -39,7 +39,7 @@ public:
     // Reads the tables again and keeps the current language when it is still offered.
     static void Reload();
 
-    // All languages in list order, disabled ones included.
+    // All languages in list order, disabled ones included; valid until Reload.
     static const std::vector<LanguageData>& Languages();
     // Names ("English") in list order.
     static std::vector<std::string> GetAllLanguages(bool skipDisabled = true);
@@ -55,10 +55,11 @@ public:
     // Empty while no language is offered.
     static std::string CurrentLanguage();
     static std::string CurrentLanguageCode();
-    static bool IsRight2Left();
+    // Whether the current language is written right to left.
+    static bool IsRightToLeft();
     // Switches to an enabled language by name, saves the choice in the preferences,
     // installs its culture and raises LanguageChanged. Unknown or disabled names are
-    // refused with a warning (false) and change nothing; the current name changes nothing.
+    // refused with a warning (false) and change nothing; the current name is only saved.
     static bool SetCurrentLanguage(const std::string& language);
     static bool SetCurrentLanguageCode(const std::string& code);
 

@@ -193,7 +193,7 @@ TEST_F(LocalizationTest, RightToLeftTextIsFixedOnlyWhenAsked) {
     EXPECT_EQ(LocalizationManager::GetTranslation("hello", fix, "Hebrew"), "abc 12 \u05dd\u05d5\u05dc\u05e9");
     EXPECT_EQ(LocalizationManager::GetTranslation("hello", fix, "English"), "Hello");
     ASSERT_TRUE(LocalizationManager::SetCurrentLanguage("Hebrew"));
-    EXPECT_TRUE(LocalizationManager::IsRight2Left());
+    EXPECT_TRUE(LocalizationManager::IsRightToLeft());
 }
 
 TEST_F(LocalizationTest, FaultyFilesAreReportedAndTheRestIsKept) {
