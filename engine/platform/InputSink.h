@@ -15,11 +15,16 @@ namespace engine::platform {
 
 enum class DeviceKind { Keyboard, Mouse, Gamepad, Joystick, Touchscreen };
 
+// The maker's family of a gamepad, for button glyphs and maker-specific controls (the
+// touchpad button of one family).
+enum class GamepadStyle { Generic, Xbox, PlayStation, Nintendo };
+
 struct DeviceInfo {
     int id = 0;
     DeviceKind kind = DeviceKind::Keyboard;
     // What the system calls it ("Xbox 360 Controller"); may be empty.
     std::string product;
+    GamepadStyle style = GamepadStyle::Generic; // gamepads only
 };
 
 enum class MouseButton { Left, Right, Middle, Forward, Back };
@@ -61,8 +66,9 @@ public:
     virtual void OnGamepadButton(int /*deviceId*/, GamepadButton /*button*/, bool /*pressed*/, double /*time*/) {}
     virtual void OnGamepadAxis(int /*deviceId*/, GamepadAxis /*axis*/, float /*value*/, double /*time*/) {}
 
-    // Joysticks that are not gamepads: numbered buttons and axes (-1..1), and hats as a
-    // direction with components -1, 0 or 1.
+    // Joysticks that are not gamepads: numbered buttons, numbered axes in -1..1 as the
+    // device reports them (a stick's y is usually positive towards the player), and hats
+    // as a direction with components -1, 0 or 1 (y positive upwards).
     virtual void OnJoystickButton(int /*deviceId*/, int /*button*/, bool /*pressed*/, double /*time*/) {}
     virtual void OnJoystickAxis(int /*deviceId*/, int /*axis*/, float /*value*/, double /*time*/) {}
     virtual void OnJoystickHat(int /*deviceId*/, int /*hat*/, Vector2 /*direction*/, double /*time*/) {}

@@ -52,6 +52,21 @@ Vector2 HatDirection(Uint8 hat) {
 
 } // namespace
 
+GamepadStyle GamepadStyleOf(SDL_GameControllerType type) {
+    switch (type) {
+    case SDL_CONTROLLER_TYPE_XBOX360:
+    case SDL_CONTROLLER_TYPE_XBOXONE: return GamepadStyle::Xbox;
+    case SDL_CONTROLLER_TYPE_PS3:
+    case SDL_CONTROLLER_TYPE_PS4:
+    case SDL_CONTROLLER_TYPE_PS5: return GamepadStyle::PlayStation;
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_PRO:
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_LEFT:
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_RIGHT:
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_PAIR: return GamepadStyle::Nintendo;
+    default: return GamepadStyle::Generic;
+    }
+}
+
 std::string_view KeyControlNameForScancode(SDL_Scancode scancode) {
     if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
         static constexpr std::string_view letters[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i",
@@ -148,9 +163,9 @@ void SdlEventTranslator::SetSink(IInputSink* sink, double time) {
         for (const auto& device : devices_) sink_->OnDeviceAdded(device, time);
 }
 
-int SdlEventTranslator::Add(DeviceKind kind, const std::string& product, double time) {
+int SdlEventTranslator::Add(DeviceKind kind, const std::string& product, GamepadStyle style, double time) {
     int id = kind == DeviceKind::Keyboard ? kKeyboardId : kind == DeviceKind::Mouse ? kMouseId : nextId_++;
-    devices_.push_back({id, kind, product});
+    devices_.push_back({id, kind, product, style});
     if (sink_) sink_->OnDeviceAdded(devices_.back(), time);
     return id;
 }
@@ -163,18 +178,19 @@ void SdlEventTranslator::Remove(int id, double time) {
 void SdlEventTranslator::AddKeyboardAndMouse(double time) {
     if (keyboardAndMouse_) return;
     keyboardAndMouse_ = true;
-    Add(DeviceKind::Keyboard, "Keyboard", time);
-    Add(DeviceKind::Mouse, "Mouse", time);
+    Add(DeviceKind::Keyboard, "Keyboard", GamepadStyle::Generic, time);
+    Add(DeviceKind::Mouse, "Mouse", GamepadStyle::Generic, time);
 }
 
-int SdlEventTranslator::AddGamepad(SDL_JoystickID instance, const std::string& product, double time) {
+int SdlEventTranslator::AddGamepad(SDL_JoystickID instance, const std::string& product, GamepadStyle style,
+                                   double time) {
     if (auto it = gamepads_.find(instance); it != gamepads_.end()) return it->second;
-    return gamepads_[instance] = Add(DeviceKind::Gamepad, product, time);
+    return gamepads_[instance] = Add(DeviceKind::Gamepad, product, style, time);
 }
 
 int SdlEventTranslator::AddJoystick(SDL_JoystickID instance, const std::string& product, double time) {
     if (auto it = joysticks_.find(instance); it != joysticks_.end()) return it->second;
-    return joysticks_[instance] = Add(DeviceKind::Joystick, product, time);
+    return joysticks_[instance] = Add(DeviceKind::Joystick, product, GamepadStyle::Generic, time);
 }
 
 bool SdlEventTranslator::RemoveController(SDL_JoystickID instance, double time) {
@@ -217,7 +233,7 @@ void SdlEventTranslator::Touch(const SDL_TouchFingerEvent& finger, double time) 
     if (auto it = touchscreens_.find(finger.touchId); it != touchscreens_.end()) {
         device = it->second;
     } else {
-        device = touchscreens_[finger.touchId] = Add(DeviceKind::Touchscreen, "Touchscreen", time);
+        device = touchscreens_[finger.touchId] = Add(DeviceKind::Touchscreen, "Touchscreen", GamepadStyle::Generic, time);
     }
     const auto key = std::make_pair(finger.touchId, finger.fingerId);
     TouchPhase phase;

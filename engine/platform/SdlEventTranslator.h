@@ -66,7 +66,7 @@ public:
     // Reports the keyboard and the mouse; the window has both from the start.
     void AddKeyboardAndMouse(double time);
     // After the caller opened the controller; returns the device id.
-    int AddGamepad(SDL_JoystickID instance, const std::string& product, double time);
+    int AddGamepad(SDL_JoystickID instance, const std::string& product, GamepadStyle style, double time);
     int AddJoystick(SDL_JoystickID instance, const std::string& product, double time);
     // After the caller closed it; false when the instance was not known.
     bool RemoveController(SDL_JoystickID instance, double time);
@@ -80,7 +80,7 @@ public:
 private:
     void Key(const SDL_KeyboardEvent& key, double time);
     void Touch(const SDL_TouchFingerEvent& finger, double time);
-    int Add(DeviceKind kind, const std::string& product, double time);
+    int Add(DeviceKind kind, const std::string& product, GamepadStyle style, double time);
     void Remove(int id, double time);
 
     IInputSink* sink_ = nullptr;
@@ -95,6 +95,9 @@ private:
     std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> touches_;
     int nextTouchId_ = 1;
 };
+
+// The family of an SDL controller type.
+GamepadStyle GamepadStyleOf(SDL_GameControllerType type);
 
 // The control name of the key at an SDL scancode; empty for keys the keyboard layout has no control for.
 std::string_view KeyControlNameForScancode(SDL_Scancode scancode);

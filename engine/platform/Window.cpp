@@ -152,7 +152,7 @@ void Window::HandleNotice(const WindowNotice& notice, double time) {
         SDL_JoystickID instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
         gamepads_[instance] = controller;
         const char* name = SDL_GameControllerName(controller);
-        translator_.AddGamepad(instance, name ? name : "", time);
+        translator_.AddGamepad(instance, name ? name : "", GamepadStyleOf(SDL_GameControllerGetType(controller)), time);
         break;
     }
     case Kind::JoystickAttached: {

@@ -46,7 +46,8 @@ public:
     }
 
     void OnDeviceAdded(const DeviceInfo& d, double) override {
-        Add(F("added {0} {1} '{2}'", d.id, Name(d.kind), d.product));
+        static const char* styles[] = {"", " Xbox", " PlayStation", " Nintendo"};
+        Add(F("added {0} {1} '{2}'{3}", d.id, Name(d.kind), d.product, styles[int(d.style)]));
     }
     void OnDeviceRemoved(int id, double) override { Add(F("removed {0}", id)); }
     void OnKey(int id, std::string_view key, bool pressed, double) override {

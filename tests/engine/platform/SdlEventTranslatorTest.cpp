@@ -110,6 +110,9 @@ TEST_F(TranslatorTest, KeysByPositionWithoutRepeats) {
         {SDL_SCANCODE_RETURN, "enter"},  {SDL_SCANCODE_NUMLOCKCLEAR, "numLock"},
     };
     for (auto [code, name] : names) EXPECT_EQ(KeyControlNameForScancode(code), name) << name;
+    EXPECT_EQ(GamepadStyleOf(SDL_CONTROLLER_TYPE_PS5), GamepadStyle::PlayStation);
+    EXPECT_EQ(GamepadStyleOf(SDL_CONTROLLER_TYPE_XBOX360), GamepadStyle::Xbox);
+    EXPECT_EQ(GamepadStyleOf(SDL_CONTROLLER_TYPE_UNKNOWN), GamepadStyle::Generic);
 
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
@@ -165,9 +168,9 @@ TEST_F(TranslatorTest, GamepadsByInstanceWithStickYUpwards) {
     EXPECT_EQ(notice.index, 0);
     EXPECT_EQ(sink.Take(), "");
 
-    EXPECT_EQ(translator.AddGamepad(7, "Pad", 0), 3);
-    EXPECT_EQ(translator.AddGamepad(7, "Pad", 0), 3); // once
-    EXPECT_EQ(sink.Take(), "added 3 Gamepad 'Pad'");
+    EXPECT_EQ(translator.AddGamepad(7, "Pad", GamepadStyle::PlayStation, 0), 3);
+    EXPECT_EQ(translator.AddGamepad(7, "Pad", GamepadStyle::PlayStation, 0), 3); // once
+    EXPECT_EQ(sink.Take(), "added 3 Gamepad 'Pad' PlayStation");
     EXPECT_EQ(Feed({PadButton(7, SDL_CONTROLLER_BUTTON_A, true), PadButton(7, SDL_CONTROLLER_BUTTON_Y, false),
                     PadButton(7, SDL_CONTROLLER_BUTTON_BACK, true), PadButton(7, SDL_CONTROLLER_BUTTON_TOUCHPAD, true),
                     PadButton(7, SDL_CONTROLLER_BUTTON_MISC1, true), PadButton(8, SDL_CONTROLLER_BUTTON_A, true)}),
@@ -188,7 +191,7 @@ TEST_F(TranslatorTest, GamepadsByInstanceWithStickYUpwards) {
     EXPECT_FALSE(translator.RemoveController(7, 0));
     EXPECT_EQ(sink.Take(), "removed 3");
     // The id is not reused by the next device.
-    EXPECT_EQ(translator.AddGamepad(7, "Pad", 0), 4);
+    EXPECT_EQ(translator.AddGamepad(7, "Pad", GamepadStyle::PlayStation, 0), 4);
 }
 
 TEST_F(TranslatorTest, JoysticksThatAreNoGamepads) {
@@ -224,10 +227,10 @@ TEST_F(TranslatorTest, TouchesGetTheirOwnIdsAndSurfaces) {
 }
 
 TEST_F(TranslatorTest, NewSinkLearnsKnownDevicesAndAllGoAtClose) {
-    translator.AddGamepad(4, "Pad", 0);
+    translator.AddGamepad(4, "Pad", GamepadStyle::Xbox, 0);
     RecordingSink late;
     translator.SetSink(&late);
-    EXPECT_EQ(late.Take(), "added 1 Keyboard 'Keyboard'; added 2 Mouse 'Mouse'; added 3 Gamepad 'Pad'");
+    EXPECT_EQ(late.Take(), "added 1 Keyboard 'Keyboard'; added 2 Mouse 'Mouse'; added 3 Gamepad 'Pad' Xbox");
     translator.RemoveAll(2.0);
     EXPECT_EQ(late.Take(), "removed 1; removed 2; removed 3");
     EXPECT_FALSE(translator.IsGamepad(4));
