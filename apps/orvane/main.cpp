@@ -6,6 +6,7 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "game/utilities/Registration.h"
 
 #include <CLI/CLI.hpp>
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
         engine::Random::InitState(static_cast<int>(std::random_device{}()));
         engine::Application::quitting().Add([] { engine::PlayerPrefs::Save(); });
 
+        Orvane::RegisterUtilities();
         engine::RegisterContentScenes();
         if (!world.Start(opt.scene)) {
             engine::Debug::LogError("The first scene could not be loaded; quitting.");
