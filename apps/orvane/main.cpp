@@ -1,4 +1,6 @@
 // The game: loads the first scene from the content folder and runs frames until quit.
+#include "engine/assets/ContentFile.h"
+#include "engine/assets/ContentScenes.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
 
     if (!opt.dataDir.empty()) engine::Application::SetPersistentDataPath(opt.dataDir);
+    if (!opt.contentDir.empty()) engine::SetContentRoot(opt.contentDir);
     engine::OpenDefaultLogFile();
     if (!opt.headless && !DisplayAvailable()) {
         engine::Debug::Log("No display found; running headless.");
@@ -64,6 +67,7 @@ int main(int argc, char** argv) {
         engine::Random::InitState(static_cast<int>(std::random_device{}()));
         engine::Application::quitting().Add([] { engine::PlayerPrefs::Save(); });
 
+        engine::RegisterContentScenes();
         if (!world.Start(opt.scene)) {
             engine::Debug::LogError("The first scene could not be loaded; quitting.");
             return 1;
