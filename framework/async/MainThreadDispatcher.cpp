@@ -1,5 +1,6 @@
 #include "framework/async/MainThreadDispatcher.h"
 
+#include "engine/assets/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
@@ -54,6 +55,8 @@ MainThreadDispatcher& DispatcherInstance(const std::shared_ptr<DispatcherStatics
 }
 
 } // namespace KestrumGames::Async::detail
+
+void KestrumGames::Async::RegisterAsyncTypes() { engine::RegisterComponent<MainThreadDispatcher>(); }
 
 using KestrumGames::Async::detail::CurrentDispatcherStatics;
 using KestrumGames::Async::detail::DispatcherStatics;

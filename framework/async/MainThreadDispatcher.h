@@ -18,6 +18,11 @@
 
 class MainThreadDispatcher;
 
+namespace KestrumGames::Async {
+// Registers the library's component types by name, for content scenes.
+void RegisterAsyncTypes();
+} // namespace KestrumGames::Async
+
 namespace KestrumGames::Async::detail {
 struct DispatcherStatics;
 // The statics the calling thread sees (see the top of this file); never empty.

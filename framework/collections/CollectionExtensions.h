@@ -32,6 +32,10 @@ struct CollectionExtensions {
     static bool ReadOnlyNullOrEmpty(const R* collection) {
         return IsNullOrEmpty(collection);
     }
+    template <std::ranges::range R>
+    static bool ReadOnlyNullOrEmpty(R&& collection) {
+        return Empty(collection);
+    }
 
     // Whether the range yields no first element (its size when it has one).
     template <std::ranges::range R>

@@ -1,5 +1,6 @@
 #include "framework/services/RuntimeAppServicesInitializer.h"
 
+#include "engine/assets/TypeRegistry.h"
 #include "framework/services/AppServices.h"
 #include "framework/services/DynamicServiceRegistry.h"
 
@@ -9,5 +10,7 @@ void RuntimeAppServicesInitializer::OnEnable() { AppServices::SetInstance(std::m
 
 // Services go through their own handles; the reset only withdraws the registry.
 void RuntimeAppServicesInitializer::OnDisable() { AppServices::Reset(); }
+
+void RegisterServicesTypes() { engine::RegisterComponent<RuntimeAppServicesInitializer>(); }
 
 } // namespace KestrumGames::Services

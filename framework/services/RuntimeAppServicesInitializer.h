@@ -12,4 +12,7 @@ protected:
     void OnDisable() override;
 };
 
+// Registers the library's component types by name, for content scenes.
+void RegisterServicesTypes();
+
 } // namespace KestrumGames::Services

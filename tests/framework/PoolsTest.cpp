@@ -1,6 +1,9 @@
 #include "framework/pools/Pools.h"
 
+#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Instantiate.h"
+#include "framework/async/MainThreadDispatcher.h"
+#include "framework/services/RuntimeAppServicesInitializer.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +243,17 @@ TEST_F(ZrtPoolTest, ATemplateWithoutAPoolableComponentGivesNothing) {
     EXPECT_EQ(pool.GetObject(), nullptr);
     EXPECT_TRUE(log.Contains(engine::LogType::Log, "Plain must have the IPoolableObject interface inplemented."));
     EXPECT_EQ(pool._ObjectPool->CountAll(), 0);
+}
+
+TEST(FrameworkTypes, ContentCanNameTheFrameworkComponentsAndAssets) {
+    RegisterPoolTypes();
+    KestrumGames::Services::RegisterServicesTypes();
+    KestrumGames::Async::RegisterAsyncTypes();
+    for (const char* name : {"MainThreadDispatcher", "KestrumGames::Services::RuntimeAppServicesInitializer",
+                             "Vellora::ZRT::ObjectPool", "Vellora::ZRT::PoolableObject"})
+        EXPECT_TRUE(engine::TypeRegistry::IsComponent(name)) << name;
+    for (const char* name : {"AdvanceObjectpool::DataAssetObjectPool", "AdvanceObjectpool::ObjectPoolTarget"})
+        EXPECT_TRUE(engine::TypeRegistry::IsAsset(name)) << name;
 }
 
 } // namespace
