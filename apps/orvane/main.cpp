@@ -6,6 +6,9 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "framework/async/MainThreadDispatcher.h"
+#include "framework/pools/DataAssetObjectPool.h"
+#include "framework/services/RuntimeAppServicesInitializer.h"
 #include "game/utilities/Registration.h"
 
 #include <CLI/CLI.hpp>
@@ -30,6 +33,14 @@ struct Options {
     double quitAfter = -1;
     std::string scene;
 };
+
+// Every module's content types and start-up hooks, registered once per process.
+void RegisterGameTypes() {
+    KestrumGames::Services::RegisterServicesTypes();
+    KestrumGames::Async::RegisterAsyncTypes();
+    AdvanceObjectpool::RegisterPoolTypes();
+    Orvane::RegisterUtilities();
+}
 
 bool DisplayAvailable() {
     const char* x = std::getenv("DISPLAY");
@@ -68,7 +79,7 @@ int main(int argc, char** argv) {
         engine::Random::InitState(static_cast<int>(std::random_device{}()));
         engine::Application::quitting().Add([] { engine::PlayerPrefs::Save(); });
 
-        Orvane::RegisterUtilities();
+        RegisterGameTypes();
         engine::RegisterContentScenes();
         if (!world.Start(opt.scene)) {
             engine::Debug::LogError("The first scene could not be loaded; quitting.");
