@@ -9,6 +9,10 @@
 #include "engine/localization/LocalizationManager.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowSystem.h"
+#include "framework/async/MainThreadDispatcher.h"
+#include "framework/pools/DataAssetObjectPool.h"
+#include "framework/services/RuntimeAppServicesInitializer.h"
+#include "game/utilities/Registration.h"
 
 #include <CLI/CLI.hpp>
 
@@ -32,6 +36,14 @@ struct Options {
     double quitAfter = -1;
     std::string scene;
 };
+
+// Every module's content types and start-up hooks, registered once per process.
+void RegisterGameTypes() {
+    KestrumGames::Services::RegisterServicesTypes();
+    KestrumGames::Async::RegisterAsyncTypes();
+    AdvanceObjectpool::RegisterPoolTypes();
+    Orvane::RegisterUtilities();
+}
 
 } // namespace
 
@@ -77,6 +89,7 @@ int main(int argc, char** argv) {
             }
         }
 
+        RegisterGameTypes();
         engine::RegisterContentScenes();
         if (!world.Start(opt.scene)) {
             engine::Debug::LogError("The first scene could not be loaded; quitting.");
