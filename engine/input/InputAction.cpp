@@ -495,7 +495,11 @@ void InputAction::Evaluate(int triggerControl, double time) {
         s.composite = int(i);
         consider(s);
     }
-    if (bestActuation < 0) bestActuation = 0;
+    if (bestActuation < 0) {
+        // No control is bound any more: the value rests at zero of the type it had.
+        bestActuation = 0;
+        best.value = InputValue::Default(value_.type);
+    }
     ApplyReading(best, bestActuation, time);
 }
 
