@@ -29,7 +29,7 @@ inline std::string ContentPath(const std::string& relative) {
 }
 
 class InputFixture : public testing_support::WorldFixture {
-protected:
+public:
     engine::input::InputSystem& input = engine::input::InputSystem::Of(world);
 
     template <class T>
