@@ -81,9 +81,12 @@ void Touchscreen::PreprocessEvent(InputEvent& event) {
         bool othersDown = false;
         for (size_t i = 0; i < touches_.size(); ++i)
             if (int(i) != slot && touches_[i]->isInProgress()) othersDown = true;
-        if (!othersDown) primaryOwner_ = slot;
+        if (!othersDown) primaryTouchId_ = t.touchId;
     }
-    if (primaryOwner_ == slot) WriteTouch(*primary_, t, event.deltas);
+    if (primaryTouchId_ && *primaryTouchId_ == t.touchId) {
+        WriteTouch(*primary_, t, event.deltas);
+        if (!t.pressed) primaryTouchId_.reset();
+    }
 }
 
 } // namespace engine::input

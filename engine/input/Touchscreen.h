@@ -4,6 +4,7 @@
 // the screen places each on a free slot, and the slot's delta adds up within one update.
 #include "engine/input/Pointer.h"
 
+#include <optional>
 #include <vector>
 
 namespace engine::input {
@@ -34,7 +35,7 @@ private:
     TouchControl* primary_ = nullptr;
     std::vector<TouchControl*> touches_;
     ButtonControl* press_ = nullptr;
-    int primaryOwner_ = -1;
+    std::optional<int> primaryTouchId_; // the touch the primary touch follows, while it is down
 };
 
 } // namespace engine::input
