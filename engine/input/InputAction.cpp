@@ -413,7 +413,7 @@ bool InputAction::WasPerformedThisFrame() const {
     return lastPerformUpdate_ >= 0 && lastPerformUpdate_ == CurrentUpdate();
 }
 
-void InputAction::Fire(Event<CallbackContext>& event, InputActionPhase phase, double time) {
+bool InputAction::Fire(Event<CallbackContext>& event, InputActionPhase phase, double time) {
     phase_ = phase;
     lastTime_ = time;
     if (phase == InputActionPhase::Performed) lastPerformUpdate_ = CurrentUpdate();
@@ -426,11 +426,14 @@ void InputAction::Fire(Event<CallbackContext>& event, InputActionPhase phase, do
     ctx.value_ = value_;
     ctx.magnitude_ = magnitude_;
     ctx.pressPoint_ = PressPointOf(activeControl_);
+    // A callback may destroy the action's asset; nothing of it may be touched then.
+    std::weak_ptr<int> alive = alive_;
     try {
         event.Invoke(ctx);
     } catch (const std::exception& e) {
         Debug::LogException(e);
     }
+    return !alive.expired();
 }
 
 void InputAction::Cancel(double time) {
@@ -438,7 +441,7 @@ void InputAction::Cancel(double time) {
         value_ = InputValue::Default(value_.type);
         magnitude_ = 0;
         TrackPressed(0, PressPointOf(activeControl_));
-        Fire(canceled, InputActionPhase::Canceled, time);
+        if (!Fire(canceled, InputActionPhase::Canceled, time)) return;
     }
     if (phase_ == InputActionPhase::Canceled) phase_ = InputActionPhase::Waiting;
     activeControl_ = nullptr;
@@ -517,14 +520,14 @@ void InputAction::ApplyReading(const Reading& r, float a, double time) {
         if (a > 0) {
             if (phase_ == InputActionPhase::Waiting) {
                 startTime_ = time;
-                Fire(started, InputActionPhase::Started, time);
+                if (!Fire(started, InputActionPhase::Started, time)) return;
                 if (phase_ == InputActionPhase::Started) Fire(performed, InputActionPhase::Performed, time);
             } else if (IsInProgress() && (!(value_ == oldValue) || activeControl_ != oldControl)) {
                 Fire(performed, InputActionPhase::Performed, time);
             }
         } else if (IsInProgress()) {
             activeControl_ = oldControl; // the callback names the control that let go
-            Fire(canceled, InputActionPhase::Canceled, time);
+            if (!Fire(canceled, InputActionPhase::Canceled, time)) return;
             if (phase_ == InputActionPhase::Canceled) phase_ = InputActionPhase::Waiting;
             activeControl_ = nullptr;
         }
@@ -536,7 +539,7 @@ void InputAction::ApplyReading(const Reading& r, float a, double time) {
     case InputActionPhase::Waiting:
         if (a > 0) {
             startTime_ = time;
-            Fire(started, InputActionPhase::Started, time);
+            if (!Fire(started, InputActionPhase::Started, time)) return;
             if (phase_ == InputActionPhase::Started && a >= pressPoint)
                 Fire(performed, InputActionPhase::Performed, time);
         }
@@ -546,7 +549,7 @@ void InputAction::ApplyReading(const Reading& r, float a, double time) {
             Fire(performed, InputActionPhase::Performed, time);
         } else if (a <= 0) {
             activeControl_ = oldControl;
-            Fire(canceled, InputActionPhase::Canceled, time);
+            if (!Fire(canceled, InputActionPhase::Canceled, time)) return;
             if (phase_ == InputActionPhase::Canceled) phase_ = InputActionPhase::Waiting;
             activeControl_ = nullptr;
         }
@@ -554,7 +557,7 @@ void InputAction::ApplyReading(const Reading& r, float a, double time) {
     case InputActionPhase::Performed:
         if (a <= 0) {
             activeControl_ = oldControl;
-            Fire(canceled, InputActionPhase::Canceled, time);
+            if (!Fire(canceled, InputActionPhase::Canceled, time)) return;
             if (phase_ == InputActionPhase::Canceled) phase_ = InputActionPhase::Waiting;
             activeControl_ = nullptr;
         } else if (a < ReleasePoint(pressPoint)) {

@@ -190,7 +190,8 @@ private:
     void Evaluate(int triggerControl, double time);
     void RunInitialStateCheck();
     void ApplyReading(const Reading& r, float actuation, double time);
-    void Fire(Event<CallbackContext>& event, InputActionPhase phase, double time);
+    // False when a callback destroyed the action.
+    bool Fire(Event<CallbackContext>& event, InputActionPhase phase, double time);
     void ChangePhase(InputActionPhase phase, double time);
     void Cancel(double time);
     void TrackPressed(float magnitude, float pressPoint);
@@ -225,6 +226,7 @@ private:
     int lastPressUpdate_ = -1;
     int lastReleaseUpdate_ = -1;
     int lastPerformUpdate_ = -1;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 namespace detail {

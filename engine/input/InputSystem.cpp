@@ -158,7 +158,7 @@ void InputSystem::NotifyActions(InputDevice& device, const std::vector<int>& cha
             if (&c->device() != &device || !Intersects(*c, changed)) continue;
             Guarded([&] { a->Evaluate(int(i), time); });
             // Pass-through actions perform once for every control that changed.
-            if (a->type() != InputActionType::PassThrough || !monitoredActions_.count(a)) break;
+            if (!monitoredActions_.count(a) || a->type() != InputActionType::PassThrough) break;
         }
     }
 }

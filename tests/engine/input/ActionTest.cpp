@@ -327,3 +327,26 @@ TEST_F(ActionTest, ProblemsInBindingsAreLoggedOnceAndSkipped) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ActionTest, ACallbackMayDestroyTheActionsAsset) {
+    auto owned = std::make_unique<InputActionAsset>("Owned");
+    auto& first = owned->AddActionMap("A").AddAction("Point", InputActionType::PassThrough, "<Mouse>/position");
+    first.AddBinding("<Mouse>/delta");
+    int calls = 0;
+    first.performed += [&](InputAction::CallbackContext) {
+        ++calls;
+        owned.reset();
+    };
+    owned->Enable();
+    mouse->QueueMoveEvent({1, 1}, {1, 1});
+    Update();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(owned, nullptr);
+    mouse->QueueMoveEvent({2, 2}, {1, 1});
+    Update();
+    EXPECT_EQ(calls, 1);
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 
 #include "engine/core/Exceptions.h"
 #include "engine/core/Format.h"
+#include "engine/input/InputActionReference.h"
 #include "engine/input/InputProcessor.h"
 
 using namespace engine;
@@ -320,6 +321,19 @@ TEST(GameAsset, BadAssetsAreRejectedWithTheReason) {
         }
     }
     EXPECT_THROW(InputActionAsset::LoadFromFile(ContentPath("input/NoSuchFile.json")), FileNotFoundException);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GameAsset, ReferencesFindTheirActionOrNone) {
+    auto asset = LoadGameAsset();
+    auto* click = asset->FindAction("VirtualCursor/Click");
+    EXPECT_EQ(InputActionReference(asset, "VirtualCursor/Click").action(), click);
+    EXPECT_EQ(InputActionReference(asset, click->id()).action(), click);
+    EXPECT_EQ(InputActionReference(asset, "VirtualCursor/Wheel").action(), nullptr);
+    EXPECT_FALSE(InputActionReference());
 }
 
 } // namespace
