@@ -6,14 +6,20 @@
 // mode the update runs at the start of every frame (EarlyUpdate); in the manual mode
 // only when Update() is called.
 //
-// Feeding devices (see also the Queue... members of Keyboard, Mouse, Gamepad, Joystick,
-// Touchscreen):
-//   auto& input = InputSystem::Of(world);
-//   auto pad = input.AddDevice<Gamepad>("", {.product = "Wireless Controller",
-//                                            .interfaceName = "SDL", .native = true});
+// Feeding devices (what the window does; tests do the same):
+//   auto& input = InputSystem::Of(world);            // add it when the world is made
+//   InputDeviceDescription d{.product = "Wireless Controller", .interfaceName = "SDL", .native = true};
+//   auto pad = input.AddDevice<Gamepad>("", d);      // device added: onDeviceChange(Added)
 //   pad->QueueButtonEvent(GamepadButton::South, true);
-//   input.RemoveDevice(*pad);
-// Screen positions are in pixels with the origin at the bottom-left of the window.
+//   pad->QueueAxisEvent(GamepadAxis::LeftStickX, 0.7f); // sticks -1..1 (y up), triggers 0..1
+//   keyboard->QueueKeyEvent(Key::A, true);  keyboard->QueueTextEvent(U'a');
+//   mouse->QueueMoveEvent(position, delta);  mouse->QueueButtonEvent(MouseButton::Left, true);
+//   mouse->QueueScrollEvent({0, 1});
+//   touchscreen->QueueTouchEvent(fingerId, TouchPhase::Began / Moved / Ended, position);
+//   joystick->QueueStickEvent(v);  joystick->QueueHatEvent(v);  joystick->QueueTriggerEvent(true);
+//   input.RemoveDevice(*pad);                       // device removed: onDeviceChange(Removed)
+// Screen positions are in pixels with the origin at the bottom-left of the window; mouse
+// deltas have y up as well. The OS cursor the game wants is in engine::Cursor (Cursor.h).
 #include "engine/core/Event.h"
 #include "engine/core/WorldSystem.h"
 #include "engine/input/InputDevice.h"
