@@ -3,6 +3,7 @@
 // the text changes (the label redraws its icons then).
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
+#include "engine/core/Reflect.h"
 
 #include <string>
 
@@ -16,6 +17,8 @@ public:
     void SetText(std::string text, bool raiseChangeEvent = true);
 
     Event<InputIconsTextPrompt*> onTextChanged;
+
+    void Reflect(FieldVisitor& v) override { v("text", text_); }
 
 private:
     std::string text_;

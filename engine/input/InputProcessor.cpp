@@ -18,7 +18,6 @@ struct Registry {
         Add<ScaleProcessor>("Scale");
         Add<InvertProcessor>("Invert");
         Add<ClampProcessor>("Clamp");
-        Add<NormalizeProcessor>("Normalize");
         Add<AxisDeadzoneProcessor>("AxisDeadzone");
         Add<ScaleVector2Processor>("ScaleVector2");
         Add<InvertVector2Processor>("InvertVector2");

@@ -22,16 +22,6 @@ float ClampProcessor::Process(float value, const InputControl*) {
     return std::clamp(value, std::min(min, max), std::max(min, max));
 }
 
-float NormalizeProcessor::Process(float value, const InputControl*) {
-    if (max == min) return 0;
-    // Values below `zero` map to -1..0 when zero lies above min, as a centred axis reads.
-    if (zero > min) {
-        if (value >= zero) return std::clamp((value - zero) / (max - zero), 0.0f, 1.0f);
-        return -std::clamp((zero - value) / (zero - min), 0.0f, 1.0f);
-    }
-    return std::clamp((value - min) / (max - min), 0.0f, 1.0f);
-}
-
 float AxisDeadzoneProcessor::Process(float value, const InputControl* control) {
     const auto& s = SettingsOf(control);
     float lo = min > 0 ? min : s.defaultDeadzoneMin;

@@ -27,19 +27,6 @@ public:
     }
 };
 
-class NormalizeProcessor : public InputProcessorT<float> {
-public:
-    float min = 0;
-    float max = 0;
-    float zero = 0;
-    float Process(float value, const InputControl*) override;
-    void DefineParameters(InputParameters& p) override {
-        p.Add("min", min);
-        p.Add("max", max);
-        p.Add("zero", zero);
-    }
-};
-
 // |value| below min reads 0, above max reads 1, and in between is rescaled to 0..1.
 class AxisDeadzoneProcessor : public InputProcessorT<float> {
 public:

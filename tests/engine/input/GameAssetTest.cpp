@@ -1,6 +1,7 @@
 // The game's own action asset, read from content/, driven by injected device events.
 #include "InputFixture.h"
 
+#include "engine/assets/ContentFile.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Format.h"
 #include "engine/input/InputActionReference.h"
@@ -334,6 +335,38 @@ TEST(GameAsset, ReferencesFindTheirActionOrNone) {
     EXPECT_EQ(InputActionReference(asset, click->id()).action(), click);
     EXPECT_EQ(InputActionReference(asset, "VirtualCursor/Wheel").action(), nullptr);
     EXPECT_FALSE(InputActionReference());
+}
+
+} // namespace
+
+namespace {
+
+class ActionReferenceFieldTest : public InputFixture {};
+
+TEST_F(ActionReferenceFieldTest, ContentFilesReferToActionsByAssetAndName) {
+    using Codec = FieldCodec<InputActionReference>;
+    ContentReadContext ctx("scenes/Test.scene.json");
+    InputActionReference move, click, none;
+    ASSERT_TRUE(Codec::FromJson(
+        move, {{"asset", "input/GameInput.inputactions.json"}, {"action", "VirtualCursor/Move"}}, ctx));
+    ASSERT_TRUE(Codec::FromJson(
+        click, {{"asset", "input/./GameInput.inputactions.json"}, {"action", "VirtualCursor/Click"}}, ctx));
+    ASSERT_TRUE(Codec::FromJson(none, nullptr, ctx));
+    EXPECT_EQ(move.action()->ToString(), "VirtualCursor/Move");
+    EXPECT_EQ(move.asset(), click.asset()); // one instance per file and world
+    EXPECT_FALSE(none);
+
+    WriteContext out;
+    EXPECT_EQ(Codec::ToJson(click, out),
+              (nlohmann::json{{"asset", "input/GameInput.inputactions.json"}, {"action", "VirtualCursor/Click"}}));
+    EXPECT_TRUE(Codec::ToJson(none, out).is_null());
+
+    InputActionReference bad;
+    EXPECT_FALSE(Codec::FromJson(bad, {{"asset", "input/GameInput.inputactions.json"}, {"action", "Cursor/Wheel"}}, ctx));
+    EXPECT_FALSE(Codec::FromJson(bad, {{"asset", "../secrets.json"}, {"action", "A/B"}}, ctx));
+    EXPECT_FALSE(Codec::FromJson(bad, "VirtualCursor/Move", ctx));
+    EXPECT_EQ(ctx.errorCount(), 3);
+    EXPECT_TRUE(log.Contains(LogType::Error, "have no action 'Cursor/Wheel'"));
 }
 
 } // namespace
