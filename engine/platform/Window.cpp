@@ -195,8 +195,8 @@ void Window::PumpEvents(double time) {
 }
 
 void Window::ApplyCursor() {
-    const bool visible = CursorState::visible();
-    const CursorLockMode lock = CursorState::lockState();
+    const bool visible = Cursor::visible();
+    const CursorLockMode lock = Cursor::lockState();
     if (!cursorApplied_ || visible != cursorVisible_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
     if (!cursorApplied_ || lock != cursorLock_) {
         SDL_SetRelativeMouseMode(lock == CursorLockMode::Locked ? SDL_TRUE : SDL_FALSE);
@@ -205,7 +205,7 @@ void Window::ApplyCursor() {
     cursorApplied_ = true;
     cursorVisible_ = visible;
     cursorLock_ = lock;
-    if (auto warp = CursorState::TakePendingWarp()) {
+    if (auto warp = Cursor::TakeWarpRequest()) {
         Vector2 at = translator_.FromScreen(*warp);
         SDL_WarpMouseInWindow(window_, int(std::lround(at.x)), int(std::lround(at.y)));
     }

@@ -7,7 +7,7 @@
 //
 // The calls that touch the application or the screen info act on the current world.
 #include "engine/core/Color.h"
-#include "engine/platform/CursorState.h"
+#include "engine/input/Cursor.h"
 #include "engine/platform/ScreenInfo.h"
 #include "engine/platform/SdlEventTranslator.h"
 
@@ -51,7 +51,7 @@ public:
     // What a notice does to the current world's application.
     static void ApplyToApplication(const WindowNotice& notice);
 
-    // Shows or hides, locks or confines the pointer as CursorState says and performs its
+    // Shows or hides, locks or confines the pointer as engine::Cursor says and performs its
     // pending warp.
     void ApplyCursor();
     // Applies what ScreenInfo asks for: a pending resolution and full-screen mode, and

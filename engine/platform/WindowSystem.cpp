@@ -8,12 +8,16 @@
 
 namespace engine::platform {
 
-WindowSystem::WindowSystem(std::unique_ptr<Window> window) : window_(std::move(window)) { order = kOrder; }
+WindowSystem::WindowSystem(World& world, std::unique_ptr<Window> window)
+    : sink_(std::make_unique<InputSystemSink>(world)), window_(std::move(window)) {
+    order = kOrder;
+    window_->SetInputSink(sink_.get());
+}
 
 WindowSystem* WindowSystem::Install(World& world, const WindowOptions& options, std::string& error) {
     auto window = Window::Open(options, error);
     if (!window) return nullptr;
-    auto& system = world.AddSystem<WindowSystem>(std::move(window));
+    auto& system = world.AddSystem<WindowSystem>(world, std::move(window));
     system.title_ = options.title;
     ScreenInfo::Set(system.window().ReadMetrics());
     return &system;
@@ -42,6 +46,10 @@ void WindowSystem::Draw() {
     }
 }
 
-void WindowSystem::Shutdown() { window_.reset(); }
+// The window first: closing reports every device gone, which the sink passes on.
+void WindowSystem::Shutdown() {
+    window_.reset();
+    sink_.reset();
+}
 
 } // namespace engine::platform

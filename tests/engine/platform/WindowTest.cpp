@@ -3,6 +3,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Exceptions.h"
+#include "engine/input/Keyboard.h"
+#include "engine/input/Pointer.h"
 #include "engine/platform/Clipboard.h"
 #include "engine/platform/WindowSystem.h"
 #include "tests/support/ScopedTestEnvironment.h"
@@ -94,17 +96,17 @@ TEST_F(WindowTest, InputFromTheQueueReachesTheSink) {
 }
 
 TEST_F(WindowTest, CursorStateIsAppliedAndWarpsLandWhereAsked) {
-    CursorState::SetVisible(false);
+    engine::Cursor::SetVisible(false);
     window->ApplyCursor();
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
-    CursorState::SetVisible(true);
+    engine::Cursor::SetVisible(true);
     window->ApplyCursor();
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 
     // Screen pixels from the bottom left, so y 150 is 50 points below the top.
-    CursorState::Warp(engine::Vector2(100, 150));
+    engine::Cursor::RequestWarp(engine::Vector2(100, 150));
     window->ApplyCursor();
-    EXPECT_FALSE(CursorState::TakePendingWarp());
+    EXPECT_FALSE(engine::Cursor::TakeWarpRequest());
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
     EXPECT_EQ(x, 100);
@@ -172,6 +174,27 @@ TEST_F(WindowSystemTest, DrainsEventsEachFrameAndClosesWithTheWorld) {
     EXPECT_EQ(sink.Take(), "removed 1; removed 2");
     // The window is gone, so another may open.
     EXPECT_TRUE(Window::Open(WindowOptions{}, error)) << error;
+}
+
+TEST_F(WindowSystemTest, KeysReachTheActionsInTheFrameTheyArrive) {
+    std::string error;
+    WindowSystem* system = WindowSystem::Install(world, WindowOptions{"test", 640, 480, false}, error);
+    ASSERT_TRUE(system) << error;
+    auto* keyboard = engine::input::Keyboard::current();
+    ASSERT_TRUE(keyboard);
+    EXPECT_TRUE(keyboard->description().native);
+    ASSERT_TRUE(engine::input::Mouse::current());
+
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.state = SDL_PRESSED;
+    key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    Push(key);
+    Frame();
+    EXPECT_TRUE(keyboard->escapeKey().wasPressedThisFrame());
+
+    world.Shutdown();
+    EXPECT_FALSE(engine::input::Keyboard::current());
 }
 
 TEST(WindowOpenTest, NoWindowWithoutAReachableDisplay) {
