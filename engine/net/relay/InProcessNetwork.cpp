@@ -215,6 +215,11 @@ void InProcessNetwork::Sever(const std::shared_ptr<INetConnection>& connection) 
     if (c) core_->Sever(*c->link());
 }
 
+void InProcessNetwork::Sever(ClientId client) {
+    auto it = core_->links.find(client);
+    if (it != core_->links.end()) core_->Sever(*it->second);
+}
+
 ClientId InProcessNetwork::ClientIdOf(const std::shared_ptr<INetConnection>& connection) const {
     auto* c = dynamic_cast<Connection*>(connection.get());
     return c ? c->link()->id : 0;

@@ -46,6 +46,7 @@ public:
     // Cuts a link without a goodbye: the service sees its peer leave at once, the peer
     // finds its link lost.
     void Sever(const std::shared_ptr<INetConnection>& connection);
+    void Sever(ClientId client);
     ClientId ClientIdOf(const std::shared_ptr<INetConnection>& connection) const;
 
     // Totals over every link since the network was made.

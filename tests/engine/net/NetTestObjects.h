@@ -33,10 +33,14 @@ public:
     int renders = 0;
     int changes = 0;
     std::vector<int> seenValues;
-    int authorityChanges = 0;
+    // Runs when despawned (the instance itself is destroyed at the end of that frame).
+    std::function<void(bool hasState)> onDespawned;
 
     void Spawned() override { ++spawned; }
-    void Despawned(NetworkRunner*, bool) override { ++despawned; }
+    void Despawned(NetworkRunner*, bool hasState) override {
+        ++despawned;
+        if (onDespawned) onDespawned(hasState);
+    }
     void FixedUpdateNetwork() override { ++ticks; }
     void Render() override { ++renders; }
     void OnValueChanged() {
