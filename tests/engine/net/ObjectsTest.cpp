@@ -1,6 +1,7 @@
 // Network objects: spawning, despawning, late joiners, authority and its transfer, what a
 // leaving player's objects do, scene objects.
 #include "engine/core/Transform.h"
+#include "engine/net/NetworkBehaviourRef.h"
 #include "engine/net/NetworkTransform.h"
 #include "tests/engine/net/NetTestObjects.h"
 #include "tests/support/NetCluster.h"
@@ -216,6 +217,11 @@ TEST(NetObjects, PlayerObjectsAndLookupById) {
     NetworkBehaviourId bid = avatar->GetComponent<AuthorityWatcher>()->Id();
     EXPECT_EQ(c.Runner(0)->TryFindBehaviour<AuthorityWatcher>(bid), seen->GetComponent<AuthorityWatcher>());
     EXPECT_EQ(c.Runner(0)->TryFindBehaviour<Counter>(bid), nullptr);
+    NetworkBehaviourRef<AuthorityWatcher> ref(avatar->GetComponent<AuthorityWatcher>());
+    EXPECT_EQ(ref.Get(c.Runner(0)), seen->GetComponent<AuthorityWatcher>());
+    EXPECT_EQ(c.In(0, [&] { return ref.Get(); }), seen->GetComponent<AuthorityWatcher>()) << "the world's runner";
+    EXPECT_EQ(NetworkBehaviourRef<Counter>().Get(c.Runner(0)), nullptr);
+    EXPECT_EQ(WordsOf<NetworkBehaviourRef<Counter>>, 2);
 }
 
 // The objects of the session's scene belong to the master client; joiners find them with

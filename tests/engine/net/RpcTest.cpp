@@ -158,6 +158,7 @@ struct RawPeer {
         w.Str(session);
         w.U8(0);
         w.Bool(false);
+        w.Bool(false);
         w.U16(0);
         w.Bool(true);
         w.Bool(true);
