@@ -148,6 +148,11 @@ void NetworkRunner::RaiseSpawned(NetworkObject& obj) {
             }
         }
     }
+    // The spawn state is no change on any peer: hooks see what changes from here on.
+    for (auto& ref : behaviours)
+        if (NetworkBehaviour* b = ref.Get())
+            std::copy(obj.words_.begin() + b->wordOffset_, obj.words_.begin() + b->wordOffset_ + b->wordCount_,
+                      b->rendered_.begin());
 }
 
 NetworkObject* NetworkRunner::SpawnNow(NetworkPrefabId prefab, Vector3 position, Quaternion rotation,

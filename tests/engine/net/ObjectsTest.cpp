@@ -106,7 +106,8 @@ TEST(NetObjects, AsyncSpawnWithInputAuthorityAndInitializer) {
     ASSERT_NE(remote, nullptr);
     EXPECT_EQ(remote->Value.Get(), 77);
     EXPECT_EQ(remote->Object()->InputAuthority(), PlayerRef::FromRaw(2));
-    EXPECT_TRUE(remote->changes == 0) << "the initializer's value is the spawn state, not a change";
+    EXPECT_EQ(remote->changes, 0) << "the initializer's value is the spawn state, not a change";
+    EXPECT_EQ(obj->GetComponent<Counter>()->changes, 0) << "on the spawning peer neither";
 
     NetworkSpawnOp bad = c.In(1, [&] { return c.Runner(1)->SpawnAsync(NetworkPrefabId{12345}); });
     c.Step();
