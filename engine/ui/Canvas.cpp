@@ -28,6 +28,12 @@ CanvasRegistry& Registry() { return WorldStatic<CanvasRegistry>(); }
 
 } // namespace
 
+RenderMode Canvas::renderMode() const { return rootCanvas()->renderMode_; }
+
+Camera* Canvas::worldCamera() const { return rootCanvas()->worldCamera_.Get(); }
+
+const Canvas* Canvas::sortingCanvas() const { return overrideSorting || isRootCanvas() ? this : rootCanvas(); }
+
 void Canvas::SetRenderMode(RenderMode value) {
     if (renderMode_ == value) return;
     renderMode_ = value;
@@ -76,7 +82,7 @@ Canvas* Canvas::rootCanvas() const {
 Rect Canvas::pixelRect() const {
     const Canvas* root = rootCanvas();
     if (root->renderMode_ != RenderMode::ScreenSpaceOverlay)
-        if (auto* cam = root->worldCamera()) return cam->pixelRect();
+        if (auto* cam = root->worldCamera_.Get()) return cam->pixelRect();
     return Rect(0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
 }
 
@@ -89,7 +95,7 @@ int Canvas::renderOrder() const {
 void Canvas::UpdateRootRect() {
     if (!IsAlive() || !enabled() || !isRootCanvas()) return;
     if (renderMode_ == RenderMode::WorldSpace) return;
-    Camera* cam = renderMode_ == RenderMode::ScreenSpaceCamera ? worldCamera() : nullptr;
+    Camera* cam = renderMode_ == RenderMode::ScreenSpaceCamera ? worldCamera_.Get() : nullptr;
     RectTransform* rt = rectTransform();
     Transform* t = transform();
     float sf = scaleFactor_;

@@ -18,10 +18,11 @@ enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpac
 class Canvas : public UIBehaviour {
     ENGINE_COMPONENT(Canvas)
 public:
-    RenderMode renderMode() const { return renderMode_; }
+    // Nested canvases answer their root's mode and camera.
+    RenderMode renderMode() const;
     void SetRenderMode(RenderMode value);
     // The camera of camera-mode and world canvases; may be none.
-    render::Camera* worldCamera() const { return worldCamera_.Get(); }
+    render::Camera* worldCamera() const;
     void SetWorldCamera(render::Camera* camera);
     float planeDistance() const { return planeDistance_; }
     void SetPlaneDistance(float value);
@@ -41,6 +42,9 @@ public:
 
     bool isRootCanvas() const;
     Canvas* rootCanvas() const;
+    // The canvas whose sorting this one draws with: itself when it is a root or
+    // overrides the sorting, else its root.
+    const Canvas* sortingCanvas() const;
     // The pixel area drawn to: the screen, or the camera's pixel rect in camera mode.
     Rect pixelRect() const;
     // Position of the root canvas in the drawing order (later is in front).
