@@ -103,6 +103,8 @@ void EventSystem::UpdateModules() {
     modules_.clear();
     for (auto* m : GetComponents<BaseInputModule>())
         if (m->IsActive()) modules_.emplace_back(m);
+    // A module switched off stops being the current one (its pointers leave what they were over).
+    if (auto* current = currentInputModule_.Get(); current && !current->IsActive()) ChangeEventModule(nullptr);
 }
 
 void EventSystem::ChangeEventModule(BaseInputModule* module) {

@@ -43,7 +43,8 @@ public:
     void RaycastAll(PointerEventData& eventData, std::vector<RaycastResult>& raycastResults);
     // Whether the pointer (-1 for the mouse) is over a UI object.
     bool IsPointerOverGameObject(int pointerId = -1) const;
-    // Re-reads the input modules on this object.
+    // Re-reads the input modules on this object; a current module that is no longer
+    // active is deactivated.
     void UpdateModules();
     // Event data for events that have no pointer (selection, submit); reset on each call.
     BaseEventData& GetBaseEventData();
