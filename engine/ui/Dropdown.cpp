@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
@@ -36,6 +37,15 @@ Canvas* RootCanvasOf(GameObject* go) {
 }
 
 } // namespace
+
+void DropdownItem::OnPointerEnter(PointerEventData&) {
+    if (auto* es = EventSystem::current()) es->SetSelectedGameObject(gameObject());
+}
+
+void DropdownItem::OnCancel(BaseEventData&) {
+    GameObject* parent = gameObject()->parentObject();
+    if (auto* dropdown = parent ? parent->GetComponentInParent<Dropdown>() : nullptr) dropdown->Hide();
+}
 
 void Dropdown::SetOptions(std::vector<OptionData> value) {
     options_ = std::move(value);
@@ -94,17 +104,14 @@ void Dropdown::OnSubmit(BaseEventData&) { Show(); }
 
 void Dropdown::OnCancel(BaseEventData&) { Hide(); }
 
-GameObject* Dropdown::CreateDropdownList(Canvas* rootCanvas) {
-    RectTransform* own = rectTransform();
-    RectTransform* list = RectTransform::Create("Dropdown List", RectTransform::Of(rootCanvas->gameObject()));
-    // Under the dropdown, as wide as it.
-    auto corners = own->GetWorldCorners();
-    Transform* canvasT = rootCanvas->transform();
-    Vector3 bottomLeft = canvasT->InverseTransformPoint(corners[0]);
-    Vector3 bottomRight = canvasT->InverseTransformPoint(corners[3]);
-    list->SetPivot(Vector2(0, 1));
-    list->SetSizeDelta(Vector2(bottomRight.x - bottomLeft.x, listHeight));
-    list->transform()->SetLocalPosition(Vector3(bottomLeft.x, bottomLeft.y, 0));
+GameObject* Dropdown::CreateDropdownList() {
+    // Hangs from the dropdown's bottom edge, as wide as it.
+    RectTransform* list = RectTransform::Create("Dropdown List", rectTransform());
+    list->SetAnchorMin(Vector2(0, 0));
+    list->SetAnchorMax(Vector2(1, 0));
+    list->SetPivot(Vector2(0.5f, 1));
+    list->SetSizeDelta(Vector2(0, listHeight));
+    list->SetAnchoredPosition(Vector2::zero);
     auto* canvas = list->gameObject()->AddComponent<Canvas>();
     canvas->overrideSorting = true;
     canvas->sortingOrder = kListSortingOrder;
@@ -176,6 +183,10 @@ Toggle* Dropdown::CreateItem(RectTransform* content, int index, const OptionData
     toggle->SetTargetGraphic(background);
     toggle->graphic = checkmark;
     toggle->SetIsOnWithoutNotify(index == value_);
+    auto* dropdownItem = item->gameObject()->AddComponent<DropdownItem>();
+    dropdownItem->toggle = toggle;
+    dropdownItem->text = label;
+    dropdownItem->image = checkmark;
     return toggle;
 }
 
@@ -201,7 +212,7 @@ void Dropdown::Show() {
     if (!IsActive() || !IsInteractable() || list_) return;
     Canvas* root = RootCanvasOf(gameObject());
     if (!root) return;
-    GameObject* list = CreateDropdownList(root);
+    GameObject* list = CreateDropdownList();
     list_ = list;
     items_.clear();
     RectTransform* content = nullptr;

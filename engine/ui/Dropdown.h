@@ -1,8 +1,9 @@
 #pragma once
 // A selectable showing one of its options; clicking or submitting opens an option
-// list (a scroll view of toggles) under the root canvas in front of everything, with
-// a blocker behind it that closes it when clicked. Picking an option sets the value
-// and closes the list. The list is built in code; subclasses can change how.
+// list (a scroll view of toggles) as a child of the dropdown, drawn in front of
+// everything, with a blocker under the root canvas behind it that closes it when
+// clicked. Picking an option sets the value and closes the list; cancel on an item
+// closes it too. The list is built in code; subclasses can change how.
 #include "engine/core/EventList.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Texture.h"
@@ -18,6 +19,21 @@ class Canvas;
 class Image;
 class TextComponent;
 class Toggle;
+
+class Dropdown;
+
+// On each item of an open option list: the pointer entering selects the item, cancel
+// closes the list.
+class DropdownItem : public UIBehaviour, public IPointerEnterHandler, public ICancelHandler {
+    ENGINE_COMPONENT(DropdownItem)
+public:
+    Ref<Toggle> toggle;
+    Ref<TextComponent> text;
+    Ref<Image> image;
+
+    void OnPointerEnter(PointerEventData& eventData) override;
+    void OnCancel(BaseEventData& eventData) override;
+};
 
 class Dropdown : public Selectable, public IPointerClickHandler, public ISubmitHandler, public ICancelHandler {
     ENGINE_COMPONENT(Dropdown)
@@ -71,7 +87,7 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     // Builds the list object with its viewport, content and scrollbar (no items yet).
-    virtual GameObject* CreateDropdownList(Canvas* rootCanvas);
+    virtual GameObject* CreateDropdownList();
     // One option's item under `content`: a toggle with its label and check mark.
     virtual Toggle* CreateItem(RectTransform* content, int index, const OptionData& option);
     virtual GameObject* CreateBlocker(Canvas* rootCanvas);

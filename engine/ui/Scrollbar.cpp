@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Mathf.h"
+#include "engine/core/Time.h"
 #include "engine/ui/RectTransformUtility.h"
 
 #include <algorithm>
@@ -121,6 +122,7 @@ void Scrollbar::OnPointerDown(PointerEventData& eventData) {
     pointerDownNotDragging_ = true;
     pressPosition_ = eventData.position;
     pressCamera_ = eventData.enterEventCamera();
+    pressFrame_ = Time::frameCount();
     ClickRepeatStep();
 }
 
@@ -142,7 +144,8 @@ void Scrollbar::ClickRepeatStep() {
 }
 
 void Scrollbar::Update() {
-    if (pointerDownNotDragging_) ClickRepeatStep();
+    // One page per frame, the press frame included.
+    if (pointerDownNotDragging_ && Time::frameCount() != pressFrame_) ClickRepeatStep();
 }
 
 void Scrollbar::OnMove(AxisEventData& eventData) {

@@ -65,6 +65,7 @@ private:
     int numberOfSteps_ = 0;
     Vector2 offset_;
     bool pointerDownNotDragging_ = false;
+    int pressFrame_ = -1;
     Vector2 pressPosition_;
     Ref<render::Camera> pressCamera_;
 };
