@@ -16,6 +16,7 @@ namespace engine::render {
 class Camera : public Behaviour {
     ENGINE_COMPONENT(Camera)
 public:
+    void Reflect(FieldVisitor& v) override;
     // Vertical field of view in degrees (perspective).
     float fieldOfView = 60.0f;
     float nearClipPlane = 0.3f;

@@ -34,6 +34,7 @@ protected:
 class GraphicRaycaster : public BaseRaycaster {
     ENGINE_COMPONENT(GraphicRaycaster)
 public:
+    void Reflect(FieldVisitor& v) override;
     // Skips graphics that face away from the viewer.
     bool ignoreReversedGraphics = true;
 

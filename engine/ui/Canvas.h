@@ -18,6 +18,7 @@ enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpac
 class Canvas : public UIBehaviour {
     ENGINE_COMPONENT(Canvas)
 public:
+    void Reflect(FieldVisitor& v) override;
     // Nested canvases answer their root's mode and camera.
     RenderMode renderMode() const;
     void SetRenderMode(RenderMode value);

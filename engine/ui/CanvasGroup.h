@@ -9,6 +9,7 @@ namespace engine::ui {
 class CanvasGroup : public UIBehaviour {
     ENGINE_COMPONENT(CanvasGroup)
 public:
+    void Reflect(FieldVisitor& v) override;
     float alpha() const { return alpha_; }
     // Clamped to 0..1.
     void SetAlpha(float value);

@@ -9,6 +9,7 @@ namespace engine::ui {
 class CanvasRenderer : public Component {
     ENGINE_COMPONENT(CanvasRenderer)
 public:
+    void Reflect(FieldVisitor& v) override;
     enum class FadeMode { All, RGB, Alpha };
 
     Color GetColor() const { return color_; }

@@ -13,6 +13,7 @@ class Canvas;
 class CanvasScaler : public UIBehaviour {
     ENGINE_COMPONENT(CanvasScaler)
 public:
+    void Reflect(FieldVisitor& v) override;
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize, ConstantPhysicalSize };
     enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
     enum class Unit { Centimeters, Millimeters, Inches, Points, Picas };

@@ -8,6 +8,7 @@ namespace engine::ui {
 class ContentSizeFitter : public UIBehaviour, public ILayoutSelfController {
     ENGINE_COMPONENT(ContentSizeFitter)
 public:
+    void Reflect(FieldVisitor& v) override;
     enum class FitMode { Unconstrained, MinSize, PreferredSize };
 
     FitMode horizontalFit() const { return horizontalFit_; }
@@ -35,6 +36,7 @@ private:
 class AspectRatioFitter : public UIBehaviour, public ILayoutSelfController {
     ENGINE_COMPONENT(AspectRatioFitter)
 public:
+    void Reflect(FieldVisitor& v) override;
     enum class AspectMode { None, WidthControlsHeight, HeightControlsWidth, FitInParent, EnvelopeParent };
 
     AspectMode aspectMode() const { return aspectMode_; }

@@ -27,6 +27,7 @@ class Dropdown;
 class DropdownItem : public UIBehaviour, public IPointerEnterHandler, public ICancelHandler {
     ENGINE_COMPONENT(DropdownItem)
 public:
+    void Reflect(FieldVisitor& v) override;
     Ref<Toggle> toggle;
     Ref<TextComponent> text;
     Ref<Image> image;
@@ -38,9 +39,11 @@ public:
 class Dropdown : public Selectable, public IPointerClickHandler, public ISubmitHandler, public ICancelHandler {
     ENGINE_COMPONENT(Dropdown)
 public:
+    void Reflect(FieldVisitor& v) override;
     struct OptionData {
         std::string text;
         std::shared_ptr<render::Sprite> image;
+        void Reflect(FieldVisitor& v);
         OptionData() = default;
         OptionData(std::string text_, std::shared_ptr<render::Sprite> image_ = nullptr)
             : text(std::move(text_)), image(std::move(image_)) {}

@@ -16,6 +16,7 @@ class BaseInputModule;
 class EventSystem : public UIBehaviour {
     ENGINE_COMPONENT(EventSystem)
 public:
+    void Reflect(FieldVisitor& v) override;
     EventSystem();
     ~EventSystem() override;
 

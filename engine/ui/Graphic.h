@@ -25,6 +25,7 @@ public:
 
 class Graphic : public UIBehaviour {
 public:
+    void Reflect(FieldVisitor& v) override;
     Color color() const { return color_; }
     virtual void SetColor(Color value);
     bool raycastTarget() const { return raycastTarget_; }

@@ -8,6 +8,7 @@ namespace engine::ui {
 class GridLayoutGroup : public LayoutGroup {
     ENGINE_COMPONENT(GridLayoutGroup)
 public:
+    void Reflect(FieldVisitor& v) override;
     enum class Corner { UpperLeft, UpperRight, LowerLeft, LowerRight };
     enum class Axis { Horizontal, Vertical };
     enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };

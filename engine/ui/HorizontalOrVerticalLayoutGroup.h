@@ -12,6 +12,7 @@ namespace engine::ui {
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
 public:
+    void Reflect(FieldVisitor& v) override;
     float spacing() const { return spacing_; }
     void SetSpacing(float value) { SetProperty(spacing_, value); }
     bool childForceExpandWidth() const { return forceExpandWidth_; }

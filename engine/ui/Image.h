@@ -12,6 +12,7 @@ namespace engine::ui {
 class Image : public Graphic, public ILayoutElement {
     ENGINE_COMPONENT(Image)
 public:
+    void Reflect(FieldVisitor& v) override;
     enum class Type { Simple, Sliced, Tiled, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 
@@ -57,6 +58,7 @@ private:
 class RawImage : public Graphic {
     ENGINE_COMPONENT(RawImage)
 public:
+    void Reflect(FieldVisitor& v) override;
     std::shared_ptr<render::Texture> texture() const { return texture_; }
     void SetTexture(std::shared_ptr<render::Texture> value);
     // The part of the texture shown, in 0..1 texture coordinates.

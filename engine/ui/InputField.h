@@ -23,6 +23,7 @@ class InputField : public Selectable,
                    public ISubmitHandler {
     ENGINE_COMPONENT(InputField)
 public:
+    void Reflect(FieldVisitor& v) override;
     enum class ContentType { Standard, Autocorrected, IntegerNumber, DecimalNumber, Alphanumeric, Name, EmailAddress, Password, Pin, Custom };
     enum class LineType { SingleLine, MultiLineSubmit, MultiLineNewline };
     enum class CharacterValidation { None, Integer, Decimal, Alphanumeric, Name, EmailAddress };

@@ -9,6 +9,7 @@ namespace engine::ui {
 class LayoutElement : public UIBehaviour, public ILayoutElement, public ILayoutIgnorer {
     ENGINE_COMPONENT(LayoutElement)
 public:
+    void Reflect(FieldVisitor& v) override;
     bool ignoreLayout() const override { return ignoreLayout_; }
     void SetIgnoreLayout(bool value) { Set(ignoreLayout_, value); }
     void SetMinWidth(float value) { Set(minWidth_, value); }

@@ -22,6 +22,7 @@ struct RectOffset {
     constexpr RectOffset() = default;
     constexpr RectOffset(int left_, int right_, int top_, int bottom_)
         : left(left_), right(right_), top(top_), bottom(bottom_) {}
+    void Reflect(FieldVisitor& v);
     constexpr int horizontal() const { return left + right; }
     constexpr int vertical() const { return top + bottom; }
     friend constexpr bool operator==(const RectOffset&, const RectOffset&) = default;
@@ -29,6 +30,7 @@ struct RectOffset {
 
 class LayoutGroup : public UIBehaviour, public ILayoutElement, public ILayoutGroup {
 public:
+    void Reflect(FieldVisitor& v) override;
     RectOffset padding() const { return padding_; }
     void SetPadding(RectOffset value) { SetProperty(padding_, value); }
     TextAnchor childAlignment() const { return childAlignment_; }

@@ -10,6 +10,7 @@ namespace engine::ui {
 class RectMask2D : public UIBehaviour, public ICanvasRaycastFilter {
     ENGINE_COMPONENT(RectMask2D)
 public:
+    void Reflect(FieldVisitor& v) override;
     // Shrinks the clip rect: left, bottom, right, top.
     Vector4 padding;
     bool IsRaycastLocationValid(Vector2 screenPoint, render::Camera* eventCamera) const override;
@@ -18,6 +19,7 @@ public:
 class Mask : public UIBehaviour, public ICanvasRaycastFilter {
     ENGINE_COMPONENT(Mask)
 public:
+    void Reflect(FieldVisitor& v) override;
     bool showMaskGraphic = true;
     bool MaskEnabled() const { return IsActive() && GetComponent<Graphic>() != nullptr; }
     bool IsRaycastLocationValid(Vector2 screenPoint, render::Camera* eventCamera) const override;

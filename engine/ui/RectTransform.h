@@ -21,6 +21,7 @@ namespace engine::ui {
 class RectTransform final : public Component {
     ENGINE_COMPONENT(RectTransform)
 public:
+    void Reflect(FieldVisitor& v) override;
     enum class Axis { Horizontal = 0, Vertical = 1 };
     enum class Edge { Left, Right, Top, Bottom };
 

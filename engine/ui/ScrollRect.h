@@ -21,6 +21,7 @@ class ScrollRect : public UIBehaviour,
                    public IScrollHandler {
     ENGINE_COMPONENT(ScrollRect)
 public:
+    void Reflect(FieldVisitor& v) override;
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
     RectTransform* content() const { return content_.Get(); }

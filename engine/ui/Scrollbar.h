@@ -12,6 +12,7 @@ namespace engine::ui {
 class Scrollbar : public Selectable, public IBeginDragHandler, public IDragHandler, public IInitializePotentialDragHandler {
     ENGINE_COMPONENT(Scrollbar)
 public:
+    void Reflect(FieldVisitor& v) override;
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
     RectTransform* handleRect() const { return handleRect_.Get(); }

@@ -30,6 +30,7 @@ class Selectable : public UIBehaviour,
                    public IDeselectHandler {
     ENGINE_COMPONENT(Selectable)
 public:
+    void Reflect(FieldVisitor& v) override;
     enum class Transition { None, ColorTint, SpriteSwap, Animation };
     enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
 

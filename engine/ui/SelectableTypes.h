@@ -8,6 +8,10 @@
 #include <memory>
 #include <string>
 
+namespace engine {
+class FieldVisitor;
+}
+
 namespace engine::ui {
 
 class Selectable;
@@ -23,6 +27,7 @@ struct ColorBlock {
     // Seconds (real time) to fade between state colours.
     float fadeDuration = 0.1f;
 
+    void Reflect(FieldVisitor& v);
     static ColorBlock defaultColorBlock() { return ColorBlock(); }
     friend bool operator==(const ColorBlock& a, const ColorBlock& b) {
         return a.normalColor == b.normalColor && a.highlightedColor == b.highlightedColor &&
@@ -46,6 +51,7 @@ struct AnimationTriggers {
     std::string pressedTrigger = "Pressed";
     std::string selectedTrigger = "Selected";
     std::string disabledTrigger = "Disabled";
+    void Reflect(FieldVisitor& v);
     friend bool operator==(const AnimationTriggers&, const AnimationTriggers&) = default;
 };
 
@@ -61,6 +67,7 @@ struct Navigation {
     Ref<Selectable> selectOnLeft;
     Ref<Selectable> selectOnRight;
 
+    void Reflect(FieldVisitor& v);
     static Navigation defaultNavigation() { return Navigation(); }
     friend bool operator==(const Navigation& a, const Navigation& b) {
         return a.mode == b.mode && a.wrapAround == b.wrapAround && a.selectOnUp == b.selectOnUp &&

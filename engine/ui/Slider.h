@@ -12,6 +12,7 @@ namespace engine::ui {
 class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
     ENGINE_COMPONENT(Slider)
 public:
+    void Reflect(FieldVisitor& v) override;
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
     RectTransform* fillRect() const { return fillRect_.Get(); }

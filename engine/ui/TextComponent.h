@@ -38,6 +38,7 @@ enum class TextOverflowModes { Overflow, Ellipsis, Masking, Truncate };
 class TextComponent : public Graphic, public ILayoutElement {
 public:
     static constexpr int kAllCharactersVisible = 99999;
+    void Reflect(FieldVisitor& v) override;
 
     const std::string& text() const { return text_; }
     virtual void SetText(std::string value);

@@ -15,6 +15,7 @@ class ToggleGroup;
 class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHandler {
     ENGINE_COMPONENT(Toggle)
 public:
+    void Reflect(FieldVisitor& v) override;
     enum class ToggleTransition { None, Fade };
 
     ToggleTransition toggleTransition = ToggleTransition::Fade;
@@ -51,6 +52,7 @@ private:
 class ToggleGroup : public UIBehaviour {
     ENGINE_COMPONENT(ToggleGroup)
 public:
+    void Reflect(FieldVisitor& v) override;
     bool allowSwitchOff = false;
 
     // Switches the others off. Raises ArgumentException for a toggle not in the group.

@@ -16,6 +16,7 @@ namespace engine::ui {
 class UIInputModule : public BaseInputModule {
     ENGINE_COMPONENT(UIInputModule)
 public:
+    void Reflect(FieldVisitor& v) override;
     UIInputModule();
     ~UIInputModule() override;
 
