@@ -10,7 +10,8 @@
 namespace engine::ui {
 
 void Graphic::SetColor(Color value) {
-    if (color_ == value && color_.a == value.a) return;
+    // Exact: a slow fade changes the colour by less than the vector tolerance per frame.
+    if (color_.r == value.r && color_.g == value.g && color_.b == value.b && color_.a == value.a) return;
     color_ = value;
     SetVerticesDirty();
 }

@@ -238,7 +238,7 @@ void InputField::Insert(char32_t c) {
 
 void InputField::Append(const std::string& input) {
     for (char32_t c : CodePoints(input)) {
-        if (!allowInput_ && !readOnly) break;
+        if (!allowInput_) break;
         Insert(c);
     }
 }

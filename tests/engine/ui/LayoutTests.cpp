@@ -224,6 +224,10 @@ TEST_F(LayoutTest, ContentSizeFitterAndQueuedRebuilds) {
     ExpectNear(group->rect().size(), {48, 84});
     Frame();
     ExpectNear(group->rect().size(), {8 + 80, 84});
+    // A row switched off leaves the layout at the next canvas update.
+    rows[0]->gameObject()->SetActive(false);
+    Frame();
+    ExpectNear(group->rect().size(), {88, 8 + 2 * 24 + 2});
     fitter->SetHorizontalFit(ContentSizeFitter::FitMode::MinSize);
     Frame();
     EXPECT_FLOAT_EQ(group->rect().width, 8);

@@ -74,6 +74,55 @@ TEST_F(PointerEventTest, RaycastAllSortsFrontToBack) {
     EXPECT_EQ(HitsAt(Screen({5, 5})), (Names{"PopupPanel", "Front", "BackChild", "Back", "UnderPanel", "CameraPanel"}));
 }
 
+TEST_F(PointerEventTest, WorldCanvasesAreHitThroughTheCameraNearestFirst) {
+    auto* camGo = GameObject::Create("Main Camera");
+    camGo->SetTag("MainCamera");
+    camGo->AddComponent<render::Camera>();
+    auto worldCanvas = [&](const char* name, float z, float yaw) {
+        auto* rt = RectTransform::Create(name);
+        rt->gameObject()->AddComponent<Canvas>()->SetRenderMode(RenderMode::WorldSpace);
+        rt->gameObject()->AddComponent<GraphicRaycaster>();
+        rt->SetSizeDelta({4, 4});
+        rt->transform()->SetPosition({0, 0, z});
+        rt->transform()->SetRotation(Quaternion::Euler(0, yaw, 0));
+        Panel(std::string(name) + "Panel", {0, 0}, {4, 4}, rt);
+        return rt;
+    };
+    worldCanvas("Far", 20, 0);
+    worldCanvas("Near", 10, 0);
+    worldCanvas("Backwards", 5, 180);
+    PointerEventData data(eventSystem);
+    data.position = {400, 300};
+    std::vector<RaycastResult> results;
+    eventSystem->RaycastAll(data, results);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].gameObject->name(), "NearPanel");
+    EXPECT_EQ(results[1].gameObject->name(), "FarPanel");
+    EXPECT_NEAR(results[0].distance, 10 - 0.3f, 1e-3f); // from the near plane
+    ExpectNear(results[0].worldPosition, {0, 0, 10});
+    // Outside the camera's view nothing is hit.
+    data.position = {900, 300};
+    eventSystem->RaycastAll(data, results);
+    EXPECT_TRUE(results.empty());
+}
+
+TEST_F(PointerEventTest, OnlyTheCurrentEventSystemProcesses) {
+    Image* panel = Panel("Panel", {0, 0}, {100, 100});
+    Probe(panel);
+    auto* otherGo = GameObject::Create("Other EventSystem");
+    auto* other = otherGo->AddComponent<EventSystem>();
+    auto otherInput = std::make_shared<ScriptedUIInput>();
+    otherGo->AddComponent<UIInputModule>()->SetInputSource(otherInput);
+    EXPECT_EQ(EventSystem::current(), eventSystem);
+    otherInput->MoveMouse(Screen({0, 0}));
+    Frames(2);
+    EXPECT_EQ(trace.Joined(), "");
+    eventSystem->SetEnabled(false);
+    EXPECT_EQ(EventSystem::current(), other);
+    Frames(2);
+    EXPECT_EQ(trace.Joined(), "Panel:Enter");
+}
+
 TEST_F(PointerEventTest, MasksClipHitsToTheirRect) {
     Image* viewport = Panel("Viewport", {0, 0}, {100, 100});
     viewport->gameObject()->AddComponent<RectMask2D>();
