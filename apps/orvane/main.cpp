@@ -2,6 +2,8 @@
 #include "engine/assets/ContentFile.h"
 #include "engine/assets/ContentScenes.h"
 #include "engine/core/Application.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/InputTypes.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Random.h"
@@ -36,6 +38,7 @@ struct Options {
 
 // Every module's content types and start-up hooks, registered once per process.
 void RegisterGameTypes() {
+    engine::input::RegisterInputTypes();
     KestrumGames::Services::RegisterServicesTypes();
     KestrumGames::Async::RegisterAsyncTypes();
     AdvanceObjectpool::RegisterPoolTypes();
@@ -72,6 +75,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     engine::World world("game");
+    engine::input::InputSystem::Of(world);
     int exitCode = 0;
     {
         engine::World::Scope scope(world);
