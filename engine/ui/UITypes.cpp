@@ -14,6 +14,7 @@
 #include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/InputSystemUIInputModule.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
@@ -47,6 +48,7 @@ void RegisterUITypes() {
     RegisterComponent<AspectRatioFitter>();
     RegisterComponent<EventSystem>();
     RegisterComponent<UIInputModule>();
+    RegisterComponent<InputSystemUIInputModule>();
     RegisterComponent<Selectable>();
     RegisterComponent<Button>();
     RegisterComponent<Toggle>();

@@ -132,7 +132,7 @@ TEST_F(NavigationTest, SubmitAndCancelGoToTheSelection) {
     Button* button = MakeButton("Ok", {0, 0});
     int clicks = 0;
     button->onClick.AddListener([&] { ++clicks; });
-    auto* probe = button->gameObject()->AddComponent<EventProbe>(&trace);
+    button->gameObject()->AddComponent<EventProbe>(&trace);
     Frame();
     button->Select();
     input->Submit();
@@ -145,7 +145,6 @@ TEST_F(NavigationTest, SubmitAndCancelGoToTheSelection) {
     button->SetInteractable(false);
     EXPECT_EQ(Selected(), "none");
     EXPECT_EQ(trace.lines.back(), "Ok:Deselect");
-    (void)probe;
 
     auto* toggleRect = Box("Toggle", {0, 100}, {40, 40});
     toggleRect->gameObject()->AddComponent<Image>();
