@@ -8,6 +8,9 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/localization/LocalizationManager.h"
+#include "engine/platform/Window.h"
+#include "engine/platform/WindowSystem.h"
 #include "framework/async/MainThreadDispatcher.h"
 #include "framework/pools/DataAssetObjectPool.h"
 #include "framework/services/RuntimeAppServicesInitializer.h"
@@ -45,12 +48,6 @@ void RegisterGameTypes() {
     Orvane::RegisterUtilities();
 }
 
-bool DisplayAvailable() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wl = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wl && *wl);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -66,7 +63,7 @@ int main(int argc, char** argv) {
     if (!opt.dataDir.empty()) engine::Application::SetPersistentDataPath(opt.dataDir);
     if (!opt.contentDir.empty()) engine::SetContentRoot(opt.contentDir);
     engine::OpenDefaultLogFile();
-    if (!opt.headless && !DisplayAvailable()) {
+    if (!opt.headless && !engine::platform::Window::DisplayNamed()) {
         engine::Debug::Log("No display found; running headless.");
         opt.headless = true;
     }
@@ -82,6 +79,19 @@ int main(int argc, char** argv) {
         engine::PlayerPrefs::UseFileStore();
         engine::Random::InitState(static_cast<int>(std::random_device{}()));
         engine::Application::quitting().Add([] { engine::PlayerPrefs::Save(); });
+
+        // Terms and the culture of the chosen language are in place before the first scene.
+        engine::localization::LocalizationManager::InitializeIfNeeded();
+
+        if (!opt.headless) {
+            std::string why;
+            if (engine::platform::WindowSystem::Install(world, engine::platform::WindowOptions{}, why)) {
+                engine::Debug::Log("Window open.");
+            } else {
+                engine::Debug::Log("No window (" + why + "); running headless.");
+                opt.headless = true;
+            }
+        }
 
         RegisterGameTypes();
         engine::RegisterContentScenes();
