@@ -1,70 +1,75 @@
 #include "engine/render/Screen.h"
 
-#include "engine/core/Exceptions.h"
 #include "engine/core/WorldLocal.h"
 
+#include <algorithm>
 #include <cmath>
-#include <string>
 
 namespace engine::render {
 
 namespace {
 
 struct ScreenState {
-    int width = 1920;
-    int height = 1080;
-    float dpi = 96.0f;
-    bool explicitSafeArea = false;
-    Rect safeArea{0, 0, 1920, 1080};
+    ScreenMetrics metrics;
     Event<> changed;
 };
 
 ScreenState& State() { return WorldStatic<ScreenState>(); }
 
+Rect Whole(const ScreenMetrics& m) { return Rect(0, 0, static_cast<float>(m.width), static_cast<float>(m.height)); }
+
+Rect Clip(Rect r, const ScreenMetrics& m) {
+    float x0 = std::clamp(r.xMin(), 0.0f, static_cast<float>(m.width));
+    float y0 = std::clamp(r.yMin(), 0.0f, static_cast<float>(m.height));
+    float x1 = std::clamp(r.xMax(), x0, static_cast<float>(m.width));
+    float y1 = std::clamp(r.yMax(), y0, static_cast<float>(m.height));
+    return Rect::MinMaxRect(x0, y0, x1, y1);
+}
+
 } // namespace
 
-int Screen::width() { return State().width; }
-int Screen::height() { return State().height; }
-float Screen::dpi() { return State().dpi; }
+int Screen::width() { return State().metrics.width; }
+int Screen::height() { return State().metrics.height; }
+float Screen::dpi() { return State().metrics.dpi; }
+Rect Screen::safeArea() { return State().metrics.safeArea; }
+const ScreenMetrics& Screen::metrics() { return State().metrics; }
 
-Rect Screen::safeArea() {
+void Screen::Set(ScreenMetrics m) {
+    m.width = std::max(1, m.width);
+    m.height = std::max(1, m.height);
+    if (!std::isfinite(m.dpi) || m.dpi < 0) m.dpi = 0;
+    m.safeArea = Clip(m.safeArea, m);
     auto& s = State();
-    return s.explicitSafeArea ? s.safeArea : Rect(0, 0, static_cast<float>(s.width), static_cast<float>(s.height));
+    if (s.metrics == m) return;
+    s.metrics = m;
+    s.changed.Invoke();
 }
 
 void Screen::SetSize(int width, int height) {
-    if (width < 1 || height < 1)
-        throw ArgumentOutOfRangeException("Screen size must be at least 1 x 1, got " + std::to_string(width) + " x " +
-                                              std::to_string(height) + ".",
-                                          width < 1 ? "width" : "height");
-    auto& s = State();
-    if (s.width == width && s.height == height) return;
-    s.width = width;
-    s.height = height;
-    s.changed.Invoke();
+    ScreenMetrics m = State().metrics;
+    bool whole = m.safeArea == Whole(m);
+    m.width = std::max(1, width);
+    m.height = std::max(1, height);
+    if (whole) m.safeArea = Whole(m);
+    Set(m);
 }
 
 void Screen::SetDpi(float dpi) {
-    auto& s = State();
-    if (!std::isfinite(dpi) || dpi < 0) dpi = 0;
-    if (s.dpi == dpi) return;
-    s.dpi = dpi;
-    s.changed.Invoke();
+    ScreenMetrics m = State().metrics;
+    m.dpi = dpi;
+    Set(m);
 }
 
 void Screen::SetSafeArea(Rect area) {
-    auto& s = State();
-    if (s.explicitSafeArea && s.safeArea == area) return;
-    s.explicitSafeArea = true;
-    s.safeArea = area;
-    s.changed.Invoke();
+    ScreenMetrics m = State().metrics;
+    m.safeArea = area;
+    Set(m);
 }
 
 void Screen::ResetSafeArea() {
-    auto& s = State();
-    if (!s.explicitSafeArea) return;
-    s.explicitSafeArea = false;
-    s.changed.Invoke();
+    ScreenMetrics m = State().metrics;
+    m.safeArea = Whole(m);
+    Set(m);
 }
 
 Event<>& Screen::changed() { return State().changed; }

@@ -1,4 +1,3 @@
-#include "engine/core/Exceptions.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "tests/support/WorldFixture.h"
@@ -91,21 +90,28 @@ TEST_F(CameraTest, ViewportRectAndMainCamera) {
     EXPECT_EQ(Camera::main(), nullptr);
 }
 
-TEST_F(CameraTest, ScreenSizeIsValidatedAndTheSafeAreaFollowsIt) {
-    EXPECT_THROW(Screen::SetSize(0, 600), ArgumentOutOfRangeException);
-    EXPECT_EQ(Screen::width(), 800);
+TEST_F(CameraTest, ScreenMetricsAreKeptSane) {
     int changes = 0;
     Screen::changed().Add([&] { ++changes; });
+    // A minimised window reports no size: the screen keeps one pixel.
+    Screen::SetSize(0, 600);
+    EXPECT_EQ(Screen::width(), 1);
     Screen::SetSize(1024, 768);
-    EXPECT_EQ(Screen::safeArea(), Rect(0, 0, 1024, 768));
+    EXPECT_EQ(Screen::safeArea(), Rect(0, 0, 1024, 768)); // the whole screen stays safe
     Screen::SetSafeArea(Rect(40, 0, 944, 768));
     Screen::SetSize(2000, 1000);
     EXPECT_EQ(Screen::safeArea(), Rect(40, 0, 944, 768));
+    Screen::SetSize(500, 500);
+    EXPECT_EQ(Screen::safeArea(), Rect(40, 0, 460, 500)); // clipped to the screen
     Screen::ResetSafeArea();
-    EXPECT_EQ(Screen::safeArea(), Rect(0, 0, 2000, 1000));
+    EXPECT_EQ(Screen::safeArea(), Rect(0, 0, 500, 500));
     Screen::SetDpi(-5);
     EXPECT_EQ(Screen::dpi(), 0);
-    EXPECT_EQ(changes, 5);
+    Screen::SetDpi(std::nanf(""));
+    EXPECT_EQ(Screen::dpi(), 0);
+    render::ScreenMetrics same = Screen::metrics();
+    Screen::Set(same);
+    EXPECT_EQ(changes, 7);
 }
 
 } // namespace
