@@ -45,7 +45,7 @@ private:
     void SetToggleGroup(ToggleGroup* newGroup, bool setMemberValue);
     void InternalToggle();
     void PlayEffect(bool instant);
-    bool isOn_ = true;
+    bool isOn_ = false;
     Ref<ToggleGroup> group_;
 };
 

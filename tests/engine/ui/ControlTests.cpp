@@ -42,13 +42,14 @@ TEST_F(ControlTest, ToggleGroupKeepsOneOn) {
         for (auto* t : toggles) s += t->isOn() ? '1' : '0';
         return s;
     };
-    EXPECT_EQ(states(), "001"); // each joining toggle that is on takes over
+    EXPECT_EQ(states(), "100"); // the first to join a group with none on is switched on
     events.clear();
+    ClickAt({100, 0});
+    EXPECT_EQ(states(), "001");
+    EXPECT_EQ(events, (std::vector<std::string>{"0-", "2+"}));
+    ClickAt({100, 0}); // the last one on stays on
+    EXPECT_EQ(states(), "001");
     ClickAt({-100, 0});
-    EXPECT_EQ(states(), "100");
-    EXPECT_EQ(events, (std::vector<std::string>{"2-", "0+"}));
-    ClickAt({-100, 0}); // the last one on stays on
-    EXPECT_EQ(states(), "100");
 
     group->allowSwitchOff = true;
     ClickAt({-100, 0});

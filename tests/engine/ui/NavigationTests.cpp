@@ -152,7 +152,7 @@ TEST_F(NavigationTest, SubmitAndCancelGoToTheSelection) {
     toggle->Select();
     input->Submit();
     Frame();
-    EXPECT_FALSE(toggle->isOn());
+    EXPECT_TRUE(toggle->isOn());
 }
 
 // Selects another object from inside its own select event.
