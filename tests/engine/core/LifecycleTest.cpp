@@ -231,7 +231,7 @@ TEST_F(Lifecycle, ASystemAddedDuringAHookJoinsFromTheNextHookOnce) {
     struct Adder : WorldSystem {
         World* w = nullptr;
         void EarlyUpdate() override {
-            if (!w->GetSystem<Counting>()) w->AddSystem<Counting>().order = -10; // sorts before this one
+            if (!w->GetSystem<Counting>()) w->AddSystem<Counting>();
         }
     };
     world.AddSystem<Adder>().w = &world;
