@@ -4,6 +4,12 @@
 #include "engine/core/Application.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/InputTypes.h"
+#include "engine/net/NetTypes.h"
+#include "engine/net/Transport.h"
+#include "engine/net/relay/InProcessNetwork.h"
+#include "engine/netfsm/NetfsmTypes.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/ui/UITypes.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Random.h"
@@ -42,6 +48,10 @@ struct Options {
 // Every module's content types and start-up hooks, registered once per process.
 void RegisterGameTypes() {
     engine::input::RegisterInputTypes();
+    engine::render::RegisterRenderTypes();
+    engine::ui::RegisterUITypes();
+    engine::net::RegisterNetTypes();
+    engine::netfsm::RegisterNetfsmTypes();
     KestrumGames::Services::RegisterServicesTypes();
     KestrumGames::Async::RegisterAsyncTypes();
     AdvanceObjectpool::RegisterPoolTypes();
@@ -70,6 +80,9 @@ int main(int argc, char** argv) {
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+
+    // Local play runs the session service in-process.
+    engine::net::SetDefaultTransport(std::make_shared<engine::net::relay::InProcessNetwork>());
 
     engine::World world("game");
     engine::input::InputSystem::Of(world);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Exceptions.h"
 #include "engine/core/WorldLocal.h"
+#include "engine/render/Screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,6 @@ namespace engine::platform {
 
 namespace {
 struct State {
-    ScreenMetrics metrics;
-    Event<> changed;
     std::vector<Resolution> resolutions{{1920, 1080, 60}};
     int refreshRate = 60;
     FullScreenMode mode = FullScreenMode::Windowed;
@@ -22,28 +21,16 @@ struct State {
 State& Current() { return WorldStatic<State>(); }
 } // namespace
 
-int ScreenInfo::width() { return Current().metrics.width; }
-int ScreenInfo::height() { return Current().metrics.height; }
-float ScreenInfo::dpi() { return Current().metrics.dpi; }
-Rect ScreenInfo::safeArea() { return Current().metrics.safeArea; }
-const ScreenMetrics& ScreenInfo::metrics() { return Current().metrics; }
+// The size, DPI and safe area live in the render module's Screen, which canvases read.
+int ScreenInfo::width() { return render::Screen::width(); }
+int ScreenInfo::height() { return render::Screen::height(); }
+float ScreenInfo::dpi() { return render::Screen::dpi(); }
+Rect ScreenInfo::safeArea() { return render::Screen::safeArea(); }
+const ScreenMetrics& ScreenInfo::metrics() { return render::Screen::metrics(); }
 
-void ScreenInfo::Set(ScreenMetrics m) {
-    m.width = std::max(m.width, 1);
-    m.height = std::max(m.height, 1);
-    if (!std::isfinite(m.dpi) || m.dpi < 0) m.dpi = 0;
-    float w = float(m.width), h = float(m.height);
-    auto clip = [](float v, float hi) { return std::isfinite(v) ? std::clamp(v, 0.0f, hi) : 0.0f; };
-    float xMin = clip(m.safeArea.x, w), yMin = clip(m.safeArea.y, h);
-    float xMax = clip(m.safeArea.x + m.safeArea.width, w), yMax = clip(m.safeArea.y + m.safeArea.height, h);
-    m.safeArea = Rect(xMin, yMin, std::max(xMax - xMin, 0.0f), std::max(yMax - yMin, 0.0f));
-    auto& state = Current();
-    if (state.metrics == m) return;
-    state.metrics = m;
-    state.changed.Invoke();
-}
+void ScreenInfo::Set(ScreenMetrics m) { render::Screen::Set(m); }
 
-Event<>& ScreenInfo::changed() { return Current().changed; }
+Event<>& ScreenInfo::changed() { return render::Screen::changed(); }
 
 const std::vector<Resolution>& ScreenInfo::resolutions() { return Current().resolutions; }
 
@@ -66,7 +53,7 @@ void ScreenInfo::SetResolutions(std::vector<Resolution> list) {
 
 Resolution ScreenInfo::currentResolution() {
     const auto& state = Current();
-    return {state.metrics.width, state.metrics.height, state.refreshRate};
+    return {render::Screen::width(), render::Screen::height(), state.refreshRate};
 }
 
 FullScreenMode ScreenInfo::fullScreenMode() { return Current().mode; }
@@ -83,7 +70,7 @@ void ScreenInfo::SetResolution(int width, int height, FullScreenMode mode) {
     auto& state = Current();
     state.mode = mode;
     state.request = DisplayRequest{width, height, mode};
-    ScreenMetrics m = state.metrics;
+    ScreenMetrics m = render::Screen::metrics();
     // The safe area follows the size when it was the whole screen.
     const bool wholeScreen = m.safeArea == Rect(0, 0, float(m.width), float(m.height));
     m.width = width;

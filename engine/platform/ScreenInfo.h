@@ -8,21 +8,14 @@
 // Per world.
 #include "engine/core/Event.h"
 #include "engine/core/Rect.h"
+#include "engine/render/Screen.h"
 
 #include <optional>
 #include <vector>
 
 namespace engine::platform {
 
-struct ScreenMetrics {
-    int width = 1920;
-    int height = 1080;
-    // 0 when the display does not report it.
-    float dpi = 96.0f;
-    // Pixels, origin bottom left.
-    Rect safeArea{0, 0, 1920, 1080};
-    bool operator==(const ScreenMetrics&) const = default;
-};
+using ScreenMetrics = render::ScreenMetrics;
 
 struct Resolution {
     int width = 0;
