@@ -3,6 +3,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Reflect.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace engine::render {
 
@@ -17,6 +18,9 @@ void Camera::Reflect(FieldVisitor& v) {
     v("cullingMask", cullingMask);
 }
 
-void RegisterRenderTypes() { RegisterComponent<Camera>(); }
+void RegisterRenderTypes() {
+    RegisterComponent<Camera>();
+    RegisterComponent<MeshRenderer>();
+}
 
 } // namespace engine::render

@@ -1,6 +1,7 @@
 #include "game/utilities/DevelopmentComponents.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/Dropdown.h"
 
 void DevelopmentBuildOnlyComponent::OnEnable() { gameObject()->SetActive(false); }
 
@@ -13,7 +14,7 @@ void DebugRunModeUIDropdownController::OnValueChanged(int) {}
 void DebugRunModeUIDropdownController::Awake() { engine::Object::Destroy(gameObject()); }
 
 void DebugRunModeUIDropdownController::OnEnable() {
-    dropdown = GetComponent<Orvane::Layer::TextDropdown>();
+    dropdown = GetComponent<engine::ui::Dropdown>();
     if (!dropdown) return;
     dropdown->SetValue(static_cast<int>(Orvane::SessionLink::RunMode()));
     dropdown->onValueChanged.AddListener({this, &DebugRunModeUIDropdownController::OnValueChanged});

@@ -5,7 +5,10 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
 #include "game/utilities/SessionLink.h"
-#include "game/utilities/UiLayer.h"
+
+namespace engine::ui {
+class Dropdown;
+}
 
 // Switches its object off whenever it is enabled, so the object never shows in this build.
 class DevelopmentBuildOnlyComponent : public engine::Behaviour {
@@ -31,7 +34,7 @@ protected:
 class DebugRunModeUIDropdownController : public engine::Behaviour {
     ENGINE_COMPONENT(DebugRunModeUIDropdownController)
 public:
-    engine::Ref<Orvane::Layer::TextDropdown> dropdown;
+    engine::Ref<engine::ui::Dropdown> dropdown;
 
     void OnValueChanged(int index);
 

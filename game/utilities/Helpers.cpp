@@ -2,6 +2,7 @@
 
 #include "engine/core/Exceptions.h"
 #include "engine/core/GameObject.h"
+#include "engine/net/NetworkRunner.h"
 
 #include <cstdint>
 
@@ -46,16 +47,7 @@ Orvane::Layer::LayerMask BitUtil::Flag(Orvane::Layer::LayerMask mask, const std:
 
 } // namespace Helpers::Bits
 
-void ReflectionUtility::GetInterpolationData(const Orvane::Layer::NetworkRunner& runner, int& fromTick, int& toTick,
+void ReflectionUtility::GetInterpolationData(const engine::net::NetworkRunner& runner, int& fromTick, int& toTick,
                                              float& alpha) {
-    const auto& window = runner.interpolation();
-    if (runner.IsServer()) {
-        fromTick = window.previousTick;
-        toTick = window.currentTick;
-        alpha = window.localAlpha;
-    } else {
-        fromTick = window.remoteFromTick;
-        toTick = window.remoteToTick;
-        alpha = window.remoteAlpha;
-    }
+    runner.GetInterpolationData(fromTick, toTick, alpha);
 }

@@ -3,11 +3,14 @@
 // interpolation window.
 #include "engine/core/Transform.h"
 #include "engine/core/Vector3.h"
-#include "game/utilities/NetworkLayer.h"
 #include "game/utilities/PhysicsLayer.h"
 
 #include <string>
 #include <utility>
+
+namespace engine::net {
+class NetworkRunner;
+}
 
 namespace Helpers::Physics {
 
@@ -44,8 +47,9 @@ public:
 
 class ReflectionUtility {
 public:
-    // The runner's interpolation window: previous and current tick with the local alpha
-    // on a server, the remote from and to ticks with the remote alpha otherwise.
-    static void GetInterpolationData(const Orvane::Layer::NetworkRunner& runner, int& fromTick, int& toTick,
+    // The runner's interpolation window: the previous and the current tick with the
+    // fraction of the next tick the frame has reached. Shared mode keeps no separate
+    // window for remote state, so a server and a client read the same one.
+    static void GetInterpolationData(const engine::net::NetworkRunner& runner, int& fromTick, int& toTick,
                                      float& alpha);
 };

@@ -2,15 +2,15 @@
 // Reads of networked dictionaries with a default.
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
-#include "game/utilities/NetworkLayer.h"
+#include "engine/net/NetworkDictionary.h"
 
 namespace Orvane::Extensions {
 
 class NetworkDictionaryExtensions {
 public:
     // The stored value, or `defaultValue`; the dictionary is not changed.
-    template <class K, class V>
-    static V GetOrDefault(const Orvane::Layer::NetworkDictionary<K, V>& dictionary, const K& key,
+    template <class K, class V, int N>
+    static V GetOrDefault(const engine::net::NetworkDictionary<K, V, N>& dictionary, const K& key,
                           const V& defaultValue) {
         V value{};
         return dictionary.TryGet(key, value) ? value : defaultValue;
@@ -19,8 +19,8 @@ public:
     // The stored value, or `defaultValue` after storing it under `key`. A full dictionary
     // cannot take the entry: that is logged as an error and `defaultValue` still answered,
     // so the caller goes on with it while knowing nothing was stored.
-    template <class K, class V>
-    static V GetOrInsert(Orvane::Layer::NetworkDictionary<K, V>& dictionary, const K& key, const V& defaultValue) {
+    template <class K, class V, int N>
+    static V GetOrInsert(engine::net::NetworkDictionary<K, V, N>& dictionary, const K& key, const V& defaultValue) {
         V value{};
         if (dictionary.TryGet(key, value)) return value;
         if (!dictionary.Add(key, defaultValue))

@@ -1,8 +1,9 @@
 #include "game/utilities/NetworkExtensions.h"
 
 #include "engine/core/Exceptions.h"
-#include "engine/core/Log.h"
 #include "engine/core/MainThreadContext.h"
+#include "framework/async/AsyncUtil.h"
+#include "framework/async/TaskExtensions.h"
 #include "game/utilities/SessionLink.h"
 
 namespace Orvane::Extensions {
@@ -10,61 +11,51 @@ namespace {
 
 bool SessionAllowsNetworking() { return SessionLink::HasGameManager() && !SessionLink::IsLeavingGame(); }
 
-bool ObjectValid(const engine::Ref<Orvane::Layer::NetworkObject>& object) {
-    if (!object.IsSet()) return false;
-    const auto* live = object.Get();
-    return live && live->IsValid();
-}
-
-// Fire-and-forget: failures go to the exception log, cancellations are not failures.
-void Forget(const engine::Task<>& task) {
-    task.OnCompleted([task] {
-        if (task.IsFaulted()) engine::Debug::LogException(task.Exception());
-    });
-}
+bool ObjectValid(const engine::net::NetworkObject* object) { return object && object->IsValid(); }
 
 } // namespace
 
-bool NetworkBehaviourExtensions::IsValidAndNotUnloading(const Orvane::Layer::NetworkBehaviour* behaviour) {
+bool NetworkBehaviourExtensions::IsValidAndNotUnloading(const engine::net::NetworkBehaviour* behaviour) {
     if (!behaviour || !behaviour->IsAlive()) return false;
-    if (!ObjectValid(behaviour->ObjectRef())) return false;
+    if (!ObjectValid(behaviour->Object())) return false;
     return SessionAllowsNetworking();
 }
 
 bool NetworkBehaviourExtensions::IsValidAndNotUnloading(
-    const engine::Ref<Orvane::Layer::NetworkBehaviour>& behaviour) {
-    if (!behaviour.IsSet()) return false;
-    // A destroyed behaviour has been cleaned up: its object is no longer reachable.
+    const engine::Ref<engine::net::NetworkBehaviour>& behaviour) {
+    // A destroyed behaviour no longer belongs to a running simulation.
     return IsValidAndNotUnloading(behaviour.Get());
 }
 
-engine::Task<> NetworkBehaviourExtensions::DoAfterValidAsync(Orvane::Layer::NetworkBehaviour* behaviour,
+engine::Task<> NetworkBehaviourExtensions::DoAfterValidAsync(engine::net::NetworkBehaviour* behaviour,
                                                              std::function<void()> callback) {
-    engine::Ref<Orvane::Layer::NetworkBehaviour> watched = behaviour;
-    while (!IsValidAndNotUnloading(watched)) {
+    engine::Ref<engine::net::NetworkBehaviour> watched = behaviour;
+    auto guard = [watched] {
+        if (IsValidAndNotUnloading(watched)) return true;
         // Nothing can make a missing or destroyed behaviour valid again.
         if (!watched) throw engine::OperationCanceledException("The behaviour was destroyed before it became valid.");
         // Polling happens in the world's frame; elsewhere it would run on a pool thread.
         if (!engine::MainThreadContext::Current())
             throw engine::InvalidOperationException("DoAfterValid can only wait on the main thread of a world.");
-        co_await engine::Task<>::Yield();
-    }
+        return false;
+    };
+    // Resume where the wait ends, so the callback runs in the frame the guard first holds.
+    co_await KestrumGames::Async::AsyncUtil::WaitUntil(guard).ConfigureAwait(false);
     if (callback) callback();
 }
 
-void NetworkBehaviourExtensions::DoAfterValid(Orvane::Layer::NetworkBehaviour* behaviour,
+void NetworkBehaviourExtensions::DoAfterValid(engine::net::NetworkBehaviour* behaviour,
                                               std::function<void()> callback) {
-    Forget(DoAfterValidAsync(behaviour, std::move(callback)));
+    KestrumGames::Async::Extensions::TaskExtensions::Forget(DoAfterValidAsync(behaviour, std::move(callback)));
 }
 
-bool NetworkObjectExtensions::IsValidAndNotUnloading(const Orvane::Layer::NetworkObject* networkObject) {
-    if (!networkObject || !networkObject->IsAlive() || !networkObject->IsValid()) return false;
+bool NetworkObjectExtensions::IsValidAndNotUnloading(const engine::net::NetworkObject* networkObject) {
+    if (!networkObject || !networkObject->IsAlive() || !ObjectValid(networkObject)) return false;
     return SessionAllowsNetworking();
 }
 
-bool NetworkObjectExtensions::IsValidAndNotUnloading(const engine::Ref<Orvane::Layer::NetworkObject>& networkObject) {
-    if (!ObjectValid(networkObject)) return false;
-    return SessionAllowsNetworking();
+bool NetworkObjectExtensions::IsValidAndNotUnloading(const engine::Ref<engine::net::NetworkObject>& networkObject) {
+    return IsValidAndNotUnloading(networkObject.Get());
 }
 
 } // namespace Orvane::Extensions

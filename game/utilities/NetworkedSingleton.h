@@ -7,27 +7,27 @@
 #include "engine/core/Ref.h"
 #include "engine/core/TypeName.h"
 #include "engine/core/WorldLocal.h"
-#include "game/utilities/NetworkLayer.h"
+#include "engine/net/NetworkBehaviour.h"
 
 #include <string>
 
 namespace Utils {
 
 template <class T>
-class NetworkedSingleton : public Orvane::Layer::NetworkBehaviour {
+class NetworkedSingleton : public engine::net::NetworkBehaviour {
 public:
     // The recorded instance; none outside a session.
     static T* Instance() { return Slot().instance.Get(); }
 
-    // Restores the declared defaults of the networked state, then runs onReset. Called by
-    // the state authority (for example when a mission starts).
+    // Restores the authored start values of the networked state, then runs onReset. Called
+    // by the state authority (for example when a mission starts), once the object is spawned.
     void Reset() {
-        Orvane::Layer::NetworkBehaviour::ResetState();
+        ResetNetworkedProperties();
         onReset();
     }
 
-    // The engine's state reset does not apply to these classes: Reset() is the way.
-    void ResetState() override {
+    // Not supported on these classes: it resets nothing and warns; Reset() is the way.
+    void ResetState() {
         engine::Debug::LogWarning("ResetState() is not supported for NetworkedSingletons. Use Reset() instead.", this);
     }
 
@@ -48,8 +48,10 @@ protected:
     virtual void onDestroy() {}
     virtual void onReset() {}
 
+    // The engine's clean-up comes first: a destroyed networked object has been despawned
+    // (its behaviours heard Despawned) before its components' destroy handlers run.
     void OnDestroy() override {
-        Orvane::Layer::NetworkBehaviour::OnDestroy();
+        engine::net::NetworkBehaviour::OnDestroy();
         auto& slot = Slot();
         if (!slot.instance.IsSet() || slot.instance.UncheckedPtr() != static_cast<T*>(this)) return;
         onDestroy();

@@ -10,8 +10,8 @@ void Utility::IgnoreCollider::Start() {
     for (auto& other : colliders) Orvane::Layer::Physics::IgnoreCollision(thisCollider.Get(), other.Get());
 }
 
-void Utility::MeshMaterialSetter::SetMaterial(size_t slot, std::shared_ptr<Orvane::Layer::Material> material) {
-    if (!meshRenderer) meshRenderer = GetComponent<Orvane::Layer::MeshRenderer>();
+void Utility::MeshMaterialSetter::SetMaterial(size_t slot, std::shared_ptr<engine::render::Material> material) {
+    if (!meshRenderer) meshRenderer = GetComponent<engine::render::MeshRenderer>();
     auto* renderer = meshRenderer.Get();
     if (!renderer) return;
     auto materials = renderer->materials();

@@ -4,8 +4,8 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/utilities/PhysicsLayer.h"
-#include "game/utilities/RenderLayer.h"
 
 #include <memory>
 #include <vector>
@@ -44,18 +44,18 @@ protected:
 class MeshMaterialSetter : public engine::Behaviour {
     ENGINE_COMPONENT(MeshMaterialSetter)
 public:
-    engine::Ref<Orvane::Layer::MeshRenderer> meshRenderer;
+    engine::Ref<engine::render::MeshRenderer> meshRenderer;
 
     void Reflect(engine::FieldVisitor& v) override { v("meshRenderer", meshRenderer); }
 
-    void SetFirstMaterial(std::shared_ptr<Orvane::Layer::Material> material) { SetMaterial(0, std::move(material)); }
-    void SetSecondMaterial(std::shared_ptr<Orvane::Layer::Material> material) { SetMaterial(1, std::move(material)); }
-    void SetThirdMaterial(std::shared_ptr<Orvane::Layer::Material> material) { SetMaterial(2, std::move(material)); }
-    void SetFourthMaterial(std::shared_ptr<Orvane::Layer::Material> material) { SetMaterial(3, std::move(material)); }
-    void SetFifthMaterial(std::shared_ptr<Orvane::Layer::Material> material) { SetMaterial(4, std::move(material)); }
+    void SetFirstMaterial(std::shared_ptr<engine::render::Material> material) { SetMaterial(0, std::move(material)); }
+    void SetSecondMaterial(std::shared_ptr<engine::render::Material> material) { SetMaterial(1, std::move(material)); }
+    void SetThirdMaterial(std::shared_ptr<engine::render::Material> material) { SetMaterial(2, std::move(material)); }
+    void SetFourthMaterial(std::shared_ptr<engine::render::Material> material) { SetMaterial(3, std::move(material)); }
+    void SetFifthMaterial(std::shared_ptr<engine::render::Material> material) { SetMaterial(4, std::move(material)); }
 
 private:
-    void SetMaterial(size_t slot, std::shared_ptr<Orvane::Layer::Material> material);
+    void SetMaterial(size_t slot, std::shared_ptr<engine::render::Material> material);
 };
 
 } // namespace Utility

@@ -74,7 +74,8 @@ TEST_F(AuthoredFieldTest, TypesAreRegisteredByName) {
     RegisterUITypes();
     render::RegisterRenderTypes();
     for (const char* name : {"engine::ui::RectTransform", "engine::ui::Canvas", "engine::ui::Button",
-                             "engine::ui::InputField", "engine::ui::UIInputModule", "engine::render::Camera"})
+                             "engine::ui::InputField", "engine::ui::UIInputModule", "engine::render::Camera",
+                             "engine::render::MeshRenderer"})
         EXPECT_TRUE(TypeRegistry::IsComponent(name)) << name;
 }
 

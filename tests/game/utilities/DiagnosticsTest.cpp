@@ -4,6 +4,7 @@
 #include "tests/support/WorldFixture.h"
 
 #include "engine/core/Application.h"
+#include "engine/ui/Dropdown.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,8 @@ TEST_F(Development, DevelopmentAndEditorOnlyObjectsSwitchOffOrGo) {
 TEST_F(Development, RunModeDropdownShowsTheModeAndRemovesItself) {
     Orvane::SessionLink::SetRunModeSource([] { return Orvane::SessionLink::RunModeType::Playtest; });
     auto* go = GameObject::Create("run mode");
-    auto* dropdown = go->AddComponent<Orvane::Layer::TextDropdown>();
+    auto* dropdown = go->AddComponent<ui::Dropdown>();
+    dropdown->AddOptions(std::vector<std::string>{"Debug", "Playtest", "Release"});
     go->AddComponent<DebugRunModeUIDropdownController>();
     EXPECT_EQ(dropdown->value(), 1);
     EXPECT_EQ(dropdown->onValueChanged.GetListenerCount(), 1u);

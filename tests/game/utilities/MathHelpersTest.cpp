@@ -1,6 +1,7 @@
 #include "game/utilities/Helpers.h"
 #include "game/utilities/MathUtils.h"
 #include "game/utilities/VectorExtensions.h"
+#include "tests/game/utilities/LocalSession.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -116,16 +117,20 @@ TEST_F(PhysicsHelpers, DestroyAllChildrenTakesEffectAtTheEndOfTheFrame) {
     EXPECT_TRUE(root->IsAlive());
 }
 
-TEST_F(PhysicsHelpers, InterpolationWindowDependsOnTheServerRole) {
-    auto* runner = GameObject::Create("runner")->AddComponent<Orvane::Layer::NetworkRunner>();
-    runner->SetInterpolation({10, 11, 0.25f, 7, 8, 0.75f});
-    int from = 0, to = 0;
-    float alpha = 0;
-    ReflectionUtility::GetInterpolationData(*runner, from, to, alpha);
-    EXPECT_EQ(std::tie(from, to), std::make_tuple(7, 8));
-    EXPECT_FLOAT_EQ(alpha, 0.75f);
-    runner->isServer = true;
-    ReflectionUtility::GetInterpolationData(*runner, from, to, alpha);
-    EXPECT_EQ(std::tie(from, to), std::make_tuple(10, 11));
-    EXPECT_FLOAT_EQ(alpha, 0.25f);
+TEST_F(PhysicsHelpers, InterpolationWindowIsTheLastTickAndTheFractionOfTheNext) {
+    game_test::LocalSession session(32);
+    int from = -1, to = -1;
+    float alpha = -1;
+    ReflectionUtility::GetInterpolationData(session.runner(), from, to, alpha);
+    EXPECT_EQ(std::tie(from, to), std::make_tuple(0, 0));
+    EXPECT_EQ(alpha, 0.0f);
+    // Frames of one and a half ticks.
+    Frame(1.5f / 32);
+    ReflectionUtility::GetInterpolationData(session.runner(), from, to, alpha);
+    EXPECT_EQ(std::tie(from, to), std::make_tuple(0, 1));
+    EXPECT_FLOAT_EQ(alpha, 0.5f);
+    Frame(1.5f / 32);
+    ReflectionUtility::GetInterpolationData(session.runner(), from, to, alpha);
+    EXPECT_EQ(std::tie(from, to), std::make_tuple(2, 3));
+    EXPECT_NEAR(alpha, 0.0f, 1e-5f);
 }

@@ -2,6 +2,7 @@
 #include "game/utilities/NetworkExtensions.h"
 #include "game/utilities/NetworkedSingleton.h"
 #include "game/utilities/SessionLink.h"
+#include "tests/game/utilities/LocalSession.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,9 @@ using namespace engine;
 using Orvane::Extensions::NetworkBehaviourExtensions;
 using Orvane::Extensions::NetworkDictionaryExtensions;
 using Orvane::Extensions::NetworkObjectExtensions;
-using Orvane::Layer::NetworkBehaviour;
-using Orvane::Layer::NetworkObject;
+using engine::net::NetworkBehaviour;
+using engine::net::NetworkDictionary;
+using engine::net::NetworkObject;
 
 namespace {
 
@@ -37,19 +39,26 @@ struct Crate : NetworkBehaviour {
 
 class Guards : public testing_support::WorldFixture {
 protected:
+    // The session's game manager comes up with its networked object.
     FakeGameManager* StartSession() {
         auto* go = GameObject::Create("GameManager");
-        go->AddComponent<NetworkObject>()->SetValid(true);
-        return go->AddComponent<FakeGameManager>();
+        go->AddComponent<NetworkObject>();
+        auto* manager = go->AddComponent<FakeGameManager>();
+        session.Spawn(go);
+        return manager;
     }
-    // A crate on a child of its networked object.
-    Crate* SpawnCrate(bool valid = true) {
+    // A crate on a child of its networked object; spawned unless asked otherwise.
+    Crate* SpawnCrate(bool spawn = true) {
         auto* root = GameObject::Create("crate");
-        root->AddComponent<NetworkObject>()->SetValid(valid);
+        root->AddComponent<NetworkObject>();
         auto* child = GameObject::Create("lid");
         child->transform()->SetParent(root->transform());
-        return child->AddComponent<Crate>();
+        auto* crate = child->AddComponent<Crate>();
+        if (spawn) session.Spawn(root);
+        return crate;
     }
+
+    game_test::LocalSession session;
 };
 
 } // namespace
@@ -68,7 +77,7 @@ TEST_F(Guards, AnswerFromObjectValiditySessionAndLeavingFlag) {
     EXPECT_FALSE(NetworkBehaviourExtensions::IsValidAndNotUnloading(crate));
     EXPECT_FALSE(NetworkObjectExtensions::IsValidAndNotUnloading(object));
     manager->IsLeavingGame = false;
-    object->SetValid(false); // despawned
+    session.Despawn(object);
     EXPECT_FALSE(NetworkBehaviourExtensions::IsValidAndNotUnloading(crate));
     EXPECT_FALSE(NetworkObjectExtensions::IsValidAndNotUnloading(object));
 }
@@ -115,7 +124,7 @@ TEST_F(Guards, DoAfterValidRunsAtOnceWhenValidElseInTheFirstFrameItHolds) {
     auto task = NetworkBehaviourExtensions::DoAfterValidAsync(later, [&] { ranAt.push_back(Time::frameCount()); });
     Frames(2);
     EXPECT_FALSE(task.IsCompleted());
-    later->Object()->SetValid(true); // spawned between frames 2 and 3
+    session.Spawn(later->transform()->parent()->gameObject()); // between frames 2 and 3
     Frames(3);
     EXPECT_EQ(ranAt, std::vector<int>{3});
     EXPECT_TRUE(task.IsCompletedSuccessfully());
@@ -155,7 +164,8 @@ TEST_F(Guards, DoAfterValidRefusesToWaitOffTheMainThread) {
 }
 
 TEST(NetworkDictionaries, GetOrDefaultLeavesTheDictionaryAlone) {
-    Orvane::Layer::NetworkDictionary<std::uint16_t, std::uint16_t> tasks(4);
+    // Five slots: room for four entries.
+    NetworkDictionary<std::uint16_t, std::uint16_t, 5> tasks;
     auto get = [&](std::uint16_t key, std::uint16_t fallback) {
         return NetworkDictionaryExtensions::GetOrDefault(tasks, key, fallback);
     };
@@ -169,7 +179,7 @@ TEST(NetworkDictionaries, GetOrInsertStoresTheDefaultAndReportsAFullDictionary) 
     engine::World world;
     engine::World::Scope scope(world);
     engine::LogCapture log;
-    Orvane::Layer::NetworkDictionary<std::uint16_t, std::uint16_t> tasks(2);
+    NetworkDictionary<std::uint16_t, std::uint16_t, 3> tasks;
     auto get = [&](std::uint16_t key, std::uint16_t fallback) {
         return NetworkDictionaryExtensions::GetOrInsert(tasks, key, fallback);
     };

@@ -8,7 +8,8 @@
 #include <gtest/gtest.h>
 
 using namespace engine;
-using Orvane::Layer::Material;
+using engine::render::Material;
+using engine::render::MeshRenderer;
 
 namespace {
 
@@ -104,13 +105,13 @@ TEST_F(SceneComponents, IgnoreColliderPairsItsColliderWithEachListedOneAtStart) 
 }
 
 TEST_F(SceneComponents, MaterialSetterReplacesOneSlotOfThisRendererOnly) {
-    auto red = std::make_shared<Material>(Material{"red"});
-    auto blue = std::make_shared<Material>(Material{"blue"});
-    auto green = std::make_shared<Material>(Material{"green"});
+    auto red = std::make_shared<Material>("Standard");
+    auto blue = std::make_shared<Material>("Standard");
+    auto green = std::make_shared<Material>("Standard");
     auto* go = GameObject::Create("hull");
-    auto* renderer = go->AddComponent<Orvane::Layer::MeshRenderer>();
+    auto* renderer = go->AddComponent<MeshRenderer>();
     renderer->SetMaterials({red, blue});
-    auto* other = GameObject::Create("twin")->AddComponent<Orvane::Layer::MeshRenderer>();
+    auto* other = GameObject::Create("twin")->AddComponent<MeshRenderer>();
     other->SetMaterials({red, blue});
     auto* setter = go->AddComponent<Utility::MeshMaterialSetter>();
     setter->SetThirdMaterial(green); // two slots only: nothing

@@ -1,7 +1,9 @@
+#include "engine/net/Networked.h"
 #include "game/utilities/FinderManager.h"
 #include "game/utilities/NetworkedSingleton.h"
 #include "game/utilities/RecorderDetector.h"
 #include "game/utilities/Singleton.h"
+#include "tests/game/utilities/LocalSession.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -159,28 +161,33 @@ namespace {
 class ScoreSystem : public Utils::NetworkedSingleton<ScoreSystem> {
     ENGINE_COMPONENT(ScoreSystem)
 public:
-    Orvane::Layer::Networked<int> Score{this, 5};
-    Orvane::Layer::Networked<bool> Started{this, false};
-    bool objectSeenAtDestroy = true;
+    engine::net::Networked<int> Score{this, "Score", 5};
+    engine::net::Networked<bool> Started{this, "Started", false};
 
 protected:
     void onAwake() override { g_trace->Add(gameObject()->name(), "onAwake"); }
     void onReset() override { g_trace->Add(gameObject()->name(), "onReset"); }
     void onDestroy() override {
-        objectSeenAtDestroy = Object() != nullptr;
-        g_trace->Add(gameObject()->name(), objectSeenAtDestroy ? "onDestroy(bound)" : "onDestroy(cleaned)");
+        g_trace->Add(gameObject()->name(), IsValid() ? "onDestroy(spawned)" : "onDestroy(despawned)");
     }
 };
 
-ScoreSystem* SpawnNetworked(const char* name) {
-    auto* go = GameObject::Create(name);
-    go->AddComponent<Orvane::Layer::NetworkObject>()->SetValid(true);
-    return go->AddComponent<ScoreSystem>();
-}
+class NetworkedSingletons : public Singletons {
+protected:
+    ScoreSystem* SpawnNetworked(const char* name) {
+        auto* go = GameObject::Create(name);
+        go->AddComponent<engine::net::NetworkObject>();
+        auto* system = go->AddComponent<ScoreSystem>();
+        session.Spawn(go);
+        return system;
+    }
+
+    game_test::LocalSession session;
+};
 
 } // namespace
 
-TEST_F(Singletons, NetworkedSingletonRecordsTheFirstAndRefusesDuplicates) {
+TEST_F(NetworkedSingletons, TheFirstIsRecordedAndDuplicatesAreRefused) {
     auto* first = SpawnNetworked("first");
     SpawnNetworked("second");
     EXPECT_EQ(ScoreSystem::Instance(), first);
@@ -192,11 +199,11 @@ TEST_F(Singletons, NetworkedSingletonRecordsTheFirstAndRefusesDuplicates) {
     Object::Destroy(first->gameObject());
     Frame();
     EXPECT_EQ(ScoreSystem::Instance(), nullptr);
-    // The engine's clean-up runs before the hook.
-    EXPECT_EQ(trace.Joined(), "first:onAwake first:onDestroy(cleaned)");
+    // The engine's clean-up (the despawn of the destroyed object) runs before the hook.
+    EXPECT_EQ(trace.Joined(), "first:onAwake first:onDestroy(despawned)");
 }
 
-TEST_F(Singletons, ResetRestoresDeclaredDefaultsWhileResetStateOnlyWarns) {
+TEST_F(NetworkedSingletons, ResetRestoresAuthoredStartValuesWhileResetStateOnlyWarns) {
     auto* system = SpawnNetworked("scores");
     system->Score = 42;
     system->Started = true;
