@@ -32,6 +32,7 @@ struct Side {
 struct Message {
     bool trigger = false;
     Phase phase = Phase::Enter;
+    std::pair<int, int> key;
     Ref<Collider> a, b;
     Collision forA, forB; // collisions only
 };
@@ -179,7 +180,7 @@ void PhysicsWorld::Impl::DeliverMessages() {
                 msg.forB = ExitCollision(msg.a.Get());
             }
         }
-        (void)key;
+        msg.key = key;
         messages.push_back(std::move(msg));
     };
     for (bool trigger : {true, false}) {
@@ -191,12 +192,22 @@ void PhysicsWorld::Impl::DeliverMessages() {
             if (t.trigger == trigger && touching.count(key) && !t.asleep) queue(trigger, Phase::Stay, key, nullptr, &t);
     }
 
-    touching.clear();
-    for (auto& [key, t] : now) touching[key] = PairRecord{t.a->collider, t.b->collider, t.trigger};
+    std::map<std::pair<int, int>, PairRecord> next;
+    for (auto& [key, t] : now) {
+        auto old = touching.find(key);
+        next[key] = PairRecord{t.a->collider, t.b->collider, t.trigger, old != touching.end() && old->second.announced};
+    }
+    touching = std::move(next);
 
     if (shuttingDown) return;
     for (auto& msg : messages) {
         if (!msg.a || !msg.b) continue;
+        if (msg.phase != Phase::Exit) {
+            // A receiver earlier in this step may have made one of the two leave.
+            auto it = touching.find(msg.key);
+            if (it == touching.end()) continue;
+            it->second.announced = true;
+        }
         if (msg.trigger) {
             SendTrigger(msg.a.Get(), msg.b.Get(), msg.phase);
             if (msg.a && msg.b) SendTrigger(msg.b.Get(), msg.a.Get(), msg.phase);
@@ -220,6 +231,7 @@ void PhysicsWorld::Impl::SendExitsFor(Collider* leaving) {
     }
     if (shuttingDown) return;
     for (auto& rec : ended) {
+        if (!rec.announced) continue;
         Collider* other = rec.a.Get() == leaving ? rec.b.Get() : rec.a.Get();
         if (!other || other->IsDestroyRequested()) continue;
         if (rec.trigger) SendTrigger(other, leaving, Phase::Exit);

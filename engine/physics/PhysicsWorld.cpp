@@ -224,8 +224,8 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& b) {
         totalVolume += volumes.back();
     }
     Vector3 com;
-    if (rb->HasCustomCenterOfMass()) {
-        com = rb->centerOfMass();
+    if (rb->customCenterOfMass()) {
+        com = *rb->customCenterOfMass();
     } else if (!b.solids.empty()) {
         for (size_t i = 0; i < b.solids.size(); ++i) {
             float w = totalVolume > 0 ? volumes[i] / totalVolume : 1.0f / static_cast<float>(b.solids.size());

@@ -46,6 +46,7 @@ struct PhysicsWorld::Impl {
         Ref<Collider> a;
         Ref<Collider> b;
         bool trigger = false;
+        bool announced = false; // its Enter went out: a later leave owes an Exit
     };
     std::map<std::pair<int, int>, PairRecord> touching;
 

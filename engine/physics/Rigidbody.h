@@ -96,7 +96,8 @@ public:
     Vector3 centerOfMass() const;
     void SetCenterOfMass(Vector3 local);
     void ResetCenterOfMass();
-    bool HasCustomCenterOfMass() const { return centerOfMass_.has_value(); }
+    // The centre of mass set by SetCenterOfMass, if any.
+    const std::optional<Vector3>& customCenterOfMass() const { return centerOfMass_; }
     Vector3 worldCenterOfMass() const;
 
     void AddForce(Vector3 force, ForceMode mode = ForceMode::Force);
