@@ -340,9 +340,13 @@ void PhysicsWorld::Impl::Sync() {
         BodyState& b = *bp;
         Rigidbody* rb = b.rigidbody;
         Transform* t = rb->transform();
+        // A transform already placed where MovePosition heads counts as that move, not a teleport.
+        bool atMoveTarget = (rb->pendingPosition || rb->pendingRotation) &&
+                            (!rb->pendingPosition || (t->position() - *rb->pendingPosition).sqrMagnitude() < 1e-12f) &&
+                            (!rb->pendingRotation || t->rotation() == *rb->pendingRotation);
         if (b.structureDirty) {
             RebuildBody(b);
-        } else if (b.watch.Compare(t) != 0) {
+        } else if (!atMoveTarget && b.watch.Compare(t) != 0) {
             btTransform frame = BodyFrame(b);
             b.body->setWorldTransform(frame);
             b.body->setInterpolationWorldTransform(frame);

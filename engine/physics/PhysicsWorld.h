@@ -28,6 +28,8 @@ struct QueryFilter {
     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal;
     // Colliders the query skips (a character's own colliders).
     std::span<Collider* const> ignore;
+    // Skip colliders of non-kinematic bodies (a character lets the simulation push those).
+    bool ignoreDynamicBodies = false;
 };
 
 // A query volume in world space.
