@@ -314,6 +314,7 @@ void CharacterController::Tick(float dt) {
     settings.filter.ignore = own;
     settings.filter.ignoreDynamicBodies = !collideWithDynamicBodies;
     CharacterMover mover(PhysicsWorld::Get(world()), settings);
+    // A jump or a launch leaves the ground; a climb clears IsGrounded itself so nothing snaps it back.
     bool rising = d.HasJumped || d.DynamicVelocity.y > 0;
     MoveResult r = mover.Move(from, d.DesiredPosition - from, d.WasGrounded && !d.HasJumped, !rising);
     d.TargetPosition = r.position;

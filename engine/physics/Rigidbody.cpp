@@ -157,12 +157,26 @@ void Rigidbody::SetRotation(Quaternion value) {
     Teleport(state_, transform());
 }
 
+namespace {
+// A kinematic body is at its target for queries at once; the step still sees where it came
+// from (the interpolation pose) and gives the move its velocity.
+void PlaceAtTarget(Rigidbody& rb, physics::BodyState* s) {
+    if (!s || !rb.isKinematic() || !s->inWorld) return;
+    const btTransform& now = s->body->getWorldTransform();
+    Quaternion q = rb.pendingRotation.value_or(FromBt(now.getRotation()).normalized());
+    Vector3 p = rb.pendingPosition.value_or(FromBt(now.getOrigin()) - FromBt(now.getRotation()) * s->centerOfMass);
+    s->body->setWorldTransform(physics::MakeTransform(p + q * s->centerOfMass, q));
+    s->world->dynamics->updateSingleAabb(s->body.get());
+}
+} // namespace
+
 void Rigidbody::MovePosition(Vector3 value) {
     if (!state_) {
         transform()->SetPosition(value);
         return;
     }
     pendingPosition = value;
+    PlaceAtTarget(*this, state_);
 }
 
 void Rigidbody::MoveRotation(Quaternion value) {
@@ -171,6 +185,7 @@ void Rigidbody::MoveRotation(Quaternion value) {
         return;
     }
     pendingRotation = value.normalized();
+    PlaceAtTarget(*this, state_);
 }
 
 Vector3 Rigidbody::centerOfMass() const {
