@@ -29,7 +29,7 @@ function(orvane_tests name dir)
   target_compile_options(${name} PRIVATE ${ORVANE_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ORVANE_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content")
+    PROPERTIES ENVIRONMENT "ORVANE_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content;ORVANE_DATA_DIR=${CMAKE_BINARY_DIR}/test-data;ORVANE_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config")
 endfunction()
 
 function(orvane_program name dir)

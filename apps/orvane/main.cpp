@@ -1,9 +1,15 @@
 // The game: loads the first scene from the content folder and runs frames until quit.
+#include "engine/assets/ContentFile.h"
+#include "engine/assets/ContentScenes.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "framework/async/MainThreadDispatcher.h"
+#include "framework/pools/DataAssetObjectPool.h"
+#include "framework/services/RuntimeAppServicesInitializer.h"
+#include "game/utilities/Registration.h"
 
 #include <CLI/CLI.hpp>
 
@@ -28,6 +34,14 @@ struct Options {
     std::string scene;
 };
 
+// Every module's content types and start-up hooks, registered once per process.
+void RegisterGameTypes() {
+    KestrumGames::Services::RegisterServicesTypes();
+    KestrumGames::Async::RegisterAsyncTypes();
+    AdvanceObjectpool::RegisterPoolTypes();
+    Orvane::RegisterUtilities();
+}
+
 bool DisplayAvailable() {
     const char* x = std::getenv("DISPLAY");
     const char* wl = std::getenv("WAYLAND_DISPLAY");
@@ -47,6 +61,7 @@ int main(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
 
     if (!opt.dataDir.empty()) engine::Application::SetPersistentDataPath(opt.dataDir);
+    if (!opt.contentDir.empty()) engine::SetContentRoot(opt.contentDir);
     engine::OpenDefaultLogFile();
     if (!opt.headless && !DisplayAvailable()) {
         engine::Debug::Log("No display found; running headless.");
@@ -64,6 +79,8 @@ int main(int argc, char** argv) {
         engine::Random::InitState(static_cast<int>(std::random_device{}()));
         engine::Application::quitting().Add([] { engine::PlayerPrefs::Save(); });
 
+        RegisterGameTypes();
+        engine::RegisterContentScenes();
         if (!world.Start(opt.scene)) {
             engine::Debug::LogError("The first scene could not be loaded; quitting.");
             return 1;

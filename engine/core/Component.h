@@ -5,6 +5,7 @@
 // OnDisable, and OnDestroy when destruction takes effect.
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "engine/core/TypeName.h"
 
 #include <memory>
 #include <string>
@@ -88,17 +89,10 @@ public:                                                                         
 private:
 
 namespace detail {
-// The qualified C++ name of T, from the compiler's signature text.
+// The qualified C++ name of T as a C string.
 template <class T>
 const char* QualifiedName() {
-    static const std::string name = [] {
-        std::string s = __PRETTY_FUNCTION__;
-        auto start = s.find("T = ");
-        if (start == std::string::npos) return std::string("?");
-        start += 4;
-        auto end = s.find_first_of(";]", start);
-        return s.substr(start, end - start);
-    }();
+    static const std::string name(TypeName<T>());
     return name.c_str();
 }
 } // namespace detail

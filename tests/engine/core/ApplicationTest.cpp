@@ -1,7 +1,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/WorldLocal.h"
 
-#include "ScopedTestEnvironment.h"
+#include "tests/support/ScopedTestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/WorldLocal.h"
 
-#include "ScopedTestEnvironment.h"
+#include "tests/support/ScopedTestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,22 @@
+#pragma once
+// Scenes from content files. content/manifest.json lists the scenes in build order:
+//     {"scenes": ["scenes/Boot.scene.json", "scenes/Lobby.scene.json"]}
+// and a scene file holds its root objects:
+//     {"type": "scene", "objects": [object or prefab instance, ...]}   (see ObjectReader.h)
+#include <string>
+
+namespace engine {
+
+class World;
+class Scene;
+
+// Registers every scene of the content manifest with SceneRegistry, in order (build
+// index = position). Answers how many were registered; a missing or malformed manifest
+// is reported and registers none.
+int RegisterContentScenes();
+
+// Fills the scene being built with the objects of a scene file. A file that can't be
+// read at all raises (the scene load reports it); bad entries are reported and left out.
+void BuildContentScene(const std::string& path);
+
+} // namespace engine

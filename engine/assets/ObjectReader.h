@@ -1,0 +1,67 @@
+#pragma once
+// Scene and prefab objects from JSON, in two passes: first every object and component
+// (so local ids of the whole file are known), then every field.
+//
+// {"id": 1, "name": "Crate", "active": true, "layer": 0, "tag": "Untagged",
+//  "transform": {"localPosition": [0, 1, 0], "localRotation": {"x": 0, "y": 0, "z": 0, "w": 1}
+//                or "localEulerAngles": [0, 90, 0], "localScale": [1, 1, 1]},
+//  "components": [{"id": 2, "type": "Orvane::Crate", "enabled": true, "fields": {...}}],
+//  "children": [objects]}
+// or a prefab instance:
+// {"id": 3, "prefab": "prefabs/Crate.prefab.json",
+//  "overrides": {"name", "active", "layer", "tag", "transform": {...},
+//                "components": [{"type": "Orvane::Crate", "index": 0, "enabled": true, "fields": {...}}]}}
+//
+// References: {"ref": localId} to an object or component of the same file, {"asset":
+// "path"} to an asset or prefab. A bad entry is reported with its place and left out
+// (an unusable object with its children, an unknown component); a bad field value is
+// reported and the field keeps its default.
+#include "engine/assets/ContentFile.h"
+#include "engine/core/GameObject.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class ObjectReader {
+public:
+    // Scene: world objects in the scene being built (call inside a scene build, where
+    // activation waits). Template: prefab template objects of the asset store.
+    enum class Target { Scene, Template };
+
+    ObjectReader(ContentReadContext& ctx, Target target) : ctx_(ctx), target_(target) { ctx_.localIdsAllowed = true; }
+
+    // Reads one entry (the caller has entered its place); null when it can't be used.
+    // The JSON document must outlive the reader.
+    GameObject* Read(const nlohmann::json& entry, Transform* parent, const std::string& defaultName = "New Game Object");
+    // Second pass: reads the fields of everything read so far.
+    void ReadFields();
+
+private:
+    struct Pending {
+        Reflected target;
+        const nlohmann::json* fields;
+        std::vector<std::string> place;
+    };
+
+    GameObject* Make(const std::string& name, bool active, Transform* parent);
+    GameObject* ReadInstance(const nlohmann::json& entry, Transform* parent);
+    void ReadObjectFlags(const nlohmann::json& entry, GameObject& go);
+    void ReadTransform(const nlohmann::json& owner, Transform& transform);
+    void ReadComponent(const nlohmann::json& entry, GameObject& go);
+    void ReadComponentOverride(const nlohmann::json& entry, GameObject& go);
+    void ReadEnabled(const nlohmann::json& entry, Component& component);
+    void RegisterId(const nlohmann::json& entry, Object* object);
+    void Defer(Reflected target, const nlohmann::json& owner, const char* key);
+    template <class T>
+    bool ReadKey(const nlohmann::json& object, const char* key, T& out);
+
+    ContentReadContext& ctx_;
+    Target target_;
+    std::vector<Pending> pending_;
+};
+
+} // namespace engine

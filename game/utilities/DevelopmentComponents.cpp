@@ -1,0 +1,26 @@
+#include "game/utilities/DevelopmentComponents.h"
+
+#include "engine/core/GameObject.h"
+
+void DevelopmentBuildOnlyComponent::OnEnable() { gameObject()->SetActive(false); }
+
+void DevelopmentBuildOnlyComponent::Update() {
+    if (KeepOff && gameObject()->activeSelf()) gameObject()->SetActive(false);
+}
+
+void DebugRunModeUIDropdownController::OnValueChanged(int) {}
+
+void DebugRunModeUIDropdownController::Awake() { engine::Object::Destroy(gameObject()); }
+
+void DebugRunModeUIDropdownController::OnEnable() {
+    dropdown = GetComponent<Orvane::Layer::TextDropdown>();
+    if (!dropdown) return;
+    dropdown->SetValue(static_cast<int>(Orvane::SessionLink::RunMode()));
+    dropdown->onValueChanged.AddListener({this, &DebugRunModeUIDropdownController::OnValueChanged});
+}
+
+void DebugRunModeUIDropdownController::OnDisable() {
+    if (dropdown) dropdown->onValueChanged.RemoveListener({this, &DebugRunModeUIDropdownController::OnValueChanged});
+}
+
+void Utils::EditorOnlyObject::Awake() { engine::Object::Destroy(gameObject()); }

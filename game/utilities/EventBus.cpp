@@ -1,0 +1,63 @@
+#include "game/utilities/EventBus.h"
+
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/core/TypeName.h"
+#include "engine/core/WorldLocal.h"
+
+#include <algorithm>
+
+namespace {
+
+struct Bus {
+    std::map<BusEvent, std::vector<EventBus::Action>> assignedActions;
+};
+
+Bus& State() { return engine::WorldStatic<Bus>(); }
+
+} // namespace
+
+const std::map<BusEvent, std::vector<EventBus::Action>>& EventBus::AssignedActions() { return State().assignedActions; }
+
+void EventBus::Subscribe(BusEvent eventName, Action action) {
+    if (!action) {
+        engine::Debug::LogWarning(
+            engine::Format("Trying to subscribe a null Action to <b>{0}</b>", engine::EnumName(eventName)));
+        return;
+    }
+    State().assignedActions[eventName].push_back(std::move(action));
+}
+
+void EventBus::Unsubscribe(BusEvent eventName, const Action& action) {
+    if (!action) {
+        engine::Debug::LogWarning(
+            engine::Format("Trying to <b>un</b>subscribe a null Action to <b>{0}</b>", engine::EnumName(eventName)));
+        return;
+    }
+    auto& actions = State().assignedActions;
+    auto entry = actions.find(eventName);
+    if (entry == actions.end()) {
+        engine::Debug::LogWarning(
+            engine::Format("Can't <b>unsubscribe</b> the <b>{0}</b> because it doesn't exist or it's already "
+                           "unsubscribed.",
+                           engine::EnumName(eventName)));
+        return;
+    }
+    auto& list = entry->second;
+    auto it = std::find(list.rbegin(), list.rend(), action);
+    if (it != list.rend()) list.erase(std::next(it).base());
+    if (list.empty()) actions.erase(entry);
+}
+
+void EventBus::Raise(BusEvent eventName) {
+    auto& actions = State().assignedActions;
+    auto entry = actions.find(eventName);
+    if (entry == actions.end()) {
+        engine::Debug::LogWarning(engine::Format("Can't <b>raise</b> the <b>{0}</b> because it's not subscribed.",
+                                                 engine::EnumName(eventName)));
+        return;
+    }
+    // A snapshot, like a combined delegate: changes made by subscribers apply to the next raise.
+    auto snapshot = entry->second;
+    for (const auto& action : snapshot) action();
+}

@@ -1,0 +1,44 @@
+#include "game/utilities/Registration.h"
+
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/World.h"
+#include "game/utilities/DevelopmentComponents.h"
+#include "game/utilities/EventManager.h"
+#include "game/utilities/LazySingletonInstantiate.h"
+#include "game/utilities/MemoryManager.h"
+#include "game/utilities/RecorderDetector.h"
+#include "game/utilities/SceneComponents.h"
+#include "game/utilities/Static.h"
+#include "game/utilities/SteamStubs.h"
+#include "game/utilities/StringListSO.h"
+
+#include <mutex>
+
+namespace Orvane {
+
+void RegisterUtilities() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        engine::RegisterStartupHook(engine::StartupStage::SubsystemRegistration, &Utils::LazySingletonInstantiate::Init);
+        engine::RegisterStartupHook(engine::StartupStage::AfterSceneLoad, &Static::StartThis);
+
+        engine::RegisterComponent<Utils::LazySingletonInstantiate>();
+        engine::RegisterComponent<Utils::EditorOnlyObject>();
+        engine::RegisterComponent<KestrumGames::Common::Utility::EventManager>();
+        engine::RegisterComponent<SteamManager>();
+        engine::RegisterComponent<SteamAuth>();
+        engine::RegisterComponent<SteamDebugScript>();
+        engine::RegisterComponent<MemoryManager>();
+        engine::RegisterComponent<DevelopmentBuildOnlyComponent>();
+        engine::RegisterComponent<DebugRunModeUIDropdownController>();
+        engine::RegisterComponent<DebugUIOnScreenLogs>();
+        engine::RegisterComponent<RecorderDetector>();
+        engine::RegisterComponent<Static>();
+        engine::RegisterComponent<FollowTarget>();
+        engine::RegisterComponent<Utility::IgnoreCollider>();
+        engine::RegisterComponent<Utility::MeshMaterialSetter>();
+        engine::RegisterAsset<StringListSO>();
+    });
+}
+
+} // namespace Orvane

@@ -1,0 +1,21 @@
+#include "game/utilities/SceneComponents.h"
+
+#include "engine/core/GameObject.h"
+
+void FollowTarget::Update() {
+    if (auto* t = target.Get()) transform()->SetPosition(t->position());
+}
+
+void Utility::IgnoreCollider::Start() {
+    for (auto& other : colliders) Orvane::Layer::Physics::IgnoreCollision(thisCollider.Get(), other.Get());
+}
+
+void Utility::MeshMaterialSetter::SetMaterial(size_t slot, std::shared_ptr<Orvane::Layer::Material> material) {
+    if (!meshRenderer) meshRenderer = GetComponent<Orvane::Layer::MeshRenderer>();
+    auto* renderer = meshRenderer.Get();
+    if (!renderer) return;
+    auto materials = renderer->materials();
+    if (materials.size() <= slot) return;
+    materials[slot] = std::move(material);
+    renderer->SetMaterials(std::move(materials));
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Base of the scene managers that exist once. The first instance is recorded when its
+// component is created and cleared when it is destroyed; a later one warns and destroys
+// its own scene object. The record is per world.
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/core/TypeName.h"
+#include "engine/core/WorldLocal.h"
+
+#include <string>
+
+namespace Utils {
+
+template <class T>
+class Singleton : public engine::Behaviour {
+public:
+    // The recorded instance, or none.
+    static T* Instance() { return Slot().instance.Get(); }
+    // True while Instance is a live object.
+    static bool IsInstantiated() { return Slot().instance.IsAlive(); }
+
+    // Persistent singletons survive scene loads. Every deriving class states it.
+    virtual bool IsPersistentSingleton() const = 0;
+
+protected:
+    // The creation handler; a deriving class that extends it calls this first.
+    void Awake() override {
+        auto& slot = Slot();
+        if (slot.instance.IsAlive()) {
+            engine::Debug::LogWarning("Instance of " + std::string(engine::TypeName<T>()) + " already exists!", this);
+            engine::Object::Destroy(gameObject());
+            return;
+        }
+        slot.instance = static_cast<T*>(this);
+        OnAwake();
+        if (IsPersistentSingleton()) engine::Object::DontDestroyOnLoad(gameObject());
+    }
+
+    virtual void OnAwake() {}
+    virtual void OnOnDestroy() {}
+
+    void OnDestroy() override {
+        auto& slot = Slot();
+        if (slot.instance.UncheckedPtr() != static_cast<T*>(this) || !slot.instance.IsSet()) return;
+        OnOnDestroy();
+        slot.instance = nullptr;
+    }
+
+private:
+    struct InstanceSlot {
+        engine::Ref<T> instance;
+    };
+    static InstanceSlot& Slot() { return engine::WorldStatic<InstanceSlot>(); }
+};
+
+} // namespace Utils

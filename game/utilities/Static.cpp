@@ -1,0 +1,45 @@
+#include "game/utilities/Static.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/core/WorldLocal.h"
+
+namespace {
+
+struct Kept {
+    engine::Ref<engine::Behaviour> s_Host;
+    engine::Ref<Static> _Instance;
+};
+
+Kept& State() { return engine::WorldStatic<Kept>(); }
+
+} // namespace
+
+engine::Behaviour* Static::Host() { return State().s_Host.Get(); }
+Static* Static::Instance() { return State()._Instance.Get(); }
+
+void Static::StartThis() {
+    if (auto* kept = Instance()) {
+        engine::Debug::LogWarning("Static instance found on <b>" + kept->gameObject()->name() +
+                                      "</b>. It is unparented and moved to the objects that survive scene loads; "
+                                      "check that it carries no other components.",
+                                  kept);
+        return;
+    }
+    engine::GameObject::Create("Static")->AddComponent<Static>();
+}
+
+void Static::Awake() { CheckSingleton(); }
+
+void Static::CheckSingleton() {
+    auto& kept = State();
+    if (kept._Instance.IsAlive() && kept._Instance.Get() != this) {
+        engine::Object::Destroy(gameObject());
+        return;
+    }
+    kept._Instance = this;
+    transform()->SetParent(nullptr);
+    engine::Object::DontDestroyOnLoad(gameObject());
+    kept.s_Host = gameObject()->GetComponent<engine::Behaviour>();
+}

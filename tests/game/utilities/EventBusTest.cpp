@@ -1,0 +1,109 @@
+#include "game/utilities/EventBus.h"
+#include "game/utilities/EventManager.h"
+#include "tests/support/WorldFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using KestrumGames::Common::Utility::EventManager;
+
+namespace {
+
+struct Listener {
+    std::vector<std::string>* calls;
+    std::string name;
+    void OnEvent() { calls->push_back(name); }
+    void OnObject(std::any data) {
+        calls->push_back(name + ":" + (data.has_value() ? std::any_cast<std::string>(data) : std::string("none")));
+    }
+};
+
+class Buses : public testing_support::WorldFixture {
+protected:
+    std::vector<std::string> calls;
+    Listener a{&calls, "a"};
+    Listener b{&calls, "b"};
+};
+
+} // namespace
+
+TEST_F(Buses, AFreshDelegateForTheSameMemberUnsubscribesTheLastSubscription) {
+    EventBus::Subscribe(BusEvent::ResearchViewClosed, {&a, &Listener::OnEvent});
+    EventBus::Subscribe(BusEvent::ResearchViewClosed, {&b, &Listener::OnEvent});
+    EventBus::Subscribe(BusEvent::ResearchViewClosed, {&a, &Listener::OnEvent});
+    EventBus::Raise(BusEvent::ResearchViewClosed);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "a"}));
+    calls.clear();
+    EventBus::Unsubscribe(BusEvent::ResearchViewClosed, {&a, &Listener::OnEvent});
+    EventBus::Raise(BusEvent::ResearchViewClosed);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));
+    // Another object's delegate for the same member is a different subscriber.
+    Listener other{&calls, "other"};
+    EventBus::Unsubscribe(BusEvent::ResearchViewClosed, {&other, &Listener::OnEvent});
+    calls.clear();
+    EventBus::Raise(BusEvent::ResearchViewClosed);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(log.Count(LogType::Warning), 0u);
+}
+
+TEST_F(Buses, MisuseIsReportedAsWarningsWithTheEventName) {
+    EventBus::Raise(BusEvent::JoinRoomByCode);
+    EventBus::Subscribe(BusEvent::JoinRoomByCode, nullptr);
+    EventBus::Unsubscribe(BusEvent::JoinRoomByCode, nullptr);
+    EventBus::Unsubscribe(BusEvent::JoinRoomByCode, {&a, &Listener::OnEvent});
+    EventBus::Subscribe(BusEvent::JoinRoomByCode, {&a, &Listener::OnEvent});
+    EventBus::Unsubscribe(BusEvent::JoinRoomByCode, {&a, &Listener::OnEvent});
+    EXPECT_TRUE(EventBus::AssignedActions().empty());
+    EventBus::Raise(BusEvent::JoinRoomByCode);
+    EXPECT_EQ(log.Messages(LogType::Warning),
+              (std::vector<std::string>{
+                  "Can't <b>raise</b> the <b>JoinRoomByCode</b> because it's not subscribed.",
+                  "Trying to subscribe a null Action to <b>JoinRoomByCode</b>",
+                  "Trying to <b>un</b>subscribe a null Action to <b>JoinRoomByCode</b>",
+                  "Can't <b>unsubscribe</b> the <b>JoinRoomByCode</b> because it doesn't exist or it's already "
+                  "unsubscribed.",
+                  "Can't <b>raise</b> the <b>JoinRoomByCode</b> because it's not subscribed."}));
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Buses, ASubscriberErrorReachesTheRaiserAndStopsTheRest) {
+    EventBus::Subscribe(BusEvent::LocalPlayerStartBeingCarried, [] { throw InvalidOperationException("bad"); });
+    EventBus::Subscribe(BusEvent::LocalPlayerStartBeingCarried, {&a, &Listener::OnEvent});
+    EXPECT_THROW(EventBus::Raise(BusEvent::LocalPlayerStartBeingCarried), InvalidOperationException);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Buses, EventManagerDropsListenersBeforeItExistsAndKeepsTheFirstManager) {
+    EventManager::StartListening("EnterState_Game", {&a, &Listener::OnObject});
+    auto* first = GameObject::Create("events")->AddComponent<EventManager>();
+    EXPECT_EQ(EventManager::Inst(), first);
+    EXPECT_EQ(first->gameObject()->scene().name(), "DontDestroyOnLoad");
+    EventManager::TriggerEvent("EnterState_Game");
+    EXPECT_TRUE(calls.empty());
+
+    EventManager::StartListening("RegisterOffscreenTrackerHudUiElement", {&a, &Listener::OnObject});
+    EventManager::StartListening("RegisterOffscreenTrackerHudUiElement", {&b, &Listener::OnObject});
+    GameObject::Create("second events")->AddComponent<EventManager>();
+    EXPECT_EQ(log.Messages(LogType::Warning),
+              std::vector<std::string>{
+                  "Cannot have two EventManagers, destroying the this one and leaving original inst"});
+    Frame();
+    EXPECT_EQ(GameObject::Find("second events"), nullptr);
+    EventManager::TriggerEvent("RegisterOffscreenTrackerHudUiElement", std::string("pip"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a:pip", "b:pip"}));
+    calls.clear();
+    EventManager::StopListening("RegisterOffscreenTrackerHudUiElement", {&a, &Listener::OnObject});
+    EventManager::TriggerEvent("RegisterOffscreenTrackerHudUiElement", std::string("pip"));
+    EXPECT_EQ(calls, std::vector<std::string>{"b:pip"});
+}
+
+TEST_F(Buses, TriggerErrorsGoToTheExceptionLogAndTheCallerContinues) {
+    EventManager::TriggerEvent("CatastrophicFailureEvent");
+    EXPECT_EQ(log.Count(LogType::Exception), 1u); // no manager was ever recorded
+    GameObject::Create("events")->AddComponent<EventManager>();
+    EventManager::StartListening("x", [](std::any) { throw InvalidOperationException("listener broke"); });
+    EventManager::StartListening("x", {&a, &Listener::OnObject});
+    EventManager::TriggerEvent("x");
+    EXPECT_TRUE(log.Contains(LogType::Exception, "listener broke"));
+    EXPECT_TRUE(calls.empty());
+}

@@ -1,0 +1,187 @@
+#include "game/utilities/NetworkDictionaryExtensions.h"
+#include "game/utilities/NetworkExtensions.h"
+#include "game/utilities/NetworkedSingleton.h"
+#include "game/utilities/SessionLink.h"
+#include "tests/support/WorldFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <thread>
+
+using namespace engine;
+using Orvane::Extensions::NetworkBehaviourExtensions;
+using Orvane::Extensions::NetworkDictionaryExtensions;
+using Orvane::Extensions::NetworkObjectExtensions;
+using Orvane::Layer::NetworkBehaviour;
+using Orvane::Layer::NetworkObject;
+
+namespace {
+
+// The session's game manager as the session code will link it.
+class FakeGameManager : public Utils::NetworkedSingleton<FakeGameManager> {
+    ENGINE_COMPONENT(FakeGameManager)
+public:
+    bool IsLeavingGame = false;
+
+protected:
+    void onAwake() override {
+        Orvane::SessionLink::LinkGameManager(this, [this] { return IsLeavingGame; });
+    }
+    void onDestroy() override { Orvane::SessionLink::UnlinkGameManager(this); }
+};
+
+struct Crate : NetworkBehaviour {
+    ENGINE_COMPONENT(Crate)
+};
+
+class Guards : public testing_support::WorldFixture {
+protected:
+    FakeGameManager* StartSession() {
+        auto* go = GameObject::Create("GameManager");
+        go->AddComponent<NetworkObject>()->SetValid(true);
+        return go->AddComponent<FakeGameManager>();
+    }
+    // A crate on a child of its networked object.
+    Crate* SpawnCrate(bool valid = true) {
+        auto* root = GameObject::Create("crate");
+        root->AddComponent<NetworkObject>()->SetValid(valid);
+        auto* child = GameObject::Create("lid");
+        child->transform()->SetParent(root->transform());
+        return child->AddComponent<Crate>();
+    }
+};
+
+} // namespace
+
+TEST_F(Guards, AnswerFromObjectValiditySessionAndLeavingFlag) {
+    auto* crate = SpawnCrate();
+    auto* object = crate->Object();
+    ASSERT_NE(object, nullptr);
+    // Main menu: no game manager.
+    EXPECT_FALSE(NetworkBehaviourExtensions::IsValidAndNotUnloading(crate));
+    EXPECT_FALSE(NetworkObjectExtensions::IsValidAndNotUnloading(object));
+    auto* manager = StartSession();
+    EXPECT_TRUE(NetworkBehaviourExtensions::IsValidAndNotUnloading(crate));
+    EXPECT_TRUE(NetworkObjectExtensions::IsValidAndNotUnloading(object));
+    manager->IsLeavingGame = true;
+    EXPECT_FALSE(NetworkBehaviourExtensions::IsValidAndNotUnloading(crate));
+    EXPECT_FALSE(NetworkObjectExtensions::IsValidAndNotUnloading(object));
+    manager->IsLeavingGame = false;
+    object->SetValid(false); // despawned
+    EXPECT_FALSE(NetworkBehaviourExtensions::IsValidAndNotUnloading(crate));
+    EXPECT_FALSE(NetworkObjectExtensions::IsValidAndNotUnloading(object));
+}
+
+TEST_F(Guards, MissingLinksAnswerFalseWithoutRaising) {
+    StartSession();
+    EXPECT_FALSE(NetworkBehaviourExtensions::IsValidAndNotUnloading(static_cast<const NetworkBehaviour*>(nullptr)));
+    EXPECT_FALSE(NetworkObjectExtensions::IsValidAndNotUnloading(static_cast<const NetworkObject*>(nullptr)));
+    auto* loose = GameObject::Create("loose")->AddComponent<Crate>();
+    EXPECT_EQ(loose->Object(), nullptr);
+    EXPECT_FALSE(NetworkBehaviourExtensions::IsValidAndNotUnloading(loose));
+    // A stored handle to a destroyed behaviour.
+    auto* crate = SpawnCrate();
+    Ref<NetworkBehaviour> handle = crate;
+    EXPECT_TRUE(NetworkBehaviourExtensions::IsValidAndNotUnloading(handle));
+    Object::Destroy(crate->gameObject()->transform()->parent()->gameObject());
+    Frame();
+    EXPECT_FALSE(NetworkBehaviourExtensions::IsValidAndNotUnloading(handle));
+    EXPECT_FALSE(NetworkBehaviourExtensions::IsValidAndNotUnloading(Ref<NetworkBehaviour>()));
+}
+
+TEST_F(Guards, TheSessionEndingClearsTheGameManager) {
+    auto* manager = StartSession();
+    auto* crate = SpawnCrate();
+    EXPECT_TRUE(NetworkBehaviourExtensions::IsValidAndNotUnloading(crate));
+    Object::Destroy(manager->gameObject());
+    Frame();
+    EXPECT_FALSE(Orvane::SessionLink::HasGameManager());
+    EXPECT_FALSE(NetworkBehaviourExtensions::IsValidAndNotUnloading(crate));
+    // The next session's manager.
+    StartSession();
+    EXPECT_TRUE(NetworkBehaviourExtensions::IsValidAndNotUnloading(crate));
+}
+
+TEST_F(Guards, DoAfterValidRunsAtOnceWhenValidElseInTheFirstFrameItHolds) {
+    StartSession();
+    auto* ready = SpawnCrate();
+    int calls = 0;
+    NetworkBehaviourExtensions::DoAfterValid(ready, [&] { ++calls; });
+    EXPECT_EQ(calls, 1);
+
+    auto* later = SpawnCrate(false);
+    std::vector<int> ranAt;
+    auto task = NetworkBehaviourExtensions::DoAfterValidAsync(later, [&] { ranAt.push_back(Time::frameCount()); });
+    Frames(2);
+    EXPECT_FALSE(task.IsCompleted());
+    later->Object()->SetValid(true); // spawned between frames 2 and 3
+    Frames(3);
+    EXPECT_EQ(ranAt, std::vector<int>{3});
+    EXPECT_TRUE(task.IsCompletedSuccessfully());
+}
+
+TEST_F(Guards, DoAfterValidStopsWaitingOnceTheBehaviourIsDestroyed) {
+    StartSession();
+    auto* crate = SpawnCrate(false);
+    bool ran = false;
+    auto task = NetworkBehaviourExtensions::DoAfterValidAsync(crate, [&] { ran = true; });
+    NetworkBehaviourExtensions::DoAfterValid(crate, [&] { ran = true; });
+    Frame();
+    Object::Destroy(crate->gameObject());
+    Frames(3);
+    EXPECT_TRUE(task.IsCanceled());
+    EXPECT_FALSE(ran);
+    // A cancelled wait is not a failure.
+    EXPECT_EQ(log.Count(LogType::Exception), 0u);
+}
+
+TEST_F(Guards, ACallbackErrorFaultsTheTaskOrReachesTheExceptionLog) {
+    StartSession();
+    auto* crate = SpawnCrate();
+    auto task =
+        NetworkBehaviourExtensions::DoAfterValidAsync(crate, [] { throw InvalidOperationException("callback broke"); });
+    EXPECT_TRUE(task.IsFaulted());
+    NetworkBehaviourExtensions::DoAfterValid(crate, [] { throw InvalidOperationException("forgotten failure"); });
+    EXPECT_TRUE(log.Contains(LogType::Exception, "forgotten failure"));
+}
+
+TEST_F(Guards, DoAfterValidRefusesToWaitOffTheMainThread) {
+    StartSession();
+    auto* crate = SpawnCrate(false);
+    Task<> task;
+    std::thread([&] { task = NetworkBehaviourExtensions::DoAfterValidAsync(crate, [] {}); }).join();
+    EXPECT_TRUE(task.IsFaulted());
+}
+
+TEST(NetworkDictionaries, GetOrDefaultLeavesTheDictionaryAlone) {
+    Orvane::Layer::NetworkDictionary<std::uint16_t, std::uint16_t> tasks(4);
+    auto get = [&](std::uint16_t key, std::uint16_t fallback) {
+        return NetworkDictionaryExtensions::GetOrDefault(tasks, key, fallback);
+    };
+    EXPECT_EQ(get(3, 9), 9);
+    EXPECT_FALSE(tasks.ContainsKey(3));
+    tasks.Add(3, 1);
+    EXPECT_EQ(get(3, 9), 1);
+}
+
+TEST(NetworkDictionaries, GetOrInsertStoresTheDefaultAndReportsAFullDictionary) {
+    engine::World world;
+    engine::World::Scope scope(world);
+    engine::LogCapture log;
+    Orvane::Layer::NetworkDictionary<std::uint16_t, std::uint16_t> tasks(2);
+    auto get = [&](std::uint16_t key, std::uint16_t fallback) {
+        return NetworkDictionaryExtensions::GetOrInsert(tasks, key, fallback);
+    };
+    EXPECT_EQ(get(7, 1), 1);
+    tasks.Set(7, 5);
+    EXPECT_EQ(get(7, 1), 5);
+    EXPECT_EQ(get(8, 2), 2);
+    EXPECT_EQ(log.Count(LogType::Error), 0u);
+    // Full: the default still comes back, but the caller is told nothing was stored.
+    EXPECT_EQ(get(9, 3), 3);
+    EXPECT_FALSE(tasks.ContainsKey(9));
+    EXPECT_EQ(log.Messages(LogType::Error),
+              std::vector<std::string>{
+                  "GetOrInsert could not store key <b>9</b>: the networked dictionary is full (2 of 2 entries)."});
+}
