@@ -7,6 +7,7 @@
 #include "engine/kcc/CharacterMover.h"
 #include "engine/kcc/EnvironmentProcessor.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/PhysicsFields.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -34,6 +35,21 @@ CharacterController::~CharacterController() {
         if (auto* pw = PhysicsWorld::Find(world())) pw->RemovePreSimulationHandler(handlerId_);
 }
 
+void CharacterController::Reflect(FieldVisitor& v) {
+    v("radius", radius_);
+    v("height", height_);
+    v("maxGroundAngle", maxGroundAngle);
+    v("stepHeight", stepHeight);
+    v("snapDistance", snapDistance);
+    v("groundCheckDistance", groundCheckDistance);
+    v("mass", mass);
+    v("collisionLayerMask", collisionLayerMask);
+    v("triggerLayerMask", triggerLayerMask);
+    v("collideWithDynamicBodies", collideWithDynamicBodies);
+    v("antiJitterDistance", antiJitterDistance);
+    v("updateMode", updateMode);
+}
+
 void CharacterController::Awake() { Spawn(); }
 
 void CharacterController::Spawn() {
@@ -44,10 +60,16 @@ void CharacterController::Spawn() {
     rb->SetIsKinematic(true);
     rigidbody_ = rb;
 
-    auto* go = GameObject::Create("Collider");
-    go->layer = gameObject()->layer;
-    go->transform()->SetParent(transform(), false);
-    auto* capsule = go->AddComponent<CapsuleCollider>();
+    // A copy of a spawned controller (or an authored one) brings its capsule along.
+    CapsuleCollider* capsule = nullptr;
+    for (Transform* child : transform()->Children())
+        if (!capsule && child->gameObject()->name() == "Collider") capsule = child->GetComponent<CapsuleCollider>();
+    if (!capsule) {
+        auto* go = GameObject::Create("Collider");
+        go->layer = gameObject()->layer;
+        go->transform()->SetParent(transform(), false);
+        capsule = go->AddComponent<CapsuleCollider>();
+    }
     collider_ = capsule;
     SetRadius(radius_);
 

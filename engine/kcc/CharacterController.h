@@ -111,6 +111,8 @@ public:
     std::vector<IProcessor*> ActiveProcessors();
     bool IsProcessorActive(const IProcessor* processor) const;
 
+    void Reflect(FieldVisitor& v) override;
+
     // One tick of the fixed delta (UpdateMode::Manual).
     void ManualFixedUpdate();
     // One tick of `dt` seconds.

@@ -1,10 +1,24 @@
 #include "engine/kcc/EnvironmentProcessor.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/kcc/CharacterController.h"
 
 #include <algorithm>
 
 namespace engine::kcc {
+
+void EnvironmentProcessor::Reflect(FieldVisitor& v) {
+    v("Gravity", Gravity);
+    v("KinematicSpeed", KinematicSpeed);
+    v("KinematicGroundAcceleration", KinematicGroundAcceleration);
+    v("KinematicAirAcceleration", KinematicAirAcceleration);
+    v("KinematicGroundFriction", KinematicGroundFriction);
+    v("KinematicAirFriction", KinematicAirFriction);
+    v("DynamicGroundFriction", DynamicGroundFriction);
+    v("DynamicAirFriction", DynamicAirFriction);
+    v("JumpMultiplier", JumpMultiplier);
+    v("Priority", Priority);
+}
 
 void EnvironmentProcessor::SetKinematicDirection(StageContext& stage) {
     Vector3 input = stage.data.InputDirection;

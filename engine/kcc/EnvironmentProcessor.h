@@ -22,6 +22,7 @@ public:
     float JumpMultiplier = 1.0f;
     float Priority = 0.0f;
 
+    void Reflect(FieldVisitor& v) override;
     float GetPriority(CharacterController&) override { return Priority; }
     // Keeps the horizontal part of the input direction.
     void SetKinematicDirection(StageContext& stage) override;

@@ -13,6 +13,7 @@ public:
     void SetSize(Vector3 value);
 
     ColliderShape shape() const override;
+    void Reflect(FieldVisitor& v) override;
 
 private:
     Vector3 center_;

@@ -27,6 +27,7 @@ public:
     float worldRadius() const;
 
     ColliderShape shape() const override;
+    void Reflect(FieldVisitor& v) override;
 
 private:
     Vector3 center_;

@@ -7,6 +7,7 @@
 #include "engine/physics/BulletInternal.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsFields.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -45,6 +46,11 @@ void Collider::SetExcludeLayers(LayerMask value) {
     if (excludeLayers_.value == value.value) return;
     excludeLayers_ = value;
     ShapeChanged();
+}
+
+void Collider::Reflect(FieldVisitor& v) {
+    v("isTrigger", isTrigger_);
+    v("excludeLayers", excludeLayers_);
 }
 
 Rigidbody* Collider::attachedRigidbody() const { return GetComponentInParent<Rigidbody>(); }
@@ -142,6 +148,11 @@ void BoxCollider::SetSize(Vector3 value) {
     size_ = value;
     ShapeChanged();
 }
+void BoxCollider::Reflect(FieldVisitor& v) {
+    Collider::Reflect(v);
+    v("center", center_);
+    v("size", size_);
+}
 ColliderShape BoxCollider::shape() const {
     ColliderShape s;
     s.kind = ColliderShape::Kind::Box;
@@ -158,6 +169,11 @@ void SphereCollider::SetRadius(float value) {
     CheckSize(value, "radius");
     radius_ = value;
     ShapeChanged();
+}
+void SphereCollider::Reflect(FieldVisitor& v) {
+    Collider::Reflect(v);
+    v("center", center_);
+    v("radius", radius_);
 }
 ColliderShape SphereCollider::shape() const {
     ColliderShape s;
@@ -186,6 +202,13 @@ void CapsuleCollider::SetDirection(int value) {
     direction_ = value;
     ShapeChanged();
 }
+void CapsuleCollider::Reflect(FieldVisitor& v) {
+    Collider::Reflect(v);
+    v("center", center_);
+    v("radius", radius_);
+    v("height", height_);
+    v("direction", direction_);
+}
 ColliderShape CapsuleCollider::shape() const {
     ColliderShape s;
     s.kind = ColliderShape::Kind::Capsule;
@@ -213,6 +236,11 @@ void MeshCollider::SetConvex(bool value) {
     if (convex_ == value) return;
     convex_ = value;
     ShapeChanged();
+}
+void MeshCollider::Reflect(FieldVisitor& v) {
+    Collider::Reflect(v);
+    v("sharedMesh", sharedMesh_);
+    v("convex", convex_);
 }
 ColliderShape MeshCollider::shape() const {
     ColliderShape s;

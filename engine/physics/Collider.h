@@ -55,6 +55,7 @@ public:
     bool Raycast(const Ray& ray, RaycastHit& hitInfo, float maxDistance) const;
 
     virtual ColliderShape shape() const = 0;
+    void Reflect(FieldVisitor& v) override;
 
     // Pose of the shape's centre in the world (scale is applied to the centre offset).
     Vector3 worldCenter() const;

@@ -1,9 +1,9 @@
 #include "engine/physics/LayerMask.h"
 
 #include "engine/core/Exceptions.h"
+#include "engine/core/WorldLocal.h"
 
 #include <array>
-#include <mutex>
 
 namespace engine {
 namespace {
@@ -11,7 +11,6 @@ namespace {
 constexpr std::array<const char*, 32> kBuiltIn = {"Default", "TransparentFX", "Ignore Raycast", nullptr, "Water", "UI"};
 
 struct LayerTable {
-    std::mutex mutex;
     std::array<std::string, 32> names;
     LayerTable() { Reset(); }
     void Reset() {
@@ -19,10 +18,7 @@ struct LayerTable {
     }
 };
 
-LayerTable& Table() {
-    static LayerTable table;
-    return table;
-}
+LayerTable& Table() { return WorldStatic<LayerTable>(); }
 
 void CheckIndex(int layer) {
     if (layer < 0 || layer > 31) throw ArgumentOutOfRangeException("Layer index must be between 0 and 31.", "layer");
@@ -33,7 +29,6 @@ void CheckIndex(int layer) {
 int LayerMask::NameToLayer(std::string_view name) {
     if (name.empty()) return -1;
     auto& t = Table();
-    std::lock_guard lock(t.mutex);
     for (int i = 0; i < 32; ++i)
         if (t.names[i] == name) return i;
     return -1;
@@ -42,7 +37,6 @@ int LayerMask::NameToLayer(std::string_view name) {
 std::string LayerMask::LayerToName(int layer) {
     CheckIndex(layer);
     auto& t = Table();
-    std::lock_guard lock(t.mutex);
     return t.names[layer];
 }
 
@@ -57,7 +51,6 @@ void LayerMask::SetLayerName(int layer, std::string name) {
     CheckIndex(layer);
     if (kBuiltIn[layer]) throw ArgumentException("Layer " + std::to_string(layer) + " is a built-in layer.", "layer");
     auto& t = Table();
-    std::lock_guard lock(t.mutex);
     if (!name.empty())
         for (int i = 0; i < 32; ++i)
             if (i != layer && t.names[i] == name)
@@ -67,7 +60,6 @@ void LayerMask::SetLayerName(int layer, std::string name) {
 
 void LayerMask::ResetLayerNames() {
     auto& t = Table();
-    std::lock_guard lock(t.mutex);
     t.Reset();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Physics layers: 32 slots named in the project's layer table, and masks of them. The table is
-// project-wide (every peer of the process shares it); the built-in slots keep their names.
+// Physics layers: 32 slots named in the layer table, and masks of them. Each world has its own
+// table (the game names its layers in a start-up hook, which runs in every world); the
+// built-in slots keep their names.
 #include <initializer_list>
 #include <string>
 #include <string_view>

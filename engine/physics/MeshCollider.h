@@ -18,6 +18,7 @@ public:
     void SetConvex(bool value);
 
     ColliderShape shape() const override;
+    void Reflect(FieldVisitor& v) override;
 
 private:
     std::shared_ptr<const CollisionMesh> sharedMesh_;

@@ -29,8 +29,18 @@ bool StartsInside(const ColliderState& c, const btTransform& pose, Vector3 origi
     return (physics::ClosestPointLocal(c.geometry, local, c.shape.get()) - local).sqrMagnitude() < 1e-10f;
 }
 
+// Equal distances go to the lower instance id, so every peer picks the same hit.
+bool Nearer(btScalar fraction, int id, btScalar best, const std::vector<RaycastHit>& current) {
+    if (current.empty()) return fraction <= best;
+    if (fraction < best - 1e-7f) return true;
+    return fraction <= best + 1e-7f && id < current.front().collider->GetInstanceID();
+}
+
 void KeepNearestPerCollider(std::vector<RaycastHit>& hits) {
-    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+        if (a.distance != b.distance) return a.distance < b.distance;
+        return a.collider->GetInstanceID() < b.collider->GetInstanceID();
+    });
     std::unordered_set<const Collider*> seen;
     std::vector<RaycastHit> out;
     for (auto& h : hits)
@@ -74,9 +84,11 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
             hits.push_back(hit);
             return m_closestHitFraction;
         }
-        if (fraction <= m_closestHitFraction) {
-            m_closestHitFraction = fraction;
+        if (Nearer(fraction, c->id, best, hits)) {
+            best = fraction;
             hits.assign(1, hit);
+            // Bullet prunes beyond this: leave room for a tie.
+            m_closestHitFraction = std::min<btScalar>(1, best + 1e-5f);
         }
         return m_closestHitFraction;
     }
@@ -86,6 +98,7 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
     Vector3 origin, dir;
     float length;
     std::vector<RaycastHit>& hits;
+    btScalar best = 1;
 };
 
 struct SweepCollector final : btCollisionWorld::ConvexResultCallback {
@@ -110,9 +123,10 @@ struct SweepCollector final : btCollisionWorld::ConvexResultCallback {
             hits.push_back(hit);
             return m_closestHitFraction;
         }
-        if (r.m_hitFraction <= m_closestHitFraction) {
-            m_closestHitFraction = r.m_hitFraction;
+        if (Nearer(r.m_hitFraction, c->id, best, hits)) {
+            best = r.m_hitFraction;
             hits.assign(1, hit);
+            m_closestHitFraction = std::min<btScalar>(1, best + 1e-5f);
         }
         return m_closestHitFraction;
     }
@@ -122,6 +136,7 @@ struct SweepCollector final : btCollisionWorld::ConvexResultCallback {
     float length;
     const std::unordered_set<const ColliderState*>& skip;
     std::vector<RaycastHit>& hits;
+    btScalar best = 1;
 };
 
 struct ContactCollector final : btCollisionWorld::ContactResultCallback {

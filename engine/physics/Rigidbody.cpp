@@ -3,6 +3,7 @@
 #include "engine/core/Exceptions.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/core/Reflect.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 
@@ -21,6 +22,19 @@ void CheckFinite(float v, const char* name, bool allowZero = true) {
                                           name);
 }
 } // namespace
+
+void Rigidbody::Reflect(FieldVisitor& v) {
+    v("mass", mass_);
+    v("drag", drag_);
+    v("angularDrag", angularDrag_);
+    v("maxAngularVelocity", maxAngularVelocity_);
+    v("useGravity", useGravity_);
+    v("isKinematic", isKinematic_);
+    v("detectCollisions", detectCollisions_);
+    v("constraints", constraints_);
+    v("collisionDetectionMode", collisionDetectionMode_);
+    v("centerOfMass", centerOfMass_);
+}
 
 Rigidbody::~Rigidbody() {
     if (state_ && physicsWorld_) physicsWorld_->Unregister(this);

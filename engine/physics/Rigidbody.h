@@ -110,6 +110,8 @@ public:
     void Sleep();
     void WakeUp();
 
+    void Reflect(FieldVisitor& v) override;
+
     // Internal: the physics world's record while registered.
     physics::BodyState* physicsState() const { return state_; }
     void SetPhysicsState(physics::BodyState* state, PhysicsWorld* world) {

@@ -14,6 +14,7 @@ public:
     void SetRadius(float value);
 
     ColliderShape shape() const override;
+    void Reflect(FieldVisitor& v) override;
 
 private:
     Vector3 center_;

@@ -1,5 +1,7 @@
 #include "KccFixture.h"
 
+#include "engine/core/Instantiate.h"
+
 #include <cmath>
 
 using namespace kcc_test;
@@ -34,6 +36,23 @@ TEST_F(Movement, SpawnsItsCapsuleBodyAndEnvironment) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 1, -5}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.collider.Get(), c->collider());
+}
+
+TEST_F(Movement, CopiesBringTheirOwnCapsule) {
+    auto* c = Character({0, 0, 0});
+    c->SetRadius(0.4f);
+    c->stepHeight = 0.3f;
+    auto* copy = Instantiate(c->gameObject(), Vector3(5, 0, 0), Quaternion::identity)->GetComponent<CharacterController>();
+    ASSERT_NE(copy, c);
+    EXPECT_EQ(copy->transform()->childCount(), 1);
+    ASSERT_NE(copy->collider(), nullptr);
+    EXPECT_EQ(copy->collider()->transform()->parent(), copy->transform());
+    EXPECT_NEAR(copy->collider()->radius(), 0.4f, 1e-6f);
+    EXPECT_EQ(copy->stepHeight, 0.3f);
+    Walk(copy, {0, 0, 1}, 10);
+    EXPECT_GT(copy->FixedData().TargetPosition.z, 0.2f);
+    EXPECT_NEAR(copy->FixedData().TargetPosition.x, 5, 1e-3f);
+    EXPECT_NEAR(c->FixedData().TargetPosition.z, 0, 1e-3f);
 }
 
 TEST_F(Movement, WalksOnTheFloorAndStops) {
