@@ -39,9 +39,6 @@ ScaledGeometry ScaleGeometry(const ColliderShape& shape, Vector3 lossyScale);
 std::unique_ptr<btCollisionShape> BuildShape(const ScaledGeometry& geometry, bool forceConvex);
 // Nearest point of the geometry to a point given in the shape's own frame.
 Vector3 ClosestPointLocal(const ScaledGeometry& geometry, Vector3 localPoint, const btCollisionShape* shape);
-// Exact ray test for spheres and capsules (Bullet's curved normals are a few thousandths off):
-// false when the geometry is not one of those or the ray misses. Local frame, unit direction.
-bool AnalyticRay(const ScaledGeometry& geometry, Vector3 origin, Vector3 direction, float& distance, Vector3& normal);
 // Volume used to weigh colliders for a body's centre of mass and inertia.
 float Volume(const ScaledGeometry& geometry);
 
@@ -108,8 +105,8 @@ struct BodyState {
     Vector3 preStepAngularVelocity;
 };
 
+// The collider a contact point names: the object's own, or the body's child by index.
 ColliderState* ResolveCollider(const btCollisionObject* object, int childIndex);
-ColliderState* ResolveCollider(const btCollisionObjectWrapper* wrapper);
 
 } // namespace engine::physics
 

@@ -203,56 +203,6 @@ Vector3 ClosestPointLocal(const ScaledGeometry& g, Vector3 p, const btCollisionS
     return p;
 }
 
-namespace {
-bool RaySphere(Vector3 o, Vector3 d, Vector3 center, float r, float& t) {
-    Vector3 m = o - center;
-    float b = Vector3::Dot(m, d), c = Vector3::Dot(m, m) - r * r;
-    if (c > 0 && b > 0) return false;
-    float disc = b * b - c;
-    if (disc < 0) return false;
-    t = -b - std::sqrt(disc);
-    return t >= 0;
-}
-} // namespace
-
-bool AnalyticRay(const ScaledGeometry& g, Vector3 o, Vector3 d, float& distance, Vector3& normal) {
-    if (g.kind == ColliderShape::Kind::Sphere) {
-        if (!RaySphere(o, d, Vector3::zero, g.radius, distance)) return false;
-        normal = (o + d * distance).normalized();
-        return true;
-    }
-    if (g.kind != ColliderShape::Kind::Capsule) return false;
-    Vector3 axis;
-    axis[g.axis] = 1;
-    float best = Mathf::Infinity;
-    // The side: an infinite cylinder, kept where it lies between the end spheres.
-    Vector3 dp = d - axis * Vector3::Dot(d, axis), op = o - axis * Vector3::Dot(o, axis);
-    float a = Vector3::Dot(dp, dp);
-    if (a > 1e-12f && g.halfSegment > 0) {
-        float b = 2 * Vector3::Dot(op, dp), c = Vector3::Dot(op, op) - g.radius * g.radius;
-        float disc = b * b - 4 * a * c;
-        if (disc >= 0) {
-            float t = (-b - std::sqrt(disc)) / (2 * a);
-            float s = Vector3::Dot(o + d * t, axis);
-            if (t >= 0 && s >= -g.halfSegment && s <= g.halfSegment) {
-                best = t;
-                normal = (op + dp * t).normalized();
-            }
-        }
-    }
-    for (float sign : {1.0f, -1.0f}) {
-        float t;
-        Vector3 center = axis * (sign * g.halfSegment);
-        if (RaySphere(o, d, center, g.radius, t) && t < best) {
-            best = t;
-            normal = (o + d * t - center).normalized();
-        }
-    }
-    if (best == Mathf::Infinity) return false;
-    distance = best;
-    return true;
-}
-
 float Volume(const ScaledGeometry& g) {
     constexpr float pi = 3.14159265f;
     switch (g.kind) {
@@ -303,12 +253,6 @@ ColliderState* ResolveCollider(const btCollisionObject* object, int childIndex) 
     }
     default: return nullptr;
     }
-}
-
-ColliderState* ResolveCollider(const btCollisionObjectWrapper* wrapper) {
-    for (auto* w = wrapper; w; w = w->m_parent)
-        if (auto* p = w->getCollisionShape()->getUserPointer()) return static_cast<ColliderState*>(p);
-    return wrapper ? ResolveCollider(wrapper->getCollisionObject(), -1) : nullptr;
 }
 
 std::unique_ptr<btConvexShape> BuildQueryShape(const QueryShape& q, btTransform& pose) {

@@ -196,6 +196,7 @@ void PhysicsWorld::Impl::Place(ColliderState& c) {
         c.object->setCollisionFlags(flags);
         c.object->setWorldTransform(ColliderPose(c));
         dynamics->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        ++addedSinceOptimize;
         c.object->forceActivationState(body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
         c.objectInWorld = true;
     }
@@ -332,6 +333,11 @@ void PhysicsWorld::Impl::RefreshObject(ColliderState& c) {
 }
 
 void PhysicsWorld::Impl::Sync() {
+    // Trees grown one insertion at a time (a scene load) answer queries slowly.
+    if (addedSinceOptimize > 32) {
+        broadphase->optimize();
+        addedSinceOptimize = 0;
+    }
     if (World* w = World::Current()) {
         syncedFrame = w->time().frameCount;
         syncedFixedTime = w->time().fixedTime;

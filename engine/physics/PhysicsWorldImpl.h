@@ -53,6 +53,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::pair<int, std::function<void(float)>>> preSimulation;
     int nextHandlerId = 0;
     int steps = 0;
+    int addedSinceOptimize = 0; // the broadphase tree is rebuilt after many additions
     bool shuttingDown = false;
     bool inStep = false;
     // Frame stamp of the last sync, so queries sync at most once per frame unless asked.
@@ -84,15 +85,19 @@ struct PhysicsWorld::Impl {
 
     // Queries (PhysicsQueries.cpp). Filters reaching these have UseGlobal resolved.
     bool Accept(const physics::ColliderState& c, const QueryFilter& filter) const;
-    bool ObjectAccept(const btCollisionObject* object, const QueryFilter& filter) const;
     float RayLength(Vector3 origin, Vector3 direction, float maxDistance) const;
     btTransform CurrentPose(const physics::ColliderState& c) const;
+    // The accepted colliders of the objects whose bounds a ray (grown by `grow`) or a box touches.
+    void CandidatesAlongRay(Vector3 from, Vector3 to, Vector3 grow, const QueryFilter& filter,
+                            std::vector<physics::ColliderState*>& out);
+    void CandidatesInBox(btVector3 min, btVector3 max, const QueryFilter& filter, std::vector<physics::ColliderState*>& out);
     void RayQuery(Vector3 origin, Vector3 direction, float maxDistance, const QueryFilter& filter, bool all,
                   std::vector<RaycastHit>& hits);
     void SweepQuery(const QueryShape& shape, Vector3 direction, float maxDistance, const QueryFilter& filter, bool all,
                     std::vector<RaycastHit>& hits);
-    void ContactQuery(btCollisionObject& query, float maxDistance, const QueryFilter& filter, bool firstOnly,
-                      std::vector<ShapeContact>& contacts);
+    // needDepth: overlapping pairs get their true penetration (else any overlap is enough).
+    void ContactQuery(const QueryShape& shape, float maxDistance, const QueryFilter& filter, bool firstOnly,
+                      bool needDepth, std::vector<ShapeContact>& contacts);
 };
 
 namespace physics {

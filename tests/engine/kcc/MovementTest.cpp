@@ -1,6 +1,7 @@
 #include "KccFixture.h"
 
 #include "engine/core/Instantiate.h"
+#include "engine/physics/MeshCollider.h"
 
 #include <cmath>
 
@@ -75,6 +76,34 @@ TEST_F(Movement, WalksOnTheFloorAndStops) {
     EXPECT_NEAR(d.RealSpeed, 0, 1e-3f);
     // The physics body followed.
     EXPECT_NEAR(c->rigidbody()->position().z, d.TargetPosition.z, 1e-4f);
+}
+
+TEST_F(Movement, WalksAndLandsOnAMeshFloor) {
+    // A deck of 1 m triangle cells (the ship's geometry), 2 m above the box floor.
+    std::vector<Vector3> verts;
+    std::vector<int> idx;
+    for (int z = 0; z <= 10; ++z)
+        for (int x = 0; x <= 10; ++x) verts.push_back({static_cast<float>(x) - 5, 2, static_cast<float>(z) - 5});
+    for (int z = 0; z < 10; ++z)
+        for (int x = 0; x < 10; ++x) {
+            int a = z * 11 + x, b = a + 1, c = a + 11, d = c + 1;
+            idx.insert(idx.end(), {a, c, d, a, d, b});
+        }
+    auto* deck = GameObject::Create("Deck");
+    deck->AddComponent<MeshCollider>()->SetSharedMesh(std::make_shared<CollisionMesh>(verts, idx));
+    auto* c = Character({-3, 3, -3});
+    auto& d = c->FixedData();
+    Frames(40);
+    EXPECT_TRUE(d.IsGrounded);
+    EXPECT_NEAR(d.TargetPosition.y, 2, 0.01f);
+    Walk(c, Vector3(1, 0, 1).normalized(), 50);
+    EXPECT_TRUE(d.IsGrounded);
+    EXPECT_NEAR(d.TargetPosition.y, 2, 0.01f);
+    EXPECT_NEAR(d.TargetPosition.x, -3 + 4.75f / std::sqrt(2.0f), 0.1f);
+    c->Jump({0, 4, 0});
+    Frames(60);
+    EXPECT_TRUE(d.IsGrounded);
+    EXPECT_NEAR(d.TargetPosition.y, 2, 0.01f);
 }
 
 TEST_F(Movement, LookRotationTurnsTheBody) {
