@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/kcc/CharacterMover.h"
 #include "engine/kcc/EnvironmentProcessor.h"
+#include "engine/net/NetworkRunner.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsFields.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -91,7 +92,9 @@ void CharacterController::OnEnable() {
     if (handlerId_) return;
     Ref<CharacterController> self = this;
     handlerId_ = PhysicsWorld::Get(world()).AddPreSimulationHandler([self](float dt) {
-        if (self && self->isActiveAndEnabled() && self->updateMode == UpdateMode::FixedStep) self->Tick(dt);
+        // Networked controllers move in the network ticks instead.
+        if (self && self->isActiveAndEnabled() && self->updateMode == UpdateMode::FixedStep && !self->IsValid())
+            self->Tick(dt);
     });
 }
 
@@ -141,6 +144,7 @@ void CharacterController::SetPosition(Vector3 position, bool teleport, bool allo
     if (teleport) {
         data_.BasePosition = lastTickPosition_ = position;
         data_.HasTeleported = true;
+        ++teleports_;
     }
     antiJitterAllowed_ = allowAntiJitter;
     if (!allowAntiJitter) renderPosition_ = position;
@@ -302,7 +306,59 @@ void CharacterController::ApplyPose(bool moveRigidbody) {
     }
 }
 
-void CharacterController::ManualFixedUpdate() { Tick(world().time().fixedDeltaTime); }
+void CharacterController::ManualFixedUpdate() {
+    Tick(IsValid() && Runner() ? Runner()->DeltaTime() : world().time().fixedDeltaTime);
+}
+
+void CharacterController::Spawned() {
+    if (HasStateAuthority()) {
+        seenTeleports_ = teleports_;
+        WriteState();
+    } else {
+        ReadState();
+    }
+}
+
+void CharacterController::AfterTick() {
+    if (HasStateAuthority() && updateMode == UpdateMode::FixedStep && Runner()) Tick(Runner()->DeltaTime());
+}
+
+void CharacterController::Render() {
+    if (!HasStateAuthority()) ReadState();
+}
+
+void CharacterController::WriteState() {
+    CharacterNetworkState s;
+    s.Position = data_.TargetPosition;
+    s.LookPitch = data_.LookPitch;
+    s.LookYaw = data_.LookYaw;
+    s.KinematicVelocity = data_.KinematicVelocity;
+    s.DynamicVelocity = data_.DynamicVelocity;
+    s.IsGrounded = data_.IsGrounded;
+    s.RealSpeed = data_.RealSpeed;
+    s.Teleports = teleports_;
+    State = s;
+}
+
+void CharacterController::ReadState() {
+    if (!spawned_) return;
+    CharacterNetworkState s = State;
+    if (s.Teleports != seenTeleports_) {
+        seenTeleports_ = teleports_ = s.Teleports;
+        antiJitterAllowed_ = false;
+        renderPosition_ = s.Position;
+        lastTickPosition_ = data_.BasePosition = s.Position;
+    }
+    data_.TargetPosition = data_.DesiredPosition = s.Position;
+    data_.LookPitch = s.LookPitch;
+    data_.LookYaw = s.LookYaw;
+    data_.KinematicVelocity = s.KinematicVelocity;
+    data_.DynamicVelocity = s.DynamicVelocity;
+    data_.IsGrounded = s.IsGrounded;
+    data_.RealSpeed = s.RealSpeed;
+    data_.RealVelocity = s.KinematicVelocity + s.DynamicVelocity;
+    ApplyPose(true);
+}
 
 void CharacterController::Tick(float dt) {
     if (!spawned_ || !(dt > 0)) return;
@@ -371,6 +427,7 @@ void CharacterController::Tick(float dt) {
     d.HasTeleported = false;
     ApplyPose(true);
     if (antiJitterDistance.x <= 0 && antiJitterDistance.y <= 0) renderPosition_ = d.TargetPosition;
+    if (Publishes()) WriteState();
 }
 
 void CharacterController::Update() {

@@ -8,12 +8,21 @@
 //
 // The state lives in one CharacterData; the transform follows TargetPosition (turned by the look
 // yaw), smoothed by the anti-jitter distance between ticks when that is set.
-#include "engine/core/Behaviour.h"
+//
+// On a networked object (spawned by a running session) the controller moves in the network
+// ticks instead of the fixed steps, after every behaviour's FixedUpdateNetwork, on the peer that
+// holds its state authority, and publishes what other peers need (CharacterNetworkState); the
+// other peers place their copy from it in each render step. Processors run only where it moves.
 #include "engine/core/Ref.h"
 #include "engine/core/Vector2.h"
 #include "engine/kcc/CharacterData.h"
 #include "engine/kcc/Processor.h"
+#include "engine/net/NetworkBehaviour.h"
+#include "engine/net/Networked.h"
+#include "engine/net/SimulationInterfaces.h"
 #include "engine/physics/LayerMask.h"
+
+#include <tuple>
 
 #include <functional>
 #include <vector>
@@ -30,11 +39,29 @@ namespace engine::kcc {
 class EnvironmentProcessor;
 
 enum class UpdateMode {
-    FixedStep, // moves in every fixed step, before the simulation
-    Manual,    // moves when its owner calls ManualFixedUpdate (a network tick)
+    FixedStep, // moves by itself: each fixed step before the simulation, or each network tick when networked
+    Manual,    // moves when its owner calls ManualFixedUpdate
 };
 
-class CharacterController : public Behaviour {
+// The replicated part of the state (14 words).
+struct CharacterNetworkState {
+    Vector3 Position;
+    float LookPitch = 0;
+    float LookYaw = 0;
+    Vector3 KinematicVelocity;
+    Vector3 DynamicVelocity;
+    bool IsGrounded = false;
+    float RealSpeed = 0;
+    int Teleports = 0; // counts teleports, so other peers snap instead of smoothing
+    static constexpr auto NetworkFields() {
+        return std::tuple{&CharacterNetworkState::Position,          &CharacterNetworkState::LookPitch,
+                          &CharacterNetworkState::LookYaw,           &CharacterNetworkState::KinematicVelocity,
+                          &CharacterNetworkState::DynamicVelocity,   &CharacterNetworkState::IsGrounded,
+                          &CharacterNetworkState::RealSpeed,         &CharacterNetworkState::Teleports};
+    }
+};
+
+class CharacterController : public net::NetworkBehaviour, public net::IAfterTick {
     ENGINE_COMPONENT(CharacterController)
 public:
     ~CharacterController() override;
@@ -113,10 +140,16 @@ public:
 
     void Reflect(FieldVisitor& v) override;
 
-    // One tick of the fixed delta (UpdateMode::Manual).
+    // One tick of the fixed delta, or of the network tick when networked (UpdateMode::Manual).
     void ManualFixedUpdate();
     // One tick of `dt` seconds.
     void Tick(float dt);
+
+    net::Networked<CharacterNetworkState> State{this, "State"};
+
+    void Spawned() override;
+    void AfterTick() override;
+    void Render() override;
 
 protected:
     void Awake() override;
@@ -136,6 +169,9 @@ private:
     void UpdateVolumes();
     void RunStage(void (IProcessor::*stage)(StageContext&));
     void ApplyPose(bool moveRigidbody);
+    bool Publishes() const { return IsValid() && HasStateAuthority(); }
+    void WriteState();
+    void ReadState();
     std::vector<Collider*> OwnColliders();
     int CollisionMask() const;
 
@@ -153,6 +189,8 @@ private:
     int handlerId_ = 0;
     Vector3 renderPosition_;
     Vector3 lastTickPosition_; // where the last tick ended, or the last teleport
+    int teleports_ = 0;
+    int seenTeleports_ = 0;
     bool antiJitterAllowed_ = true;
 };
 
