@@ -23,12 +23,6 @@ constexpr float kContactOffset = 0.01f;
 
 enum class Phase { Enter, Stay, Exit };
 
-struct Side {
-    Ref<Collider> self;
-    Ref<Collider> other;
-    Ref<Rigidbody> otherBody;
-};
-
 struct Message {
     bool trigger = false;
     Phase phase = Phase::Enter;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace engine {
 
@@ -50,8 +51,12 @@ bool Differs(const btTransform& a, const btTransform& b) {
 // ---- Impl ----
 
 PhysicsWorld::Impl::Impl() {
-    gCompoundChildShapePairCallback = ChildPairAllowed;
-    gCompoundCompoundChildShapePairCallback = ChildPairAllowed;
+    // Bullet's hooks are process-wide; the filter finds each pair's world through its shapes.
+    static std::once_flag hooks;
+    std::call_once(hooks, [] {
+        gCompoundChildShapePairCallback = ChildPairAllowed;
+        gCompoundCompoundChildShapePairCallback = ChildPairAllowed;
+    });
     layerCollides.fill(0xFFFFFFFFu);
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
