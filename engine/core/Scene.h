@@ -60,6 +60,13 @@ private:
     int handle_ = 0;
 };
 
+// What a scene load answers: an AsyncOperation that also tells the scene it made.
+class SceneLoadOperation : public AsyncOperation {
+public:
+    // The loaded scene; invalid until the load has made it (and once it is unloaded).
+    Scene scene;
+};
+
 // Static entry points acting on the current world.
 class SceneManager {
 public:
@@ -75,6 +82,7 @@ public:
     // Loads at the start of the next frame.
     static void LoadScene(const std::string& pathOrName, LoadSceneMode mode = LoadSceneMode::Single);
     static void LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+    // The operation is a SceneLoadOperation.
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& pathOrName,
                                                           LoadSceneMode mode = LoadSceneMode::Single);
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);

@@ -157,6 +157,8 @@ private:
     void DisableComponent(Component* c);
     void DestroyGameObjectNow(GameObject* go);
     void DestroyComponentNow(Component* c);
+    // Objects outside scenes (assets): their hook runs and handles see them destroyed.
+    void DestroyOtherNow(Object* obj);
     void RemoveRoot(GameObject* go);
     void AddRoot(GameObject* go, int sceneHandle);
     bool LoadSceneNow(const SceneEntry& entry, LoadSceneMode mode, AsyncOperation* op);
