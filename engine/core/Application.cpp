@@ -94,6 +94,7 @@ struct ApplicationState {
     NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
     int targetFrameRate = -1;
     ThreadPriority backgroundLoadingPriority = ThreadPriority::Normal;
+    bool splashFinished = true;
     bool quitRequested = false;
     bool quitting = false;
     int exitCode = 0;
@@ -189,6 +190,9 @@ void Application::SetInternetReachability(NetworkReachability value) {
 int Application::targetFrameRate() { return Read(&ApplicationState::targetFrameRate); }
 void Application::SetTargetFrameRate(int value) { Write(&ApplicationState::targetFrameRate, value); }
 
+bool Application::isSplashScreenFinished() { return Read(&ApplicationState::splashFinished); }
+void Application::SetSplashScreenFinished(bool value) { Write(&ApplicationState::splashFinished, value); }
+
 ThreadPriority Application::backgroundLoadingPriority() { return Read(&ApplicationState::backgroundLoadingPriority); }
 void Application::SetBackgroundLoadingPriority(ThreadPriority value) {
     Write(&ApplicationState::backgroundLoadingPriority, value);
@@ -256,6 +260,7 @@ void Application::ResetWorldState() {
         s.reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
         s.targetFrameRate = -1;
         s.backgroundLoadingPriority = ThreadPriority::Normal;
+        s.splashFinished = true;
         s.quitRequested = false;
         s.quitting = false;
         s.exitCode = 0;

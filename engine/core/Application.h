@@ -147,6 +147,11 @@ public:
     static int targetFrameRate();
     static void SetTargetFrameRate(int value);
 
+    // The engine's own start-up splash has finished. This engine shows none, so it has;
+    // a test that stands in for a platform with one clears and sets it.
+    static bool isSplashScreenFinished();
+    static void SetSplashScreenFinished(bool value);
+
     // Normal until set.
     static ThreadPriority backgroundLoadingPriority();
     static void SetBackgroundLoadingPriority(ThreadPriority value);
