@@ -45,6 +45,7 @@ public:
     Scene(World* world, int handle) : world_(world), handle_(handle) {}
 
     bool IsValid() const;
+    // False from the moment its unload starts (its objects' OnDestroy sees it so).
     bool isLoaded() const;
     const std::string& name() const;
     const std::string& path() const;

@@ -629,6 +629,7 @@ void World::UnloadSceneNow(int handle, AsyncOperation* op) {
         if (op) op->Complete(false, "The scene is not loaded.");
         return;
     }
+    d->unloading = true;
     for (auto* root : std::vector<GameObject*>(d->roots)) {
         if (!root->IsAlive()) continue;
         if (HasHideFlag(root->hideFlags, HideFlags::DontSave))

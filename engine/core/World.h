@@ -109,6 +109,7 @@ public:
         std::string path;
         int buildIndex = -1;
         bool loaded = false;
+        bool unloading = false; // its objects are being destroyed by its unload
         std::vector<GameObject*> roots;
     };
     SceneData* FindScene(int handle);

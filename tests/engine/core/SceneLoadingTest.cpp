@@ -121,3 +121,25 @@ TEST_F(SceneLoading, ComponentsSeeTheApplicationQuittingWhileTheWorldShutsDownBu
     world.Shutdown();
     EXPECT_EQ(seen, (std::vector<std::string>{"destroy:0", "quit:1", "destroy:1"}));
 }
+
+namespace {
+struct SceneWatcher : Behaviour {
+    std::vector<std::string>* seen = nullptr;
+    void OnDestroy() override {
+        seen->push_back(name() + (SceneManager::GetActiveScene().isLoaded() ? ":loaded" : ":unloading"));
+    }
+};
+} // namespace
+
+TEST_F(SceneLoading, ObjectsDestroyedByTheirScenesUnloadSeeItNoLongerLoaded) {
+    std::vector<std::string> seen;
+    auto* early = GameObject::Create("early");
+    early->AddComponent<SceneWatcher>()->seen = &seen;
+    GameObject::Create("late")->AddComponent<SceneWatcher>()->seen = &seen;
+    Object::Destroy(early);
+    Frame();
+    SceneManager::LoadScene("Second");
+    Frame();
+    EXPECT_EQ(seen, (std::vector<std::string>{"early:loaded", "late:unloading"}));
+    EXPECT_TRUE(SceneManager::GetActiveScene().isLoaded());
+}
