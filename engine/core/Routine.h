@@ -15,6 +15,8 @@
 // checked in a later frame; a nested routine starts one frame after it is yielded,
 // and its parent resumes one frame after the frame in which it ended.
 // A routine is also a plain generator (MoveNext / Current) for code that steps it itself.
+// g++ 12 destroys a by-value capturing lambda made inside a co_yield expression twice
+// (see Task.h): write `auto ready = [state] {...}; co_yield WaitUntil(ready);`.
 #include <coroutine>
 #include <exception>
 #include <functional>

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <memory>
 #include <thread>
 
 using namespace engine;
@@ -14,10 +16,12 @@ namespace {
 
 class TasksInAWorld : public testing_support::WorldFixture {};
 
-Task<int> DelayedAnswer(std::vector<int>* frames) {
+// The pool work waits for `gate`, so it can't end before the await and skip the hand-back.
+Task<int> DelayedAnswer(std::vector<int>* frames, std::shared_ptr<std::latch> gate) {
     co_await Task<>::Delay(125);
     frames->push_back(Time::frameCount());
-    co_await Task<>::Run([] {});
+    auto work = [gate] { gate->wait(); }; // named: see the note on capturing lambdas in Task.h
+    co_await Task<>::Run(work);
     frames->push_back(Time::frameCount()); // back on the world's thread, in a later frame
     co_return 42;
 }
@@ -27,13 +31,15 @@ Task<int> DelayedAnswer(std::vector<int>* frames) {
 TEST_F(TasksInAWorld, DelayFollowsTheWorldClockAndAwaitsReturnToTheMainThread) {
     std::vector<int> frames;
     auto main = std::this_thread::get_id();
-    Task<int> t = DelayedAnswer(&frames);
+    auto gate = std::make_shared<std::latch>(1);
+    Task<int> t = DelayedAnswer(&frames, gate);
     const float dt = 1.0f / 32; // exact in binary, so the due frame is exact
     Frames(3, dt);
     EXPECT_TRUE(frames.empty());
     Frame(dt); // 0.125 s: the delay is due in this frame
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0], 4);
+    gate->count_down();
     for (int i = 0; i < 50 && !t.IsCompleted(); ++i) {
         Frame(dt);
         if (!t.IsCompleted()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
