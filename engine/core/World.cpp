@@ -396,6 +396,7 @@ void World::DestroyImmediate(Object* obj) {
 
 void World::DestroyOtherNow(Object* obj) {
     if (!obj->IsAlive()) return;
+    Scope scope(*this); // its owner's store is found through the current world
     obj->DestroyNow();
     obj->link_->object = nullptr; // its owner (the asset store) frees the memory later
 }
