@@ -1,5 +1,9 @@
 # One library per module folder: every .cpp directly in the folder belongs to it.
 set(ORVANE_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual -Werror)
+# g++ 12 reports false overlaps in inlined std::string copies at -O3.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND ORVANE_WARNINGS -Wno-restrict)
+endif()
 
 # A folder without sources yet gives a header-only (interface) library, so the
 # module graph can be declared before every module exists.

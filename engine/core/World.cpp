@@ -106,9 +106,13 @@ void World::AddSystemImpl(std::type_index type, std::unique_ptr<WorldSystem> sys
 
 template <class Fn>
 void World::ForEachSystem(Fn fn) {
-    for (size_t i = 0; i < systems_.size(); ++i) {
+    // A snapshot: a system added during a hook (added lazily by a module) starts with the next hook.
+    std::vector<WorldSystem*> snapshot;
+    snapshot.reserve(systems_.size());
+    for (auto& s : systems_) snapshot.push_back(s.get());
+    for (WorldSystem* system : snapshot) {
         try {
-            fn(*systems_[i]);
+            fn(*system);
         } catch (const std::exception& e) {
             Debug::LogException(e);
         }

@@ -221,3 +221,25 @@ TEST_F(Lifecycle, ApplicationEventsReachComponentsAndQuitIsDeliveredOnce) {
     world.Shutdown();
     EXPECT_EQ(seen, (std::vector<std::string>{"blur", "pause", "quit"}));
 }
+
+TEST_F(Lifecycle, ASystemAddedDuringAHookJoinsFromTheNextHookOnce) {
+    struct Counting : WorldSystem {
+        int early = 0, late = 0;
+        void EarlyUpdate() override { ++early; }
+        void PostLateUpdate() override { ++late; }
+    };
+    struct Adder : WorldSystem {
+        World* w = nullptr;
+        void EarlyUpdate() override {
+            if (!w->GetSystem<Counting>()) w->AddSystem<Counting>();
+        }
+    };
+    world.AddSystem<Adder>().w = &world;
+    Frame();
+    auto* counting = world.GetSystem<Counting>();
+    ASSERT_NE(counting, nullptr);
+    EXPECT_EQ(counting->early, 0);
+    EXPECT_EQ(counting->late, 1);
+    Frame();
+    EXPECT_EQ(counting->early, 1);
+}

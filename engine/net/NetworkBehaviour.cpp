@@ -1,0 +1,177 @@
+#include "engine/net/NetworkBehaviour.h"
+
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/net/NetworkObject.h"
+#include "engine/net/NetworkRunner.h"
+#include "engine/net/NetworkedProperty.h"
+#include "engine/net/Rpc.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+namespace engine::net {
+
+// ---- the behaviour ----
+
+NetworkObject* NetworkBehaviour::Object() const { return object_.Get(); }
+
+NetworkRunner* NetworkBehaviour::Runner() const {
+    NetworkObject* o = object_.Get();
+    return o ? o->Runner() : nullptr;
+}
+
+bool NetworkBehaviour::IsValid() const {
+    NetworkObject* o = object_.Get();
+    return o && o->IsValid();
+}
+
+bool NetworkBehaviour::HasStateAuthority() const {
+    NetworkObject* o = object_.Get();
+    return o && o->HasStateAuthority();
+}
+
+bool NetworkBehaviour::HasInputAuthority() const {
+    NetworkObject* o = object_.Get();
+    return o && o->HasInputAuthority();
+}
+
+PlayerRef NetworkBehaviour::StateAuthority() const {
+    NetworkObject* o = object_.Get();
+    return o ? o->StateAuthority() : PlayerRef::None();
+}
+
+PlayerRef NetworkBehaviour::InputAuthority() const {
+    NetworkObject* o = object_.Get();
+    return o ? o->InputAuthority() : PlayerRef::None();
+}
+
+NetworkBehaviourId NetworkBehaviour::Id() const {
+    NetworkObject* o = object_.Get();
+    if (!o || !o->IsValid()) return {};
+    return NetworkBehaviourId{o->Id(), index_};
+}
+
+int NetworkBehaviour::WordCount() const {
+    if (laidOut_) return wordCount_;
+    int n = 0;
+    for (auto* p : properties_) n += p->WordCount();
+    return n;
+}
+
+void NetworkBehaviour::ResetNetworkedProperties() {
+    NetworkObject* o = object_.Get();
+    if (!o || !o->IsValid()) {
+        throw InvalidOperationException(
+            Format("{0}: networked properties can only be reset after the object is spawned", TypeNameForMessages()));
+    }
+    for (auto* p : properties_) p->WriteDefault(PropertyWords(*p, true));
+}
+
+void NetworkBehaviour::ReplicateToAll(bool replicate) {
+    replicateToAll_ = replicate;
+    // Bit 0 (no real player) keeps a restricted mask from reading as 0, "everyone".
+    replicationMask_ = replicate ? 0u : 1u;
+}
+
+void NetworkBehaviour::ReplicateTo(PlayerRef player, bool replicate) {
+    if (!player.IsRealPlayer() || player.raw > 31) return;
+    if (replicateToAll_) {
+        if (replicate) return;
+        replicateToAll_ = false;
+        replicationMask_ = 0xFFFFFFFFu;
+    }
+    std::uint32_t bit = 1u << player.raw;
+    if (replicate)
+        replicationMask_ |= bit;
+    else
+        replicationMask_ &= ~bit;
+    replicationMask_ |= 1u;
+}
+
+std::string NetworkBehaviour::TypeNameForMessages() const {
+    const char* mangled = typeid(*this).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangled);
+}
+
+const NetworkInput* NetworkBehaviour::CurrentInput() const {
+    NetworkRunner* r = Runner();
+    return r ? r->InputFor(*this) : nullptr;
+}
+
+std::uint32_t* NetworkBehaviour::PropertyWords(const detail::NetworkedProperty& p, bool forWrite) const {
+    NetworkObject* o = object_.Get();
+    if (!o || !o->IsValid() || !laidOut_ || p.offset_ < 0) {
+        throw InvalidOperationException(Format("{0}.{1} is a networked property and can only be used after its object is spawned",
+                                               TypeNameForMessages(), p.Name()));
+    }
+    if (forWrite) o->MarkWritten();
+    return o->words_.data() + wordOffset_ + p.offset_;
+}
+
+void NetworkBehaviour::Register(detail::NetworkedProperty* property) {
+    if (laidOut_) {
+        Debug::LogError(Format("{0}.{1}: a networked property made after the object was laid out is not networked",
+                               TypeNameForMessages(), property->Name()),
+                        this);
+        property->offset_ = -1;
+        return;
+    }
+    properties_.push_back(property);
+}
+
+void NetworkBehaviour::Register(detail::RpcBase* rpc) {
+    rpc->index_ = static_cast<int>(rpcs_.size());
+    rpcs_.push_back(rpc);
+}
+
+// ---- properties ----
+
+namespace detail {
+
+NetworkedProperty::NetworkedProperty(NetworkBehaviour* owner, const char* name, int words)
+    : owner_(owner), name_(name), words_(words) {
+    owner_->Register(this);
+}
+
+const std::uint32_t* NetworkedProperty::ReadWords() const { return owner_->PropertyWords(*this, false); }
+
+std::uint32_t* NetworkedProperty::WriteWords() { return owner_->PropertyWords(*this, true); }
+
+// ---- RPCs ----
+
+RpcBase::RpcBase(NetworkBehaviour* owner, const char* name, RpcSources sources, RpcTargets targets, RpcOptions options,
+                 bool targeted, int payloadWords)
+    : owner_(owner), name_(name), sources_(sources), targets_(targets), options_(options), targeted_(targeted),
+      payloadWords_(payloadWords) {
+    owner_->Register(this);
+}
+
+bool RpcBase::Dispatch(const std::uint32_t* words, size_t count, const RpcInfo& info) const {
+    if (count != static_cast<size_t>(payloadWords_)) return false;
+    Run(words, info);
+    return true;
+}
+
+void RpcBase::Call(PlayerRef target, std::vector<std::uint32_t> payload) {
+    NetworkRunner* runner = owner_->Runner();
+    if (!runner) {
+        Debug::LogWarning(Format("{0}.{1}: the object is not spawned; the RPC was dropped", owner_->TypeNameForMessages(), name_),
+                          owner_);
+        return;
+    }
+    runner->RouteRpc(*this, target, std::move(payload));
+}
+
+} // namespace detail
+
+std::string RpcInfo::ToString() const {
+    return Format("[RpcInfo: Tick={0}, Source={1}, IsInvokeLocal={2}]", Tick, Source.ToString(), IsInvokeLocal);
+}
+
+} // namespace engine::net

@@ -1,0 +1,27 @@
+#pragma once
+// Replicates an object's world position and rotation: the state authority writes its
+// transform after each tick, the other peers place the object in the render step.
+#include "engine/core/Quaternion.h"
+#include "engine/core/Vector3.h"
+#include "engine/net/NetworkBehaviour.h"
+#include "engine/net/Networked.h"
+#include "engine/net/SimulationInterfaces.h"
+
+namespace engine::net {
+
+class NetworkTransform : public NetworkBehaviour, public IAfterTick {
+    ENGINE_COMPONENT(NetworkTransform)
+
+public:
+    Networked<Vector3> Position{this, "Position"};
+    Networked<Quaternion> Rotation{this, "Rotation", Quaternion::identity};
+
+    // Moves the object at once on the state authority (and writes the pose).
+    void Teleport(Vector3 position, Quaternion rotation);
+
+    void Spawned() override;
+    void AfterTick() override;
+    void Render() override;
+};
+
+} // namespace engine::net

@@ -1,0 +1,311 @@
+#include "engine/net/Protocol.h"
+
+#include <bit>
+#include <cstring>
+
+namespace engine::net::wire {
+
+const char* MsgName(Msg type) {
+    switch (type) {
+    case Msg::RegionsRequest: return "RegionsRequest";
+    case Msg::Join: return "Join";
+    case Msg::Leave: return "Leave";
+    case Msg::SetSessionFlags: return "SetSessionFlags";
+    case Msg::SetSessionProperties: return "SetSessionProperties";
+    case Msg::SetMasterClient: return "SetMasterClient";
+    case Msg::Spawn: return "Spawn";
+    case Msg::Despawn: return "Despawn";
+    case Msg::RegisterSceneObjects: return "RegisterSceneObjects";
+    case Msg::State: return "State";
+    case Msg::RequestAuthority: return "RequestAuthority";
+    case Msg::ReleaseAuthority: return "ReleaseAuthority";
+    case Msg::SetInputAuthority: return "SetInputAuthority";
+    case Msg::Rpc: return "Rpc";
+    case Msg::SetPlayerObject: return "SetPlayerObject";
+    case Msg::Regions: return "Regions";
+    case Msg::JoinRefused: return "JoinRefused";
+    case Msg::Joined: return "Joined";
+    case Msg::PlayerJoined: return "PlayerJoined";
+    case Msg::PlayerLeft: return "PlayerLeft";
+    case Msg::MasterChanged: return "MasterChanged";
+    case Msg::SessionUpdate: return "SessionUpdate";
+    case Msg::Spawned: return "Spawned";
+    case Msg::SceneObjects: return "SceneObjects";
+    case Msg::Despawned: return "Despawned";
+    case Msg::StateRelay: return "StateRelay";
+    case Msg::Authority: return "Authority";
+    case Msg::AuthorityRefused: return "AuthorityRefused";
+    case Msg::InputAuthority: return "InputAuthority";
+    case Msg::RpcRelay: return "RpcRelay";
+    case Msg::PlayerObject: return "PlayerObject";
+    case Msg::Disconnect: return "Disconnect";
+    }
+    return "unknown";
+}
+
+// ---- Writer ----
+
+Writer::Writer(Msg type) { bytes_.push_back(static_cast<std::uint8_t>(type)); }
+
+void Writer::U16(std::uint16_t v) {
+    bytes_.push_back(static_cast<std::uint8_t>(v));
+    bytes_.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void Writer::U32(std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void Writer::U64(std::uint64_t v) {
+    U32(static_cast<std::uint32_t>(v));
+    U32(static_cast<std::uint32_t>(v >> 32));
+}
+
+void Writer::F32(float v) { U32(std::bit_cast<std::uint32_t>(v)); }
+void Writer::F64(double v) { U64(std::bit_cast<std::uint64_t>(v)); }
+
+void Writer::Str(std::string_view v) {
+    if (v.size() > kMaxStringBytes) throw ArgumentException("The text is too long for a network message.", "v");
+    U16(static_cast<std::uint16_t>(v.size()));
+    bytes_.insert(bytes_.end(), v.begin(), v.end());
+}
+
+void Writer::Vec3(Vector3 v) {
+    F32(v.x);
+    F32(v.y);
+    F32(v.z);
+}
+
+void Writer::Quat(Quaternion q) {
+    F32(q.x);
+    F32(q.y);
+    F32(q.z);
+    F32(q.w);
+}
+
+void Writer::Words(const std::uint32_t* words, size_t count) {
+    U32(static_cast<std::uint32_t>(count));
+    RawWords(words, count);
+}
+
+void Writer::RawWords(const std::uint32_t* words, size_t count) {
+    size_t at = bytes_.size();
+    bytes_.resize(at + count * 4);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (count) std::memcpy(bytes_.data() + at, words, count * 4);
+    } else {
+        for (size_t i = 0; i < count; ++i)
+            for (int b = 0; b < 4; ++b) bytes_[at + i * 4 + b] = static_cast<std::uint8_t>(words[i] >> (8 * b));
+    }
+}
+
+void Writer::Properties(const SessionProperties& properties) {
+    U16(static_cast<std::uint16_t>(properties.size()));
+    for (const auto& [key, prop] : properties) {
+        Str(key);
+        if (prop.IsInt()) {
+            U8(0);
+            I32(std::get<std::int32_t>(prop.value));
+        } else if (prop.IsBool()) {
+            U8(1);
+            Bool(std::get<bool>(prop.value));
+        } else {
+            U8(2);
+            Str(std::get<std::string>(prop.value));
+        }
+    }
+}
+
+// ---- Reader ----
+
+Reader::Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {
+    if (bytes_.empty()) throw MalformedMessage("empty message");
+    if (bytes_.size() > kMaxMessageBytes) throw MalformedMessage("message too large");
+    type_ = static_cast<Msg>(bytes_[0]);
+    pos_ = 1;
+}
+
+void Reader::Need(size_t n) const {
+    if (n > bytes_.size() - pos_) throw MalformedMessage("message truncated");
+}
+
+std::uint8_t Reader::U8() {
+    Need(1);
+    return bytes_[pos_++];
+}
+
+bool Reader::Bool() {
+    std::uint8_t v = U8();
+    if (v > 1) throw MalformedMessage("bad flag value");
+    return v == 1;
+}
+
+std::uint16_t Reader::U16() {
+    Need(2);
+    std::uint16_t v = static_cast<std::uint16_t>(bytes_[pos_] | (bytes_[pos_ + 1] << 8));
+    pos_ += 2;
+    return v;
+}
+
+std::uint32_t Reader::U32() {
+    Need(4);
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(bytes_[pos_ + i]) << (8 * i);
+    pos_ += 4;
+    return v;
+}
+
+std::uint64_t Reader::U64() {
+    std::uint64_t lo = U32();
+    std::uint64_t hi = U32();
+    return lo | (hi << 32);
+}
+
+float Reader::F32() { return std::bit_cast<float>(U32()); }
+double Reader::F64() { return std::bit_cast<double>(U64()); }
+
+std::string Reader::Str() {
+    std::uint16_t n = U16();
+    if (n > kMaxStringBytes) throw MalformedMessage("text too long");
+    Need(n);
+    std::string s(reinterpret_cast<const char*>(bytes_.data() + pos_), n);
+    pos_ += n;
+    return s;
+}
+
+Vector3 Reader::Vec3() {
+    float x = F32();
+    float y = F32();
+    float z = F32();
+    return Vector3(x, y, z);
+}
+
+Quaternion Reader::Quat() {
+    float x = F32();
+    float y = F32();
+    float z = F32();
+    float w = F32();
+    return Quaternion(x, y, z, w);
+}
+
+std::vector<std::uint32_t> Reader::Words(size_t maxCount) {
+    std::uint32_t count = U32();
+    if (count > maxCount) throw MalformedMessage("too many words");
+    Need(static_cast<size_t>(count) * 4);
+    std::vector<std::uint32_t> out(count);
+    RawWords(out.data(), count);
+    return out;
+}
+
+void Reader::RawWords(std::uint32_t* out, size_t count) {
+    Need(count * 4);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (count) std::memcpy(out, bytes_.data() + pos_, count * 4);
+        pos_ += count * 4;
+    } else {
+        for (size_t i = 0; i < count; ++i) out[i] = U32();
+    }
+}
+
+SessionProperties Reader::Properties() {
+    std::uint16_t n = U16();
+    if (n > kMaxProperties) throw MalformedMessage("too many session properties");
+    SessionProperties out;
+    for (std::uint16_t i = 0; i < n; ++i) {
+        std::string key = Str();
+        std::uint8_t kind = U8();
+        switch (kind) {
+        case 0: out[key] = SessionProperty(I32()); break;
+        case 1: out[key] = SessionProperty(Bool()); break;
+        case 2: out[key] = SessionProperty(Str()); break;
+        default: throw MalformedMessage("bad session property kind");
+        }
+    }
+    return out;
+}
+
+void Reader::End() const {
+    if (pos_ != bytes_.size()) throw MalformedMessage("unexpected bytes at the end of the message");
+}
+
+// ---- records ----
+
+void Put(Writer& w, const ObjectRecord& r) {
+    w.Id(r.id);
+    w.U32(r.prefab.RawValue);
+    w.Bool(r.scene);
+    w.U8(r.flags);
+    w.Player(r.stateAuthority);
+    w.Player(r.inputAuthority);
+    w.Vec3(r.position);
+    w.Quat(r.rotation);
+    w.Words(r.words);
+}
+
+ObjectRecord GetObjectRecord(Reader& rd) {
+    ObjectRecord r;
+    r.id = rd.Id();
+    r.prefab.RawValue = rd.U32();
+    r.scene = rd.Bool();
+    r.flags = rd.U8();
+    r.stateAuthority = rd.Player();
+    r.inputAuthority = rd.Player();
+    r.position = rd.Vec3();
+    r.rotation = rd.Quat();
+    r.words = rd.Words();
+    if (!r.id.IsValid()) throw MalformedMessage("object id 0");
+    return r;
+}
+
+void Put(Writer& w, const SessionData& s) {
+    w.Str(s.name);
+    w.Str(s.region);
+    w.Bool(s.visible);
+    w.Bool(s.open);
+    w.U16(static_cast<std::uint16_t>(s.playerCount));
+    w.U16(static_cast<std::uint16_t>(s.maxPlayers));
+    w.Properties(s.properties);
+}
+
+SessionData GetSessionData(Reader& r) {
+    SessionData s;
+    s.name = r.Str();
+    s.region = r.Str();
+    s.visible = r.Bool();
+    s.open = r.Bool();
+    s.playerCount = r.U16();
+    s.maxPlayers = r.U16();
+    s.properties = r.Properties();
+    return s;
+}
+
+void Put(Writer& w, const StateEntry& e) {
+    w.Id(e.id);
+    w.U32(e.audience);
+    w.U16(static_cast<std::uint16_t>(e.runs.size()));
+    for (const auto& run : e.runs) {
+        w.U16(run.offset);
+        w.U16(static_cast<std::uint16_t>(run.words.size()));
+        w.RawWords(run.words.data(), run.words.size());
+    }
+}
+
+StateEntry GetStateEntry(Reader& r) {
+    StateEntry e;
+    e.id = r.Id();
+    e.audience = r.U32();
+    std::uint16_t runs = r.U16();
+    e.runs.reserve(runs);
+    for (std::uint16_t i = 0; i < runs; ++i) {
+        StateRun run;
+        run.offset = r.U16();
+        std::uint16_t count = r.U16();
+        if (count == 0) throw MalformedMessage("empty state run");
+        run.words.resize(count);
+        r.RawWords(run.words.data(), count);
+        e.runs.push_back(std::move(run));
+    }
+    return e;
+}
+
+} // namespace engine::net::wire

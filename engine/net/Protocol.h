@@ -1,0 +1,191 @@
+#pragma once
+// The messages between runners and the session service, in a little-endian binary form.
+// Reading checks every length against what is left, so a malformed or truncated message
+// raises MalformedMessage instead of reading out of bounds; the receiver logs and drops it.
+#include "engine/core/Exceptions.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Vector3.h"
+#include "engine/net/NetworkId.h"
+#include "engine/net/PlayerRef.h"
+#include "engine/net/SessionInfo.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::net::wire {
+
+inline constexpr std::uint16_t kProtocolVersion = 1;
+// Largest message either side accepts (a late joiner's snapshot is the big one).
+inline constexpr size_t kMaxMessageBytes = 8u << 20;
+inline constexpr size_t kMaxStringBytes = 256;
+inline constexpr std::uint32_t kMaxObjectWords = 1u << 16;
+inline constexpr size_t kMaxProperties = 64;
+
+enum class Msg : std::uint8_t {
+    // peer -> service
+    RegionsRequest = 1,
+    Join,
+    Leave,
+    SetSessionFlags,
+    SetSessionProperties,
+    SetMasterClient,
+    Spawn,
+    Despawn,
+    RegisterSceneObjects,
+    State,
+    RequestAuthority,
+    ReleaseAuthority,
+    SetInputAuthority,
+    Rpc,
+    SetPlayerObject,
+    // service -> peer
+    Regions = 64,
+    JoinRefused,
+    Joined,
+    PlayerJoined,
+    PlayerLeft,
+    MasterChanged,
+    SessionUpdate,
+    Spawned,
+    SceneObjects,
+    Despawned,
+    StateRelay,
+    Authority,
+    AuthorityRefused,
+    InputAuthority,
+    RpcRelay,
+    PlayerObject,
+    Disconnect,
+};
+
+const char* MsgName(Msg type);
+
+class MalformedMessage : public Exception {
+public:
+    using Exception::Exception;
+    const char* KindName() const noexcept override { return "MalformedMessage"; }
+};
+
+// Object flags on the wire.
+enum ObjectFlag : std::uint8_t {
+    kMasterClientObject = 1,
+    kDestroyWhenStateAuthorityLeaves = 2,
+    kAllowStateAuthorityOverride = 4,
+};
+
+// RPC target roles on the wire (the RpcTargets bits) and a player address.
+enum RpcAddress : std::uint8_t {
+    kToStateAuthority = 1,
+    kToInputAuthority = 2,
+    kToProxies = 4,
+    kToPlayer = 8,
+};
+
+class Writer {
+public:
+    explicit Writer(Msg type);
+    void U8(std::uint8_t v) { bytes_.push_back(v); }
+    void Bool(bool v) { U8(v ? 1 : 0); }
+    void U16(std::uint16_t v);
+    void U32(std::uint32_t v);
+    void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
+    void U64(std::uint64_t v);
+    void F32(float v);
+    void F64(double v);
+    // Raises ArgumentException for texts longer than kMaxStringBytes.
+    void Str(std::string_view v);
+    void Player(PlayerRef p) { I32(p.raw); }
+    void Id(NetworkId id) { U32(id.Raw); }
+    void Vec3(Vector3 v);
+    void Quat(Quaternion q);
+    // A count, then the words.
+    void Words(const std::uint32_t* words, size_t count);
+    void Words(const std::vector<std::uint32_t>& words) { Words(words.data(), words.size()); }
+    void RawWords(const std::uint32_t* words, size_t count);
+    void Properties(const SessionProperties& properties);
+    size_t Size() const { return bytes_.size(); }
+    std::vector<std::uint8_t> Take() { return std::move(bytes_); }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+class Reader {
+public:
+    // Raises MalformedMessage for an empty or oversized message.
+    explicit Reader(std::span<const std::uint8_t> bytes);
+    Msg Type() const { return type_; }
+    std::uint8_t U8();
+    bool Bool();
+    std::uint16_t U16();
+    std::uint32_t U32();
+    std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
+    std::uint64_t U64();
+    float F32();
+    double F64();
+    std::string Str();
+    PlayerRef Player() { return PlayerRef::FromRaw(I32()); }
+    NetworkId Id() { return NetworkId(U32()); }
+    Vector3 Vec3();
+    Quaternion Quat();
+    std::vector<std::uint32_t> Words(size_t maxCount = kMaxObjectWords);
+    // `count` words without a count prefix.
+    void RawWords(std::uint32_t* out, size_t count);
+    SessionProperties Properties();
+    size_t Remaining() const { return bytes_.size() - pos_; }
+    // Raises MalformedMessage when bytes are left over.
+    void End() const;
+
+private:
+    void Need(size_t n) const;
+    std::span<const std::uint8_t> bytes_;
+    size_t pos_ = 0;
+    Msg type_;
+};
+
+// A networked object as the service keeps it and sends it to joiners.
+struct ObjectRecord {
+    NetworkId id;
+    NetworkPrefabId prefab;
+    bool scene = false;
+    std::uint8_t flags = 0;
+    PlayerRef stateAuthority;
+    PlayerRef inputAuthority;
+    Vector3 position;
+    Quaternion rotation = Quaternion::identity;
+    std::vector<std::uint32_t> words;
+};
+void Put(Writer& w, const ObjectRecord& record);
+ObjectRecord GetObjectRecord(Reader& r);
+
+struct SessionData {
+    std::string name;
+    std::string region;
+    bool visible = true;
+    bool open = true;
+    int playerCount = 0;
+    int maxPlayers = 0;
+    SessionProperties properties;
+};
+void Put(Writer& w, const SessionData& session);
+SessionData GetSessionData(Reader& r);
+
+// One changed range of an object's words: [offset, offset + words.size()).
+struct StateRun {
+    std::uint16_t offset = 0;
+    std::vector<std::uint32_t> words;
+};
+// The changed ranges of one object for one audience (0: every peer; else a mask of raw
+// player values, bit n = player n).
+struct StateEntry {
+    NetworkId id;
+    std::uint32_t audience = 0;
+    std::vector<StateRun> runs;
+};
+void Put(Writer& w, const StateEntry& entry);
+StateEntry GetStateEntry(Reader& r);
+
+} // namespace engine::net::wire

@@ -1,0 +1,759 @@
+#include "engine/net/relay/SessionService.h"
+
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/core/TypeName.h"
+#include "engine/net/Protocol.h"
+#include "engine/net/Rpc.h"
+#include "engine/net/StartGameArgs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <random>
+#include <unordered_map>
+
+namespace engine::net::relay {
+
+namespace {
+
+constexpr std::uint32_t kIdCounterBits = 20;
+constexpr std::uint32_t kMaxPrefix = (1u << 12) - 1;
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+struct Session {
+    std::string appVersion;
+    std::string region;
+    std::string name;
+    bool open = true;
+    bool visible = true;
+    int maxPlayers = 8;
+    SessionProperties properties;
+    int tickRate = 60;
+    double createdAt = 0;
+    std::uint64_t createdSeq = 0;
+    std::vector<PlayerRef> order;              // players in the order they joined
+    std::map<std::int32_t, ClientId> clients;  // by raw player
+    PlayerRef master;
+    std::map<std::uint32_t, wire::ObjectRecord> objects;
+    std::vector<std::uint32_t> spawnOrder;
+    bool sceneRegistered = false;
+    std::map<std::int32_t, NetworkId> playerObjects;
+    std::uint32_t nextPrefix = 1;
+
+    std::string Key() const { return appVersion + '\n' + region + '\n' + name; }
+    bool Has(PlayerRef p) const { return clients.count(p.raw) != 0; }
+    int Count() const { return static_cast<int>(order.size()); }
+};
+
+struct Client {
+    ClientId id = 0;
+    Session* session = nullptr;
+    PlayerRef player;
+    std::uint32_t prefix = 0;
+};
+
+} // namespace
+
+struct SessionService::Impl {
+    IServiceOutput& out;
+    std::function<double()> clock;
+    ServiceOptions options;
+    std::unordered_map<ClientId, Client> clients;
+    std::map<std::string, std::unique_ptr<Session>> sessions;
+    std::uint64_t sessionSeq = 0;
+    int failRegionRequests = 0;
+    std::mt19937_64 names{std::random_device{}()};
+
+    Impl(IServiceOutput& o, std::function<double()> c, ServiceOptions opt)
+        : out(o), clock(std::move(c)), options(std::move(opt)) {}
+
+    // ---- sending ----
+    void SendTo(Session& s, PlayerRef p, const std::vector<std::uint8_t>& bytes) {
+        auto it = s.clients.find(p.raw);
+        if (it != s.clients.end()) out.Send(it->second, bytes);
+    }
+    void Broadcast(Session& s, const std::vector<std::uint8_t>& bytes, PlayerRef except = PlayerRef::None()) {
+        for (PlayerRef p : s.order)
+            if (p != except) SendTo(s, p, bytes);
+    }
+    void Refuse(ClientId c, ShutdownReason reason, const std::string& message) {
+        wire::Writer w(wire::Msg::JoinRefused);
+        w.I32(static_cast<std::int32_t>(reason));
+        w.Str(message);
+        out.Send(c, w.Take());
+    }
+    static void Warn(const std::string& text) { Debug::LogWarning("SessionService: " + text); }
+
+    int Tick(const Session& s) const {
+        double t = (clock() - s.createdAt) * s.tickRate;
+        if (t < 0) t = 0;
+        if (t > 2.0e9) t = 2.0e9;
+        return static_cast<int>(std::floor(t));
+    }
+
+    wire::SessionData Data(const Session& s) const {
+        wire::SessionData d;
+        d.name = s.name;
+        d.region = s.region;
+        d.visible = s.visible;
+        d.open = s.open;
+        d.playerCount = s.Count();
+        d.maxPlayers = s.maxPlayers;
+        d.properties = s.properties;
+        return d;
+    }
+
+    std::vector<std::uint8_t> AuthorityMessage(const wire::ObjectRecord& r) {
+        wire::Writer w(wire::Msg::Authority);
+        w.Id(r.id);
+        w.Player(r.stateAuthority);
+        w.Words(r.words);
+        return w.Take();
+    }
+
+    // ---- joining ----
+    std::string BestRegion() const {
+        const RegionInfo* best = nullptr;
+        for (const auto& r : options.regions)
+            if (!best || r.RegionPing < best->RegionPing) best = &r;
+        return best ? Lower(best->RegionCode) : std::string();
+    }
+    bool KnownRegion(const std::string& region) const {
+        return std::any_of(options.regions.begin(), options.regions.end(),
+                           [&](const RegionInfo& r) { return Lower(r.RegionCode) == region; });
+    }
+    std::string NewName() {
+        static const char* kHex = "0123456789abcdef";
+        for (;;) {
+            std::string n;
+            for (int i = 0; i < 32; ++i) {
+                if (i == 8 || i == 12 || i == 16 || i == 20) n += '-';
+                n += kHex[names() & 15];
+            }
+            bool taken = std::any_of(sessions.begin(), sessions.end(), [&](auto& kv) { return kv.second->name == n; });
+            if (!taken) return n;
+        }
+    }
+
+    void OnJoin(Client& c, wire::Reader& r) {
+        std::uint16_t version = r.U16();
+        std::string appVersion = r.Str();
+        std::string region = Lower(r.Str());
+        std::string name = r.Str();
+        std::uint8_t matchmaking = r.U8();
+        bool mayCreate = r.Bool();
+        bool createOnly = r.Bool();
+        int wanted = r.U16();
+        bool open = r.Bool();
+        bool visible = r.Bool();
+        SessionProperties props = r.Properties();
+        int tickRate = r.U16();
+        r.End();
+        if (version != wire::kProtocolVersion)
+            return Refuse(c.id, ShutdownReason::IncompatibleConfiguration, "protocol version differs");
+        if (c.session) return Refuse(c.id, ShutdownReason::AlreadyRunning, "already in a session");
+        if (region.empty()) region = BestRegion();
+        if (!KnownRegion(region)) return Refuse(c.id, ShutdownReason::InvalidRegion, "unknown region '" + region + "'");
+
+        Session* s = nullptr;
+        if (name.empty()) {
+            for (auto& kv : sessions) {
+                Session& cand = *kv.second;
+                if (cand.appVersion != appVersion || cand.region != region || !cand.visible || !cand.open ||
+                    cand.Count() >= cand.maxPlayers)
+                    continue;
+                bool better = !s;
+                if (s) {
+                    if (matchmaking == static_cast<std::uint8_t>(MatchmakingMode::FillRoom))
+                        better = cand.Count() > s->Count() || (cand.Count() == s->Count() && cand.createdSeq < s->createdSeq);
+                    else
+                        better = cand.createdSeq < s->createdSeq;
+                }
+                if (better) s = &cand;
+            }
+            if (!s && !mayCreate) return Refuse(c.id, ShutdownReason::GameNotFound, "no open public session");
+            if (!s) name = NewName();
+        } else {
+            auto it = sessions.find(appVersion + '\n' + region + '\n' + name);
+            if (it != sessions.end() && createOnly) {
+                return Refuse(c.id, ShutdownReason::GameIdAlreadyExists, "a session of that name exists");
+            } else if (it != sessions.end()) {
+                s = it->second.get();
+                if (!s->open) return Refuse(c.id, ShutdownReason::GameClosed, "the session is closed");
+                if (s->Count() >= s->maxPlayers) return Refuse(c.id, ShutdownReason::GameIsFull, "the session is full");
+            } else if (!mayCreate && !createOnly) {
+                return Refuse(c.id, ShutdownReason::GameNotFound, "no session of that name");
+            }
+        }
+        if (!s) {
+            if (sessions.size() >= options.maxSessions)
+                return Refuse(c.id, ShutdownReason::MaxPlayersReached, "the service holds its most sessions");
+            auto created = std::make_unique<Session>();
+            created->appVersion = appVersion;
+            created->region = region;
+            created->name = name;
+            created->open = open;
+            created->visible = visible;
+            created->maxPlayers = wanted <= 0 ? options.maxPlayers : std::clamp(wanted, 1, options.maxPlayers);
+            created->properties = std::move(props);
+            created->tickRate = tickRate >= 1 && tickRate <= 1000 ? tickRate : 60;
+            created->createdAt = clock();
+            created->createdSeq = ++sessionSeq;
+            s = created.get();
+            sessions[s->Key()] = std::move(created);
+        }
+        if (s->nextPrefix > kMaxPrefix) return Refuse(c.id, ShutdownReason::GameIsFull, "the session has used up its players");
+
+        PlayerRef player;
+        for (int i = 1; i <= s->maxPlayers; ++i)
+            if (!s->clients.count(i)) {
+                player = PlayerRef::FromRaw(i);
+                break;
+            }
+        c.session = s;
+        c.player = player;
+        c.prefix = s->nextPrefix++;
+        s->order.push_back(player);
+        s->clients[player.raw] = c.id;
+        if (!s->master.IsRealPlayer()) s->master = player;
+
+        wire::Writer w(wire::Msg::Joined);
+        w.Player(player);
+        w.U32(c.prefix);
+        w.I32(Tick(*s));
+        w.U16(static_cast<std::uint16_t>(s->tickRate));
+        wire::Put(w, Data(*s));
+        w.Player(s->master);
+        w.U16(static_cast<std::uint16_t>(s->order.size()));
+        for (PlayerRef p : s->order) w.Player(p);
+        w.Bool(s->sceneRegistered);
+        w.U32(static_cast<std::uint32_t>(s->objects.size()));
+        for (std::uint32_t id : s->spawnOrder) wire::Put(w, s->objects.at(id));
+        w.U16(static_cast<std::uint16_t>(s->playerObjects.size()));
+        for (auto& [p, id] : s->playerObjects) {
+            w.Player(PlayerRef::FromRaw(p));
+            w.Id(id);
+        }
+        out.Send(c.id, w.Take());
+
+        wire::Writer joined(wire::Msg::PlayerJoined);
+        joined.Player(player);
+        joined.U16(static_cast<std::uint16_t>(s->Count()));
+        Broadcast(*s, joined.Take(), player);
+    }
+
+    // ---- leaving ----
+    void RemovePlayer(Client& c) {
+        Session* s = c.session;
+        if (!s) return;
+        PlayerRef leaving = c.player;
+        c.session = nullptr;
+        c.player = PlayerRef::None();
+        s->clients.erase(leaving.raw);
+        std::erase(s->order, leaving);
+        s->playerObjects.erase(leaving.raw);
+        if (s->order.empty()) {
+            sessions.erase(s->Key());
+            return;
+        }
+        bool masterChanged = s->master == leaving;
+        if (masterChanged) {
+            s->master = s->order.front();
+            wire::Writer w(wire::Msg::MasterChanged);
+            w.Player(s->master);
+            Broadcast(*s, w.Take());
+        }
+        for (std::uint32_t id : std::vector<std::uint32_t>(s->spawnOrder)) {
+            auto it = s->objects.find(id);
+            if (it == s->objects.end()) continue;
+            wire::ObjectRecord& rec = it->second;
+            if (rec.stateAuthority == leaving) {
+                if (rec.flags & wire::kDestroyWhenStateAuthorityLeaves) {
+                    wire::Writer w(wire::Msg::Despawned);
+                    w.Id(rec.id);
+                    s->objects.erase(it);
+                    std::erase(s->spawnOrder, id);
+                    Broadcast(*s, w.Take());
+                    continue;
+                }
+                rec.stateAuthority = (rec.flags & wire::kMasterClientObject) ? s->master : PlayerRef::None();
+                Broadcast(*s, AuthorityMessage(rec));
+            } else if (masterChanged && (rec.flags & wire::kMasterClientObject) && !s->Has(rec.stateAuthority)) {
+                rec.stateAuthority = s->master;
+                Broadcast(*s, AuthorityMessage(rec));
+            }
+            if (rec.inputAuthority == leaving) {
+                rec.inputAuthority = PlayerRef::None();
+                wire::Writer w(wire::Msg::InputAuthority);
+                w.Id(rec.id);
+                w.Player(PlayerRef::None());
+                Broadcast(*s, w.Take());
+            }
+        }
+        wire::Writer left(wire::Msg::PlayerLeft);
+        left.Player(leaving);
+        left.U16(static_cast<std::uint16_t>(s->Count()));
+        Broadcast(*s, left.Take());
+    }
+
+    // ---- the session's state ----
+    void OnSessionFlags(Client& c, wire::Reader& r) {
+        std::uint8_t which = r.U8();
+        bool visible = r.Bool();
+        bool open = r.Bool();
+        r.End();
+        Session& s = *c.session;
+        if (c.player != s.master) return Warn(Format("refused a session change from {0}, who is not the master client", c.player.ToString()));
+        if (which & 1) s.visible = visible;
+        if (which & 2) s.open = open;
+        BroadcastSession(s, c.player);
+    }
+    void OnSessionProperties(Client& c, wire::Reader& r) {
+        SessionProperties props = r.Properties();
+        r.End();
+        Session& s = *c.session;
+        if (c.player != s.master) return Warn(Format("refused a session change from {0}, who is not the master client", c.player.ToString()));
+        for (auto& [k, v] : props) s.properties[k] = v;
+        if (s.properties.size() > wire::kMaxProperties) {
+            Warn("a session holds at most 64 properties; the newest were dropped");
+            while (s.properties.size() > wire::kMaxProperties) s.properties.erase(std::prev(s.properties.end()));
+        }
+        BroadcastSession(s, c.player);
+    }
+    void BroadcastSession(Session& s, PlayerRef except) {
+        wire::Writer w(wire::Msg::SessionUpdate);
+        wire::Put(w, Data(s));
+        Broadcast(s, w.Take(), except);
+    }
+
+    void OnSetMaster(Client& c, wire::Reader& r) {
+        PlayerRef p = r.Player();
+        r.End();
+        Session& s = *c.session;
+        if (c.player != s.master) return Warn(Format("refused SetMasterClient from {0}, who is not the master client", c.player.ToString()));
+        if (!s.Has(p)) return Warn(Format("refused SetMasterClient({0}): not in the session", p.ToString()));
+        if (p == s.master) return;
+        s.master = p;
+        wire::Writer w(wire::Msg::MasterChanged);
+        w.Player(p);
+        Broadcast(s, w.Take());
+        for (std::uint32_t id : s.spawnOrder) {
+            wire::ObjectRecord& rec = s.objects.at(id);
+            if ((rec.flags & wire::kMasterClientObject) && rec.stateAuthority != p) {
+                rec.stateAuthority = p;
+                Broadcast(s, AuthorityMessage(rec));
+            }
+        }
+    }
+
+    // ---- objects ----
+    bool CheckWords(const wire::ObjectRecord& rec, Client& c) {
+        if (rec.words.size() > 0xFFFF) {
+            Warn(Format("refused {0} from {1}: too much state", rec.id.ToString(), c.player.ToString()));
+            return false;
+        }
+        return true;
+    }
+
+    void OnSpawn(Client& c, wire::Reader& r) {
+        wire::ObjectRecord rec = wire::GetObjectRecord(r);
+        r.End();
+        Session& s = *c.session;
+        std::uint32_t prefix = rec.id.Raw >> kIdCounterBits;
+        if (rec.scene || prefix != c.prefix || (rec.id.Raw & ((1u << kIdCounterBits) - 1)) == 0)
+            return Warn(Format("refused a spawn of {0} from {1}: the id is not one of its ids", rec.id.ToString(), c.player.ToString()));
+        if (s.objects.count(rec.id.Raw))
+            return Warn(Format("refused a second spawn of {0} from {1}", rec.id.ToString(), c.player.ToString()));
+        if (!rec.prefab.IsValid()) return Warn(Format("refused a spawn of {0}: no prefab", rec.id.ToString()));
+        if (s.objects.size() >= options.maxObjectsPerSession)
+            return Warn(Format("refused a spawn of {0}: the session holds its most objects", rec.id.ToString()));
+        if (!CheckWords(rec, c)) return;
+        rec.stateAuthority = c.player;
+        if (!rec.inputAuthority.IsNone() && !s.Has(rec.inputAuthority)) rec.inputAuthority = PlayerRef::None();
+        wire::Writer w(wire::Msg::Spawned);
+        wire::Put(w, rec);
+        s.spawnOrder.push_back(rec.id.Raw);
+        s.objects[rec.id.Raw] = std::move(rec);
+        Broadcast(s, w.Take(), c.player);
+    }
+
+    void OnDespawn(Client& c, wire::Reader& r) {
+        NetworkId id = r.Id();
+        r.End();
+        Session& s = *c.session;
+        auto it = s.objects.find(id.Raw);
+        if (it == s.objects.end()) return Warn(Format("refused a despawn of unknown object {0} from {1}", id.ToString(), c.player.ToString()));
+        if (it->second.stateAuthority != c.player)
+            return Warn(Format("refused a despawn of {0} from {1}, who has no state authority over it", id.ToString(), c.player.ToString()));
+        s.objects.erase(it);
+        std::erase(s.spawnOrder, id.Raw);
+        for (auto po = s.playerObjects.begin(); po != s.playerObjects.end();)
+            po = po->second == id ? s.playerObjects.erase(po) : std::next(po);
+        wire::Writer w(wire::Msg::Despawned);
+        w.Id(id);
+        Broadcast(s, w.Take(), c.player);
+    }
+
+    void OnRegisterScene(Client& c, wire::Reader& r) {
+        std::uint32_t count = r.U32();
+        if (count > r.Remaining()) throw wire::MalformedMessage("object count beyond the message");
+        std::vector<wire::ObjectRecord> records;
+        for (std::uint32_t i = 0; i < count; ++i) records.push_back(wire::GetObjectRecord(r));
+        r.End();
+        Session& s = *c.session;
+        if (s.sceneRegistered) {
+            // This peer attached the scene objects on its own; send it the session's.
+            SendSceneObjects(s, c.player);
+            return;
+        }
+        if (c.player != s.master)
+            return Warn(Format("refused the scene objects of {0}, who is not the master client", c.player.ToString()));
+        for (const auto& rec : records) {
+            if (!rec.scene || rec.id.Raw >= (1u << kIdCounterBits) || s.objects.count(rec.id.Raw) || !CheckWords(rec, c))
+                return Warn(Format("refused the scene objects of {0}: {1} is not a scene object id", c.player.ToString(), rec.id.ToString()));
+        }
+        if (s.objects.size() + records.size() > options.maxObjectsPerSession)
+            return Warn("refused the scene objects: the session would hold too many objects");
+        for (auto& rec : records) {
+            rec.stateAuthority = c.player;
+            if (!rec.inputAuthority.IsNone() && !s.Has(rec.inputAuthority)) rec.inputAuthority = PlayerRef::None();
+            s.spawnOrder.push_back(rec.id.Raw);
+            s.objects[rec.id.Raw] = std::move(rec);
+        }
+        s.sceneRegistered = true;
+        for (PlayerRef p : s.order)
+            if (p != c.player) SendSceneObjects(s, p);
+    }
+    void SendSceneObjects(Session& s, PlayerRef to) {
+        wire::Writer w(wire::Msg::SceneObjects);
+        std::vector<const wire::ObjectRecord*> scene;
+        for (std::uint32_t id : s.spawnOrder)
+            if (s.objects.at(id).scene) scene.push_back(&s.objects.at(id));
+        w.U32(static_cast<std::uint32_t>(scene.size()));
+        for (auto* rec : scene) wire::Put(w, *rec);
+        SendTo(s, to, w.Take());
+    }
+
+    void OnState(Client& c, wire::Reader& r) {
+        std::int32_t tick = r.I32();
+        std::uint16_t count = r.U16();
+        std::vector<wire::StateEntry> entries;
+        entries.reserve(count);
+        for (std::uint16_t i = 0; i < count; ++i) entries.push_back(wire::GetStateEntry(r));
+        r.End();
+        Session& s = *c.session;
+        std::vector<const wire::StateEntry*> accepted;
+        bool restricted = false;
+        for (const auto& e : entries) {
+            auto it = s.objects.find(e.id.Raw);
+            if (it == s.objects.end()) {
+                Warn(Format("refused state for unknown object {0} from {1}", e.id.ToString(), c.player.ToString()));
+                continue;
+            }
+            wire::ObjectRecord& rec = it->second;
+            if (rec.stateAuthority != c.player) {
+                Warn(Format("refused a state write to {0} from {1}, who has no state authority over it", e.id.ToString(),
+                            c.player.ToString()));
+                continue;
+            }
+            bool fits = std::all_of(e.runs.begin(), e.runs.end(), [&](const wire::StateRun& run) {
+                return static_cast<size_t>(run.offset) + run.words.size() <= rec.words.size();
+            });
+            if (!fits) {
+                Warn(Format("refused state for {0} from {1}: it does not fit the object", e.id.ToString(), c.player.ToString()));
+                continue;
+            }
+            for (const auto& run : e.runs) std::copy(run.words.begin(), run.words.end(), rec.words.begin() + run.offset);
+            accepted.push_back(&e);
+            restricted |= e.audience != 0;
+        }
+        if (accepted.empty()) return;
+        auto encode = [&](PlayerRef to) {
+            wire::Writer w(wire::Msg::StateRelay);
+            w.I32(tick);
+            std::vector<const wire::StateEntry*> mine;
+            for (auto* e : accepted)
+                if (e->audience == 0 || to.raw > 31 || ((e->audience >> to.raw) & 1u)) mine.push_back(e);
+            w.U16(static_cast<std::uint16_t>(mine.size()));
+            for (auto* e : mine) wire::Put(w, *e);
+            return std::make_pair(mine.empty(), w.Take());
+        };
+        if (!restricted) {
+            auto [empty, bytes] = encode(PlayerRef::None());
+            if (!empty) Broadcast(s, bytes, c.player);
+            return;
+        }
+        for (PlayerRef p : s.order) {
+            if (p == c.player) continue;
+            auto [empty, bytes] = encode(p);
+            if (!empty) SendTo(s, p, bytes);
+        }
+    }
+
+    void OnRequestAuthority(Client& c, wire::Reader& r) {
+        NetworkId id = r.Id();
+        r.End();
+        Session& s = *c.session;
+        auto it = s.objects.find(id.Raw);
+        if (it == s.objects.end()) return Warn(Format("refused an authority request for unknown object {0}", id.ToString()));
+        wire::ObjectRecord& rec = it->second;
+        if (rec.stateAuthority == c.player) return;
+        bool free = !rec.stateAuthority.IsRealPlayer() || !s.Has(rec.stateAuthority);
+        if (!free && !(rec.flags & wire::kAllowStateAuthorityOverride)) {
+            wire::Writer w(wire::Msg::AuthorityRefused);
+            w.Id(id);
+            w.Player(rec.stateAuthority);
+            SendTo(s, c.player, w.Take());
+            return;
+        }
+        rec.stateAuthority = c.player;
+        Broadcast(s, AuthorityMessage(rec));
+    }
+
+    void OnReleaseAuthority(Client& c, wire::Reader& r) {
+        NetworkId id = r.Id();
+        r.End();
+        Session& s = *c.session;
+        auto it = s.objects.find(id.Raw);
+        if (it == s.objects.end()) return Warn(Format("refused an authority release of unknown object {0}", id.ToString()));
+        if (it->second.stateAuthority != c.player)
+            return Warn(Format("refused an authority release of {0} from {1}, who does not hold it", id.ToString(), c.player.ToString()));
+        it->second.stateAuthority = PlayerRef::None();
+        Broadcast(s, AuthorityMessage(it->second));
+    }
+
+    void OnSetInputAuthority(Client& c, wire::Reader& r) {
+        NetworkId id = r.Id();
+        PlayerRef p = r.Player();
+        r.End();
+        Session& s = *c.session;
+        auto it = s.objects.find(id.Raw);
+        if (it == s.objects.end()) return Warn(Format("refused an input authority change of unknown object {0}", id.ToString()));
+        if (it->second.stateAuthority != c.player)
+            return Warn(Format("refused an input authority change of {0} from {1}, who has no state authority over it",
+                               id.ToString(), c.player.ToString()));
+        if (!p.IsNone() && !s.Has(p)) return Warn(Format("refused an input authority change to {0}: not in the session", p.ToString()));
+        it->second.inputAuthority = p;
+        wire::Writer w(wire::Msg::InputAuthority);
+        w.Id(id);
+        w.Player(p);
+        Broadcast(s, w.Take(), c.player);
+    }
+
+    void OnRpc(Client& c, wire::Reader& r) {
+        NetworkId id = r.Id();
+        std::uint16_t behaviour = r.U16();
+        std::uint16_t rpc = r.U16();
+        std::uint8_t address = r.U8();
+        PlayerRef target = r.Player();
+        std::int32_t tick = r.I32();
+        std::vector<std::uint32_t> payload = r.Words(kMaxRpcPayloadWords);
+        r.End();
+        Session& s = *c.session;
+        auto it = s.objects.find(id.Raw);
+        if (it == s.objects.end()) return Warn(Format("refused an RPC for unknown object {0} from {1}", id.ToString(), c.player.ToString()));
+        const wire::ObjectRecord& rec = it->second;
+        std::vector<PlayerRef> to;
+        auto add = [&](PlayerRef p) {
+            if (p.IsRealPlayer() && p != c.player && s.Has(p) && std::find(to.begin(), to.end(), p) == to.end()) to.push_back(p);
+        };
+        if (address & wire::kToPlayer) {
+            if (!s.Has(target)) return Warn(Format("dropped an RPC from {0} to {1}, who is not in the session", c.player.ToString(), target.ToString()));
+            add(target);
+        } else {
+            if (address & wire::kToProxies)
+                for (PlayerRef p : s.order) add(p);
+            if (address & wire::kToStateAuthority) add(rec.stateAuthority);
+            if (address & wire::kToInputAuthority) add(rec.inputAuthority);
+        }
+        if (to.empty()) return;
+        wire::Writer w(wire::Msg::RpcRelay);
+        w.Id(id);
+        w.U16(behaviour);
+        w.U16(rpc);
+        w.U8(address);
+        w.Player(c.player); // the true sender, whatever the message claims
+        w.I32(tick);
+        w.Words(payload);
+        auto bytes = w.Take();
+        for (PlayerRef p : to) SendTo(s, p, bytes);
+    }
+
+    void OnPlayerObject(Client& c, wire::Reader& r) {
+        NetworkId id = r.Id();
+        r.End();
+        Session& s = *c.session;
+        if (id.IsValid() && !s.objects.count(id.Raw))
+            return Warn(Format("refused a player object {0} from {1}: no such object", id.ToString(), c.player.ToString()));
+        if (id.IsValid())
+            s.playerObjects[c.player.raw] = id;
+        else
+            s.playerObjects.erase(c.player.raw);
+        wire::Writer w(wire::Msg::PlayerObject);
+        w.Player(c.player);
+        w.Id(id);
+        Broadcast(s, w.Take(), c.player);
+    }
+
+    void OnRegions(Client& c, wire::Reader& r) {
+        r.End();
+        wire::Writer w(wire::Msg::Regions);
+        bool failed = failRegionRequests > 0;
+        if (failed) --failRegionRequests;
+        const auto& list = failed ? std::vector<RegionInfo>{} : options.regions;
+        w.U16(static_cast<std::uint16_t>(list.size()));
+        for (const auto& reg : list) {
+            w.Str(reg.RegionCode);
+            w.I32(reg.RegionPing);
+        }
+        w.Bool(failed);
+        out.Send(c.id, w.Take());
+    }
+
+    void Handle(Client& c, std::span<const std::uint8_t> bytes) {
+        wire::Msg type{};
+        try {
+            wire::Reader r(bytes);
+            type = r.Type();
+            switch (type) {
+            case wire::Msg::RegionsRequest: return OnRegions(c, r);
+            case wire::Msg::Join: return OnJoin(c, r);
+            default: break;
+            }
+            if (!c.session) return Warn(Format("refused a {0} message from client {1}, which is in no session", wire::MsgName(type), c.id));
+            switch (type) {
+            case wire::Msg::Leave: r.End(); return RemovePlayer(c);
+            case wire::Msg::SetSessionFlags: return OnSessionFlags(c, r);
+            case wire::Msg::SetSessionProperties: return OnSessionProperties(c, r);
+            case wire::Msg::SetMasterClient: return OnSetMaster(c, r);
+            case wire::Msg::Spawn: return OnSpawn(c, r);
+            case wire::Msg::Despawn: return OnDespawn(c, r);
+            case wire::Msg::RegisterSceneObjects: return OnRegisterScene(c, r);
+            case wire::Msg::State: return OnState(c, r);
+            case wire::Msg::RequestAuthority: return OnRequestAuthority(c, r);
+            case wire::Msg::ReleaseAuthority: return OnReleaseAuthority(c, r);
+            case wire::Msg::SetInputAuthority: return OnSetInputAuthority(c, r);
+            case wire::Msg::Rpc: return OnRpc(c, r);
+            case wire::Msg::SetPlayerObject: return OnPlayerObject(c, r);
+            default: return Warn(Format("refused a message of unknown kind {0} from client {1}", static_cast<int>(type), c.id));
+            }
+        } catch (const wire::MalformedMessage& e) {
+            Warn(Format("refused a malformed {0} message from client {1}: {2}", wire::MsgName(type), c.id, e.what()));
+        } catch (const ArgumentException& e) {
+            Warn(Format("could not answer client {0}: {1}", c.id, e.what()));
+        }
+    }
+
+    Session* FindByName(const std::string& name) const {
+        for (auto& kv : sessions)
+            if (kv.second->name == name) return kv.second.get();
+        return nullptr;
+    }
+    SessionSummary Summary(const Session& s) const {
+        return SessionSummary{s.appVersion, s.region, s.name, s.Count(), s.maxPlayers, s.open, s.visible, s.master, s.objects.size()};
+    }
+};
+
+SessionService::SessionService(IServiceOutput& output, std::function<double()> clock, ServiceOptions options)
+    : impl_(std::make_unique<Impl>(output, std::move(clock), std::move(options))) {}
+
+SessionService::~SessionService() = default;
+
+void SessionService::OnConnect(ClientId client) { impl_->clients[client] = Client{client, nullptr, {}, 0}; }
+
+void SessionService::OnMessage(ClientId client, std::span<const std::uint8_t> message) {
+    auto it = impl_->clients.find(client);
+    if (it == impl_->clients.end()) return;
+    impl_->Handle(it->second, message);
+}
+
+void SessionService::OnDisconnect(ClientId client) {
+    auto it = impl_->clients.find(client);
+    if (it == impl_->clients.end()) return;
+    impl_->RemovePlayer(it->second);
+    impl_->clients.erase(client);
+}
+
+void SessionService::SetRegions(std::vector<RegionInfo> regions) { impl_->options.regions = std::move(regions); }
+
+void SessionService::FailRegionRequests(int count) { impl_->failRegionRequests = count; }
+
+bool SessionService::Kick(const std::string& sessionName, PlayerRef player, ShutdownReason reason) {
+    Session* s = impl_->FindByName(sessionName);
+    if (!s) return false;
+    auto it = s->clients.find(player.raw);
+    if (it == s->clients.end()) return false;
+    ClientId id = it->second;
+    wire::Writer w(wire::Msg::Disconnect);
+    w.I32(static_cast<std::int32_t>(reason));
+    w.Str("removed by the session service");
+    impl_->out.Send(id, w.Take());
+    impl_->RemovePlayer(impl_->clients.at(id));
+    impl_->out.Close(id);
+    return true;
+}
+
+bool SessionService::CloseSession(const std::string& sessionName, ShutdownReason reason) {
+    Session* s = impl_->FindByName(sessionName);
+    if (!s) return false;
+    std::vector<ClientId> ids;
+    for (auto& [raw, id] : s->clients) ids.push_back(id);
+    for (ClientId id : ids) {
+        wire::Writer w(wire::Msg::Disconnect);
+        w.I32(static_cast<std::int32_t>(reason));
+        w.Str("the session was closed");
+        impl_->out.Send(id, w.Take());
+        impl_->clients.at(id).session = nullptr;
+        impl_->clients.at(id).player = PlayerRef::None();
+        impl_->out.Close(id);
+    }
+    impl_->sessions.erase(s->Key());
+    return true;
+}
+
+std::vector<SessionSummary> SessionService::Sessions() const {
+    std::vector<SessionSummary> out;
+    for (auto& kv : impl_->sessions) out.push_back(impl_->Summary(*kv.second));
+    return out;
+}
+
+std::optional<SessionSummary> SessionService::FindSession(const std::string& sessionName) const {
+    Session* s = impl_->FindByName(sessionName);
+    if (!s) return std::nullopt;
+    return impl_->Summary(*s);
+}
+
+PlayerRef SessionService::PlayerOf(ClientId client) const {
+    auto it = impl_->clients.find(client);
+    return it == impl_->clients.end() ? PlayerRef::None() : it->second.player;
+}
+
+std::optional<ClientId> SessionService::ClientOf(const std::string& sessionName, PlayerRef player) const {
+    Session* s = impl_->FindByName(sessionName);
+    if (!s) return std::nullopt;
+    auto it = s->clients.find(player.raw);
+    if (it == s->clients.end()) return std::nullopt;
+    return it->second;
+}
+
+std::vector<std::uint32_t> SessionService::CachedState(const std::string& sessionName, std::uint32_t objectId) const {
+    Session* s = impl_->FindByName(sessionName);
+    if (!s) return {};
+    auto it = s->objects.find(objectId);
+    return it == s->objects.end() ? std::vector<std::uint32_t>{} : it->second.words;
+}
+
+PlayerRef SessionService::StateAuthorityOf(const std::string& sessionName, std::uint32_t objectId) const {
+    Session* s = impl_->FindByName(sessionName);
+    if (!s) return PlayerRef::None();
+    auto it = s->objects.find(objectId);
+    return it == s->objects.end() ? PlayerRef::None() : it->second.stateAuthority;
+}
+
+} // namespace engine::net::relay

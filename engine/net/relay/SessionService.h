@@ -1,0 +1,89 @@
+#pragma once
+// The session service: sessions by name (the room code of a private game) within an
+// application version and a region, matchmaking of public sessions, capacity (at most 8
+// players), open and visible flags, properties, the master client and its hand-over,
+// state authority granted in the order requests arrive, the relay of state, spawns and
+// RPCs with the true sender stamped on each, and a cache of every object's latest state
+// for late joiners.
+//
+// It knows nothing of transports: a transport feeds it connects, messages and disconnects
+// and delivers what it sends through IServiceOutput. Everything runs on one thread.
+// Messages that are malformed, name unknown objects, or write state without authority
+// are refused with a log line and change nothing.
+#include "engine/net/PlayerRef.h"
+#include "engine/net/SessionInfo.h"
+#include "engine/net/ShutdownReason.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine::net::relay {
+
+using ClientId = std::uint32_t;
+
+class IServiceOutput {
+public:
+    virtual ~IServiceOutput() = default;
+    virtual void Send(ClientId client, std::vector<std::uint8_t> message) = 0;
+    // Ends the client's link after the messages already sent.
+    virtual void Close(ClientId client) = 0;
+};
+
+struct ServiceOptions {
+    std::vector<RegionInfo> regions{{"eu", 20}, {"us", 40}, {"asia", 90}};
+    // The largest session; creators may ask for fewer.
+    int maxPlayers = 8;
+    size_t maxObjectsPerSession = 16384;
+    size_t maxSessions = 4096;
+};
+
+struct SessionSummary {
+    std::string appVersion;
+    std::string region;
+    std::string name;
+    int players = 0;
+    int maxPlayers = 0;
+    bool open = true;
+    bool visible = true;
+    PlayerRef master;
+    size_t objects = 0;
+};
+
+class SessionService {
+public:
+    SessionService(IServiceOutput& output, std::function<double()> clock, ServiceOptions options = {});
+    ~SessionService();
+    SessionService(const SessionService&) = delete;
+    SessionService& operator=(const SessionService&) = delete;
+
+    void OnConnect(ClientId client);
+    void OnMessage(ClientId client, std::span<const std::uint8_t> message);
+    void OnDisconnect(ClientId client);
+
+    // ---- administration (tests, the relay program) ----
+    void SetRegions(std::vector<RegionInfo> regions);
+    // The next `count` region requests are answered with a failure.
+    void FailRegionRequests(int count);
+    // Removes a player; its runner shuts down with `reason`.
+    bool Kick(const std::string& sessionName, PlayerRef player, ShutdownReason reason);
+    // Ends a session for all of its players.
+    bool CloseSession(const std::string& sessionName, ShutdownReason reason);
+    std::vector<SessionSummary> Sessions() const;
+    std::optional<SessionSummary> FindSession(const std::string& sessionName) const;
+    PlayerRef PlayerOf(ClientId client) const;
+    std::optional<ClientId> ClientOf(const std::string& sessionName, PlayerRef player) const;
+    // The cached words of an object of a session (empty when there is none).
+    std::vector<std::uint32_t> CachedState(const std::string& sessionName, std::uint32_t objectId) const;
+    PlayerRef StateAuthorityOf(const std::string& sessionName, std::uint32_t objectId) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace engine::net::relay

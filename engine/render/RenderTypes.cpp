@@ -1,0 +1,22 @@
+#include "engine/render/RenderTypes.h"
+
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Reflect.h"
+#include "engine/render/Camera.h"
+
+namespace engine::render {
+
+void Camera::Reflect(FieldVisitor& v) {
+    v("fieldOfView", fieldOfView);
+    v("nearClipPlane", nearClipPlane);
+    v("farClipPlane", farClipPlane);
+    v("orthographic", orthographic);
+    v("orthographicSize", orthographicSize);
+    v("rect", rect);
+    v("depth", depth);
+    v("cullingMask", cullingMask);
+}
+
+void RegisterRenderTypes() { RegisterComponent<Camera>(); }
+
+} // namespace engine::render

@@ -1,0 +1,97 @@
+#include "engine/ui/RichText.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace engine::ui {
+
+namespace {
+
+constexpr std::array<std::string_view, 38> kTags = {
+    "align",     "allcaps",     "alpha",        "b",           "br",      "color",  "cspace",   "font",
+    "font-weight", "gradient",  "i",            "indent",      "line-height", "line-indent", "link", "lowercase",
+    "margin",    "margin-left", "margin-right", "mark",        "mspace",  "nobr",   "noparse",  "page",
+    "pos",       "rotate",      "s",            "size",        "smallcaps", "space", "sprite",  "style",
+    "sub",       "sup",         "u",            "uppercase",   "voffset", "width"};
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+struct Tag {
+    bool closing = false;
+    std::string name; // lower case; "#" for colour shorthand
+    size_t end = 0;   // index after '>'
+};
+
+// Reads a tag starting at text[i] == '<'; false when it is not well formed.
+bool ReadTag(std::string_view text, size_t i, Tag& tag) {
+    size_t close = text.find('>', i + 1);
+    if (close == std::string_view::npos) return false;
+    std::string_view body = text.substr(i + 1, close - i - 1);
+    if (body.empty() || body.find('<') != std::string_view::npos) return false;
+    if (body[0] == '/') {
+        tag.closing = true;
+        body.remove_prefix(1);
+    }
+    if (!body.empty() && body[0] == '#') {
+        tag.name = "#";
+    } else {
+        size_t n = 0;
+        while (n < body.size() && (std::isalpha(static_cast<unsigned char>(body[n])) || body[n] == '-')) ++n;
+        if (n == 0) return false;
+        if (n < body.size() && body[n] != '=' && body[n] != ' ' && body[n] != '"') return false;
+        tag.name = Lower(body.substr(0, n));
+    }
+    tag.end = close + 1;
+    return tag.name == "#" ? true : IsRichTextTag(tag.name);
+}
+
+
+} // namespace
+
+bool IsRichTextTag(std::string_view name) {
+    std::string lower = Lower(name);
+    return std::find(kTags.begin(), kTags.end(), lower) != kTags.end();
+}
+
+std::string StripRichText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool noparse = false;
+    int upper = 0, lower = 0;
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == '<') {
+            Tag tag;
+            if (ReadTag(text, i, tag)) {
+                if (noparse) {
+                    if (tag.closing && tag.name == "noparse") {
+                        noparse = false;
+                        i = tag.end;
+                        continue;
+                    }
+                } else {
+                    if (tag.name == "noparse") noparse = !tag.closing;
+                    else if (tag.name == "br") out += '\n';
+                    else if (tag.name == "sprite" && !tag.closing) out += "\xEF\xBF\xBC"; // U+FFFC
+                    else if (tag.name == "uppercase" || tag.name == "allcaps" || tag.name == "smallcaps")
+                        upper = std::max(0, upper + (tag.closing ? -1 : 1));
+                    else if (tag.name == "lowercase")
+                        lower = std::max(0, lower + (tag.closing ? -1 : 1));
+                    i = tag.end;
+                    continue;
+                }
+            }
+        }
+        char c = text[i++];
+        if (upper > 0) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        else if (lower > 0) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        out += c;
+    }
+    return out;
+}
+
+} // namespace engine::ui

@@ -1,0 +1,64 @@
+#include "engine/ui/UITypes.h"
+
+#include "engine/assets/TypeRegistry.h"
+#include "engine/ui/BaseRaycaster.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/InputSystemUIInputModule.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/TextComponent.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UIInputModule.h"
+
+namespace engine::ui {
+
+void RegisterUITypes() {
+    RegisterComponent<RectTransform>();
+    RegisterComponent<Canvas>();
+    RegisterComponent<CanvasScaler>();
+    RegisterComponent<CanvasGroup>();
+    RegisterComponent<CanvasRenderer>();
+    RegisterComponent<GraphicRaycaster>();
+    RegisterComponent<Image>();
+    RegisterComponent<RawImage>();
+    RegisterComponent<Text>();
+    RegisterComponent<WorldText>();
+    RegisterComponent<RectMask2D>();
+    RegisterComponent<Mask>();
+    RegisterComponent<HorizontalLayoutGroup>();
+    RegisterComponent<VerticalLayoutGroup>();
+    RegisterComponent<GridLayoutGroup>();
+    RegisterComponent<LayoutElement>();
+    RegisterComponent<ContentSizeFitter>();
+    RegisterComponent<AspectRatioFitter>();
+    RegisterComponent<EventSystem>();
+    RegisterComponent<UIInputModule>();
+    RegisterComponent<InputSystemUIInputModule>();
+    RegisterComponent<Selectable>();
+    RegisterComponent<Button>();
+    RegisterComponent<Toggle>();
+    RegisterComponent<ToggleGroup>();
+    RegisterComponent<Slider>();
+    RegisterComponent<Scrollbar>();
+    RegisterComponent<ScrollRect>();
+    RegisterComponent<Dropdown>();
+    RegisterComponent<DropdownItem>();
+    RegisterComponent<InputField>();
+}
+
+} // namespace engine::ui

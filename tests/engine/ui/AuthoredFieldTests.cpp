@@ -1,0 +1,82 @@
+#include "UiFixture.h"
+
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Instantiate.h"
+#include "engine/core/Reflect.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/TextComponent.h"
+#include "engine/ui/UITypes.h"
+
+namespace ui_test {
+namespace {
+
+class AuthoredFieldTest : public UiFixture {};
+
+TEST_F(AuthoredFieldTest, ACloneKeepsLayoutLooksAndInnerReferences) {
+    auto* root = Box("Dialog", {30, -20}, {300, 200});
+    root->SetAnchorMin({0.25f, 0.5f});
+    root->SetAnchorMax({0.75f, 0.5f});
+    root->SetSizeDelta({10, 200});
+    root->SetAnchoredPosition({30, -20});
+    auto* okRect = Box("Ok", {-60, 0}, {80, 30}, root);
+    auto* okImage = okRect->gameObject()->AddComponent<Image>();
+    auto* ok = okRect->gameObject()->AddComponent<Button>();
+    auto* cancelRect = Box("Cancel", {60, 0}, {80, 30}, root);
+    cancelRect->gameObject()->AddComponent<Image>();
+    auto* cancel = cancelRect->gameObject()->AddComponent<Button>();
+    ColorBlock colors;
+    colors.pressedColor = Color(1, 0, 0, 1);
+    colors.fadeDuration = 0.25f;
+    ok->SetColors(colors);
+    Navigation nav;
+    nav.mode = Navigation::Mode::Explicit;
+    nav.selectOnRight = cancel;
+    ok->SetNavigation(nav);
+    auto* label = Box("Label", {0, 0}, {80, 30}, okRect)->gameObject()->AddComponent<Text>();
+    label->SetText("<b>OK</b>");
+    label->SetRichText(false);
+
+    GameObject* copy = Instantiate(root->gameObject(), canvasRect->transform());
+    auto* copyRoot = RectTransform::Of(copy);
+    ExpectNear(copyRoot->anchorMin(), {0.25f, 0.5f});
+    ExpectNear(copyRoot->anchorMax(), {0.75f, 0.5f});
+    ExpectNear(copyRoot->rect().size(), {410, 200});
+    ExpectNear(copyRoot->anchoredPosition(), {30, -20});
+    auto* copyOk = copy->transform()->Find("Ok")->GetComponent<Button>();
+    auto* copyCancel = copy->transform()->Find("Cancel")->GetComponent<Button>();
+    EXPECT_EQ(copyOk->colors(), colors);
+    EXPECT_EQ(copyOk->navigation().selectOnRight.Get(), copyCancel);
+    EXPECT_EQ(copyOk->targetGraphic(), copyOk->GetComponent<Image>());
+    EXPECT_NE(copyOk->targetGraphic(), okImage);
+    auto* copyLabel = copy->transform()->Find("Ok/Label")->GetComponent<Text>();
+    EXPECT_EQ(copyLabel->text(), "<b>OK</b>");
+    EXPECT_FALSE(copyLabel->richText());
+}
+
+TEST_F(AuthoredFieldTest, FieldsReadFromContentJson) {
+    auto* rt = Box("Volume", {0, 0}, {200, 20});
+    auto* slider = rt->gameObject()->AddComponent<Slider>();
+    ReadContext ctx("test.json");
+    auto json = nlohmann::json::parse(R"({"minValue": 2, "maxValue": 8, "wholeNumbers": true,
+        "direction": "TopToBottom", "colors": {"pressedColor": {"r": 0, "g": 1, "b": 0, "a": 1}}})");
+    EXPECT_TRUE(FieldsFromJson(ReflectedOf(*slider), json, ctx));
+    EXPECT_EQ(slider->minValue(), 2);
+    EXPECT_EQ(slider->maxValue(), 8);
+    EXPECT_TRUE(slider->wholeNumbers());
+    EXPECT_EQ(slider->direction(), Slider::Direction::TopToBottom);
+    EXPECT_EQ(slider->colors().pressedColor, Color(0, 1, 0, 1));
+    EXPECT_EQ(slider->colors().normalColor, Color::white); // left out: kept
+}
+
+TEST_F(AuthoredFieldTest, TypesAreRegisteredByName) {
+    RegisterUITypes();
+    render::RegisterRenderTypes();
+    for (const char* name : {"engine::ui::RectTransform", "engine::ui::Canvas", "engine::ui::Button",
+                             "engine::ui::InputField", "engine::ui::UIInputModule", "engine::render::Camera"})
+        EXPECT_TRUE(TypeRegistry::IsComponent(name)) << name;
+}
+
+} // namespace
+} // namespace ui_test
