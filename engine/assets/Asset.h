@@ -33,6 +33,11 @@ public:
         return static_cast<T*>(Keep(std::make_unique<T>()));
     }
 
+protected:
+    // Destroyed: the world's store forgets its path (a later load reads the file again)
+    // and frees it at the next Resources::UnloadUnusedAssets or when the world shuts down.
+    void DestroyNow() override;
+
 private:
     friend class AssetDatabase;
     static Asset* Keep(std::unique_ptr<Asset> asset);

@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -169,6 +170,27 @@ Asset* AssetDatabase::Keep(std::unique_ptr<Asset> asset) {
 }
 
 Asset* Asset::Keep(std::unique_ptr<Asset> asset) { return AssetDatabase::Keep(std::move(asset)); }
+
+void Asset::DestroyNow() {
+    if (!World::Current()) return;
+    auto* store = CurrentWorldStore().Find<AssetStore>();
+    if (!store) return;
+    if (auto it = store->pathOf.find(this); it != store->pathOf.end()) {
+        if (auto at = store->byPath.find(it->second); at != store->byPath.end() && at->second == this)
+            store->byPath.erase(at);
+        store->pathOf.erase(it);
+    }
+}
+
+int AssetDatabase::FreeDestroyedAssets() {
+    if (!World::Current()) return 0;
+    auto* store = CurrentWorldStore().Find<AssetStore>();
+    if (!store) return 0;
+    auto gone = std::remove_if(store->assets.begin(), store->assets.end(), [](auto& a) { return !a->IsAlive(); });
+    int count = static_cast<int>(store->assets.end() - gone);
+    store->assets.erase(gone, store->assets.end());
+    return count;
+}
 
 GameObject* AssetDatabase::MakeTemplateObject(const std::string& name, bool active) {
     auto& store = Store();

@@ -41,6 +41,9 @@ public:
     // The file document of an asset, {"type", "name", "fields"} (runs OnBeforeSave).
     static nlohmann::json ToJson(Asset& asset);
 
+    // Frees the current world's assets that were destroyed; answers how many.
+    static int FreeDestroyedAssets();
+
     // Used by the content readers.
     static Asset* Keep(std::unique_ptr<Asset> asset);
     static void SetAssetPath(Asset& asset, const std::string& path);

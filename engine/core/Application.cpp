@@ -93,6 +93,8 @@ struct ApplicationState {
     std::string version = "0.1";
     NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
     int targetFrameRate = -1;
+    ThreadPriority backgroundLoadingPriority = ThreadPriority::Normal;
+    bool splashFinished = true;
     bool quitRequested = false;
     bool quitting = false;
     int exitCode = 0;
@@ -188,6 +190,14 @@ void Application::SetInternetReachability(NetworkReachability value) {
 int Application::targetFrameRate() { return Read(&ApplicationState::targetFrameRate); }
 void Application::SetTargetFrameRate(int value) { Write(&ApplicationState::targetFrameRate, value); }
 
+bool Application::isSplashScreenFinished() { return Read(&ApplicationState::splashFinished); }
+void Application::SetSplashScreenFinished(bool value) { Write(&ApplicationState::splashFinished, value); }
+
+ThreadPriority Application::backgroundLoadingPriority() { return Read(&ApplicationState::backgroundLoadingPriority); }
+void Application::SetBackgroundLoadingPriority(ThreadPriority value) {
+    Write(&ApplicationState::backgroundLoadingPriority, value);
+}
+
 void Application::Quit(int exitCode) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
@@ -230,6 +240,8 @@ int Application::exitCode() { return Read(&ApplicationState::exitCode); }
 
 void Application::RaiseLowMemory() { State().lowMemory.Invoke(); }
 
+void Application::MarkQuitting() { Write(&ApplicationState::quitting, true); }
+
 ApplicationEvent<bool()>& Application::wantsToQuit() { return State().wantsToQuit; }
 ApplicationEvent<void()>& Application::quitting() { return State().quittingEvent; }
 ApplicationEvent<void(bool)>& Application::focusChanged() { return State().focusChanged; }
@@ -247,6 +259,8 @@ void Application::ResetWorldState() {
         s.version = "0.1";
         s.reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
         s.targetFrameRate = -1;
+        s.backgroundLoadingPriority = ThreadPriority::Normal;
+        s.splashFinished = true;
         s.quitRequested = false;
         s.quitting = false;
         s.exitCode = 0;

@@ -28,6 +28,10 @@ enum class RuntimePlatform {
     Switch,
 };
 
+// How much of each frame background loading may take. Loads here run whole at the start
+// of a frame, so the value is kept for the code that sets and restores it.
+enum class ThreadPriority { Low = 0, BelowNormal = 1, Normal = 2, High = 4 };
+
 enum class NetworkReachability {
     NotReachable = 0,
     ReachableViaCarrierDataNetwork = 1,
@@ -143,6 +147,15 @@ public:
     static int targetFrameRate();
     static void SetTargetFrameRate(int value);
 
+    // The engine's own start-up splash has finished. This engine shows none, so it has;
+    // a test that stands in for a platform with one clears and sets it.
+    static bool isSplashScreenFinished();
+    static void SetSplashScreenFinished(bool value);
+
+    // Normal until set.
+    static ThreadPriority backgroundLoadingPriority();
+    static void SetBackgroundLoadingPriority(ThreadPriority value);
+
     // ---- quitting (per world)
 
     // Asks to quit; the frame loop calls ProcessQuitRequest at the end of the frame.
@@ -153,11 +166,15 @@ public:
     // quitting once and returns true: the loop then ends with exitCode().
     static bool ProcessQuitRequest();
     static bool isQuitRequested();
-    // True from the moment quitting is raised.
+    // True from the moment quitting is raised, and while the world shuts down.
     static bool isQuitting();
     static int exitCode();
 
     static void RaiseLowMemory();
+
+    // Sets isQuitting without asking or raising anything: the world calls it when it shuts
+    // down, so the components it destroys then can tell a shutdown from a scene change.
+    static void MarkQuitting();
 
     // ---- events (per world)
 

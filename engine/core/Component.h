@@ -98,3 +98,6 @@ const char* QualifiedName() {
 } // namespace detail
 
 } // namespace engine
+
+// The component lookups forward to the object: their definitions need GameObject whole.
+#include "engine/core/GameObject.h"

@@ -422,6 +422,66 @@ std::string TimeSpan::ToString() const {
     return out;
 }
 
+std::string TimeSpan::ToString(std::string_view format) const {
+    if (format.empty() || format == "c") return ToString();
+    auto bad = [] { return FormatException("Input string was not in a correct format."); };
+    if (format.size() == 1) throw bad();
+    if (format.size() == 2 && format[0] == '%') format.remove_prefix(1);
+    unsigned long long t = ticks_ < 0 ? 0ULL - static_cast<unsigned long long>(ticks_) : static_cast<unsigned long long>(ticks_);
+    auto perDay = static_cast<unsigned long long>(TicksPerDay);
+    auto days = static_cast<std::int64_t>(t / perDay);
+    t %= perDay;
+    auto hours = static_cast<std::int64_t>(t / TicksPerHour);
+    auto minutes = static_cast<std::int64_t>(t / TicksPerMinute % 60);
+    auto seconds = static_cast<std::int64_t>(t / TicksPerSecond % 60);
+    auto fraction = static_cast<std::int64_t>(t % TicksPerSecond);
+    std::string out;
+    for (size_t i = 0; i < format.size();) {
+        char c = format[i];
+        size_t run = 1;
+        while (i + run < format.size() && format[i + run] == c) ++run;
+        switch (c) {
+        case 'd':
+            if (run > 8) throw bad();
+            AppendPadded(out, days, static_cast<int>(run));
+            break;
+        case 'h':
+        case 'm':
+        case 's':
+            if (run > 2) throw bad();
+            AppendPadded(out, c == 'h' ? hours : c == 'm' ? minutes : seconds, static_cast<int>(run));
+            break;
+        case 'f':
+        case 'F': {
+            if (run > 7) throw bad();
+            std::string digits;
+            AppendPadded(digits, fraction, 7);
+            digits.resize(run);
+            if (c == 'F')
+                while (!digits.empty() && digits.back() == '0') digits.pop_back();
+            out += digits;
+            break;
+        }
+        case '\\':
+            if (i + 1 >= format.size()) throw bad();
+            out += format[i + 1];
+            run = 2;
+            break;
+        case '\'':
+        case '"': {
+            size_t end = format.find(c, i + 1);
+            if (end == std::string_view::npos) throw bad();
+            out.append(format.substr(i + 1, end - i - 1));
+            run = end - i + 1;
+            break;
+        }
+        default: throw bad();
+        }
+        i += run;
+    }
+    return out;
+}
+
 // ---------------------------------------------------------------- DateTime
 
 void DateTime::ThrowTicksOutOfRange() {

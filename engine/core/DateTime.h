@@ -61,6 +61,13 @@ public:
 
     // "[-][d.]hh:mm:ss[.fffffff]"
     std::string ToString() const;
+    // "c" (or empty) is the text above. Otherwise a custom format of the components, which
+    // never writes a sign: "d".."dddddddd" days, "h"/"hh" hours, "m"/"mm" minutes, "s"/"ss"
+    // seconds (each at least that many digits), "f".."fffffff" the fraction's leading digits,
+    // "F".."FFFFFFF" the same without trailing zeros; "\x" and 'text' are literal. A single
+    // specifier letter needs a "%" in front ("%m"). Anything else raises FormatException.
+    //   TimeSpan(1, 2, 5).ToString("mm\\:ss") -> "02:05"
+    std::string ToString(std::string_view format) const;
 
 private:
     std::int64_t ticks_ = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// Designer-bound event lists with no argument or one. Listeners authored in assets
+// Designer-bound event lists with no argument, one or more. Listeners authored in assets
 // ("persistent" ones, set by the loader) run first, then the listeners added in code, each
 // group in the order added. Code cannot remove persistent listeners.
 #include "engine/core/Event.h"
@@ -73,8 +73,9 @@ private:
 
 } // namespace detail
 
-template <class T = void>
-class EventList : public detail::EventListBase<T> {};
+// EventList<> and EventList<void> take no argument; EventList<int, std::string> two.
+template <class... Args>
+class EventList : public detail::EventListBase<Args...> {};
 
 template <>
 class EventList<void> : public detail::EventListBase<> {};

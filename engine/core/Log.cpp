@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include "engine/core/Exceptions.h"
+#include "engine/core/Object.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +37,10 @@ const char* LogTypeName(LogType type) {
 }
 
 void Debug::Write(LogEntry entry) {
+    if (entry.context && entry.contextName.empty() && entry.contextInstanceId == 0) {
+        entry.contextName = entry.context->name();
+        entry.contextInstanceId = entry.context->GetInstanceID();
+    }
     auto& s = State();
     std::vector<std::shared_ptr<LogSink>> sinks;
     {
@@ -130,6 +135,13 @@ std::vector<std::string> LogCapture::Messages(LogType type) const {
 bool LogCapture::Contains(LogType type, const std::string& text) const {
     for (auto& m : Messages(type))
         if (m.find(text) != std::string::npos) return true;
+    return false;
+}
+
+bool LogCapture::ContainsWithContext(LogType type, const std::string& text, const std::string& contextName) const {
+    for (auto& e : Entries())
+        if (e.type == type && e.context && e.contextName == contextName && e.message.find(text) != std::string::npos)
+            return true;
     return false;
 }
 

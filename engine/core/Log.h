@@ -19,7 +19,11 @@ enum class LogFileMode { Append, Truncate };
 struct LogEntry {
     LogType type = LogType::Log;
     std::string message;
+    // The object the line is about; only valid while that object lives.
     const Object* context = nullptr;
+    // Filled from `context` when the line is written, so they stay readable after it goes.
+    std::string contextName{};
+    int contextInstanceId = 0;
 };
 
 class LogSink {
@@ -62,6 +66,8 @@ public:
     std::vector<std::string> Messages(LogType type) const;
     // True when some entry of `type` contains `text`.
     bool Contains(LogType type, const std::string& text) const;
+    // The same, for entries whose context object had this name.
+    bool ContainsWithContext(LogType type, const std::string& text, const std::string& contextName) const;
     size_t Count(LogType type) const;
     void Clear();
 

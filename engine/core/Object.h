@@ -10,6 +10,18 @@ namespace engine {
 class World;
 class Object;
 
+// Marks for objects made by code. There is no editor here, so hiding changes nothing;
+// a root object that is not saved with its scene outlives the unloading of that scene
+// (it moves to the survive-load scene).
+enum class HideFlags : unsigned { None = 0, HideInHierarchy = 1, DontSave = 2, HideAndDontSave = 3 };
+constexpr HideFlags operator|(HideFlags a, HideFlags b) {
+    return static_cast<HideFlags>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr HideFlags operator&(HideFlags a, HideFlags b) {
+    return static_cast<HideFlags>(static_cast<unsigned>(a) & static_cast<unsigned>(b));
+}
+constexpr bool HasHideFlag(HideFlags flags, HideFlags flag) { return (flags & flag) == flag; }
+
 // Shared between an object and every handle to it; cleared when the object goes.
 struct ObjectLink {
     Object* object = nullptr;
@@ -34,12 +46,16 @@ public:
     bool IsDestroyRequested() const { return destroyRequested_; }
 
     // Requests destruction at the end of the frame, or after `delay` seconds of game time.
+    // Scene objects and components go; other objects (assets) count as destroyed from
+    // then on and their owner frees them later.
     static void Destroy(Object* obj, float delay = 0.0f);
     static void DestroyImmediate(Object* obj);
     // Keeps a root scene object (or a component's object) through single scene loads.
     static void DontDestroyOnLoad(Object* obj);
 
     const std::shared_ptr<ObjectLink>& link() const { return link_; }
+
+    HideFlags hideFlags = HideFlags::None;
 
 protected:
     // Called by the world when destruction takes effect, before the link is cleared.

@@ -34,10 +34,14 @@ WaitForSecondsRealtime::WaitForSecondsRealtime(float seconds) : waitTime(seconds
     if (auto* w = World::Current()) until_ = w->time().realtimeSinceStartup + seconds;
 }
 
+void WaitForSecondsRealtime::Restart() { until_ = World::Require().time().realtimeSinceStartup + waitTime; }
+
 bool WaitForSecondsRealtime::keepWaiting() {
     double now = World::Require().time().realtimeSinceStartup;
     if (until_ < 0) until_ = now + waitTime;
-    return now < until_;
+    if (now < until_) return true;
+    until_ = -1.0; // over: the next use waits again
+    return false;
 }
 
 void AsyncOperation::OnCompleted(std::function<void(AsyncOperation&)> fn) {
@@ -150,8 +154,9 @@ void RoutineRunner::Interpret(const std::shared_ptr<RoutineState>& state) {
                 s.fixedStepAtYield = fixedSteps_;
                 s.notBeforeFrame = frame;
             } else if constexpr (std::is_same_v<V, std::shared_ptr<CustomYieldInstruction>>) {
-                s.wait = RoutineState::Wait::Custom;
+                s.wait = v ? RoutineState::Wait::Custom : RoutineState::Wait::Frame;
                 s.custom = v;
+                if (auto* realtime = dynamic_cast<WaitForSecondsRealtime*>(v.get())) realtime->Restart();
             } else if constexpr (std::is_same_v<V, std::shared_ptr<Routine>>) {
                 auto child = std::make_shared<RoutineState>();
                 child->host = s.host;

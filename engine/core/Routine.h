@@ -15,6 +15,8 @@
 // checked in a later frame; a nested routine starts one frame after it is yielded,
 // and its parent resumes one frame after the frame in which it ended.
 // A routine is also a plain generator (MoveNext / Current) for code that steps it itself.
+// g++ 12 destroys a by-value capturing lambda made inside a co_yield expression twice
+// (see Task.h): write `auto ready = [state] {...}; co_yield WaitUntil(ready);`.
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -61,10 +63,14 @@ private:
     std::function<bool()> predicate_;
 };
 
+// Counts from the moment it is yielded (or first polled), so one object can be made
+// early and yielded again and again; each yield waits the full time.
 class WaitForSecondsRealtime : public CustomYieldInstruction {
 public:
     explicit WaitForSecondsRealtime(float seconds);
     bool keepWaiting() override;
+    // Starts the wait now (the routine runner calls it at the yield).
+    void Restart();
     float waitTime;
 
 private:
@@ -81,6 +87,8 @@ public:
     Status status() const { return status_; }
     const std::string& error() const { return error_; }
     int priority = 0;
+    // A scene load with this false stops at progress 0.9, not done, until it is set again;
+    // later scene requests wait behind it.
     bool allowSceneActivation = true;
     // Runs when the operation is done (at once when it already is).
     void OnCompleted(std::function<void(AsyncOperation&)> fn);

@@ -77,7 +77,7 @@ void SceneRegistry::Clear() {
 bool Scene::IsValid() const { return world_ && world_->FindScene(handle_); }
 bool Scene::isLoaded() const {
     auto* d = world_ ? world_->FindScene(handle_) : nullptr;
-    return d && d->loaded;
+    return d && d->loaded && !d->unloading;
 }
 const std::string& Scene::name() const {
     auto* d = world_ ? world_->FindScene(handle_) : nullptr;

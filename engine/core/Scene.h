@@ -45,6 +45,7 @@ public:
     Scene(World* world, int handle) : world_(world), handle_(handle) {}
 
     bool IsValid() const;
+    // False from the moment its unload starts (its objects' OnDestroy sees it so).
     bool isLoaded() const;
     const std::string& name() const;
     const std::string& path() const;
@@ -58,6 +59,13 @@ public:
 private:
     World* world_ = nullptr;
     int handle_ = 0;
+};
+
+// What a scene load answers: an AsyncOperation that also tells the scene it made.
+class SceneLoadOperation : public AsyncOperation {
+public:
+    // The loaded scene; invalid until the load has made it (and once it is unloaded).
+    Scene scene;
 };
 
 // Static entry points acting on the current world.
@@ -75,6 +83,7 @@ public:
     // Loads at the start of the next frame.
     static void LoadScene(const std::string& pathOrName, LoadSceneMode mode = LoadSceneMode::Single);
     static void LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+    // The operation is a SceneLoadOperation.
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& pathOrName,
                                                           LoadSceneMode mode = LoadSceneMode::Single);
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);

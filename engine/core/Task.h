@@ -11,6 +11,12 @@
 // elsewhere it resumes on the thread that completed the awaited task. An await on a task
 // that has already ended goes on at once.
 //
+// Compiler fault (g++ 12): a lambda that captures by value, or a brace-initialised
+// aggregate with members that have destructors, made inside a co_await or co_yield
+// expression is destroyed twice. Name it first:
+//     auto work = [data] { ... };   co_await Task<>::Run(work);
+// Captures by reference, this, plain values and classes with constructors are safe.
+//
 // Lifetime: a suspended coroutine is owned by what it waits on. When nothing can complete
 // a task any more (its last completion source, timer or queued work is gone) the task
 // stays pending for good and the coroutines waiting on it are destroyed, not leaked.

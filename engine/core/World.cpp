@@ -394,6 +394,15 @@ void World::DestroyImmediate(Object* obj) {
         DestroyGameObjectNow(go);
     else if (auto* c = dynamic_cast<Component*>(obj))
         DestroyComponentNow(c);
+    else
+        DestroyOtherNow(obj);
+}
+
+void World::DestroyOtherNow(Object* obj) {
+    if (!obj->IsAlive()) return;
+    Scope scope(*this); // its owner's store is found through the current world
+    obj->DestroyNow();
+    obj->link_->object = nullptr; // its owner (the asset store) frees the memory later
 }
 
 void World::DestroyComponentNow(Component* c) {
@@ -472,6 +481,9 @@ void World::ProcessDestroys() {
             if (auto* c = dynamic_cast<Component*>(r.Get())) DestroyComponentNow(c);
         for (auto& r : refs)
             if (auto* go = dynamic_cast<GameObject*>(r.Get())) DestroyGameObjectNow(go);
+        for (auto& r : refs)
+            if (auto* o = r.Get(); o && !dynamic_cast<GameObject*>(o) && !dynamic_cast<Component*>(o))
+                DestroyOtherNow(o);
     }
     CompactActiveList();
 }
@@ -520,6 +532,7 @@ void World::SendApplicationQuit() {
 void World::Shutdown() {
     if (shutDown_) return;
     Scope scope(*this);
+    Application::MarkQuitting();
     SendApplicationQuit();
     ForEachSystem([](WorldSystem& s) { s.Shutdown(); });
     for (auto* root : RootObjects())
@@ -574,7 +587,7 @@ void World::SetActiveSceneHandle(int handle) {
 
 std::shared_ptr<AsyncOperation> World::QueueSceneLoad(const SceneEntry* entry, const std::string& requested,
                                                       LoadSceneMode mode) {
-    auto op = std::make_shared<AsyncOperation>();
+    auto op = std::make_shared<SceneLoadOperation>();
     if (!entry) {
         std::string error = "Scene '" + requested + "' couldn't be loaded because it is not in the build's scene list.";
         Debug::LogError(error);
@@ -599,7 +612,15 @@ std::shared_ptr<AsyncOperation> World::QueueSceneUnload(int handle) {
 void World::ProcessSceneRequests() {
     auto requests = std::move(sceneRequests_);
     sceneRequests_.clear();
-    for (auto& r : requests) {
+    for (size_t i = 0; i < requests.size(); ++i) {
+        auto& r = requests[i];
+        if (r.entry && !r.op->allowSceneActivation) {
+            // Ready but held: it and every request behind it wait, in order, for the activation.
+            r.op->SetProgress(0.9f);
+            sceneRequests_.insert(sceneRequests_.begin(), std::make_move_iterator(requests.begin() + i),
+                                  std::make_move_iterator(requests.end()));
+            return;
+        }
         if (r.entry)
             LoadSceneNow(*r.entry, r.mode, r.op.get());
         else
@@ -613,8 +634,14 @@ void World::UnloadSceneNow(int handle, AsyncOperation* op) {
         if (op) op->Complete(false, "The scene is not loaded.");
         return;
     }
-    for (auto* root : std::vector<GameObject*>(d->roots))
-        if (root->IsAlive()) DestroyGameObjectNow(root);
+    d->unloading = true;
+    for (auto* root : std::vector<GameObject*>(d->roots)) {
+        if (!root->IsAlive()) continue;
+        if (HasHideFlag(root->hideFlags, HideFlags::DontSave))
+            MoveToScene(root, ddolScene_);
+        else
+            DestroyGameObjectNow(root);
+    }
     Scene scene(this, handle);
     sceneUnloaded.Invoke(scene);
     scenes_.erase(handle);
@@ -645,6 +672,7 @@ bool World::LoadSceneNow(const SceneEntry& entry, LoadSceneMode mode, AsyncOpera
         }
     }
     Scene scene(this, handle);
+    if (auto* load = dynamic_cast<SceneLoadOperation*>(op)) load->scene = scene;
     int previousBuilding = buildingScene_;
     buildingScene_ = handle;
     SuspendActivation();

@@ -109,6 +109,7 @@ public:
         std::string path;
         int buildIndex = -1;
         bool loaded = false;
+        bool unloading = false; // its objects are being destroyed by its unload
         std::vector<GameObject*> roots;
     };
     SceneData* FindScene(int handle);
@@ -157,6 +158,8 @@ private:
     void DisableComponent(Component* c);
     void DestroyGameObjectNow(GameObject* go);
     void DestroyComponentNow(Component* c);
+    // Objects outside scenes (assets): their hook runs and handles see them destroyed.
+    void DestroyOtherNow(Object* obj);
     void RemoveRoot(GameObject* go);
     void AddRoot(GameObject* go, int sceneHandle);
     bool LoadSceneNow(const SceneEntry& entry, LoadSceneMode mode, AsyncOperation* op);

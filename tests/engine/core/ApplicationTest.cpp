@@ -80,6 +80,8 @@ TEST_F(ApplicationTest, FlagsAndEventsBelongToTheirWorld) {
     Application::SetVersion("2.3");
     Application::SetInternetReachability(NetworkReachability::NotReachable);
     Application::SetPlatform(RuntimePlatform::Android);
+    EXPECT_TRUE(Application::isSplashScreenFinished()) << "no engine splash here";
+    Application::SetSplashScreenFinished(false);
 
     Application::SetFocused(false);
     Application::SetFocused(false); // unchanged: no event
@@ -98,12 +100,14 @@ TEST_F(ApplicationTest, FlagsAndEventsBelongToTheirWorld) {
         EXPECT_EQ(Application::targetFrameRate(), -1);
         EXPECT_TRUE(Application::isFocused());
         EXPECT_TRUE(Application::isPlaying());
+        EXPECT_TRUE(Application::isSplashScreenFinished());
         Application::SetFocused(false);
         EXPECT_EQ(Application::focusChanged().Count(), 0u);
     }
     EXPECT_TRUE(Application::isFocused()) << "the other world's focus is its own";
     EXPECT_EQ(seen.size(), 2u);
     EXPECT_EQ(Application::version(), "2.3");
+    EXPECT_FALSE(Application::isSplashScreenFinished());
 }
 
 TEST_F(ApplicationTest, PauseAndLowMemoryReachTheirHandlers) {

@@ -1,5 +1,6 @@
 #include "engine/core/DateTime.h"
 #include "engine/core/Exceptions.h"
+#include "engine/core/Format.h"
 #include "engine/core/WorldLocal.h"
 
 #include "tests/support/ScopedTestEnvironment.h"
@@ -242,4 +243,30 @@ TEST(DateTime, WallClockCanBeReplacedPerWorld) {
     WorldStoreScope in(&real);
     DateTime before = Utc(2020, 1, 1);
     EXPECT_GT(DateTime::UtcNow(), before) << "other worlds keep the system clock";
+}
+
+TEST(TimeSpan, CustomFormatsWriteComponentsWithoutASign) {
+    struct Case {
+        TimeSpan span;
+        const char* format;
+        const char* expected;
+    };
+    const TimeSpan t(1, 2, 3, 5, 70); // 1 day 02:03:05.070
+    std::vector<Case> cases = {
+        {TimeSpan(1, 2, 5), "mm\\:ss", "02:05"},
+        {TimeSpan::FromSeconds(9.7), "mm\\:ss", "00:09"},
+        {-TimeSpan::FromSeconds(65), "mm\\:ss", "01:05"},
+        {t, "d\\.hh\\:mm\\:ss\\.fff", "1.02:03:05.070"},
+        {t, "%h", "2"},
+        {t, "'T'h' h 'm' min'", "T2 h 3 min"},
+        {t, "ss\\.FFF", "05.07"},
+        {TimeSpan(0, 0, 5), "s\\.FFF", "5."},
+        {t, "ddd", "001"},
+        {t, "c", "1.02:03:05.0700000"},
+        {t, "", "1.02:03:05.0700000"},
+    };
+    for (auto& c : cases) EXPECT_EQ(c.span.ToString(c.format), c.expected) << c.format;
+    EXPECT_EQ(Format("{0:mm\\:ss}", TimeSpan(0, 12, 34)), "12:34");
+    for (const char* bad : {"m", "mmm", "hh:mm", "x", "'open", "ss\\", "ffffffff"})
+        EXPECT_THROW(t.ToString(bad), FormatException) << bad;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace engine;
@@ -58,4 +59,17 @@ TEST(EventList, OneArgumentAndRemovalOfEveryEqualListener) {
     log.clear();
     copied.Invoke(true);
     EXPECT_EQ(log, (std::vector<std::string>{"true"}));
+}
+
+TEST(EventList, SeveralArgumentsReachEveryListenerInOrder) {
+    std::vector<std::string> log;
+    EventList<int, std::string> picked;
+    picked.AddPersistentListener([&](int i, std::string s) { log.push_back("authored " + std::to_string(i) + s); });
+    picked.AddListener([&](int i, std::string s) { log.push_back("code " + std::to_string(i) + s); });
+    picked.Invoke(2, "fr");
+    EXPECT_EQ(log, (std::vector<std::string>{"authored 2fr", "code 2fr"}));
+    EventList<void> none;
+    EventList<> alsoNone;
+    static_assert(std::is_base_of_v<detail::EventListBase<>, decltype(none)> &&
+                  std::is_base_of_v<detail::EventListBase<>, decltype(alsoNone)>);
 }

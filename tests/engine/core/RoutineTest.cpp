@@ -122,6 +122,37 @@ TEST_F(Routines, TimeScaleZeroFreezesScaledWaitsButNotRealtime) {
     EXPECT_EQ(host->Joined(), "real@2 scaled@5");
 }
 
+TEST_F(Routines, ARealtimeWaitCountsFromEachYieldOfTheSameObject) {
+    // Made at frame 1, first yielded at frame 3, then yielded again: each wait is the full 0.1 s.
+    Frame(0.05f);
+    host->StartCoroutine([](Host* h) -> Routine {
+        WaitForSecondsRealtime wait(0.1f);
+        co_yield nullptr;
+        co_yield nullptr;
+        h->Mark("a");
+        co_yield wait;
+        h->Mark("b");
+        co_yield wait;
+        h->Mark("c");
+        auto shared = std::make_shared<WaitForSecondsRealtime>(0.1f);
+        co_yield shared;
+        h->Mark("d");
+        co_yield shared;
+        h->Mark("e");
+    }(host));
+    Frames(12, 0.05f);
+    EXPECT_EQ(host->Joined(), "a@3 b@5 c@7 d@9 e@11");
+}
+
+TEST_F(Routines, ANullInstructionWaitsOneFrame) {
+    host->StartCoroutine([](Host* h) -> Routine {
+        co_yield std::shared_ptr<CustomYieldInstruction>();
+        h->Mark("after");
+    }(host));
+    Frame();
+    EXPECT_EQ(host->Joined(), "after@1");
+}
+
 TEST_F(Routines, FixedStepWaitResumesAfterTheNextFixedStep) {
     Frame(0.01f); // no fixed step yet
     host->StartCoroutine([](Host* h) -> Routine {

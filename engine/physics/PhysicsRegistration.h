@@ -1,0 +1,5 @@
+#pragma once
+namespace engine {
+// Registers the physics components with the content type registry (once per process).
+void RegisterPhysicsTypes();
+} // namespace engine

@@ -1,0 +1,661 @@
+// The physics world: Bullet set-up, membership of colliders and bodies, transform sync and the step.
+#include "engine/physics/PhysicsWorld.h"
+
+#include "engine/core/Exceptions.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsWorldImpl.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace engine {
+
+using physics::BodyState;
+using physics::ColliderState;
+using physics::FromBt;
+using physics::ObjectKind;
+using physics::ToBt;
+
+namespace {
+
+// Compound children are filtered one by one: a body's colliders may sit on different layers.
+bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
+    auto* a = static_cast<const ColliderState*>(s0->getUserPointer());
+    auto* b = static_cast<const ColliderState*>(s1->getUserPointer());
+    if (!a || !b || a->world != b->world) return true;
+    return a->world->CanCollide(*a, *b);
+}
+
+struct PairFilter final : btOverlapFilterCallback {
+    explicit PairFilter(PhysicsWorld::Impl& w) : world(w) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        return world.ObjectsMayCollide(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                                       static_cast<const btCollisionObject*>(p1->m_clientObject));
+    }
+    PhysicsWorld::Impl& world;
+};
+
+bool Differs(const btTransform& a, const btTransform& b) {
+    return (a.getOrigin() - b.getOrigin()).length2() > 1e-12f ||
+           std::fabs(std::fabs(a.getRotation().dot(b.getRotation())) - 1.0f) > 1e-7f;
+}
+
+} // namespace
+
+// ---- Impl ----
+
+PhysicsWorld::Impl::Impl() {
+    // Bullet's hooks are process-wide; the filter finds each pair's world through its shapes.
+    static std::once_flag hooks;
+    std::call_once(hooks, [] {
+        gCompoundChildShapePairCallback = ChildPairAllowed;
+        gCompoundCompoundChildShapePairCallback = ChildPairAllowed;
+    });
+    layerCollides.fill(0xFFFFFFFFu);
+    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                         configuration.get());
+    filter = std::make_unique<PairFilter>(*this);
+    dynamics->getPairCache()->setOverlapFilterCallback(filter.get());
+    // Static colliders are many: only moved ones get their bounds refreshed.
+    dynamics->setForceUpdateAllAabbs(false);
+    dynamics->setGravity(ToBt(gravity));
+}
+
+PhysicsWorld::Impl::~Impl() {
+    for (auto& [id, c] : colliders) {
+        if (c->object && c->objectInWorld) dynamics->removeCollisionObject(c->object.get());
+        c->objectInWorld = false;
+        if (c->collider && c->collider->IsAlive()) c->collider->SetPhysicsState(nullptr, nullptr);
+    }
+    for (auto& [id, b] : bodies) {
+        RemoveBodyFromWorld(*b);
+        if (b->rigidbody && b->rigidbody->IsAlive()) b->rigidbody->SetPhysicsState(nullptr, nullptr);
+    }
+    // Bodies hold compounds that point at collider shapes: free bodies first.
+    bodies.clear();
+    colliders.clear();
+}
+
+bool PhysicsWorld::Impl::CanCollide(const ColliderState& a, const ColliderState& b) const {
+    if (&a == &b || !a.shape || !b.shape) return false;
+    if (a.body && a.body == b.body) return false;
+    if (!a.body && !b.body) return false;
+    if (a.body && !a.body->rigidbody->detectCollisions()) return false;
+    if (b.body && !b.body->rigidbody->detectCollisions()) return false;
+    if (!LayersCollide(a.layer, b.layer)) return false;
+    if ((static_cast<unsigned>(a.excludeLayers) >> b.layer & 1u) || (static_cast<unsigned>(b.excludeLayers) >> a.layer & 1u))
+        return false;
+    if (!ignoredPairs.empty() && ignoredPairs.count({std::min(a.id, b.id), std::max(a.id, b.id)})) return false;
+    if (!a.trigger && !b.trigger) {
+        bool dynamicA = a.body && !a.body->rigidbody->isKinematic();
+        bool dynamicB = b.body && !b.body->rigidbody->isKinematic();
+        return dynamicA || dynamicB;
+    }
+    return true;
+}
+
+bool PhysicsWorld::Impl::ObjectsMayCollide(const btCollisionObject* a, const btCollisionObject* b) const {
+    auto members = [](const btCollisionObject* o, const ColliderState*& single) -> const std::vector<ColliderState*>* {
+        single = nullptr;
+        switch (static_cast<ObjectKind>(o->getUserIndex())) {
+        case ObjectKind::Collider: single = static_cast<const ColliderState*>(o->getUserPointer()); return nullptr;
+        case ObjectKind::Body: return &static_cast<const BodyState*>(o->getUserPointer())->solids;
+        default: return nullptr;
+        }
+    };
+    const ColliderState *sa, *sb;
+    auto* la = members(a, sa);
+    auto* lb = members(b, sb);
+    auto test = [&](const ColliderState* x) {
+        if (sb) return CanCollide(*x, *sb);
+        if (lb)
+            for (auto* y : *lb)
+                if (CanCollide(*x, *y)) return true;
+        return false;
+    };
+    if (sa) return test(sa);
+    if (la)
+        for (auto* x : *la)
+            if (test(x)) return true;
+    return false;
+}
+
+btTransform PhysicsWorld::Impl::ColliderPose(const ColliderState& c) const {
+    return physics::MakeTransform(c.collider->worldCenter(), c.collider->worldRotation());
+}
+
+btTransform PhysicsWorld::Impl::BodyFrame(const BodyState& b) const {
+    Transform* t = b.rigidbody->transform();
+    Quaternion q = t->rotation();
+    return physics::MakeTransform(t->position() + q * b.centerOfMass, q);
+}
+
+void PhysicsWorld::Impl::RemoveBodyFromWorld(BodyState& b) {
+    if (b.inWorld && b.body) dynamics->removeRigidBody(b.body.get());
+    b.inWorld = false;
+}
+
+void PhysicsWorld::Impl::Detach(ColliderState& c) {
+    if (c.object) {
+        if (c.objectInWorld) dynamics->removeCollisionObject(c.object.get());
+        c.objectInWorld = false;
+        c.object.reset();
+    }
+    if (BodyState* b = c.body) {
+        auto& m = b->members;
+        m.erase(std::remove(m.begin(), m.end(), &c), m.end());
+        bool wasSolid = std::find(b->solids.begin(), b->solids.end(), &c) != b->solids.end();
+        c.body = nullptr;
+        c.childIndex = -1;
+        // The compound points at the shape: rebuild before the shape goes.
+        if (wasSolid) RebuildBody(*b);
+    }
+    c.shape.reset();
+}
+
+void PhysicsWorld::Impl::Place(ColliderState& c) {
+    Detach(c);
+    Collider* col = c.collider;
+    Transform* t = col->transform();
+    c.layer = col->gameObject()->layer & 31;
+    c.trigger = col->isTrigger();
+    c.excludeLayers = col->excludeLayers();
+    c.shapeDesc = col->shape();
+    c.scale = t->lossyScale();
+    c.geometry = physics::ScaleGeometry(c.shapeDesc, c.scale);
+
+    BodyState* body = nullptr;
+    if (Rigidbody* rb = col->GetComponentInParent<Rigidbody>())
+        if (rb->physicsState() && rb->physicsState()->world == this) body = rb->physicsState();
+
+    bool forceConvex = false;
+    if (body && !c.trigger && !body->rigidbody->isKinematic() && !c.geometry.convex && !c.geometry.empty) {
+        forceConvex = true;
+        if (!c.warnedConcave) {
+            c.warnedConcave = true;
+            Debug::LogWarning("A concave MeshCollider on a dynamic Rigidbody is simulated as its convex hull.", col);
+        }
+    }
+    c.shape = physics::BuildShape(c.geometry, forceConvex);
+    if (c.shape) c.shape->setUserPointer(&c);
+    c.body = body;
+    if (body) body->members.push_back(&c);
+
+    if (c.shape && (!body || c.trigger)) {
+        c.object = std::make_unique<btCollisionObject>();
+        c.object->setCollisionShape(c.shape.get());
+        c.object->setUserPointer(&c);
+        c.object->setUserIndex(static_cast<int>(ObjectKind::Collider));
+        int flags = body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+        if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        c.object->setCollisionFlags(flags);
+        c.object->setWorldTransform(ColliderPose(c));
+        dynamics->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        ++addedSinceOptimize;
+        c.object->forceActivationState(body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        c.objectInWorld = true;
+    }
+    c.watch.Capture(t);
+    c.dirty = false;
+    if (body && !c.trigger) RebuildBody(*body);
+}
+
+void PhysicsWorld::Impl::RebuildBody(BodyState& b) {
+    Rigidbody* rb = b.rigidbody;
+    RemoveBodyFromWorld(b);
+
+    b.solids.clear();
+    for (auto* c : b.members)
+        if (!c->trigger && c->shape) b.solids.push_back(c);
+    std::sort(b.solids.begin(), b.solids.end(), [](auto* x, auto* y) { return x->id < y->id; });
+
+    Transform* t = rb->transform();
+    Quaternion q = t->rotation();
+    Quaternion qi = Quaternion::Inverse(q);
+    Vector3 p = t->position();
+    std::vector<float> volumes;
+    float totalVolume = 0;
+    for (auto* c : b.solids) {
+        volumes.push_back(physics::Volume(c->geometry));
+        totalVolume += volumes.back();
+    }
+    Vector3 com;
+    if (rb->customCenterOfMass()) {
+        com = *rb->customCenterOfMass();
+    } else if (!b.solids.empty()) {
+        for (size_t i = 0; i < b.solids.size(); ++i) {
+            float w = totalVolume > 0 ? volumes[i] / totalVolume : 1.0f / static_cast<float>(b.solids.size());
+            com += (qi * (b.solids[i]->collider->worldCenter() - p)) * w;
+        }
+    }
+    b.centerOfMass = com;
+    btTransform frame = BodyFrame(b);
+    btTransform frameInverse = frame.inverse();
+
+    auto compound = std::make_unique<btCompoundShape>(b.solids.size() > 8);
+    btVector3 inertia(0, 0, 0);
+    float mass = rb->mass();
+    for (size_t i = 0; i < b.solids.size(); ++i) {
+        ColliderState* c = b.solids[i];
+        c->bodyLocal = frameInverse * ColliderPose(*c);
+        c->childIndex = static_cast<int>(i);
+        compound->addChildShape(c->bodyLocal, c->shape.get());
+        float share = totalVolume > 0 ? volumes[i] / totalVolume : 1.0f / static_cast<float>(b.solids.size());
+        btVector3 local;
+        c->shape->calculateLocalInertia(mass * share, local);
+        btVector3 d = c->bodyLocal.getOrigin();
+        btVector3 d2 = d * d;
+        float dd = d2.x() + d2.y() + d2.z();
+        inertia += local + btVector3(dd - d2.x(), dd - d2.y(), dd - d2.z()) * (mass * share);
+    }
+    if (b.solids.empty()) inertia = btVector3(1, 1, 1) * (0.1f * mass); // a solid ball of radius 0.5
+
+    if (!b.body) {
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, compound.get(), inertia);
+        b.body = std::make_unique<btRigidBody>(info);
+        b.body->setUserPointer(&b);
+        b.body->setUserIndex(static_cast<int>(ObjectKind::Body));
+    } else {
+        b.body->setCollisionShape(compound.get());
+    }
+    b.compound = std::move(compound);
+    btRigidBody& body = *b.body;
+
+    bool kinematic = rb->isKinematic();
+    if (kinematic) {
+        body.setMassProps(0, btVector3(0, 0, 0));
+        body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                               btCollisionObject::CF_KINEMATIC_OBJECT);
+    } else {
+        body.setCollisionFlags(body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                                             btCollisionObject::CF_STATIC_OBJECT));
+        body.setMassProps(mass, inertia);
+    }
+    if (!rb->detectCollisions())
+        body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    else
+        body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    body.updateInertiaTensor();
+
+    auto constraints = rb->constraints();
+    body.setLinearFactor(btVector3(HasFlag(constraints, RigidbodyConstraints::FreezePositionX) ? 0 : 1,
+                                   HasFlag(constraints, RigidbodyConstraints::FreezePositionY) ? 0 : 1,
+                                   HasFlag(constraints, RigidbodyConstraints::FreezePositionZ) ? 0 : 1));
+    body.setAngularFactor(btVector3(HasFlag(constraints, RigidbodyConstraints::FreezeRotationX) ? 0 : 1,
+                                    HasFlag(constraints, RigidbodyConstraints::FreezeRotationY) ? 0 : 1,
+                                    HasFlag(constraints, RigidbodyConstraints::FreezeRotationZ) ? 0 : 1));
+    if (rb->collisionDetectionMode() != CollisionDetectionMode::Discrete && !b.solids.empty()) {
+        btVector3 center;
+        btScalar radius;
+        b.compound->getBoundingSphere(center, radius);
+        body.setCcdMotionThreshold(radius * 0.5f);
+        body.setCcdSweptSphereRadius(radius * 0.4f);
+    } else {
+        body.setCcdMotionThreshold(0);
+    }
+    if (rb->useGravity()) {
+        body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    } else {
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(btVector3(0, 0, 0));
+    }
+    body.setSleepingThresholds(0.1f, 0.1f);
+    body.setWorldTransform(frame);
+    body.setInterpolationWorldTransform(frame);
+    dynamics->addRigidBody(&body);
+    b.inWorld = true;
+    if (kinematic) body.forceActivationState(DISABLE_DEACTIVATION);
+    else if (body.getActivationState() == DISABLE_DEACTIVATION || body.getActivationState() == DISABLE_SIMULATION)
+        body.forceActivationState(ACTIVE_TAG);
+    b.watch.Capture(t);
+    b.structureDirty = false;
+}
+
+void PhysicsWorld::Impl::UpdateStandalonePose(ColliderState& c) {
+    if (!c.object) return;
+    c.object->setWorldTransform(ColliderPose(c));
+    if (c.objectInWorld) dynamics->updateSingleAabb(c.object.get());
+}
+
+void PhysicsWorld::Impl::RefreshObject(ColliderState& c) {
+    // Pairs are filtered when they form: take the object out and back in so they form again.
+    if (c.object && c.objectInWorld) {
+        dynamics->removeCollisionObject(c.object.get());
+        dynamics->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    } else if (c.body) {
+        RebuildBody(*c.body);
+    }
+}
+
+void PhysicsWorld::Impl::Sync() {
+    // Trees grown one insertion at a time (a scene load) answer queries slowly.
+    if (addedSinceOptimize > 32) {
+        broadphase->optimize();
+        addedSinceOptimize = 0;
+    }
+    if (World* w = World::Current()) {
+        syncedFrame = w->time().frameCount;
+        syncedFixedTime = w->time().fixedTime;
+    }
+    for (auto& [id, bp] : bodies) {
+        BodyState& b = *bp;
+        Rigidbody* rb = b.rigidbody;
+        Transform* t = rb->transform();
+        // A transform already placed where MovePosition heads counts as that move, not a teleport.
+        bool atMoveTarget = (rb->pendingPosition || rb->pendingRotation) &&
+                            (!rb->pendingPosition || (t->position() - *rb->pendingPosition).sqrMagnitude() < 1e-12f) &&
+                            (!rb->pendingRotation || t->rotation() == *rb->pendingRotation);
+        if (b.structureDirty) {
+            RebuildBody(b);
+        } else if (!atMoveTarget && b.watch.Compare(t) != 0) {
+            btTransform frame = BodyFrame(b);
+            b.body->setWorldTransform(frame);
+            b.body->setInterpolationWorldTransform(frame);
+            if (!rb->isKinematic()) b.body->activate(true);
+            dynamics->updateSingleAabb(b.body.get());
+            b.watch.Capture(t);
+        }
+        if (rb->pendingPosition || rb->pendingRotation) {
+            Vector3 p = rb->pendingPosition.value_or(t->position());
+            Quaternion q = rb->pendingRotation.value_or(t->rotation()).normalized();
+            rb->pendingPosition.reset();
+            rb->pendingRotation.reset();
+            btTransform frame = physics::MakeTransform(p + q * b.centerOfMass, q);
+            b.body->setWorldTransform(frame);
+            if (rb->isKinematic()) {
+                b.moveTarget = true; // the interpolation pose stays: the step derives the move's velocity
+            } else {
+                b.body->setInterpolationWorldTransform(frame);
+                b.body->activate(true);
+            }
+            dynamics->updateSingleAabb(b.body.get());
+        }
+    }
+    for (auto& [id, cp] : colliders) {
+        ColliderState& c = *cp;
+        Collider* col = c.collider;
+        Transform* t = col->transform();
+        if (c.dirty) {
+            Place(c);
+            continue;
+        }
+        int change = c.watch.Compare(t);
+        if (change == 2) {
+            Place(c);
+            continue;
+        }
+        if ((col->gameObject()->layer & 31) != c.layer) {
+            c.layer = col->gameObject()->layer & 31;
+            RefreshObject(c);
+        }
+        if (change == 0) continue;
+        if (t->lossyScale() != c.scale) {
+            Place(c);
+            continue;
+        }
+        if (c.object) {
+            UpdateStandalonePose(c);
+        } else if (c.body && c.childIndex >= 0 && c.body->compound) {
+            btTransform local = BodyFrame(*c.body).inverse() * ColliderPose(c);
+            if (Differs(local, c.bodyLocal)) {
+                c.bodyLocal = local;
+                c.body->compound->updateChildTransform(c.childIndex, local, true);
+                if (c.body->inWorld) dynamics->updateSingleAabb(c.body->body.get());
+            }
+        }
+        c.watch.Capture(t);
+    }
+}
+
+void PhysicsWorld::Impl::SyncIfStale() {
+    World* w = World::Current();
+    if (autoSyncTransforms || !w || w->time().frameCount != syncedFrame || w->time().fixedTime != syncedFixedTime)
+        Sync();
+}
+
+void PhysicsWorld::Impl::WriteBack() {
+    for (auto& [id, bp] : bodies) {
+        BodyState& b = *bp;
+        if (!b.inWorld) continue;
+        Rigidbody* rb = b.rigidbody;
+        bool moved = false;
+        if (rb->isKinematic()) {
+            moved = b.moveTarget;
+            b.moveTarget = false;
+        } else {
+            moved = b.body->isActive();
+            float maxW = rb->maxAngularVelocity();
+            btVector3 w = b.body->getAngularVelocity();
+            if (w.length2() > maxW * maxW) b.body->setAngularVelocity(w * (maxW / w.length()));
+        }
+        if (!moved) continue;
+        const btTransform& frame = b.body->getWorldTransform();
+        Quaternion q = FromBt(frame.getRotation()).normalized();
+        Vector3 p = FromBt(frame.getOrigin()) - q * b.centerOfMass;
+        Transform* t = rb->transform();
+        t->SetPositionAndRotation(p, q);
+        b.watch.Capture(t);
+        for (auto* c : b.members) {
+            if (c->object) UpdateStandalonePose(*c);
+            c->watch.Capture(c->collider->transform());
+        }
+    }
+}
+
+void PhysicsWorld::Impl::Step(float dt) {
+    if (dt <= 0 || shuttingDown) return;
+    inStep = true;
+    auto handlers = preSimulation;
+    for (auto& [hid, fn] : handlers) {
+        try {
+            fn(dt);
+        } catch (const std::exception& e) {
+            Debug::LogException(e);
+        }
+    }
+    Sync();
+    for (auto& [id, bp] : bodies) {
+        BodyState& b = *bp;
+        if (!b.inWorld) continue;
+        Rigidbody* rb = b.rigidbody;
+        auto damping = [dt](float drag) {
+            return drag <= 0 ? 0.0f : std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
+        };
+        b.body->setDamping(damping(rb->drag()), damping(rb->angularDrag()));
+        b.preStepVelocity = FromBt(b.body->getLinearVelocity());
+        b.preStepAngularVelocity = FromBt(b.body->getAngularVelocity());
+    }
+    dynamics->stepSimulation(dt, 0, dt);
+    WriteBack();
+    ++steps;
+    inStep = false;
+    DeliverMessages();
+}
+
+// ---- PhysicsWorld ----
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) { order = 1000; }
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld& PhysicsWorld::Get(World& world) {
+    if (auto* p = world.GetSystem<PhysicsWorld>()) return *p;
+    return world.AddSystem<PhysicsWorld>();
+}
+
+PhysicsWorld* PhysicsWorld::Find(World& world) { return world.GetSystem<PhysicsWorld>(); }
+
+PhysicsWorld& PhysicsWorld::Current() { return Get(World::Require()); }
+
+Vector3 PhysicsWorld::gravity() const { return impl_->gravity; }
+bool PhysicsWorld::queriesHitTriggers() const { return impl_->queriesHitTriggers; }
+void PhysicsWorld::SetQueriesHitTriggers(bool value) { impl_->queriesHitTriggers = value; }
+bool PhysicsWorld::autoSyncTransforms() const { return impl_->autoSyncTransforms; }
+void PhysicsWorld::SetAutoSyncTransforms(bool value) { impl_->autoSyncTransforms = value; }
+
+void PhysicsWorld::SetGravity(Vector3 value) {
+    impl_->gravity = value;
+    impl_->dynamics->setGravity(ToBt(value));
+    for (auto& [id, b] : impl_->bodies)
+        if (b->inWorld && !b->rigidbody->isKinematic() && b->rigidbody->useGravity()) b->body->activate(true);
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+    if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31)
+        throw ArgumentOutOfRangeException("Layer numbers must be between 0 and 31.");
+    auto set = [&](int a, int b) {
+        if (ignore) impl_->layerCollides[a] &= ~(1u << b);
+        else impl_->layerCollides[a] |= 1u << b;
+    };
+    bool before = impl_->LayersCollide(layer1, layer2);
+    set(layer1, layer2);
+    set(layer2, layer1);
+    if (before == impl_->LayersCollide(layer1, layer2)) return;
+    for (auto& [id, c] : impl_->colliders)
+        if (c->layer == layer1 || c->layer == layer2) impl_->RefreshObject(*c);
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int layer1, int layer2) const {
+    if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31)
+        throw ArgumentOutOfRangeException("Layer numbers must be between 0 and 31.");
+    return !impl_->LayersCollide(layer1, layer2);
+}
+
+void PhysicsWorld::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
+    if (!a || !b) throw ArgumentNullException("IgnoreCollision needs two colliders.", a ? "collider2" : "collider1");
+    std::pair key{std::min(a->GetInstanceID(), b->GetInstanceID()), std::max(a->GetInstanceID(), b->GetInstanceID())};
+    bool changed = ignore ? impl_->ignoredPairs.insert(key).second : impl_->ignoredPairs.erase(key) > 0;
+    if (!changed) return;
+    for (Collider* c : {a, b})
+        if (auto* s = c->physicsState(); s && s->world == impl_.get()) impl_->RefreshObject(*s);
+}
+
+bool PhysicsWorld::GetIgnoreCollision(const Collider* a, const Collider* b) const {
+    if (!a || !b) return false;
+    return impl_->ignoredPairs.count({std::min(a->GetInstanceID(), b->GetInstanceID()),
+                                      std::max(a->GetInstanceID(), b->GetInstanceID())}) > 0;
+}
+
+bool PhysicsWorld::CanCollide(const Collider* a, const Collider* b) const {
+    if (!a || !b) return false;
+    auto* sa = a->physicsState();
+    auto* sb = b->physicsState();
+    return sa && sb && sa->world == impl_.get() && sb->world == impl_.get() && impl_->CanCollide(*sa, *sb);
+}
+
+void PhysicsWorld::SyncTransforms() { impl_->Sync(); }
+void PhysicsWorld::Simulate(float dt) { impl_->Step(dt); }
+int PhysicsWorld::stepCount() const { return impl_->steps; }
+
+int PhysicsWorld::AddPreSimulationHandler(std::function<void(float)> handler) {
+    int id = ++impl_->nextHandlerId;
+    impl_->preSimulation.emplace_back(id, std::move(handler));
+    return id;
+}
+
+void PhysicsWorld::RemovePreSimulationHandler(int id) {
+    auto& v = impl_->preSimulation;
+    v.erase(std::remove_if(v.begin(), v.end(), [id](auto& e) { return e.first == id; }), v.end());
+}
+
+void PhysicsWorld::Register(Collider* collider) {
+    if (!collider || collider->physicsState()) return;
+    auto state = std::make_unique<ColliderState>();
+    state->collider = collider;
+    state->world = impl_.get();
+    state->id = collider->GetInstanceID();
+    ColliderState& c = *state;
+    impl_->colliders[c.id] = std::move(state);
+    collider->SetPhysicsState(&c, this);
+    impl_->Place(c);
+}
+
+void PhysicsWorld::Unregister(Collider* collider, bool sendExits) {
+    if (!collider) return;
+    auto it = impl_->colliders.find(collider->GetInstanceID());
+    if (it == impl_->colliders.end()) return;
+    if (sendExits) impl_->SendExitsFor(collider);
+    impl_->Detach(*it->second);
+    impl_->colliders.erase(it);
+    collider->SetPhysicsState(nullptr, nullptr);
+}
+
+void PhysicsWorld::ColliderChanged(Collider* collider) {
+    if (auto* s = collider ? collider->physicsState() : nullptr; s && s->world == impl_.get()) impl_->Place(*s);
+}
+
+void PhysicsWorld::Register(Rigidbody* rb) {
+    if (!rb || rb->physicsState()) return;
+    auto state = std::make_unique<BodyState>();
+    state->rigidbody = rb;
+    state->world = impl_.get();
+    state->id = rb->GetInstanceID();
+    BodyState& b = *state;
+    impl_->bodies[b.id] = std::move(state);
+    rb->SetPhysicsState(&b, this);
+    impl_->RebuildBody(b);
+    auto& d = rb->detached();
+    b.body->setLinearVelocity(ToBt(d.velocity));
+    b.body->setAngularVelocity(ToBt(d.angularVelocity));
+    // Colliders below the body that were static until now join it.
+    for (Collider* col : rb->gameObject()->GetComponentsInChildren<Collider>())
+        if (auto* s = col->physicsState(); s && s->world == impl_.get() && s->body != &b) impl_->Place(*s);
+}
+
+void PhysicsWorld::Unregister(Rigidbody* rb) {
+    if (!rb) return;
+    auto it = impl_->bodies.find(rb->GetInstanceID());
+    if (it == impl_->bodies.end()) return;
+    BodyState& b = *it->second;
+    auto& d = rb->detached();
+    d.velocity = FromBt(b.body->getLinearVelocity());
+    d.angularVelocity = FromBt(b.body->getAngularVelocity());
+    impl_->RemoveBodyFromWorld(b);
+    auto members = b.members;
+    impl_->bodies.erase(it);
+    rb->SetPhysicsState(nullptr, nullptr);
+    // Its colliders become static (or join a body further up) once the body is gone.
+    for (auto* c : members) {
+        if (c->object) {
+            if (c->objectInWorld) impl_->dynamics->removeCollisionObject(c->object.get());
+            c->objectInWorld = false;
+            c->object.reset();
+        }
+        c->body = nullptr;
+        c->childIndex = -1;
+        c->shape.reset();
+    }
+    for (auto* c : members) impl_->Place(*c);
+}
+
+void PhysicsWorld::BodyChanged(Rigidbody* rb) {
+    if (auto* s = rb ? rb->physicsState() : nullptr; s && s->world == impl_.get()) {
+        // Concave meshes switch between tree and hull with the kinematic flag.
+        bool reshape = false;
+        for (auto* c : s->members)
+            if (!c->geometry.convex) reshape = true;
+        if (reshape) {
+            auto members = s->members;
+            for (auto* c : members) impl_->Place(*c);
+        }
+        impl_->RebuildBody(*s);
+    }
+}
+
+void PhysicsWorld::FixedStep() {
+    World* w = World::Current();
+    impl_->Step(w ? w->time().fixedDeltaTime : Time::fixedDeltaTime());
+}
+
+void PhysicsWorld::Shutdown() { impl_->shuttingDown = true; }
+
+} // namespace engine

@@ -1,0 +1,108 @@
+#pragma once
+// Internal to engine_physics: the Bullet world behind a PhysicsWorld.
+#include "engine/core/Ref.h"
+#include "engine/physics/BulletInternal.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+struct PhysicsWorld::Impl {
+    Impl();
+    ~Impl();
+
+    // Bullet world.
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+
+    // Members, by instance id (ordered, so sync and messages run in a stable order).
+    std::map<int, std::unique_ptr<physics::ColliderState>> colliders;
+    std::map<int, std::unique_ptr<physics::BodyState>> bodies;
+    bool attachmentsDirty = false; // a body came or went: colliders re-check which body they belong to
+
+    // Collision settings.
+    Vector3 gravity{0.0f, -9.81f, 0.0f};
+    bool queriesHitTriggers = true;
+    bool autoSyncTransforms = false;
+    std::array<uint32_t, 32> layerCollides; // bit j of entry i: layers i and j collide
+    std::set<std::pair<int, int>> ignoredPairs; // collider instance ids, smaller first
+
+    // Touching pairs of the last step (collider ids, smaller first).
+    struct PairRecord {
+        Ref<Collider> a;
+        Ref<Collider> b;
+        bool trigger = false;
+        bool announced = false; // its Enter went out: a later leave owes an Exit
+    };
+    std::map<std::pair<int, int>, PairRecord> touching;
+
+    std::vector<std::pair<int, std::function<void(float)>>> preSimulation;
+    int nextHandlerId = 0;
+    int steps = 0;
+    int addedSinceOptimize = 0; // the broadphase tree is rebuilt after many additions
+    bool shuttingDown = false;
+    bool inStep = false;
+    // Frame stamp of the last sync, so queries sync at most once per frame unless asked.
+    int syncedFrame = -1;
+    float syncedFixedTime = -1;
+
+    // Registration and sync (PhysicsWorld.cpp).
+    void Place(physics::ColliderState& c);
+    void Detach(physics::ColliderState& c);
+    void RebuildBody(physics::BodyState& b);
+    void RemoveBodyFromWorld(physics::BodyState& b);
+    void RefreshObject(physics::ColliderState& c);
+    void UpdateStandalonePose(physics::ColliderState& c);
+    btTransform ColliderPose(const physics::ColliderState& c) const;
+    btTransform BodyFrame(const physics::BodyState& b) const;
+    void Sync();
+    void SyncIfStale();
+    void Step(float dt);
+    void WriteBack();
+
+    // Filters (PhysicsWorld.cpp).
+    bool LayersCollide(int a, int b) const { return (layerCollides[a & 31] >> (b & 31) & 1u) != 0; }
+    bool CanCollide(const physics::ColliderState& a, const physics::ColliderState& b) const;
+    bool ObjectsMayCollide(const btCollisionObject* a, const btCollisionObject* b) const;
+
+    // Messages (PhysicsEvents.cpp).
+    void DeliverMessages();
+    void SendExitsFor(Collider* leaving);
+
+    // Queries (PhysicsQueries.cpp). Filters reaching these have UseGlobal resolved.
+    bool Accept(const physics::ColliderState& c, const QueryFilter& filter) const;
+    float RayLength(Vector3 origin, Vector3 direction, float maxDistance) const;
+    btTransform CurrentPose(const physics::ColliderState& c) const;
+    // The accepted colliders of the objects whose bounds a ray (grown by `grow`) or a box touches.
+    void CandidatesAlongRay(Vector3 from, Vector3 to, Vector3 grow, const QueryFilter& filter,
+                            std::vector<physics::ColliderState*>& out);
+    void CandidatesInBox(btVector3 min, btVector3 max, const QueryFilter& filter, std::vector<physics::ColliderState*>& out);
+    void RayQuery(Vector3 origin, Vector3 direction, float maxDistance, const QueryFilter& filter, bool all,
+                  std::vector<RaycastHit>& hits);
+    void SweepQuery(const QueryShape& shape, Vector3 direction, float maxDistance, const QueryFilter& filter, bool all,
+                    std::vector<RaycastHit>& hits);
+    // needDepth: overlapping pairs get their true penetration (else any overlap is enough).
+    void ContactQuery(const QueryShape& shape, float maxDistance, const QueryFilter& filter, bool firstOnly,
+                      bool needDepth, std::vector<ShapeContact>& contacts);
+};
+
+namespace physics {
+// Bullet shapes for query volumes.
+std::unique_ptr<btConvexShape> BuildQueryShape(const QueryShape& shape, btTransform& pose);
+} // namespace physics
+
+} // namespace engine

@@ -1,0 +1,89 @@
+// The controller on a networked object: the state authority moves it in the network ticks and
+// every other peer places its copy from the replicated state.
+#include "engine/core/GameObject.h"
+#include "engine/kcc/CharacterController.h"
+#include "engine/net/NetworkObject.h"
+#include "engine/net/NetworkPrefabTable.h"
+#include "engine/net/NetworkRunner.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Physics.h"
+#include "tests/support/NetCluster.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using namespace engine::kcc;
+using testing_support::NetCluster;
+
+namespace {
+
+struct ApePrefab {
+    ApePrefab() {
+        id = net::NetworkPrefabTable::Register("test/Ape", [] {
+            auto* go = GameObject::Create("Ape");
+            go->AddComponent<net::NetworkObject>();
+            go->AddComponent<CharacterController>();
+            return go;
+        });
+    }
+    ~ApePrefab() { net::NetworkPrefabTable::Unregister("test/Ape"); }
+    net::NetworkPrefabId id;
+};
+
+void Floor() {
+    auto* go = GameObject::Create("Floor");
+    go->transform()->SetPosition({0, -0.5f, 0});
+    go->AddComponent<BoxCollider>()->SetSize({100, 1, 100});
+}
+
+CharacterController* Copy(NetCluster& c, int peer, net::NetworkId id) {
+    auto* obj = c.Runner(peer)->FindObject(id);
+    return obj ? obj->GetComponent<CharacterController>() : nullptr;
+}
+
+} // namespace
+
+TEST(KccNetwork, TheOwnerMovesAndOtherPeersFollow) {
+    ApePrefab prefab;
+    NetCluster c(2);
+    for (int i = 0; i < 2; ++i) c.In(i, [] { Floor(); });
+    ASSERT_TRUE(c.StartAll());
+    auto* obj = c.In(0, [&] { return c.Runner(0)->Spawn(prefab.id, {0, 0, 0}, Quaternion::identity, c.Runner(0)->LocalPlayer()); });
+    ASSERT_NE(obj, nullptr);
+    c.Step(5);
+    auto* owner = obj->GetComponent<CharacterController>();
+    auto* proxy = Copy(c, 1, obj->Id());
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_TRUE(owner->HasStateAuthority());
+    EXPECT_FALSE(proxy->HasStateAuthority());
+
+    int ownerTicks = owner->FixedData().Tick;
+    c.In(0, [&] { owner->SetInputDirection({0, 0, 1}); });
+    c.Step(60); // one second at 60 frames per second
+    int ticks = owner->FixedData().Tick - ownerTicks;
+    EXPECT_NEAR(ticks, 60, 2) << "one move per network tick, not per fixed step";
+    float z = owner->FixedData().TargetPosition.z;
+    EXPECT_NEAR(z, 4.75f, 0.2f);
+    EXPECT_TRUE(owner->FixedData().IsGrounded);
+    EXPECT_EQ(proxy->FixedData().Tick, 0) << "copies do not simulate";
+    EXPECT_NEAR(proxy->FixedData().TargetPosition.z, z, 0.3f);
+    EXPECT_NEAR(proxy->transform()->position().z, proxy->FixedData().TargetPosition.z, 1e-4f);
+    EXPECT_NEAR(proxy->FixedData().RealSpeed, 5, 0.1f);
+    EXPECT_TRUE(proxy->FixedData().IsGrounded);
+
+    // The copy's capsule stands where the owner is, for the other peer's physics.
+    c.In(0, [&] { owner->SetInputDirection(Vector3::zero); });
+    c.Step(30);
+    float stopped = owner->FixedData().TargetPosition.z;
+    RaycastHit hit;
+    ASSERT_TRUE(c.In(1, [&] { return Physics::Raycast({0, 1, stopped + 5}, {0, 0, -1}, hit); }));
+    EXPECT_EQ(hit.collider.Get(), proxy->collider());
+    EXPECT_NEAR(hit.point.z, stopped + 0.35f, 0.02f);
+
+    // A teleport reaches the copy as a jump.
+    c.In(0, [&] { owner->SetPosition({10, 0, 10}); });
+    c.Step(10);
+    EXPECT_NEAR(proxy->FixedData().TargetPosition.x, 10, 1e-3f);
+    EXPECT_NEAR(proxy->transform()->position().z, 10, 1e-3f);
+}

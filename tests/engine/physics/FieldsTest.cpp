@@ -1,0 +1,52 @@
+#include "PhysicsFixture.h"
+
+#include "engine/core/Instantiate.h"
+#include "engine/core/Reflect.h"
+
+using namespace engine;
+using namespace physics_test;
+
+namespace {
+class Fields : public PhysicsFixture {
+protected:
+    void SetUp() override { LayerMask::SetLayerName(8, "Pickupable"); }
+};
+} // namespace
+
+TEST_F(Fields, CopiesKeepTheShapeTheBodyAndTheMesh) {
+    auto* box = Box("Crate", {0, 5, 0}, {1, 2, 3});
+    box->SetExcludeLayers(LayerMask::GetMask("Pickupable"));
+    auto* rb = Body(box);
+    rb->SetMass(4);
+    rb->SetUseGravity(false);
+    auto* mesh = Floor("Floor", 0, 5);
+    auto* boxCopy = Instantiate(box->gameObject())->GetComponent<BoxCollider>();
+    ExpectNear(boxCopy->size(), {1, 2, 3}, 0);
+    EXPECT_EQ(boxCopy->excludeLayers().value, 1 << 8);
+    auto* rbCopy = boxCopy->GetComponent<Rigidbody>();
+    EXPECT_EQ(rbCopy->mass(), 4.0f);
+    EXPECT_FALSE(rbCopy->useGravity());
+    auto* meshCopy = Instantiate(mesh->gameObject())->GetComponent<MeshCollider>();
+    EXPECT_EQ(meshCopy->sharedMesh(), mesh->sharedMesh());
+    // The copies are in the physics world as they are.
+    Object::DestroyImmediate(mesh->gameObject());
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, 20, ~0));
+    EXPECT_EQ(hit.collider.Get(), box); // lower id of the two crates at the same spot
+    ASSERT_TRUE(Physics::Raycast({3, 10, 3}, {0, -1, 0}, hit, 20));
+    EXPECT_EQ(hit.collider.Get(), meshCopy);
+}
+
+TEST_F(Fields, LayerMasksReadAsNumbersOrNames) {
+    auto* box = Box("Crate", {0, 0, 0}, {1, 1, 1});
+    ReadContext ctx("test.json");
+    ASSERT_TRUE(FieldsFromJson(ReflectedOf(*box), {{"excludeLayers", {"Pickupable", "Default"}}, {"size", {2, 2, 2}}}, ctx));
+    EXPECT_EQ(box->excludeLayers().value, (1 << 8) | 1);
+    ExpectNear(box->size(), {2, 2, 2}, 0);
+    ASSERT_TRUE(FieldsFromJson(ReflectedOf(*box), {{"excludeLayers", 4}}, ctx));
+    EXPECT_EQ(box->excludeLayers().value, 4);
+    log.Clear();
+    EXPECT_FALSE(FieldsFromJson(ReflectedOf(*box), {{"excludeLayers", {"Nowhere"}}}, ctx));
+    EXPECT_EQ(box->excludeLayers().value, 4);
+    EXPECT_EQ(ctx.errorCount(), 1);
+}

@@ -1,0 +1,234 @@
+#include "PhysicsFixture.h"
+
+#include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsMessages.h"
+
+#include <functional>
+
+using namespace engine;
+using namespace physics_test;
+
+namespace {
+
+// Writes "who:Kind:other" for every message it gets.
+class Listener : public Behaviour, public ITriggerReceiver, public ICollisionReceiver {
+    ENGINE_COMPONENT(Listener)
+public:
+    testing_support::Trace* trace = nullptr;
+    std::vector<Collision> collisions;
+    std::function<void()> onEnter;
+
+    void OnTriggerEnter(Collider* other) override { Add("TriggerEnter", other); }
+    void OnTriggerStay(Collider* other) override { Add("TriggerStay", other); }
+    void OnTriggerExit(Collider* other) override { Add("TriggerExit", other); }
+    void OnCollisionEnter(const Collision& c) override {
+        collisions.push_back(c);
+        Add("CollisionEnter", c.collider.Get());
+    }
+    void OnCollisionStay(const Collision& c) override { Add("CollisionStay", c.collider.Get()); }
+    void OnCollisionExit(const Collision& c) override { Add("CollisionExit", c.collider.Get()); }
+
+private:
+    void Add(const char* kind, Collider* other) {
+        if (trace) trace->Add(gameObject()->name(), std::string(kind) + ":" + (other ? other->name() : "null"));
+        if (onEnter && std::string(kind).find("Enter") != std::string::npos) onEnter();
+    }
+};
+
+class Messages : public PhysicsFixture {
+protected:
+    Listener* Listen(Component* c) {
+        auto* l = c->gameObject()->AddComponent<Listener>();
+        l->trace = &trace;
+        return l;
+    }
+    // Steps until `done` or a limit, returning the trace of each step as one line.
+    std::vector<std::string> Steps(int n, const std::function<void(int)>& before) {
+        std::vector<std::string> lines;
+        for (int i = 1; i <= n; ++i) {
+            trace.Clear();
+            if (before) before(i);
+            Frame(0.02f);
+            lines.push_back(trace.Joined());
+        }
+        return lines;
+    }
+};
+
+} // namespace
+
+TEST_F(Messages, TriggerEnterStayExitAsABodyPassesThrough) {
+    Box("Gate", {0, 0, 5}, {2, 2, 2}, 0, true);
+    auto* ball = Sphere("Ball", {0, 0, 0}, 0.5f);
+    auto* rb = Body(ball, true);
+    Listen(GameObject::Find("Gate")->transform());
+    Listen(ball);
+    auto lines = Steps(18, [&](int i) { rb->MovePosition({0, 0, 0.4f * static_cast<float>(i)}); });
+    // The ball's front reaches z = 4 at step 9 (z 3.6); its back leaves z = 6 at step 17 (z 6.8).
+    for (int i = 1; i <= 8; ++i) EXPECT_EQ(lines[i - 1], "") << i;
+    EXPECT_EQ(lines[8], "Gate:TriggerEnter:Ball Ball:TriggerEnter:Gate");
+    for (int i = 10; i <= 16; ++i) EXPECT_EQ(lines[i - 1], "Gate:TriggerStay:Ball Ball:TriggerStay:Gate") << i;
+    EXPECT_EQ(lines[16], "Gate:TriggerExit:Ball Ball:TriggerExit:Gate");
+    EXPECT_EQ(lines[17], "");
+    ExpectNear(ball->transform()->position(), {0, 0, 7.2f}, 1e-5f);
+}
+
+TEST_F(Messages, ReceiversOnTheBodyObjectAndDisabledBehavioursHearToo) {
+    Box("Gate", {0, 0, 0}, {2, 2, 2}, 0, true);
+    auto* root = GameObject::Create("Root");
+    root->transform()->SetPosition({0, 0, -5});
+    auto* rb = root->AddComponent<Rigidbody>();
+    rb->SetIsKinematic(true);
+    auto* child = GameObject::Create("Probe");
+    child->transform()->SetParent(root->transform(), false);
+    child->AddComponent<SphereCollider>()->SetRadius(0.25f);
+    auto* onRoot = Listen(root->transform());
+    onRoot->SetEnabled(false);
+    Listen(child->transform());
+    Frame();
+    trace.Clear();
+    rb->MovePosition({0, 0, 0});
+    Frame();
+    EXPECT_EQ(trace.Joined(), "Probe:TriggerEnter:Gate Root:TriggerEnter:Gate");
+}
+
+TEST_F(Messages, StaticTriggersAndStaticCollidersDoNotMeet) {
+    Box("Gate", {0, 0, 0}, {2, 2, 2}, 0, true);
+    Listen(Sphere("Rock", {0, 0, 0}, 0.5f));
+    Frames(3);
+    EXPECT_EQ(trace.Joined(), "");
+}
+
+TEST_F(Messages, LeavingColliderEndsItsPairsAtOnce) {
+    auto* gate = Box("Gate", {0, 0, 0}, {2, 2, 2}, 0, true);
+    auto* ball = Sphere("Ball", {0, 0, 0}, 0.5f);
+    Body(ball, true);
+    Listen(gate);
+    Listen(ball);
+    Frame();
+    EXPECT_EQ(trace.Joined(), "Gate:TriggerEnter:Ball Ball:TriggerEnter:Gate");
+    trace.Clear();
+    gate->SetEnabled(false);
+    EXPECT_EQ(trace.Joined(), "Ball:TriggerExit:Gate");
+    trace.Clear();
+    Frame();
+    EXPECT_EQ(trace.Joined(), "");
+    gate->SetEnabled(true);
+    Frame();
+    EXPECT_EQ(trace.Joined(), "Gate:TriggerEnter:Ball Ball:TriggerEnter:Gate");
+    trace.Clear();
+    Object::Destroy(ball->gameObject());
+    Frame(); // destroyed at the end of this frame: the gate hears of it then
+    EXPECT_EQ(trace.Joined(), "Gate:TriggerStay:Ball Ball:TriggerStay:Gate Gate:TriggerExit:Ball");
+}
+
+TEST_F(Messages, FallingBallCollidesWithContactsAndRelativeVelocity) {
+    auto* ground = Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    auto* ball = Sphere("Ball", {0, 1.5f, 0}, 0.5f);
+    auto* rb = Body(ball);
+    auto* ballEar = Listen(ball);
+    auto* groundEar = Listen(ground);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40; ++i) {
+        trace.Clear();
+        Frame();
+        lines.push_back(trace.Joined());
+    }
+    int enter = -1;
+    for (int i = 0; i < 40 && enter < 0; ++i)
+        if (!lines[i].empty()) enter = i;
+    ASSERT_GT(enter, 5);
+    EXPECT_EQ(lines[enter], "Ground:CollisionEnter:Ball Ball:CollisionEnter:Ground");
+    EXPECT_EQ(lines[enter + 1], "Ground:CollisionStay:Ball Ball:CollisionStay:Ground");
+    ASSERT_EQ(ballEar->collisions.size(), 1u);
+    const Collision& hit = ballEar->collisions[0];
+    EXPECT_EQ(hit.collider.Get(), ground);
+    EXPECT_EQ(hit.rigidbody.Get(), nullptr);
+    EXPECT_EQ(hit.gameObject(), ground->gameObject());
+    ASSERT_GE(hit.contactCount(), 1);
+    const ContactPoint& cp = hit.GetContact(0);
+    ExpectNear(cp.normal, {0, 1, 0}, 1e-3f);
+    EXPECT_LE(cp.separation, 0.01f);
+    EXPECT_EQ(cp.thisCollider.Get(), ball);
+    // The contact point lies on the ball: point + normal * (radius - separation) is its centre.
+    ExpectNear(cp.point + cp.normal * (0.5f - cp.separation), rb->position(), 0.02f);
+    // Fallen 1 m: about 4.4 m/s, upwards as seen from the ball.
+    EXPECT_NEAR(hit.relativeVelocity.y, 4.43f, 0.25f);
+    EXPECT_GT(hit.impulse.y, 0);
+    ASSERT_EQ(groundEar->collisions.size(), 1u);
+    ExpectNear(groundEar->collisions[0].GetContact(0).normal, {0, -1, 0}, 1e-3f);
+    EXPECT_NEAR(groundEar->collisions[0].relativeVelocity.y, -4.43f, 0.25f);
+    EXPECT_EQ(groundEar->collisions[0].rigidbody.Get(), rb);
+    EXPECT_NEAR(rb->position().y, 0.5f, 0.02f);
+
+    trace.Clear();
+    rb->SetPosition({0, 10, 0});
+    Frame();
+    EXPECT_EQ(trace.Joined(), "Ground:CollisionExit:Ball Ball:CollisionExit:Ground");
+    EXPECT_THROW(hit.GetContact(hit.contactCount()), IndexOutOfRangeException);
+}
+
+TEST_F(Messages, KinematicAgainstStaticMakesNoCollision) {
+    Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    auto* block = Box("Block", {0, 0.25f, 0}, {1, 1, 1});
+    Body(block, true);
+    Listen(block);
+    Frames(3);
+    EXPECT_EQ(trace.Joined(), "");
+}
+
+TEST_F(Messages, CollisionFiltersLetTheBallFallThrough) {
+    struct Case {
+        const char* label;
+        std::function<void(Collider* ball, Collider* ground, Rigidbody* rb)> setup;
+        bool fallsThrough;
+    };
+    const Case cases[] = {
+        {"nothing filtered", [](Collider*, Collider*, Rigidbody*) {}, false},
+        {"layers ignore each other", [](Collider*, Collider*, Rigidbody*) { Physics::IgnoreLayerCollision(8, 9); }, true},
+        {"other layer pair ignored", [](Collider*, Collider*, Rigidbody*) { Physics::IgnoreLayerCollision(8, 10); }, false},
+        {"pair ignored", [](Collider* b, Collider* g, Rigidbody*) { Physics::IgnoreCollision(b, g); }, true},
+        {"pair ignored then restored",
+         [](Collider* b, Collider* g, Rigidbody*) {
+             Physics::IgnoreCollision(b, g);
+             Physics::IgnoreCollision(g, b, false);
+         },
+         false},
+        {"ball excludes the ground's layer", [](Collider* b, Collider*, Rigidbody*) { b->SetExcludeLayers(1 << 9); }, true},
+        {"ground excludes the ball's layer", [](Collider*, Collider* g, Rigidbody*) { g->SetExcludeLayers(1 << 8); }, true},
+        {"body detects no collisions", [](Collider*, Collider*, Rigidbody* rb) { rb->SetDetectCollisions(false); }, true},
+        {"ground is a trigger", [](Collider*, Collider* g, Rigidbody*) { g->SetIsTrigger(true); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        World w(c.label);
+        World::Scope s(w);
+        PhysicsWorld::Get(w);
+        auto* ground = Box("Ground", {0, -0.5f, 0}, {20, 1, 20}, 9);
+        auto* ball = Sphere("Ball", {0, 1, 0}, 0.5f, 8);
+        auto* rb = Body(ball);
+        c.setup(ball, ground, rb);
+        w.StepFrames(50, 0.02f);
+        if (c.fallsThrough) EXPECT_LT(rb->position().y, -1.0f);
+        else EXPECT_NEAR(rb->position().y, 0.5f, 0.02f);
+        EXPECT_EQ(Physics::GetIgnoreCollision(ball, ground), std::string(c.label).rfind("pair ignored", 0) == 0 &&
+                                                                 std::string(c.label) == "pair ignored");
+        w.Shutdown();
+    }
+}
+
+TEST_F(Messages, ReceiverThatDisablesAColliderDuringDeliveryIsSafe) {
+    auto* gate = Box("Gate", {0, 0, 0}, {2, 2, 2}, 0, true);
+    auto* other = Box("Other", {0, 0, 0}, {2, 2, 2}, 0, true);
+    auto* ball = Sphere("Ball", {0, 0, 0}, 0.5f);
+    Body(ball, true);
+    auto* ear = Listen(ball);
+    ear->onEnter = [&] { other->SetEnabled(false); gate->SetEnabled(false); };
+    Frame();
+    // The first enter disables both triggers: the announced pair ends with an Exit, the other
+    // one was never announced and stays silent.
+    EXPECT_EQ(trace.Joined(), "Ball:TriggerEnter:Gate Ball:TriggerExit:Gate");
+    trace.Clear();
+    Frames(2);
+    EXPECT_EQ(trace.Joined(), "");
+}
