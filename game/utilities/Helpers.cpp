@@ -8,17 +8,17 @@
 
 namespace Helpers::Physics {
 
-std::pair<engine::Vector3, engine::Vector3> PhysicsUtil::GetPoints(const Orvane::Layer::CapsuleCollider& coll) {
+std::pair<engine::Vector3, engine::Vector3> PhysicsUtil::GetPoints(const engine::CapsuleCollider& coll) {
     engine::Vector3 axis = engine::Vector3::zero;
-    switch (coll.direction) {
+    switch (coll.direction()) {
     case 0: axis.x = 1.0f; break;
     case 1: axis.y = 1.0f; break;
     case 2: axis.z = 1.0f; break;
     default: throw engine::IndexOutOfRangeException("Invalid Vector3 index!");
     }
-    float s = coll.height * 0.5f - coll.radius;
+    float s = coll.height() * 0.5f - coll.radius();
     const engine::Transform* tf = coll.transform();
-    return {tf->TransformPoint(coll.center + axis * s), tf->TransformPoint(coll.center - axis * s)};
+    return {tf->TransformPoint(coll.center() + axis * s), tf->TransformPoint(coll.center() - axis * s)};
 }
 
 } // namespace Helpers::Physics
@@ -40,8 +40,8 @@ int BitUtil::OverrideBit(int self, int bitPosition, bool bitValue) {
     return static_cast<int>(result);
 }
 
-Orvane::Layer::LayerMask BitUtil::Flag(Orvane::Layer::LayerMask mask, const std::string& layerName, bool value) {
-    mask.value = OverrideBit(mask.value, Orvane::Layer::LayerMask::NameToLayer(layerName), value);
+engine::LayerMask BitUtil::Flag(engine::LayerMask mask, const std::string& layerName, bool value) {
+    mask.value = OverrideBit(mask.value, engine::LayerMask::NameToLayer(layerName), value);
     return mask;
 }
 

@@ -3,7 +3,8 @@
 // interpolation window.
 #include "engine/core/Transform.h"
 #include "engine/core/Vector3.h"
-#include "game/utilities/PhysicsLayer.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/LayerMask.h"
 
 #include <string>
 #include <utility>
@@ -17,8 +18,8 @@ namespace Helpers::Physics {
 class PhysicsUtil {
 public:
     // World positions of the centres of the capsule's two end spheres, the one along the
-    // positive axis first. An axis index outside 0..2 raises IndexOutOfRangeException.
-    static std::pair<engine::Vector3, engine::Vector3> GetPoints(const Orvane::Layer::CapsuleCollider& coll);
+    // positive axis first: the transform (scale included) applied to the local points.
+    static std::pair<engine::Vector3, engine::Vector3> GetPoints(const engine::CapsuleCollider& coll);
 };
 
 } // namespace Helpers::Physics
@@ -40,7 +41,7 @@ public:
     // `self` with the bit set or cleared; a position outside 0..31 raises.
     static int OverrideBit(int self, int bitPosition, bool bitValue);
     // The mask with the named layer's bit set or cleared; an unknown layer raises.
-    static Orvane::Layer::LayerMask Flag(Orvane::Layer::LayerMask mask, const std::string& layerName, bool value);
+    static engine::LayerMask Flag(engine::LayerMask mask, const std::string& layerName, bool value);
 };
 
 } // namespace Helpers::Bits

@@ -1,13 +1,14 @@
 #include "game/utilities/SceneComponents.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/physics/Physics.h"
 
 void FollowTarget::Update() {
     if (auto* t = target.Get()) transform()->SetPosition(t->position());
 }
 
 void Utility::IgnoreCollider::Start() {
-    for (auto& other : colliders) Orvane::Layer::Physics::IgnoreCollision(thisCollider.Get(), other.Get());
+    for (auto& other : colliders) engine::Physics::IgnoreCollision(thisCollider.Get(), other.Get());
 }
 
 void Utility::MeshMaterialSetter::SetMaterial(size_t slot, std::shared_ptr<engine::render::Material> material) {

@@ -4,8 +4,8 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/utilities/PhysicsLayer.h"
 
 #include <memory>
 #include <vector>
@@ -28,8 +28,8 @@ namespace Utility {
 class IgnoreCollider : public engine::Behaviour {
     ENGINE_COMPONENT(IgnoreCollider)
 public:
-    engine::Ref<Orvane::Layer::Collider> thisCollider;
-    std::vector<engine::Ref<Orvane::Layer::Collider>> colliders;
+    engine::Ref<engine::Collider> thisCollider;
+    std::vector<engine::Ref<engine::Collider>> colliders;
 
     void Reflect(engine::FieldVisitor& v) override {
         v("thisCollider", thisCollider);

@@ -12,7 +12,7 @@
 
 using namespace engine;
 using Helpers::Bits::BitUtil;
-using Orvane::Layer::LayerMask;
+using engine::LayerMask;
 
 TEST(MathUtilsTable, RangeMappingsAndClamps) {
     struct Row {
@@ -83,15 +83,15 @@ TEST_F(PhysicsHelpers, LayerFlagsByName) {
 
 TEST_F(PhysicsHelpers, CapsuleEndPointsFollowAxisAndTransform) {
     auto* go = GameObject::Create("capsule");
-    auto* capsule = go->AddComponent<Orvane::Layer::CapsuleCollider>();
-    capsule->height = 2;
-    capsule->radius = 0.5f;
+    auto* capsule = go->AddComponent<CapsuleCollider>();
+    capsule->SetHeight(2);
+    capsule->SetRadius(0.5f);
     auto [top, bottom] = Helpers::Physics::PhysicsUtil::GetPoints(*capsule);
     EXPECT_TRUE(ExtensionVectors::FastTheSame(top, Vector3(0, 0.5f, 0), 1e-6f));
     EXPECT_TRUE(ExtensionVectors::FastTheSame(bottom, Vector3(0, -0.5f, 0), 1e-6f));
 
-    capsule->direction = 2;
-    capsule->center = Vector3(0, 1, 0);
+    capsule->SetDirection(2);
+    capsule->SetCenter(Vector3(0, 1, 0));
     go->transform()->SetPosition(Vector3(10, 0, 0));
     go->transform()->SetLocalScale(Vector3(2, 2, 2));
     go->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
@@ -100,8 +100,9 @@ TEST_F(PhysicsHelpers, CapsuleEndPointsFollowAxisAndTransform) {
     EXPECT_TRUE(ExtensionVectors::FastTheSame(top, Vector3(11, 2, 0), 1e-5f));
     EXPECT_TRUE(ExtensionVectors::FastTheSame(bottom, Vector3(9, 2, 0), 1e-5f));
 
-    capsule->direction = 3;
-    EXPECT_THROW(Helpers::Physics::PhysicsUtil::GetPoints(*capsule), engine::IndexOutOfRangeException);
+    // The collider itself refuses a fourth axis, so the end points never see one.
+    EXPECT_THROW(capsule->SetDirection(3), engine::ArgumentOutOfRangeException);
+    EXPECT_EQ(capsule->direction(), 2);
 }
 
 TEST_F(PhysicsHelpers, DestroyAllChildrenTakesEffectAtTheEndOfTheFrame) {

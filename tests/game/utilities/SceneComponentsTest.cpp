@@ -1,3 +1,5 @@
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
 #include "game/utilities/EditorAttributes.h"
 #include "game/utilities/Registration.h"
 #include "game/utilities/SceneComponents.h"
@@ -90,18 +92,18 @@ TEST_F(SceneComponents, FollowTargetCopiesPositionOnlyAndStopsWhenTheTargetGoes)
 }
 
 TEST_F(SceneComponents, IgnoreColliderPairsItsColliderWithEachListedOneAtStart) {
-    auto* self = GameObject::Create("self")->AddComponent<Orvane::Layer::Collider>();
-    auto* a = GameObject::Create("a")->AddComponent<Orvane::Layer::Collider>();
-    auto* b = GameObject::Create("b")->AddComponent<Orvane::Layer::Collider>();
-    auto* c = GameObject::Create("c")->AddComponent<Orvane::Layer::Collider>();
+    auto* self = GameObject::Create("self")->AddComponent<BoxCollider>();
+    auto* a = GameObject::Create("a")->AddComponent<BoxCollider>();
+    auto* b = GameObject::Create("b")->AddComponent<BoxCollider>();
+    auto* c = GameObject::Create("c")->AddComponent<BoxCollider>();
     auto* ignore = GameObject::Create("rule")->AddComponent<Utility::IgnoreCollider>();
     ignore->thisCollider = self;
     ignore->colliders = {a, b};
-    EXPECT_FALSE(Orvane::Layer::Physics::GetIgnoreCollision(self, a));
+    EXPECT_FALSE(Physics::GetIgnoreCollision(self, a));
     Frame();
-    EXPECT_TRUE(Orvane::Layer::Physics::GetIgnoreCollision(self, a));
-    EXPECT_TRUE(Orvane::Layer::Physics::GetIgnoreCollision(b, self));
-    EXPECT_FALSE(Orvane::Layer::Physics::GetIgnoreCollision(self, c));
+    EXPECT_TRUE(Physics::GetIgnoreCollision(self, a));
+    EXPECT_TRUE(Physics::GetIgnoreCollision(b, self));
+    EXPECT_FALSE(Physics::GetIgnoreCollision(self, c));
 }
 
 TEST_F(SceneComponents, MaterialSetterReplacesOneSlotOfThisRendererOnly) {
