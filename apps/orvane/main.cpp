@@ -4,10 +4,12 @@
 #include "engine/core/Application.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/InputTypes.h"
+#include "engine/kcc/KccRegistration.h"
 #include "engine/net/NetTypes.h"
 #include "engine/net/Transport.h"
 #include "engine/net/relay/InProcessNetwork.h"
 #include "engine/netfsm/NetfsmTypes.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UITypes.h"
 #include "engine/core/Log.h"
@@ -52,6 +54,7 @@ void RegisterGameTypes() {
     engine::ui::RegisterUITypes();
     engine::net::RegisterNetTypes();
     engine::netfsm::RegisterNetfsmTypes();
+    engine::kcc::RegisterKccTypes();
     KestrumGames::Services::RegisterServicesTypes();
     KestrumGames::Async::RegisterAsyncTypes();
     AdvanceObjectpool::RegisterPoolTypes();
@@ -86,6 +89,7 @@ int main(int argc, char** argv) {
 
     engine::World world("game");
     engine::input::InputSystem::Of(world);
+    engine::PhysicsWorld::Get(world);
     int exitCode = 0;
     {
         engine::World::Scope scope(world);

@@ -6,7 +6,7 @@
 #include "engine/core/Bounds.h"
 #include "engine/core/Quaternion.h"
 #include "engine/physics/LayerMask.h"
-#include "engine/physics/Ray.h"
+#include "engine/core/Ray.h"
 #include "engine/physics/RaycastHit.h"
 
 #include <memory>

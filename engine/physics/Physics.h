@@ -6,7 +6,7 @@
 #include "engine/core/Quaternion.h"
 #include "engine/core/Vector3.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/Ray.h"
+#include "engine/core/Ray.h"
 #include "engine/physics/RaycastHit.h"
 
 #include <span>

@@ -7,7 +7,7 @@
 #include "engine/core/Rect.h"
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
-#include "engine/render/Ray.h"
+#include "engine/core/Ray.h"
 
 #include <vector>
 

@@ -7,7 +7,7 @@
 #include "engine/core/Vector3.h"
 #include "engine/core/Vector4.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Ray.h"
+#include "engine/core/Ray.h"
 
 namespace engine {
 class Transform;
