@@ -2,10 +2,15 @@
 #include "engine/assets/ContentFile.h"
 #include "engine/assets/ContentScenes.h"
 #include "engine/core/Application.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/InputTypes.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/localization/LocalizationManager.h"
+#include "engine/platform/Window.h"
+#include "engine/platform/WindowSystem.h"
 #include "framework/async/MainThreadDispatcher.h"
 #include "framework/pools/DataAssetObjectPool.h"
 #include "framework/services/RuntimeAppServicesInitializer.h"
@@ -36,16 +41,11 @@ struct Options {
 
 // Every module's content types and start-up hooks, registered once per process.
 void RegisterGameTypes() {
+    engine::input::RegisterInputTypes();
     KestrumGames::Services::RegisterServicesTypes();
     KestrumGames::Async::RegisterAsyncTypes();
     AdvanceObjectpool::RegisterPoolTypes();
     Orvane::RegisterUtilities();
-}
-
-bool DisplayAvailable() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wl = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wl && *wl);
 }
 
 } // namespace
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     if (!opt.dataDir.empty()) engine::Application::SetPersistentDataPath(opt.dataDir);
     if (!opt.contentDir.empty()) engine::SetContentRoot(opt.contentDir);
     engine::OpenDefaultLogFile();
-    if (!opt.headless && !DisplayAvailable()) {
+    if (!opt.headless && !engine::platform::Window::DisplayNamed()) {
         engine::Debug::Log("No display found; running headless.");
         opt.headless = true;
     }
@@ -72,12 +72,26 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     engine::World world("game");
+    engine::input::InputSystem::Of(world);
     int exitCode = 0;
     {
         engine::World::Scope scope(world);
         engine::PlayerPrefs::UseFileStore();
         engine::Random::InitState(static_cast<int>(std::random_device{}()));
         engine::Application::quitting().Add([] { engine::PlayerPrefs::Save(); });
+
+        // Terms and the culture of the chosen language are in place before the first scene.
+        engine::localization::LocalizationManager::InitializeIfNeeded();
+
+        if (!opt.headless) {
+            std::string why;
+            if (engine::platform::WindowSystem::Install(world, engine::platform::WindowOptions{}, why)) {
+                engine::Debug::Log("Window open.");
+            } else {
+                engine::Debug::Log("No window (" + why + "); running headless.");
+                opt.headless = true;
+            }
+        }
 
         RegisterGameTypes();
         engine::RegisterContentScenes();

@@ -14,11 +14,12 @@ namespace {
 
 class TasksInAWorld : public testing_support::WorldFixture {};
 
-Task<int> DelayedAnswer(std::vector<int>* frames) {
+Task<int> DelayedAnswer(std::vector<int>* frames, std::thread::id* resumedOn) {
     co_await Task<>::Delay(125);
     frames->push_back(Time::frameCount());
     co_await Task<>::Run([] {});
-    frames->push_back(Time::frameCount()); // back on the world's thread, in a later frame
+    frames->push_back(Time::frameCount()); // in this frame's pump or a later one
+    *resumedOn = std::this_thread::get_id();
     co_return 42;
 }
 
@@ -27,12 +28,13 @@ Task<int> DelayedAnswer(std::vector<int>* frames) {
 TEST_F(TasksInAWorld, DelayFollowsTheWorldClockAndAwaitsReturnToTheMainThread) {
     std::vector<int> frames;
     auto main = std::this_thread::get_id();
-    Task<int> t = DelayedAnswer(&frames);
+    std::thread::id resumedOn;
+    Task<int> t = DelayedAnswer(&frames, &resumedOn);
     const float dt = 1.0f / 32; // exact in binary, so the due frame is exact
     Frames(3, dt);
     EXPECT_TRUE(frames.empty());
     Frame(dt); // 0.125 s: the delay is due in this frame
-    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_GE(frames.size(), 1u); // the pool may already have handed the second step back
     EXPECT_EQ(frames[0], 4);
     for (int i = 0; i < 50 && !t.IsCompleted(); ++i) {
         Frame(dt);
@@ -40,8 +42,9 @@ TEST_F(TasksInAWorld, DelayFollowsTheWorldClockAndAwaitsReturnToTheMainThread) {
     }
     ASSERT_TRUE(t.IsCompletedSuccessfully());
     EXPECT_EQ(t.Result(), 42);
-    EXPECT_GT(frames[1], frames[0]);
-    EXPECT_EQ(std::this_thread::get_id(), main);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_GE(frames[1], frames[0]);
+    EXPECT_EQ(resumedOn, main); // back on the world's thread
 }
 
 TEST_F(TasksInAWorld, ARoutineWaitsForATask) {

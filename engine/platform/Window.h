@@ -1,0 +1,87 @@
+#pragma once
+// The game's window on SDL2: opening it, draining the system's events each frame,
+// applying the cursor state, and showing a frame. Events become input-sink calls and
+// window notices; the notices go to the application (closing asks to quit, focus and
+// minimising become the focus and pause flags) and to the screen info. While open, the
+// window also provides the system clipboard.
+//
+// The calls that touch the application or the screen info act on the current world.
+#include "engine/core/Color.h"
+#include "engine/input/Cursor.h"
+#include "engine/platform/ScreenInfo.h"
+#include "engine/platform/SdlEventTranslator.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine::platform {
+
+struct WindowOptions {
+    std::string title = "Orvane";
+    // In points; a high-DPI display gives more pixels.
+    int width = 1280;
+    int height = 720;
+    bool resizable = true;
+};
+
+class Window {
+public:
+    // Whether the environment names a display server (DISPLAY or WAYLAND_DISPLAY).
+    static bool DisplayNamed();
+
+    // Starts SDL's video and controller parts and opens the window, then reports the
+    // keyboard, the mouse and the gamepads already connected. Null with `error` set when
+    // SDL or the window cannot start. One window at a time.
+    static std::unique_ptr<Window> Open(const WindowOptions& options, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Tells the sink of the devices already known; null drops input.
+    void SetInputSink(IInputSink* sink);
+    SdlEventTranslator& translator() { return translator_; }
+    // For the drawing code that will replace Present.
+    SDL_Window* sdlWindow() const { return window_; }
+
+    // Handles every pending event, stamped with `time` (real seconds since start-up).
+    void PumpEvents(double time);
+    // What a notice does to the current world's application.
+    static void ApplyToApplication(const WindowNotice& notice);
+
+    // Shows or hides, locks or confines the pointer as engine::Cursor says and performs its
+    // pending warp.
+    void ApplyCursor();
+    // Applies what ScreenInfo asks for: a pending resolution and full-screen mode, and
+    // whether the screen may sleep.
+    void ApplyDisplay();
+    // Fills the window with `colour` and shows it.
+    void Present(Color colour);
+    void SetTitle(const std::string& title);
+
+    // The drawable's size, the display's DPI and the safe area (the whole drawable: desktop
+    // windows have no unsafe edges).
+    ScreenMetrics ReadMetrics() const;
+    // The display modes of the window's display.
+    std::vector<Resolution> ReadResolutions() const;
+
+private:
+    Window() = default;
+    void HandleNotice(const WindowNotice& notice, double time);
+    void UpdateSurface();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SdlEventTranslator translator_;
+    std::map<SDL_JoystickID, SDL_GameController*> gamepads_;
+    std::map<SDL_JoystickID, SDL_Joystick*> joysticks_;
+    double lastTime_ = 0;
+    bool cursorApplied_ = false;
+    bool cursorVisible_ = true;
+    CursorLockMode cursorLock_ = CursorLockMode::None;
+    std::optional<bool> screenSaverAllowed_;
+};
+
+} // namespace engine::platform
