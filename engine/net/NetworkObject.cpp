@@ -1,5 +1,7 @@
 #include "engine/net/NetworkObject.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/net/NetworkRunner.h"
 
@@ -33,6 +35,12 @@ std::vector<NetworkBehaviour*> NetworkObject::NetworkedBehaviours() const {
     for (const auto& b : behaviours_)
         if (b) out.push_back(b.Get());
     return out;
+}
+
+void NetworkObject::Reflect(FieldVisitor& v) {
+    v("IsMasterClientObject", IsMasterClientObject);
+    v("DestroyWhenStateAuthorityLeaves", DestroyWhenStateAuthorityLeaves);
+    v("AllowStateAuthorityOverride", AllowStateAuthorityOverride);
 }
 
 void NetworkObject::OnDestroy() {

@@ -56,6 +56,8 @@ public:
     // The state buffer (valid objects only).
     const std::vector<std::uint32_t>& StateWords() const { return words_; }
 
+    void Reflect(FieldVisitor& v) override;
+
 protected:
     void OnDestroy() override;
 

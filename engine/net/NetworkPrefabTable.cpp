@@ -1,6 +1,8 @@
 #include "engine/net/NetworkPrefabTable.h"
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/core/Exceptions.h"
+#include "engine/core/Instantiate.h"
 #include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -53,6 +55,16 @@ NetworkPrefabId NetworkPrefabTable::Register(const std::string& name, NetworkPre
                                 "name");
     t.byId[id] = Entry{name, std::move(builder)};
     return NetworkPrefabId{id};
+}
+
+NetworkPrefabId NetworkPrefabTable::RegisterContentPrefab(const std::string& contentPath) {
+    std::string path, why;
+    if (!NormalizeContentPath(contentPath, path, why))
+        throw ArgumentException(Format("'{0}' is not a content path: {1}", contentPath, why), "contentPath");
+    return Register(path, [path]() -> GameObject* {
+        GameObject* prefab = AssetDatabase::LoadPrefab(path);
+        return prefab ? Instantiate(prefab) : nullptr;
+    });
 }
 
 void NetworkPrefabTable::Unregister(const std::string& name) {

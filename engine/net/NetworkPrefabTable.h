@@ -29,6 +29,10 @@ public:
     // Adds or replaces a prefab; raises ArgumentException for an empty name or a name whose
     // id collides with another prefab's.
     static NetworkPrefabId Register(const std::string& name, NetworkPrefabBuilder builder);
+    // A prefab of the content folder, named by its canonical content path; its instances are
+    // copies (Instantiate) of the prefab template loaded in the current world. Raises
+    // ArgumentException for a path that is not a content path.
+    static NetworkPrefabId RegisterContentPrefab(const std::string& contentPath);
     static void Unregister(const std::string& name);
     static NetworkPrefabId IdOf(const std::string& name);
     static bool Contains(NetworkPrefabId id);

@@ -58,83 +58,6 @@ struct NetworkRunner::RegionQuery {
     double startedAt = 0;
 };
 
-// ---- names for messages ----
-
-std::string PlayerRef::ToString() const {
-    if (raw > 0) return "[Player:" + std::to_string(raw) + "]";
-    if (raw == 0) return "[Player:None]";
-    if (raw == -1) return "[Player:MasterClient]";
-    return "[Player:Invalid]";
-}
-
-std::string NetworkId::ToString() const { return "[Id:" + std::to_string(Raw) + "]"; }
-
-std::string SessionProperty::ToString() const {
-    if (IsInt()) return std::to_string(std::get<std::int32_t>(value));
-    if (IsBool()) return std::get<bool>(value) ? "True" : "False";
-    return std::get<std::string>(value);
-}
-
-std::string SessionInfo::ToString() const {
-    if (!valid_) return "[SessionInfo: none]";
-    return Format("[SessionInfo: Name={0}, Region={1}, IsVisible={2}, IsOpen={3}, Players={4}/{5}]", name_, region_,
-                  visible_, open_, playerCount_, maxPlayers_);
-}
-
-void SessionInfo::SetIsVisible(bool visible) {
-    if (!runner_) {
-        Debug::LogWarning("SessionInfo.SetIsVisible: this session information belongs to no running session");
-        return;
-    }
-    runner_->SetSessionFlags(visible, std::nullopt);
-}
-
-void SessionInfo::SetIsOpen(bool open) {
-    if (!runner_) {
-        Debug::LogWarning("SessionInfo.SetIsOpen: this session information belongs to no running session");
-        return;
-    }
-    runner_->SetSessionFlags(std::nullopt, open);
-}
-
-void SessionInfo::UpdateCustomProperties(const SessionProperties& properties) {
-    if (!runner_) {
-        Debug::LogWarning("SessionInfo.UpdateCustomProperties: this session information belongs to no running session");
-        return;
-    }
-    runner_->SetSessionProperties(properties);
-}
-
-std::string StartGameResult::ToString() const {
-    return Format("[StartGameResult: Ok={0}, ShutdownReason={1}, ErrorMessage={2}]", Ok, EnumName(ShutdownReason),
-                  ErrorMessage);
-}
-
-std::string ReliableKey::ToString() const {
-    return Format("[{0}, {1}, {2}, {3}]", Values[0], Values[1], Values[2], Values[3]);
-}
-
-// ---- default transport ----
-
-namespace {
-std::shared_ptr<INetTransport>& ProcessTransport() {
-    static std::shared_ptr<INetTransport> transport;
-    return transport;
-}
-struct WorldTransport {
-    std::shared_ptr<INetTransport> transport;
-};
-} // namespace
-
-void SetDefaultTransport(std::shared_ptr<INetTransport> transport) { ProcessTransport() = std::move(transport); }
-void SetWorldDefaultTransport(std::shared_ptr<INetTransport> transport) {
-    WorldStatic<WorldTransport>().transport = std::move(transport);
-}
-std::shared_ptr<INetTransport> DefaultTransport() {
-    if (auto t = WorldStatic<WorldTransport>().transport) return t;
-    return ProcessTransport();
-}
-
 // ---- construction and registry ----
 
 NetworkRunner::NetworkRunner() { session_.runner_ = this; }
@@ -247,6 +170,7 @@ void NetworkRunner::BeginShared() {
     w.Str(args_.SessionName);
     w.U8(static_cast<std::uint8_t>(args_.MatchmakingMode));
     w.Bool(args_.EnableClientSessionCreation);
+    w.Bool(args_.CreateOnly);
     w.U16(static_cast<std::uint16_t>(std::clamp(args_.PlayerCount.value_or(0), 0, 0xFFFF)));
     w.Bool(args_.IsOpen);
     w.Bool(args_.IsVisible);

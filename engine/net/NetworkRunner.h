@@ -121,9 +121,16 @@ public:
                          PlayerRef inputAuthority = PlayerRef::None(), OnBeforeSpawned onBeforeSpawned = {});
     NetworkObject* Spawn(const std::string& prefabName, Vector3 position = {}, Quaternion rotation = Quaternion::identity,
                          PlayerRef inputAuthority = PlayerRef::None(), OnBeforeSpawned onBeforeSpawned = {});
+    // Spawns a copy of a content prefab template (registered with RegisterContentPrefab).
+    NetworkObject* Spawn(const NetworkObject* prefab, Vector3 position = {}, Quaternion rotation = Quaternion::identity,
+                         PlayerRef inputAuthority = PlayerRef::None(), OnBeforeSpawned onBeforeSpawned = {});
     // Spawns at the next network step.
     NetworkSpawnOp SpawnAsync(NetworkPrefabId prefab, Vector3 position = {}, Quaternion rotation = Quaternion::identity,
                               PlayerRef inputAuthority = PlayerRef::None(), OnBeforeSpawned onBeforeSpawned = {});
+    NetworkSpawnOp SpawnAsync(const NetworkObject* prefab, Vector3 position = {}, Quaternion rotation = Quaternion::identity,
+                              PlayerRef inputAuthority = PlayerRef::None(), OnBeforeSpawned onBeforeSpawned = {});
+    // The id under which a content prefab template is registered (none when it is not).
+    static NetworkPrefabId PrefabIdOf(const NetworkObject* prefab);
     // Only the state authority despawns (elsewhere: a warning and nothing).
     void Despawn(NetworkObject* object);
     NetworkObject* FindObject(NetworkId id) const;

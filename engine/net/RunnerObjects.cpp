@@ -1,5 +1,6 @@
 // Objects of a runner: attaching (layout of the state buffer), spawning and despawning,
 // scene objects, authority, and sending and applying state.
+#include "engine/assets/AssetDatabase.h"
 #include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -147,6 +148,11 @@ void NetworkRunner::RaiseSpawned(NetworkObject& obj) {
             }
         }
     }
+    // The spawn state is no change on any peer: hooks see what changes from here on.
+    for (auto& ref : behaviours)
+        if (NetworkBehaviour* b = ref.Get())
+            std::copy(obj.words_.begin() + b->wordOffset_, obj.words_.begin() + b->wordOffset_ + b->wordCount_,
+                      b->rendered_.begin());
 }
 
 NetworkObject* NetworkRunner::SpawnNow(NetworkPrefabId prefab, Vector3 position, Quaternion rotation,
@@ -319,6 +325,35 @@ NetworkObject* NetworkRunner::Spawn(const std::string& prefabName, Vector3 posit
         return nullptr;
     }
     return SpawnNow(id, position, rotation, inputAuthority, onBeforeSpawned, nullptr);
+}
+
+NetworkPrefabId NetworkRunner::PrefabIdOf(const NetworkObject* prefab) {
+    if (!prefab || !prefab->gameObject()) return {};
+    std::string path = AssetDatabase::PathOf(prefab->gameObject());
+    return path.empty() ? NetworkPrefabId() : NetworkPrefabTable::IdOf(path);
+}
+
+NetworkObject* NetworkRunner::Spawn(const NetworkObject* prefab, Vector3 position, Quaternion rotation,
+                                    PlayerRef inputAuthority, OnBeforeSpawned onBeforeSpawned) {
+    NetworkPrefabId id = PrefabIdOf(prefab);
+    if (!id.IsValid()) {
+        Debug::LogError(Format("NetworkRunner.Spawn: {0} is not a registered content prefab", prefab ? prefab->name() : "null"), this);
+        return nullptr;
+    }
+    return SpawnNow(id, position, rotation, inputAuthority, onBeforeSpawned, nullptr);
+}
+
+NetworkSpawnOp NetworkRunner::SpawnAsync(const NetworkObject* prefab, Vector3 position, Quaternion rotation,
+                                         PlayerRef inputAuthority, OnBeforeSpawned onBeforeSpawned) {
+    NetworkPrefabId id = PrefabIdOf(prefab);
+    if (!id.IsValid()) {
+        Debug::LogError(Format("NetworkRunner.SpawnAsync: {0} is not a registered content prefab", prefab ? prefab->name() : "null"),
+                        this);
+        NetworkSpawnOp op;
+        op.Complete(NetworkSpawnStatus::FailedToCreateInstance, nullptr);
+        return op;
+    }
+    return SpawnAsync(id, position, rotation, inputAuthority, std::move(onBeforeSpawned));
 }
 
 NetworkSpawnOp NetworkRunner::SpawnAsync(NetworkPrefabId prefab, Vector3 position, Quaternion rotation,

@@ -63,6 +63,10 @@ struct StartGameArgs {
     std::optional<int> PlayerCount;
     // Whether this peer may create the session when none of that name exists.
     bool EnableClientSessionCreation = true;
+    // Only create: a session of that name that exists already is refused
+    // (GameIdAlreadyExists) instead of joined, so a new private room never lands in a
+    // stranger's session of the same code.
+    bool CreateOnly = false;
     bool IsOpen = true;
     bool IsVisible = true;
     net::SessionProperties SessionProperties;

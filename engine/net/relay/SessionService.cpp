@@ -148,6 +148,7 @@ struct SessionService::Impl {
         std::string name = r.Str();
         std::uint8_t matchmaking = r.U8();
         bool mayCreate = r.Bool();
+        bool createOnly = r.Bool();
         int wanted = r.U16();
         bool open = r.Bool();
         bool visible = r.Bool();
@@ -180,11 +181,13 @@ struct SessionService::Impl {
             if (!s) name = NewName();
         } else {
             auto it = sessions.find(appVersion + '\n' + region + '\n' + name);
-            if (it != sessions.end()) {
+            if (it != sessions.end() && createOnly) {
+                return Refuse(c.id, ShutdownReason::GameIdAlreadyExists, "a session of that name exists");
+            } else if (it != sessions.end()) {
                 s = it->second.get();
                 if (!s->open) return Refuse(c.id, ShutdownReason::GameClosed, "the session is closed");
                 if (s->Count() >= s->maxPlayers) return Refuse(c.id, ShutdownReason::GameIsFull, "the session is full");
-            } else if (!mayCreate) {
+            } else if (!mayCreate && !createOnly) {
                 return Refuse(c.id, ShutdownReason::GameNotFound, "no session of that name");
             }
         }

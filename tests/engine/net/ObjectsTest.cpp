@@ -1,6 +1,7 @@
 // Network objects: spawning, despawning, late joiners, authority and its transfer, what a
 // leaving player's objects do, scene objects.
 #include "engine/core/Transform.h"
+#include "engine/net/NetworkBehaviourRef.h"
 #include "engine/net/NetworkTransform.h"
 #include "tests/engine/net/NetTestObjects.h"
 #include "tests/support/NetCluster.h"
@@ -105,7 +106,8 @@ TEST(NetObjects, AsyncSpawnWithInputAuthorityAndInitializer) {
     ASSERT_NE(remote, nullptr);
     EXPECT_EQ(remote->Value.Get(), 77);
     EXPECT_EQ(remote->Object()->InputAuthority(), PlayerRef::FromRaw(2));
-    EXPECT_TRUE(remote->changes == 0) << "the initializer's value is the spawn state, not a change";
+    EXPECT_EQ(remote->changes, 0) << "the initializer's value is the spawn state, not a change";
+    EXPECT_EQ(obj->GetComponent<Counter>()->changes, 0) << "on the spawning peer neither";
 
     NetworkSpawnOp bad = c.In(1, [&] { return c.Runner(1)->SpawnAsync(NetworkPrefabId{12345}); });
     c.Step();
@@ -216,6 +218,11 @@ TEST(NetObjects, PlayerObjectsAndLookupById) {
     NetworkBehaviourId bid = avatar->GetComponent<AuthorityWatcher>()->Id();
     EXPECT_EQ(c.Runner(0)->TryFindBehaviour<AuthorityWatcher>(bid), seen->GetComponent<AuthorityWatcher>());
     EXPECT_EQ(c.Runner(0)->TryFindBehaviour<Counter>(bid), nullptr);
+    NetworkBehaviourRef<AuthorityWatcher> ref(avatar->GetComponent<AuthorityWatcher>());
+    EXPECT_EQ(ref.Get(c.Runner(0)), seen->GetComponent<AuthorityWatcher>());
+    EXPECT_EQ(c.In(0, [&] { return ref.Get(); }), seen->GetComponent<AuthorityWatcher>()) << "the world's runner";
+    EXPECT_EQ(NetworkBehaviourRef<Counter>().Get(c.Runner(0)), nullptr);
+    EXPECT_EQ(WordsOf<NetworkBehaviourRef<Counter>>, 2);
 }
 
 // The objects of the session's scene belong to the master client; joiners find them with

@@ -158,6 +158,7 @@ struct RawPeer {
         w.Str(session);
         w.U8(0);
         w.Bool(false);
+        w.Bool(false);
         w.U16(0);
         w.Bool(true);
         w.Bool(true);
@@ -205,6 +206,8 @@ TEST(NetRpc, ReceiversSeeTheTrueSenderAndRefuseBadCalls) {
         {"an unknown object", [&] { raw.Rpc(NetworkId(999), toAll, {1}, wire::kToProxies); }, "unknown object [Id:999]"},
         {"an unknown RPC", [&] { raw.Rpc(t.id, 50, {1}, wire::kToProxies); }, "has no RPC 50"},
         {"malformed arguments", [&] { raw.Rpc(t.id, toAll, {1, 2, 3}, wire::kToProxies); }, "malformed arguments"},
+        {"oversized arguments", [&] { raw.Rpc(t.id, toAll, std::vector<std::uint32_t>(kMaxRpcPayloadWords + 1), wire::kToProxies); },
+         "too many words"},
         {"a truncated message",
          [&] {
              wire::Writer w(wire::Msg::Rpc);

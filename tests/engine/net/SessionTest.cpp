@@ -78,6 +78,8 @@ TEST(NetSession, RefusedStartsGiveTheirReasons) {
         {"full session", [](NetCluster&) {}, [](StartGameArgs&) {}, ShutdownReason::GameIsFull},
         {"no such session", [](NetCluster&) {},
          [](StartGameArgs& a) { a.SessionName = "NOPE"; a.EnableClientSessionCreation = false; }, ShutdownReason::GameNotFound},
+        {"create only, and the name is taken", [](NetCluster&) {}, [](StartGameArgs& a) { a.CreateOnly = true; },
+         ShutdownReason::GameIdAlreadyExists},
         {"another application version", [](NetCluster&) {},
          [](StartGameArgs& a) { a.CustomAppSettings.AppVersion = "2.0"; a.EnableClientSessionCreation = false; },
          ShutdownReason::GameNotFound},
