@@ -55,8 +55,10 @@ public:
     ~NetworkRunner() override;
 
     // ---- Session ----
-    // Joins or creates the session; completes once joined (Ok) or refused (with the reason,
-    // after which the runner has shut down).
+    // Joins or creates the session; completes once joined (Ok) or refused (with the reason;
+    // the runner has then shut down and its object is destroyed: the next attempt uses a new
+    // runner). A session that ends later (the service removes this peer, the link is lost)
+    // shuts the runner down with the reason but leaves its object to the game.
     engine::Task<StartGameResult> StartGame(StartGameArgs args);
     // Leaves the session: every object is despawned locally, the callbacks hear OnShutdown,
     // and the runner's object is destroyed when asked.
