@@ -138,10 +138,7 @@ std::shared_ptr<UdpConnection> UdpConnection::Open(const UdpEndpoint& relay, con
     return std::shared_ptr<UdpConnection>(new UdpConnection(std::move(impl)));
 }
 
-bool UdpConnection::IsConnected() const {
-    impl_->Service();
-    return impl_->state != Impl::State::Closed;
-}
+bool UdpConnection::IsConnected() const { return impl_->state != Impl::State::Closed; }
 
 void UdpConnection::Send(std::vector<std::uint8_t> message) {
     auto& m = *impl_;

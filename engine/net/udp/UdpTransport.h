@@ -1,8 +1,8 @@
 #pragma once
 // The transport between a runner and a relay on another process or machine: one ENet link
 // per connection, on its own UDP socket. Everything runs on the caller's thread: the link
-// is serviced whenever it is used (Send, Receive, IsConnected), which a runner does every
-// frame. Messages sent before the link is up wait for it. The link counts as connected
+// is serviced when messages are sent and received, which a runner does every frame (a link
+// nobody reads from goes silent and times out). Messages sent before the link is up wait for it. The link counts as connected
 // until the relay closes it, it times out, or the peer disconnects; what arrived before
 // that is still delivered.
 //
