@@ -40,6 +40,21 @@ struct RawClient {
     }
 };
 
+// Keeps the links it makes, to look at them.
+class KeepingTransport final : public INetTransport {
+public:
+    KeepingTransport(UdpEndpoint relay, UdpLinkOptions link) : inner_(std::move(relay), link) {}
+    std::shared_ptr<INetConnection> Connect() override {
+        auto c = inner_.Connect();
+        links.push_back(std::dynamic_pointer_cast<UdpConnection>(c));
+        return c;
+    }
+    std::vector<std::shared_ptr<UdpConnection>> links;
+
+private:
+    UdpTransport inner_;
+};
+
 std::vector<std::uint8_t> StateWrite(NetworkId id, std::uint32_t value) {
     wire::Writer w(wire::Msg::State);
     w.I32(1);
@@ -208,7 +223,8 @@ TEST(UdpSession, StateConvergesOverALossyLink) {
     lossy.timeout = 5;
     lossy.lossRate = 0.25;
     lossy.lossSeed = 7;
-    int flaky = net.AddPeer(nullptr, lossy);
+    auto keeping = std::make_shared<KeepingTransport>(net.Endpoint(), lossy);
+    int flaky = net.AddPeer(keeping);
     ASSERT_TRUE(net.Start(steady).Ok);
     ASSERT_TRUE(net.Start(flaky).Ok);
     NetworkObject* a = net.Spawn(steady);
@@ -230,4 +246,6 @@ TEST(UdpSession, StateConvergesOverALossyLink) {
     auto& sessions = net.RelayHost().Sessions();
     EXPECT_EQ(sessions.CachedState("ROOM", ida.Raw), std::vector<std::uint32_t>{static_cast<std::uint32_t>(value)});
     EXPECT_EQ(sessions.CachedState("ROOM", idb.Raw), std::vector<std::uint32_t>{static_cast<std::uint32_t>(value)});
+    ASSERT_EQ(keeping->links.size(), 1u);
+    EXPECT_GT(keeping->links[0]->DroppedDatagrams(), 10u) << "the loss was real";
 }
