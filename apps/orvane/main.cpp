@@ -1,4 +1,6 @@
 // The game: loads the first scene from the content folder and runs frames until quit.
+#include "apps/orvane/NetCommandLine.h"
+#include "apps/orvane/NetScript.h"
 #include "engine/assets/ContentFile.h"
 #include "engine/assets/ContentScenes.h"
 #include "engine/core/Application.h"
@@ -71,6 +73,8 @@ int main(int argc, char** argv) {
     cli.add_option("--content", opt.contentDir, "The content folder");
     cli.add_option("--quit-after", opt.quitAfter, "Quit after this many seconds of real time");
     cli.add_option("--scene", opt.scene, "The first scene (path or name; default: the first in the manifest)");
+    orvane_app::NetOptions netOptions;
+    orvane_app::AddNetOptions(cli, netOptions);
     CLI11_PARSE(cli, argc, argv);
 
     if (!opt.dataDir.empty()) engine::Application::SetPersistentDataPath(opt.dataDir);
@@ -84,8 +88,12 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
-    // Local play runs the session service in-process.
-    engine::net::SetDefaultTransport(std::make_shared<engine::net::relay::InProcessNetwork>());
+    // The session service: an outside relay, a region table, or the embedded local relay.
+    orvane_app::NetSetup netSetup;
+    if (std::string why; !netSetup.Install(netOptions, why)) {
+        engine::Debug::LogError("Network: " + why);
+        return 2;
+    }
 
     engine::World world("game");
     engine::input::InputSystem::Of(world);
@@ -117,6 +125,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         engine::Debug::Log("Loaded scene: " + engine::SceneManager::GetActiveScene().name());
+        if (netOptions.WantsScriptedClient()) orvane_app::StartScriptedClient(netOptions);
 
         using clock = std::chrono::steady_clock;
         const auto started = clock::now();

@@ -255,6 +255,8 @@ private:
     void SetInputAuthorityLocal(NetworkObject& object, PlayerRef player);
     void ApplyState(NetworkObject& object, const wire::StateEntry& entry);
     void FlushState();
+    // Whole-state resends over links that may lose state (RunnerStateRefresh.cpp).
+    void AppendStateRefresh(std::vector<wire::StateEntry>& entries);
     void BeginSceneLoad();
     void PollSceneLoad();
     void RegisterSceneObjects();
@@ -302,6 +304,9 @@ private:
     std::vector<NetworkId> order_;
     std::unordered_set<std::uint32_t> forgotten_;
     std::vector<QueuedSpawn> queuedSpawns_;
+    size_t refreshCursor_ = 0;
+    double refreshDebt_ = 0;
+    double lastRefreshAt_ = -1;
 
     INetworkSceneManager* sceneManager_ = nullptr;
     INetworkObjectProvider* provider_ = nullptr;

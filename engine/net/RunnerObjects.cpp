@@ -586,6 +586,7 @@ void NetworkRunner::FlushState() {
         }
         obj->shadow_ = obj->words_;
     }
+    if (send) AppendStateRefresh(entries);
     emit();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The one boundary between a runner and its session service: a reliable, ordered stream
-// of messages in each direction. The in-process service of engine/net/relay implements it
-// for local play and tests; a UDP transport plugs in behind the same two interfaces.
+// of messages in each direction (state messages excepted where StateMayBeLost says so).
+// The in-process service of engine/net/relay implements it for local play and tests; the
+// UDP transport of engine/net/udp plugs in behind the same two interfaces.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -27,6 +28,10 @@ public:
     // Closes the link after the messages already sent.
     virtual void Disconnect() = 0;
     virtual TransportStats Stats() const = 0;
+    // True when state messages may be lost or dropped as stale (an unreliable channel):
+    // the runner then also sends the whole state of its objects now and then, so every
+    // peer converges on it.
+    virtual bool StateMayBeLost() const { return false; }
 };
 
 class INetTransport {

@@ -1,0 +1,205 @@
+#include "apps/orvane/NetScript.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Format.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeName.h"
+#include "engine/net/NetworkEvents.h"
+#include "engine/net/NetworkObject.h"
+#include "engine/net/NetworkRunner.h"
+#include "engine/net/Networked.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+namespace orvane_app {
+
+using namespace engine;
+using namespace engine::net;
+
+namespace {
+
+const char* kProbe = "orvane/NetProbe";
+const char* kMasterProbe = "orvane/MasterProbe";
+
+// Counts ticks on its state authority up to its target.
+class NetProbe : public NetworkBehaviour {
+    ENGINE_COMPONENT(NetProbe)
+
+public:
+    Networked<int> Owner{this, "Owner"};
+    Networked<int> Value{this, "Value"};
+    Networked<int> Target{this, "Target"};
+
+    void FixedUpdateNetwork() override {
+        if (HasStateAuthority() && Value < Target) Value = Value + 1;
+    }
+};
+
+std::string Reason(ShutdownReason r) { return Format("{0}({1})", EnumName(r), static_cast<int>(r)); }
+
+class ScriptedNetClient : public Behaviour {
+    ENGINE_COMPONENT(ScriptedNetClient)
+
+public:
+    NetOptions options;
+
+protected:
+    void Start() override {
+        auto* go = GameObject::Create("NetworkRunner");
+        engine::Object::DontDestroyOnLoad(go);
+        go->AddComponent<NetworkEvents>();
+        runner_ = go->AddComponent<NetworkRunner>();
+
+        StartGameArgs args;
+        args.GameMode = GameMode::Shared;
+        args.CustomAppSettings.AppVersion = options.appVersion.empty() ? Application::version() : options.appVersion;
+        args.CustomAppSettings.FixedRegion = options.region;
+        if (options.players > 0) args.PlayerCount = options.players;
+        if (!options.hostCode.empty()) {
+            args.SessionName = options.hostCode;
+            args.CreateOnly = true;
+        } else if (!options.joinCode.empty()) {
+            args.SessionName = options.joinCode;
+            args.EnableClientSessionCreation = false;
+        } else {
+            args.MatchmakingMode = MatchmakingMode::SerialMatching;
+        }
+        Debug::Log(Format("NET starting {0}", !options.hostCode.empty()   ? "host of " + options.hostCode
+                                              : !options.joinCode.empty() ? "join of " + options.joinCode
+                                                                           : std::string("public match")));
+        start_ = runner_->StartGame(std::move(args));
+    }
+
+    void Update() override {
+        if (finished_) return;
+        NetworkRunner* runner = runner_.Get();
+        if (start_ && start_->IsCompleted()) {
+            StartGameResult result = start_->Result();
+            start_.reset();
+            if (!result.Ok) return Finish(Format("NET start failed reason={0} message={1}", Reason(result.ShutdownReason),
+                                                 result.ErrorMessage),
+                                          3);
+            OnStarted(*runner);
+        }
+        if (start_ || !started_) return;
+        if (!runner || runner->IsShutdown()) {
+            auto reason = runner ? runner->LastShutdownReason().value_or(ShutdownReason::Ok) : ShutdownReason::Ok;
+            return Finish("NET shutdown reason=" + Reason(reason), reason == ShutdownReason::Ok ? 0 : 4);
+        }
+        Watch(*runner);
+    }
+
+    void OnDestroy() override {
+        if (started_ && !finished_) Debug::Log("NET shutdown reason=" + Reason(ShutdownReason::Ok));
+    }
+
+private:
+    void OnStarted(NetworkRunner& runner) {
+        started_ = true;
+        const auto& s = runner.SessionInfo();
+        Debug::Log(Format("NET started session={0} region={1} player={2} master={3} players={4}/{5}", s.Name(), s.Region(),
+                          runner.LocalPlayer().ToString(), runner.MasterClient().ToString(), s.PlayerCount(), s.MaxPlayers()));
+        players_ = runner.ActivePlayers();
+        master_ = runner.MasterClient();
+        PlayerRef me = runner.LocalPlayer();
+        int target = options.probeTicks;
+        runner.Spawn(NetworkPrefabTable::IdOf(kProbe), {}, Quaternion::identity, me, [me, target](NetworkRunner*, NetworkObject* o) {
+            auto* p = o->GetComponent<NetProbe>();
+            p->Owner = me.raw;
+            p->Target = target;
+        });
+        bool haveMasterProbe = false;
+        for (NetworkObject* o : runner.GetAllNetworkObjects())
+            haveMasterProbe |= o->PrefabId() == NetworkPrefabTable::IdOf(kMasterProbe);
+        if (runner.IsSharedModeMasterClient() && !haveMasterProbe)
+            runner.Spawn(NetworkPrefabTable::IdOf(kMasterProbe), {}, Quaternion::identity, PlayerRef::None(),
+                         [target](NetworkRunner*, NetworkObject* o) { o->GetComponent<NetProbe>()->Target = target; });
+    }
+
+    void Watch(NetworkRunner& runner) {
+        const auto& now = runner.ActivePlayers();
+        for (PlayerRef p : now)
+            if (std::find(players_.begin(), players_.end(), p) == players_.end()) Debug::Log("NET player joined " + p.ToString());
+        for (PlayerRef p : players_)
+            if (std::find(now.begin(), now.end(), p) == now.end()) Debug::Log("NET player left " + p.ToString());
+        players_ = now;
+        if (runner.MasterClient() != master_) {
+            master_ = runner.MasterClient();
+            Debug::Log("NET master " + master_.ToString());
+        }
+
+        std::string view = View(runner);
+        double t = Time::realtimeSinceStartupAsDouble();
+        bool changed = view != lastView_;
+        if ((changed && t - lastViewAt_ >= 0.25) || t - lastViewAt_ >= 2.0) {
+            Debug::Log("NET view " + view);
+            lastView_ = view;
+            lastViewAt_ = t;
+        }
+    }
+
+    static std::string View(NetworkRunner& runner) {
+        std::string players;
+        for (PlayerRef p : runner.ActivePlayers()) players += (players.empty() ? "" : ",") + std::to_string(p.raw);
+        std::map<int, int> probes;
+        std::string master = "none";
+        for (NetworkObject* o : runner.GetAllNetworkObjects()) {
+            auto* p = o->GetComponent<NetProbe>();
+            if (!p) continue;
+            if (o->PrefabId() == NetworkPrefabTable::IdOf(kMasterProbe))
+                master = Format("{0}:{1}", o->StateAuthority().raw, p->Value.Get());
+            else
+                probes[p->Owner] = p->Value;
+        }
+        std::string list;
+        for (auto& [owner, value] : probes) list += Format("{0}{1}:{2}", list.empty() ? "" : ",", owner, value);
+        return Format("master={0} players={1} probes={2} masterprobe={3}", runner.MasterClient().raw, players, list, master);
+    }
+
+    void Finish(const std::string& line, int exitCode) {
+        finished_ = true;
+        Debug::Log(line);
+        Application::Quit(exitCode);
+    }
+
+    Ref<NetworkRunner> runner_;
+    std::optional<Task<StartGameResult>> start_;
+    bool started_ = false;
+    bool finished_ = false;
+    std::vector<PlayerRef> players_;
+    PlayerRef master_;
+    std::string lastView_;
+    double lastViewAt_ = -10;
+};
+
+} // namespace
+
+void RegisterNetProbes() {
+    NetworkPrefabTable::Register(kProbe, [] {
+        auto* go = GameObject::Create("NetProbe");
+        go->AddComponent<NetworkObject>()->DestroyWhenStateAuthorityLeaves = true;
+        go->AddComponent<NetProbe>();
+        return go;
+    });
+    NetworkPrefabTable::Register(kMasterProbe, [] {
+        auto* go = GameObject::Create("MasterProbe");
+        go->AddComponent<NetworkObject>()->IsMasterClientObject = true;
+        go->AddComponent<NetProbe>();
+        return go;
+    });
+}
+
+void StartScriptedClient(const NetOptions& options) {
+    RegisterNetProbes();
+    auto* go = GameObject::Create("ScriptedNetClient");
+    engine::Object::DontDestroyOnLoad(go);
+    go->AddComponent<ScriptedNetClient>()->options = options;
+}
+
+} // namespace orvane_app

@@ -1,0 +1,131 @@
+#include "engine/net/udp/EnetSupport.h"
+
+#include "engine/net/udp/StateChannel.h"
+
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace engine::net::udp::detail {
+
+namespace {
+
+struct EnetLibrary {
+    EnetLibrary() {
+        if (enet_initialize() != 0) throw std::runtime_error("ENet could not be initialised");
+    }
+    ~EnetLibrary() { enet_deinitialize(); }
+};
+
+thread_local DatagramLoss* t_loss = nullptr;
+
+int ENET_CALLBACK InterceptDatagram(ENetHost*, ENetEvent*) {
+    // 1: consumed (dropped); 0: ENet reads it as usual.
+    return t_loss && t_loss->Drop() ? 1 : 0;
+}
+
+class Lingerer {
+public:
+    static Lingerer& Instance() {
+        static Lingerer lingerer;
+        return lingerer;
+    }
+    ~Lingerer() {
+        std::unique_lock lock(mutex_);
+        if (thread_.joinable()) {
+            std::thread t = std::move(thread_);
+            lock.unlock();
+            t.join();
+        }
+    }
+
+    void Add(ENetHost* host, ENetPeer* peer, double seconds, std::shared_ptr<void> enet) {
+        std::lock_guard lock(mutex_);
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                             std::chrono::duration<double>(seconds));
+        items_.push_back(Item{host, peer, until, std::move(enet)});
+        if (running_) return;
+        if (thread_.joinable()) thread_.join(); // it has finished: running_ is false
+        running_ = true;
+        thread_ = std::thread([this] { Run(); });
+    }
+
+private:
+    struct Item {
+        ENetHost* host;
+        ENetPeer* peer;
+        std::chrono::steady_clock::time_point until;
+        std::shared_ptr<void> enet;
+    };
+
+    void Run() {
+        for (;;) {
+            {
+                std::lock_guard lock(mutex_);
+                auto now = std::chrono::steady_clock::now();
+                for (auto it = items_.begin(); it != items_.end();) {
+                    ENetEvent ev;
+                    bool done = false;
+                    int got;
+                    while (!done && (got = enet_host_service(it->host, &ev, 0)) != 0) {
+                        if (got < 0) done = true;
+                        else if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+                        else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) done = true;
+                    }
+                    if (done || now >= it->until || it->peer->state == ENET_PEER_STATE_DISCONNECTED) {
+                        enet_host_destroy(it->host);
+                        it = items_.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+                if (items_.empty()) {
+                    running_ = false;
+                    return;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    std::mutex mutex_;
+    std::vector<Item> items_;
+    std::thread thread_;
+    bool running_ = false;
+};
+
+} // namespace
+
+void Linger(ENetHost* host, ENetPeer* peer, double seconds) {
+    Lingerer::Instance().Add(host, peer, seconds, AcquireEnet());
+}
+
+std::shared_ptr<void> AcquireEnet() {
+    static std::mutex mutex;
+    static std::weak_ptr<EnetLibrary> current;
+    std::lock_guard lock(mutex);
+    if (auto held = current.lock()) return held;
+    auto made = std::make_shared<EnetLibrary>();
+    current = made;
+    return made;
+}
+
+bool SendMessage(ENetPeer* peer, std::span<const std::uint8_t> message) {
+    enet_uint32 flags = IsStateMessage(message) ? ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT : ENET_PACKET_FLAG_RELIABLE;
+    ENetPacket* packet = enet_packet_create(message.data(), message.size(), flags);
+    if (!packet) return false;
+    if (enet_peer_send(peer, kChannel, packet) != 0) {
+        enet_packet_destroy(packet);
+        return false;
+    }
+    return true;
+}
+
+DatagramLoss::Scope::Scope(DatagramLoss* loss) : previous_(t_loss) { t_loss = loss; }
+DatagramLoss::Scope::~Scope() { t_loss = previous_; }
+
+void InstallLossHook(ENetHost* host) { host->intercept = InterceptDatagram; }
+
+} // namespace engine::net::udp::detail

@@ -1,0 +1,60 @@
+#pragma once
+// What the UDP transport and the relay host share about ENet: the library's start-up,
+// sending a message with the delivery its kind needs, and the injected loss of tests.
+#include <enet/enet.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <span>
+
+namespace engine::net::udp::detail {
+
+// Keeps ENet initialised while any holder lives.
+std::shared_ptr<void> AcquireEnet();
+
+// The one channel of every link, and the goodbye a peer sends when it disconnects on
+// purpose (a link that ends with 0 timed out or was reset).
+inline constexpr enet_uint8 kChannel = 0;
+inline constexpr enet_uint32 kGoodbye = 1;
+
+// Queues one message: state unreliable and sequenced, the rest reliable. False when ENet
+// refused it (the link is not connected, or the message is too large).
+bool SendMessage(ENetPeer* peer, std::span<const std::uint8_t> message);
+
+// Drops a share of the datagrams a host receives, before ENet reads them; tests use it to
+// run a link with loss. The state lives in the caller; Scope makes it the one used while a
+// host is serviced on this thread.
+struct DatagramLoss {
+    double rate = 0;
+    std::mt19937 rng{1};
+    std::uint64_t dropped = 0;
+
+    bool Drop() {
+        if (rate <= 0) return false;
+        if (std::uniform_real_distribution<double>(0.0, 1.0)(rng) >= rate) return false;
+        ++dropped;
+        return true;
+    }
+
+    class Scope {
+    public:
+        explicit Scope(DatagramLoss* loss);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        DatagramLoss* previous_;
+    };
+};
+
+// Takes over a host whose peer was asked to disconnect: a thread of this module services
+// it until the goodbye is acknowledged or `seconds` passed, then destroys it. The caller's
+// frame never waits for a goodbye.
+void Linger(ENetHost* host, ENetPeer* peer, double seconds);
+
+// Installs the loss hook on a host (it does nothing while no Scope is active).
+void InstallLossHook(ENetHost* host);
+
+} // namespace engine::net::udp::detail

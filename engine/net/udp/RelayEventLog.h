@@ -1,0 +1,60 @@
+#pragma once
+// One log line per session event of a relay: a link accepted or lost, a join refused, a
+// session created, a player joining or leaving (and how: it left, disconnected, timed out),
+// the master client changing, a session closing or hiding, a session ending.
+//
+// It watches from outside the service: the host wraps each message that can change a
+// session (Begin / End) and shows it what the service sends (Sent), and the log compares
+// the session before and after.
+#include "engine/net/relay/SessionService.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+
+namespace engine::net::udp {
+
+class RelayEventLog {
+public:
+    RelayEventLog(relay::SessionService& service, bool enabled) : service_(service), enabled_(enabled) {}
+
+    void LinkAccepted(relay::ClientId client, const std::string& address);
+    void LinkLost(relay::ClientId client, bool timedOut);
+
+    // Whether a message of this kind from a client can change its session (others are not
+    // wrapped, so the busy path of state and RPCs costs nothing here).
+    static bool Watches(std::span<const std::uint8_t> message);
+
+    void Begin(relay::ClientId client, std::span<const std::uint8_t> message);
+    void Sent(relay::ClientId client, std::span<const std::uint8_t> message);
+    // `cause` names how a player went when it goes ("left", "disconnected", "timed out").
+    void End(const char* cause = "left");
+
+    void Line(const std::string& text) const;
+
+private:
+    struct Membership {
+        std::string appVersion;
+        std::string region;
+        std::string session;
+        PlayerRef player;
+    };
+    std::optional<relay::SessionSummary> Find(const Membership& m) const;
+
+    relay::SessionService& service_;
+    bool enabled_;
+    std::unordered_map<relay::ClientId, Membership> members_;
+    // The message being handled.
+    bool active_ = false;
+    relay::ClientId client_ = 0;
+    std::string joinAppVersion_;
+    std::optional<relay::SessionSummary> before_;
+    bool joined_ = false;
+    bool refused_ = false;
+    std::string refusal_;
+    std::optional<Membership> joinedAs_;
+    bool existedBefore_ = false;
+};
+
+} // namespace engine::net::udp

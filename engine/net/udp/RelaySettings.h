@@ -1,0 +1,18 @@
+#pragma once
+// The relay program's settings file (every key optional; flags given on the command line
+// win over it):
+//   { "bind": "0.0.0.0", "port": 27015, "region": "eu", "peerTimeout": 10, "idleTimeout": 30,
+//     "maxPeers": 4000, "maxSessions": 4096, "maxPlayers": 8, "maxObjectsPerSession": 16384 }
+#include "engine/net/udp/UdpRelayHost.h"
+
+#include <string>
+#include <string_view>
+
+namespace engine::net::udp {
+
+// Applies the settings to `options`; false with the reason in `error` (and `options`
+// unchanged) when the text is not valid settings.
+bool ApplyRelaySettings(std::string_view json, RelayHostOptions& options, std::string& error);
+bool LoadRelaySettings(const std::string& path, RelayHostOptions& options, std::string& error);
+
+} // namespace engine::net::udp

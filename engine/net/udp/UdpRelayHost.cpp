@@ -1,0 +1,260 @@
+#include "engine/net/udp/UdpRelayHost.h"
+
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/core/TypeName.h"
+#include "engine/net/Protocol.h"
+#include "engine/net/udp/EnetSupport.h"
+#include "engine/net/udp/RelayEventLog.h"
+#include "engine/net/udp/StateChannel.h"
+#include "engine/net/udp/UdpTransport.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace engine::net::udp {
+
+namespace {
+enet_uint32 Millis(double seconds) { return static_cast<enet_uint32>(std::clamp(seconds, 0.001, 3600.0) * 1000.0); }
+
+// Events handled per Service call at most, so a flood cannot keep the loop from its
+// other duties (time-outs, flushing).
+constexpr int kMaxEventsPerService = 8192;
+
+std::string AddressText(const ENetAddress& a) {
+    char ip[64] = {};
+    if (enet_address_get_host_ip(&a, ip, sizeof ip) != 0) return "?";
+    return std::string(ip) + ":" + std::to_string(a.port);
+}
+} // namespace
+
+struct UdpRelayHost::Impl final : relay::IServiceOutput {
+    struct Link {
+        ENetPeer* peer = nullptr;
+        std::string address;
+        double idleSince = 0;
+        bool closing = false;
+    };
+
+    RelayHostOptions options;
+    std::shared_ptr<void> enet;
+    ENetHost* host = nullptr;
+    std::unique_ptr<relay::SessionService> service;
+    std::unique_ptr<RelayEventLog> events;
+    std::unordered_map<relay::ClientId, Link> links;
+    relay::ClientId nextClient = 1;
+    RelayStats stats;
+    double lastIdleCheck = 0;
+
+    explicit Impl(RelayHostOptions o) : options(std::move(o)) {
+        options.service.regions = {RegionInfo{options.region, 0}};
+        service = std::make_unique<relay::SessionService>(*this, [] { return SteadySeconds(); }, options.service);
+        events = std::make_unique<RelayEventLog>(*service, options.logSessionEvents);
+    }
+    ~Impl() override {
+        if (host) enet_host_destroy(host);
+    }
+
+    static relay::ClientId IdOf(ENetPeer* peer) {
+        return static_cast<relay::ClientId>(reinterpret_cast<std::uintptr_t>(peer->data));
+    }
+
+    // IServiceOutput
+    void Send(relay::ClientId client, std::vector<std::uint8_t> message) override {
+        auto it = links.find(client);
+        if (it == links.end() || it->second.closing || !it->second.peer) return;
+        events->Sent(client, message);
+        stats.bytesSent += message.size();
+        ++stats.messagesSent;
+        if (IsStateMessage(message)) {
+            for (const auto& part : SplitStateMessage(std::move(message))) detail::SendMessage(it->second.peer, part);
+        } else if (!detail::SendMessage(it->second.peer, message)) {
+            Debug::LogWarning(Format("relay: a message of {0} bytes could not be sent to client {1}", message.size(), client));
+        }
+    }
+    void Close(relay::ClientId client) override {
+        auto it = links.find(client);
+        if (it == links.end() || it->second.closing) return;
+        it->second.closing = true;
+        enet_peer_disconnect_later(it->second.peer, detail::kGoodbye);
+    }
+
+    void Handle(ENetEvent& ev) {
+        switch (ev.type) {
+        case ENET_EVENT_TYPE_CONNECT: {
+            relay::ClientId id = nextClient++;
+            ev.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+            enet_peer_timeout(ev.peer, 0, Millis(options.peerTimeout), Millis(options.peerTimeout));
+            Link link;
+            link.peer = ev.peer;
+            link.address = AddressText(ev.peer->address);
+            link.idleSince = SteadySeconds();
+            links[id] = link;
+            ++stats.linksAccepted;
+            events->LinkAccepted(id, link.address);
+            if (ev.data != wire::kProtocolVersion)
+                events->Line(Format("client {0} speaks protocol {1}; this relay speaks {2}", id, ev.data, wire::kProtocolVersion));
+            service->OnConnect(id);
+            break;
+        }
+        case ENET_EVENT_TYPE_RECEIVE: {
+            relay::ClientId id = IdOf(ev.peer);
+            auto it = links.find(id);
+            if (id != 0 && it != links.end() && !it->second.closing) {
+                std::span<const std::uint8_t> message(ev.packet->data, ev.packet->dataLength);
+                stats.bytesReceived += message.size();
+                ++stats.messagesReceived;
+                Deliver(id, message);
+            }
+            enet_packet_destroy(ev.packet);
+            break;
+        }
+        case ENET_EVENT_TYPE_DISCONNECT: {
+            relay::ClientId id = IdOf(ev.peer);
+            ev.peer->data = nullptr;
+            auto it = links.find(id);
+            if (id == 0 || it == links.end()) break;
+            bool timedOut = !it->second.closing && ev.data != detail::kGoodbye;
+            if (timedOut) ++stats.linksTimedOut;
+            events->Begin(id, {});
+            Guarded(id, [&] { service->OnDisconnect(id); });
+            events->End(timedOut ? "timed out of" : "disconnected from");
+            events->LinkLost(id, timedOut);
+            links.erase(id);
+            break;
+        }
+        case ENET_EVENT_TYPE_NONE: break;
+        }
+    }
+
+    void Deliver(relay::ClientId id, std::span<const std::uint8_t> message) {
+        if (!RelayEventLog::Watches(message)) {
+            Guarded(id, [&] { service->OnMessage(id, message); });
+            return;
+        }
+        events->Begin(id, message);
+        Guarded(id, [&] { service->OnMessage(id, message); });
+        events->End("left");
+    }
+
+    // The service refuses what it cannot read; anything else that escapes it must not end
+    // the relay either.
+    template <class F>
+    void Guarded(relay::ClientId id, F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            Debug::LogError(Format("relay: dropped a message of client {0}: {1}", id, e.what()));
+        }
+    }
+
+    void CheckIdle() {
+        double now = SteadySeconds();
+        if (now - lastIdleCheck < 0.5) return;
+        lastIdleCheck = now;
+        std::vector<relay::ClientId> idle;
+        for (auto& [id, link] : links) {
+            if (link.closing) continue;
+            if (service->PlayerOf(id).IsRealPlayer())
+                link.idleSince = now;
+            else if (now - link.idleSince > options.idleTimeout)
+                idle.push_back(id);
+        }
+        for (relay::ClientId id : idle) {
+            events->Line(Format("client {0} closed: in no session for {1} s", id, options.idleTimeout));
+            Close(id);
+        }
+    }
+};
+
+UdpRelayHost::UdpRelayHost(RelayHostOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+UdpRelayHost::~UdpRelayHost() {
+    if (impl_->host) Stop(ShutdownReason::ServerShutdown, 0.2);
+}
+
+bool UdpRelayHost::Start(std::string& error) {
+    auto& m = *impl_;
+    if (m.host) {
+        error = "the relay is already started";
+        return false;
+    }
+    m.enet = detail::AcquireEnet();
+    ENetAddress address{};
+    if (m.options.bindAddress.empty() || m.options.bindAddress == "0.0.0.0") {
+        address.host = ENET_HOST_ANY;
+    } else if (enet_address_set_host_ip(&address, m.options.bindAddress.c_str()) != 0) {
+        error = "bad bind address '" + m.options.bindAddress + "' (an IPv4 address is expected)";
+        return false;
+    }
+    address.port = m.options.port;
+    size_t peers = std::clamp<size_t>(m.options.maxPeers, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    m.host = enet_host_create(&address, peers, 1, 0, 0);
+    if (!m.host) {
+        error = Format("cannot bind UDP {0}:{1} (in use, or not an address of this machine)", m.options.bindAddress, m.options.port);
+        return false;
+    }
+    m.host->maximumPacketSize = wire::kMaxMessageBytes;
+    return true;
+}
+
+bool UdpRelayHost::IsRunning() const { return impl_->host != nullptr; }
+
+std::uint16_t UdpRelayHost::Port() const { return impl_->host ? impl_->host->address.port : 0; }
+
+const RelayHostOptions& UdpRelayHost::Options() const { return impl_->options; }
+
+void UdpRelayHost::Service(double waitSeconds) {
+    auto& m = *impl_;
+    if (!m.host) return;
+    ENetEvent ev;
+    auto wait = static_cast<enet_uint32>(std::clamp(waitSeconds, 0.0, 1.0) * 1000.0);
+    int got = enet_host_service(m.host, &ev, wait);
+    for (int n = 0; got > 0 && n < kMaxEventsPerService; ++n) {
+        m.Handle(ev);
+        got = enet_host_service(m.host, &ev, 0);
+    }
+    if (got > 0) m.Handle(ev);
+    if (got < 0) Debug::LogWarning("relay: the socket reported an error");
+    m.CheckIdle();
+    enet_host_flush(m.host);
+}
+
+void UdpRelayHost::Stop(ShutdownReason reason, double lingerSeconds) {
+    auto& m = *impl_;
+    if (!m.host) return;
+    for (int guard = 0; guard < 1 << 16; ++guard) {
+        auto sessions = m.service->Sessions();
+        if (sessions.empty()) break;
+        m.events->Line(Format("session '{0}' closed by the relay: {1}", sessions.front().name, EnumName(reason)));
+        if (!m.service->CloseSession(sessions.front().name, reason)) break;
+    }
+    std::vector<relay::ClientId> ids;
+    for (auto& [id, link] : m.links) ids.push_back(id);
+    for (relay::ClientId id : ids) m.Close(id);
+    enet_host_flush(m.host);
+    double until = SteadySeconds() + lingerSeconds;
+    ENetEvent ev;
+    while (!m.links.empty() && SteadySeconds() < until) {
+        int got = enet_host_service(m.host, &ev, 10);
+        if (got < 0) break;
+        if (got > 0) m.Handle(ev);
+    }
+    for (auto& [id, link] : m.links) {
+        m.service->OnDisconnect(id);
+        if (link.peer) enet_peer_reset(link.peer);
+    }
+    m.links.clear();
+    enet_host_destroy(m.host);
+    m.host = nullptr;
+}
+
+relay::SessionService& UdpRelayHost::Sessions() { return *impl_->service; }
+
+RelayStats UdpRelayHost::Stats() const {
+    RelayStats s = impl_->stats;
+    s.peersConnected = impl_->links.size();
+    return s;
+}
+
+} // namespace engine::net::udp

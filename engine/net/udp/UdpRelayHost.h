@@ -1,0 +1,78 @@
+#pragma once
+// The session service behind a UDP socket: each ENet link is one client of the same
+// SessionService the in-process network uses, so sessions by name, matchmaking, the master
+// client, authority, the relay of state and RPCs with the sender the relay saw, and the
+// cache for late joiners behave the same over the network. State goes out unreliable and
+// sequenced, everything else reliable and ordered (StateChannel.h).
+//
+// Links are dropped when they stop answering (`peerTimeout`) and when they join no session
+// within `idleTimeout`. A packet the service cannot read is dropped with a log line. One
+// line per session event goes to the log (RelayEventLog.h).
+//
+// Single-threaded: the owner calls Service in a loop (the relay program) or runs it on a
+// thread of its own (EmbeddedRelay).
+#include "engine/net/relay/SessionService.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine::net::udp {
+
+struct RelayHostOptions {
+    // IPv4 address to bind; "0.0.0.0" for every interface.
+    std::string bindAddress = "0.0.0.0";
+    // 0: a free port chosen by the system (Port() tells which).
+    std::uint16_t port = 0;
+    // The region this relay serves.
+    std::string region = "local";
+    size_t maxPeers = 4000;
+    // Seconds without an acknowledgement after which a link counts as lost.
+    double peerTimeout = 10.0;
+    // Seconds a link may stay connected without being in a session.
+    double idleTimeout = 30.0;
+    // Sessions and players per session; the region list is made from `region`.
+    relay::ServiceOptions service;
+    // Session event lines in the log.
+    bool logSessionEvents = true;
+};
+
+struct RelayStats {
+    std::uint64_t peersConnected = 0; // now
+    std::uint64_t linksAccepted = 0;
+    std::uint64_t linksTimedOut = 0;
+    std::uint64_t bytesSent = 0;
+    std::uint64_t bytesReceived = 0;
+    std::uint64_t messagesSent = 0;
+    std::uint64_t messagesReceived = 0;
+};
+
+class UdpRelayHost {
+public:
+    explicit UdpRelayHost(RelayHostOptions options);
+    ~UdpRelayHost();
+    UdpRelayHost(const UdpRelayHost&) = delete;
+    UdpRelayHost& operator=(const UdpRelayHost&) = delete;
+
+    // Binds the socket; false with the reason in `error` when it cannot.
+    bool Start(std::string& error);
+    bool IsRunning() const;
+    // The bound port (after Start).
+    std::uint16_t Port() const;
+    const RelayHostOptions& Options() const;
+
+    // Handles what has arrived, waiting up to `waitSeconds` for the first event.
+    void Service(double waitSeconds);
+    // Ends every session with `reason` (its players shut down with it), says goodbye to
+    // every link, waits up to `lingerSeconds` for the goodbyes and closes the socket.
+    void Stop(ShutdownReason reason = ShutdownReason::ServerShutdown, double lingerSeconds = 1.0);
+
+    relay::SessionService& Sessions();
+    RelayStats Stats() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace engine::net::udp

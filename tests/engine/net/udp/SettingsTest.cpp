@@ -1,0 +1,153 @@
+// What the UDP layer reads from people and files: relay addresses, region tables and the
+// relay's settings; and how it cuts state messages for datagrams.
+#include "engine/net/Protocol.h"
+#include "engine/net/udp/RegionSettings.h"
+#include "engine/net/udp/RelaySettings.h"
+#include "engine/net/udp/StateChannel.h"
+#include "engine/net/udp/UdpEndpoint.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine::net;
+using namespace engine::net::udp;
+
+TEST(UdpSettings, EndpointsAreHostAndPortOrAClearError) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* host;
+        int port;
+    };
+    const Case cases[] = {
+        {"127.0.0.1:27015", true, "127.0.0.1", 27015},
+        {"relay-eu.example.org:1", true, "relay-eu.example.org", 1},
+        {"127.0.0.1:0", false, "", 0},
+        {"127.0.0.1:65536", false, "", 0},
+        {"127.0.0.1", false, "", 0},
+        {":27015", false, "", 0},
+        {"host:", false, "", 0},
+        {"host:12a", false, "", 0},
+        {"ho st:1", false, "", 0},
+        {"host;rm:1", false, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        auto e = ParseEndpoint(c.text, error);
+        EXPECT_EQ(e.has_value(), c.ok);
+        if (e) {
+            EXPECT_EQ(e->host, c.host);
+            EXPECT_EQ(e->port, c.port);
+        } else {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+    std::string error;
+    EXPECT_TRUE(ParseEndpoint("0.0.0.0:0", error, true)) << "binding may ask for any port";
+}
+
+TEST(UdpSettings, RegionTablesFromFilesAndFlags) {
+    std::string error;
+    auto table = ParseRegionSettings(R"({"regions": [{"code": "EU", "relay": "10.0.0.1:27015"},
+                                                     {"relay": "10.0.0.2:27016"}]})",
+                                     error);
+    ASSERT_TRUE(table) << error;
+    ASSERT_EQ(table->size(), 2u);
+    EXPECT_EQ((*table)[0].code, "eu");
+    EXPECT_EQ((*table)[0].relay, (UdpEndpoint{"10.0.0.1", 27015}));
+    EXPECT_EQ((*table)[1].code, "") << "a relay whose region is what it serves";
+
+    const char* bad[] = {
+        "not json", R"([])", R"({"regions": []})", R"({"regions": [{"code": "eu"}]})",
+        R"({"regions": [{"code": "e u", "relay": "h:1"}]})", R"({"regions": [{"code": "eu", "relay": "h:0"}]})",
+    };
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        error.clear();
+        EXPECT_FALSE(ParseRegionSettings(text, error));
+        EXPECT_FALSE(error.empty());
+    }
+    auto flag = ParseRegionFlag("US=relay:9", error);
+    ASSERT_TRUE(flag);
+    EXPECT_EQ(flag->code, "us");
+    EXPECT_FALSE(ParseRegionFlag("=relay:9", error));
+    EXPECT_FALSE(LoadRegionSettings("/nonexistent/regions.json", error));
+    EXPECT_NE(error.find("/nonexistent/regions.json"), std::string::npos);
+}
+
+TEST(UdpSettings, RelaySettingsApplyWholeOrNotAtAll) {
+    RelayHostOptions o;
+    std::string error;
+    ASSERT_TRUE(ApplyRelaySettings(R"({"port": 27015, "region": "EU", "peerTimeout": 4, "maxPlayers": 4})", o, error)) << error;
+    EXPECT_EQ(o.port, 27015);
+    EXPECT_EQ(o.region, "eu");
+    EXPECT_EQ(o.peerTimeout, 4);
+    EXPECT_EQ(o.service.maxPlayers, 4);
+
+    const char* bad[] = {
+        R"({"port": 70000})", R"({"maxPlayers": 9})", R"({"region": "e u"})", R"({"prot": 1})", R"({"port": "1"})", "[1]",
+    };
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        RelayHostOptions before = o;
+        error.clear();
+        EXPECT_FALSE(ApplyRelaySettings(text, o, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(o.port, before.port);
+        EXPECT_EQ(o.region, before.region);
+        EXPECT_EQ(o.service.maxPlayers, before.service.maxPlayers);
+    }
+}
+
+namespace {
+std::vector<wire::StateEntry> Entries(const std::vector<std::uint8_t>& bytes, std::int32_t& tick) {
+    wire::Reader r(bytes);
+    tick = r.I32();
+    std::vector<wire::StateEntry> out;
+    for (std::uint16_t n = r.U16(), i = 0; i < n; ++i) out.push_back(wire::GetStateEntry(r));
+    r.End();
+    return out;
+}
+} // namespace
+
+TEST(UdpSettings, StateMessagesAreCutIntoWholeEntriesWithinTheBudget) {
+    std::vector<wire::StateEntry> entries;
+    for (std::uint32_t i = 1; i <= 40; ++i)
+        entries.push_back(wire::StateEntry{NetworkId(i), i % 3, {wire::StateRun{static_cast<std::uint16_t>(i), std::vector<std::uint32_t>(i, i)}}});
+    entries.push_back(wire::StateEntry{NetworkId(99), 0, {wire::StateRun{0, std::vector<std::uint32_t>(400, 7)}}});
+    wire::Writer w(wire::Msg::StateRelay);
+    w.I32(1234);
+    w.U16(static_cast<std::uint16_t>(entries.size()));
+    for (const auto& e : entries) wire::Put(w, e);
+    auto whole = w.Take();
+
+    auto parts = SplitStateMessage(whole, 300);
+    ASSERT_GT(parts.size(), 1u);
+    std::vector<wire::StateEntry> rejoined;
+    for (const auto& p : parts) {
+        EXPECT_EQ(static_cast<wire::Msg>(p[0]), wire::Msg::StateRelay);
+        std::int32_t tick = 0;
+        auto got = Entries(p, tick);
+        EXPECT_EQ(tick, 1234);
+        if (got.size() > 1) {
+            EXPECT_LE(p.size(), 300u) << "only a lone entry may exceed the budget";
+        }
+        rejoined.insert(rejoined.end(), got.begin(), got.end());
+    }
+    ASSERT_EQ(rejoined.size(), entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(rejoined[i].id, entries[i].id);
+        EXPECT_EQ(rejoined[i].audience, entries[i].audience);
+        EXPECT_EQ(rejoined[i].runs[0].words, entries[i].runs[0].words);
+    }
+
+    wire::Writer join(wire::Msg::Join);
+    join.Str(std::string(200, 'x'));
+    auto other = join.Take();
+    EXPECT_EQ(SplitStateMessage(other, 10), std::vector<std::vector<std::uint8_t>>{other}) << "not a state message";
+    std::vector<std::uint8_t> broken(whole.begin(), whole.begin() + 500);
+    EXPECT_EQ(SplitStateMessage(broken, 100), std::vector<std::vector<std::uint8_t>>{broken}) << "unreadable: left whole";
+    EXPECT_TRUE(IsStateMessage(whole));
+    EXPECT_FALSE(IsStateMessage(other));
+    EXPECT_FALSE(IsStateMessage({}));
+}

@@ -1,0 +1,251 @@
+// Sessions between runners over real UDP links to a relay host: what the in-process
+// service guarantees holds on the network too, and the network's own failures (silent
+// peers, a relay that stops answering or shuts down, loss) end or heal as they should.
+#include "tests/engine/net/udp/UdpLoopback.h"
+
+#include "engine/net/Protocol.h"
+
+using namespace udptest;
+
+namespace {
+
+// A client that speaks the protocol itself over UDP.
+struct RawClient {
+    std::shared_ptr<UdpConnection> link;
+    explicit RawClient(const UdpEndpoint& relay) : link(UdpConnection::Open(relay, UdpLoopback::Link())) {}
+    void Join(const std::string& session) {
+        wire::Writer w(wire::Msg::Join);
+        w.U16(wire::kProtocolVersion);
+        w.Str("1.0");
+        w.Str("");
+        w.Str(session);
+        w.U8(0);
+        w.Bool(false); // may not create
+        w.Bool(false); // not create-only
+        w.U16(0);
+        w.Bool(true);
+        w.Bool(true);
+        w.Properties({});
+        w.U16(60);
+        link->Send(w.Take());
+    }
+    void Send(std::vector<std::uint8_t> bytes) { link->Send(std::move(bytes)); }
+    // The kinds of the messages received so far.
+    std::vector<wire::Msg> Drain() {
+        std::vector<wire::Msg> kinds;
+        std::vector<std::uint8_t> bytes;
+        while (link->Receive(bytes))
+            if (!bytes.empty()) kinds.push_back(static_cast<wire::Msg>(bytes[0]));
+        return kinds;
+    }
+};
+
+// Keeps the links it makes, to look at them.
+class KeepingTransport final : public INetTransport {
+public:
+    KeepingTransport(UdpEndpoint relay, UdpLinkOptions link) : inner_(std::move(relay), link) {}
+    std::shared_ptr<INetConnection> Connect() override {
+        auto c = inner_.Connect();
+        links.push_back(std::dynamic_pointer_cast<UdpConnection>(c));
+        return c;
+    }
+    std::vector<std::shared_ptr<UdpConnection>> links;
+
+private:
+    UdpTransport inner_;
+};
+
+std::vector<std::uint8_t> StateWrite(NetworkId id, std::uint32_t value) {
+    wire::Writer w(wire::Msg::State);
+    w.I32(1);
+    w.U16(1);
+    wire::Put(w, wire::StateEntry{id, 0, {wire::StateRun{0, {value}}}});
+    return w.Take();
+}
+
+} // namespace
+
+TEST(UdpSession, JoinByNameReplicatesStateAndStampsTheRpcSender) {
+    UdpLoopback net;
+    net.AddRelay();
+    int host = net.AddPeer();
+    int guest = net.AddPeer();
+    int stranger = net.AddPeer();
+    ASSERT_TRUE(net.Start(host).Ok);
+    ASSERT_TRUE(net.Start(guest).Ok);
+
+    StartGameArgs unknown = net.Args(stranger, "NOPE");
+    unknown.EnableClientSessionCreation = false;
+    auto refused = net.Start(stranger, unknown);
+    EXPECT_FALSE(refused.Ok);
+    EXPECT_EQ(refused.ShutdownReason, ShutdownReason::GameNotFound);
+
+    NetworkObject* obj = net.Spawn(host);
+    ASSERT_NE(obj, nullptr);
+    NetworkId id = obj->Id();
+    net.In(host, [&] { obj->GetComponent<Beacon>()->Value = 7; });
+    ASSERT_TRUE(net.PumpUntil([&] {
+        auto* b = net.Find<Beacon>(guest, id);
+        return b && b->Value == 7;
+    }));
+    EXPECT_EQ(net.RelayHost().Sessions().CachedState("ROOM", id.Raw), std::vector<std::uint32_t>{7});
+
+    PlayerRef guestPlayer = net.Runner(guest)->LocalPlayer();
+    net.In(guest, [&] { net.Find<Beacon>(guest, id)->Note(5); });
+    auto* mine = net.Find<Beacon>(host, id);
+    ASSERT_TRUE(net.PumpUntil([&] { return !mine->notes.empty(); }));
+    EXPECT_EQ(mine->notes, std::vector<int>{5});
+    EXPECT_EQ(mine->sources, std::vector<PlayerRef>{guestPlayer});
+    EXPECT_TRUE(net.log.Contains(LogType::Log, "relay: session 'ROOM' created in region eu"));
+    EXPECT_TRUE(net.log.Contains(LogType::Log, "joined session 'ROOM' as [Player:2] (2/8)"));
+    EXPECT_TRUE(net.log.Contains(LogType::Log, "was refused: GameNotFound"));
+}
+
+TEST(UdpSession, TheRelayRefusesForeignWritesAndMalformedPacketsAndKeepsServing) {
+    UdpLoopback net;
+    net.AddRelay();
+    int host = net.AddPeer();
+    int guest = net.AddPeer();
+    ASSERT_TRUE(net.Start(host).Ok);
+    ASSERT_TRUE(net.Start(guest).Ok);
+    NetworkObject* obj = net.Spawn(host);
+    NetworkId id = obj->Id();
+    net.In(host, [&] { obj->GetComponent<Beacon>()->Value = 3; });
+    ASSERT_TRUE(net.PumpUntil([&] {
+        auto* b = net.Find<Beacon>(guest, id);
+        return b && b->Value == 3;
+    }));
+
+    RawClient raw(net.Endpoint());
+    net.Also([&] { raw.Drain(); });
+    raw.Join("ROOM");
+    ASSERT_TRUE(net.PumpUntil([&] { return net.Runner(host)->ActivePlayers().size() == 3; }));
+
+    struct Bad {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        const char* log;
+    };
+    wire::Writer truncatedJoin(wire::Msg::Join);
+    truncatedJoin.U16(wire::kProtocolVersion);
+    wire::Writer hugeCount(wire::Msg::State);
+    hugeCount.I32(1);
+    hugeCount.U16(0xFFFF);
+    const std::vector<Bad> bad = {
+        {"a state write without authority", StateWrite(id, 99), "who has no state authority over it"},
+        {"an unknown kind", {0xEE, 1, 2, 3}, "unknown kind 238"},
+        {"a truncated join", truncatedJoin.Take(), "refused a malformed Join message"},
+        {"a count beyond the packet", hugeCount.Take(), "refused a malformed State message"},
+        {"a bad flag byte", {static_cast<std::uint8_t>(wire::Msg::SetSessionFlags), 3, 7, 0}, "bad flag value"},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.what);
+        raw.Send(b.bytes);
+        ASSERT_TRUE(net.PumpUntil([&] { return net.log.Contains(LogType::Warning, b.log); }));
+        EXPECT_TRUE(net.RelayHost().IsRunning());
+        EXPECT_EQ(net.RelayHost().Sessions().CachedState("ROOM", id.Raw), std::vector<std::uint32_t>{3});
+        EXPECT_EQ(net.Find<Beacon>(guest, id)->Value, 3);
+    }
+    // The session carries on for everyone.
+    net.In(host, [&] { obj->GetComponent<Beacon>()->Value = 4; });
+    EXPECT_TRUE(net.PumpUntil([&] { return net.Find<Beacon>(guest, id)->Value == 4; }));
+    EXPECT_EQ(net.Runner(guest)->ActivePlayers().size(), 3u);
+}
+
+TEST(UdpSession, ASilentPeerTimesOutAndItsObjectsAreHandled) {
+    UdpLoopback net;
+    net.AddRelay();
+    int host = net.AddPeer();
+    int guest = net.AddPeer();
+    ASSERT_TRUE(net.Start(host).Ok);
+    ASSERT_TRUE(net.Start(guest).Ok);
+    NetworkId leaving = net.Spawn(guest, kLeavingBeacon)->Id();
+    NetworkId staying = net.Spawn(guest, kBeacon)->Id();
+    ASSERT_TRUE(net.PumpUntil([&] { return net.Find<Beacon>(host, leaving) && net.Find<Beacon>(host, staying); }));
+    PlayerRef gone = net.Runner(guest)->LocalPlayer();
+
+    net.SetFrozen(guest, true);
+    ASSERT_TRUE(net.PumpUntil([&] { return net.Runner(host)->ActivePlayers().size() == 1; }, 10));
+    EXPECT_TRUE(net.PumpUntil([&] { return !net.Find<Beacon>(host, leaving); }));
+    ASSERT_NE(net.Runner(host)->FindObject(staying), nullptr);
+    EXPECT_EQ(net.Runner(host)->FindObject(staying)->StateAuthority(), PlayerRef::None());
+    EXPECT_TRUE(net.log.Contains(LogType::Log, "relay: " + gone.ToString() + " (client 2) timed out of session 'ROOM' (1/8)"));
+
+    // The silent peer, once it runs again, finds its link lost.
+    net.SetFrozen(guest, false);
+    ASSERT_TRUE(net.PumpUntil([&] { return !net.Runner(guest) || net.Runner(guest)->IsShutdown(); }, 10));
+    EXPECT_EQ(net.Runner(guest)->LastShutdownReason(), ShutdownReason::ConnectionTimeout);
+}
+
+TEST(UdpSession, ARelayThatStopsAnsweringTimesItsPeersOut) {
+    UdpLoopback net;
+    net.AddRelay();
+    int peer = net.AddPeer();
+    ASSERT_TRUE(net.Start(peer).Ok);
+    net.SetServiced(0, false);
+    ASSERT_TRUE(net.PumpUntil([&] { return net.Runner(peer)->IsShutdown(); }, 10));
+    EXPECT_EQ(net.Runner(peer)->LastShutdownReason(), ShutdownReason::ConnectionTimeout);
+}
+
+TEST(UdpSession, ARelayThatShutsDownEndsItsSessionsWithServerShutdown) {
+    UdpLoopback net;
+    net.AddRelay();
+    int a = net.AddPeer();
+    int b = net.AddPeer();
+    ASSERT_TRUE(net.Start(a).Ok);
+    ASSERT_TRUE(net.Start(b).Ok);
+    net.RelayHost().Stop(ShutdownReason::ServerShutdown, 0.2);
+    ASSERT_TRUE(net.PumpUntil([&] { return net.Runner(a)->IsShutdown() && net.Runner(b)->IsShutdown(); }));
+    EXPECT_EQ(net.Runner(a)->LastShutdownReason(), ShutdownReason::ServerShutdown);
+    EXPECT_EQ(net.Runner(b)->LastShutdownReason(), ShutdownReason::ServerShutdown);
+}
+
+TEST(UdpSession, NoRelayAtTheAddressFailsTheStart) {
+    UdpLoopback net;
+    std::uint16_t port;
+    {
+        UdpRelayHost gone(LoopbackRelay());
+        std::string error;
+        ASSERT_TRUE(gone.Start(error)) << error;
+        port = gone.Port();
+    }
+    int peer = net.AddPeer(std::make_shared<UdpTransport>(UdpEndpoint{"127.0.0.1", port}, UdpLoopback::Link()));
+    auto result = net.Start(peer);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.ShutdownReason, ShutdownReason::ConnectionTimeout);
+}
+
+TEST(UdpSession, StateConvergesOverALossyLink) {
+    UdpLoopback net;
+    net.AddRelay();
+    int steady = net.AddPeer();
+    UdpLinkOptions lossy = UdpLoopback::Link();
+    lossy.timeout = 5;
+    lossy.lossRate = 0.25;
+    lossy.lossSeed = 7;
+    auto keeping = std::make_shared<KeepingTransport>(net.Endpoint(), lossy);
+    int flaky = net.AddPeer(keeping);
+    ASSERT_TRUE(net.Start(steady).Ok);
+    ASSERT_TRUE(net.Start(flaky).Ok);
+    NetworkObject* a = net.Spawn(steady);
+    NetworkObject* b = net.Spawn(flaky);
+    NetworkId ida = a->Id(), idb = b->Id();
+    ASSERT_TRUE(net.PumpUntil([&] { return net.Find<Beacon>(steady, idb) && net.Find<Beacon>(flaky, ida); }));
+
+    // Both change their object every frame for a while, then stop.
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    int value = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        ++value;
+        net.In(steady, [&] { a->GetComponent<Beacon>()->Value = value; });
+        net.In(flaky, [&] { b->GetComponent<Beacon>()->Value = value; });
+        net.Pump();
+    }
+    EXPECT_TRUE(net.PumpUntil(
+        [&] { return net.Find<Beacon>(flaky, ida)->Value == value && net.Find<Beacon>(steady, idb)->Value == value; }, 10));
+    auto& sessions = net.RelayHost().Sessions();
+    EXPECT_EQ(sessions.CachedState("ROOM", ida.Raw), std::vector<std::uint32_t>{static_cast<std::uint32_t>(value)});
+    EXPECT_EQ(sessions.CachedState("ROOM", idb.Raw), std::vector<std::uint32_t>{static_cast<std::uint32_t>(value)});
+    ASSERT_EQ(keeping->links.size(), 1u);
+    EXPECT_GT(keeping->links[0]->DroppedDatagrams(), 10u) << "the loss was real";
+}
