@@ -1,5 +1,7 @@
 #include "engine/net/NetworkString.h"
 
+#include "engine/core/Utf8.h"
+
 namespace engine::net::detail {
 
 std::vector<char32_t> DecodeUtf8(std::string_view text, size_t max) {
@@ -51,22 +53,7 @@ std::string EncodeUtf8(const char32_t* points, size_t count) {
     std::string out;
     out.reserve(count);
     for (size_t i = 0; i < count; ++i) {
-        char32_t cp = SanitizeCodePoint(points[i]);
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
+        AppendUtf8(out, points[i]);
     }
     return out;
 }
