@@ -455,42 +455,40 @@ void NetworkRunner::AssignInputAuthority(NetworkObject& obj, PlayerRef player) {
     }
 }
 
-void NetworkRunner::SetStateAuthority(NetworkObject& obj, PlayerRef player) {
-    if (obj.stateAuthority_ == player) return;
-    obj.stateAuthority_ = player;
+namespace {
+// Calls `notify` on every behaviour of `obj` implementing I; stops if a handler despawns it.
+template <class I, class Fn>
+void NotifyBehaviours(NetworkObject& obj, const std::vector<Ref<NetworkBehaviour>>& list, const bool& valid,
+                      Fn notify) {
     Ref<NetworkObject> keep(&obj);
-    auto behaviours = obj.behaviours_;
+    auto behaviours = list;
     for (auto& ref : behaviours) {
         NetworkBehaviour* b = ref.Get();
-        if (!keep || !obj.valid_) return;
+        if (!keep || !valid) return;
         if (!b) continue;
-        if (auto* i = dynamic_cast<IStateAuthorityChanged*>(b)) {
+        if (auto* i = dynamic_cast<I*>(b)) {
             try {
-                i->StateAuthorityChanged();
+                notify(*i);
             } catch (const std::exception& e) {
                 Debug::LogException(e, b);
             }
         }
     }
 }
+} // namespace
+
+void NetworkRunner::SetStateAuthority(NetworkObject& obj, PlayerRef player) {
+    if (obj.stateAuthority_ == player) return;
+    obj.stateAuthority_ = player;
+    NotifyBehaviours<IStateAuthorityChanged>(obj, obj.behaviours_, obj.valid_,
+                                             [](IStateAuthorityChanged& i) { i.StateAuthorityChanged(); });
+}
 
 void NetworkRunner::SetInputAuthorityLocal(NetworkObject& obj, PlayerRef player) {
     if (obj.inputAuthority_ == player) return;
     obj.inputAuthority_ = player;
-    Ref<NetworkObject> keep(&obj);
-    auto behaviours = obj.behaviours_;
-    for (auto& ref : behaviours) {
-        NetworkBehaviour* b = ref.Get();
-        if (!keep || !obj.valid_) return;
-        if (!b) continue;
-        if (auto* i = dynamic_cast<IInputAuthorityChanged*>(b)) {
-            try {
-                i->InputAuthorityChanged();
-            } catch (const std::exception& e) {
-                Debug::LogException(e, b);
-            }
-        }
-    }
+    NotifyBehaviours<IInputAuthorityChanged>(obj, obj.behaviours_, obj.valid_,
+                                             [](IInputAuthorityChanged& i) { i.InputAuthorityChanged(); });
 }
 
 // ---- state ----

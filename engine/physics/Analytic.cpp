@@ -157,7 +157,22 @@ bool RayRoundedBox(Vector3 o, Vector3 d, Vector3 h, float r, float& t, Vector3& 
     return true;
 }
 
-// Nearest point of triangle abc to p (real-time collision detection, 5.1.5).
+
+struct TriangleGather final : btTriangleCallback {
+    TriangleGather(Vector3 a_, Vector3 b_, float reach_, std::vector<TriangleContact>& out_)
+        : a(a_), b(b_), reach(reach_), out(out_) {}
+    void processTriangle(btVector3* t, int, int) override {
+        TriangleContact c;
+        c.distance = SegmentTriangleDistance(a, b, FromBt(t[0]), FromBt(t[1]), FromBt(t[2]), c.onTriangle, c.onSegment);
+        if (c.distance <= reach) out.push_back(c);
+    }
+    Vector3 a, b;
+    float reach;
+    std::vector<TriangleContact>& out;
+};
+
+} // namespace
+
 Vector3 ClosestOnTriangle(Vector3 p, Vector3 a, Vector3 b, Vector3 c) {
     Vector3 ab = b - a, ac = c - a, ap = p - a;
     float d1 = Vector3::Dot(ab, ap), d2 = Vector3::Dot(ac, ap);
@@ -178,21 +193,6 @@ Vector3 ClosestOnTriangle(Vector3 p, Vector3 a, Vector3 b, Vector3 c) {
     if (denom == 0) return a;
     return a + ab * (vb / denom) + ac * (vc / denom);
 }
-
-struct TriangleGather final : btTriangleCallback {
-    TriangleGather(Vector3 a_, Vector3 b_, float reach_, std::vector<TriangleContact>& out_)
-        : a(a_), b(b_), reach(reach_), out(out_) {}
-    void processTriangle(btVector3* t, int, int) override {
-        TriangleContact c;
-        c.distance = SegmentTriangleDistance(a, b, FromBt(t[0]), FromBt(t[1]), FromBt(t[2]), c.onTriangle, c.onSegment);
-        if (c.distance <= reach) out.push_back(c);
-    }
-    Vector3 a, b;
-    float reach;
-    std::vector<TriangleContact>& out;
-};
-
-} // namespace
 
 float SegmentTriangleDistance(Vector3 a, Vector3 b, Vector3 p, Vector3 q, Vector3 r, Vector3& onTriangle,
                               Vector3& onSegment) {

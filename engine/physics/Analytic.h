@@ -25,6 +25,9 @@ float SegmentDistance(const ScaledGeometry& g, Vector3 a, Vector3 b, Vector3& on
 bool InflatedRay(const ScaledGeometry& g, float inflate, Vector3 origin, Vector3 direction, float maxDistance,
                  float& distance, Vector3& normal);
 
+// Nearest point of triangle abc to p.
+Vector3 ClosestOnTriangle(Vector3 p, Vector3 a, Vector3 b, Vector3 c);
+
 // Nearest points of segment ab and triangle pqr (the distance, 0 when they touch or cross).
 float SegmentTriangleDistance(Vector3 a, Vector3 b, Vector3 p, Vector3 q, Vector3 r, Vector3& onTriangle,
                               Vector3& onSegment);

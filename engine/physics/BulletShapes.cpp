@@ -1,5 +1,6 @@
 // Collider geometry: scaling, Bullet shapes, nearest points, and the transform watch.
 #include "engine/core/Exceptions.h"
+#include "engine/physics/Analytic.h"
 #include "engine/physics/BulletInternal.h"
 #include "engine/physics/CollisionMesh.h"
 #include "engine/physics/PhysicsWorldImpl.h"
@@ -67,28 +68,6 @@ float BoxMargin(Vector3 half) {
     return std::clamp(smallest * 0.1f, 0.0f, 0.04f);
 }
 
-// Nearest point of triangle abc to p (real-time collision detection, region tests).
-Vector3 ClosestOnTriangle(Vector3 p, Vector3 a, Vector3 b, Vector3 c) {
-    Vector3 ab = b - a, ac = c - a, ap = p - a;
-    float d1 = Vector3::Dot(ab, ap), d2 = Vector3::Dot(ac, ap);
-    if (d1 <= 0 && d2 <= 0) return a;
-    Vector3 bp = p - b;
-    float d3 = Vector3::Dot(ab, bp), d4 = Vector3::Dot(ac, bp);
-    if (d3 >= 0 && d4 <= d3) return b;
-    float vc = d1 * d4 - d3 * d2;
-    if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
-    Vector3 cp = p - c;
-    float d5 = Vector3::Dot(ab, cp), d6 = Vector3::Dot(ac, cp);
-    if (d6 >= 0 && d5 <= d6) return c;
-    float vb = d5 * d2 - d1 * d6;
-    if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
-    float va = d3 * d6 - d5 * d4;
-    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
-    float denom = va + vb + vc;
-    if (denom == 0) return a;
-    float v = vb / denom, w = vc / denom;
-    return a + ab * v + ac * w;
-}
 
 } // namespace
 
