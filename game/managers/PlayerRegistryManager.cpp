@@ -1,6 +1,7 @@
 #include "game/managers/PlayerRegistryManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/core/WorldLocal.h"
 #include "engine/net/NetworkObject.h"
 #include "game/managers/GameManager.h"
@@ -11,8 +12,14 @@
 
 namespace Orvane::Managers {
 
+void PlayerRegistryManager::Start() {
+    for (PlayerNetworkData* record : engine::FindObjectsOfType<PlayerNetworkData>())
+        if (record->IsValid()) AddPlayer(record);
+}
+
 void PlayerRegistryManager::AddPlayer(PlayerNetworkData* player) {
     if (!player) return;
+    if (std::any_of(Players.begin(), Players.end(), [player](const auto& r) { return r.UncheckedPtr() == player; })) return;
     AssignUniqueIndex(player);
     Players.emplace_back(player);
     OnPlayerDataUpdated.Invoke(player);

@@ -31,6 +31,10 @@ public:
     void NotifyPlayerDataUpdated(PlayerNetworkData* player);
     PlayerNetworkData* GetPlayerData(engine::net::PlayerRef playerRef) const;
 
+protected:
+    // Records that spawned before the map scene (and this registry) was loaded join now.
+    void Start() override;
+
 private:
     // The indices this peer handed out as master: the records' own values lag behind the
     // RPCs, so two quick joins would otherwise get the same index.
