@@ -99,7 +99,6 @@ void SceneStateManager::OnEnable() {
     quittingHook_ = engine::Application::quitting().Add([this] {
         if (currentState != SceneStateType::Quit) QuittingGame();
     });
-    pauseHook_ = engine::Application::pauseChanged().Add([this](bool paused) { Pause(paused); });
 }
 
 void SceneStateManager::Start() {
@@ -108,10 +107,11 @@ void SceneStateManager::Start() {
 }
 
 void SceneStateManager::OnOnDestroy() {
+    // The start-up work waits on this token; nothing is left to finish it once the manager goes.
+    initCancellationTokenSource.Cancel();
     if (hooksAdded_) {
         engine::Application::wantsToQuit().Remove(quitRequestHook_);
         engine::Application::quitting().Remove(quittingHook_);
-        engine::Application::pauseChanged().Remove(pauseHook_);
     }
     EventManager::StopListening(catastrophicEventName, {this, &SceneStateManager::OnCatastrophicFailure});
 }
@@ -392,6 +392,8 @@ engine::Task<> SceneStateManager::ReloadInitialStateWithPopup(std::string title,
 }
 
 // ---- Application events ----
+
+void SceneStateManager::OnApplicationPause(bool paused) { Pause(paused); }
 
 void SceneStateManager::Pause(bool pauseStatus) {
     if (initialLoad) return;

@@ -109,6 +109,7 @@ protected:
     void OnEnable() override;
     void Start() override;
     void OnOnDestroy() override;
+    void OnApplicationPause(bool paused) override;
 
 private:
     engine::Task<> showInitialStateAsync();
@@ -134,5 +135,5 @@ private:
     engine::Task<> lastRequested_;
     bool quitting_ = false;
     bool hooksAdded_ = false;
-    std::uint64_t quitRequestHook_ = 0, quittingHook_ = 0, pauseHook_ = 0;
+    std::uint64_t quitRequestHook_ = 0, quittingHook_ = 0;
 };
