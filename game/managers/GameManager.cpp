@@ -40,15 +40,15 @@ engine::Vector3 MapData::GetSpawnPosition(int index) const {
         return {};
     }
     int n = static_cast<int>(spawnPoints.size());
-    const engine::Transform* t = spawnPoints[static_cast<size_t>(((index % n) + n) % n)].Get();
-    return t ? t->position() : engine::Vector3{};
+    const engine::GameObject* point = spawnPoints[static_cast<size_t>(((index % n) + n) % n)].Get();
+    return point ? point->transform()->position() : engine::Vector3{};
 }
 
 engine::Quaternion MapData::GetSpawnRotation(int index) const {
     if (spawnPoints.empty()) return engine::Quaternion::identity;
     int n = static_cast<int>(spawnPoints.size());
-    const engine::Transform* t = spawnPoints[static_cast<size_t>(((index % n) + n) % n)].Get();
-    return t ? t->rotation() : engine::Quaternion::identity;
+    const engine::GameObject* point = spawnPoints[static_cast<size_t>(((index % n) + n) % n)].Get();
+    return point ? point->transform()->rotation() : engine::Quaternion::identity;
 }
 
 void GameManager::Reflect(engine::FieldVisitor& v) {

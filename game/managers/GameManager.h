@@ -8,6 +8,7 @@
 #include "engine/assets/Asset.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/net/Networked.h"
 #include "engine/net/SimulationInterfaces.h"
@@ -38,7 +39,7 @@ class MapData : public engine::Behaviour {
     ENGINE_COMPONENT(MapData)
 
 public:
-    std::vector<engine::Ref<engine::Transform>> spawnPoints;
+    std::vector<engine::Ref<engine::GameObject>> spawnPoints;
     // The point of `index` modulo the number of points; the origin without points.
     engine::Vector3 GetSpawnPosition(int index) const;
     engine::Quaternion GetSpawnRotation(int index) const;

@@ -266,7 +266,7 @@ engine::Routine GameSessionRunner::CoStartSession(bool startAsHost, bool creatio
         } else {
             args.SessionName = roomCode;
             // A new private room never lands in a stranger's session of the same code.
-            args.CreateOnly = startAsHost && !codeWasGiven;
+            args.CreateOnly = startAsHost;
         }
         auto start = runner.Get()->StartGame(std::move(args));
         co_yield start;

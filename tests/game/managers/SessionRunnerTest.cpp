@@ -49,8 +49,12 @@ TEST(SessionRunner, AHostAndTwoJoinersReachTheMapAndSeeEachOthersRecords) {
         EXPECT_EQ(indices, (std::set<int>{0, 1, 2}));
         EXPECT_EQ(p.In(i, [] { return PlayerNetworkData::Local()->PlayerLevel.Get(); }), i + 1);
         EXPECT_TRUE(p.signals[static_cast<size_t>(i)]->Task().Result());
+        // Each avatar stands on the lobby point of its player's index (four points, 2 m apart).
+        auto me = p.Net(i)->LocalPlayer();
+        EXPECT_FLOAT_EQ(p.Net(i)->GetPlayerObject(me)->transform()->position().x, -3.0f + 2.0f * static_cast<float>((me.raw - 1) % 4));
     }
 
+    EXPECT_EQ(p.c.log.Count(LogType::Error), 0u) << "the content's map and missions load cleanly";
     EXPECT_EQ(p.EventNames(0), (std::vector<std::string>{"party.try", "party.created"}));
     EXPECT_EQ(Params(p.LastEvent(0, "party.try")),
               (std::vector<std::pair<std::string, std::string>>{
