@@ -94,7 +94,16 @@ TEST(SessionRunner, StartFailuresShowThePopupOfTheirReason) {
     }
     EXPECT_FALSE(p.c.log.Contains(LogType::Warning, "Failed to start session (attempt")) << "a retry time of 0 allows one attempt";
 
-    // A full room: the service's capacity is the runner's eight, so fill a session of two.
+    // A room whose mission has started is closed to newcomers.
+    p.In(0, [&] { p.Net(0)->SessionInfo().SetIsOpen(false); });
+    p.c.Step(5);
+    p.popups[1].clear();
+    p.Start(1, false, false, p.Code(0));
+    ASSERT_TRUE(p.c.StepUntil([&] { return p.Ended(1); }, 600));
+    ASSERT_EQ(p.popups[1].size(), 1u);
+    EXPECT_EQ(p.popups[1][0].body, "ErrorDialog_MissionStarted");
+
+    // A full room: a session of one, taken by its host.
     p.In(0, [] { GameSessionRunner::EndSession(nullptr, false); });
     p.c.Step(30);
     auto args = p.c.Args("FULL01");
@@ -189,6 +198,23 @@ TEST(SessionRunner, EndingDuringTheRegionProbeStartsNothing) {
     EXPECT_FALSE(p.Ended(0));
     EXPECT_EQ(p.Net(0), nullptr);
     EXPECT_EQ(p.EventNames(0), (std::vector<std::string>{"party.try"}));
+}
+
+TEST(SessionRunner, StartingWithoutAMissionAfterTheTutorialFliesToTheMoon) {
+    Peers p(1);
+    MissionSettingsSO* moon = p.Mission(0);
+    MissionSettingsSO* tutorial = p.In(0, [] { return engine::Asset::CreateInstance<MissionSettingsSO>(); });
+    GameSessionRunner* runner = p.Runner(0);
+    runner->missionSettingTutorial = tutorial;
+    runner->InitialMissionSettings = tutorial;
+    runner->missionSettingMoon = nullptr;
+    p.Start(0, true, true, "", 0, false);
+    EXPECT_EQ(runner->InitialMissionSettings.Get(), tutorial);
+    EXPECT_TRUE(p.c.log.Contains(LogType::Warning, "Mission Moon was null! Cant replace"));
+    runner->missionSettingMoon = moon;
+    p.Start(0, true, true, "", 0, false);
+    EXPECT_EQ(runner->InitialMissionSettings.Get(), moon);
+    ASSERT_TRUE(p.c.StepUntil([&] { return p.Joined(0); }, 1200));
 }
 
 TEST(SessionRunner, ANormalizedVersionAndTheHostMigrationTokenStaysHome) {
