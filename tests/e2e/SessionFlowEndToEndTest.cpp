@@ -39,6 +39,15 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         return Spawn(name, argv);
     }
+    // A relay for the region eu on a free port; its address goes to address_.
+    ChildProcess& StartRelay() {
+        auto& relay = Spawn("relay", {RELAY_BIN, "--port", "0", "--bind", "127.0.0.1", "--region", "eu"});
+        int served = relay.WaitLine(R"(serving region eu on 127\.0\.0\.1:\d+)", kWait);
+        std::smatch m;
+        std::string text = served >= 0 ? relay.Line(static_cast<size_t>(served)) : std::string();
+        if (std::regex_search(text, m, std::regex(R"(127\.0\.0\.1:(\d+))"))) address_ = "127.0.0.1:" + m[1].str();
+        return relay;
+    }
     static int Expect(ChildProcess& p, const std::string& pattern) {
         int line = p.WaitLine(pattern, kWait);
         EXPECT_GE(line, 0) << p.Name() << " never printed /" << pattern << "/";
@@ -51,13 +60,8 @@ protected:
 };
 
 TEST_F(SessionFlowE2E, AHostAndTwoJoinersReachTheMapAndSeeEachOthersPlayerData) {
-    auto& relay = Spawn("relay", {RELAY_BIN, "--port", "0", "--bind", "127.0.0.1", "--region", "eu"});
-    int served = relay.WaitLine(R"(serving region eu on 127\.0\.0\.1:\d+)", kWait);
-    ASSERT_GE(served, 0) << relay.Dump();
-    std::smatch m;
-    std::string text = relay.Line(static_cast<size_t>(served));
-    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(127\.0\.0\.1:(\d+))")));
-    address_ = "127.0.0.1:" + m[1].str();
+    auto& relay = StartRelay();
+    ASSERT_FALSE(address_.empty()) << relay.Dump();
 
     auto& ana = Client("Ana", {"--host-code", "SPACE1"});
     Expect(ana, R"(NET map state=Orvane::PregameStateBehaviour session=SPACE1 player=\[Player:1\] master=true)");
@@ -72,13 +76,8 @@ TEST_F(SessionFlowE2E, AHostAndTwoJoinersReachTheMapAndSeeEachOthersPlayerData) 
 }
 
 TEST_F(SessionFlowE2E, ASecondHostOfATakenCodeIsRefusedAndBackInTheMenu) {
-    auto& relay = Spawn("relay", {RELAY_BIN, "--port", "0", "--bind", "127.0.0.1", "--region", "eu"});
-    int served = relay.WaitLine(R"(serving region eu on 127\.0\.0\.1:\d+)", kWait);
-    ASSERT_GE(served, 0) << relay.Dump();
-    std::smatch m;
-    std::string text = relay.Line(static_cast<size_t>(served));
-    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(127\.0\.0\.1:(\d+))")));
-    address_ = "127.0.0.1:" + m[1].str();
+    auto& relay = StartRelay();
+    ASSERT_FALSE(address_.empty()) << relay.Dump();
 
     auto& ana = Client("Ana", {"--host-code", "SPACE2"});
     Expect(ana, R"(NET map state=.* session=SPACE2 )");
