@@ -1,6 +1,7 @@
 #include "framework/localization/Localization.h"
 
 #include "engine/core/DateTime.h"
+#include "engine/core/Format.h"
 #include "engine/localization/CultureInfo.h"
 #include "engine/localization/LocalizationManager.h"
 #include "tests/support/ScopedTestEnvironment.h"
@@ -23,14 +24,14 @@ using Flags = OrdinalLocalizer::NounFlags;
 class LocalizationUtilitiesTest : public testing_support::WorldFixture {
 protected:
     LocalizationUtilitiesTest() {
-        WriteFile(folder / "languages.json", R"({"languages": [
+        WriteFile(folder / "languages.json", R"js({"languages": [
             {"name": "English", "code": "en", "culture": "en-US"},
             {"name": "German", "code": "de", "culture": "de-DE"},
             {"name": "Portuguese (Brazil)", "code": "pt-BR"},
-            {"name": "Dutch", "code": "nl", "enabled": false}]})");
-        WriteFile(folder / "en.json", R"({"greeting": "Hello", "label_percentage": "{0}%",
+            {"name": "Dutch", "code": "nl", "enabled": false}]})js");
+        WriteFile(folder / "en.json", R"js({"greeting": "Hello", "label_percentage": "{0}%",
             "label_multiplier": "x{0}", "date_time_stamp": "{0}/{1}/{2} {3}:{4}:{5} {6} ({7})",
-            "bad_template": "{1}"})");
+            "bad_template": "{1}"})js");
         WriteFile(folder / "de.json", R"({"greeting": "Hallo", "label_percentage": "{0} %"})");
         WriteFile(folder / "pt-BR.json", R"({})");
         WriteFile(folder / "nl.json", R"({"greeting": "Hallo"})");
