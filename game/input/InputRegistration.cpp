@@ -5,6 +5,9 @@
 #include "game/input/CursorManager.h"
 #include "game/input/InputManager.h"
 #include "game/input/InputProcessors.h"
+#include "game/input/KstOnScreenButton.h"
+#include "game/input/KstOnScreenDragField.h"
+#include "game/input/KstOnScreenStick.h"
 #include "game/input/LocalizedInputIconsTextPrompt.h"
 #include "game/input/NetworkInputUpdater.h"
 
@@ -21,6 +24,9 @@ void RegisterGameInputTypes() {
         engine::RegisterComponent<CursorManager>();
         engine::RegisterComponent<NetworkInputUpdater>();
         engine::RegisterComponent<LocalizedInputIconsTextPrompt>();
+        engine::RegisterComponent<KstOnScreenButton>();
+        engine::RegisterComponent<KstOnScreenDragField>();
+        engine::RegisterComponent<KstOnScreenStick>();
     });
 }
 
