@@ -10,6 +10,7 @@
 #include "game/input/KstOnScreenStick.h"
 #include "game/input/LocalizedInputIconsTextPrompt.h"
 #include "game/input/NetworkInputUpdater.h"
+#include "game/input/PlayerCapabilitiesBasedEnabler.h"
 
 #include <mutex>
 
@@ -27,6 +28,7 @@ void RegisterGameInputTypes() {
         engine::RegisterComponent<KstOnScreenButton>();
         engine::RegisterComponent<KstOnScreenDragField>();
         engine::RegisterComponent<KstOnScreenStick>();
+        engine::RegisterComponent<PlayerCapabilitiesBasedEnabler>();
     });
 }
 
