@@ -2,6 +2,19 @@
 
 namespace Orvane::Input {
 
+namespace {
+
+// Raises the event of the new availability when it differs from the last reported one.
+void Report(bool available, bool& lastReported, const engine::EventList<>& onAvailable,
+            const engine::EventList<>& onUnavailable) {
+    if (available == lastReported) return;
+    if (available) onAvailable.Invoke();
+    else onUnavailable.Invoke();
+    lastReported = available;
+}
+
+} // namespace
+
 bool PlayerCapabilitiesBasedEnabler::IsDropActionAvailable() const {
     return !isInTaskMode && (isHoldingPlayer || isHoldingPickupable || isHoldingPickupableToolbelt);
 }
@@ -93,19 +106,12 @@ void PlayerCapabilitiesBasedEnabler::UpdateIsInteractActionAvailable() {
     auto* local = PlayerController::Local();
     auto* hands = local ? local->InteractController() : nullptr;
     if (!hands || !hands->IsRunnerRunning()) return;
-    bool available = !hands->ActiveInteractable() && hands->CanDoInteractAction();
-    if (available == isInteractActionAvailable) return;
-    if (available) OnInteractActionAvailable.Invoke();
-    else OnInteractActionUnavailable.Invoke();
-    isInteractActionAvailable = available;
+    Report(!hands->ActiveInteractable() && hands->CanDoInteractAction(), isInteractActionAvailable,
+           OnInteractActionAvailable, OnInteractActionUnavailable);
 }
 
 void PlayerCapabilitiesBasedEnabler::UpdateIsDropActionAvailable() {
-    bool available = IsDropActionAvailable();
-    if (available == wasDropActionAvailable) return;
-    if (available) OnDropActionAvailable.Invoke();
-    else OnDropActionUnavailable.Invoke();
-    wasDropActionAvailable = available;
+    Report(IsDropActionAvailable(), wasDropActionAvailable, OnDropActionAvailable, OnDropActionUnavailable);
 }
 
 void PlayerCapabilitiesBasedEnabler::UpdateIsItemActionAvailable() {
@@ -120,19 +126,11 @@ void PlayerCapabilitiesBasedEnabler::UpdateIsItemActionAvailable() {
 }
 
 void PlayerCapabilitiesBasedEnabler::UpdateIsLeaveActionAvailable() {
-    bool available = IsLeaveActionAvailable();
-    if (available == wasLeaveActionAvailable) return;
-    if (available) OnLeaveActionAvailable.Invoke();
-    else OnLeaveActionUnavailable.Invoke();
-    wasLeaveActionAvailable = available;
+    Report(IsLeaveActionAvailable(), wasLeaveActionAvailable, OnLeaveActionAvailable, OnLeaveActionUnavailable);
 }
 
 void PlayerCapabilitiesBasedEnabler::UpdateIsEmoteActionAvailable() {
-    bool available = IsEmoteActionAvailable();
-    if (available == wasEmoteActionAvailable) return;
-    if (available) OnEmoteActionAvailable.Invoke();
-    else OnEmoteActionUnavailable.Invoke();
-    wasEmoteActionAvailable = available;
+    Report(IsEmoteActionAvailable(), wasEmoteActionAvailable, OnEmoteActionAvailable, OnEmoteActionUnavailable);
 }
 
 void PlayerCapabilitiesBasedEnabler::UpdateIsTalkActionAvailable() {

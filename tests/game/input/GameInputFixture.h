@@ -11,19 +11,14 @@
 #include "engine/input/Touchscreen.h"
 #include "game/input/InputManager.h"
 #include "game/input/InputProcessors.h"
+#include "tests/engine/input/InputFixture.h"
 #include "tests/support/WorldFixture.h"
 
 namespace game_input_test {
 
 using Kind = Orvane::Input::InputManager::InputDeviceType;
 
-inline engine::input::InputDeviceDescription Native(std::string product = {}) {
-    engine::input::InputDeviceDescription d;
-    d.product = std::move(product);
-    d.interfaceName = "Test";
-    d.native = true;
-    return d;
-}
+using input_test::Native;
 
 class GameInputFixture : public testing_support::WorldFixture {
 protected:
