@@ -99,6 +99,34 @@ TEST_F(InputManagerTest, MouseNoiseDoesNotSwitchToTheMouse) {
     EXPECT_EQ(InputManager::CurrentActualDeviceType(), Kind::KeyboardAndMouse);
 }
 
+// Any button-type control above 0 counts, a stick's direction buttons included, so the
+// stick and trigger thresholds only matter for controls that are not buttons.
+TEST_F(InputManagerTest, AnyGamepadButtonTypeControlAboveZeroSwitchesToTheGamepad) {
+    struct Case {
+        const char* what;
+        std::function<void()> feed;
+        bool switches;
+    };
+    const Case cases[] = {
+        {"a slight stick move", [&] { input.QueueDeltaStateEvent(gamepad->leftStick(), Vector2(0.1f, 0)); }, true},
+        {"a released trigger", [&] { gamepad->QueueAxisEvent(GamepadAxis::RightTrigger, 0); }, false},
+        {"a stick at 0.4", [&] { input.QueueDeltaStateEvent(gamepad->rightStick(), Vector2(0, 0.4f)); }, true},
+        {"a trigger at 0.3", [&] { gamepad->QueueAxisEvent(GamepadAxis::LeftTrigger, 0.3f); }, true},
+        {"the dpad", [&] { gamepad->QueueButtonEvent(GamepadButton::DpadUp, true); }, true},
+    };
+    Frame();
+    for (const auto& c : cases) {
+        keyboard->QueueKeyEvent(Key::A, true);
+        Frame();
+        ASSERT_EQ(InputManager::CurrentActualDeviceType(), Kind::KeyboardAndMouse);
+        c.feed();
+        Frame();
+        EXPECT_EQ(InputManager::CurrentActualDeviceType() == Kind::Gamepad, c.switches) << c.what;
+        gamepad->QueueStateEvent(GamepadState{});
+        Frame();
+    }
+}
+
 TEST_F(InputManagerTest, FingerLocksFreezeDetectionAndTheUnlockAddsOneSecond) {
     Frame(0.1f);
     auto* finger = reinterpret_cast<Finger*>(0x10);
