@@ -26,6 +26,7 @@
 #include "framework/services/RuntimeAppServicesInitializer.h"
 #include "game/utilities/Registration.h"
 #include "game/managers/Registration.h"
+#include "game/input/InputRegistration.h"
 
 #include <CLI/CLI.hpp>
 
@@ -63,6 +64,7 @@ void RegisterGameTypes() {
     AdvanceObjectpool::RegisterPoolTypes();
     Orvane::RegisterUtilities();
     Orvane::RegisterManagersTypes();
+    Orvane::Input::RegisterGameInputTypes();
 }
 
 } // namespace
