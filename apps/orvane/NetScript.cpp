@@ -43,6 +43,8 @@ public:
     Networked<int> Value{this, "Value"};
     Networked<int> Target{this, "Target"};
 
+    // The game's start-up replaces the first scene; the probes stay with the session.
+    void Spawned() override { engine::Object::DontDestroyOnLoad(gameObject()); }
     void FixedUpdateNetwork() override {
         if (HasStateAuthority() && Value < Target) Value = Value + 1;
     }

@@ -335,4 +335,25 @@ TEST_F(SceneFlow, TheStartUpGroupReportsInitializersStillRunningAfter30Seconds) 
     EXPECT_FALSE(log.Contains(LogType::Error, "Timed out"));
 }
 
+TEST(ContentFlow, TheContentBootsThroughTheMainSceneToTheMenu) {
+    session_test::RegisterOnce();
+    engine::LogCapture log;
+    engine::World world("content");
+    engine::World::Scope scope(world);
+    ASSERT_TRUE(world.Start("scenes/Boot.scene.json"));
+    SceneStateManager* manager = nullptr;
+    for (int i = 0; i < 300; ++i) {
+        world.Step(0.02f);
+        manager = SceneStateManager::Instance();
+        if (manager && manager->CurrentState() == State::Menu && !manager->IsInitialLoad()) break;
+    }
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->CurrentState(), State::Menu);
+    EXPECT_TRUE(engine::SceneManager::GetSceneByPath("scenes/Menu.scene.json").isLoaded());
+    EXPECT_FALSE(engine::SceneManager::GetSceneByPath("scenes/Boot.scene.json").isLoaded());
+    EXPECT_NE(Orvane::GameSessionRunner::Instance(), nullptr);
+    for (const auto& e : log.Messages(LogType::Error)) ADD_FAILURE() << e;
+    world.Shutdown();
+}
+
 } // namespace scene_flow_test

@@ -10,6 +10,7 @@
 #include "engine/net/Transport.h"
 #include "engine/netfsm/NetfsmTypes.h"
 #include "framework/async/MainThreadDispatcher.h"
+#include "framework/services/RuntimeAppServicesInitializer.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameSessionRunner.h"
 #include "game/managers/PlayerNetworkData.h"
@@ -35,6 +36,7 @@ inline void RegisterOnce() {
         engine::net::RegisterNetTypes();
         engine::netfsm::RegisterNetfsmTypes();
         KestrumGames::Async::RegisterAsyncTypes();
+        KestrumGames::Services::RegisterServicesTypes();
         Orvane::RegisterUtilities();
         Orvane::RegisterManagersTypes();
         engine::RegisterContentScenes();
