@@ -142,7 +142,7 @@ MissionSettingsSO* GameManager::DifficultyMission() const {
 std::string GameManager::GetDifficultyNameKey() const {
     if (EndlessInPlay()) return "deep_space";
     const MissionSettingsSO* m = currentMissionSettings.Get();
-    return m ? m->Name : std::string();
+    return m ? m->Name.Key : std::string();
 }
 
 std::string GameManager::GetDifficultyName() const {

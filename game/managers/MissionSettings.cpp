@@ -1,7 +1,7 @@
 #include "game/managers/MissionSettings.h"
 
 #include "engine/core/Log.h"
-#include "engine/localization/LocalizationManager.h"
+#include "framework/localization/LocalizationUtilities.h"
 
 #include <algorithm>
 
@@ -9,17 +9,14 @@ namespace Orvane {
 
 namespace {
 
-std::string Translate(const std::string& key) {
-    if (key.empty()) return {};
-    return engine::localization::LocalizationManager::GetTranslation(key).value_or(key);
-}
-
 void ContentBug(const std::string& what) { engine::Debug::LogError("CONTENT BUG!!!!: " + what); }
 
 } // namespace
 
-std::string MissionSettingsSO::DisplayName() const { return Translate(Name); }
-std::string MissionSettingsSO::DisplayDescription() const { return Translate(Description); }
+std::string MissionSettingsSO::DisplayName() const { return KestrumGames::Localization::LocalizationUtilities::Translate(Name); }
+std::string MissionSettingsSO::DisplayDescription() const {
+    return KestrumGames::Localization::LocalizationUtilities::Translate(Description);
+}
 
 void MissionSettingsSO::Reflect(engine::FieldVisitor& v) {
     v("MapScene", MapScene);

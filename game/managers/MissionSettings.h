@@ -6,6 +6,7 @@
 #include "engine/assets/Asset.h"
 #include "engine/core/Color.h"
 #include "engine/core/Ref.h"
+#include "framework/localization/LocalizedString.h"
 
 #include <cstdint>
 #include <string>
@@ -20,8 +21,8 @@ class MissionSettingsSO : public engine::Asset {
 public:
     std::string MapScene;
     bool RunOffline = false;
-    std::string Name;        // term key of the mission's name
-    std::string Description; // term key
+    KestrumGames::Localization::LocalizedString Name;
+    KestrumGames::Localization::LocalizedString Description;
     engine::Color DisplayNameColor{0, 0, 0, 0};
     float XpMultiplier = 1;
     bool IsEndlessMode = false;
@@ -101,33 +102,33 @@ class MissionSettingsManifest : public engine::Asset {
 
 public:
     struct TaskProgressSetting {
-        std::string Name;
+        KestrumGames::Localization::LocalizedString Name;
         float CompleteTaskDistanceBoost = 0;
         void Reflect(engine::FieldVisitor& v);
     };
     struct EmergencyDamageSetting {
-        std::string Name;
+        KestrumGames::Localization::LocalizedString Name;
         float EmergencyDamageRate = 0;
         void Reflect(engine::FieldVisitor& v);
     };
     struct TaskCountSetting {
-        std::string Name;
+        KestrumGames::Localization::LocalizedString Name;
         std::int32_t TaskCount = 0;
         void Reflect(engine::FieldVisitor& v);
     };
     struct TaskDurationSetting {
-        std::string Name;
+        KestrumGames::Localization::LocalizedString Name;
         float TaskTime = 0;
         void Reflect(engine::FieldVisitor& v);
     };
     struct UrgentTaskDurationSetting {
-        std::string Name;
+        KestrumGames::Localization::LocalizedString Name;
         float UrgentTaskTime = 0;
         float UrgentTaskTimePlayerScale = 0;
         void Reflect(engine::FieldVisitor& v);
     };
     struct UrgentTaskIntervalSetting {
-        std::string Name;
+        KestrumGames::Localization::LocalizedString Name;
         float MinUrgentTaskInterval = 0;
         float MaxUrgentTaskInterval = 0;
         float UrgentTaskPlayerScale = 0;

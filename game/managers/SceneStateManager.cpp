@@ -8,7 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeName.h"
 #include "engine/core/World.h"
-#include "engine/localization/LocalizationManager.h"
+#include "framework/localization/LocalizationUtilities.h"
 #include "framework/async/AsyncUtil.h"
 #include "framework/async/MainThreadDispatcher.h"
 #include "framework/async/TaskExtension.h"
@@ -16,6 +16,7 @@
 #include "game/managers/GameSessionRunner.h"
 #include "game/managers/MissionSettings.h"
 #include "game/managers/PublisherAccount.h"
+#include "game/input/CursorManager.h"
 #include "game/managers/SessionPopups.h"
 #include "game/utilities/DebugHelper.h"
 #include "game/utilities/EventManager.h"
@@ -43,9 +44,12 @@ void Verbose(const std::string& message, const char* member) {
     DebugHelper::VobranPrint(message, DebugHelper::LogLevel::verbose, member, "SceneStateManager.cpp");
 }
 
-std::string TryGetTranslation(const std::string& key) {
-    if (key.empty()) return {};
-    return engine::localization::LocalizationManager::GetTranslation(key).value_or(key);
+std::string TryGetTranslation(const std::string& key) { return KestrumGames::Localization::LocalizationUtilities::TryGetTranslation(key); }
+
+// Only with a cursor manager: without one every transition would report its absence.
+void SetLoadingScreenCursorLayer(bool active) {
+    if (Orvane::Input::CursorManager::IsInstantiated())
+        Orvane::Input::CursorManager::SetLayerActive(Orvane::Input::CursorStateLayer::LoadingScreen, active);
 }
 
 } // namespace
@@ -220,6 +224,7 @@ engine::Task<> SceneStateManager::SceneTransition(SceneStateType sceneState, boo
             screen->TriggerPolaroidsLoading("");
             break;
         }
+        SetLoadingScreenCursorLayer(true);
         while (newList.LoadingScreenView.Get() && newList.LoadingScreenView.Get()->IsShowing())
             co_await engine::Task<>::Yield();
     }
@@ -264,6 +269,7 @@ engine::Task<> SceneStateManager::SceneTransition(SceneStateType sceneState, boo
     co_await engine::Task<>::Yield();
     for (const auto& list : sceneStates)
         if (LoadingScreenSelectorController* screen = list.LoadingScreenView.Get()) screen->Hide();
+    if (sceneState != SceneStateType::Quit) SetLoadingScreenCursorLayer(false);
 }
 
 // ---- Entering states ----

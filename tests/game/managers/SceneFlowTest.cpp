@@ -5,6 +5,7 @@
 #include "engine/core/DateTime.h"
 #include "engine/core/Time.h"
 #include "framework/services/RuntimeAppServicesInitializer.h"
+#include "game/input/CursorManager.h"
 #include "game/managers/DependentSystemGroupInitializer.h"
 #include "game/managers/FrontEndSeams.h"
 #include "game/managers/InitialSceneLoader.h"
@@ -252,6 +253,24 @@ TEST_F(SceneFlow, LongBackgroundTimeLeavesAnOnlineGame) {
     }
     ASSERT_EQ(popups.size(), 1u);
     EXPECT_EQ(popups[0].body, "error_lostconnection");
+}
+
+TEST_F(SceneFlow, TheLoadingScreenHoldsItsCursorLayerUntilItHides) {
+    auto* cursor = main->AddComponent<Orvane::Input::CursorManager>();
+    auto* m = ReadyManager();
+    using Orvane::Input::CursorStateLayer;
+    auto signal = std::make_shared<engine::TaskCompletionSource<bool>>();
+    m->SetSceneState(State::Game, true, nullptr, signal, SceneStateManager::LoadingType::Hangar);
+    Frames(5);
+    EXPECT_EQ(screen->variant, "Hangar");
+    EXPECT_TRUE(cursor->IsLayerActive(CursorStateLayer::LoadingScreen));
+    signal->TrySetResult(true);
+    Frames(5);
+    EXPECT_FALSE(cursor->IsLayerActive(CursorStateLayer::LoadingScreen));
+    m->sceneStates.push_back(List(State::Quit, {}, screen));
+    m->SetSceneState(State::Quit, true, nullptr, nullptr, SceneStateManager::LoadingType::Generic);
+    Frames(5);
+    EXPECT_TRUE(cursor->IsLayerActive(CursorStateLayer::LoadingScreen)) << "quitting leaves the loading screen's layer on";
 }
 
 TEST_F(SceneFlow, QuittingRunsOnce) {
