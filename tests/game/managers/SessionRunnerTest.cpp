@@ -67,6 +67,22 @@ TEST(SessionRunner, AHostAndTwoJoinersReachTheMapAndSeeEachOthersRecords) {
               (std::vector<std::pair<std::string, std::string>>{{"room_code", code}, {"is_host", "false"}, {"is_public", "false"}}));
 }
 
+TEST(SessionRunner, QuickMatchesFillOnePublicSession) {
+    Peers p(2);
+    for (int i = 0; i < 2; ++i) {
+        auto signal = std::make_shared<engine::TaskCompletionSource<bool>>();
+        p.signals[static_cast<size_t>(i)] = signal;
+        MissionSettingsSO* moon = p.Mission(i);
+        p.In(i, [&] { GameSessionRunner::QuickMatch(0, moon, signal); });
+        ASSERT_TRUE(p.c.StepUntil([&] { return p.Joined(i); }, 1200)) << i;
+    }
+    EXPECT_EQ(p.Net(0)->SessionInfo().Name(), p.Net(1)->SessionInfo().Name());
+    EXPECT_TRUE(p.Net(1)->SessionInfo().IsVisible()) << "a public game stays listed";
+    EXPECT_EQ(p.Registry(1)->Players.size(), 2u);
+    EXPECT_EQ(Params(p.LastEvent(0, "party.created"))[0], (std::pair<std::string, std::string>{"visibility", "public"}));
+    EXPECT_EQ(Params(p.LastEvent(1, "party.join")).back(), (std::pair<std::string, std::string>{"is_public", "true"}));
+}
+
 TEST(SessionRunner, StartFailuresShowThePopupOfTheirReason) {
     Peers p(3);
     ASSERT_TRUE(p.HostAndJoin(1));
