@@ -204,28 +204,27 @@ float GameManager::GetBuffedShipHealth() {
     return entry ? base * (1 + *entry) : base;
 }
 
+float GameManager::AddedBuff(float base, ResearchProgressData::Field field, std::vector<float> ResearchConfigSO::*list,
+                             const char* name) const {
+    return base + BuffEntry(field, ListOf(researchConfig.Get(), list), name).value_or(0.0f);
+}
+
 float GameManager::GetBuffedEngineSpeed() {
     auto settings = GetMissionSettings();
-    float base = settings ? settings->ShipSpeedPerSecond() : 0.0f;
-    auto entry = BuffEntry(ResearchProgressData::engineSpeedPurchased,
-                           ListOf(researchConfig.Get(), &ResearchConfigSO::engineSpeedBuffs), "engineSpeedBuffs");
-    return entry ? base + *entry : base;
+    return AddedBuff(settings ? settings->ShipSpeedPerSecond() : 0.0f, ResearchProgressData::engineSpeedPurchased,
+                     &ResearchConfigSO::engineSpeedBuffs, "engineSpeedBuffs");
 }
 
 float GameManager::GetBuffedTaskTime() {
     auto settings = GetMissionSettings();
-    float base = settings ? settings->TaskTime() : 0.0f;
-    auto entry = BuffEntry(ResearchProgressData::shipWideTaskTimePurchased,
-                           ListOf(researchConfig.Get(), &ResearchConfigSO::taskTimeBuffs), "taskTimeBuffs");
-    return entry ? base + *entry : base;
+    return AddedBuff(settings ? settings->TaskTime() : 0.0f, ResearchProgressData::shipWideTaskTimePurchased,
+                     &ResearchConfigSO::taskTimeBuffs, "taskTimeBuffs");
 }
 
 float GameManager::GetBuffedUrgentTaskTime() {
     auto settings = GetMissionSettings();
-    float base = settings ? settings->UrgentTaskTime() : 0.0f;
-    auto entry = BuffEntry(ResearchProgressData::shipWideUrgentTaskTimePurchased,
-                           ListOf(researchConfig.Get(), &ResearchConfigSO::urgentTaskTimeBuffs), "urgentTaskTimeBuffs");
-    return entry ? base + *entry : base;
+    return AddedBuff(settings ? settings->UrgentTaskTime() : 0.0f, ResearchProgressData::shipWideUrgentTaskTimePurchased,
+                     &ResearchConfigSO::urgentTaskTimeBuffs, "urgentTaskTimeBuffs");
 }
 
 float GameManager::GetBuffedFireResistance() const {

@@ -115,6 +115,9 @@ private:
     // The buff entry of research level `level` in `list`: none for level 0; a level beyond
     // the list is a content fault (logged) and counts as not bought.
     std::optional<float> BuffEntry(ResearchProgressData::Field field, const std::vector<float>& list, const char* name) const;
+    // The base value plus the buff entry of its research level (none when not bought).
+    float AddedBuff(float base, ResearchProgressData::Field field, std::vector<float> ResearchConfigSO::*list,
+                    const char* name) const;
     bool EndlessInPlay() const;
     void EndMission(bool won);
     MissionSettingsSO* DifficultyMission() const;
