@@ -189,6 +189,19 @@ TEST_F(SceneFlow, TransitionsKeepSharedScenesAndLoadTheOthersInOrder) {
     EXPECT_GE(GameUtilities::ClearCount(), 3);
 }
 
+TEST_F(SceneFlow, AFailedLoadStillRestoresTheLoadingPriority) {
+    engine::SceneRegistry::Register("tests/Broken", [](engine::World&, engine::Scene&) {
+        throw engine::IOException("the scene file is damaged");
+    });
+    auto* m = MakeManager({List(State::Menu, {"tests/Broken", "tests/Menu"}, screen)});
+    engine::Application::SetBackgroundLoadingPriority(engine::ThreadPriority::BelowNormal);
+    Frames(10);
+    EXPECT_EQ(m->CurrentState(), State::Menu);
+    EXPECT_FALSE(m->IsLoadingOrUnloading());
+    EXPECT_EQ(engine::Application::backgroundLoadingPriority(), engine::ThreadPriority::BelowNormal);
+    EXPECT_TRUE(engine::SceneManager::GetSceneByPath("tests/Menu").isLoaded()) << "the next scene still loads";
+}
+
 TEST_F(SceneFlow, AFailureEventReloadsToTheFirstStateAfterThePopup) {
     auto* m = ReadyManager();
     auto* probe = initializers->AddComponent<ImmediateInitializer>();

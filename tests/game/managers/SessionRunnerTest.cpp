@@ -22,6 +22,8 @@ std::vector<std::pair<std::string, std::string>> Params(const Vellora::Telemetry
 
 TEST(SessionRunner, AHostAndTwoJoinersReachTheMapAndSeeEachOthersRecords) {
     Peers p(3);
+    // A saved name of 20 characters, two bytes each in UTF-8: every peer shows its first 16.
+    p.In(2, [] { Orvane::PlayerProgressSystem::Instance()->savedName = "ÄäÖöÜüÉéÈèÀàÂâÊêÎîÔô"; });
     ASSERT_TRUE(p.HostAndJoin(3));
     p.c.Step(10);
 
@@ -45,7 +47,7 @@ TEST(SessionRunner, AHostAndTwoJoinersReachTheMapAndSeeEachOthersRecords) {
             names.insert(r.Get()->Nickname.Get().Value());
             indices.insert(r.Get()->UniqueIndex.Get());
         }
-        EXPECT_EQ(names, (std::set<std::string>{"Ape0", "Ape1", "Ape2"}));
+        EXPECT_EQ(names, (std::set<std::string>{"Ape0", "Ape1", "ÄäÖöÜüÉéÈèÀàÂâÊê"}));
         EXPECT_EQ(indices, (std::set<int>{0, 1, 2}));
         EXPECT_EQ(p.In(i, [] { return PlayerNetworkData::Local()->PlayerLevel.Get(); }), i + 1);
         EXPECT_TRUE(p.signals[static_cast<size_t>(i)]->Task().Result());
