@@ -19,6 +19,9 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/localization/LocalizationManager.h"
+#include "engine/platform/CredentialStore.h"
+#include "engine/platform/DeepLinks.h"
+#include "engine/platform/Reachability.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowSystem.h"
 #include "framework/async/MainThreadDispatcher.h"
@@ -47,6 +50,7 @@ struct Options {
     std::string contentDir;
     double quitAfter = -1;
     std::string scene;
+    std::string deepLink;
 };
 
 // Every module's content types and start-up hooks, registered once per process.
@@ -73,6 +77,7 @@ int main(int argc, char** argv) {
     cli.add_option("--content", opt.contentDir, "The content folder");
     cli.add_option("--quit-after", opt.quitAfter, "Quit after this many seconds of real time");
     cli.add_option("--scene", opt.scene, "The first scene (path or name; default: the first in the manifest)");
+    cli.add_option("--deep-link", opt.deepLink, "A link that opens the game (the desktop passes it)");
     orvane_app::NetOptions netOptions;
     orvane_app::AddNetOptions(cli, netOptions);
     CLI11_PARSE(cli, argc, argv);
@@ -102,6 +107,8 @@ int main(int argc, char** argv) {
     {
         engine::World::Scope scope(world);
         engine::PlayerPrefs::UseFileStore();
+        engine::platform::Credentials::UseSystemStore();
+        engine::platform::ReachabilitySystem::Install(world);
         engine::Random::InitState(static_cast<int>(std::random_device{}()));
         engine::Application::quitting().Add([] { engine::PlayerPrefs::Save(); });
 
@@ -126,6 +133,10 @@ int main(int argc, char** argv) {
         }
         engine::Debug::Log("Loaded scene: " + engine::SceneManager::GetActiveScene().name());
         if (netOptions.WantsScriptedClient()) orvane_app::StartScriptedClient(netOptions);
+        if (!opt.deepLink.empty()) {
+            engine::Debug::Log("Deep link received from the command line.");
+            engine::platform::DeepLinks::Activate(opt.deepLink);
+        }
 
         using clock = std::chrono::steady_clock;
         const auto started = clock::now();
