@@ -1,6 +1,8 @@
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <optional>
 #include <stdexcept>
@@ -21,8 +23,35 @@ bool RecordedRequest::HasHeader(const std::string& name) const {
     return false;
 }
 
+namespace {
+
+std::unique_ptr<httplib::Server> MakeSelfSignedServer() {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    if (!key || !cert) throw std::runtime_error("cannot make a test certificate");
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    X509_sign(cert, key, EVP_sha256());
+    auto server = std::make_unique<httplib::SSLServer>(cert, key);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return server;
+}
+
+} // namespace
+
 struct LoopbackHttpServer::Impl {
-    httplib::Server server;
+    explicit Impl(LoopbackTls tls)
+        : owned(tls == LoopbackTls::SelfSigned ? MakeSelfSignedServer() : std::make_unique<httplib::Server>()),
+          server(*owned) {}
+    std::unique_ptr<httplib::Server> owned;
+    httplib::Server& server;
     std::thread thread;
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
@@ -70,7 +99,8 @@ struct LoopbackHttpServer::Impl {
     }
 };
 
-LoopbackHttpServer::LoopbackHttpServer() : impl_(std::make_unique<Impl>()) {
+LoopbackHttpServer::LoopbackHttpServer(LoopbackTls tls)
+    : impl_(std::make_unique<Impl>(tls)), tls_(tls != LoopbackTls::None) {
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->Handle(req, res); };
     impl_->server.Get(".*", handler);
     impl_->server.Post(".*", handler);
@@ -97,7 +127,9 @@ LoopbackHttpServer::~LoopbackHttpServer() {
     if (impl_->thread.joinable()) impl_->thread.join();
 }
 
-std::string LoopbackHttpServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string LoopbackHttpServer::BaseUrl() const {
+    return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_);
+}
 
 void LoopbackHttpServer::Answer(const std::string& method, const std::string& path, ScriptedAnswer answer) {
     AnswerInTurn(method, path, {std::move(answer)});

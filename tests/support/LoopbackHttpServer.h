@@ -16,7 +16,7 @@ namespace engine::testing {
 
 struct ScriptedAnswer {
     int status = 200;
-    std::string body;
+    std::string body{};
     std::string contentType = "text/plain";
     std::vector<std::pair<std::string, std::string>> headers{};
     // Waits this long before answering (cut short when the server stops).
@@ -39,17 +39,23 @@ struct RecordedRequest {
     bool HasHeader(const std::string& name) const;
 };
 
+enum class LoopbackTls {
+    None,
+    // https with a certificate made for this run, signed by itself: no client trusts it.
+    SelfSigned,
+};
+
 class LoopbackHttpServer {
 public:
     // Listening when constructed (std::runtime_error when it cannot bind).
-    LoopbackHttpServer();
+    explicit LoopbackHttpServer(LoopbackTls tls = LoopbackTls::None);
     // Ends delayed answers at once and waits for the server thread.
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
     int port() const { return port_; }
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>" ("https://" with TLS)
     std::string BaseUrl() const;
     std::string Url(const std::string& pathAndQuery) const { return BaseUrl() + pathAndQuery; }
 
@@ -67,6 +73,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     int port_ = 0;
+    bool tls_ = false;
 };
 
 } // namespace engine::testing

@@ -172,6 +172,33 @@ TEST_F(WebRequestTest, ConnectionFailures) {
     for (auto& rec : server.Requests()) EXPECT_NE(rec.path, "/etc/passwd");
 }
 
+TEST_F(WebRequestTest, AnUntrustedCertificateIsRefused) {
+    LoopbackHttpServer secure(engine::testing::LoopbackTls::SelfSigned);
+    secure.Answer("GET", "/user/profile", {.body = "{}"});
+    auto r = WebRequest::Get(secure.Url("/user/profile"));
+    r->SetRequestHeader("Authorization", "Bearer must-not-leave");
+    r->SendWebRequest();
+    ASSERT_TRUE(Await(*r));
+    EXPECT_EQ(r->result(), WebRequestResult::ConnectionError);
+    EXPECT_EQ(r->error(), "Unable to complete SSL connection");
+    EXPECT_EQ(secure.RequestCount(), 0u);
+}
+
+TEST_F(WebRequestTest, RedirectsAreFollowedUpToTheLimit) {
+    server.Answer("GET", "/old", {.status = 302, .headers = {{"Location", "/new"}}});
+    server.Answer("GET", "/new", {.body = "moved here"});
+    auto followed = WebRequest::Get(server.Url("/old"));
+    auto kept = WebRequest::Get(server.Url("/old"));
+    kept->SetRedirectLimit(0);
+    followed->SendWebRequest();
+    kept->SendWebRequest();
+    ASSERT_TRUE(AwaitAll({followed.get(), kept.get()}));
+    EXPECT_EQ(followed->responseCode(), 200);
+    EXPECT_EQ(followed->downloadText(), "moved here");
+    EXPECT_EQ(kept->responseCode(), 302);
+    EXPECT_EQ(kept->GetResponseHeader("Location"), "/new");
+}
+
 TEST_F(WebRequestTest, AbortEndsTheRequestAtOnce) {
     server.Answer("GET", "/slow", {.body = "late", .delay = std::chrono::seconds(2)});
     auto r = WebRequest::Get(server.Url("/slow"));
