@@ -20,6 +20,7 @@
 #include "engine/core/World.h"
 #include "engine/localization/LocalizationManager.h"
 #include "engine/platform/CredentialStore.h"
+#include "engine/platform/DeepLinkListener.h"
 #include "engine/platform/DeepLinks.h"
 #include "engine/platform/Reachability.h"
 #include "engine/platform/Window.h"
@@ -84,6 +85,11 @@ int main(int argc, char** argv) {
 
     if (!opt.dataDir.empty()) engine::Application::SetPersistentDataPath(opt.dataDir);
     if (!opt.contentDir.empty()) engine::SetContentRoot(opt.contentDir);
+    // A link for a game already on screen goes to it; this start ends there.
+    if (!opt.headless && !opt.deepLink.empty() && engine::platform::DeepLinkListener::ForwardToRunningGame(opt.deepLink)) {
+        engine::Debug::Log("Deep link handed to the running game.");
+        return 0;
+    }
     engine::OpenDefaultLogFile();
     if (!opt.headless && !engine::platform::Window::DisplayNamed()) {
         engine::Debug::Log("No display found; running headless.");
@@ -109,6 +115,7 @@ int main(int argc, char** argv) {
         engine::PlayerPrefs::UseFileStore();
         engine::platform::Credentials::UseSystemStore();
         engine::platform::ReachabilitySystem::Install(world);
+        auto deepLinkListener = opt.headless ? nullptr : engine::platform::DeepLinkListener::Start(world);
         engine::Random::InitState(static_cast<int>(std::random_device{}()));
         engine::Application::quitting().Add([] { engine::PlayerPrefs::Save(); });
 

@@ -1,7 +1,7 @@
 #pragma once
 // Links that open the game (the "zrt:" scheme, registered by scripts/install-desktop):
 // the desktop starts `orvane --deep-link URL`, which hands the link to the world once
-// its first scene is loaded. What a link means is up to its subscribers; the platform
+// its first scene is loaded, or to a game already running (DeepLinkListener). What a link means is up to its subscribers; the platform
 // passes it on as received and never logs it (sign-in links carry codes).
 #include "engine/core/Application.h"
 
