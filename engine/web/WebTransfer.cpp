@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <strings.h>
 
 namespace engine::web::detail {
@@ -70,6 +71,15 @@ struct TransferCallbacks {
         } else if (auto colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
             std::string name = Trim(line.substr(0, colon));
             std::string value = Trim(line.substr(colon + 1));
+            // An answer announced as too large stops before any of its body is taken in.
+            if (strcasecmp(name.c_str(), "Content-Length") == 0 && t.spec_.method != "HEAD") {
+                unsigned long long length = 0;
+                auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
+                if (ec == std::errc() && length > t.spec_.maxResponseBytes) {
+                    t.overCap_ = true;
+                    return 0;
+                }
+            }
             auto [it, added] = t.headers_.emplace(name, value);
             if (!added) it->second += ", " + value;
         }

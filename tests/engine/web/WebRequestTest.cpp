@@ -250,14 +250,20 @@ TEST_F(WebRequestTest, CompletionArrivesOnTheWorldsThreadInItsPump) {
 TEST_F(WebRequestTest, ResponseSizeCapStopsBeforeKeepingTheBytes) {
     server.Answer("GET", "/big.png", {.body = std::string(5000, 'x'), .contentType = "image/png"});
     server.Answer("GET", "/small.png", {.body = std::string(500, 'x'), .contentType = "image/png"});
+    // Compressed on the wire to far below the cap; the cap counts what it unpacks to.
+    server.Answer("GET", "/bomb", {.body = std::string(100000, 'x'), .contentType = "text/plain"});
     auto big = WebRequest::GetTexture(server.Url("/big.png"), 1000);
     auto small = WebRequest::GetTexture(server.Url("/small.png"), 1000);
-    big->SendWebRequest();
-    small->SendWebRequest();
-    ASSERT_TRUE(AwaitAll({big.get(), small.get()}));
-    EXPECT_EQ(big->result(), WebRequestResult::DataProcessingError);
-    EXPECT_EQ(big->error(), "The answer exceeds the size limit");
-    EXPECT_TRUE(big->downloadData().empty());
+    auto bomb = WebRequest::GetTexture(server.Url("/bomb"), 1000);
+    for (auto* r : {big.get(), small.get(), bomb.get()}) r->SendWebRequest();
+    ASSERT_TRUE(AwaitAll({big.get(), small.get(), bomb.get()}));
+    for (auto* r : {big.get(), bomb.get()}) {
+        EXPECT_EQ(r->result(), WebRequestResult::DataProcessingError);
+        EXPECT_EQ(r->error(), "The answer exceeds the size limit");
+        EXPECT_TRUE(r->downloadData().empty());
+        EXPECT_LE(r->downloadedBytes(), 1000u);
+    }
+    EXPECT_FALSE(bomb->GetResponseHeader("Content-Encoding").empty());
     EXPECT_EQ(small->result(), WebRequestResult::Success);
     EXPECT_EQ(small->downloadData().size(), 500u);
 }
