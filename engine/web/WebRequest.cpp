@@ -178,7 +178,10 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
     s.sent = true;
     s.operation = std::make_shared<WebRequestAsyncOperation>();
 
+    // The body moves to the transfer: no second copy of a large upload stays behind.
+    std::vector<std::uint8_t> body = std::move(s.spec.body);
     detail::TransferSpec spec = s.spec;
+    spec.body = std::move(body);
     if (spec.hasBody && !s.uploadContentType.empty() && GetRequestHeader("Content-Type").empty())
         spec.headers.emplace_back("Content-Type", s.uploadContentType);
 
@@ -205,7 +208,9 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
 }
 
 void WebRequest::Abort() {
-    auto& s = *state_;
+    // A completion callback may destroy this request; its state lives to the end of the call.
+    auto keep = state_;
+    auto& s = *keep;
     if (!s.sent || s.done) return;
     if (s.transfer) detail::WebWorker::Instance().Cancel(s.transfer);
     detail::Outcome out;
