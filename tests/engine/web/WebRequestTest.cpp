@@ -2,6 +2,7 @@
 
 #include "engine/core/Exceptions.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/ScopedTestEnvironment.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,8 @@ protected:
         return AwaitAll({&request}, limit);
     }
 
+    // A proxy named in the environment must not stand between the tests and loopback.
+    engine::testing::ScopedEnv noProxy{"no_proxy", "127.0.0.1,localhost"};
     LoopbackHttpServer server;
 };
 
