@@ -99,7 +99,7 @@ public:
 
     // Starts the transfer. Needs a current main-thread context (InvalidOperationException
     // without one, or when already sent or disposed). An address that is not absolute
-    // http or https ends the request at once as ConnectionError.
+    // http or https goes nowhere: the request ends in the next pump as ConnectionError.
     std::shared_ptr<WebRequestAsyncOperation> SendWebRequest();
     // Ends a running request now as ConnectionError "Request aborted"; the transfer
     // stops on the worker. Nothing happens when it has ended.
