@@ -13,6 +13,7 @@ void RegisterUICommonTypes() {
         engine::RegisterAsset<UIAnimationAsset>();
         engine::RegisterAsset<UIAnimationSequenceAsset>();
         engine::RegisterComponent<UIAnimationPlayer>();
+        engine::RegisterComponent<UIHueShifter>();
     });
 }
 

@@ -4,6 +4,7 @@
 #include "framework/ui/UIAnimationBaseAsset.h"
 #include "framework/ui/UIAnimationPlayer.h"
 #include "framework/ui/UIAnimationSequenceAsset.h"
+#include "framework/ui/UIHueShifter.h"
 
 namespace KestrumGames::UI::Common {
 // Registers the library's component and asset types by name, for content.
