@@ -16,7 +16,9 @@
 
 namespace KestrumGames::Tweens {
 
-// Registers the library's component types by name and its start-up hook.
+// Registers the library's component types by name and its start-up hooks: the recorded
+// manager is forgotten before the first scene loads, and a persistent one is made after
+// it when the scene brought none.
 void RegisterTweensTypes();
 
 class TweenManager : public engine::Behaviour {

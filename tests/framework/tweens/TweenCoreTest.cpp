@@ -1,5 +1,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Exceptions.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
 #include "tests/framework/tweens/TweenTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -312,4 +314,23 @@ TEST_F(TweenCore, DelayedActions) {
     EXPECT_EQ(ran, (std::vector<std::string>{"next frame", "half"}));
     Step(4);
     EXPECT_EQ(log.Count(engine::LogType::Error), 1u) << "a destroyed caller cancels silently";
+}
+
+namespace {
+class TweenStartup : public testing_support::WorldFixture {};
+} // namespace
+
+TEST_F(TweenStartup, AWorldWithoutAManagerInItsFirstSceneGetsAPersistentOne) {
+    RegisterTweensTypes();
+    engine::SceneRegistry::Clear();
+    engine::SceneRegistry::Register("scenes/Plain.scene.json", [](engine::World&, engine::Scene&) {});
+    ASSERT_TRUE(world.Start("scenes/Plain.scene.json"));
+    auto* manager = TweenManager::Inst();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->gameObject()->name(), "TweenManager");
+    auto t = TweenExtensions::SetDuration(TweenUtils::CreateTween(), 0.5f);
+    t->Play(true);
+    world.StepFrames(3, 0.25f);
+    EXPECT_TRUE(manager->updateTweens.empty()) << "it advances tweens";
+    engine::SceneRegistry::Clear();
 }
