@@ -16,6 +16,12 @@ namespace KestrumGames::Atoms {
 
 using ObjectList = std::vector<engine::Ref<engine::GameObject>>;
 
+// Sets every live object of the list active or inactive.
+inline void ShowObjects(const ObjectList& objects, bool active) {
+    for (const auto& object : objects)
+        if (object) object->SetActive(active);
+}
+
 class VariableBoolEnablerController : public engine::Behaviour {
     ENGINE_COMPONENT(VariableBoolEnablerController)
 public:
@@ -33,43 +39,55 @@ private:
     void Apply();
 };
 
-class VariableIntEnablerController : public engine::Behaviour {
-    ENGINE_COMPONENT(VariableIntEnablerController)
+// The int and float enablers: one list while the value is above the threshold, the
+// other while it is at or below it.
+template <class Variable, class T>
+class ThresholdEnabler : public engine::Behaviour {
 public:
-    void Reflect(engine::FieldVisitor& v) override;
+    void Reflect(engine::FieldVisitor& v) override {
+        v("variable", variable);
+        v("threshold", threshold);
+        v("objectsWhenOverThreshold", objectsWhenOverThreshold);
+        v("objectsWhenBelowOrAtThreshold", objectsWhenBelowOrAtThreshold);
+    }
 
-    engine::Ref<IntAtomVariable> variable;
-    int threshold = 0;
+    engine::Ref<Variable> variable;
+    T threshold{};
     ObjectList objectsWhenOverThreshold, objectsWhenBelowOrAtThreshold;
-    int cachedValue = 0;
+    T cachedValue{};
 
 protected:
-    void Start() override;
-    void Update() override;
+    void Start() override {
+        if (!variable) return;
+        cachedValue = variable->Value();
+        Apply();
+    }
+    void Update() override {
+        if (!variable || Unchanged(cachedValue, variable->Value())) return;
+        cachedValue = variable->Value();
+        Apply();
+    }
+    virtual bool Unchanged(T cached, T now) const { return cached == now; }
 
 private:
-    void Apply();
+    void Apply() {
+        ShowObjects(objectsWhenOverThreshold, cachedValue > threshold);
+        ShowObjects(objectsWhenBelowOrAtThreshold, cachedValue <= threshold);
+    }
 };
 
-class VariableFloatEnablerController : public engine::Behaviour {
+class VariableIntEnablerController : public ThresholdEnabler<IntAtomVariable, int> {
+    ENGINE_COMPONENT(VariableIntEnablerController)
+};
+
+class VariableFloatEnablerController : public ThresholdEnabler<FloatAtomVariable, float> {
     ENGINE_COMPONENT(VariableFloatEnablerController)
 public:
-    void Reflect(engine::FieldVisitor& v) override;
-
     // |a − b| below max(1e-6 × the larger magnitude, 8 × the smallest positive float).
     static bool Approximately(float a, float b);
 
-    engine::Ref<FloatAtomVariable> variable;
-    float threshold = 0.0f;
-    ObjectList objectsWhenOverThreshold, objectsWhenBelowOrAtThreshold;
-    float cachedValue = 0.0f;
-
 protected:
-    void Start() override;
-    void Update() override;
-
-private:
-    void Apply();
+    bool Unchanged(float cached, float now) const override { return Approximately(cached, now); }
 };
 
 } // namespace KestrumGames::Atoms

@@ -1,32 +1,26 @@
 #include "framework/tweens/GraphicTween.h"
 
+#include "framework/tweens/ValueGroups.h"
+
 namespace KestrumGames::Tweens {
 
 std::shared_ptr<GraphicTween> GraphicTween::To(float start, float end) {
-    startFloatValue = start;
-    hasStartFloatValue = true;
-    endFloatValue = end;
+    detail::SetStartAndEnd(startFloatValue, hasStartFloatValue, endFloatValue, start, end);
     return Self();
 }
 
 std::shared_ptr<GraphicTween> GraphicTween::To(std::function<float()> start, float end) {
-    startFloatGetter = std::move(start);
-    hasStartFloatValue = false;
-    endFloatValue = end;
+    detail::SetGetterAndEnd(startFloatGetter, hasStartFloatValue, endFloatValue, std::move(start), end);
     return Self();
 }
 
 std::shared_ptr<GraphicTween> GraphicTween::To(engine::Color start, engine::Color end) {
-    startColorValue = start;
-    hasStartColorValue = true;
-    endColorValue = end;
+    detail::SetStartAndEnd(startColorValue, hasStartColorValue, endColorValue, start, end);
     return Self();
 }
 
 std::shared_ptr<GraphicTween> GraphicTween::To(std::function<engine::Color()> start, engine::Color end) {
-    startColorGetter = std::move(start);
-    hasStartColorValue = false;
-    endColorValue = end;
+    detail::SetGetterAndEnd(startColorGetter, hasStartColorValue, endColorValue, std::move(start), end);
     return Self();
 }
 
@@ -37,14 +31,8 @@ void GraphicTween::InternalSetLink(engine::GameObject* target) {
 
 void GraphicTween::DoWork(float t) {
     if (!link.IsAlive() || !linkGraphic.IsAlive()) return;
-    if (!hasStartFloatValue) {
-        if (startFloatGetter) startFloatValue = startFloatGetter();
-        hasStartFloatValue = true;
-    }
-    if (!hasStartColorValue) {
-        if (startColorGetter) startColorValue = startColorGetter();
-        hasStartColorValue = true;
-    }
+    detail::ReadStart(startFloatValue, hasStartFloatValue, startFloatGetter);
+    detail::ReadStart(startColorValue, hasStartColorValue, startColorGetter);
     const float f = EvaluateEase(t);
     auto& graphic = *linkGraphic;
     switch (transform) {

@@ -1,50 +1,40 @@
 #include "framework/tweens/RectTransformTween.h"
 
+#include "framework/tweens/ValueGroups.h"
+
 #include "framework/tweens/TransformKinds.h"
 
 namespace KestrumGames::Tweens {
 
 std::shared_ptr<RectTransformTween> RectTransformTween::To(float start, float end) {
-    startFloatValue = start;
-    hasStartFloatValue = true;
-    endFloatValue = end;
+    detail::SetStartAndEnd(startFloatValue, hasStartFloatValue, endFloatValue, start, end);
     return Self();
 }
 
 std::shared_ptr<RectTransformTween> RectTransformTween::To(std::function<float()> start, float end) {
-    startFloatGetter = std::move(start);
-    hasStartFloatValue = false;
-    endFloatValue = end;
+    detail::SetGetterAndEnd(startFloatGetter, hasStartFloatValue, endFloatValue, std::move(start), end);
     return Self();
 }
 
 std::shared_ptr<RectTransformTween> RectTransformTween::To(engine::Vector3 start, engine::Vector3 end) {
-    startVector3Value = start;
-    hasStartVector3Value = true;
-    endVector3Value = end;
+    detail::SetStartAndEnd(startVector3Value, hasStartVector3Value, endVector3Value, start, end);
     return Self();
 }
 
 std::shared_ptr<RectTransformTween> RectTransformTween::To(std::function<engine::Vector3()> start,
                                                            engine::Vector3 end) {
-    startVector3Getter = std::move(start);
-    hasStartVector3Value = false;
-    endVector3Value = end;
+    detail::SetGetterAndEnd(startVector3Getter, hasStartVector3Value, endVector3Value, std::move(start), end);
     return Self();
 }
 
 std::shared_ptr<RectTransformTween> RectTransformTween::To(engine::Vector2 start, engine::Vector2 end) {
-    startVector2Value = start;
-    hasStartVector2Value = true;
-    endVector2Value = end;
+    detail::SetStartAndEnd(startVector2Value, hasStartVector2Value, endVector2Value, start, end);
     return Self();
 }
 
 std::shared_ptr<RectTransformTween> RectTransformTween::To(std::function<engine::Vector2()> start,
                                                            engine::Vector2 end) {
-    startVector2Getter = std::move(start);
-    hasStartVector2Value = false;
-    endVector2Value = end;
+    detail::SetGetterAndEnd(startVector2Getter, hasStartVector2Value, endVector2Value, std::move(start), end);
     return Self();
 }
 
@@ -56,18 +46,9 @@ void RectTransformTween::InternalSetLink(engine::GameObject* target) {
 
 void RectTransformTween::DoWork(float t) {
     if (!link.IsAlive() || !linkTransform.IsAlive() || !linkRectTransform.IsAlive()) return;
-    if (!hasStartFloatValue) {
-        if (startFloatGetter) startFloatValue = startFloatGetter();
-        hasStartFloatValue = true;
-    }
-    if (!hasStartVector3Value) {
-        if (startVector3Getter) startVector3Value = startVector3Getter();
-        hasStartVector3Value = true;
-    }
-    if (!hasStartVector2Value) {
-        if (startVector2Getter) startVector2Value = startVector2Getter();
-        hasStartVector2Value = true;
-    }
+    detail::ReadStart(startFloatValue, hasStartFloatValue, startFloatGetter);
+    detail::ReadStart(startVector3Value, hasStartVector3Value, startVector3Getter);
+    detail::ReadStart(startVector2Value, hasStartVector2Value, startVector2Getter);
     const float f = EvaluateEase(t);
     auto& rect = *linkRectTransform;
     switch (transform) {

@@ -1,5 +1,7 @@
 #include "framework/tweens/TransformTween.h"
 
+#include "framework/tweens/ValueGroups.h"
+
 #include "engine/core/Quaternion.h"
 #include "framework/tweens/TransformKinds.h"
 
@@ -107,30 +109,22 @@ void ApplyTransformKind(engine::Transform& t, Kind kind, float f, const Transfor
 } // namespace detail
 
 std::shared_ptr<TransformTween> TransformTween::To(float start, float end) {
-    startFloatValue = start;
-    hasStartFloatValue = true;
-    endFloatValue = end;
+    detail::SetStartAndEnd(startFloatValue, hasStartFloatValue, endFloatValue, start, end);
     return Self();
 }
 
 std::shared_ptr<TransformTween> TransformTween::To(std::function<float()> start, float end) {
-    startFloatGetter = std::move(start);
-    hasStartFloatValue = false;
-    endFloatValue = end;
+    detail::SetGetterAndEnd(startFloatGetter, hasStartFloatValue, endFloatValue, std::move(start), end);
     return Self();
 }
 
 std::shared_ptr<TransformTween> TransformTween::To(engine::Vector3 start, engine::Vector3 end) {
-    startVector3Value = start;
-    hasStartVector3Value = true;
-    endVector3Value = end;
+    detail::SetStartAndEnd(startVector3Value, hasStartVector3Value, endVector3Value, start, end);
     return Self();
 }
 
 std::shared_ptr<TransformTween> TransformTween::To(std::function<engine::Vector3()> start, engine::Vector3 end) {
-    startVector3Getter = std::move(start);
-    hasStartVector3Value = false;
-    endVector3Value = end;
+    detail::SetGetterAndEnd(startVector3Getter, hasStartVector3Value, endVector3Value, std::move(start), end);
     return Self();
 }
 
@@ -165,14 +159,8 @@ void TransformTween::InternalSetLink(engine::GameObject* target) {
 
 void TransformTween::DoWork(float t) {
     if (!link.IsAlive() || !linkTransform.IsAlive()) return;
-    if (!hasStartFloatValue) {
-        if (startFloatGetter) startFloatValue = startFloatGetter();
-        hasStartFloatValue = true;
-    }
-    if (!hasStartVector3Value) {
-        if (startVector3Getter) startVector3Value = startVector3Getter();
-        hasStartVector3Value = true;
-    }
+    detail::ReadStart(startFloatValue, hasStartFloatValue, startFloatGetter);
+    detail::ReadStart(startVector3Value, hasStartVector3Value, startVector3Getter);
     const float f = EvaluateEase(t);
     detail::ApplyTransformKind(*linkTransform, transform, f,
                                {startFloatValue, endFloatValue, byFloatValue, startVector3Value, endVector3Value,
