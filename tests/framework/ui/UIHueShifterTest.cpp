@@ -83,3 +83,10 @@ TEST_F(HueShifter, DestroyingTheComponentDestroysThePrivateMaterial) {
     EXPECT_TRUE(copy.expired());
     EXPECT_EQ(image->material(), engine::ui::Graphic::defaultGraphicMaterial());
 }
+
+TEST_F(HueShifter, DestroyingTheWholeObjectReleasesThePrivateMaterialToo) {
+    std::weak_ptr<Material> copy = image->material();
+    engine::Object::Destroy(image->gameObject());
+    Frame();
+    EXPECT_TRUE(copy.expired());
+}
