@@ -223,3 +223,41 @@ TEST_F(Sequences, PlayingAgainOrLoopingReplaysTheChildren) {
     EXPECT_EQ(Events(), "b.play b.end b.play b.end b.play b.end b.play b.end");
     loop->Stop(false, true);
 }
+
+TEST_F(Sequences, InsertedCallbacksAndTweensRunAtTheirTime) {
+    auto s = TweenUtils::CreateSequence();
+    X::AppendInterval(s, 0.5f);
+    s->InternalInsertAt(std::make_shared<TweenCallback>(Record("at 0.25")), 0.25f);
+    s->InternalInsertAt(Gap(0.125f, "inserted"), 0.375f);
+    s->InternalInsertAt(std::make_shared<TweenCallback>(Record("at 0")), 0.0f);
+    EXPECT_FLOAT_EQ(s->Duration(), 0.5f) << "callback entries count nothing, the tween ends at 0.5";
+    s->Play(true);
+    EXPECT_EQ(Events(), "at 0");
+    Step();
+    EXPECT_EQ(Events(), "");
+    Step();
+    EXPECT_EQ(Events(), "at 0.25");
+    Step();
+    EXPECT_EQ(Events(), "inserted.play");
+    Step();
+    EXPECT_EQ(Events(), "inserted.end");
+}
+
+TEST_F(Sequences, StoppingMidWayFreezesEverythingAndRunsNothing) {
+    target->SetLocalPosition({0, 0, 0});
+    auto s = TweenUtils::CreateSequence();
+    X::Append(s, MoveX(10.0f, 1.0f));
+    X::AppendCallback(s, Record("callback"));
+    X::SetOnComplete(s, Record("end"));
+    s->Play(true);
+    Step(2);
+    s->Stop(false, true);
+    EXPECT_TRUE(manager->updateTweens.empty());
+    Step(10);
+    EXPECT_FLOAT_EQ(x(), 2.5f);
+    EXPECT_EQ(Events(), "");
+    // Stopping with completion runs what is left.
+    s->Stop(true, true);
+    EXPECT_FLOAT_EQ(x(), 10.0f);
+    EXPECT_EQ(Events(), "callback end");
+}

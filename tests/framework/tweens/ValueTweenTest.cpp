@@ -51,6 +51,21 @@ TEST_F(ValueTweens, TransformKindsHalfWayAndAtTheEnd) {
         {"ScaleBy", [](Transform* t) { return X::TweenScaleBy(t, {1, 0, -1}, 1); }, scale, {1.5f, 1, 0.5f}, {2, 1, 0}},
         {"LocalRotZ", [](Transform* t) { return X::TweenLocalRotZ(t, 90, 1); }, euler, {0, 0, 45}, {0, 0, 90}},
         {"LocalRotateBy", [](Transform* t) { return X::TweenLocalRotateBy(t, {0, 60, 0}, 1); }, euler, {0, 30, 0}, {0, 60, 0}},
+        {"LocalRot", [](Transform* t) { return X::TweenLocalRot(t, {40, 80, 20}, 1); }, euler, {20, 40, 10}, {40, 80, 20}},
+        {"LocalRotY", [](Transform* t) { return X::TweenLocalRotY(t, 50, 1); }, euler, {0, 25, 0}, {0, 50, 0}},
+        {"LocalMoveBy", [](Transform* t) { return X::TweenLocalMoveBy(t, {2, 0, -2}, 1); }, local, {-1, 1, -1}, {0, 1, -2}},
+        {"LocalMoveByZ", [](Transform* t) { return X::TweenLocalMoveByZ(t, 4, 1); }, local, {-2, 1, 2}, {-2, 1, 4}},
+        {"ScaleZ", [](Transform* t) { return X::TweenScaleZ(t, 3, 1); }, scale, {1, 1, 2}, {1, 1, 3}},
+        // Blendable: a linear tween over 8 steps adds offset × (1 + 2 + … + 8) / 8 = offset × 4.5
+        // in all, offset × 1.25 after 4 steps.
+        {"BlendableScaleBy", [](Transform* t) { return X::TweenBlendableScaleBy(t, {0.1f, 0, 0}, 1); }, scale,
+         {1.125f, 1, 1}, {1.45f, 1, 1}},
+        {"BlendableLocalRotateBy", [](Transform* t) { return X::TweenBlendableLocalRotateBy(t, {0, 0, 2}, 1); }, euler,
+         {0, 0, 2.5f}, {0, 0, 9}},
+        {"BlendableLocalMoveByX", [](Transform* t) { return X::TweenBlendableLocalMoveByX(t, 1, 1); }, local,
+         {-0.75f, 1, 0}, {2.5f, 1, 0}},
+        {"MoveByZ", [](Transform* t) { return X::TweenMoveByZ(t, -2, 1); }, pos, {1, 1, 0}, {1, 1, -1}},
+        {"PosX", [](Transform* t) { return X::TweenPosX(t, -3, 1); }, pos, {-1, 1, 1}, {-3, 1, 1}},
     };
     for (const auto& c : cases) {
         auto* parent = GameObject::Create("Parent")->transform();
