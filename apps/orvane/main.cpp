@@ -27,6 +27,7 @@
 #include "game/utilities/Registration.h"
 #include "framework/atoms/Atoms.h"
 #include "framework/ui/UICommon.h"
+#include "game/input/InputRegistration.h"
 
 #include <CLI/CLI.hpp>
 
@@ -65,6 +66,7 @@ void RegisterGameTypes() {
     Orvane::RegisterUtilities();
     KestrumGames::UI::Common::RegisterUICommonTypes();
     KestrumGames::Atoms::RegisterAtomsTypes();
+    Orvane::Input::RegisterGameInputTypes();
 }
 
 } // namespace
