@@ -29,6 +29,8 @@
 #include "framework/pools/DataAssetObjectPool.h"
 #include "framework/services/RuntimeAppServicesInitializer.h"
 #include "game/utilities/Registration.h"
+#include "framework/atoms/Atoms.h"
+#include "framework/ui/UICommon.h"
 #include "game/input/InputRegistration.h"
 
 #include <CLI/CLI.hpp>
@@ -67,6 +69,8 @@ void RegisterGameTypes() {
     KestrumGames::Async::RegisterAsyncTypes();
     AdvanceObjectpool::RegisterPoolTypes();
     Orvane::RegisterUtilities();
+    KestrumGames::UI::Common::RegisterUICommonTypes();
+    KestrumGames::Atoms::RegisterAtomsTypes();
     Orvane::Input::RegisterGameInputTypes();
 }
 
