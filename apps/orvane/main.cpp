@@ -2,6 +2,8 @@
 #include "apps/orvane/NetCommandLine.h"
 #include "apps/orvane/NetScript.h"
 #include "engine/assets/ContentFile.h"
+#include "engine/audio/AudioRegistration.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/assets/ContentScenes.h"
 #include "engine/core/Application.h"
 #include "engine/input/InputSystem.h"
@@ -61,6 +63,7 @@ void RegisterGameTypes() {
     KestrumGames::Async::RegisterAsyncTypes();
     AdvanceObjectpool::RegisterPoolTypes();
     Orvane::RegisterUtilities();
+    engine::audio::RegisterAudioTypes();
 }
 
 } // namespace
@@ -117,6 +120,9 @@ int main(int argc, char** argv) {
                 opt.headless = true;
             }
         }
+
+        // Sound on a device when there is a window; the null back end headless or without one.
+        engine::audio::AudioSystem::Install(world, !opt.headless);
 
         RegisterGameTypes();
         engine::RegisterContentScenes();
