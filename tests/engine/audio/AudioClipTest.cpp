@@ -2,6 +2,7 @@
 // and a damaged or foreign file is reported with its path and loads as null.
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ContentFile.h"
+#include "engine/assets/ContentScenes.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioRegistration.h"
 #include "engine/audio/AudioSource.h"
@@ -131,6 +132,38 @@ TEST_F(AudioClipTest, SourcesNameClipsInContent) {
     ASSERT_TRUE(source->clip);
     EXPECT_FLOAT_EQ(source->clip->length(), 0.25f);
     EXPECT_TRUE(source->loop);
+}
+
+} // namespace
+
+namespace {
+
+// The program's own sound content: the sound check scene plays its chime through the mixer.
+TEST(SampleSoundContent, TheSoundCheckScenePlaysItsChime) {
+    const char* dir = std::getenv("ORVANE_CONTENT_DIR");
+    if (!dir) GTEST_SKIP() << "ORVANE_CONTENT_DIR names the repository's content folder (set by ctest)";
+    engine::LogCapture log;
+    std::string previous = ContentRoot();
+    SetContentRoot(dir);
+    RegisterAudioTypes();
+    {
+        World world("content");
+        World::Scope scope(world);
+        AudioSystem::Of(world);
+        ASSERT_GE(RegisterContentScenes(), 2);
+        ASSERT_TRUE(world.Start("scenes/SoundCheck.scene.json"));
+        world.Step(0.25f);
+        auto* source = FindObjectOfType<AudioSource>();
+        ASSERT_NE(source, nullptr);
+        ASSERT_TRUE(source->clip);
+        EXPECT_TRUE(source->isPlaying());
+        EXPECT_NEAR(source->time(), 0.25f, 1e-3f);
+        ASSERT_TRUE(source->outputAudioMixerGroup);
+        EXPECT_EQ(source->outputAudioMixerGroup->name(), "Sfx");
+        EXPECT_EQ(log.Count(LogType::Error), 0u);
+        world.Shutdown();
+    }
+    SetContentRoot(previous);
 }
 
 } // namespace
