@@ -7,6 +7,9 @@
 #include "engine/voice/Speaker.h"
 #include "engine/voice/TestSignal.h"
 #include "engine/voice/VoiceConnection.h"
+#include "engine/voice/VoiceNetworkObject.h"
+#include "engine/net/NetworkObject.h"
+#include "engine/net/NetworkPrefabTable.h"
 #include "tests/support/NetCluster.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +192,84 @@ TEST(VoiceProtocol, AnOlderPeerIsRefusedWithAReason) {
     std::string why = r.Str();
     EXPECT_NE(why.find("older than the session service's"), std::string::npos) << why;
     EXPECT_NE(why.find("update the game"), std::string::npos) << why;
+}
+
+} // namespace
+
+namespace {
+
+TEST(VoiceCluster, APlayersNetworkedObjectGivesItsSpeakerAndRecorder) {
+    NetworkPrefabTable::Register("voicetest/Avatar", [] {
+        auto* go = GameObject::Create("Avatar");
+        go->AddComponent<NetworkObject>();
+        go->AddComponent<VoiceNetworkObject>();
+        return go;
+    });
+    VoiceCluster v(2);
+    ASSERT_TRUE(v.ok);
+    NetworkObject* mine = v.cluster.In(0, [&] {
+        return v.cluster.Runner(0)->Spawn(NetworkPrefabTable::IdOf("voicetest/Avatar"), {}, Quaternion::identity, v.talker);
+    });
+    ASSERT_NE(mine, nullptr);
+    NetworkId id = mine->Id();
+    ASSERT_TRUE(v.cluster.StepUntil([&] { return v.cluster.Runner(1)->FindObject(id) != nullptr; }));
+    auto* local = mine->GetComponent<VoiceNetworkObject>();
+    v.cluster.In(0, [&] {
+        EXPECT_EQ(local->RecorderInUse(), v.recorder);
+        EXPECT_EQ(local->SpeakerInUse(), nullptr);
+        return 0;
+    });
+    auto* remote = v.cluster.Runner(1)->FindObject(id)->GetComponent<VoiceNetworkObject>();
+    Speaker* speaker = v.cluster.In(1, [&] {
+        EXPECT_EQ(remote->RecorderInUse(), nullptr);
+        return remote->SpeakerInUse();
+    });
+    ASSERT_NE(speaker, nullptr);
+    EXPECT_EQ(speaker->Actor(), v.talker);
+    v.Run(1.5);
+    EXPECT_TRUE(speaker->IsPlaying());
+    EXPECT_GT(speaker->framesPlayed, 40u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(VoiceCluster, VoiceDetectionSendsOnlyTheSpurts) {
+    VoiceCluster v(2);
+    ASSERT_TRUE(v.ok);
+    v.cluster.In(0, [&] {
+        AddSpurtDevice("Spurts", 300.0f, 0.3, 1.0);
+        return 0;
+    });
+    v.recorder->MicrophoneDevice.IDString = "Spurts";
+    v.recorder->VoiceDetection = true;
+    v.recorder->VoiceDetectionDelayMs = 100;
+    v.Run(2.6); // two spurts
+    auto recorded = v.recorder->framesRecorded, sent = v.recorder->framesTransmitted;
+    EXPECT_GT(recorded, 120u);
+    EXPECT_GT(sent, 25u);
+    EXPECT_LT(sent, 45u) << "about 0.4 s of each 1.3 s";
+    EXPECT_GT(v.speakers[1]->framesPlayed, 20u);
+}
+
+TEST(VoiceCluster, AClipDevicePlaysItsClip) {
+    VoiceCluster v(2);
+    ASSERT_TRUE(v.ok);
+    v.cluster.In(0, [&] {
+        auto* clip = audio::AudioClip::Create("Square", 4800, 1, 48000);
+        std::vector<float> square(4800);
+        for (size_t i = 0; i < square.size(); ++i) square[i] = (i / 60) % 2 ? 0.25f : -0.25f; // 400 Hz
+        clip->SetData(square.data(), square.size(), 0);
+        AddClipDevice("Clip", clip);
+        return 0;
+    });
+    v.recorder->MicrophoneDevice.IDString = "Clip";
+    v.Run(1.0);
+    EXPECT_FLOAT_EQ(v.recorder->LevelMeter().CurrentPeakAmp(), 0.25f);
+    EXPECT_NEAR(v.recorder->LevelMeter().CurrentAvgAmp(), 0.25f, 1e-6f);
+    EXPECT_TRUE(v.speakers[1]->IsPlaying());
+    EXPECT_NEAR(ToneFrequency(v.speakers[1]->LastFrame()), 400.0, 40.0);
 }
 
 } // namespace
