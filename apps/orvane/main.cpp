@@ -4,6 +4,7 @@
 #include "engine/assets/ContentFile.h"
 #include "engine/audio/AudioRegistration.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/voice/VoiceRegistration.h"
 #include "engine/assets/ContentScenes.h"
 #include "engine/core/Application.h"
 #include "engine/input/InputSystem.h"
@@ -64,6 +65,7 @@ void RegisterGameTypes() {
     AdvanceObjectpool::RegisterPoolTypes();
     Orvane::RegisterUtilities();
     engine::audio::RegisterAudioTypes();
+    engine::voice::RegisterVoiceTypes();
 }
 
 } // namespace

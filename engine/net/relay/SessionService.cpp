@@ -69,7 +69,8 @@ struct SessionService::Impl {
     std::map<std::string, std::unique_ptr<Session>> sessions;
     std::uint64_t sessionSeq = 0;
     int failRegionRequests = 0;
-    // The voice groups each client listens to besides the global group 0 (255 is nobody's).
+    // The voice groups of each client that takes voice (it said so by setting its groups):
+    // the global group 0 and the ones it added; 255 is nobody's.
     std::unordered_map<ClientId, std::bitset<256>> voiceGroups;
     std::mt19937_64 names{std::random_device{}()};
 
@@ -619,9 +620,8 @@ struct SessionService::Impl {
         for (auto g : add) groups.set(g);
     }
     bool Hears(ClientId id, std::uint8_t group) const {
-        if (group == 0) return true;
         auto it = voiceGroups.find(id);
-        return it != voiceGroups.end() && it->second.test(group);
+        return it != voiceGroups.end() && (group == 0 || it->second.test(group));
     }
     // A frame goes to the other players of the sender's session who listen to its group.
     void OnVoice(Client& c, wire::Reader& r) {

@@ -273,3 +273,19 @@ TEST(VoiceCluster, AClipDevicePlaysItsClip) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(VoiceCluster, APeerWithoutVoiceGetsNoFrames) {
+    VoiceCluster v(2);
+    ASSERT_TRUE(v.ok);
+    int quiet = v.cluster.AddPeer();
+    ASSERT_TRUE(v.cluster.Start(quiet, v.cluster.Args()).Ok);
+    v.cluster.log.Clear();
+    auto playing = v.Run(1.0);
+    EXPECT_GT(playing[1], 40);
+    EXPECT_FALSE(v.cluster.log.Contains(LogType::Warning, "unknown kind"));
+    EXPECT_EQ(v.cluster.log.Count(LogType::Warning), 0u);
+}
+
+} // namespace
