@@ -1,6 +1,7 @@
 // The game: loads the first scene from the content folder and runs frames until quit.
 #include "apps/orvane/NetCommandLine.h"
 #include "apps/orvane/NetScript.h"
+#include "apps/orvane/VoiceScript.h"
 #include "engine/assets/ContentFile.h"
 #include "engine/audio/AudioRegistration.h"
 #include "engine/audio/AudioSystem.h"
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
     cli.add_option("--scene", opt.scene, "The first scene (path or name; default: the first in the manifest)");
     orvane_app::NetOptions netOptions;
     orvane_app::AddNetOptions(cli, netOptions);
+    orvane_app::VoiceOptions voiceOptions;
+    orvane_app::AddVoiceOptions(cli, voiceOptions);
     CLI11_PARSE(cli, argc, argv);
 
     if (!opt.dataDir.empty()) engine::Application::SetPersistentDataPath(opt.dataDir);
@@ -134,6 +137,7 @@ int main(int argc, char** argv) {
         }
         engine::Debug::Log("Loaded scene: " + engine::SceneManager::GetActiveScene().name());
         if (netOptions.WantsScriptedClient()) orvane_app::StartScriptedClient(netOptions);
+        if (netOptions.WantsScriptedClient()) orvane_app::StartScriptedVoice(voiceOptions);
 
         using clock = std::chrono::steady_clock;
         const auto started = clock::now();
