@@ -63,8 +63,6 @@ void AudioSource::SetCustomCurve(AudioSourceCurveType type, const AnimationCurve
 const AnimationCurve& AudioSource::GetCustomCurve(AudioSourceCurveType type) const { return curves_[static_cast<size_t>(type)]; }
 bool AudioSource::HasCustomCurve(AudioSourceCurveType type) const { return hasCurve_[static_cast<size_t>(type)]; }
 
-void AudioSource::Awake() {}
-
 void AudioSource::OnEnable() {
     AudioSystem::Current().Register(this);
     registered_ = true;

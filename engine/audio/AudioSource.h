@@ -105,7 +105,6 @@ public:
     double startDsp() const { return startDsp_; }
 
 protected:
-    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

@@ -155,6 +155,7 @@ void Microphone::RemoveVirtualDevice(const std::string& name) {
 namespace detail {
 
 void AdvanceMicrophones(AudioSystem&, double seconds) {
+    if (!World::Current()) return;
     auto* store = CurrentWorldStore().Find<MicrophoneState>();
     if (!store) return;
     std::vector<float> samples;
@@ -191,6 +192,7 @@ AudioClip* RecordingClip(const std::string& deviceName) {
 }
 
 void CloseMicrophones(AudioSystem&) {
+    if (!World::Current()) return;
     auto* store = CurrentWorldStore().Find<MicrophoneState>();
     if (!store) return;
     for (auto& [name, r] : store->recordings)

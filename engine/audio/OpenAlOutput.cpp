@@ -54,7 +54,6 @@ public:
         Close();
         device_ = dev;
         context_ = ctx;
-        requested_ = device;
         const ALCchar* name = alcGetString(dev, ALC_ALL_DEVICES_SPECIFIER);
         if (!name || !*name) name = alcGetString(dev, ALC_DEVICE_SPECIFIER);
         deviceName_ = name ? name : "a sound device";
@@ -124,7 +123,6 @@ private:
     ALuint source_ = 0;
     std::vector<ALuint> free_;
     std::vector<std::int16_t> pcm_;
-    std::string requested_;
     std::string deviceName_;
     int rate_ = 48000;
 };
