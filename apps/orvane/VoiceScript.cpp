@@ -5,12 +5,15 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/voice/Recorder.h"
 #include "engine/voice/Speaker.h"
 #include "engine/voice/TestSignal.h"
 #include "engine/voice/VoiceConnection.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace orvane_app {

@@ -1,7 +1,6 @@
 #include "engine/voice/VoiceConnection.h"
 
-#include "engine/core/Format.h"
-#include "engine/core/Log.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/net/Protocol.h"
