@@ -146,7 +146,8 @@ float AudioSource::time() const {
 void AudioSource::SetTime(float seconds) {
     const AudioClip* c = clip.Get();
     if (!c) return;
-    SetTimeSamples(static_cast<int>(std::floor(static_cast<double>(seconds) * c->frequency())));
+    // A float time names a frame only roughly: 11.99f s at 8 kHz is frame 95919.99.
+    SetTimeSamples(static_cast<int>(std::floor(static_cast<double>(seconds) * c->frequency() + 1e-3)));
 }
 
 int AudioSource::timeSamples() const { return static_cast<int>(main_.position); }

@@ -7,6 +7,7 @@
 #include "engine/audio/AudioRegistration.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/GameObject.h"
 #include "tests/support/ScopedTestEnvironment.h"
 #include "tests/support/WorldFixture.h"
 
@@ -98,6 +99,27 @@ TEST_F(AudioClipTest, LongFilesStreamAndReadAtAnyPosition) {
         ASSERT_TRUE(clip->GetData(back.data(), back.size(), at));
         EXPECT_NEAR(back[5], samples[static_cast<size_t>(at) + 5], 1e-3f) << at;
     }
+}
+
+TEST_F(AudioClipTest, AStreamedLoopMixesAcrossItsEnd) {
+    auto samples = Sine(1, 12.0);
+    WriteSound(folder / "loop.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, samples);
+    auto* clip = AssetDatabase::Load<AudioClip>("loop.flac");
+    ASSERT_NE(clip, nullptr);
+    auto* source = GameObject::Create("Loop")->AddComponent<AudioSource>();
+    source->clip = clip;
+    source->loop = true;
+    source->SetTimeSamples(95920); // 80 frames before the end
+    source->Play();
+    std::vector<float> out(2 * 960); // 20 ms at 48 kHz: 160 frames of the clip
+    AudioSystem::Of(world).Render(out.data(), 960);
+    for (int i : {0, 300, 600, 900}) { // before and after the wrap
+        double clipFrame = std::fmod(95920.0 + i / 6.0, 96000.0);
+        float want = samples[static_cast<size_t>(clipFrame)];
+        EXPECT_NEAR(out[2 * static_cast<size_t>(i)], want, 0.06f) << i;
+    }
+    Frame(0.02f);
+    EXPECT_NEAR(source->time(), 0.01f, 1e-3f) << "wrapped";
 }
 
 TEST_F(AudioClipTest, BadFilesAreReportedWithTheirPath) {
