@@ -6,7 +6,11 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstdint>
 #include <vector>
@@ -129,11 +133,44 @@ private:
 
 } // namespace
 
+namespace {
+
+// The sound libraries below OpenAL print their own complaints to the error stream when no
+// device answers; the caller says it once in the log, so they are kept quiet while probing.
+class QuietErrorStream {
+public:
+    QuietErrorStream() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        int null = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietErrorStream() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+    }
+    QuietErrorStream(const QuietErrorStream&) = delete;
+    QuietErrorStream& operator=(const QuietErrorStream&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+} // namespace
+
 std::unique_ptr<AudioOutput> MakeOpenAlOutput(std::string& error) {
-    // The library's own diagnostics would repeat on the console what the caller logs once.
     setenv("ALSOFT_LOGLEVEL", "0", 0);
     auto out = std::make_unique<OpenAlOutput>();
-    if (!out->Open("", 48000, error)) return nullptr;
+    bool opened = false;
+    {
+        QuietErrorStream quiet;
+        opened = out->Open("", 48000, error);
+    }
+    if (!opened) return nullptr;
     return out;
 }
 
