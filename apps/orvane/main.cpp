@@ -6,6 +6,8 @@
 #include "engine/audio/AudioRegistration.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/voice/VoiceRegistration.h"
+#include "game/player/PlayerRegistration.h"
+#include "game/ship/ShipRegistration.h"
 #include "engine/assets/ContentScenes.h"
 #include "engine/core/Application.h"
 #include "engine/input/InputSystem.h"
@@ -80,6 +82,8 @@ void RegisterGameTypes() {
     Orvane::Input::RegisterGameInputTypes();
     engine::audio::RegisterAudioTypes();
     engine::voice::RegisterVoiceTypes();
+    Orvane::Ship::RegisterShipTypes();
+    Player::RegisterPlayerTypes();
 }
 
 } // namespace

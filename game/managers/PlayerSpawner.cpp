@@ -29,10 +29,10 @@ void PlayerSpawner::Update() {
     GameStateMachine* sm = gm ? gm->StateMachine.Get() : nullptr;
     if (!sm || !sm->ActiveState()) return;
     const MapData* map = gm->GetCurrentMapData();
-    int index = me.raw > 0 ? me.raw - 1 : 0;
+    int index = me.AsIndex();
     engine::Vector3 position = map ? map->GetSpawnPosition(index) : engine::Vector3{};
     engine::Quaternion rotation = map ? map->GetSpawnRotation(index) : engine::Quaternion::identity;
-    engine::net::NetworkObject* avatar = runner->Spawn(kAvatarPrefab, position, rotation, me);
+    engine::net::NetworkObject* avatar = runner->Spawn(playerObject, position, rotation, me);
     if (avatar) runner->SetPlayerObject(me, avatar);
 }
 

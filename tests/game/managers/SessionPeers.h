@@ -19,6 +19,10 @@
 #include "game/managers/Registration.h"
 #include "game/managers/SessionPopups.h"
 #include "game/managers/Telemetry.h"
+#include "game/player/PlayerRegistration.h"
+#include "game/ship/ShipRegistration.h"
+#include "engine/kcc/KccRegistration.h"
+#include "engine/physics/PhysicsRegistration.h"
 #include "game/utilities/EventManager.h"
 #include "game/utilities/Registration.h"
 #include "tests/support/NetCluster.h"
@@ -39,6 +43,10 @@ inline void RegisterOnce() {
         KestrumGames::Services::RegisterServicesTypes();
         Orvane::RegisterUtilities();
         Orvane::RegisterManagersTypes();
+        engine::RegisterPhysicsTypes();
+        engine::kcc::RegisterKccTypes();
+        Orvane::Ship::RegisterShipTypes();
+        Player::RegisterPlayerTypes();
         engine::RegisterContentScenes();
     });
 }
