@@ -2,6 +2,8 @@
 #include "tests/game/player/ApeArena.h"
 
 #include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
 
 using namespace player_test;
 
@@ -165,4 +167,43 @@ TEST(ApeMovement, SlidesDownAPlainWallAndJumpsOffIt) {
     a.scripts[0] = [&] { return Stick{0, 0, tick++ == 0}; };
     auto off = a.Run(ape, 2);
     EXPECT_EQ(off.front(), State::WALL_JUMP);
+}
+
+TEST(ApeMovement, GravitySwitchAndMultiplierFollowTheSpawnGravity) {
+    ApeArena a(1);
+    PlayerController* ape = a.Spawn(0, {0, 0, -10});
+    ASSERT_NE(ape, nullptr);
+    const float base = ape->BaseGravity().y;
+    a.c.In(0, [&] {
+        ape->SetGravityEnabled(false);
+        EXPECT_FLOAT_EQ(ape->Env->Gravity.y, 0.00001f);
+        ape->SetGlobalGravityMultiplier(0.5f);
+        EXPECT_FLOAT_EQ(ape->Env->Gravity.y, 0.00001f) << "off wins over the multiplier";
+        ape->SetGravityEnabled(true);
+        EXPECT_FLOAT_EQ(ape->Env->Gravity.y, base * 0.5f);
+        ape->SetGlobalGravityMultiplier(1.0f);
+        EXPECT_FLOAT_EQ(ape->Env->Gravity.y, base);
+    });
+}
+
+TEST(ApeMovement, TheStandTestIgnoresOnlyThatVeryCollider) {
+    ApeArena a(1);
+    PlayerController* ape = a.Spawn(0, {0, 0, -10});
+    ASSERT_NE(ape, nullptr);
+    a.c.In(0, [&] {
+        auto make = [](engine::Vector3 at) {
+            auto* go = engine::GameObject::Create("Crate");
+            go->transform()->SetPosition(at);
+            auto* box = go->AddComponent<engine::BoxCollider>();
+            box->SetSize({1, 1, 1});
+            return box;
+        };
+        engine::BoxCollider* first = make({10, 1, 10});
+        engine::BoxCollider* twin = make({20, 1, 20});
+        engine::Physics::SyncTransforms();
+        EXPECT_TRUE(ape->IsValidStandPosition({15, 0.05f, 15}, nullptr)) << "nothing there";
+        EXPECT_FALSE(ape->IsValidStandPosition({10, 0.2f, 10}, nullptr));
+        EXPECT_TRUE(ape->IsValidStandPosition({10, 0.2f, 10}, first));
+        EXPECT_FALSE(ape->IsValidStandPosition({10, 0.2f, 10}, twin)) << "a collider of the same name is another one";
+    });
 }
