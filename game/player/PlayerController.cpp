@@ -138,7 +138,7 @@ void PlayerController::Despawned(engine::net::NetworkRunner*, bool) {
     networkDataSubscribed = false;
     if (HasInputAuthority() || Local() == this) {
         if (Local() == this) SetLocal(nullptr);
-        Orvane::Input::CursorManager::SetLayerActive(Orvane::Input::CursorStateLayer::Task, false);
+        SetCursorLayerIfPresent(Orvane::Input::CursorStateLayer::Task, false);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "game/managers/GameManager.h"
 #include "game/managers/GameStateMachine.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerInputBehaviour.h"
 #include "game/ship/ShipSystem.h"
 
 #include <string>
@@ -36,9 +37,9 @@ void PlayerController::SetUsingInteractable(Orvane::Interactable* interactable, 
     updateGravityEnabled();
     using Orvane::Input::CursorManager;
     using Orvane::Input::CursorStateLayer;
-    CursorManager::SetLayerActive(CursorStateLayer::Task, true);
+    SetCursorLayerIfPresent(CursorStateLayer::Task, true);
     if (!interactable) return;
-    if (interactable->DisableCursor)
+    if (interactable->DisableCursor && CursorManager::Instance())
         CursorManager::SetCursorState(CursorStateLayer::Task, Orvane::Input::MouseCursorState::LockedWithoutCursor,
                                       Orvane::Input::VirtualCursorState::Disabled);
     else if (interactable->DisableCursorUsingGamepad &&
@@ -54,7 +55,7 @@ void PlayerController::ClearUsingInteractable(Orvane::Interactable* interactable
     }
     localGravityEnabled = true;
     updateGravityEnabled();
-    Orvane::Input::CursorManager::SetLayerActive(Orvane::Input::CursorStateLayer::Task, false);
+    SetCursorLayerIfPresent(Orvane::Input::CursorStateLayer::Task, false);
     if (interactable) interactable->UpdateCursorUsingGamepad(false);
     movementEnabled = true;
 }

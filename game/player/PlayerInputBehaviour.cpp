@@ -183,7 +183,7 @@ void PlayerInputBehaviour::Spawned() {
         runner->RemoveCallbacks(this);
         runner->AddCallbacks(this);
         subscribedRunner = runner;
-        Orvane::Input::CursorManager::SetLayerActive(Orvane::Input::CursorStateLayer::Game, true);
+        SetCursorLayerIfPresent(Orvane::Input::CursorStateLayer::Game, true);
         Orvane::Input::InputManager::InitializeLookSensitivity();
         Orvane::Input::InputManager::InitializeFromInputIconsBindings();
     }
@@ -193,7 +193,7 @@ void PlayerInputBehaviour::Spawned() {
 
 void PlayerInputBehaviour::Despawned(engine::net::NetworkRunner*, bool) {
     if (subscribedRunner.IsAlive()) {
-        Orvane::Input::CursorManager::SetLayerActive(Orvane::Input::CursorStateLayer::Game, false);
+        SetCursorLayerIfPresent(Orvane::Input::CursorStateLayer::Game, false);
         subscribedRunner->RemoveCallbacks(this);
     }
     subscribedRunner = nullptr;
@@ -210,4 +210,8 @@ void PlayerInputBehaviour::Reflect(engine::FieldVisitor& v) {
     v("postResumeAppInputCooldown", postResumeAppInputCooldown);
     v("maxInputCooldownExtensionDuringInstability", maxInputCooldownExtensionDuringInstability);
     v("logMissingInputs", logMissingInputs);
+}
+
+void SetCursorLayerIfPresent(Orvane::Input::CursorStateLayer layer, bool active) {
+    if (Orvane::Input::CursorManager::Instance()) Orvane::Input::CursorManager::SetLayerActive(layer, active);
 }

@@ -9,6 +9,7 @@
 #include "engine/net/NetworkRunnerCallbacks.h"
 #include "engine/net/Networked.h"
 #include "engine/net/SimulationInterfaces.h"
+#include "game/input/CursorManager.h"
 #include "game/player/PlayerInput.h"
 
 #include <functional>
@@ -80,3 +81,6 @@ private:
     int missedInputLoggingStartedTick = 0;
     engine::Ref<engine::net::NetworkRunner> subscribedRunner;
 };
+
+// Switches a cursor layer when the scene has a cursor manager (headless peers and tests may not).
+void SetCursorLayerIfPresent(Orvane::Input::CursorStateLayer layer, bool active);
