@@ -1,0 +1,26 @@
+#include "vellora/ui/VLAuthenticationGameObjectController.h"
+
+#include "vellora/user/VelloraUserManager.h"
+
+namespace Vellora::Common {
+
+void VLAuthenticationGameObjectController::OnEnable() {
+    VelloraUserManager::OnAccountStatusChangeEvent() +=
+        engine::Delegate<void()>(this, &VLAuthenticationGameObjectController::Refresh);
+    Refresh();
+}
+
+void VLAuthenticationGameObjectController::OnDisable() {
+    VelloraUserManager::OnAccountStatusChangeEvent() -=
+        engine::Delegate<void()>(this, &VLAuthenticationGameObjectController::Refresh);
+}
+
+void VLAuthenticationGameObjectController::Refresh() {
+    bool verified = VelloraUserManager::Instance()->IsVerified();
+    for (auto& go : listGameObjectsIfAuth)
+        if (auto* g = go.Get()) g->SetActive(verified);
+    for (auto& go : listGameObjectsIfNonAuth)
+        if (auto* g = go.Get()) g->SetActive(!verified);
+}
+
+} // namespace Vellora::Common
