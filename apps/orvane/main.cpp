@@ -1,6 +1,7 @@
 // The game: loads the first scene from the content folder and runs frames until quit.
 #include "apps/orvane/NetCommandLine.h"
 #include "apps/orvane/NetScript.h"
+#include "apps/orvane/PublisherSetup.h"
 #include "engine/assets/ContentFile.h"
 #include "engine/assets/ContentScenes.h"
 #include "engine/core/Application.h"
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
     cli.add_option("--deep-link", opt.deepLink, "A link that opens the game (the desktop passes it)");
     orvane_app::NetOptions netOptions;
     orvane_app::AddNetOptions(cli, netOptions);
+    orvane_app::PublisherOptions publisherOptions;
+    orvane_app::AddPublisherOptions(cli, publisherOptions);
     CLI11_PARSE(cli, argc, argv);
 
     if (!opt.dataDir.empty()) engine::Application::SetPersistentDataPath(opt.dataDir);
@@ -134,6 +137,12 @@ int main(int argc, char** argv) {
             }
         }
 
+        orvane_app::PublisherSetup publisher;
+        if (std::string why; !publisher.Install(publisherOptions, why)) {
+            engine::Debug::LogError("Publisher: " + why);
+            return 2;
+        }
+
         RegisterGameTypes();
         engine::RegisterContentScenes();
         if (!world.Start(opt.scene)) {
@@ -141,6 +150,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         engine::Debug::Log("Loaded scene: " + engine::SceneManager::GetActiveScene().name());
+        publisher.StartServices();
         if (netOptions.WantsScriptedClient()) orvane_app::StartScriptedClient(netOptions);
         if (!opt.deepLink.empty()) {
             engine::Debug::Log("Deep link received from the command line.");
