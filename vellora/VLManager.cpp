@@ -19,6 +19,7 @@ namespace Vellora::Common {
 namespace {
 struct RootStatics {
     engine::Ref<VLManager> instance;
+    bool playtest = false;
 };
 RootStatics& Statics() { return engine::WorldStatic<RootStatics>(); }
 
@@ -50,6 +51,8 @@ void ParseParams(const std::string& text, std::vector<std::pair<std::string, std
 } // namespace
 
 VLManager* VLManager::Instance() { return Statics().instance.Get(); }
+bool VLManager::BuildIsPlaytest() { return Statics().playtest; }
+void VLManager::SetBuildIsPlaytest(bool value) { Statics().playtest = value; }
 
 VelloraUserManager* VLManager::GetVelloraUserManager() const { return velloraUserManager.Get(); }
 PlatformManager* VLManager::GetPlatformManager() const { return platformManager.Get(); }

@@ -37,6 +37,9 @@ class VLManager : public engine::Behaviour {
 public:
     // The registered root, null before one has taken over (or after it went).
     static VLManager* Instance();
+    // A playtest build (a setting of the build; false unless set).
+    static bool BuildIsPlaytest();
+    static void SetBuildIsPlaytest(bool value);
 
     VelloraUserManager* GetVelloraUserManager() const;
     PlatformManager* GetPlatformManager() const;

@@ -2,7 +2,12 @@
 #include "apps/orvane/NetCommandLine.h"
 #include "apps/orvane/NetScript.h"
 #include "apps/orvane/PublisherSetup.h"
+#include "vellora/VelloraRegistration.h"
+#include "apps/orvane/VoiceScript.h"
 #include "engine/assets/ContentFile.h"
+#include "engine/audio/AudioRegistration.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/voice/VoiceRegistration.h"
 #include "engine/assets/ContentScenes.h"
 #include "engine/core/Application.h"
 #include "engine/input/InputSystem.h"
@@ -30,6 +35,9 @@
 #include "framework/pools/DataAssetObjectPool.h"
 #include "framework/services/RuntimeAppServicesInitializer.h"
 #include "game/utilities/Registration.h"
+#include "framework/atoms/Atoms.h"
+#include "framework/ui/UICommon.h"
+#include "game/managers/Registration.h"
 #include "game/input/InputRegistration.h"
 
 #include <CLI/CLI.hpp>
@@ -68,7 +76,13 @@ void RegisterGameTypes() {
     KestrumGames::Async::RegisterAsyncTypes();
     AdvanceObjectpool::RegisterPoolTypes();
     Orvane::RegisterUtilities();
+    KestrumGames::UI::Common::RegisterUICommonTypes();
+    KestrumGames::Atoms::RegisterAtomsTypes();
+    Orvane::RegisterManagersTypes();
     Orvane::Input::RegisterGameInputTypes();
+    engine::audio::RegisterAudioTypes();
+    engine::voice::RegisterVoiceTypes();
+    Vellora::RegisterVelloraTypes();
 }
 
 } // namespace
@@ -86,6 +100,8 @@ int main(int argc, char** argv) {
     orvane_app::AddNetOptions(cli, netOptions);
     orvane_app::PublisherOptions publisherOptions;
     orvane_app::AddPublisherOptions(cli, publisherOptions);
+    orvane_app::VoiceOptions voiceOptions;
+    orvane_app::AddVoiceOptions(cli, voiceOptions);
     CLI11_PARSE(cli, argc, argv);
 
     if (!opt.dataDir.empty()) engine::Application::SetPersistentDataPath(opt.dataDir);
@@ -142,6 +158,8 @@ int main(int argc, char** argv) {
             engine::Debug::LogError("Publisher: " + why);
             return 2;
         }
+        // Sound on a device when there is a window; the null back end headless or without one.
+        engine::audio::AudioSystem::Install(world, !opt.headless);
 
         RegisterGameTypes();
         engine::RegisterContentScenes();
@@ -156,6 +174,7 @@ int main(int argc, char** argv) {
             engine::Debug::Log("Deep link received from the command line.");
             engine::platform::DeepLinks::Activate(opt.deepLink);
         }
+        if (netOptions.WantsScriptedClient()) orvane_app::StartScriptedVoice(voiceOptions);
 
         using clock = std::chrono::steady_clock;
         const auto started = clock::now();

@@ -31,7 +31,7 @@ TEST(TelemetryJsonHelperTest, FlatLineHasFixedOrderEscapesAndLeavesOutMissingMem
               "a\\\"b\\\\c\\u0001\\b\\t\\n\\f\\r\\u001f é");
     TelemetryEvent e;
     e.event_name = "task.fail";
-    e.key_props = {{"task_id", "7"}, {"room_code", std::nullopt}};
+    e.key_props = {{"task_id", "7"}, {"room_code", ""}};
     e.context.ts = "100";
     e.context.game_id = "ZRT";
     e.context.country = "DE";
@@ -64,7 +64,7 @@ TEST(TelemetryCatalogueTest, NamesAreUniqueAndPairsFollowTheDeclaredOrder) {
     auto pairs = MakeKeyProps(TelemetryParametersNames::CORELOOP_TASK_COMPLETE, "3", "12.5", "ABCD", "mars");
     ASSERT_EQ(pairs.size(), 4u);
     EXPECT_EQ(pairs[0].first, "task_id");
-    EXPECT_EQ(pairs[1], (std::pair<std::string, std::optional<std::string>>{"mission_timer", "12.5"}));
+    EXPECT_EQ(pairs[1], (std::pair<std::string, std::string>{"mission_timer", "12.5"}));
     EXPECT_EQ(pairs[3].first, "destination_id");
 }
 

@@ -12,14 +12,14 @@
 namespace Vellora::Telemetry {
 
 // (key, value) pairs in order; a missing value is sent as "".
-using KeyProps = std::vector<std::pair<std::string, std::optional<std::string>>>;
+using KeyProps = std::vector<std::pair<std::string, std::string>>;
 
 // Pairs built by position from a parameter list of TelemetryParametersNames; a wrong
 // number of values does not compile.
 template <size_t N, class... Values>
     requires(sizeof...(Values) == N)
 KeyProps MakeKeyProps(const std::array<const char*, N>& names, Values&&... values) {
-    std::array<std::optional<std::string>, N> texts{std::optional<std::string>(std::forward<Values>(values))...};
+    std::array<std::string, N> texts{std::string(std::forward<Values>(values))...};
     KeyProps out;
     out.reserve(N);
     for (size_t i = 0; i < N; ++i) out.emplace_back(names[i], texts[i]);

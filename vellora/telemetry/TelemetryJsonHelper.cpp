@@ -53,7 +53,7 @@ std::string TelemetryJsonHelper::SerializeDictionaryToJson(const KeyProps& map) 
         first = false;
         AppendText(out, key);
         out += ':';
-        AppendText(out, value.value_or(""));
+        AppendText(out, value);
     }
     return out + "}";
 }

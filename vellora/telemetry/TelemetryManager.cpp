@@ -25,10 +25,10 @@ using Common::DevLog;
 using Common::VLApiUtility;
 
 namespace {
-struct EarlyEvents {
-    std::vector<std::pair<std::string, KeyProps>> events;
+struct EarlyBuffer {
+    std::vector<TelemetryManager::EarlyEvent> events;
 };
-EarlyEvents& Early() { return engine::WorldStatic<EarlyEvents>(); }
+EarlyBuffer& Early() { return engine::WorldStatic<EarlyBuffer>(); }
 
 const char* kPlayerIdKey = "kZrtTelemetryPlayerId";
 
@@ -42,7 +42,8 @@ void ForgetLogged(engine::Task<TelemetryResponse> task) {
 
 std::int64_t TelemetryManager::Now() { return engine::DateTime::UtcNow().ToUnixTimeSeconds(); }
 
-size_t TelemetryManager::EarlyEventCount() { return Early().events.size(); }
+const std::vector<TelemetryManager::EarlyEvent>& TelemetryManager::EarlyEvents() { return Early().events; }
+void TelemetryManager::ClearEarlyEvents() { Early().events.clear(); }
 
 void TelemetryManager::AddEvent(const std::string& eventName, KeyProps keyProps) {
     auto* root = Common::VLManager::Instance();
@@ -51,7 +52,7 @@ void TelemetryManager::AddEvent(const std::string& eventName, KeyProps keyProps)
         manager->AddEventInternal(eventName, false, std::move(keyProps));
         return;
     }
-    Early().events.emplace_back(eventName, std::move(keyProps));
+    Early().events.push_back({eventName, std::move(keyProps)});
 }
 
 void TelemetryManager::AddEventInternal(const std::string& eventName, bool flushNow, KeyProps keyProps) {
@@ -196,9 +197,9 @@ void TelemetryManager::Start() {
 
     auto early = std::move(Early().events);
     Early().events.clear();
-    for (auto& [name, pairs] : early) {
-        DevLog::Verbose("-- Processing internal event -- " + name);
-        AddEventInternal(name, false, std::move(pairs));
+    for (auto& e : early) {
+        DevLog::Verbose("-- Processing internal event -- " + e.name);
+        AddEventInternal(e.name, false, std::move(e.parameters));
     }
     AddEvent(TelemetryEventNames::LIFECYCLE_GAME_START,
              MakeKeyProps(TelemetryParametersNames::LIFECYCLE_GAME_START, existed ? "false" : "true"));

@@ -47,8 +47,14 @@ public:
     std::string GetContextPlatform() const { return "Android"; }
 
     const std::deque<TelemetryEvent>& QueuedEvents() const { return queuedEvents; }
-    // The early buffer of the current world (events queued before any manager).
-    static size_t EarlyEventCount();
+    // The early buffer of the current world: events queued before any manager.
+    struct EarlyEvent {
+        std::string name;
+        KeyProps parameters;
+    };
+    static const std::vector<EarlyEvent>& EarlyEvents();
+    static size_t EarlyEventCount() { return EarlyEvents().size(); }
+    static void ClearEarlyEvents();
 
     std::string sessionId;
     std::int64_t lastSessionIdCreationTs = 0;

@@ -138,6 +138,10 @@ void VelloraUserManager::OnDestroy() {
 Task<> VelloraUserManager::AuthenticateOnStart(CancellationToken token) {
     if (token.IsCancellationRequested()) co_return;
     engine::Debug::Log("-- AuthenticateOnStart --");
+    if (!VLApiUtility::IsConfigured()) {
+        engine::Debug::Log("AuthenticateOnStart -- no publisher host is configured; staying signed out");
+        co_return;
+    }
     std::string refresh = RefreshToken();
     if (refresh.empty()) {
         DevLog::Verbose("We DO NOT have a refresh token, continue");
