@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "vellora/VLManager.h"
+#include "vellora/cloudsave/CloudSaveSystem.h"
 #include "vellora/rest/VLApiUtility.h"
 #include "vellora/service/LocalPublisherService.h"
 
@@ -47,8 +48,10 @@ bool PublisherSetup::Install(const PublisherOptions& options, std::string& why) 
 }
 
 void PublisherSetup::StartServices() {
-    if (Vellora::Common::VLManager::Instance()) return;
-    engine::GameObject::Create("VLManager")->AddComponent<Vellora::Common::VLManager>();
+    if (!Vellora::Common::VLManager::Instance())
+        engine::GameObject::Create("VLManager")->AddComponent<Vellora::Common::VLManager>();
+    if (!Vellora::CloudSave::CloudSaveSystem::Instance())
+        engine::GameObject::Create("CloudSaveSystem")->AddComponent<Vellora::CloudSave::CloudSaveSystem>();
 }
 
 } // namespace orvane_app

@@ -27,7 +27,7 @@ public:
     ~PublisherSetup();
     // In the world's scope, before its first scene; false with `why` when it cannot.
     bool Install(const PublisherOptions& options, std::string& why);
-    // The services root, once the first scene is loaded.
+    // The services root and the cloud save, once the first scene is loaded.
     void StartServices();
 
 private:
