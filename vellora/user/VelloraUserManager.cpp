@@ -9,6 +9,8 @@
 #include "engine/platform/CredentialStore.h"
 #include "vellora/PlatformManager.h"
 #include "vellora/VLManager.h"
+#include "vellora/ui/VelloraQRCodeBehavior.h"
+#include "engine/localization/LocalizationManager.h"
 #include "vellora/rest/DevLog.h"
 #include "vellora/rest/VLApiUtility.h"
 #include "vellora/telemetry/TelemetryEventNames.h"
@@ -93,6 +95,7 @@ void VelloraUserManager::SetVerificationStatus(VerificationStatus status) {
         engine::PlayerPrefs::DeleteKey(kPrefsKeyForAuthVerification);
         if (IsVerificationOnHoldUntilUserAction()) {
             currentDeviceCodeToken.clear();
+            VelloraQRCodeBehavior::SetDataForQRCode("");
             verificationUrl.clear();
         }
     }
@@ -417,6 +420,162 @@ void VelloraUserManager::TelemetrySendFlowResult(bool success, const std::string
     using Telemetry::TelemetryEventNames;
     Telemetry::TelemetryManager::AddEvent(TelemetryEventNames::VID_IDENTITY_FLOW_RESULT,
                                           {{"result", success ? "success" : "error"}, {"message", message}});
+}
+
+} // namespace Vellora::Common
+
+namespace Vellora::Common {
+
+namespace {
+// Server texts reach the player only as terms the game knows.
+bool IsKnownUserMessage(const std::string& key) { return key == "warning_merging_mismatching_steam_ids"; }
+} // namespace
+
+void VelloraUserManager::Update() {
+    // Not before the profile is read: it may say the account is verified already.
+    if (currentAuthToken.empty() || !IsAuthenticated() || isLoggingOut || isUpdating || currentUser.id.empty()) return;
+    auto step = UpdateDeviceAuthVerification(cancelToken());
+    step.OnCompleted([step] {
+        if (step.IsFaulted()) engine::Debug::LogException(step.Exception());
+    });
+}
+
+Task<> VelloraUserManager::CreateDeviceAuth() { return InternalCreateDeviceAuth(cancelToken()); }
+
+Task<> VelloraUserManager::UpdateDeviceAuthVerification(CancellationToken token) {
+    if (token.IsCancellationRequested()) co_return;
+    isUpdating = true;
+    struct Clear {
+        VelloraUserManager* self;
+        CancellationToken token;
+        ~Clear() {
+            if (!token.IsCancellationRequested()) self->isUpdating = false;
+        }
+    } clear{this, token};
+    try {
+        auto now = engine::DateTime::UtcNow();
+        if (verificationStatus == VerificationStatus::Pending) {
+            if (now > pendingVerificationExpiration) {
+                SetVerificationStatus(VerificationStatus::Expired);
+                co_return;
+            }
+            if (now > nextVerificationExpiration) co_await CheckPendingAuth(token);
+        }
+        if (token.IsCancellationRequested()) co_return;
+        if (verificationStatus != VerificationStatus::Unverified) co_return;
+        if (currentDeviceCodeToken.empty()) {
+            co_await InternalCreateDeviceAuth(token);
+            co_return;
+        }
+        DevLog::Verbose("Unexpected state, unverified with a working DeviceToken. Clean.");
+        SetVerificationStatus(VerificationStatus::Unverified);
+    } catch (const engine::OperationCanceledException&) {
+    } catch (const std::exception& e) {
+        engine::Debug::LogException(e);
+    }
+}
+
+Task<> VelloraUserManager::InternalCreateDeviceAuth(CancellationToken token) {
+    if (token.IsCancellationRequested()) co_return;
+    engine::Debug::Log("-- InternalCreateDeviceAuth --");
+    if (isCreatingDeviceAuth) co_return;
+    isCreatingDeviceAuth = true;
+    SetVerificationStatus(VerificationStatus::Requested);
+    auto request = CreateAuthenticatedRequest("/user/device-auth", "POST", nlohmann::json{{"redirect_uri", "zrt://auth"}});
+    try {
+        co_await RunRequest(*request, token);
+    } catch (const engine::OperationCanceledException&) {
+        DevLog::Verbose("CreateDeviceAuth cancelled");
+        co_return;
+    }
+    isCreatingDeviceAuth = false;
+    if (verificationStatus == VerificationStatus::Verified) {
+        // The account became verified meanwhile; a late answer must not undo that.
+        DevLog::Verbose("CreateDeviceAuth -- the account is verified already");
+        co_return;
+    }
+    if (request->result() != WebRequestResult::Success) {
+        SetVerificationStatus(VerificationStatus::Declined);
+        engine::Debug::Log("Create device auth failed: " + request->error());
+        TelemetrySendFlowResult(false, request->error());
+        co_return;
+    }
+    auto answer = ParseJson(request->downloadText()).value_or(nlohmann::json::object());
+    std::string code = JsonText(answer, "device_code");
+    std::string link = JsonText(answer, "verification_url_complete");
+    if (code.empty() || link.empty()) {
+        DevLog::Verbose("CreateDeviceAuth -- the answer lacks the device code or the verification link");
+        SetVerificationStatus(VerificationStatus::Declined);
+    } else {
+        int expiresIn = answer.contains("expires_in") && answer["expires_in"].is_number_integer()
+                            ? answer["expires_in"].get<int>()
+                            : 0;
+        currentDeviceCodeToken = code;
+        pendingVerificationExpiration = engine::DateTime::UtcNow().AddSeconds(expiresIn);
+        verificationUrl = link;
+        VelloraQRCodeBehavior::SetDataForQRCode(link);
+        SetVerificationStatus(VerificationStatus::Pending);
+    }
+    nextVerificationExpiration = engine::DateTime::UtcNow().AddSeconds(recheckDelay);
+}
+
+Task<> VelloraUserManager::CheckPendingAuth(CancellationToken token) {
+    if (token.IsCancellationRequested()) co_return;
+    auto request = VLApiUtility::CreateAuthenticatedRequest("/user/device-auth/access-token", currentDeviceCodeToken,
+                                                            "POST", std::nullopt);
+    try {
+        co_await RunRequest(*request, token);
+    } catch (const engine::OperationCanceledException&) {
+        DevLog::Verbose("CheckPendingAuth cancelled");
+        co_return;
+    }
+    if (request->result() != WebRequestResult::Success) {
+        engine::Debug::Log("CheckPendingAuth -- Auth verification failed: " + request->error());
+        SetVerificationStatus(VerificationStatus::Declined);
+        TelemetrySendFlowResult(false, request->error());
+        co_return;
+    }
+    auto answer = ParseJson(request->downloadText()).value_or(nlohmann::json::object());
+    std::string state = JsonText(answer, "state");
+    int interval = answer.contains("interval") && answer["interval"].is_number_integer() ? answer["interval"].get<int>() : 0;
+    if (state == "pending") {
+        SetVerificationStatus(VerificationStatus::Pending);
+    } else if (state == "expired") {
+        SetVerificationStatus(VerificationStatus::Expired);
+    } else if (state == "declined") {
+        SetVerificationStatus(VerificationStatus::Declined);
+    } else if (state == "complete") {
+        engine::Debug::Log("CheckPendingAuth -- complete!");
+        auto auth = answer.contains("auth") ? AuthenticationTokenResponse::FromJson(answer["auth"]) : AuthenticationTokenResponse{};
+        if (!StoreTokens(auth)) {
+            // A completion without tokens would overwrite the account with nothing.
+            engine::Debug::Log("CheckPendingAuth -- Auth verification failed: the answer carried no tokens");
+            SetVerificationStatus(VerificationStatus::Declined);
+            TelemetrySendFlowResult(false, "the answer carried no tokens");
+            co_return;
+        }
+        if (token.IsCancellationRequested()) {
+            engine::Debug::Log("CheckPendingAuth cancelled");
+            co_return;
+        }
+        co_await GetProfile(token);
+        if (token.IsCancellationRequested()) co_return;
+        std::string message = JsonText(answer, "user_message");
+        if (!message.empty()) {
+            if (IsKnownUserMessage(message)) {
+                auto text = engine::localization::LocalizationManager::GetTranslation(message).value_or(message);
+                VLApiUtility::ShowFailedDialogWithRetryButtonAndCustomText(nullptr, "Error", text);
+            } else {
+                engine::Debug::LogWarning("CheckPendingAuth -- an unknown user message was not shown");
+            }
+        }
+        TelemetrySendFlowResult(true, "");
+    } else {
+        DevLog::Verbose("CheckPendingAuth -- unexpected state received: " + state);
+    }
+    engine::Debug::Log("CheckPendingAuth state: " + state);
+    engine::Debug::Log("CheckPendingAuth interval: " + std::to_string(interval));
+    nextVerificationExpiration = engine::DateTime::UtcNow().AddSeconds(recheckDelay);
 }
 
 } // namespace Vellora::Common

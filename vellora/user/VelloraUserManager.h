@@ -13,6 +13,7 @@
 // every call has a time-out (10 s for the refresh).
 #include "engine/core/Behaviour.h"
 #include "engine/core/Cancellation.h"
+#include "engine/core/DateTime.h"
 #include "engine/core/Event.h"
 #include "engine/core/Task.h"
 #include "engine/web/WebRequest.h"
@@ -95,6 +96,12 @@ public:
     engine::Task<bool> TryPlatformAuthentication(engine::CancellationToken token);
     static void TelemetrySendFlowResult(bool success, const std::string& message);
 
+    // Device authorisation: a device code and link, then a poll every recheckDelay seconds.
+    engine::Task<> CreateDeviceAuth();
+    engine::Task<> UpdateDeviceAuthVerification(engine::CancellationToken token);
+    engine::Task<> InternalCreateDeviceAuth(engine::CancellationToken token);
+    engine::Task<> CheckPendingAuth(engine::CancellationToken token);
+
     AuthenticationStatus authenticationStatus = AuthenticationStatus::Unauthenticated;
     VerificationStatus verificationStatus = VerificationStatus::Unverified;
     UserData currentUser;
@@ -105,12 +112,15 @@ public:
     bool isCreatingDeviceAuth = false;
     std::string verificationUrl;
     std::string currentDeviceCodeToken;
+    engine::DateTime pendingVerificationExpiration = engine::DateTime::MaxValue;
+    engine::DateTime nextVerificationExpiration = engine::DateTime::UtcNow();
     // Milliseconds waited after a failure before the popup (or the retry result).
     int failureDelayMs = 1000;
     int logoutWaitMs = 1500;
 
 protected:
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
