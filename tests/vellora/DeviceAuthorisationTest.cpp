@@ -3,6 +3,8 @@
 #include "engine/core/DateTime.h"
 #include "engine/core/GameObject.h"
 #include "tests/vellora/VelloraFixture.h"
+#include "engine/platform/Browser.h"
+#include "vellora/IOSSafariAuth.h"
 #include "vellora/service/LocalPublisherService.h"
 #include "vellora/telemetry/TelemetryManager.h"
 #include "vellora/user/VelloraUserManager.h"
@@ -183,6 +185,30 @@ TEST_F(DeviceAuthorisationTest, TheLocalServiceCompletesAnApprovedDeviceAuthoris
     ASSERT_TRUE(service.ApproveUserCode(code));
     ASSERT_TRUE(Ticking([&] { return account.IsVerified(); }));
     EXPECT_EQ(account.CurrentUser().email, "player@local");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DeviceAuthorisationTest, TheInAppBrowserSignInFallsBackToTheSystemBrowser) {
+    std::vector<std::vector<std::string>> launched;
+    engine::platform::Browser::SetLauncher([&](const std::vector<std::string>& argv) {
+        launched.push_back(argv);
+        return true;
+    });
+    std::string result;
+    bool ok = true;
+    Vellora::Platforms::iOSSafariAuth::Open("https://v/?c=SECRET1", "zrt", [&](const std::string& r, bool success) {
+        result = r;
+        ok = success;
+    });
+    EXPECT_EQ(result, "not_ios");
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0].back(), "https://v/?c=SECRET1");
+    for (const auto& e : log.Entries()) EXPECT_EQ(e.message.find("SECRET1"), std::string::npos) << e.message;
+    engine::platform::Browser::SetLauncher(nullptr);
 }
 
 } // namespace
