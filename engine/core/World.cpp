@@ -410,7 +410,10 @@ void World::DestroyComponentNow(Component* c) {
     GameObject* go = c->gameObject();
     DisableComponent(c);
     if (auto* b = dynamic_cast<Behaviour*>(c)) routines_->StopAllFor(b);
-    if (c->awoken_) Guarded(c, [&] { c->OnDestroy(); });
+    if (c->awoken_) {
+        Guarded(c, [&] { c->OnDestroyStarting(); });
+        Guarded(c, [&] { c->OnDestroy(); });
+    }
     c->DestroyNow();
     for (auto& slot : pendingStart_)
         if (slot == c) slot = nullptr;
@@ -431,6 +434,11 @@ void World::DestroyGameObjectNow(GameObject* go) {
         subtree.push_back(const_cast<GameObject*>(&g));
         return true;
     });
+    for (auto* g : subtree)
+        for (size_t i = 0; i < g->components_.size(); ++i) {
+            Component* c = g->components_[i].get();
+            if (c->awoken_ && c->IsAlive()) Guarded(c, [&] { c->OnDestroyStarting(); });
+        }
     for (auto* g : subtree)
         for (size_t i = 0; i < g->components_.size(); ++i) {
             Component* c = g->components_[i].get();

@@ -174,10 +174,11 @@ protected:
 
 class NetworkedSingletons : public Singletons {
 protected:
-    ScoreSystem* SpawnNetworked(const char* name) {
+    ScoreSystem* SpawnNetworked(const char* name, bool singletonFirst = false) {
         auto* go = GameObject::Create(name);
+        ScoreSystem* system = singletonFirst ? go->AddComponent<ScoreSystem>() : nullptr;
         go->AddComponent<engine::net::NetworkObject>();
-        auto* system = go->AddComponent<ScoreSystem>();
+        if (!system) system = go->AddComponent<ScoreSystem>();
         session.Spawn(go);
         return system;
     }
@@ -201,6 +202,19 @@ TEST_F(NetworkedSingletons, TheFirstIsRecordedAndDuplicatesAreRefused) {
     EXPECT_EQ(ScoreSystem::Instance(), nullptr);
     // The engine's clean-up (the despawn of the destroyed object) runs before the hook.
     EXPECT_EQ(trace.Joined(), "first:onAwake first:onDestroy(despawned)");
+}
+
+TEST_F(NetworkedSingletons, TheDespawnPrecedesTheHookWhateverTheComponentOrder) {
+    for (bool singletonFirst : {false, true}) {
+        SCOPED_TRACE(singletonFirst ? "singleton before its NetworkObject" : "NetworkObject first");
+        trace.Clear();
+        auto* system = SpawnNetworked("scores", singletonFirst);
+        ASSERT_EQ(ScoreSystem::Instance(), system);
+        Object::Destroy(system->gameObject());
+        Frame();
+        EXPECT_EQ(ScoreSystem::Instance(), nullptr);
+        EXPECT_EQ(trace.Joined(), "scores:onAwake scores:onDestroy(despawned)");
+    }
 }
 
 TEST_F(NetworkedSingletons, ResetRestoresAuthoredStartValuesWhileResetStateOnlyWarns) {
