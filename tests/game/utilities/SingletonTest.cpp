@@ -34,7 +34,7 @@ protected:
     void OnAwake() override { g_trace->Add(gameObject()->name(), "OnAwake"); }
 };
 
-// A deriving class that extends the creation handler.
+// A deriving class that extends creation through its hook.
 class ExtendingProbe : public Utils::Singleton<ExtendingProbe> {
     ENGINE_COMPONENT(ExtendingProbe)
 public:
@@ -42,10 +42,7 @@ public:
     bool extended = false;
 
 protected:
-    void Awake() override {
-        Singleton::Awake();
-        extended = true;
-    }
+    void OnAwake() override { extended = true; }
 };
 
 GameObject* Spawn(const char* name) {
