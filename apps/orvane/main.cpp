@@ -4,6 +4,7 @@
 #include "engine/assets/ContentFile.h"
 #include "engine/assets/ContentScenes.h"
 #include "engine/core/Application.h"
+#include "engine/core/FramePacer.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/InputTypes.h"
 #include "engine/kcc/KccRegistration.h"
@@ -33,7 +34,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <random>
-#include <thread>
 
 namespace {
 
@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
 
         using clock = std::chrono::steady_clock;
         const auto started = clock::now();
-        const auto frame = std::chrono::microseconds(1000000 / 60);
-        auto next = clock::now();
+        // The window's swap does not wait for the display yet, so nothing paces by vsync.
+        engine::FramePacer pacer;
         for (;;) {
             world.StepRealtime();
             double elapsed = std::chrono::duration<double>(clock::now() - started).count();
@@ -139,12 +139,7 @@ int main(int argc, char** argv) {
                 exitCode = engine::Application::exitCode();
                 break;
             }
-            next += frame;
-            auto now = clock::now();
-            if (next > now)
-                std::this_thread::sleep_until(next);
-            else
-                next = now;
+            pacer.Wait();
         }
         engine::Debug::Log("Quit after " + std::to_string(world.time().frameCount) + " frames.");
         world.Shutdown();
