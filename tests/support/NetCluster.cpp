@@ -3,7 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkEvents.h"
 
-namespace testing_support {
+namespace testkit {
 
 using namespace engine;
 using namespace engine::net;
@@ -87,4 +87,4 @@ bool NetCluster::StepUntil(const std::function<bool()>& done, int maxFrames) {
     return done();
 }
 
-} // namespace testing_support
+} // namespace testkit

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace testkit {
 
 struct ClusterOptions {
     float frame = 1.0f / 60.0f;
@@ -75,4 +75,4 @@ private:
     std::vector<Peer> peers_;
 };
 
-} // namespace testing_support
+} // namespace testkit

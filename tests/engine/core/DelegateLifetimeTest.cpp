@@ -38,7 +38,7 @@ Subscriber* MakeSubscriber(Event<int>* source, EventList<int>* list, int* total)
 
 } // namespace
 
-using DelegateLifetime = testing_support::WorldFixture;
+using DelegateLifetime = testkit::WorldFixture;
 
 TEST_F(DelegateLifetime, EventsSkipAndDropHandlersOfDestroyedObjects) {
     Event<int> changed;

@@ -12,7 +12,7 @@ using namespace engine;
 
 namespace {
 
-class TasksInAWorld : public testing_support::WorldFixture {};
+class TasksInAWorld : public testkit::WorldFixture {};
 
 Task<int> DelayedAnswer(std::vector<int>* frames, std::thread::id* resumedOn) {
     co_await Task<>::Delay(125);

@@ -17,7 +17,7 @@ struct Menu {
     }
 };
 
-class DebugChannels : public testing_support::WorldFixture {};
+class DebugChannels : public testkit::WorldFixture {};
 
 } // namespace
 

@@ -91,7 +91,7 @@ TEST(TimingHistogramNumbers, TheQueueKeepsTheLatestHundredAndEnoughMeansEleven) 
 }
 
 namespace {
-class Development : public testing_support::WorldFixture {};
+class Development : public testkit::WorldFixture {};
 } // namespace
 
 TEST_F(Development, LowMemoryIsReportedTwiceAndStartsOneUnloadAndCollect) {

@@ -18,7 +18,7 @@ struct Listener {
     }
 };
 
-class Buses : public testing_support::WorldFixture {
+class Buses : public testkit::WorldFixture {
 protected:
     std::vector<std::string> calls;
     Listener a{&calls, "a"};

@@ -3,13 +3,14 @@
 #include "game/utilities/NetworkedSingleton.h"
 #include "game/utilities/RecorderDetector.h"
 #include "game/utilities/Singleton.h"
-#include "tests/game/utilities/LocalSession.h"
+#include "tests/support/LocalSession.h"
+#include "tests/support/ScopedRegistries.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
 using namespace engine;
-using testing_support::Trace;
+using testkit::Trace;
 
 namespace {
 
@@ -50,11 +51,11 @@ GameObject* Spawn(const char* name) {
     return go;
 }
 
-class Singletons : public testing_support::WorldFixture {
+class Singletons : public testkit::WorldFixture {
 protected:
+    testkit::ScopedSceneRegistry scenes;
     Singletons() {
         g_trace = &trace;
-        SceneRegistry::Clear();
         SceneRegistry::Register("scenes/A.scene.json", [](World&, Scene&) {
             Spawn("a-manager")->AddComponent<SceneManagerProbe>();
             Spawn("a-persistent")->AddComponent<PersistentProbe>();
@@ -64,7 +65,6 @@ protected:
             Spawn("b-persistent")->AddComponent<PersistentProbe>();
         });
     }
-    ~Singletons() override { SceneRegistry::Clear(); }
 };
 
 } // namespace
@@ -180,7 +180,7 @@ protected:
         return system;
     }
 
-    game_test::LocalSession session;
+    testkit::LocalSession session;
 };
 
 } // namespace

@@ -62,7 +62,7 @@ Routine YieldsThenEnds(TraceMachine& m, int yields, std::string name) {
     m.Note(name + " end");
 }
 
-class StateMachine : public testing_support::WorldFixture {
+class StateMachine : public testkit::WorldFixture {
 protected:
     TraceMachine* machine = GameObject::Create("tutorial")->AddComponent<TraceMachine>();
     std::vector<std::string>& lines = machine->lines;
