@@ -5,27 +5,15 @@
 #include "engine/assets/ContentScenes.h"
 #include "engine/core/Application.h"
 #include "engine/core/FramePacer.h"
-#include "engine/input/InputSystem.h"
-#include "engine/input/InputTypes.h"
-#include "engine/kcc/KccRegistration.h"
-#include "engine/net/NetTypes.h"
 #include "engine/net/Transport.h"
 #include "engine/net/relay/InProcessNetwork.h"
-#include "engine/netfsm/NetfsmTypes.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/render/RenderTypes.h"
-#include "engine/ui/UITypes.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "engine/localization/LocalizationManager.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowSystem.h"
-#include "framework/async/MainThreadDispatcher.h"
-#include "framework/pools/DataAssetObjectPool.h"
-#include "framework/services/RuntimeAppServicesInitializer.h"
-#include "game/utilities/Registration.h"
+#include "game/setup/GameSetup.h"
 
 #include <CLI/CLI.hpp>
 
@@ -48,21 +36,6 @@ struct Options {
     double quitAfter = -1;
     std::string scene;
 };
-
-// Every module's content types and start-up hooks, registered once per process.
-void RegisterGameTypes() {
-    engine::input::RegisterInputTypes();
-    engine::render::RegisterRenderTypes();
-    engine::ui::RegisterUITypes();
-    engine::net::RegisterNetTypes();
-    engine::netfsm::RegisterNetfsmTypes();
-    engine::kcc::RegisterKccTypes();
-    KestrumGames::Services::RegisterServicesTypes();
-    KestrumGames::Async::RegisterAsyncTypes();
-    AdvanceObjectpool::RegisterPoolTypes();
-    Orvane::RegisterUtilities();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -96,17 +69,14 @@ int main(int argc, char** argv) {
     }
 
     engine::World world("game");
-    engine::input::InputSystem::Of(world);
-    engine::PhysicsWorld::Get(world);
     int exitCode = 0;
     {
         engine::World::Scope scope(world);
         engine::PlayerPrefs::UseFileStore();
         engine::Random::InitState(static_cast<int>(std::random_device{}()));
         engine::Application::quitting().Add([] { engine::PlayerPrefs::Save(); });
-
-        // Terms and the culture of the chosen language are in place before the first scene.
-        engine::localization::LocalizationManager::InitializeIfNeeded();
+        // After the preferences store: the saved language is one of them.
+        Orvane::SetUpGameWorld(world);
 
         if (!opt.headless) {
             std::string why;
@@ -118,7 +88,7 @@ int main(int argc, char** argv) {
             }
         }
 
-        RegisterGameTypes();
+        Orvane::RegisterGameTypes();
         engine::RegisterContentScenes();
         if (!world.Start(opt.scene)) {
             engine::Debug::LogError("The first scene could not be loaded; quitting.");

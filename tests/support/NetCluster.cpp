@@ -29,6 +29,7 @@ NetCluster::~NetCluster() {
 int NetCluster::AddPeer() {
     Peer p;
     p.world = std::make_unique<engine::World>("peer" + std::to_string(peers_.size()));
+    if (options_.setUpWorld) options_.setUpWorld(*p.world);
     peers_.push_back(std::move(p));
     int index = Count() - 1;
     NewRunner(index);

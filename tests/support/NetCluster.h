@@ -18,6 +18,8 @@ struct ClusterOptions {
     float frame = 1.0f / 60.0f;
     engine::net::relay::LinkConditions link;
     engine::net::relay::ServiceOptions service;
+    // Runs for every peer's world before its runner is made (GameCluster sets the game's up).
+    std::function<void(engine::World&)> setUpWorld;
 };
 
 class NetCluster {

@@ -1,6 +1,6 @@
 #include "game/utilities/EventBus.h"
 #include "game/utilities/EventManager.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/game/GameKit.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ struct Listener {
     }
 };
 
-class Buses : public testkit::WorldFixture {
+class Buses : public testkit::GameWorldFixture {
 protected:
     std::vector<std::string> calls;
     Listener a{&calls, "a"};

@@ -1,7 +1,6 @@
 #include "game/utilities/LazySingletonInstantiate.h"
-#include "game/utilities/Registration.h"
 #include "tests/support/ScopedRegistries.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/game/GameKit.h"
 
 #include "engine/assets/AssetDatabase.h"
 
@@ -21,11 +20,10 @@ protected:
     void Awake() override { ++awakes; }
 };
 
-class LazyTemplates : public testkit::WorldFixture {
+class LazyTemplates : public testkit::GameWorldFixture {
 protected:
     testkit::ScopedSceneRegistry scenes;
     LazyTemplates() {
-        Orvane::RegisterUtilities();
         ManagerProbe::awakes = 0;
         audio = Template("AudioManager", Vector3(1, 2, 3));
         input = Template("InputManager", Vector3::zero);

@@ -2,7 +2,7 @@
 #include "game/utilities/MathUtils.h"
 #include "game/utilities/VectorExtensions.h"
 #include "tests/support/LocalSession.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/game/GameKit.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ TEST(BitUtilTable, OverrideBitSetsAndClearsAndRejectsPositionsOutside) {
     EXPECT_THROW(BitUtil::OverrideBit(0, -1, true), engine::Exception);
 }
 
-class PhysicsHelpers : public testkit::WorldFixture {};
+class PhysicsHelpers : public testkit::GameWorldFixture {};
 
 TEST_F(PhysicsHelpers, LayerFlagsByName) {
     LayerMask::SetLayerName(8, "Player");

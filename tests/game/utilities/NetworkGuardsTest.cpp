@@ -3,7 +3,7 @@
 #include "game/utilities/NetworkedSingleton.h"
 #include "game/utilities/SessionLink.h"
 #include "tests/support/LocalSession.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/game/GameKit.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ struct Crate : NetworkBehaviour {
     ENGINE_COMPONENT(Crate)
 };
 
-class Guards : public testkit::WorldFixture {
+class Guards : public testkit::GameWorldFixture {
 protected:
     // The session's game manager comes up with its networked object.
     FakeGameManager* StartSession() {

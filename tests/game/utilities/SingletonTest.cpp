@@ -5,7 +5,7 @@
 #include "game/utilities/Singleton.h"
 #include "tests/support/LocalSession.h"
 #include "tests/support/ScopedRegistries.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/game/GameKit.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ GameObject* Spawn(const char* name) {
     return go;
 }
 
-class Singletons : public testkit::WorldFixture {
+class Singletons : public testkit::GameWorldFixture {
 protected:
     testkit::ScopedSceneRegistry scenes;
     Singletons() {
