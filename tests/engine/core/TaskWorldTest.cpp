@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace engine;
@@ -119,4 +120,19 @@ TEST_F(TasksInAWorld, WorldStateOffItsThreadsIsAnError) {
     world.SetOwnerThread(std::this_thread::get_id());
     EXPECT_EQ(error, "");
     EXPECT_EQ(world.ObjectCount(), 1);
+}
+
+TEST_F(TasksInAWorld, ACoroutineResumedFromAPlainThreadKeepsItsWorld) {
+    WorldStatic<Answer>().value = 42;
+    TaskCompletionSource<bool> gate;
+    std::atomic<bool> waiting{false};
+    auto read = Task<>::Run([&gate, &waiting]() -> Task<int> {
+        waiting = true;
+        co_await gate.Task(); // no context on the pool: resumed by whoever completes the gate
+        co_return WorldStatic<Answer>().value;
+    });
+    while (!waiting) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::thread([&] { gate.SetResult(true); }).join();
+    EXPECT_EQ(read.Result(), 42);
 }
