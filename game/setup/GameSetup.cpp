@@ -11,8 +11,11 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UITypes.h"
 #include "framework/async/MainThreadDispatcher.h"
+#include "framework/atoms/Atoms.h"
 #include "framework/pools/DataAssetObjectPool.h"
 #include "framework/services/RuntimeAppServicesInitializer.h"
+#include "framework/ui/UICommon.h"
+#include "game/input/InputRegistration.h"
 #include "game/utilities/Registration.h"
 
 #include <mutex>
@@ -32,6 +35,9 @@ void RegisterGameTypes() {
         KestrumGames::Async::RegisterAsyncTypes();
         AdvanceObjectpool::RegisterPoolTypes();
         RegisterUtilities();
+        KestrumGames::UI::Common::RegisterUICommonTypes();
+        KestrumGames::Atoms::RegisterAtomsTypes();
+        Input::RegisterGameInputTypes();
     });
 }
 
