@@ -1,7 +1,9 @@
 // The game: loads the first scene from the content folder and runs frames until quit.
 #include "apps/orvane/NetCommandLine.h"
 #include "apps/orvane/NetScript.h"
+#include "apps/orvane/VoiceScript.h"
 #include "engine/assets/ContentFile.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/assets/ContentScenes.h"
 #include "engine/core/Application.h"
 #include "engine/core/FramePacer.h"
@@ -54,6 +56,8 @@ int main(int argc, char** argv) {
     cli.add_option("--deep-link", opt.deepLink, "A link that opens the game (the desktop passes it)");
     orvane_app::NetOptions netOptions;
     orvane_app::AddNetOptions(cli, netOptions);
+    orvane_app::VoiceOptions voiceOptions;
+    orvane_app::AddVoiceOptions(cli, voiceOptions);
     CLI11_PARSE(cli, argc, argv);
 
     if (!opt.dataDir.empty()) engine::Application::SetPersistentDataPath(opt.dataDir);
@@ -102,6 +106,9 @@ int main(int argc, char** argv) {
             }
         }
 
+        // Sound on a device when there is a window; the null back end headless or without one.
+        engine::audio::AudioSystem::Install(world, !opt.headless);
+
         Orvane::RegisterGameTypes();
         engine::RegisterContentScenes();
         if (!world.Start(opt.scene)) {
@@ -114,6 +121,7 @@ int main(int argc, char** argv) {
             engine::Debug::Log("Deep link received from the command line.");
             engine::platform::DeepLinks::Activate(opt.deepLink);
         }
+        if (netOptions.WantsScriptedClient()) orvane_app::StartScriptedVoice(voiceOptions);
 
         using clock = std::chrono::steady_clock;
         const auto started = clock::now();

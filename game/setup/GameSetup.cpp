@@ -1,5 +1,6 @@
 #include "game/setup/GameSetup.h"
 
+#include "engine/audio/AudioRegistration.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/InputTypes.h"
@@ -10,6 +11,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UITypes.h"
+#include "engine/voice/VoiceRegistration.h"
 #include "framework/async/MainThreadDispatcher.h"
 #include "framework/atoms/Atoms.h"
 #include "framework/pools/DataAssetObjectPool.h"
@@ -38,6 +40,8 @@ void RegisterGameTypes() {
         KestrumGames::UI::Common::RegisterUICommonTypes();
         KestrumGames::Atoms::RegisterAtomsTypes();
         Input::RegisterGameInputTypes();
+        engine::audio::RegisterAudioTypes();
+        engine::voice::RegisterVoiceTypes();
     });
 }
 
