@@ -18,6 +18,7 @@
 #include "framework/services/RuntimeAppServicesInitializer.h"
 #include "framework/ui/UICommon.h"
 #include "game/input/InputRegistration.h"
+#include "game/managers/Registration.h"
 #include "game/utilities/Registration.h"
 
 #include <mutex>
@@ -39,6 +40,7 @@ void RegisterGameTypes() {
         RegisterUtilities();
         KestrumGames::UI::Common::RegisterUICommonTypes();
         KestrumGames::Atoms::RegisterAtomsTypes();
+        RegisterManagersTypes();
         Input::RegisterGameInputTypes();
         engine::audio::RegisterAudioTypes();
         engine::voice::RegisterVoiceTypes();
