@@ -21,7 +21,6 @@
 #include "engine/net/NetworkRunnerCallbacks.h"
 #include "engine/net/NetworkSpawnOp.h"
 #include "engine/net/PlayerRef.h"
-#include "engine/net/Protocol.h"
 #include "engine/net/Rpc.h"
 #include "engine/net/SessionInfo.h"
 #include "engine/net/ShutdownReason.h"
@@ -31,7 +30,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +42,12 @@ namespace engine::net {
 namespace detail {
 class RpcBase;
 }
+// The wire protocol stays inside the runner's sources (RunnerWire.h).
+namespace wire {
+class Reader;
+struct ObjectRecord;
+struct StateEntry;
+} // namespace wire
 
 class NetworkRunner : public Behaviour {
     ENGINE_COMPONENT(NetworkRunner)
@@ -196,6 +200,7 @@ private:
         NetworkSpawnOp op;
     };
     struct RegionQuery;
+    struct WireState; // RunnerWire.h
 
     // Session (NetworkRunner.cpp)
     void BeginShared();
@@ -317,7 +322,7 @@ private:
     bool sceneLoaded_ = false;
     bool sceneObjectsKnown_ = false;
     bool sceneObjectsAttached_ = false;
-    std::map<std::uint32_t, wire::ObjectRecord> pendingScene_;
+    std::unique_ptr<WireState> wire_;
     std::vector<Ref<NetworkObject>> sceneCandidates_;
 
     NetworkInput input_;

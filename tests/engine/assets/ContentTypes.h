@@ -5,6 +5,7 @@
 #include "engine/assets/Manifest.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/FieldCodecs.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
