@@ -5,6 +5,40 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND ORVANE_WARNINGS -Wno-restrict)
 endif()
 
+# Precompiled headers: the standard and third-party headers nearly every file includes,
+# built once and reused by every library and program (orvane_pch) and every test
+# program (orvane_test_pch, with GoogleTest). Reuse needs the same compile options,
+# which the module functions give every target. Off: -DORVANE_PCH=OFF.
+option(ORVANE_PCH "Precompile the standard and third-party headers" ON)
+set(ORVANE_PCH_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cmath> <concepts> <coroutine> <cstddef> <cstdint> <cstdlib>
+  <cstring> <deque> <exception> <functional> <limits> <map> <memory> <mutex> <optional> <set> <span>
+  <stdexcept> <string> <string_view> <thread> <tuple> <type_traits> <typeinfo> <unordered_map>
+  <unordered_set> <utility> <variant> <vector>
+  <fmt/format.h> <nlohmann/json.hpp>)
+
+function(orvane_pch_target name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;DEPS" ${ARGN})
+  file(WRITE ${CMAKE_BINARY_DIR}/${name}.cpp "// The precompiled headers of ${name}.\n")
+  add_library(${name} OBJECT ${CMAKE_BINARY_DIR}/${name}.cpp)
+  target_compile_options(${name} PRIVATE ${ORVANE_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_precompile_headers(${name} PRIVATE ${ORVANE_PCH_HEADERS} ${ARG_HEADERS})
+endfunction()
+
+# Uses the shared precompiled headers in `target`: the test ones when it links GoogleTest.
+function(orvane_use_pch target)
+  if(NOT ORVANE_PCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "TEST" "" "DEPS" ${ARGN})
+  if(ARG_TEST OR "GTest::gtest" IN_LIST ARG_DEPS)
+    target_precompile_headers(${target} REUSE_FROM orvane_test_pch)
+  else()
+    target_precompile_headers(${target} REUSE_FROM orvane_pch)
+  endif()
+endfunction()
+
 # A folder without sources yet gives a header-only (interface) library, so the
 # module graph can be declared before every module exists.
 function(orvane_module name dir)
@@ -15,6 +49,7 @@ function(orvane_module name dir)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${ORVANE_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    orvane_use_pch(${name} DEPS ${ARG_DEPS})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
@@ -32,6 +67,7 @@ function(orvane_tests name dir)
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${ORVANE_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gtest_main)
+  orvane_use_pch(${name} TEST)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ORVANE_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content;ORVANE_DATA_DIR=${CMAKE_BINARY_DIR}/test-data;ORVANE_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config")
 endfunction()
@@ -42,4 +78,5 @@ function(orvane_program name dir)
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${ORVANE_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  orvane_use_pch(${name} DEPS ${ARG_DEPS})
 endfunction()
