@@ -6,7 +6,7 @@ A file belongs to the CMake target built from its folder (orvane_module, orvane_
 orvane_program and plain add_library/add_executable over a folder's sources). A quoted
 include of another folder's header must name a module of the same or a lower layer, and,
 when the file's target is known, a module that target links (directly or through the
-public dependencies of what it links).
+public dependencies of what it links). Test programs may share header-only fixtures.
 
     tools/check_layering.py [source-root]
 """
@@ -39,6 +39,7 @@ class Graph:
         self.public = {}       # target -> targets it passes on to its users
         self.private = {}      # target -> targets only it links
         self.globs = {}        # CMake variable -> folder of its *.cpp glob
+        self.programs = set()  # targets that are executables, not libraries
 
     def folder(self, path):
         path = path.replace("${CMAKE_SOURCE_DIR}/", "").replace("${CMAKE_CURRENT_SOURCE_DIR}/", "")
@@ -72,12 +73,16 @@ class Graph:
                     loop_sources[args[0]] = self.globs[m.group(1)]
             elif cmd in ("orvane_module", "orvane_tests", "orvane_program") and len(args) >= 2:
                 self.add_target(args[0], self.folder(args[1]))
+                if cmd != "orvane_module":
+                    self.programs.add(args[0])
                 deps = args[args.index("DEPS") + 1:] if "DEPS" in args else []
                 if cmd == "orvane_tests":
                     deps = deps + ["test_support"]
                 self.link(args[0], deps, "private" if cmd != "orvane_module" else "public")
             elif cmd in ("add_executable", "add_library") and len(args) >= 2:
                 name = args[0]
+                if cmd == "add_executable":
+                    self.programs.add(name)
                 for src in args[1:]:
                     m = re.fullmatch(r"\$\{(\w+)\}", src)
                     if m and m.group(1) in self.globs:
@@ -148,6 +153,12 @@ def main():
                         inc_target = graph.target_of(inc_folder)
                         if inc_target is None:
                             problems.append(f"{where}: no CMake library is built from {inc_folder}/")
+                            continue
+                        if inc_target in graph.programs and inc_target != target:
+                            if top == "tests" and inc_top == "tests":
+                                continue  # a header-only fixture of another test program
+                            problems.append(f"{where}: {inc_folder}/ belongs to the program {inc_target}, "
+                                            f"which nothing links")
                             continue
                         if target not in reach_cache:
                             reach_cache[target] = graph.reachable(target)

@@ -25,6 +25,7 @@
 #include "framework/pools/DataAssetObjectPool.h"
 #include "framework/services/RuntimeAppServicesInitializer.h"
 #include "game/utilities/Registration.h"
+#include "game/input/InputRegistration.h"
 
 #include <CLI/CLI.hpp>
 
@@ -61,6 +62,7 @@ void RegisterGameTypes() {
     KestrumGames::Async::RegisterAsyncTypes();
     AdvanceObjectpool::RegisterPoolTypes();
     Orvane::RegisterUtilities();
+    Orvane::Input::RegisterGameInputTypes();
 }
 
 } // namespace
