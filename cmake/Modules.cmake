@@ -5,17 +5,18 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND ORVANE_WARNINGS -Wno-restrict)
 endif()
 
-# Precompiled headers: the standard and third-party headers nearly every file includes,
-# built once and reused by every library and program (orvane_pch) and every test
-# program (orvane_test_pch, with GoogleTest). Reuse needs the same compile options,
-# which the module functions give every target. Off: -DORVANE_PCH=OFF.
-option(ORVANE_PCH "Precompile the standard and third-party headers" ON)
+# Precompiled headers: the standard headers nearly every file includes, built once and
+# reused by every library and program (orvane_pch), and with GoogleTest for the test
+# programs (orvane_test_pch). Reuse needs the same compile options, which the module
+# functions give every target. The JSON and formatting libraries stay out: most files
+# don't use them, and a larger header costs every file more to load than it saves the
+# few that do. Off: -DORVANE_PCH=OFF.
+option(ORVANE_PCH "Precompile the standard headers" ON)
 set(ORVANE_PCH_HEADERS
   <algorithm> <array> <atomic> <chrono> <cmath> <concepts> <coroutine> <cstddef> <cstdint> <cstdlib>
   <cstring> <deque> <exception> <functional> <limits> <map> <memory> <mutex> <optional> <set> <span>
   <stdexcept> <string> <string_view> <thread> <tuple> <type_traits> <typeinfo> <unordered_map>
-  <unordered_set> <utility> <variant> <vector>
-  <fmt/format.h> <nlohmann/json.hpp>)
+  <unordered_set> <utility> <variant> <vector>)
 
 function(orvane_pch_target name)
   cmake_parse_arguments(ARG "" "" "HEADERS;DEPS" ${ARGN})
