@@ -28,15 +28,50 @@ function(orvane_pch_target name)
 endfunction()
 
 # Uses the shared precompiled headers in `target`: the test ones when it links GoogleTest.
+# Decided at the end of the folder's CMakeLists.txt, once the target's links are complete
+# (and its folder's imported targets are still visible).
 function(orvane_use_pch target)
   if(NOT ORVANE_PCH)
     return()
   endif()
   cmake_parse_arguments(ARG "TEST" "" "DEPS" ${ARGN})
+  set(shared orvane_pch)
   if(ARG_TEST OR "GTest::gtest" IN_LIST ARG_DEPS)
-    target_precompile_headers(${target} REUSE_FROM orvane_test_pch)
+    set(shared orvane_test_pch)
+  endif()
+  # Deferred arguments are read when the call runs, so the names go in as text now.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER CALL _orvane_apply_pch [[${target}]] [[${shared}]])")
+endfunction()
+
+# A target that compiles with a library's own options (pkg-config's -pthread defines
+# _REENTRANT, say) cannot load the shared headers; it precompiles its own.
+function(_orvane_apply_pch target shared)
+  get_target_property(todo ${target} LINK_LIBRARIES)
+  # What the shared headers were built with counts as matching.
+  get_target_property(seen ${shared} LINK_LIBRARIES)
+  set(ownOptions FALSE)
+  while(todo)
+    list(POP_FRONT todo t)
+    if(t MATCHES "^\\$<" OR NOT TARGET ${t} OR t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(options ${t} INTERFACE_COMPILE_OPTIONS)
+    if(options)
+      set(ownOptions TRUE)
+      break()
+    endif()
+    get_target_property(more ${t} INTERFACE_LINK_LIBRARIES)
+    if(more)
+      list(APPEND todo ${more})
+    endif()
+  endwhile()
+  if(ownOptions)
+    get_target_property(headers ${shared} PRECOMPILE_HEADERS)
+    target_precompile_headers(${target} PRIVATE ${headers})
   else()
-    target_precompile_headers(${target} REUSE_FROM orvane_pch)
+    target_precompile_headers(${target} REUSE_FROM ${shared})
   endif()
 endfunction()
 

@@ -129,6 +129,9 @@ def main():
                 if not name.endswith(SOURCE_SUFFIXES):
                     continue
                 rel = os.path.join(folder, name)
+                # A target made per file in a foreach may get more libraries by its own name.
+                own = os.path.splitext(name)[0]
+                file_targets = [target] + ([own] if target and "${" in target and own in graph.public else [])
                 with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
                     for line_no, line in enumerate(f, 1):
                         m = INCLUDE.match(line)
@@ -160,11 +163,13 @@ def main():
                             problems.append(f"{where}: {inc_folder}/ belongs to the program {inc_target}, "
                                             f"which nothing links")
                             continue
-                        if target not in reach_cache:
-                            reach_cache[target] = graph.reachable(target)
-                        if inc_target not in reach_cache[target]:
-                            problems.append(f"{where}: {target} does not link {inc_target} "
-                                            f"(link it in CMake: the DEPS or target_link_libraries of {target})")
+                        for t in file_targets:
+                            if t not in reach_cache:
+                                reach_cache[t] = graph.reachable(t)
+                        if not any(inc_target in reach_cache[t] for t in file_targets):
+                            shown = own if "${" in target else target
+                            problems.append(f"{where}: {shown} does not link {inc_target} "
+                                            f"(link it in CMake: the DEPS or target_link_libraries of {shown})")
     for p in problems:
         print(p)
     if problems:
