@@ -1,6 +1,6 @@
 #include "engine/net/NetworkObject.h"
 
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/net/NetworkRunner.h"

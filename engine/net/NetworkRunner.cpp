@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/core/WorldLocal.h"
 #include "engine/net/Protocol.h"
+#include "engine/net/RunnerWire.h"
 
 #include <algorithm>
 
@@ -55,7 +56,7 @@ struct NetworkRunner::RegionQuery {
 
 // ---- construction and registry ----
 
-NetworkRunner::NetworkRunner() { session_.runner_ = this; }
+NetworkRunner::NetworkRunner() : wire_(std::make_unique<WireState>()) { session_.runner_ = this; }
 
 NetworkRunner::~NetworkRunner() {
     auto* store = World::Current() ? &WorldStatic<RunnerRegistry>().runners : nullptr;

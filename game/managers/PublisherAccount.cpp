@@ -1,5 +1,6 @@
 #include "game/managers/PublisherAccount.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Ref.h"
 #include "engine/core/WorldLocal.h"
 

@@ -6,6 +6,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Behaviour.h"
 #include "tests/support/ScopedRegistries.h"
+#include "engine/core/FieldCodecs.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>

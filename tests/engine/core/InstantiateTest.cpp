@@ -1,4 +1,5 @@
 #include "engine/core/Behaviour.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/World.h"
 #include "tests/support/WorldFixture.h"

@@ -11,6 +11,7 @@
 #include "tests/support/ScopedTestEnvironment.h"
 #include "tests/support/WorldFixture.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 namespace {
