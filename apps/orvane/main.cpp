@@ -26,6 +26,7 @@
 #include "framework/services/RuntimeAppServicesInitializer.h"
 #include "game/utilities/Registration.h"
 #include "game/input/InputRegistration.h"
+#include "framework/textfilter/ProfanityFilterSO.h"
 
 #include <CLI/CLI.hpp>
 
@@ -63,6 +64,7 @@ void RegisterGameTypes() {
     AdvanceObjectpool::RegisterPoolTypes();
     Orvane::RegisterUtilities();
     Orvane::Input::RegisterGameInputTypes();
+    KestrumGames::UI::Common::RegisterTextFilterTypes();
 }
 
 } // namespace

@@ -1,0 +1,4 @@
+#pragma once
+// Public header of the text filter library.
+#include "framework/textfilter/ProfanityFilter.h"
+#include "framework/textfilter/ProfanityFilterSO.h"
