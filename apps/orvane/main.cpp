@@ -26,6 +26,7 @@
 #include "framework/services/RuntimeAppServicesInitializer.h"
 #include "game/utilities/Registration.h"
 #include "game/input/InputRegistration.h"
+#include "framework/safearea/SafeAreaComponents.h"
 #include "framework/textfilter/ProfanityFilterSO.h"
 
 #include <CLI/CLI.hpp>
@@ -65,6 +66,7 @@ void RegisterGameTypes() {
     Orvane::RegisterUtilities();
     Orvane::Input::RegisterGameInputTypes();
     KestrumGames::UI::Common::RegisterTextFilterTypes();
+    KestrumGames::UI::Common::RegisterSafeAreaTypes();
 }
 
 } // namespace
