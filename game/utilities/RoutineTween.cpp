@@ -48,16 +48,21 @@ float Advance(float progress, float duration) {
 engine::Routine DummyCoroutine() { co_yield nullptr; }
 
 engine::Routine Outer(std::function<std::optional<engine::Routine>()> build, EndAction endAction,
-                      engine::Ref<engine::Object> target) {
-    const bool tracked = target.IsAlive();
+                      std::function<bool()> targetAlive) {
+    const bool tracked = targetAlive && targetAlive();
     std::optional<engine::Routine> step = build();
     if (step) {
         co_yield std::move(*step);
     } else {
         co_yield nullptr;
     }
-    if (tracked && !target.IsAlive()) co_return;
+    if (tracked && !targetAlive()) co_return;
     if (endAction) endAction();
+}
+
+engine::Routine Outer(std::function<std::optional<engine::Routine>()> build, EndAction endAction,
+                      engine::Ref<engine::Object> target) {
+    return Outer(std::move(build), std::move(endAction), std::function<bool()>([target] { return target.IsAlive(); }));
 }
 
 } // namespace RoutineTween

@@ -44,33 +44,41 @@ float NonNegative(float duration);
 engine::Routine DummyCoroutine();
 
 // The outer routine: the builder's step (waited for) or one frame when it refuses, then
-// the end action while `target` is alive. `target` may be unset for targets that have no
-// liveness of their own.
+// the end action unless the target was alive at the start and is gone now.
+engine::Routine Outer(std::function<std::optional<engine::Routine>()> build, EndAction endAction,
+                      std::function<bool()> targetAlive);
 engine::Routine Outer(std::function<std::optional<engine::Routine>()> build, EndAction endAction,
                       engine::Ref<engine::Object> target);
 
-// The step loop on a value type with `+`, `-` and `* float`. `get` reads and `set` writes
-// the property; both are called only while the target is alive. `end` may be adjusted
-// at the first step by `first(start, end, progress)`; `last()` runs when the loop ends
-// normally.
-template <class Value, class Get, class Set, class First, class Last, class Blend>
-engine::Routine StepLoop(engine::Ref<engine::Object> target, Value end, float duration, Ease ease, Get get, Set set,
-                         First first, Last last, Blend blend) {
+// The step loop. `get` reads and `set` writes the property; both are called only while
+// `alive()` answers true. `end` may be adjusted at the first step by
+// `first(start, end, progress)`; `last()` runs when the loop ends normally.
+template <class Alive, class Value, class Get, class Set, class First, class Last, class Blend>
+engine::Routine StepLoopWhile(Alive alive, Value end, float duration, Ease ease, Get get, Set set, First first,
+                              Last last, Blend blend) {
     duration = NonNegative(duration);
-    if (!target.IsAlive()) co_return;
+    if (!alive()) co_return;
     Value start = get();
     float progress = 0;
     first(start, end, progress);
     while (true) {
-        if (!target.IsAlive()) co_return;
+        if (!alive()) co_return;
         progress = Advance(progress, duration);
         const float e = Vellora::ZRT::Interpolation::GetStep(progress, ease);
         set(blend(start, end, e));
         co_yield nullptr;
         if (!(progress < 1.0f)) break;
-        if (!target.IsAlive()) co_return;
+        if (!alive()) co_return;
     }
-    if (target.IsAlive()) last();
+    if (alive()) last();
+}
+
+// The same on an engine object's liveness.
+template <class Value, class Get, class Set, class First, class Last, class Blend>
+engine::Routine StepLoop(engine::Ref<engine::Object> target, Value end, float duration, Ease ease, Get get, Set set,
+                         First first, Last last, Blend blend) {
+    return StepLoopWhile([target] { return target.IsAlive(); }, std::move(end), duration, ease, std::move(get),
+                         std::move(set), std::move(first), std::move(last), std::move(blend));
 }
 
 struct NoFirst {
