@@ -1,7 +1,11 @@
 // The game: loads the first scene from the content folder and runs frames until quit.
 #include "apps/orvane/NetCommandLine.h"
 #include "apps/orvane/NetScript.h"
+#include "apps/orvane/VoiceScript.h"
 #include "engine/assets/ContentFile.h"
+#include "engine/audio/AudioRegistration.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/voice/VoiceRegistration.h"
 #include "engine/assets/ContentScenes.h"
 #include "engine/core/Application.h"
 #include "engine/input/InputSystem.h"
@@ -19,12 +23,18 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/localization/LocalizationManager.h"
+#include "engine/platform/CredentialStore.h"
+#include "engine/platform/DeepLinkListener.h"
+#include "engine/platform/DeepLinks.h"
+#include "engine/platform/Reachability.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowSystem.h"
 #include "framework/async/MainThreadDispatcher.h"
 #include "framework/pools/DataAssetObjectPool.h"
 #include "framework/services/RuntimeAppServicesInitializer.h"
 #include "game/utilities/Registration.h"
+#include "framework/atoms/Atoms.h"
+#include "framework/ui/UICommon.h"
 #include "game/input/InputRegistration.h"
 #include "framework/safearea/SafeAreaComponents.h"
 #include "framework/textfilter/ProfanityFilterSO.h"
@@ -50,6 +60,7 @@ struct Options {
     std::string contentDir;
     double quitAfter = -1;
     std::string scene;
+    std::string deepLink;
 };
 
 // Every module's content types and start-up hooks, registered once per process.
@@ -64,7 +75,11 @@ void RegisterGameTypes() {
     KestrumGames::Async::RegisterAsyncTypes();
     AdvanceObjectpool::RegisterPoolTypes();
     Orvane::RegisterUtilities();
+    KestrumGames::UI::Common::RegisterUICommonTypes();
+    KestrumGames::Atoms::RegisterAtomsTypes();
     Orvane::Input::RegisterGameInputTypes();
+    engine::audio::RegisterAudioTypes();
+    engine::voice::RegisterVoiceTypes();
     KestrumGames::UI::Common::RegisterTextFilterTypes();
     KestrumGames::UI::Common::RegisterSafeAreaTypes();
 }
@@ -79,12 +94,20 @@ int main(int argc, char** argv) {
     cli.add_option("--content", opt.contentDir, "The content folder");
     cli.add_option("--quit-after", opt.quitAfter, "Quit after this many seconds of real time");
     cli.add_option("--scene", opt.scene, "The first scene (path or name; default: the first in the manifest)");
+    cli.add_option("--deep-link", opt.deepLink, "A link that opens the game (the desktop passes it)");
     orvane_app::NetOptions netOptions;
     orvane_app::AddNetOptions(cli, netOptions);
+    orvane_app::VoiceOptions voiceOptions;
+    orvane_app::AddVoiceOptions(cli, voiceOptions);
     CLI11_PARSE(cli, argc, argv);
 
     if (!opt.dataDir.empty()) engine::Application::SetPersistentDataPath(opt.dataDir);
     if (!opt.contentDir.empty()) engine::SetContentRoot(opt.contentDir);
+    // A link for a game already on screen goes to it; this start ends there.
+    if (!opt.headless && !opt.deepLink.empty() && engine::platform::DeepLinkListener::ForwardToRunningGame(opt.deepLink)) {
+        engine::Debug::Log("Deep link handed to the running game.");
+        return 0;
+    }
     engine::OpenDefaultLogFile();
     if (!opt.headless && !engine::platform::Window::DisplayNamed()) {
         engine::Debug::Log("No display found; running headless.");
@@ -108,6 +131,9 @@ int main(int argc, char** argv) {
     {
         engine::World::Scope scope(world);
         engine::PlayerPrefs::UseFileStore();
+        engine::platform::Credentials::UseSystemStore();
+        engine::platform::ReachabilitySystem::Install(world);
+        auto deepLinkListener = opt.headless ? nullptr : engine::platform::DeepLinkListener::Start(world);
         engine::Random::InitState(static_cast<int>(std::random_device{}()));
         engine::Application::quitting().Add([] { engine::PlayerPrefs::Save(); });
 
@@ -124,6 +150,9 @@ int main(int argc, char** argv) {
             }
         }
 
+        // Sound on a device when there is a window; the null back end headless or without one.
+        engine::audio::AudioSystem::Install(world, !opt.headless);
+
         RegisterGameTypes();
         engine::RegisterContentScenes();
         if (!world.Start(opt.scene)) {
@@ -132,6 +161,11 @@ int main(int argc, char** argv) {
         }
         engine::Debug::Log("Loaded scene: " + engine::SceneManager::GetActiveScene().name());
         if (netOptions.WantsScriptedClient()) orvane_app::StartScriptedClient(netOptions);
+        if (!opt.deepLink.empty()) {
+            engine::Debug::Log("Deep link received from the command line.");
+            engine::platform::DeepLinks::Activate(opt.deepLink);
+        }
+        if (netOptions.WantsScriptedClient()) orvane_app::StartScriptedVoice(voiceOptions);
 
         using clock = std::chrono::steady_clock;
         const auto started = clock::now();
