@@ -1,5 +1,8 @@
 #include "engine/assets/TypeRegistry.h"
 #include "framework/tweens/TweenManager.h"
+#include "framework/ui/OneAxisLayoutGroups.h"
+#include "framework/ui/SceneObjectEnablers.h"
+#include "framework/ui/ScrollToKeepSelectedVisible.h"
 #include "framework/ui/UICommon.h"
 
 #include <mutex>
@@ -14,6 +17,11 @@ void RegisterUICommonTypes() {
         engine::RegisterAsset<UIAnimationSequenceAsset>();
         engine::RegisterComponent<UIAnimationPlayer>();
         engine::RegisterComponent<UIHueShifter>();
+        engine::RegisterComponent<HorizontalOnlyLayoutGroup>();
+        engine::RegisterComponent<VerticalOnlyLayoutGroup>();
+        engine::RegisterComponent<ScrollToKeepSelectedVisible>();
+        engine::RegisterComponent<LinkSceneObjectState>();
+        engine::RegisterComponent<PlatformBasedEnabler>();
     });
 }
 
