@@ -1,4 +1,5 @@
 #include "engine/assets/TypeRegistry.h"
+#include "framework/textfilter/DashFormatter.h"
 #include "framework/textfilter/ProfanityFilterSO.h"
 
 #include <mutex>
@@ -7,7 +8,10 @@ namespace KestrumGames::UI::Common {
 
 void RegisterTextFilterTypes() {
     static std::once_flag once;
-    std::call_once(once, [] { engine::RegisterAsset<ProfanityFilterSO>(); });
+    std::call_once(once, [] {
+        engine::RegisterAsset<ProfanityFilterSO>();
+        engine::RegisterComponent<DashFormatter>();
+    });
 }
 
 } // namespace KestrumGames::UI::Common
