@@ -1,5 +1,6 @@
 #include "engine/assets/TypeRegistry.h"
 #include "framework/tweens/TweenManager.h"
+#include "framework/ui/ColorUtilities.h"
 #include "framework/ui/OneAxisLayoutGroups.h"
 #include "framework/ui/SceneObjectEnablers.h"
 #include "framework/ui/ScrollToKeepSelectedVisible.h"
@@ -22,6 +23,9 @@ void RegisterUICommonTypes() {
         engine::RegisterComponent<ScrollToKeepSelectedVisible>();
         engine::RegisterComponent<LinkSceneObjectState>();
         engine::RegisterComponent<PlatformBasedEnabler>();
+        engine::RegisterAsset<UIColorSO>();
+        engine::RegisterComponent<ImageUtility>();
+        engine::RegisterComponent<TextLabelUtility>();
     });
 }
 
