@@ -1,6 +1,8 @@
 #include "engine/assets/TypeRegistry.h"
 #include "framework/tweens/TweenManager.h"
 #include "framework/ui/ColorUtilities.h"
+#include "framework/ui/CurrentTimeUIController.h"
+#include "framework/ui/FlipBookAnimationController.h"
 #include "framework/ui/OneAxisLayoutGroups.h"
 #include "framework/ui/SceneObjectEnablers.h"
 #include "framework/ui/ScrollToKeepSelectedVisible.h"
@@ -26,6 +28,8 @@ void RegisterUICommonTypes() {
         engine::RegisterAsset<UIColorSO>();
         engine::RegisterComponent<ImageUtility>();
         engine::RegisterComponent<TextLabelUtility>();
+        engine::RegisterComponent<CurrentTimeUIController>();
+        engine::RegisterComponent<FlipBookAnimationController>();
     });
 }
 
