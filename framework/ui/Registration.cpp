@@ -2,6 +2,7 @@
 #include "framework/tweens/TweenManager.h"
 #include "framework/ui/ColorUtilities.h"
 #include "framework/ui/CurrentTimeUIController.h"
+#include "framework/ui/DropdownScrollHelpers.h"
 #include "framework/ui/FlipBookAnimationController.h"
 #include "framework/ui/OneAxisLayoutGroups.h"
 #include "framework/ui/SceneObjectEnablers.h"
@@ -30,6 +31,8 @@ void RegisterUICommonTypes() {
         engine::RegisterComponent<TextLabelUtility>();
         engine::RegisterComponent<CurrentTimeUIController>();
         engine::RegisterComponent<FlipBookAnimationController>();
+        engine::RegisterComponent<DropdownItemAutoScroller>();
+        engine::RegisterComponent<DropdownScrollbarDeselectionHandler>();
     });
 }
 
