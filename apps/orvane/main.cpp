@@ -35,6 +35,7 @@
 #include "game/utilities/Registration.h"
 #include "framework/atoms/Atoms.h"
 #include "framework/ui/UICommon.h"
+#include "game/managers/Registration.h"
 #include "game/input/InputRegistration.h"
 #include "framework/safearea/SafeAreaComponents.h"
 #include "framework/textfilter/ProfanityFilterSO.h"
@@ -77,6 +78,7 @@ void RegisterGameTypes() {
     Orvane::RegisterUtilities();
     KestrumGames::UI::Common::RegisterUICommonTypes();
     KestrumGames::Atoms::RegisterAtomsTypes();
+    Orvane::RegisterManagersTypes();
     Orvane::Input::RegisterGameInputTypes();
     engine::audio::RegisterAudioTypes();
     engine::voice::RegisterVoiceTypes();
