@@ -38,6 +38,7 @@
 #include "game/managers/Registration.h"
 #include "game/input/InputRegistration.h"
 #include "framework/safearea/SafeAreaComponents.h"
+#include "game/ui/InputDeviceBasedEnabler.h"
 #include "framework/textfilter/ProfanityFilterSO.h"
 
 #include <CLI/CLI.hpp>
@@ -84,6 +85,7 @@ void RegisterGameTypes() {
     engine::voice::RegisterVoiceTypes();
     KestrumGames::UI::Common::RegisterTextFilterTypes();
     KestrumGames::UI::Common::RegisterSafeAreaTypes();
+    KestrumGames::UI::Common::RegisterUIEnablerTypes();
 }
 
 } // namespace
