@@ -16,7 +16,7 @@ using namespace engine;
 using namespace engine::ui;
 using namespace KestrumGames::UI::Common;
 
-class SafeAreaTest : public testing_support::WorldFixture {
+class SafeAreaTest : public testkit::WorldFixture {
 protected:
     void SetScreen(int width, int height, Rect safeArea) {
         render::Screen::Set({width, height, 96.0f, safeArea});

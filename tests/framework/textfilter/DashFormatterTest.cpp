@@ -26,7 +26,7 @@ TEST(DashFormatterClean, KeepsSixRoomCodeCharactersInUpperCase) {
     EXPECT_EQ(DashFormatter::LettersAndDigits("a-\xc3\xa9 1_2"), "a\xc3\xa9" "12");
 }
 
-class DashFormatterTest : public testing_support::WorldFixture {};
+class DashFormatterTest : public testkit::WorldFixture {};
 
 TEST_F(DashFormatterTest, TypingIntoTheFieldLeavesACleanCodeWithTheCaretAtTheEnd) {
     auto* go = engine::ui::RectTransform::Create("RoomCode")->gameObject();

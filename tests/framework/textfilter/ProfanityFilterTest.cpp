@@ -115,7 +115,7 @@ TEST(ProfanityFilterTest, MatchContainment) {
     EXPECT_FALSE(ProfanityFilter::MatchContainsMatch(M{2, 5}, M{5, 3}));
 }
 
-class ProfanityFilterAsset : public testing_support::WorldFixture {};
+class ProfanityFilterAsset : public testkit::WorldFixture {};
 
 TEST_F(ProfanityFilterAsset, AuthoredListsFilterUtf8Text) {
     KestrumGames::UI::Common::RegisterTextFilterTypes();

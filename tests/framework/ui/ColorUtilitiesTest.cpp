@@ -18,7 +18,7 @@ namespace {
 using namespace engine;
 using namespace KestrumGames::UI::Common;
 
-class ColorUtilitiesTest : public testing_support::WorldFixture {
+class ColorUtilitiesTest : public testkit::WorldFixture {
 protected:
     ColorUtilitiesTest() {
         Time::SetFixedDeltaTime(0.125f);

@@ -15,7 +15,7 @@ using namespace engine;
 using namespace engine::ui;
 using namespace KestrumGames::UI::Common;
 
-class DropdownHelpersTest : public testing_support::WorldFixture {
+class DropdownHelpersTest : public testkit::WorldFixture {
 protected:
     DropdownHelpersTest() {
         events = GameObject::Create("EventSystem")->AddComponent<EventSystem>();

@@ -16,7 +16,7 @@ namespace {
 using namespace engine;
 using namespace KestrumGames::UI::Common;
 
-class FlipBookTest : public testing_support::WorldFixture {
+class FlipBookTest : public testkit::WorldFixture {
 protected:
     FlipBookAnimationController* Book(int frameCount, bool loop) {
         auto* go = GameObject::Create("Book");
@@ -68,7 +68,7 @@ TEST_F(FlipBookTest, LoopsWrapAndStopRests) {
     EXPECT_EQ(empty->currentFrame(), 0);
 }
 
-class CurrentTimeTest : public testing_support::WorldFixture {};
+class CurrentTimeTest : public testkit::WorldFixture {};
 
 TEST_F(CurrentTimeTest, ShowsTheLocalTimeAndRefreshesAfterThirtyGameSeconds) {
     DateTime utc(2026, 3, 4, 7, 5, 0, DateTimeKind::Utc);

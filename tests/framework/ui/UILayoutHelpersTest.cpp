@@ -20,7 +20,7 @@ using namespace engine;
 using namespace engine::ui;
 using namespace KestrumGames::UI::Common;
 
-class KeepSelectedVisibleTest : public testing_support::WorldFixture {
+class KeepSelectedVisibleTest : public testkit::WorldFixture {
 protected:
     KeepSelectedVisibleTest() {
         events = GameObject::Create("EventSystem")->AddComponent<EventSystem>();
@@ -98,7 +98,7 @@ TEST_F(KeepSelectedVisibleTest, ContentAsLongAsTheRegionSkipsTheScroll) {
     EXPECT_TRUE(std::isfinite(scroll->verticalNormalizedPosition()));
 }
 
-class OneAxisLayoutTest : public testing_support::WorldFixture {};
+class OneAxisLayoutTest : public testkit::WorldFixture {};
 
 TEST_F(OneAxisLayoutTest, EachGroupLaysOutOnlyItsAxis) {
     for (bool horizontalOnly : {true, false}) {
@@ -129,7 +129,7 @@ TEST_F(OneAxisLayoutTest, EachGroupLaysOutOnlyItsAxis) {
     }
 }
 
-class EnablersTest : public testing_support::WorldFixture {};
+class EnablersTest : public testkit::WorldFixture {};
 
 TEST_F(EnablersTest, LinkedObjectsFollowTheirOwner) {
     auto* linked = GameObject::Create("Linked");

@@ -11,7 +11,7 @@ using namespace engine;
 using KestrumGames::UI::Common::InputDeviceBasedEnabler;
 using Kind = InputDeviceBasedEnabler::InputDeviceType;
 
-class InputDeviceBasedEnablerTest : public testing_support::WorldFixture {
+class InputDeviceBasedEnablerTest : public testkit::WorldFixture {
 protected:
     InputDeviceBasedEnablerTest() {
         on = GameObject::Create("Selected");

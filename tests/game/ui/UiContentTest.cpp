@@ -19,7 +19,7 @@ namespace {
 
 using namespace KestrumGames::UI::Common;
 
-class UiContentTest : public testing_support::WorldFixture {};
+class UiContentTest : public testkit::WorldFixture {};
 
 // The UI demo scene comes up from content: the safe band splits into its columns, the
 // clock shows the time and the flip-book turns its frames.

@@ -23,7 +23,7 @@ using Vellora::ZRT::Ease;
 
 constexpr float kDt = 0.125f; // exact in binary, so progress sums land on 1
 
-class RectTweensTest : public testing_support::WorldFixture {
+class RectTweensTest : public testkit::WorldFixture {
 protected:
     RectTweensTest() {
         GameObject::Create("Static")->AddComponent<Static>();

@@ -20,7 +20,7 @@ using Vellora::ZRT::Ease;
 
 constexpr float kDt = 0.125f;
 
-class RgbaTweenTest : public testing_support::WorldFixture {
+class RgbaTweenTest : public testkit::WorldFixture {
 protected:
     RgbaTweenTest() {
         GameObject::Create("Static")->AddComponent<Static>();
