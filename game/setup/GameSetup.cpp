@@ -15,10 +15,13 @@
 #include "framework/async/MainThreadDispatcher.h"
 #include "framework/atoms/Atoms.h"
 #include "framework/pools/DataAssetObjectPool.h"
+#include "framework/safearea/SafeAreaComponents.h"
 #include "framework/services/RuntimeAppServicesInitializer.h"
+#include "framework/textfilter/ProfanityFilterSO.h"
 #include "framework/ui/UICommon.h"
 #include "game/input/InputRegistration.h"
 #include "game/managers/Registration.h"
+#include "game/ui/InputDeviceBasedEnabler.h"
 #include "game/utilities/Registration.h"
 
 #include <mutex>
@@ -44,6 +47,9 @@ void RegisterGameTypes() {
         Input::RegisterGameInputTypes();
         engine::audio::RegisterAudioTypes();
         engine::voice::RegisterVoiceTypes();
+        KestrumGames::UI::Common::RegisterTextFilterTypes();
+        KestrumGames::UI::Common::RegisterSafeAreaTypes();
+        KestrumGames::UI::Common::RegisterUIEnablerTypes();
     });
 }
 
