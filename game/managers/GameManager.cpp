@@ -1,6 +1,7 @@
 #include "game/managers/GameManager.h"
 
 #include "engine/core/Exceptions.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/FormatNumber.h"
 #include "engine/core/Log.h"
 #include "engine/net/NetworkObject.h"

@@ -1,6 +1,7 @@
 #include "game/managers/GameSessionRunner.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"

@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Exceptions.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"

@@ -66,7 +66,7 @@ public:
     }
 };
 
-class SceneFlow : public testing_support::WorldFixture {
+class SceneFlow : public testkit::WorldFixture {
 protected:
     SceneFlow() {
         session_test::RegisterOnce();
