@@ -14,7 +14,7 @@
 #include <sstream>
 
 using namespace Vellora::CloudSave;
-using engine::testing::ScriptedAnswer;
+using testkit::ScriptedAnswer;
 
 namespace {
 
@@ -61,15 +61,15 @@ protected:
         s << in.rdbuf();
         return SaveCache::FromJson(s.str());
     }
-    std::vector<engine::testing::RecordedRequest> CloudRequests(const std::string& method) {
-        std::vector<engine::testing::RecordedRequest> out;
+    std::vector<testkit::RecordedRequest> CloudRequests(const std::string& method) {
+        std::vector<testkit::RecordedRequest> out;
         for (auto& r : server.Requests())
             if (r.path == "/user/cloud-save" && r.method == method) out.push_back(r);
         return out;
     }
 
     std::int64_t now = 1'800'000'000;
-    engine::testing::TempFolder folder;
+    testkit::TempFolder folder;
     CloudSaveSystem* store = nullptr;
 };
 

@@ -13,7 +13,7 @@
 
 using namespace Vellora::Common;
 using Vellora::Telemetry::TelemetryManager;
-using engine::testing::ScriptedAnswer;
+using testkit::ScriptedAnswer;
 
 namespace {
 
@@ -170,7 +170,7 @@ TEST_F(DeviceAuthorisationTest, TheQrImageIsDownloadedOncePerTextAndCheckedBefor
 }
 
 TEST_F(DeviceAuthorisationTest, TheLocalServiceCompletesAnApprovedDeviceAuthorisation) {
-    engine::testing::TempFolder folder;
+    testkit::TempFolder folder;
     Vellora::Service::LocalPublisherService service({.dataDir = folder.path()});
     std::string why;
     ASSERT_TRUE(service.Start(why)) << why;

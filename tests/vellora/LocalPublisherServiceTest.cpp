@@ -50,7 +50,7 @@ protected:
         return s.str();
     }
 
-    engine::testing::TempFolder folder;
+    testkit::TempFolder folder;
     std::unique_ptr<LocalPublisherService> service;
 };
 

@@ -15,7 +15,7 @@
 #include <sstream>
 
 using namespace Vellora::Telemetry;
-using engine::testing::ScriptedAnswer;
+using testkit::ScriptedAnswer;
 
 namespace {
 
@@ -86,8 +86,8 @@ protected:
         Frame();
         return *root->GetTelemetryManager();
     }
-    std::vector<engine::testing::RecordedRequest> Uploads() const {
-        std::vector<engine::testing::RecordedRequest> out;
+    std::vector<testkit::RecordedRequest> Uploads() const {
+        std::vector<testkit::RecordedRequest> out;
         for (auto& r : server.Requests())
             if (r.path == "/events") out.push_back(r);
         return out;

@@ -6,14 +6,14 @@
 #include <gtest/gtest.h>
 
 using namespace Vellora::Common;
-using engine::testing::ScriptedAnswer;
+using testkit::ScriptedAnswer;
 
 namespace {
 
 class VLApiUtilityTest : public vellora_test::VelloraFixture {
 protected:
     // Sends `request` through the request loop and returns what the server saw.
-    engine::testing::RecordedRequest SendAndRecord(engine::web::WebRequest& request) {
+    testkit::RecordedRequest SendAndRecord(engine::web::WebRequest& request) {
         size_t before = server.RequestCount();
         auto task = RunRequest(request);
         EXPECT_TRUE(Await(task));

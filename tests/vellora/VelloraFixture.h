@@ -16,7 +16,7 @@
 
 namespace vellora_test {
 
-class VelloraFixture : public testing_support::WorldFixture {
+class VelloraFixture : public testkit::WorldFixture {
 protected:
     VelloraFixture() {
         engine::PlayerPrefs::UseInMemoryStore();
@@ -50,8 +50,8 @@ protected:
         for (auto& r : retries) r();
     }
 
-    engine::testing::ScopedEnv noProxy{"no_proxy", "127.0.0.1,localhost"};
-    engine::testing::LoopbackHttpServer server;
+    testkit::ScopedEnv noProxy{"no_proxy", "127.0.0.1,localhost"};
+    testkit::LoopbackHttpServer server;
     std::vector<std::string> popups;
     std::vector<std::function<void()>> pendingRetries;
 };

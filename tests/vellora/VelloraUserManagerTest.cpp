@@ -8,7 +8,7 @@
 
 using namespace Vellora::Common;
 using engine::platform::Credentials;
-using engine::testing::ScriptedAnswer;
+using testkit::ScriptedAnswer;
 
 namespace {
 

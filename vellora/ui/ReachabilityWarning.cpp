@@ -1,6 +1,7 @@
 #include "vellora/ui/ReachabilityWarning.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Time.h"
@@ -11,6 +12,11 @@ namespace Vellora::Common {
 namespace {
 bool Offline() { return engine::Application::internetReachability() == engine::NetworkReachability::NotReachable; }
 } // namespace
+
+void ReachabilityWarning::Reflect(engine::FieldVisitor& v) {
+    v("canvasGroup", canvasGroup);
+    v("canvasSubGroupAnimated", canvasSubGroupAnimated);
+}
 
 void ReachabilityWarning::Awake() {
     if (auto* g = canvasGroup.Get()) {

@@ -17,10 +17,7 @@ public:
     engine::Ref<engine::ui::CanvasGroup> canvasSubGroupAnimated;
     engine::Coroutine routineReachability;
 
-    void Reflect(engine::FieldVisitor& v) override {
-        v("canvasGroup", canvasGroup);
-        v("canvasSubGroupAnimated", canvasSubGroupAnimated);
-    }
+    void Reflect(engine::FieldVisitor& v) override;
 
     void Check();
 

@@ -1,8 +1,14 @@
 #include "vellora/ui/VLAuthenticationGameObjectController.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "vellora/user/VelloraUserManager.h"
 
 namespace Vellora::Common {
+
+void VLAuthenticationGameObjectController::Reflect(engine::FieldVisitor& v) {
+    v("listGameObjectsIfAuth", listGameObjectsIfAuth);
+    v("listGameObjectsIfNonAuth", listGameObjectsIfNonAuth);
+}
 
 void VLAuthenticationGameObjectController::OnEnable() {
     VelloraUserManager::OnAccountStatusChangeEvent() +=

@@ -16,10 +16,7 @@ public:
     std::vector<engine::Ref<engine::GameObject>> listGameObjectsIfAuth;
     std::vector<engine::Ref<engine::GameObject>> listGameObjectsIfNonAuth;
 
-    void Reflect(engine::FieldVisitor& v) override {
-        v("listGameObjectsIfAuth", listGameObjectsIfAuth);
-        v("listGameObjectsIfNonAuth", listGameObjectsIfNonAuth);
-    }
+    void Reflect(engine::FieldVisitor& v) override;
 
     void Refresh();
 

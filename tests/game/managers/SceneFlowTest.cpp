@@ -382,11 +382,11 @@ TEST(ContentFlow, TheContentBootsThroughTheMainSceneToTheMenu) {
     engine::World world("content");
     engine::World::Scope scope(world);
     // The account signs up with the local publisher service, as the game does by default.
-    engine::testing::TempFolder publisherData;
+    testkit::TempFolder publisherData;
     Vellora::Service::LocalPublisherService publisher({.dataDir = publisherData.path()});
     std::string why;
     ASSERT_TRUE(publisher.Start(why)) << why;
-    engine::testing::ScopedEnv noProxy{"no_proxy", "127.0.0.1,localhost"};
+    testkit::ScopedEnv noProxy{"no_proxy", "127.0.0.1,localhost"};
     engine::PlayerPrefs::UseInMemoryStore();
     ASSERT_TRUE(Vellora::Common::VLApiUtility::SetLoopbackBaseUrl(publisher.BaseUrl()));
     ASSERT_TRUE(world.Start("scenes/Boot.scene.json"));
