@@ -1,5 +1,6 @@
 #include "game/managers/AppConstants.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/PlayerPrefs.h"
 
 #include <algorithm>
@@ -44,3 +45,7 @@ void AppConstants::SetPublisherWebHost(const std::string& host) {
 }
 
 } // namespace Orvane
+
+void BuildSupport::BuildTimeInfoManifest::Reflect(engine::FieldVisitor& v) {
+    v("PlasticChangesetNumber", PlasticChangesetNumber);
+}

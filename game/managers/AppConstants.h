@@ -40,7 +40,7 @@ class BuildTimeInfoManifest : public engine::Asset {
 public:
     // The source changeset of the build; 0 or less means unknown.
     std::int32_t PlasticChangesetNumber = -1;
-    void Reflect(engine::FieldVisitor& v) override { v("PlasticChangesetNumber", PlasticChangesetNumber); }
+    void Reflect(engine::FieldVisitor& v) override;
 };
 
 } // namespace BuildSupport

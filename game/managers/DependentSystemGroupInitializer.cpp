@@ -1,5 +1,6 @@
 #include "game/managers/DependentSystemGroupInitializer.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeName.h"
 #include "framework/async/AsyncUtil.h"

@@ -1,5 +1,6 @@
 #include "game/managers/FrontEndSeams.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
 #include "engine/core/WorldLocal.h"
 

@@ -1,13 +1,14 @@
 #include "game/managers/GameManager.h"
 
 #include "engine/core/Exceptions.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/FormatNumber.h"
 #include "engine/core/Log.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/managers/GameSessionRunner.h"
 #include "game/managers/SceneStateManager.h"
-#include "game/managers/Telemetry.h"
+#include "vellora/telemetry/TelemetryManager.h"
 #include "game/utilities/DebugHelper.h"
 
 #include <memory>

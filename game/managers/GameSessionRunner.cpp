@@ -1,6 +1,7 @@
 #include "game/managers/GameSessionRunner.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -15,7 +16,7 @@
 #include "game/managers/RoomCode.h"
 #include "game/managers/SceneStateManager.h"
 #include "game/managers/SessionPopups.h"
-#include "game/managers/Telemetry.h"
+#include "vellora/telemetry/TelemetryManager.h"
 #include "game/utilities/DebugHelper.h"
 
 #include <limits>

@@ -1,5 +1,6 @@
 #include "game/managers/GameStateMachine.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/WorldLocal.h"

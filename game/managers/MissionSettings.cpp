@@ -1,5 +1,6 @@
 #include "game/managers/MissionSettings.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "framework/localization/LocalizationUtilities.h"
 

@@ -1,5 +1,6 @@
 #include "game/managers/PlayerProgress.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/PlayerPrefs.h"
 
 namespace Orvane {

@@ -1,5 +1,6 @@
 #include "game/managers/PlayerSpawner.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkPrefabTable.h"
@@ -9,6 +10,8 @@
 #include "game/managers/PlayerNetworkData.h"
 
 namespace Orvane {
+
+void PlayerSpawner::Reflect(engine::FieldVisitor& v) { v("playerObject", playerObject); }
 
 void PlayerSpawner::RegisterAvatarPrefab() {
     engine::net::NetworkPrefabTable::Register(kAvatarPrefab, [] {

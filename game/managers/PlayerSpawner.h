@@ -20,7 +20,7 @@ public:
 
     // The network prefab of the avatar this client spawns.
     std::string playerObject = kAvatarPrefab;
-    void Reflect(engine::FieldVisitor& v) override { v("playerObject", playerObject); }
+    void Reflect(engine::FieldVisitor& v) override;
 
 protected:
     void Update() override;

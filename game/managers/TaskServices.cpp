@@ -1,5 +1,6 @@
 #include "game/managers/TaskServices.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/WorldLocal.h"
 
 #include <algorithm>
@@ -58,6 +59,8 @@ void BaseTaskSO::Reflect(engine::FieldVisitor& v) {
     v("SuccessDeck", SuccessDeck);
     v("FailureDeck", FailureDeck);
 }
+
+void TaskDeckSO::Reflect(engine::FieldVisitor& v) { v("Tasks", Tasks); }
 
 BaseTaskSO* TaskManifestSO::GetTask(int index) const {
     return index >= 0 && index < static_cast<int>(TaskList.size()) ? TaskList[static_cast<size_t>(index)].Get() : nullptr;

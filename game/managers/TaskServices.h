@@ -9,6 +9,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Vector3.h"
 #include "engine/net/NetworkId.h"
 #include "engine/net/PlayerRef.h"
 
@@ -98,7 +99,7 @@ class TaskDeckSO : public engine::Asset {
     ENGINE_ASSET(TaskDeckSO)
 public:
     std::vector<engine::Ref<BaseTaskSO>> Tasks;
-    void Reflect(engine::FieldVisitor& v) override { v("Tasks", Tasks); }
+    void Reflect(engine::FieldVisitor& v) override;
 };
 
 class TaskManifestSO : public engine::Asset {

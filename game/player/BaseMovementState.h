@@ -54,10 +54,7 @@ public:
         OnFixedUpdate(deltaTime);
     }
 
-    virtual void Reflect(engine::FieldVisitor& v) {
-        v("CameraDistanceMultiplier", CameraDistanceMultiplier);
-        v("CameraYOffset", CameraYOffset);
-    }
+    virtual void Reflect(engine::FieldVisitor& v);
 };
 
 } // namespace Player

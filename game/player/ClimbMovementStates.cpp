@@ -1,5 +1,6 @@
 #include "game/player/ClimbMovementStates.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Transform.h"

@@ -14,5 +14,5 @@ public:
     bool IsClimbable(ClimbingType otherMask) const {
         return (static_cast<std::int32_t>(climbingMask) & static_cast<std::int32_t>(otherMask)) != 0;
     }
-    void Reflect(engine::FieldVisitor& v) override { v("climbingMask", climbingMask); }
+    void Reflect(engine::FieldVisitor& v) override;
 };

@@ -1,5 +1,6 @@
 #include "game/player/GravityManipulator.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "game/player/PlayerController.h"

@@ -1,5 +1,6 @@
 #include "game/player/GroundMovementStates.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Transform.h"
@@ -10,6 +11,11 @@
 #include "game/player/PlayerSensor.h"
 
 namespace Player {
+
+void BaseMovementState::Reflect(engine::FieldVisitor& v) {
+    v("CameraDistanceMultiplier", CameraDistanceMultiplier);
+    v("CameraYOffset", CameraYOffset);
+}
 
 float TurnedAround(float yaw) {
     float turned = yaw + 180.0f;

@@ -1,5 +1,6 @@
 #include "game/player/PlayerInputBehaviour.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"

@@ -1,5 +1,6 @@
 #include "game/player/PlayerLinkController.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Transform.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
@@ -26,6 +27,8 @@ void PlayerLinkController::Render() {
     if (engine::Transform* target = PlayerTransform())
         transform()->SetPositionAndRotation(target->position(), target->rotation());
 }
+
+void FollowLinkedPlayer::Reflect(engine::FieldVisitor& v) { v("playerLinkController", playerLinkController); }
 
 void FollowLinkedPlayer::LateUpdate() {
     if (!playerTransform.IsAlive()) {

@@ -40,7 +40,7 @@ class FollowLinkedPlayer : public engine::Behaviour {
     ENGINE_COMPONENT(FollowLinkedPlayer)
 public:
     engine::Ref<PlayerLinkController> playerLinkController;
-    void Reflect(engine::FieldVisitor& v) override { v("playerLinkController", playerLinkController); }
+    void Reflect(engine::FieldVisitor& v) override;
 
 protected:
     void LateUpdate() override;

@@ -1,5 +1,6 @@
 #include "game/player/PlayerSensor.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"

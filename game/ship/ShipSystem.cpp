@@ -1,5 +1,6 @@
 #include "game/ship/ShipSystem.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"

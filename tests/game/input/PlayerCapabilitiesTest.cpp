@@ -1,7 +1,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkObject.h"
 #include "game/input/PlayerCapabilitiesBasedEnabler.h"
-#include "tests/game/utilities/LocalSession.h"
+#include "tests/support/LocalSession.h"
 #include "tests/support/WorldFixture.h"
 
 #include <memory>
@@ -13,10 +13,10 @@ namespace {
 
 // A local player with hands, an animator and two stations, spawned in a single-player
 // session; every event of the enabler is written to the trace by its name.
-class PlayerCapabilitiesTest : public testing_support::WorldFixture {
+class PlayerCapabilitiesTest : public testkit::WorldFixture {
 protected:
     PlayerCapabilitiesTest() {
-        session = std::make_unique<game_test::LocalSession>();
+        session = std::make_unique<testkit::LocalSession>();
         playerGo = GameObject::Create("Player");
         playerGo->AddComponent<engine::net::NetworkObject>();
         player = playerGo->AddComponent<Orvane::PlayerController>();
@@ -74,7 +74,7 @@ protected:
         session->Spawn(playerGo);
     }
 
-    std::unique_ptr<game_test::LocalSession> session;
+    std::unique_ptr<testkit::LocalSession> session;
     GameObject* playerGo = nullptr;
     Orvane::PlayerController* player = nullptr;
     Orvane::PlayerController* other = nullptr;

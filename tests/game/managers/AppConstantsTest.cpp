@@ -10,7 +10,7 @@ using Mode = AppConstants::RunModeType;
 
 namespace {
 
-class AppConstantsTest : public testing_support::WorldFixture {
+class AppConstantsTest : public testkit::WorldFixture {
 protected:
     AppConstantsTest() { engine::PlayerPrefs::UseInMemoryStore(); }
     ~AppConstantsTest() override { AppConstants::SetRunModeValue(Mode::Debug); }

@@ -12,7 +12,7 @@ using engine::LogType;
 
 namespace {
 
-class MissionSettingsTest : public testing_support::WorldFixture {
+class MissionSettingsTest : public testkit::WorldFixture {
 protected:
     MissionSettingsSO* Mission(const char* name) {
         auto* m = engine::Asset::CreateInstance<MissionSettingsSO>();

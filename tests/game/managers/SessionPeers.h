@@ -5,27 +5,19 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ContentScenes.h"
 #include "engine/core/GameObject.h"
-#include "engine/net/NetTypes.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/net/Transport.h"
-#include "engine/netfsm/NetfsmTypes.h"
 #include "framework/async/MainThreadDispatcher.h"
-#include "framework/services/RuntimeAppServicesInitializer.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameSessionRunner.h"
 #include "game/managers/PlayerNetworkData.h"
 #include "game/managers/PlayerProgress.h"
 #include "game/managers/PlayerRegistryManager.h"
-#include "game/managers/Registration.h"
 #include "game/managers/SessionPopups.h"
-#include "game/managers/Telemetry.h"
-#include "game/player/PlayerRegistration.h"
-#include "game/ship/ShipRegistration.h"
-#include "engine/kcc/KccRegistration.h"
-#include "engine/physics/PhysicsRegistration.h"
+#include "vellora/VelloraRegistration.h"
+#include "vellora/telemetry/TelemetryManager.h"
 #include "game/utilities/EventManager.h"
-#include "game/utilities/Registration.h"
-#include "tests/support/NetCluster.h"
+#include "tests/support/game/GameKit.h"
 
 #include <memory>
 #include <mutex>
@@ -34,29 +26,21 @@
 
 namespace session_test {
 
+// The game's own types, and the content's scenes once per process.
 inline void RegisterOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
-        engine::net::RegisterNetTypes();
-        engine::netfsm::RegisterNetfsmTypes();
-        KestrumGames::Async::RegisterAsyncTypes();
-        KestrumGames::Services::RegisterServicesTypes();
-        Orvane::RegisterUtilities();
-        Orvane::RegisterManagersTypes();
-        engine::RegisterPhysicsTypes();
-        engine::kcc::RegisterKccTypes();
-        Orvane::Ship::RegisterShipTypes();
-        Player::RegisterPlayerTypes();
+        Orvane::RegisterGameTypes();
         engine::RegisterContentScenes();
     });
 }
 
 struct Peers {
-    testing_support::NetCluster c;
+    testkit::GameCluster c;
     std::vector<std::vector<Orvane::Managers::PopupRequest>> popups;
     std::vector<std::shared_ptr<engine::TaskCompletionSource<bool>>> signals;
 
-    explicit Peers(int n, testing_support::ClusterOptions options = {}) : c(0, std::move(options)) {
+    explicit Peers(int n, testkit::ClusterOptions options = {}) : c(0, std::move(options)) {
         RegisterOnce();
         for (int i = 0; i < n; ++i) Add();
     }
@@ -125,9 +109,9 @@ struct Peers {
             return names;
         });
     }
-    const Vellora::Telemetry::TelemetryEvent* LastEvent(int i, const std::string& name) {
-        return In(i, [&]() -> const Vellora::Telemetry::TelemetryEvent* {
-            const Vellora::Telemetry::TelemetryEvent* found = nullptr;
+    const Vellora::Telemetry::TelemetryManager::EarlyEvent* LastEvent(int i, const std::string& name) {
+        return In(i, [&]() -> const Vellora::Telemetry::TelemetryManager::EarlyEvent* {
+            const Vellora::Telemetry::TelemetryManager::EarlyEvent* found = nullptr;
             for (const auto& e : Vellora::Telemetry::TelemetryManager::EarlyEvents())
                 if (e.name == name) found = &e;
             return found;

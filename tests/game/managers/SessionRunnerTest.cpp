@@ -16,7 +16,7 @@ using session_test::Peers;
 
 namespace {
 
-std::vector<std::pair<std::string, std::string>> Params(const Vellora::Telemetry::TelemetryEvent* e) {
+std::vector<std::pair<std::string, std::string>> Params(const Vellora::Telemetry::TelemetryManager::EarlyEvent* e) {
     return e ? e->parameters : std::vector<std::pair<std::string, std::string>>{};
 }
 
@@ -126,7 +126,7 @@ TEST(SessionRunner, StartFailuresShowThePopupOfTheirReason) {
     p.c.Step(30);
     auto args = p.c.Args("FULL01");
     args.PlayerCount = 1;
-    args.CustomAppSettings.AppVersion = GameSessionRunner::GetNormalizedAppVersion("");
+    args.CustomAppSettings.AppVersion = p.In(0, [] { return GameSessionRunner::GetNormalizedAppVersion(""); });
     ASSERT_TRUE(p.c.Start(0, args).Ok);
     p.popups[2].clear();
     p.Start(2, false, false, "FULL01");
@@ -205,7 +205,7 @@ TEST(SessionRunner, AnAvatarThatNeverSpawnsIsAJoinFailureAfterTenSeconds) {
 }
 
 TEST(SessionRunner, EndingDuringTheRegionProbeStartsNothing) {
-    testing_support::ClusterOptions options;
+    testkit::ClusterOptions options;
     Peers p(1, options);
     p.c.Network().Service().FailRegionRequests(20);
     p.Start(0, true, true, "");

@@ -117,7 +117,7 @@ public:
         return out;
     }
 
-    testing_support::NetCluster c;
+    testkit::NetCluster c;
     std::vector<std::function<Stick()>> scripts;
 };
 
