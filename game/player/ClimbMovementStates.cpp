@@ -14,17 +14,6 @@
 
 namespace Player {
 
-namespace {
-
-void ZeroMotion(engine::kcc::CharacterController& motor) {
-    motor.SetExternalForce(engine::Vector3::zero);
-    motor.SetExternalAcceleration(engine::Vector3::zero);
-    motor.SetKinematicVelocity(engine::Vector3::zero);
-    motor.SetDynamicVelocity(engine::Vector3::zero);
-}
-
-} // namespace
-
 bool ProbeClimbable(PlayerSensor* sensor, ClimbingType mask, engine::RaycastHit& hit) {
     if (!sensor || !sensor->IsTriggered(hit)) return false;
     engine::Collider* collider = hit.collider.Get();
@@ -48,12 +37,12 @@ void BaseClimbState::EnterClimb(engine::Vector3 envGravity, float speed) {
     oldAirAcceleration = env->KinematicAirAcceleration;
     env->KinematicAirAcceleration = climbingAcceleration;
     env->KinematicSpeed = speed;
-    ZeroMotion(*PC->CharacterMotor);
+    PC->ZeroForceAndInertia();
 }
 
 void BaseClimbState::HoldToSurface() {
     engine::kcc::CharacterController* motor = PC->CharacterMotor.Get();
-    ZeroMotion(*motor);
+    PC->ZeroForceAndInertia();
     motor->Data().IsGrounded = false;
     engine::Vector3 target = lastHitInfo.point + lastHitInfo.normal * 0.05f;
     engine::CapsuleCollider* capsule = motor->collider();
@@ -97,7 +86,7 @@ void OverheadClimbingState::OnEnter() {
     PC->Env->KinematicAirAcceleration = climbingAcceleration;
     // The overhead climb is current here, so this is its own speed with the movement buff.
     PC->Env->KinematicSpeed = PC->GetMovementKinematicSpeed();
-    ZeroMotion(*PC->CharacterMotor);
+    PC->ZeroForceAndInertia();
 }
 
 void OverheadClimbingState::OnFixedUpdate(float) {
@@ -114,7 +103,7 @@ void HopToClimbState::FaceWall() { PC->CharacterMotor->SetLookRotation(0, Headin
 
 void HopToClimbState::OnEnter() {
     BaseJumpState::OnEnter();
-    ZeroMotion(*PC->CharacterMotor);
+    PC->ZeroForceAndInertia();
     FaceWall();
 }
 
@@ -171,7 +160,7 @@ void MantleState::Place(bool smooth) {
 }
 
 void MantleState::OnEnter() {
-    ZeroMotion(*PC->CharacterMotor);
+    PC->ZeroForceAndInertia();
     mantleStartPos = PC->CharacterMotor->Data().TargetPosition;
     mantleEndPos = lastHitInfo.point + engine::Vector3::up * 1.0f;
     mantleTimer = 0;
@@ -222,7 +211,7 @@ void BaseFlipState::Apply(float t, bool smooth) {
 }
 
 void BaseFlipState::OnEnter() {
-    ZeroMotion(*PC->CharacterMotor);
+    PC->ZeroForceAndInertia();
     BuildArc();
     startRot = PC->CharacterMotor->transform()->rotation();
     endRot = startRot * engine::Quaternion::AngleAxis(360.0f, engine::Vector3::right) *
@@ -244,7 +233,7 @@ void BaseFlipState::OnRenderUpdate(float deltaTime) {
     Apply(t, true);
 }
 
-void BaseFlipState::OnExit() { ZeroMotion(*PC->CharacterMotor); }
+void BaseFlipState::OnExit() { PC->ZeroForceAndInertia(); }
 
 void OverheadBackflipState::BuildArc() {
     engine::Transform* t = PC->CharacterMotor->transform();

@@ -94,10 +94,7 @@ void ClimbingJumpState::OnEnter() {
 
 void WallJumpState::OnEnter() {
     engine::kcc::CharacterController* motor = PC->CharacterMotor.Get();
-    motor->SetExternalForce(engine::Vector3::zero);
-    motor->SetExternalAcceleration(engine::Vector3::zero);
-    motor->SetKinematicVelocity(engine::Vector3::zero);
-    motor->SetDynamicVelocity(engine::Vector3::zero);
+    PC->ZeroForceAndInertia();
     motor->SetLookRotation(0, TurnedAround(motor->GetLookRotation().y));
     BaseJumpState::OnEnter();
 }
