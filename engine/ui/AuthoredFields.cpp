@@ -1,8 +1,8 @@
 // The authored fields of the UI components and value types, for loading content,
 // cloning and saving. Runtime state (pointer, selection and fade state, cached
-// layout results) is not listed. Sprites and materials are shared data, not assets
-// yet, so they are set in code.
+// layout results) is not listed. Sprites, textures and materials are named by content path.
 #include "engine/core/Reflect.h"
+#include "engine/render/RenderAssets.h"
 #include "engine/ui/BaseRaycaster.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -44,6 +44,13 @@ void ColorBlock::Reflect(FieldVisitor& v) {
     v("fadeDuration", fadeDuration);
 }
 
+void SpriteState::Reflect(FieldVisitor& v) {
+    v("highlightedSprite", highlightedSprite);
+    v("pressedSprite", pressedSprite);
+    v("selectedSprite", selectedSprite);
+    v("disabledSprite", disabledSprite);
+}
+
 void AnimationTriggers::Reflect(FieldVisitor& v) {
     v("normalTrigger", normalTrigger);
     v("highlightedTrigger", highlightedTrigger);
@@ -61,7 +68,10 @@ void Navigation::Reflect(FieldVisitor& v) {
     v("selectOnRight", selectOnRight);
 }
 
-void Dropdown::OptionData::Reflect(FieldVisitor& v) { v("text", text); }
+void Dropdown::OptionData::Reflect(FieldVisitor& v) {
+    v("text", text);
+    v("image", image);
+}
 
 void RectTransform::Reflect(FieldVisitor& v) {
     v("anchorMin", anchorMin_);
@@ -109,12 +119,14 @@ void GraphicRaycaster::Reflect(FieldVisitor& v) { v("ignoreReversedGraphics", ig
 
 void Graphic::Reflect(FieldVisitor& v) {
     v("color", color_);
+    v("material", material_);
     v("raycastTarget", raycastTarget_);
     v("raycastPadding", raycastPadding);
 }
 
 void Image::Reflect(FieldVisitor& v) {
     Graphic::Reflect(v);
+    v("sprite", sprite_);
     v("type", type);
     v("preserveAspect", preserveAspect);
     v("fillCenter", fillCenter);
@@ -129,6 +141,7 @@ void Image::Reflect(FieldVisitor& v) {
 
 void RawImage::Reflect(FieldVisitor& v) {
     Graphic::Reflect(v);
+    v("texture", texture_);
     v("uvRect", uvRect_);
 }
 
@@ -216,6 +229,7 @@ void Selectable::Reflect(FieldVisitor& v) {
     v("navigation", navigation_);
     v("transition", transition_);
     v("colors", colors_);
+    v("spriteState", spriteState_);
     v("animationTriggers", animationTriggers_);
     v("targetGraphic", targetGraphic_);
     v("interactable", interactable_);
