@@ -5,6 +5,7 @@
 #include "engine/core/TypeName.h"
 #include "engine/core/WorldLocal.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -18,6 +19,7 @@ struct Cache {
     std::map<std::string, std::shared_ptr<Sprite>> sprites;
     std::map<std::string, std::shared_ptr<SpriteSheet>> sheets;
     std::map<std::string, std::shared_ptr<Mesh>> meshes;
+    std::map<std::string, std::shared_ptr<VolumeProfile>> profiles;
 };
 
 Cache& State() { return WorldStatic<Cache>(); }
@@ -382,6 +384,76 @@ std::shared_ptr<Mesh> RenderAssets::LoadMesh(const std::string& path, std::strin
     mesh->assetPath = normalized;
     State().meshes[normalized] = mesh;
     return mesh;
+}
+
+namespace {
+
+// Reads the parameters a profile entry names; each one named is overridden.
+class ReadParameters : public VolumeParameterVisitor {
+public:
+    ReadParameters(LoadContext& ctx, const nlohmann::json& entry) : ctx_(ctx), entry_(entry) {}
+    std::vector<std::string> names{"type", "active"};
+    void operator()(const char* name, FloatParameter& p) override { Read(name, p); }
+    void operator()(const char* name, ColorParameter& p) override { Read(name, p); }
+    void operator()(const char* name, BoolParameter& p) override { Read(name, p); }
+
+private:
+    template <class T>
+    void Read(const char* name, VolumeParameter<T>& p) {
+        names.push_back(name);
+        if (!entry_.contains(name)) return;
+        ReadContext::Scope at(ctx_, name);
+        T value = p.value;
+        if (FieldCodec<T>::FromJson(value, entry_[name], ctx_)) p.Override(value);
+    }
+    LoadContext& ctx_;
+    const nlohmann::json& entry_;
+};
+
+} // namespace
+
+std::shared_ptr<VolumeProfile> RenderAssets::LoadVolumeProfile(const std::string& path, std::string& error) {
+    std::string normalized;
+    auto doc = ReadDocument(path, "volumeProfile", normalized, error);
+    if (!doc) return nullptr;
+    if (auto it = State().profiles.find(normalized); it != State().profiles.end()) return it->second;
+    LoadContext ctx(normalized);
+    ctx.CheckKeys(*doc, {"type", "name", "components"});
+    auto profile = std::make_shared<VolumeProfile>();
+    profile->name = doc->value("name", normalized);
+    ReadContext::Scope at(ctx, "components");
+    const auto& list = doc->contains("components") ? (*doc)["components"] : nlohmann::json::array();
+    if (!list.is_array()) ctx.Fail("expected an array of effect overrides");
+    for (size_t i = 0; list.is_array() && i < list.size(); ++i) {
+        ReadContext::Scope in(ctx, i);
+        const auto& entry = list[i];
+        auto component = entry.is_object() && entry.contains("type") && entry["type"].is_string()
+                             ? VolumeProfile::CreateComponent(entry["type"].get<std::string>())
+                             : nullptr;
+        if (!component) {
+            ctx.Fail("expected an effect override with a type: Vignette, ChromaticAberration, Bloom or ColorAdjustments");
+            continue;
+        }
+        ReadField(ctx, entry, "active", component->active);
+        ReadParameters reader(ctx, entry);
+        component->Parameters(reader);
+        for (auto it = entry.begin(); it != entry.end(); ++it)
+            if (std::find(reader.names.begin(), reader.names.end(), it.key()) == reader.names.end()) {
+                ReadContext::Scope key(ctx, it.key());
+                ctx.Fail(std::string(component->typeName()) + " has no parameter '" + it.key() + "'");
+            }
+        for (auto& existing : profile->components())
+            if (std::string_view(existing->typeName()) == component->typeName())
+                ctx.Fail(std::string("the profile has a ") + component->typeName() + " override already");
+        profile->AddComponent(std::move(component));
+    }
+    if (ctx.errorCount() > 0) {
+        error = Finish(ctx);
+        return nullptr;
+    }
+    profile->assetPath = normalized;
+    State().profiles[normalized] = profile;
+    return profile;
 }
 
 } // namespace engine::render

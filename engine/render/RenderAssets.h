@@ -13,6 +13,9 @@
 //                                        "glyphs": [{"name": "a", "unicode": 57344, "rect": [...], "scale": 1}]}
 //   meshes/Ramp.mesh.json               {"type": "mesh", "vertices": [[x, y, z], ...], "normals": [...],
 //                                        "colors": [...], "uv0": [[u, v], ...] (to "uv7"), "subMeshes": [[0, 1, 2], ...]}
+//   effects/Damage.volumeprofile.json  {"type": "volumeProfile", "components": [{"type": "Vignette",
+//                                        "intensity": 0.3, "color": [1, 0, 0, 1]}, {"type": "ChromaticAberration",
+//                                        "active": true, "intensity": 0.1}]} (a parameter named is overridden)
 //   primitive:Cube                      a shared primitive (Sphere, Capsule, Cylinder, Cube, Plane, Quad)
 //
 // A sprite path may also name a PNG: the sprite covers the whole image. Authored fields
@@ -22,6 +25,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/PostProcessing.h"
 #include "engine/render/Texture.h"
 
 #include <memory>
@@ -36,6 +40,7 @@ public:
     static std::shared_ptr<Sprite> LoadSprite(const std::string& path, std::string& error);
     static std::shared_ptr<SpriteSheet> LoadSpriteSheet(const std::string& path, std::string& error);
     static std::shared_ptr<Mesh> LoadMesh(const std::string& path, std::string& error);
+    static std::shared_ptr<VolumeProfile> LoadVolumeProfile(const std::string& path, std::string& error);
 
     // The same with errors only logged.
     template <class T>
@@ -76,6 +81,14 @@ template <>
 struct RenderAssetLoader<Mesh> {
     static constexpr const char* kind = "mesh";
     static std::shared_ptr<Mesh> Load(const std::string& p, std::string& e) { return RenderAssets::LoadMesh(p, e); }
+};
+
+template <>
+struct RenderAssetLoader<VolumeProfile> {
+    static constexpr const char* kind = "volume profile";
+    static std::shared_ptr<VolumeProfile> Load(const std::string& p, std::string& e) {
+        return RenderAssets::LoadVolumeProfile(p, e);
+    }
 };
 
 template <class T>

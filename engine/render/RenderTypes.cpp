@@ -7,6 +7,8 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderAssets.h"
+#include "engine/render/PostProcessing.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/SpriteRenderer.h"
 
 namespace engine::render {
@@ -71,6 +73,15 @@ void LineRenderer::Reflect(FieldVisitor& v) {
     v("alignment", alignment);
 }
 
+void Volume::Reflect(FieldVisitor& v) {
+    v("isGlobal", isGlobal);
+    v("weight", weight);
+    v("priority", priority);
+    v("blendDistance", blendDistance);
+    v("size", size);
+    v("profile", sharedProfile);
+}
+
 void RegisterRenderTypes() {
     RegisterComponent<Camera>();
     RegisterComponent<MeshFilter>();
@@ -78,6 +89,8 @@ void RegisterRenderTypes() {
     RegisterComponent<SkinnedMeshRenderer>();
     RegisterComponent<SpriteRenderer>();
     RegisterComponent<LineRenderer>();
+    RegisterComponent<Volume>();
+    RegisterComponent<SceneRenderSettings>();
 }
 
 } // namespace engine::render
