@@ -1,7 +1,10 @@
 // The authored fields of the UI components and value types, for loading content,
 // cloning and saving. Runtime state (pointer, selection and fade state, cached
 // layout results) is not listed. Sprites, textures and materials are named by content path.
+#include "engine/core/EventListFields.h"
+#include "engine/core/Methods.h"
 #include "engine/core/Reflect.h"
+#include "engine/ui/Button.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/ui/BaseRaycaster.h"
 #include "engine/ui/Canvas.h"
@@ -241,9 +244,26 @@ void Toggle::Reflect(FieldVisitor& v) {
     v("graphic", graphic);
     v("group", group_);
     v("isOn", isOn_);
+    v("onValueChanged", onValueChanged);
 }
 
 void ToggleGroup::Reflect(FieldVisitor& v) { v("allowSwitchOff", allowSwitchOff); }
+
+void Button::Reflect(FieldVisitor& v) {
+    Selectable::Reflect(v);
+    v("onClick", onClick);
+}
+
+void Toggle::Methods(MethodList& m) {
+    m("SetIsOn", &Toggle::SetIsOn);
+    m("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify);
+}
+
+void Slider::Methods(MethodList& m) {
+    m("SetValue", &Slider::SetValue);
+    m("SetValueWithoutNotify", &Slider::SetValueWithoutNotify);
+    m("SetNormalizedValue", &Slider::SetNormalizedValue);
+}
 
 void Slider::Reflect(FieldVisitor& v) {
     Selectable::Reflect(v);
@@ -254,6 +274,7 @@ void Slider::Reflect(FieldVisitor& v) {
     v("maxValue", maxValue_);
     v("wholeNumbers", wholeNumbers_);
     v("value", value_);
+    v("onValueChanged", onValueChanged);
 }
 
 void Scrollbar::Reflect(FieldVisitor& v) {
@@ -263,6 +284,7 @@ void Scrollbar::Reflect(FieldVisitor& v) {
     v("value", value_);
     v("size", size_);
     v("numberOfSteps", numberOfSteps_);
+    v("onValueChanged", onValueChanged);
 }
 
 void ScrollRect::Reflect(FieldVisitor& v) {
@@ -277,6 +299,7 @@ void ScrollRect::Reflect(FieldVisitor& v) {
     v("scrollSensitivity", scrollSensitivity);
     v("horizontalScrollbar", horizontalScrollbar_);
     v("verticalScrollbar", verticalScrollbar_);
+    v("onValueChanged", onValueChanged);
 }
 
 void DropdownItem::Reflect(FieldVisitor& v) {
@@ -295,6 +318,7 @@ void Dropdown::Reflect(FieldVisitor& v) {
     v("alphaFadeSpeed", alphaFadeSpeed);
     v("options", options_);
     v("value", value_);
+    v("onValueChanged", onValueChanged);
 }
 
 void InputField::Reflect(FieldVisitor& v) {
@@ -312,6 +336,11 @@ void InputField::Reflect(FieldVisitor& v) {
     v("asteriskChar", asteriskChar);
     v("shouldActivateOnSelect", shouldActivateOnSelect);
     v("onFocusSelectAll", onFocusSelectAll);
+    v("onValueChanged", onValueChanged);
+    v("onEndEdit", onEndEdit);
+    v("onSubmit", onSubmit);
+    v("onSelect", onSelect);
+    v("onDeselect", onDeselect);
 }
 
 } // namespace engine::ui

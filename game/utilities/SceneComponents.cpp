@@ -1,6 +1,8 @@
 #include "game/utilities/SceneComponents.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Methods.h"
+#include "engine/render/RenderAssets.h"
 #include "engine/physics/Physics.h"
 
 void FollowTarget::Update() {
@@ -9,6 +11,14 @@ void FollowTarget::Update() {
 
 void Utility::IgnoreCollider::Start() {
     for (auto& other : colliders) engine::Physics::IgnoreCollision(thisCollider.Get(), other.Get());
+}
+
+void Utility::MeshMaterialSetter::Methods(engine::MethodList& m) {
+    m("SetFirstMaterial", &MeshMaterialSetter::SetFirstMaterial);
+    m("SetSecondMaterial", &MeshMaterialSetter::SetSecondMaterial);
+    m("SetThirdMaterial", &MeshMaterialSetter::SetThirdMaterial);
+    m("SetFourthMaterial", &MeshMaterialSetter::SetFourthMaterial);
+    m("SetFifthMaterial", &MeshMaterialSetter::SetFifthMaterial);
 }
 
 void Utility::MeshMaterialSetter::SetMaterial(size_t slot, std::shared_ptr<engine::render::Material> material) {
