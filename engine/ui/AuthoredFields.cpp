@@ -161,6 +161,7 @@ void TextComponent::Reflect(FieldVisitor& v) {
     v("characterSpacing", characterSpacing_);
     v("lineSpacing", lineSpacing_);
     v("font", font);
+    v("spriteAsset", spriteAsset);
 }
 
 void RectMask2D::Reflect(FieldVisitor& v) { v("padding", padding); }

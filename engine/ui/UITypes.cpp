@@ -38,6 +38,7 @@ void RegisterUITypes() {
     RegisterComponent<RawImage>();
     RegisterComponent<Text>();
     RegisterComponent<WorldText>();
+    RegisterComponent<LegacyText>();
     RegisterComponent<RectMask2D>();
     RegisterComponent<Mask>();
     RegisterComponent<HorizontalLayoutGroup>();
