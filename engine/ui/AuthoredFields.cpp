@@ -18,6 +18,7 @@
 #include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/InputIconsPromptLabel.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
@@ -162,6 +163,12 @@ void TextComponent::Reflect(FieldVisitor& v) {
     v("lineSpacing", lineSpacing_);
     v("font", font);
     v("spriteAsset", spriteAsset);
+}
+
+void InputIconsPromptLabel::Reflect(FieldVisitor& v) {
+    v("textComponent", textComponent);
+    v("text", text_);
+    v("glyphData", glyphData_);
 }
 
 void RectMask2D::Reflect(FieldVisitor& v) { v("padding", padding); }

@@ -14,6 +14,7 @@
 #include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/InputIconsPromptLabel.h"
 #include "engine/ui/InputSystemUIInputModule.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/Mask.h"
@@ -39,6 +40,7 @@ void RegisterUITypes() {
     RegisterComponent<Text>();
     RegisterComponent<WorldText>();
     RegisterComponent<LegacyText>();
+    RegisterComponent<InputIconsPromptLabel>();
     RegisterComponent<RectMask2D>();
     RegisterComponent<Mask>();
     RegisterComponent<HorizontalLayoutGroup>();
