@@ -24,6 +24,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/TextComponent.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/UIPolyline.h"
 #include "engine/ui/UIInputModule.h"
 
 namespace engine::ui {
@@ -41,6 +42,7 @@ void RegisterUITypes() {
     RegisterComponent<WorldText>();
     RegisterComponent<LegacyText>();
     RegisterComponent<InputIconsPromptLabel>();
+    RegisterComponent<UIPolyline>();
     RegisterComponent<RectMask2D>();
     RegisterComponent<Mask>();
     RegisterComponent<HorizontalLayoutGroup>();
