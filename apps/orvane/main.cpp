@@ -13,6 +13,7 @@
 #include "engine/netfsm/NetfsmTypes.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/ui/UITypes.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
@@ -119,6 +120,8 @@ int main(int argc, char** argv) {
         }
 
         RegisterGameTypes();
+        if (std::string why; !engine::render::QualitySettings::Load("settings/Quality.quality.json", why))
+            engine::Debug::LogWarning("Quality settings: " + why);
         engine::RegisterContentScenes();
         if (!world.Start(opt.scene)) {
             engine::Debug::LogError("The first scene could not be loaded; quitting.");
