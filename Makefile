@@ -3,7 +3,7 @@ ARGS ?=
 FUZZ_SECONDS ?= 20
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test bench fuzz clean
+.PHONY: deps build run test bench fuzz clean install-desktop
 
 deps:
 	@scripts/deps
@@ -34,3 +34,7 @@ fuzz: deps
 
 clean:
 	rm -rf build
+
+# Registers the built game as the handler of "zrt:" links.
+install-desktop: build
+	@scripts/install-desktop

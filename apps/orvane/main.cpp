@@ -20,12 +20,17 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/localization/LocalizationManager.h"
+#include "engine/platform/CredentialStore.h"
+#include "engine/platform/DeepLinkListener.h"
+#include "engine/platform/DeepLinks.h"
+#include "engine/platform/Reachability.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowSystem.h"
 #include "framework/async/MainThreadDispatcher.h"
 #include "framework/pools/DataAssetObjectPool.h"
 #include "framework/services/RuntimeAppServicesInitializer.h"
 #include "game/utilities/Registration.h"
+#include "game/input/InputRegistration.h"
 
 #include <CLI/CLI.hpp>
 
@@ -48,6 +53,7 @@ struct Options {
     std::string contentDir;
     double quitAfter = -1;
     std::string scene;
+    std::string deepLink;
 };
 
 // Every module's content types and start-up hooks, registered once per process.
@@ -62,6 +68,7 @@ void RegisterGameTypes() {
     KestrumGames::Async::RegisterAsyncTypes();
     AdvanceObjectpool::RegisterPoolTypes();
     Orvane::RegisterUtilities();
+    Orvane::Input::RegisterGameInputTypes();
 }
 
 } // namespace
@@ -74,12 +81,18 @@ int main(int argc, char** argv) {
     cli.add_option("--content", opt.contentDir, "The content folder");
     cli.add_option("--quit-after", opt.quitAfter, "Quit after this many seconds of real time");
     cli.add_option("--scene", opt.scene, "The first scene (path or name; default: the first in the manifest)");
+    cli.add_option("--deep-link", opt.deepLink, "A link that opens the game (the desktop passes it)");
     orvane_app::NetOptions netOptions;
     orvane_app::AddNetOptions(cli, netOptions);
     CLI11_PARSE(cli, argc, argv);
 
     if (!opt.dataDir.empty()) engine::Application::SetPersistentDataPath(opt.dataDir);
     if (!opt.contentDir.empty()) engine::SetContentRoot(opt.contentDir);
+    // A link for a game already on screen goes to it; this start ends there.
+    if (!opt.headless && !opt.deepLink.empty() && engine::platform::DeepLinkListener::ForwardToRunningGame(opt.deepLink)) {
+        engine::Debug::Log("Deep link handed to the running game.");
+        return 0;
+    }
     engine::OpenDefaultLogFile();
     if (!opt.headless && !engine::platform::Window::DisplayNamed()) {
         engine::Debug::Log("No display found; running headless.");
@@ -103,6 +116,9 @@ int main(int argc, char** argv) {
     {
         engine::World::Scope scope(world);
         engine::PlayerPrefs::UseFileStore();
+        engine::platform::Credentials::UseSystemStore();
+        engine::platform::ReachabilitySystem::Install(world);
+        auto deepLinkListener = opt.headless ? nullptr : engine::platform::DeepLinkListener::Start(world);
         engine::Random::InitState(static_cast<int>(std::random_device{}()));
         engine::Application::quitting().Add([] { engine::PlayerPrefs::Save(); });
 
@@ -129,6 +145,10 @@ int main(int argc, char** argv) {
         }
         engine::Debug::Log("Loaded scene: " + engine::SceneManager::GetActiveScene().name());
         if (netOptions.WantsScriptedClient()) orvane_app::StartScriptedClient(netOptions);
+        if (!opt.deepLink.empty()) {
+            engine::Debug::Log("Deep link received from the command line.");
+            engine::platform::DeepLinks::Activate(opt.deepLink);
+        }
 
         using clock = std::chrono::steady_clock;
         const auto started = clock::now();

@@ -1,6 +1,7 @@
 #include "engine/core/PlayerPrefs.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/WorldLocal.h"
 
@@ -47,65 +48,6 @@ float FloatFromJson(const json& j) {
         if (s == "-Infinity") return -std::numeric_limits<float>::infinity();
     }
     throw std::runtime_error("not a float");
-}
-
-std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-// Writes `text` to a fresh file beside `target`, flushes it to disk and renames it over
-// `target`, so a crash leaves either the old file or the new one.
-bool WriteAtomically(const fs::path& target, const std::string& text, std::string& error) {
-    static std::atomic<unsigned> counter{0};
-    fs::path folder = target.parent_path();
-    std::error_code ec;
-    if (!folder.empty()) fs::create_directories(folder, ec);
-    if (ec) {
-        error = "cannot create the folder: " + ec.message();
-        return false;
-    }
-    fs::path temp = target;
-    temp += ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = SystemError("cannot create " + temp.string());
-        return false;
-    }
-    const char* data = text.data();
-    size_t left = text.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = SystemError("cannot write " + temp.string());
-            ok = false;
-            break;
-        }
-        data += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) {
-        error = SystemError("cannot flush " + temp.string());
-        ok = false;
-    }
-    if (::close(fd) != 0 && ok) {
-        error = SystemError("cannot close " + temp.string());
-        ok = false;
-    }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        error = SystemError("cannot replace " + target.string());
-        ok = false;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // The rename itself is durable only once the folder is flushed.
-    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
 }
 
 } // namespace
@@ -262,7 +204,7 @@ bool PlayerPrefsStore::Save() {
     }
 
     std::string error;
-    if (!WriteAtomically(path_, text, error)) {
+    if (!WriteFileAtomically(path_, text, 0644, error)) {
         Debug::LogError("PlayerPrefs: cannot save '" + path_ + "': " + error);
         return false;
     }

@@ -1,6 +1,7 @@
 #include "framework/utilities/HashUtility.h"
 
 #include "engine/core/Exceptions.h"
+#include "engine/core/Hex.h"
 
 #include <openssl/evp.h>
 
@@ -24,16 +25,7 @@ std::string HashUtility::CreateHash(std::span<const std::uint8_t> bytes) {
     return HashBytesToString(std::span<const std::uint8_t>(digest, length));
 }
 
-std::string HashUtility::HashBytesToString(std::span<const std::uint8_t> bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (auto b : bytes) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 0x0F];
-    }
-    return out;
-}
+std::string HashUtility::HashBytesToString(std::span<const std::uint8_t> bytes) { return engine::ToHexLower(bytes); }
 
 std::vector<std::uint8_t> HashUtility::HashStringToBytes(std::string_view hash) {
     std::vector<std::uint8_t> out(hash.size() / 2);

@@ -1,0 +1,16 @@
+#include "game/input/LocalizedInputIconsTextPrompt.h"
+
+#include "engine/core/Log.h"
+#include "framework/localization/LocalizationUtilities.h"
+
+namespace Orvane::Input {
+
+void LocalizedInputIconsTextPrompt::OnEnable() {
+    if (!TextPrompt.IsAlive()) {
+        engine::Debug::LogError("LocalizedInputIconsTextPrompt has no text prompt", this);
+        return;
+    }
+    TextPrompt->SetText(KestrumGames::Localization::LocalizationUtilities::Translate(LocString), true);
+}
+
+} // namespace Orvane::Input

@@ -1,0 +1,110 @@
+#include "engine/platform/CredentialStore.h"
+
+#include "engine/core/Log.h"
+#include "tests/support/ScopedTestEnvironment.h"
+#include "tests/support/WorldFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+using engine::platform::CredentialStore;
+using engine::platform::Credentials;
+using engine::testing::ScopedEnv;
+using engine::testing::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+mode_t ModeOf(const fs::path& p) {
+    struct stat st{};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return st.st_mode & 0777;
+}
+
+TEST(CredentialStoreTest, EveryStoreRoundTrips) {
+    TempFolder folder;
+    for (auto store : {CredentialStore::InMemory(), CredentialStore::OpenFile(folder / "private/credentials.json")}) {
+        SCOPED_TRACE(store->Kind());
+        EXPECT_EQ(store->Read("kVLAuthRefreshTokenX"), "");
+        EXPECT_TRUE(store->Write("kVLAuthRefreshTokenX", "r1"));
+        EXPECT_TRUE(store->Write("other", "o \"quoted\"\n"));
+        EXPECT_TRUE(store->Write("kVLAuthRefreshTokenX", "r2"));
+        EXPECT_EQ(store->Read("kVLAuthRefreshTokenX"), "r2");
+        EXPECT_EQ(store->Read("other"), "o \"quoted\"\n");
+        EXPECT_TRUE(store->Delete("kVLAuthRefreshTokenX"));
+        EXPECT_EQ(store->Read("kVLAuthRefreshTokenX"), "");
+        EXPECT_TRUE(store->Delete("kVLAuthRefreshTokenX"));
+        EXPECT_EQ(store->Read("other"), "o \"quoted\"\n");
+    }
+}
+
+TEST(CredentialStoreTest, FileIsPrivateAtomicAndSharedBetweenOpenings) {
+    TempFolder folder;
+    fs::path file = folder.path() / "private" / "credentials.json";
+    auto first = CredentialStore::OpenFile(file.string());
+    ASSERT_TRUE(first->Write("token", "secret-value"));
+    EXPECT_EQ(ModeOf(file), 0600u);
+    EXPECT_EQ(ModeOf(file.parent_path()), 0700u);
+    // Nothing but the file itself is left in its folder (no temporaries).
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+
+    auto second = CredentialStore::OpenFile(file.string());
+    EXPECT_EQ(second->Read("token"), "secret-value");
+    ASSERT_TRUE(second->Write("token", "newer"));
+    EXPECT_EQ(first->Read("token"), "newer");
+}
+
+TEST(CredentialStoreTest, LooseOrBrokenFilesAreMendedWithoutLeakingValues) {
+    TempFolder folder;
+    fs::path file = folder.path() / "private" / "credentials.json";
+    engine::LogCapture log;
+    engine::Debug::SetConsoleEnabled(false);
+    auto store = CredentialStore::OpenFile(file.string());
+    ASSERT_TRUE(store->Write("token", "secret-value"));
+    ::chmod(file.c_str(), 0644);
+    ::chmod(file.parent_path().c_str(), 0755);
+    EXPECT_EQ(store->Read("token"), "secret-value");
+    EXPECT_EQ(ModeOf(file), 0600u);
+    EXPECT_EQ(ModeOf(file.parent_path()), 0700u);
+
+    engine::testing::WriteFile(file.string(), "{\"entries\": {\"token\": \"secret-value\"");
+    ::chmod(file.c_str(), 0600);
+    EXPECT_EQ(store->Read("token"), "");
+    EXPECT_TRUE(store->Write("token", "fresh"));
+    EXPECT_EQ(store->Read("token"), "fresh");
+    EXPECT_GE(log.Count(engine::LogType::Warning), 2u);
+    for (auto& e : log.Entries()) EXPECT_EQ(e.message.find("secret-value"), std::string::npos) << e.message;
+    engine::Debug::SetConsoleEnabled(true);
+}
+
+TEST(CredentialStoreTest, WithoutASessionBusTheSystemStoreIsTheFileUnderTheConfigFolder) {
+    TempFolder folder;
+    ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", folder.path().string());
+    ScopedEnv config("ORVANE_CONFIG_DIR", (folder.path() / "config").string());
+    EXPECT_EQ(CredentialStore::OpenSecretService(), nullptr);
+    auto store = CredentialStore::OpenSystem();
+    EXPECT_STREQ(store->Kind(), "file");
+    ASSERT_TRUE(store->Write("token", "t"));
+    EXPECT_TRUE(fs::exists(folder.path() / "config" / "private" / "credentials.json"));
+    EXPECT_FALSE(fs::exists(folder.path() / "config" / "prefs.json"));
+}
+
+class CredentialsTest : public testing_support::WorldFixture {};
+
+TEST_F(CredentialsTest, EachWorldStartsWithItsOwnMemoryStore) {
+    EXPECT_STREQ(Credentials::Store()->Kind(), "memory");
+    Credentials::Write("token", "peer-one");
+    engine::World other("other");
+    {
+        engine::World::Scope scope(other);
+        EXPECT_EQ(Credentials::Read("token"), "");
+    }
+    EXPECT_EQ(Credentials::Read("token"), "peer-one");
+    Credentials::Delete("token");
+    EXPECT_EQ(Credentials::Read("token"), "");
+}
+
+} // namespace
