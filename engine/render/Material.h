@@ -21,7 +21,17 @@ public:
     explicit Material(std::string shaderName) : shader_(std::move(shaderName)) {}
     // A copy with the same shader, properties, keywords and name; not tied to a content path.
     Material(const Material& other) : Material(other, 0) {}
-    Material& operator=(const Material& other) = default;
+    // Takes the other's shader, properties, keywords and name; keeps this one's content path.
+    Material& operator=(const Material& other) {
+        if (this != &other) {
+            name = other.name;
+            renderQueue = other.renderQueue;
+            shader_ = other.shader_;
+            values_ = other.values_;
+            keywords_ = other.keywords_;
+        }
+        return *this;
+    }
 
     std::string name;
     // The content path it was loaded from; empty for one made at run time.

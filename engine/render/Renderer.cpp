@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
 #include "engine/core/Transform.h"
 
 namespace engine::render {
@@ -30,6 +31,11 @@ Bounds Renderer::bounds() const {
 }
 
 bool Renderer::isVisible() const { return enabled_ && !forceRenderingOff && gameObject() && gameObject()->activeInHierarchy(); }
+
+bool Renderer::IsVisibleTo(const Camera& camera) const {
+    const int layer = gameObject() ? gameObject()->layer : 0;
+    return isVisible() && layer >= 0 && layer < 32 && (camera.cullingMask & (1 << layer)) != 0;
+}
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> value) {
     own_.resize(materials_.size(), false);

@@ -15,6 +15,8 @@
 
 namespace engine::render {
 
+class Camera;
+
 enum class ShadowCastingMode { Off = 0, On = 1, TwoSided = 2, ShadowsOnly = 3 };
 
 class Renderer : public Component {
@@ -31,6 +33,9 @@ public:
     virtual Bounds localBounds() const { return Bounds(); }
     // Enabled, active and not forced off: a drawn frame would consider it.
     bool isVisible() const;
+    // Visible and on a layer the camera's culling mask includes (hiding a room moves its
+    // renderers to a layer the cameras leave out).
+    bool IsVisibleTo(const Camera& camera) const;
 
     std::shared_ptr<Material> sharedMaterial() const { return materials_.empty() ? nullptr : materials_[0]; }
     void SetSharedMaterial(std::shared_ptr<Material> value);

@@ -51,6 +51,12 @@ public:
     virtual void SetText(std::string value);
     bool richText() const { return richText_; }
     void SetRichText(bool value);
+    // Text a player or a server provided (nicknames, messages): shown as it is, with
+    // rich-text parsing turned off so markup in it changes nothing.
+    void SetPlainText(std::string value) {
+        SetRichText(false);
+        SetText(std::move(value));
+    }
     int maxVisibleCharacters() const { return maxVisibleCharacters_; }
     // Negative values count as 0.
     void SetMaxVisibleCharacters(int value);

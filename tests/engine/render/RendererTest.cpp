@@ -1,5 +1,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
@@ -117,6 +118,12 @@ TEST_F(RendererTest, WorldBoundsFollowTheTransformAndTheMesh) {
     EXPECT_NEAR(b.extents.y, 2, 1e-4);
 
     EXPECT_TRUE(r->isVisible());
+    auto* camera = GameObject::Create("eye")->AddComponent<Camera>();
+    camera->cullingMask = ~(1 << 9);
+    EXPECT_TRUE(r->IsVisibleTo(*camera));
+    go->layer = 9;
+    EXPECT_FALSE(r->IsVisibleTo(*camera));
+    go->layer = 0;
     r->forceRenderingOff = true;
     EXPECT_FALSE(r->isVisible());
     r->forceRenderingOff = false;

@@ -137,8 +137,9 @@ TEST_F(FontText, SpriteTagsResolveAgainstTheSheetAndPlayerTextKeepsThemLiteral) 
         EXPECT_NEAR(text->GetPreferredValues().x, Width("a") + c.spriteWidth, 0.01f);
     }
     // A nickname is shown as typed: no markup, no sprites.
-    text->SetRichText(false);
-    text->SetText("<sprite=0>");
+    text->SetPlainText("<sprite=0>");
+    EXPECT_FALSE(text->richText());
+    EXPECT_EQ(text->GetParsedText(), "<sprite=0>");
     EXPECT_TRUE(text->ResolvedSprites().empty());
     EXPECT_NEAR(text->GetPreferredValues().x, Width("<sprite=0>"), 0.01f);
 }
