@@ -108,24 +108,25 @@ bool Renderer::HasPropertyBlock() const {
     return false;
 }
 
-float Renderer::EffectiveFloat(size_t slot, const std::string& property) const {
+// The first of the slot's block, the renderer's block and the slot's material that has it.
+template <class T>
+std::optional<T> Renderer::Effective(size_t slot, std::optional<T> (ShaderValues::*get)(const std::string&) const,
+                                     const std::string& property) const {
     for (auto& [index, block] : slotBlocks_)
         if (static_cast<size_t>(index) == slot)
-            if (auto v = block.values().Float(property)) return *v;
-    if (auto v = block_.values().Float(property)) return *v;
+            if (auto v = (block.values().*get)(property)) return v;
+    if (auto v = (block_.values().*get)(property)) return v;
     if (slot < materials_.size() && materials_[slot])
-        if (auto v = materials_[slot]->values().Float(property)) return *v;
-    return Shader::GetGlobalFloat(property);
+        if (auto v = (materials_[slot]->values().*get)(property)) return v;
+    return std::nullopt;
+}
+
+float Renderer::EffectiveFloat(size_t slot, const std::string& property) const {
+    return Effective(slot, &ShaderValues::Float, property).value_or(Shader::GetGlobalFloat(property));
 }
 
 Color Renderer::EffectiveColor(size_t slot, const std::string& property) const {
-    for (auto& [index, block] : slotBlocks_)
-        if (static_cast<size_t>(index) == slot)
-            if (auto v = block.values().ColorOf(property)) return *v;
-    if (auto v = block_.values().ColorOf(property)) return *v;
-    if (slot < materials_.size() && materials_[slot])
-        if (auto v = materials_[slot]->values().ColorOf(property)) return *v;
-    return Shader::GetGlobalColor(property);
+    return Effective(slot, &ShaderValues::ColorOf, property).value_or(Shader::GetGlobalColor(property));
 }
 
 } // namespace engine::render

@@ -10,6 +10,7 @@
 #include "engine/render/Material.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,9 @@ public:
     unsigned renderingLayerMask = 1;
 
 private:
+    template <class T>
+    std::optional<T> Effective(size_t slot, std::optional<T> (ShaderValues::*get)(const std::string&) const,
+                               const std::string& property) const;
     bool enabled_ = true;
     std::vector<std::shared_ptr<Material>> materials_;
     std::vector<bool> own_;

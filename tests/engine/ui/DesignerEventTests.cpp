@@ -6,18 +6,12 @@
 #include "engine/core/Instantiate.h"
 #include "engine/core/Methods.h"
 #include "engine/core/Transform.h"
-#include "engine/render/RenderTypes.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UITypes.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/engine/render/RenderContentFixture.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -40,25 +34,12 @@ public:
     }
 };
 
-class DesignerEvents : public testing_support::WorldFixture {
+class DesignerEvents : public render_tests::RenderContentFixture {
 protected:
     DesignerEvents() {
-        static std::atomic<int> counter{0};
-        root = std::filesystem::temp_directory_path() /
-               ("orvane-events-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(root / "prefabs");
-        SetContentRoot(root.string());
-        render::RegisterRenderTypes();
         ui::RegisterUITypes();
         RegisterComponent<Recorder>("Tests::Recorder");
     }
-    ~DesignerEvents() override {
-        SetContentRoot("");
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    void Write(const std::string& path, const std::string& text) { std::ofstream(root / path) << text; }
-    std::filesystem::path root;
 };
 
 TEST_F(DesignerEvents, ListenersFromContentCallTheNamedMethodsWithConstantsOrTheEventValue) {

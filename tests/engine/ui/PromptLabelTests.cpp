@@ -1,43 +1,24 @@
-#include "engine/assets/ContentFile.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/InputIconsPromptLabel.h"
 #include "engine/ui/RectTransform.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/engine/render/RenderContentFixture.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
 using namespace engine;
 using namespace engine::ui;
 
-class PromptLabel : public testing_support::WorldFixture {
+class PromptLabel : public render_tests::RenderContentFixture {
 protected:
     PromptLabel() {
-        static std::atomic<int> counter{0};
-        root = std::filesystem::temp_directory_path() /
-               ("orvane-prompt-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(root / "input");
-        SetContentRoot(root.string());
-        auto png = render::Texture2D(64, 32).EncodeToPNG();
-        std::ofstream(root / "input/pad.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                                       static_cast<std::streamsize>(png.size()));
+        WriteBytes("input/pad.png", render::Texture2D(64, 32).EncodeToPNG());
         Write("input/Pad.spritesheet.json", R"({"type": "spriteSheet", "texture": "input/pad.png",
             "glyphs": [{"name": "button_south", "rect": [0, 0, 32, 32]}, {"name": "button_west", "rect": [32, 0, 32, 32]}]})");
     }
-    ~PromptLabel() override {
-        SetContentRoot("");
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    void Write(const std::string& path, const std::string& text) { std::ofstream(root / path) << text; }
-    std::filesystem::path root;
 };
 
 TEST_F(PromptLabel, ActionsInBracketsShowTheGlyphsOfTheGivenData) {
