@@ -1,7 +1,11 @@
 // The game: loads the first scene from the content folder and runs frames until quit.
 #include "apps/orvane/NetCommandLine.h"
 #include "apps/orvane/NetScript.h"
+#include "apps/orvane/VoiceScript.h"
 #include "engine/assets/ContentFile.h"
+#include "engine/audio/AudioRegistration.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/voice/VoiceRegistration.h"
 #include "engine/assets/ContentScenes.h"
 #include "engine/core/Application.h"
 #include "engine/input/InputSystem.h"
@@ -30,6 +34,8 @@
 #include "framework/pools/DataAssetObjectPool.h"
 #include "framework/services/RuntimeAppServicesInitializer.h"
 #include "game/utilities/Registration.h"
+#include "framework/atoms/Atoms.h"
+#include "framework/ui/UICommon.h"
 #include "game/input/InputRegistration.h"
 
 #include <CLI/CLI.hpp>
@@ -68,7 +74,11 @@ void RegisterGameTypes() {
     KestrumGames::Async::RegisterAsyncTypes();
     AdvanceObjectpool::RegisterPoolTypes();
     Orvane::RegisterUtilities();
+    KestrumGames::UI::Common::RegisterUICommonTypes();
+    KestrumGames::Atoms::RegisterAtomsTypes();
     Orvane::Input::RegisterGameInputTypes();
+    engine::audio::RegisterAudioTypes();
+    engine::voice::RegisterVoiceTypes();
 }
 
 } // namespace
@@ -84,6 +94,8 @@ int main(int argc, char** argv) {
     cli.add_option("--deep-link", opt.deepLink, "A link that opens the game (the desktop passes it)");
     orvane_app::NetOptions netOptions;
     orvane_app::AddNetOptions(cli, netOptions);
+    orvane_app::VoiceOptions voiceOptions;
+    orvane_app::AddVoiceOptions(cli, voiceOptions);
     CLI11_PARSE(cli, argc, argv);
 
     if (!opt.dataDir.empty()) engine::Application::SetPersistentDataPath(opt.dataDir);
@@ -135,6 +147,9 @@ int main(int argc, char** argv) {
             }
         }
 
+        // Sound on a device when there is a window; the null back end headless or without one.
+        engine::audio::AudioSystem::Install(world, !opt.headless);
+
         RegisterGameTypes();
         if (std::string why; !engine::render::QualitySettings::Load("settings/Quality.quality.json", why))
             engine::Debug::LogWarning("Quality settings: " + why);
@@ -149,6 +164,7 @@ int main(int argc, char** argv) {
             engine::Debug::Log("Deep link received from the command line.");
             engine::platform::DeepLinks::Activate(opt.deepLink);
         }
+        if (netOptions.WantsScriptedClient()) orvane_app::StartScriptedVoice(voiceOptions);
 
         using clock = std::chrono::steady_clock;
         const auto started = clock::now();

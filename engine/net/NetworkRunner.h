@@ -34,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -166,6 +167,14 @@ public:
     static NetworkRunner* Default();
 
     TransportStats ConnectionStats() const;
+
+    // ---- Other channels (voice) ----
+    // A message of a kind the runner does not read itself goes to the handler set for its
+    // kind (whole, type byte included); an empty handler removes it.
+    using MessageHandler = std::function<void(std::span<const std::uint8_t>)>;
+    void SetMessageHandler(wire::Msg type, MessageHandler handler);
+    // Queues a message for the service while running in shared mode; false otherwise.
+    bool SendChannelMessage(std::vector<std::uint8_t> message);
 
     // The world's network system calls these each frame.
     void NetworkStep();
@@ -324,6 +333,7 @@ private:
     bool hasInput_ = false;
 
     std::vector<CallbackEntry> callbacks_;
+    std::map<wire::Msg, MessageHandler> messageHandlers_;
 };
 
 } // namespace engine::net

@@ -52,6 +52,10 @@ void NetworkRunner::HandleMessage(const std::vector<std::uint8_t>& bytes) {
         case wire::Msg::PlayerObject: OnPlayerObject(r); break;
         case wire::Msg::Disconnect: OnDisconnect(r); break;
         default:
+            if (auto it = messageHandlers_.find(type); it != messageHandlers_.end()) {
+                it->second(bytes);
+                break;
+            }
             Debug::LogWarning(Format("NetworkRunner: refused a message of unknown kind {0}", static_cast<int>(type)), this);
             break;
         }

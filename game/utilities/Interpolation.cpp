@@ -1,6 +1,7 @@
 #include "game/utilities/Interpolation.h"
 
 #include "engine/core/Log.h"
+#include "framework/tweens/EasingFunctions.h"
 
 #include <cmath>
 
@@ -24,8 +25,6 @@ constexpr float kBounceT3 = 2.5f / 2.75f;
 constexpr float kBounceO1 = 1.5f / 2.75f;
 constexpr float kBounceO2 = 2.25f / 2.75f;
 constexpr float kBounceO3 = 2.625f / 2.75f;
-
-constexpr double kPiD = 3.141592653589793;
 
 // Single-precision maths the way the curves were tuned: evaluated in double and
 // rounded once to float.
@@ -289,42 +288,10 @@ float Interpolation::InvertEase(EaseFunction easeFunction, float t) {
     return easeFunction((t - 0.5f) * 2.0f) * 0.5f + 0.5f;
 }
 
-float Interpolation::Flash(float t) {
-    constexpr float eighth = 1.0f / 8.0f;
-    constexpr float sixteenth = 1.0f / 16.0f;
-    for (int k = 0; k < 8; ++k) {
-        float start = static_cast<float>(k) * eighth;
-        if (t < start + sixteenth) return 16.0f * (t - start);
-        if (k < 7 && t < start + eighth) return 1.0f - 16.0f * (t - start - sixteenth);
-    }
-    float start = 7.0f * eighth;
-    return 1.0f - 16.0f * (t - start - sixteenth);
-}
-
-float Interpolation::InFlash(float t) {
-    double td = t;
-    if (td < 1.0 / 16.0) return static_cast<float>(std::cos((8.0 * td + 1.0) * kPiD) + 1.0);
-    double o = 1.0 / 16.0;
-    for (int k = 1; k < 8; ++k) {
-        double next = (2.0 * k + 1.0) / 16.0;
-        if (next <= td) o = next;
-    }
-    return static_cast<float>(std::cos(((td - o) * 8.0 + 0.5) * kPiD) + 1.0);
-}
-
-float Interpolation::OutFlash(float t) {
-    double td = t;
-    if (td < 1.0 / 8.0) return static_cast<float>(std::sin(8.0 * td * kPiD));
-    double o = 0.0;
-    for (int k = 1; k < 8; ++k) {
-        double start = k / 8.0;
-        if (start <= td) o = start;
-    }
-    return static_cast<float>(std::sin(8.0 * (td - o) * kPiD));
-}
-
-float Interpolation::InOutFlash(float t) {
-    return static_cast<float>(0.5 - std::cos(16.0 * static_cast<double>(t) * kPiD) * 0.5);
-}
+// The same eight flashes as the tween engine's curves.
+float Interpolation::Flash(float t) { return KestrumGames::Tweens::EasingFunctions::Flash(t); }
+float Interpolation::InFlash(float t) { return KestrumGames::Tweens::EasingFunctions::InFlash(t); }
+float Interpolation::OutFlash(float t) { return KestrumGames::Tweens::EasingFunctions::OutFlash(t); }
+float Interpolation::InOutFlash(float t) { return KestrumGames::Tweens::EasingFunctions::InOutFlash(t); }
 
 } // namespace Vellora::ZRT
