@@ -63,6 +63,9 @@ protected:
     virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // Engine clean-up that must precede every OnDestroy of the object and its children,
+    // whatever the component order (a networked object despawns here). Not a game hook.
+    virtual void OnDestroyStarting() {}
     virtual void OnApplicationQuit() {}
     virtual void OnApplicationPause(bool) {}
     virtual void OnApplicationFocus(bool) {}

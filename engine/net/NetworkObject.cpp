@@ -43,7 +43,7 @@ void NetworkObject::Reflect(FieldVisitor& v) {
     v("AllowStateAuthorityOverride", AllowStateAuthorityOverride);
 }
 
-void NetworkObject::OnDestroy() {
+void NetworkObject::OnDestroyStarting() {
     if (valid_ && runner_) runner_->ObjectDestroyed(*this);
 }
 

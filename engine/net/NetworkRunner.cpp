@@ -1,5 +1,6 @@
 #include "engine/net/NetworkRunner.h"
 
+#include "engine/core/AsciiCase.h"
 #include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -10,7 +11,6 @@
 #include "engine/net/Protocol.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace engine::net {
 
@@ -44,11 +44,6 @@ private:
 constexpr double kStartTimeout = 10.0;
 
 double RealNow() { return Time::realtimeSinceStartupAsDouble(); }
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 } // namespace
 
@@ -127,7 +122,7 @@ void NetworkRunner::StartSingle() {
     tick_ = 0;
     session_.valid_ = true;
     session_.name_ = args_.SessionName.empty() ? std::string("single-player") : args_.SessionName;
-    session_.region_ = Lower(args_.CustomAppSettings.FixedRegion);
+    session_.region_ = engine::AsciiLower(args_.CustomAppSettings.FixedRegion);
     session_.visible_ = false;
     session_.open_ = false;
     session_.playerCount_ = 1;
@@ -166,7 +161,7 @@ void NetworkRunner::BeginShared() {
     wire::Writer w(wire::Msg::Join);
     w.U16(wire::kProtocolVersion);
     w.Str(args_.CustomAppSettings.AppVersion);
-    w.Str(Lower(args_.CustomAppSettings.FixedRegion));
+    w.Str(engine::AsciiLower(args_.CustomAppSettings.FixedRegion));
     w.Str(args_.SessionName);
     w.U8(static_cast<std::uint8_t>(args_.MatchmakingMode));
     w.Bool(args_.EnableClientSessionCreation);

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace engine;
-using testing_support::Trace;
+using testkit::Trace;
 
 namespace {
 
@@ -85,7 +85,7 @@ public:
     const char* ComponentTypeName() const override { return "Tests::Uncopyable"; }
 };
 
-class Instantiation : public testing_support::WorldFixture {
+class Instantiation : public testkit::WorldFixture {
 protected:
     Instantiation() { Prober::trace = &trace; }
 

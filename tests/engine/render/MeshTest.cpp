@@ -11,7 +11,7 @@ namespace {
 using namespace engine;
 using namespace engine::render;
 
-class MeshTest : public testing_support::WorldFixture {};
+class MeshTest : public testkit::WorldFixture {};
 
 TEST_F(MeshTest, PrimitivesHaveTheirUnitSizesAndOutwardNormals) {
     struct Case {

@@ -3,11 +3,10 @@
 #include "engine/assets/ContentFile.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderTypes.h"
+#include "tests/support/ScopedRegistries.h"
+#include "tests/support/ScopedTestEnvironment.h"
 #include "tests/support/WorldFixture.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -16,28 +15,16 @@
 
 namespace render_tests {
 
-class RenderContentFixture : public testing_support::WorldFixture {
+class RenderContentFixture : public testkit::WorldFixture {
 protected:
-    RenderContentFixture() {
-        static std::atomic<int> counter{0};
-        root = std::filesystem::temp_directory_path() /
-               ("orvane-render-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(root);
-        engine::SetContentRoot(root.string());
-        engine::render::RegisterRenderTypes();
-    }
-    ~RenderContentFixture() override {
-        engine::SetContentRoot("");
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
+    RenderContentFixture() { engine::render::RegisterRenderTypes(); }
     void Write(const std::string& path, const std::string& text) {
-        auto file = root / path;
+        auto file = folder.path() / path;
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file) << text;
     }
     void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-        auto file = root / path;
+        auto file = folder.path() / path;
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<std::streamsize>(bytes.size()));
@@ -47,7 +34,8 @@ protected:
             if (m.find(text) != std::string::npos) return true;
         return false;
     }
-    std::filesystem::path root;
+    testkit::TempFolder folder;
+    testkit::ScopedContentRoot root{folder.path().string()};
 };
 
 } // namespace render_tests

@@ -14,7 +14,7 @@ using namespace engine;
 using namespace engine::render;
 using Materials = std::vector<std::shared_ptr<Material>>;
 
-class RendererTest : public testing_support::WorldFixture {};
+class RendererTest : public testkit::WorldFixture {};
 
 TEST_F(RendererTest, ReadingMaterialsCopiesSharedOnesOnceAndLeavesTheSharedOnesAlone) {
     auto hull = std::make_shared<Material>("Standard");

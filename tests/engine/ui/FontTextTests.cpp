@@ -13,7 +13,7 @@ namespace {
 using namespace engine;
 using namespace engine::ui;
 
-class FontText : public testing_support::WorldFixture {
+class FontText : public testkit::WorldFixture {
 protected:
     void SetUp() override {
         std::string error;

@@ -23,7 +23,7 @@ public:
     }
 };
 
-class ImmediateGui : public testing_support::WorldFixture {};
+class ImmediateGui : public testkit::WorldFixture {};
 
 TEST_F(ImmediateGui, APassRecordsWhatActiveOverlaysIssueWithAreasColourAndMatrix) {
     auto* overlay = GameObject::Create("debug")->AddComponent<Overlay>();
