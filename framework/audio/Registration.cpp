@@ -5,7 +5,11 @@
 #include "framework/audio/OneShotAudioEvent.h"
 #include "framework/audio/OneShotLayeredAudioEvent.h"
 #include "framework/audio/PhysicsImpactAudioEvent.h"
+#include "framework/audio/ParameterizedSustainedAudioEvent.h"
+#include "framework/audio/PlaylistAudioEvent.h"
 #include "framework/audio/SimpleAudioEvent.h"
+#include "framework/audio/SustainedAudioEvent.h"
+#include "framework/audio/ThrusterAudioEvent.h"
 
 #include <mutex>
 
@@ -24,6 +28,10 @@ void RegisterAudioTypes() {
         engine::RegisterAsset<EventTypes::OneShotLayeredAudioEvent>();
         engine::RegisterAsset<EventTypes::FadingOneShotAudioEvent>();
         engine::RegisterAsset<EventTypes::PhysicsImpactAudioEvent>();
+        engine::RegisterAsset<EventTypes::SustainedAudioEvent>();
+        engine::RegisterAsset<EventTypes::ParameterizedSustainedAudioEvent>();
+        engine::RegisterAsset<EventTypes::ThrusterAudioEvent>();
+        engine::RegisterAsset<EventTypes::PlaylistAudioEvent>();
     });
 }
 
