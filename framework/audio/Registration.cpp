@@ -1,6 +1,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/audio/AudioRegistration.h"
 #include "framework/audio/Audio.h"
+#include "framework/audio/AudioEventEmitter.h"
 #include "framework/audio/FadingOneShotAudioEvent.h"
 #include "framework/audio/OneShotAudioEvent.h"
 #include "framework/audio/OneShotLayeredAudioEvent.h"
@@ -23,6 +24,7 @@ void RegisterAudioTypes() {
         engine::RegisterComponent<AudioManager>();
         engine::RegisterComponent<AudioEventVoice>();
         engine::RegisterComponent<ManagedAudioListener>();
+        engine::RegisterComponent<AudioEventEmitter>();
         engine::RegisterAsset<EventTypes::SimpleAudioEvent>();
         engine::RegisterAsset<EventTypes::OneShotAudioEvent>();
         engine::RegisterAsset<EventTypes::OneShotLayeredAudioEvent>();
