@@ -36,6 +36,7 @@
 #include "framework/atoms/Atoms.h"
 #include "framework/ui/UICommon.h"
 #include "game/input/InputRegistration.h"
+#include "game/audio/Registration.h"
 
 #include <CLI/CLI.hpp>
 
@@ -78,6 +79,7 @@ void RegisterGameTypes() {
     Orvane::Input::RegisterGameInputTypes();
     engine::audio::RegisterAudioTypes();
     engine::voice::RegisterVoiceTypes();
+    Orvane::Audio::RegisterGameAudioTypes();
 }
 
 } // namespace
