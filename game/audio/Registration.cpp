@@ -5,6 +5,10 @@
 #include "game/audio/AudioMixerManager.h"
 #include "game/audio/AudioMixerSnapshotSwitcher.h"
 #include "game/audio/CinematicAudioMixerBusController.h"
+#include "game/audio/PlayerSpeakerController.h"
+#include "game/audio/PlayerStateDouble.h"
+#include "game/audio/PushToTalkController.h"
+#include "game/audio/VoiceManager.h"
 
 #include <mutex>
 
@@ -17,6 +21,10 @@ void RegisterGameAudioTypes() {
         engine::RegisterComponent<AudioMixerManager>();
         engine::RegisterComponent<AudioMixerSnapshotSwitcher>();
         engine::RegisterComponent<CinematicAudioMixerBusController>();
+        engine::RegisterComponent<VoiceManager>();
+        engine::RegisterComponent<PushToTalkController>();
+        engine::RegisterComponent<PlayerSpeakerController>();
+        engine::RegisterComponent<PlayerNetworkData>();
     });
 }
 
