@@ -19,6 +19,31 @@ struct ManagerSlot {
 ManagerSlot& Slot() { return engine::WorldStatic<ManagerSlot>(); }
 } // namespace
 
+// ---- Listener ----
+
+void ManagedAudioListener::Awake() {
+    if (!audioListener) audioListener = gameObject()->GetComponent<engine::audio::AudioListener>();
+    if (!audioListener) audioListener = gameObject()->AddComponent<engine::audio::AudioListener>();
+}
+
+void ManagedAudioListener::Start() {
+    started_ = true;
+    if (isRegistered) return;
+    AudioManager::RegisterAudioListener(this);
+    isRegistered = true;
+}
+
+void ManagedAudioListener::OnEnable() {
+    if (!started_ || isRegistered || !AudioManager::Instance()) return;
+    AudioManager::RegisterAudioListener(this);
+    isRegistered = true;
+}
+
+void ManagedAudioListener::OnDisable() {
+    if (isRegistered && audioListener) AudioManager::UnregisterAudioListener(this);
+    isRegistered = false;
+}
+
 // ---- Voice ----
 
 std::map<std::string, float>& AudioEventVoice::ParameterValues() const {

@@ -22,7 +22,9 @@
 
 namespace KestrumGames::Audio {
 
-// A listener the manager switches between: the last registered is current.
+// A listener the manager switches between: the last registered is current. It registers
+// when the scene starts it (counting as registered even before a manager exists), again
+// when enabled later while a manager exists, and unregisters when disabled.
 class ManagedAudioListener : public engine::Behaviour {
     ENGINE_COMPONENT(ManagedAudioListener)
 public:
@@ -32,6 +34,16 @@ public:
     }
     engine::Ref<engine::audio::AudioListener> audioListener;
     engine::Ref<engine::Transform> listenerTarget;
+    bool isRegistered = false;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    bool started_ = false;
 };
 
 class AudioEventVoice : public engine::Behaviour {

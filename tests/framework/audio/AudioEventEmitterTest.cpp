@@ -45,8 +45,7 @@ protected:
         auto* go = GameObject::Create("Listener");
         go->transform()->SetPosition(at);
         auto* m = go->AddComponent<ManagedAudioListener>();
-        m->audioListener = go->AddComponent<audio::AudioListener>();
-        AudioManager::RegisterAudioListener(m);
+        Frame(); // registers when it starts
         return m;
     }
     int Count(const std::string& call) const {

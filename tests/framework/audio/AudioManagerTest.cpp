@@ -48,9 +48,8 @@ TEST_F(AudioManagerTest, FurthestStealsOnlyAVoiceStrictlyFurtherThanTheRequester
     EXPECT_EQ(pool[0]->generationNumber + pool[1]->generationNumber, 1u) << "no listener: nothing stolen";
 
     auto* lgo = GameObject::Create("Listener");
-    auto* managed = lgo->AddComponent<ManagedAudioListener>();
-    managed->audioListener = lgo->AddComponent<audio::AudioListener>();
-    AudioManager::RegisterAudioListener(managed);
+    lgo->AddComponent<ManagedAudioListener>();
+    Frame(); // registers when it starts
 
     struct Case {
         const char* name;
@@ -159,9 +158,7 @@ TEST_F(AudioManagerTest, ListenersStackWithTheDefaultAsFallback) {
     ASSERT_NE(fallback, nullptr);
     auto make = [](const char* name) {
         auto* go = GameObject::Create(name);
-        auto* m = go->AddComponent<ManagedAudioListener>();
-        m->audioListener = go->AddComponent<audio::AudioListener>();
-        return m;
+        return go->AddComponent<ManagedAudioListener>();
     };
     auto* a = make("A");
     auto* b = make("B");
@@ -178,6 +175,22 @@ TEST_F(AudioManagerTest, ListenersStackWithTheDefaultAsFallback) {
     EXPECT_TRUE(fallback->enabled());
     AudioManager::UnregisterAudioListener(a);
     EXPECT_TRUE(log.Contains(LogType::Error, "Attempted to unregister a ManagedAudioListener which wasn't registered!"));
+}
+
+TEST_F(AudioManagerTest, AManagedListenerRegistersWhileEnabled) {
+    StartManager();
+    auto* go = GameObject::Create("Ears");
+    auto* ears = go->AddComponent<ManagedAudioListener>();
+    ASSERT_NE(ears->audioListener.Get(), nullptr) << "adds its own listener component";
+    EXPECT_EQ(AudioManager::CurrentListener(), nullptr) << "registers when the scene starts it";
+    Frame();
+    EXPECT_EQ(AudioManager::CurrentListener(), ears);
+    ears->SetEnabled(false);
+    EXPECT_EQ(AudioManager::CurrentListener(), nullptr);
+    EXPECT_TRUE(manager->defaultAudioListener->enabled());
+    ears->SetEnabled(true);
+    EXPECT_EQ(AudioManager::CurrentListener(), ears);
+    EXPECT_FALSE(manager->defaultAudioListener->enabled());
 }
 
 TEST_F(AudioManagerTest, PoolsFromTheManifestAndTheirFaults) {
