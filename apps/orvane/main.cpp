@@ -3,40 +3,23 @@
 #include "apps/orvane/NetScript.h"
 #include "apps/orvane/VoiceScript.h"
 #include "engine/assets/ContentFile.h"
-#include "engine/audio/AudioRegistration.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/voice/VoiceRegistration.h"
 #include "engine/assets/ContentScenes.h"
 #include "engine/core/Application.h"
-#include "engine/input/InputSystem.h"
-#include "engine/input/InputTypes.h"
-#include "engine/kcc/KccRegistration.h"
-#include "engine/net/NetTypes.h"
+#include "engine/core/FramePacer.h"
 #include "engine/net/Transport.h"
 #include "engine/net/relay/InProcessNetwork.h"
-#include "engine/netfsm/NetfsmTypes.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/render/RenderTypes.h"
-#include "engine/ui/UITypes.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "engine/localization/LocalizationManager.h"
 #include "engine/platform/CredentialStore.h"
 #include "engine/platform/DeepLinkListener.h"
 #include "engine/platform/DeepLinks.h"
 #include "engine/platform/Reachability.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowSystem.h"
-#include "framework/async/MainThreadDispatcher.h"
-#include "framework/pools/DataAssetObjectPool.h"
-#include "framework/services/RuntimeAppServicesInitializer.h"
-#include "game/utilities/Registration.h"
-#include "framework/atoms/Atoms.h"
-#include "framework/ui/UICommon.h"
-#include "game/input/InputRegistration.h"
-#include "game/audio/Registration.h"
+#include "game/setup/GameSetup.h"
 
 #include <CLI/CLI.hpp>
 
@@ -45,7 +28,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <random>
-#include <thread>
 
 namespace {
 
@@ -61,27 +43,6 @@ struct Options {
     std::string scene;
     std::string deepLink;
 };
-
-// Every module's content types and start-up hooks, registered once per process.
-void RegisterGameTypes() {
-    engine::input::RegisterInputTypes();
-    engine::render::RegisterRenderTypes();
-    engine::ui::RegisterUITypes();
-    engine::net::RegisterNetTypes();
-    engine::netfsm::RegisterNetfsmTypes();
-    engine::kcc::RegisterKccTypes();
-    KestrumGames::Services::RegisterServicesTypes();
-    KestrumGames::Async::RegisterAsyncTypes();
-    AdvanceObjectpool::RegisterPoolTypes();
-    Orvane::RegisterUtilities();
-    KestrumGames::UI::Common::RegisterUICommonTypes();
-    KestrumGames::Atoms::RegisterAtomsTypes();
-    Orvane::Input::RegisterGameInputTypes();
-    engine::audio::RegisterAudioTypes();
-    engine::voice::RegisterVoiceTypes();
-    Orvane::Audio::RegisterGameAudioTypes();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -123,8 +84,6 @@ int main(int argc, char** argv) {
     }
 
     engine::World world("game");
-    engine::input::InputSystem::Of(world);
-    engine::PhysicsWorld::Get(world);
     int exitCode = 0;
     {
         engine::World::Scope scope(world);
@@ -134,9 +93,8 @@ int main(int argc, char** argv) {
         auto deepLinkListener = opt.headless ? nullptr : engine::platform::DeepLinkListener::Start(world);
         engine::Random::InitState(static_cast<int>(std::random_device{}()));
         engine::Application::quitting().Add([] { engine::PlayerPrefs::Save(); });
-
-        // Terms and the culture of the chosen language are in place before the first scene.
-        engine::localization::LocalizationManager::InitializeIfNeeded();
+        // After the preferences store: the saved language is one of them.
+        Orvane::SetUpGameWorld(world);
 
         if (!opt.headless) {
             std::string why;
@@ -151,7 +109,7 @@ int main(int argc, char** argv) {
         // Sound on a device when there is a window; the null back end headless or without one.
         engine::audio::AudioSystem::Install(world, !opt.headless);
 
-        RegisterGameTypes();
+        Orvane::RegisterGameTypes();
         engine::RegisterContentScenes();
         if (!world.Start(opt.scene)) {
             engine::Debug::LogError("The first scene could not be loaded; quitting.");
@@ -167,8 +125,8 @@ int main(int argc, char** argv) {
 
         using clock = std::chrono::steady_clock;
         const auto started = clock::now();
-        const auto frame = std::chrono::microseconds(1000000 / 60);
-        auto next = clock::now();
+        // The window's swap does not wait for the display yet, so nothing paces by vsync.
+        engine::FramePacer pacer;
         for (;;) {
             world.StepRealtime();
             double elapsed = std::chrono::duration<double>(clock::now() - started).count();
@@ -177,12 +135,7 @@ int main(int argc, char** argv) {
                 exitCode = engine::Application::exitCode();
                 break;
             }
-            next += frame;
-            auto now = clock::now();
-            if (next > now)
-                std::this_thread::sleep_until(next);
-            else
-                next = now;
+            pacer.Wait();
         }
         engine::Debug::Log("Quit after " + std::to_string(world.time().frameCount) + " frames.");
         world.Shutdown();

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioMixer.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -216,3 +217,21 @@ void AudioMixer::Advance(float unscaledDelta) {
 }
 
 } // namespace engine::audio
+
+void engine::audio::MixerGroupSettings::Reflect(engine::FieldVisitor& v) {
+    v("name", name);
+    v("parent", parent);
+    v("volume", volume);
+    v("lowpass", lowpass);
+}
+
+void engine::audio::ExposedMixerParameter::Reflect(engine::FieldVisitor& v) {
+    v("name", name);
+    v("group", group);
+    v("effect", effect);
+}
+
+void engine::audio::MixerSnapshotSettings::Reflect(engine::FieldVisitor& v) {
+    v("name", name);
+    v("values", values);
+}

@@ -61,33 +61,21 @@ struct MixerGroupSettings {
     std::string parent;
     float volume = 0.0f;           // dB
     float lowpass = 22000.0f;      // Hz
-    void Reflect(FieldVisitor& v) {
-        v("name", name);
-        v("parent", parent);
-        v("volume", volume);
-        v("lowpass", lowpass);
-    }
+    void Reflect(FieldVisitor& v);
 };
 
 struct ExposedMixerParameter {
     std::string name;
     std::string group;
     MixerEffect effect = MixerEffect::Volume;
-    void Reflect(FieldVisitor& v) {
-        v("name", name);
-        v("group", group);
-        v("effect", effect);
-    }
+    void Reflect(FieldVisitor& v);
 };
 
 struct MixerSnapshotSettings {
     std::string name;
     // "Group/Volume" or "Group/Lowpass" -> value.
     std::map<std::string, float> values;
-    void Reflect(FieldVisitor& v) {
-        v("name", name);
-        v("values", values);
-    }
+    void Reflect(FieldVisitor& v);
 };
 
 class AudioMixer : public Asset {

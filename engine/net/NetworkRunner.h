@@ -21,7 +21,6 @@
 #include "engine/net/NetworkRunnerCallbacks.h"
 #include "engine/net/NetworkSpawnOp.h"
 #include "engine/net/PlayerRef.h"
-#include "engine/net/Protocol.h"
 #include "engine/net/Rpc.h"
 #include "engine/net/SessionInfo.h"
 #include "engine/net/ShutdownReason.h"
@@ -45,6 +44,14 @@ namespace engine::net {
 namespace detail {
 class RpcBase;
 }
+// The wire protocol stays inside the runner's sources (RunnerWire.h); a channel's user
+// names its message kind from engine/net/Protocol.h.
+namespace wire {
+enum class Msg : std::uint8_t;
+class Reader;
+struct ObjectRecord;
+struct StateEntry;
+} // namespace wire
 
 class NetworkRunner : public Behaviour {
     ENGINE_COMPONENT(NetworkRunner)
@@ -205,6 +212,7 @@ private:
         NetworkSpawnOp op;
     };
     struct RegionQuery;
+    struct WireState; // RunnerWire.h
 
     // Session (NetworkRunner.cpp)
     void BeginShared();
@@ -326,7 +334,7 @@ private:
     bool sceneLoaded_ = false;
     bool sceneObjectsKnown_ = false;
     bool sceneObjectsAttached_ = false;
-    std::map<std::uint32_t, wire::ObjectRecord> pendingScene_;
+    std::unique_ptr<WireState> wire_;
     std::vector<Ref<NetworkObject>> sceneCandidates_;
 
     NetworkInput input_;

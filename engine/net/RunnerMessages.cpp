@@ -5,6 +5,7 @@
 #include "engine/core/TypeName.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/net/Protocol.h"
+#include "engine/net/RunnerWire.h"
 #include "engine/net/Rpc.h"
 
 #include <algorithm>
@@ -117,7 +118,7 @@ void NetworkRunner::OnJoined(wire::Reader& r) {
 
     for (auto& rec : records) {
         if (rec.scene)
-            pendingScene_[rec.id.Raw] = std::move(rec);
+            wire_->pendingScene[rec.id.Raw] = std::move(rec);
         else
             SpawnFromRecord(rec);
         if (state_ != RunnerState::Running) return;
@@ -201,7 +202,7 @@ void NetworkRunner::OnSceneObjects(wire::Reader& r) {
     sceneObjectsKnown_ = true;
     for (auto& rec : records) {
         if (Live(rec.id.Raw)) continue;
-        pendingScene_[rec.id.Raw] = std::move(rec);
+        wire_->pendingScene[rec.id.Raw] = std::move(rec);
     }
     AttachPendingSceneObjects();
 }
@@ -213,7 +214,7 @@ void NetworkRunner::OnDespawned(wire::Reader& r) {
         DespawnLocal(*obj, false);
         return;
     }
-    pendingScene_.erase(id.Raw);
+    wire_->pendingScene.erase(id.Raw);
     forgotten_.erase(id.Raw);
 }
 
@@ -236,8 +237,8 @@ void NetworkRunner::OnStateRelay(wire::Reader& r) {
             ApplyState(*obj, e);
             continue;
         }
-        auto pending = pendingScene_.find(e.id.Raw);
-        if (pending != pendingScene_.end()) {
+        auto pending = wire_->pendingScene.find(e.id.Raw);
+        if (pending != wire_->pendingScene.end()) {
             auto& words = pending->second.words;
             bool fits = std::all_of(e.runs.begin(), e.runs.end(),
                                     [&](const wire::StateRun& run) { return run.offset + run.words.size() <= words.size(); });
@@ -272,8 +273,8 @@ void NetworkRunner::OnAuthority(wire::Reader& r) {
         SetStateAuthority(*obj, player);
         return;
     }
-    auto pending = pendingScene_.find(id.Raw);
-    if (pending != pendingScene_.end()) {
+    auto pending = wire_->pendingScene.find(id.Raw);
+    if (pending != wire_->pendingScene.end()) {
         pending->second.stateAuthority = player;
         if (words.size() == pending->second.words.size()) pending->second.words = std::move(words);
         return;
@@ -297,8 +298,8 @@ void NetworkRunner::OnInputAuthority(wire::Reader& r) {
         SetInputAuthorityLocal(*obj, player);
         return;
     }
-    auto pending = pendingScene_.find(id.Raw);
-    if (pending != pendingScene_.end()) pending->second.inputAuthority = player;
+    auto pending = wire_->pendingScene.find(id.Raw);
+    if (pending != wire_->pendingScene.end()) pending->second.inputAuthority = player;
 }
 
 void NetworkRunner::OnRpcRelay(wire::Reader& r) {

@@ -2,7 +2,7 @@
 
 #include "engine/audio/AudioSettings.h"
 #include "engine/audio/Microphone.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/voice/VoiceConnection.h"
 
 #include <algorithm>

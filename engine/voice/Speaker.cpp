@@ -2,7 +2,7 @@
 
 #include "engine/audio/AudioSettings.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
 #include "engine/voice/VoiceConnection.h"
 

@@ -1,5 +1,7 @@
 #include "framework/audio/AudioEvent.h"
 
+#include "engine/core/FieldCodecs.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "framework/audio/AudioEventContext.h"
@@ -8,6 +10,15 @@
 #include <algorithm>
 
 namespace KestrumGames::Audio {
+
+void AudioEventParameter::Reflect(engine::FieldVisitor& v) {
+    v("name", name);
+    v("value", value);
+    v("minValue", minValue);
+    v("maxValue", maxValue);
+}
+
+void AudioEventManifest::Reflect(engine::FieldVisitor& v) { v("events", events); }
 
 void AudioEvent::Reflect(engine::FieldVisitor& v) {
     v("eventId", eventId);

@@ -36,12 +36,7 @@ struct AudioEventParameter {
     float value = 0.0f;
     float minValue = 0.0f;
     float maxValue = 0.0f;
-    void Reflect(engine::FieldVisitor& v) {
-        v("name", name);
-        v("value", value);
-        v("minValue", minValue);
-        v("maxValue", maxValue);
-    }
+    void Reflect(engine::FieldVisitor& v);
 };
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -108,7 +103,7 @@ public:
     std::vector<engine::Ref<AudioEvent>> events;
     std::vector<AudioEventConfig> voicePoolConfigs;
 
-    void Reflect(engine::FieldVisitor& v) override { v("events", events); }
+    void Reflect(engine::FieldVisitor& v) override;
     void OnAfterLoad() override { Rebuild(); }
     // Re-derives voicePoolConfigs from the events (missing references are skipped).
     void Rebuild();

@@ -1,5 +1,7 @@
 #include "framework/audio/AudioEventEmitter.h"
 
+#include "engine/core/FieldCodecs.h"
+
 #include "engine/core/Exceptions.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"

@@ -1,5 +1,7 @@
 #include "framework/audio/AudioManager.h"
 
+#include "engine/core/FieldCodecs.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -20,6 +22,11 @@ ManagerSlot& Slot() { return engine::WorldStatic<ManagerSlot>(); }
 } // namespace
 
 // ---- Listener ----
+
+void ManagedAudioListener::Reflect(engine::FieldVisitor& v) {
+    v("audioListener", audioListener);
+    v("listenerTarget", listenerTarget);
+}
 
 void ManagedAudioListener::Awake() {
     if (!audioListener) audioListener = gameObject()->GetComponent<engine::audio::AudioListener>();
@@ -107,6 +114,11 @@ void AudioEventVoice::MoveToTargetGameObject() {
 }
 
 // ---- Manager ----
+
+void AudioManager::Reflect(engine::FieldVisitor& v) {
+    v("audioMixer", audioMixer);
+    v("audioEventManifest", audioEventManifest);
+}
 
 AudioManager* AudioManager::Instance() { return Slot().instance.Get(); }
 

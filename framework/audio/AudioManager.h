@@ -28,10 +28,7 @@ namespace KestrumGames::Audio {
 class ManagedAudioListener : public engine::Behaviour {
     ENGINE_COMPONENT(ManagedAudioListener)
 public:
-    void Reflect(engine::FieldVisitor& v) override {
-        v("audioListener", audioListener);
-        v("listenerTarget", listenerTarget);
-    }
+    void Reflect(engine::FieldVisitor& v) override;
     engine::Ref<engine::audio::AudioListener> audioListener;
     engine::Ref<engine::Transform> listenerTarget;
     bool isRegistered = false;
@@ -92,10 +89,7 @@ struct AudioEventInstanceReference {
 class AudioManager : public engine::Behaviour {
     ENGINE_COMPONENT(AudioManager)
 public:
-    void Reflect(engine::FieldVisitor& v) override {
-        v("audioMixer", audioMixer);
-        v("audioEventManifest", audioEventManifest);
-    }
+    void Reflect(engine::FieldVisitor& v) override;
 
     // The world's manager, or none.
     static AudioManager* Instance();

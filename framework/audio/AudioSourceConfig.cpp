@@ -1,5 +1,7 @@
 #include "framework/audio/AudioSourceConfig.h"
 
+#include "engine/core/FieldCodecs.h"
+
 namespace KestrumGames::Audio {
 
 using engine::AnimationCurve;

@@ -1,5 +1,7 @@
 #include "framework/audio/ParameterizedSustainedAudioEvent.h"
 
+#include "engine/core/FieldCodecs.h"
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"

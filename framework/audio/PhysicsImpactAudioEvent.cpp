@@ -1,5 +1,7 @@
 #include "framework/audio/PhysicsImpactAudioEvent.h"
 
+#include "engine/core/FieldCodecs.h"
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Random.h"
@@ -7,6 +9,11 @@
 #include <string>
 
 namespace KestrumGames::Audio::EventTypes {
+
+void AudioClipPool::Reflect(engine::FieldVisitor& v) {
+    v("velocityThreshold", velocityThreshold);
+    v("audioClipPool", audioClipPool);
+}
 
 PhysicsImpactAudioEventContext::PhysicsImpactAudioEventContext(const std::vector<AudioClipPool>& pools)
     : nextSequentialPlayIndices(pools.size(), 0) {

@@ -18,10 +18,7 @@ enum class ClipSelectionPattern : std::int32_t { Sequential = 0, Random = 1, Shu
 struct AudioClipPool {
     float velocityThreshold = 0.0f;
     std::vector<engine::Ref<engine::audio::AudioClip>> audioClipPool;
-    void Reflect(engine::FieldVisitor& v) {
-        v("velocityThreshold", velocityThreshold);
-        v("audioClipPool", audioClipPool);
-    }
+    void Reflect(engine::FieldVisitor& v);
 };
 
 class PhysicsImpactAudioEventContext : public AudioEventSubclassContext {

@@ -1,5 +1,7 @@
 #include "framework/audio/RandomizedClipPool.h"
 
+#include "engine/core/FieldCodecs.h"
+
 #include "engine/core/Exceptions.h"
 #include "engine/core/Random.h"
 

@@ -1,5 +1,7 @@
 #include "framework/audio/SimpleAudioEvent.h"
 
+#include "engine/core/FieldCodecs.h"
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Random.h"
 #include "framework/audio/AudioEventContext.h"

@@ -1,5 +1,7 @@
 #include "game/audio/AudioMixerManager.h"
 
+#include "engine/core/FieldCodecs.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "game/audio/AudioMath.h"

@@ -9,24 +9,15 @@ namespace Orvane::Audio {
 class AudioMixerSnapshotSwitcher : public engine::Behaviour {
     ENGINE_COMPONENT(AudioMixerSnapshotSwitcher)
 public:
-    void Reflect(engine::FieldVisitor& v) override {
-        v("snapshotOnEnable", snapshotOnEnable);
-        v("snapshotOnDisable", snapshotOnDisable);
-        v("easeIn", easeIn);
-        v("easeOut", easeOut);
-    }
+    void Reflect(engine::FieldVisitor& v) override;
     engine::Ref<engine::audio::AudioMixerSnapshot> snapshotOnEnable;
     engine::Ref<engine::audio::AudioMixerSnapshot> snapshotOnDisable;
     float easeIn = 1.0f;
     float easeOut = 1.0f;
 
 protected:
-    void OnEnable() override {
-        if (auto* s = snapshotOnEnable.Get()) s->TransitionTo(easeIn);
-    }
-    void OnDisable() override {
-        if (auto* s = snapshotOnDisable.Get()) s->TransitionTo(easeOut);
-    }
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 } // namespace Orvane::Audio

@@ -1,5 +1,7 @@
 #include "game/audio/CinematicAudioMixerBusController.h"
 
+#include "engine/core/FieldCodecs.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "game/audio/AudioMixerManager.h"

@@ -1,5 +1,7 @@
 #include "game/audio/PlayerSpeakerController.h"
 
+#include "engine/core/FieldCodecs.h"
+
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/WorldLocal.h"

@@ -1,5 +1,7 @@
 #include "game/audio/PushToTalkController.h"
 
+#include "engine/core/FieldCodecs.h"
+
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/WorldLocal.h"
 #include "engine/input/InputIcons.h"

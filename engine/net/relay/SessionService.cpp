@@ -1,5 +1,6 @@
 #include "engine/net/relay/SessionService.h"
 
+#include "engine/core/AsciiCase.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeName.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <bitset>
-#include <cctype>
 #include <cmath>
 #include <map>
 #include <random>
@@ -21,11 +21,6 @@ namespace {
 
 constexpr std::uint32_t kIdCounterBits = 20;
 constexpr std::uint32_t kMaxPrefix = (1u << 12) - 1;
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 struct Session {
     std::string appVersion;
@@ -126,11 +121,11 @@ struct SessionService::Impl {
         const RegionInfo* best = nullptr;
         for (const auto& r : options.regions)
             if (!best || r.RegionPing < best->RegionPing) best = &r;
-        return best ? Lower(best->RegionCode) : std::string();
+        return best ? engine::AsciiLower(best->RegionCode) : std::string();
     }
     bool KnownRegion(const std::string& region) const {
         return std::any_of(options.regions.begin(), options.regions.end(),
-                           [&](const RegionInfo& r) { return Lower(r.RegionCode) == region; });
+                           [&](const RegionInfo& r) { return engine::AsciiLower(r.RegionCode) == region; });
     }
     std::string NewName() {
         static const char* kHex = "0123456789abcdef";
@@ -148,7 +143,7 @@ struct SessionService::Impl {
     void OnJoin(Client& c, wire::Reader& r) {
         std::uint16_t version = r.U16();
         std::string appVersion = r.Str();
-        std::string region = Lower(r.Str());
+        std::string region = engine::AsciiLower(r.Str());
         std::string name = r.Str();
         std::uint8_t matchmaking = r.U8();
         bool mayCreate = r.Bool();

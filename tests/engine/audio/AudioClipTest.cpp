@@ -41,7 +41,7 @@ void WriteSound(const std::string& file, int format, int channels, const std::ve
     sf_close(sf);
 }
 
-class AudioClipTest : public testing_support::WorldFixture {
+class AudioClipTest : public testkit::WorldFixture {
 protected:
     AudioClipTest() {
         RegisterAudioTypes();
@@ -50,7 +50,7 @@ protected:
         SetContentRoot(folder.path().string());
     }
     ~AudioClipTest() override { SetContentRoot(previousRoot); }
-    engine::testing::TempFolder folder;
+    testkit::TempFolder folder;
     std::string previousRoot;
 };
 

@@ -25,7 +25,7 @@ const char* kMixer = R"({"type": "engine::audio::AudioMixer", "fields": {
                         {"name": "MusicCutoff", "group": "Music", "effect": "Lowpass"}],
   "snapshots": [{"name": "Snapshot"}, {"name": "Paused", "values": {"Music/Volume": -26, "Music/Lowpass": 800}}]}})";
 
-class AudioMixerTest : public testing_support::WorldFixture {
+class AudioMixerTest : public testkit::WorldFixture {
 protected:
     AudioMixerTest() {
         RegisterAudioTypes();
@@ -36,7 +36,7 @@ protected:
         mixer = AssetDatabase::Load<AudioMixer>("Main.mixer.json");
     }
     ~AudioMixerTest() override { SetContentRoot(previousRoot); }
-    engine::testing::TempFolder folder;
+    testkit::TempFolder folder;
     std::string previousRoot;
     AudioMixer* mixer = nullptr;
 };

@@ -39,7 +39,7 @@ public:
     bool lost = false;
 };
 
-class AudioOutputTest : public testing_support::WorldFixture {
+class AudioOutputTest : public testkit::WorldFixture {
 protected:
     AudioOutputTest() {
         auto made = std::make_unique<RecordingOutput>();

@@ -15,7 +15,7 @@ using namespace engine::audio;
 
 namespace {
 
-class AudioSourceTest : public testing_support::WorldFixture {
+class AudioSourceTest : public testkit::WorldFixture {
 protected:
     AudioSourceTest() {
         AudioSystem::Of(world);

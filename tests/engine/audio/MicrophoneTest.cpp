@@ -8,7 +8,7 @@ using namespace engine::audio;
 
 namespace {
 
-class MicrophoneTest : public testing_support::WorldFixture {
+class MicrophoneTest : public testkit::WorldFixture {
 protected:
     MicrophoneTest() {
         AudioSystem::Of(world);

@@ -32,7 +32,7 @@ double ToneFrequency(const std::vector<float>& s) {
 // Peer 0 talks (a 500 Hz tone); every other peer has a speaker for peer 0's player.
 class VoiceCluster {
 public:
-    explicit VoiceCluster(int peers, testing_support::ClusterOptions options = {}) : cluster(peers, options) {
+    explicit VoiceCluster(int peers, testkit::ClusterOptions options = {}) : cluster(peers, options) {
         ok = cluster.StartAll();
         talker = cluster.Runner(0)->LocalPlayer();
         for (int i = 0; i < peers; ++i)
@@ -67,7 +67,7 @@ public:
         return playing;
     }
 
-    testing_support::NetCluster cluster;
+    testkit::NetCluster cluster;
     bool ok = false;
     PlayerRef talker;
     std::vector<VoiceConnection*> connections;
@@ -153,7 +153,7 @@ TEST(VoiceCluster, InterestGroupsReachOnlyTheirListeners) {
 }
 
 TEST(VoiceCluster, TenPercentLossStillDecodes) {
-    testing_support::ClusterOptions options;
+    testkit::ClusterOptions options;
     options.link.lossRate = 0.1;
     options.link.seed = 7;
     VoiceCluster v(2, options);

@@ -54,7 +54,7 @@ public:
     }
 };
 
-class AudioFixture : public testing_support::WorldFixture {
+class AudioFixture : public testkit::WorldFixture {
 protected:
     AudioFixture() {
         RegisterAudioTypes();

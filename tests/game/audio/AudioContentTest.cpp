@@ -17,7 +17,7 @@ using namespace KestrumGames::Audio;
 
 namespace {
 
-class AudioContentTest : public testing_support::WorldFixture {
+class AudioContentTest : public testkit::WorldFixture {
 protected:
     AudioContentTest() : previousRoot(ContentRoot()) {
         Orvane::Audio::RegisterGameAudioTypes();

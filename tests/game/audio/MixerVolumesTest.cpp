@@ -32,7 +32,7 @@ TEST(AudioMathTest, VolumeToDbAndBack) {
     for (const auto& c : back) EXPECT_NEAR(AudioMath::MapDbToLinearVolume(c.db), c.n, 1e-4f) << c.db;
 }
 
-class MixerVolumesTest : public testing_support::WorldFixture {
+class MixerVolumesTest : public testkit::WorldFixture {
 protected:
     MixerVolumesTest() {
         RegisterGameAudioTypes();

@@ -24,7 +24,7 @@ using namespace Orvane::Audio;
 
 namespace {
 
-class PushToTalkTest : public testing_support::WorldFixture {
+class PushToTalkTest : public testkit::WorldFixture {
 protected:
     PushToTalkTest() {
         RegisterGameAudioTypes();
@@ -80,7 +80,7 @@ TEST_F(PushToTalkTest, HoldAndToggleModesFollowThePreferenceAtEachEdge) {
 }
 
 TEST(VoiceManagerTest, TheMediaVolumeBridgeRecordsItsCallsAndChannelsChangeInterestGroups) {
-    testing_support::NetCluster cluster(1);
+    testkit::NetCluster cluster(1);
     ASSERT_TRUE(cluster.StartAll());
     cluster.In(0, [&] {
         RegisterGameAudioTypes();
@@ -109,7 +109,7 @@ TEST(VoiceManagerTest, TheMediaVolumeBridgeRecordsItsCallsAndChannelsChangeInter
 // Peer 0 talks on channel 5; peer 1 listens to it, peer 2 does not. Each listener shows the
 // talker's sign from its speaker.
 TEST(SpeakingSignsInACluster, SignsFollowTheChannelAndHoldAfterTheLastSound) {
-    testing_support::NetCluster cluster(3);
+    testkit::NetCluster cluster(3);
     ASSERT_TRUE(cluster.StartAll());
     const auto talker = cluster.Runner(0)->LocalPlayer();
     voice::Recorder* recorder = nullptr;
