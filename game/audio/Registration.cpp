@@ -8,6 +8,7 @@
 #include "game/audio/PlayerSpeakerController.h"
 #include "game/audio/PlayerStateDouble.h"
 #include "game/audio/PushToTalkController.h"
+#include "game/audio/ThirdPersonListenerPositionSetter.h"
 #include "game/audio/VoiceManager.h"
 
 #include <mutex>
@@ -25,6 +26,7 @@ void RegisterGameAudioTypes() {
         engine::RegisterComponent<PushToTalkController>();
         engine::RegisterComponent<PlayerSpeakerController>();
         engine::RegisterComponent<PlayerNetworkData>();
+        engine::RegisterComponent<ThirdPersonListenerPositionSetter>();
     });
 }
 
