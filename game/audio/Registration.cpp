@@ -5,6 +5,7 @@
 #include "game/audio/AudioMixerManager.h"
 #include "game/audio/AudioMixerSnapshotSwitcher.h"
 #include "game/audio/CinematicAudioMixerBusController.h"
+#include "game/audio/GameMusicController.h"
 #include "game/audio/PlayerSpeakerController.h"
 #include "game/audio/PlayerStateDouble.h"
 #include "game/audio/PushToTalkController.h"
@@ -27,6 +28,7 @@ void RegisterGameAudioTypes() {
         engine::RegisterComponent<PlayerSpeakerController>();
         engine::RegisterComponent<PlayerNetworkData>();
         engine::RegisterComponent<ThirdPersonListenerPositionSetter>();
+        engine::RegisterComponent<GameMusicController>();
     });
 }
 
