@@ -10,6 +10,8 @@
 #include "game/audio/PlayerStateDouble.h"
 #include "game/audio/PushToTalkController.h"
 #include "game/audio/ThirdPersonListenerPositionSetter.h"
+#include "game/audio/VocalizationEmitter.h"
+#include "game/audio/VocalizationSo.h"
 #include "game/audio/VoiceManager.h"
 
 #include <mutex>
@@ -29,6 +31,8 @@ void RegisterGameAudioTypes() {
         engine::RegisterComponent<PlayerNetworkData>();
         engine::RegisterComponent<ThirdPersonListenerPositionSetter>();
         engine::RegisterComponent<GameMusicController>();
+        engine::RegisterComponent<VocalizationEmitter>();
+        engine::RegisterAsset<VocalizationSo>();
     });
 }
 
