@@ -19,6 +19,7 @@
 #include "framework/services/RuntimeAppServicesInitializer.h"
 #include "framework/textfilter/ProfanityFilterSO.h"
 #include "framework/ui/UICommon.h"
+#include "game/audio/Registration.h"
 #include "game/input/InputRegistration.h"
 #include "game/managers/Registration.h"
 #include "game/ui/InputDeviceBasedEnabler.h"
@@ -52,6 +53,7 @@ void RegisterGameTypes() {
         KestrumGames::UI::Common::RegisterSafeAreaTypes();
         KestrumGames::UI::Common::RegisterUIEnablerTypes();
         Vellora::RegisterVelloraTypes();
+        Audio::RegisterGameAudioTypes();
     });
 }
 
