@@ -32,6 +32,7 @@
 #include "framework/atoms/Atoms.h"
 #include "framework/ui/UICommon.h"
 #include "game/input/InputRegistration.h"
+#include "game/uicommon/Registration.h"
 
 #include <CLI/CLI.hpp>
 
@@ -72,6 +73,7 @@ void RegisterGameTypes() {
     KestrumGames::UI::Common::RegisterUICommonTypes();
     KestrumGames::Atoms::RegisterAtomsTypes();
     Orvane::Input::RegisterGameInputTypes();
+    KestrumGames::UI::Common::RegisterViewsTypes();
 }
 
 } // namespace
