@@ -4,6 +4,14 @@
 #include "framework/ui/UICommon.h"
 #include "game/uicommon/AnimatedSelectableController.h"
 #include "game/uicommon/UIColorSO.h"
+#include "game/uicommon/ViewGroupManager.h"
+#include "game/uicommon/ViewGroupUIController.h"
+#include "game/uicommon/ViewHeaderUIController.h"
+#include "game/uicommon/ViewScopedInputActionListener.h"
+#include "game/uicommon/ViewUIAssetReferenceInitializer.h"
+#include "game/uicommon/ViewUIController.h"
+#include "game/uicommon/ViewUIReferenceAsset.h"
+#include "game/uicommon/ViewUIScrim.h"
 
 #include <mutex>
 
@@ -15,6 +23,15 @@ void RegisterViewsTypes() {
         RegisterUICommonTypes();
         engine::RegisterComponent<AnimatedSelectableController>();
         engine::RegisterAsset<UIColorSO>();
+        engine::RegisterComponent<ViewUIController>();
+        engine::RegisterComponent<ViewUIScrim>();
+        engine::RegisterComponent<ViewHeaderUIController>();
+        engine::RegisterComponent<ViewGroupUIController>();
+        engine::RegisterComponent<ViewGroupManager>();
+        engine::RegisterComponent<ViewUIAssetReferenceInitializer>();
+        engine::RegisterComponent<ViewScopedInputActionListener>();
+        engine::RegisterAsset<ViewUIReferenceAsset>();
+        engine::RegisterAsset<ViewGroupUIReferenceAsset>();
     });
 }
 
