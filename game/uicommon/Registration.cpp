@@ -1,8 +1,13 @@
 #include "game/uicommon/Registration.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "framework/ui/UICommon.h"
+#include "game/uicommon/AnimatedButtonController.h"
+#include "game/uicommon/AnimatedCycleButtonController.h"
+#include "game/uicommon/AnimatedDropdownController.h"
 #include "game/uicommon/AnimatedSelectableController.h"
+#include "game/uicommon/AnimatedSliderController.h"
 #include "game/uicommon/UIColorSO.h"
 #include "game/uicommon/ViewGroupManager.h"
 #include "game/uicommon/ViewGroupUIController.h"
@@ -23,6 +28,13 @@ void RegisterViewsTypes() {
         RegisterUICommonTypes();
         engine::RegisterComponent<AnimatedSelectableController>();
         engine::RegisterAsset<UIColorSO>();
+        engine::RegisterComponent<AnimatedButtonController>();
+        engine::RegisterComponent<AnimatedCycleButtonController>();
+        engine::RegisterComponent<AnimatedDropdownController>();
+        engine::RegisterComponent<AnimatedSliderController>();
+        engine::RegisterStartupHook(engine::StartupStage::BeforeSceneLoad, &AnimatedButtonController::ResetCooldown);
+        engine::RegisterStartupHook(engine::StartupStage::BeforeSceneLoad,
+                                    &AnimatedCycleButtonController::ResetCooldown);
         engine::RegisterComponent<ViewUIController>();
         engine::RegisterComponent<ViewUIScrim>();
         engine::RegisterComponent<ViewHeaderUIController>();
