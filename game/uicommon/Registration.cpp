@@ -9,6 +9,9 @@
 #include "game/uicommon/AnimatedSelectableController.h"
 #include "game/uicommon/AnimatedSliderController.h"
 #include "game/uicommon/UIColorSO.h"
+#include "game/uicommon/UIPopupController.h"
+#include "game/uicommon/UIPopupManager.h"
+#include "game/uicommon/UIPopupSurveyController.h"
 #include "game/uicommon/ViewGroupManager.h"
 #include "game/uicommon/ViewGroupUIController.h"
 #include "game/uicommon/ViewHeaderUIController.h"
@@ -44,6 +47,9 @@ void RegisterViewsTypes() {
         engine::RegisterComponent<ViewScopedInputActionListener>();
         engine::RegisterAsset<ViewUIReferenceAsset>();
         engine::RegisterAsset<ViewGroupUIReferenceAsset>();
+        engine::RegisterComponent<UIPopupController>();
+        engine::RegisterComponent<UIPopupSurveyController>();
+        engine::RegisterComponent<UIPopupManager>();
     });
 }
 
