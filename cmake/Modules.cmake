@@ -5,6 +5,76 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND ORVANE_WARNINGS -Wno-restrict)
 endif()
 
+# Precompiled headers: the standard headers nearly every file includes, built once and
+# reused by every library and program (orvane_pch), and with GoogleTest for the test
+# programs (orvane_test_pch). Reuse needs the same compile options, which the module
+# functions give every target. The JSON and formatting libraries stay out: most files
+# don't use them, and a larger header costs every file more to load than it saves the
+# few that do. Off: -DORVANE_PCH=OFF.
+option(ORVANE_PCH "Precompile the standard headers" ON)
+set(ORVANE_PCH_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cmath> <concepts> <coroutine> <cstddef> <cstdint> <cstdlib>
+  <cstring> <deque> <exception> <functional> <limits> <map> <memory> <mutex> <optional> <set> <span>
+  <stdexcept> <string> <string_view> <thread> <tuple> <type_traits> <typeinfo> <unordered_map>
+  <unordered_set> <utility> <variant> <vector>)
+
+function(orvane_pch_target name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;DEPS" ${ARGN})
+  file(WRITE ${CMAKE_BINARY_DIR}/${name}.cpp "// The precompiled headers of ${name}.\n")
+  add_library(${name} OBJECT ${CMAKE_BINARY_DIR}/${name}.cpp)
+  target_compile_options(${name} PRIVATE ${ORVANE_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_precompile_headers(${name} PRIVATE ${ORVANE_PCH_HEADERS} ${ARG_HEADERS})
+endfunction()
+
+# Uses the shared precompiled headers in `target`: the test ones when it links GoogleTest.
+# Decided at the end of the folder's CMakeLists.txt, once the target's links are complete
+# (and its folder's imported targets are still visible).
+function(orvane_use_pch target)
+  if(NOT ORVANE_PCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "TEST" "" "DEPS" ${ARGN})
+  set(shared orvane_pch)
+  if(ARG_TEST OR "GTest::gtest" IN_LIST ARG_DEPS)
+    set(shared orvane_test_pch)
+  endif()
+  # Deferred arguments are read when the call runs, so the names go in as text now.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER CALL _orvane_apply_pch [[${target}]] [[${shared}]])")
+endfunction()
+
+# A target that compiles with a library's own options (pkg-config's -pthread defines
+# _REENTRANT, say) cannot load the shared headers; it precompiles its own.
+function(_orvane_apply_pch target shared)
+  get_target_property(todo ${target} LINK_LIBRARIES)
+  # What the shared headers were built with counts as matching.
+  get_target_property(seen ${shared} LINK_LIBRARIES)
+  set(ownOptions FALSE)
+  while(todo)
+    list(POP_FRONT todo t)
+    if(t MATCHES "^\\$<" OR NOT TARGET ${t} OR t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(options ${t} INTERFACE_COMPILE_OPTIONS)
+    if(options)
+      set(ownOptions TRUE)
+      break()
+    endif()
+    get_target_property(more ${t} INTERFACE_LINK_LIBRARIES)
+    if(more)
+      list(APPEND todo ${more})
+    endif()
+  endwhile()
+  if(ownOptions)
+    get_target_property(headers ${shared} PRECOMPILE_HEADERS)
+    target_precompile_headers(${target} PRIVATE ${headers})
+  else()
+    target_precompile_headers(${target} REUSE_FROM ${shared})
+  endif()
+endfunction()
+
 # A folder without sources yet gives a header-only (interface) library, so the
 # module graph can be declared before every module exists.
 function(orvane_module name dir)
@@ -15,6 +85,7 @@ function(orvane_module name dir)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${ORVANE_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    orvane_use_pch(${name} DEPS ${ARG_DEPS})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
@@ -32,6 +103,7 @@ function(orvane_tests name dir)
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${ORVANE_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gtest_main)
+  orvane_use_pch(${name} TEST)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ORVANE_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content;ORVANE_DATA_DIR=${CMAKE_BINARY_DIR}/test-data;ORVANE_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config")
 endfunction()
@@ -42,4 +114,5 @@ function(orvane_program name dir)
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${ORVANE_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  orvane_use_pch(${name} DEPS ${ARG_DEPS})
 endfunction()

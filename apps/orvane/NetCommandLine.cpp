@@ -47,6 +47,8 @@ void AddNetOptions(CLI::App& cli, NetOptions& o) {
     cli.add_option("--app-version", o.appVersion, "Scripted client: the application version sessions must share");
     cli.add_option("--probe-ticks", o.probeTicks, "Scripted client: ticks its networked probe counts up")
         ->check(CLI::Range(0, 1 << 20));
+    cli.add_flag("--session-flow", o.sessionFlow, "Scripted client: host, join or match through the menu and the map");
+    cli.add_option("--nickname", o.nickname, "Scripted client: the player's name");
 }
 
 NetSetup::~NetSetup() {

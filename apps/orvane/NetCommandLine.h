@@ -30,6 +30,10 @@ struct NetOptions {
     int players = 0;
     std::string appVersion;
     int probeTicks = 120;
+    // The scripted client goes through the game's own flow: from the menu state it hosts,
+    // joins or quick-matches the mission's session, and logs the map state and the crew.
+    bool sessionFlow = false;
+    std::string nickname;
 
     bool WantsScriptedClient() const { return !hostCode.empty() || !joinCode.empty() || publicGame; }
 };

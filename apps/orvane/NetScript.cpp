@@ -12,6 +12,13 @@
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/net/Networked.h"
+#include "engine/core/PlayerPrefs.h"
+#include "game/managers/GameManager.h"
+#include "game/managers/GameSessionRunner.h"
+#include "game/managers/PlayerNetworkData.h"
+#include "game/managers/PlayerRegistryManager.h"
+#include "game/managers/RoomCode.h"
+#include "game/managers/SceneStateManager.h"
 
 #include <algorithm>
 #include <map>
@@ -36,6 +43,8 @@ public:
     Networked<int> Value{this, "Value"};
     Networked<int> Target{this, "Target"};
 
+    // The game's start-up replaces the first scene; the probes stay with the session.
+    void Spawned() override { engine::Object::DontDestroyOnLoad(gameObject()); }
     void FixedUpdateNetwork() override {
         if (HasStateAuthority() && Value < Target) Value = Value + 1;
     }
@@ -178,6 +187,86 @@ private:
     double lastViewAt_ = -10;
 };
 
+
+// The game's own flow: waits for the menu state, enters the game by the scripted flags, then
+// logs what the match shows:
+//   NET entering game host=1 code=SPACE1
+//   NET map state=Pregame session=SPACE1 player=[Player:1] master=true
+//   NET crew players=1:Ana:0,2:Ben:1,3:Cid:2
+class ScriptedSessionFlow : public Behaviour {
+    ENGINE_COMPONENT(ScriptedSessionFlow)
+
+public:
+    NetOptions options;
+
+protected:
+    void Update() override {
+        SceneStateManager* scenes = SceneStateManager::Instance();
+        if (!entered_) {
+            if (!scenes || scenes->CurrentState() != SceneStateManager::SceneStateType::Menu || scenes->IsInitialLoad()) return;
+            entered_ = true;
+            using LoadingType = SceneStateManager::LoadingType;
+            if (options.publicGame) {
+                Debug::Log("NET entering game public");
+                SceneStateManager::EnterQuickPublicGame(0, nullptr, LoadingType::Launch);
+            } else {
+                bool host = !options.hostCode.empty();
+                // As the join screen does: upper-cased, '-' and blanks removed.
+                std::string given = host ? options.hostCode : options.joinCode;
+                std::string typed = RoomCode::NormalizeTypedCode(given);
+                const std::string& code = typed.empty() ? given : typed;
+                Debug::Log(Format("NET entering game host={0} code={1}", host ? 1 : 0, code));
+                SceneStateManager::EnterGame(host, host, code, 0, nullptr, LoadingType::Launch);
+            }
+            return;
+        }
+        Orvane::GameManager* gm = Orvane::GameManager::Instance();
+        Orvane::GameSessionRunner* session = Orvane::GameSessionRunner::Instance();
+        NetworkRunner* runner = session ? session->Runner() : nullptr;
+        if (!gm || !runner || !PlayerNetworkData::Local()) {
+            if (inMap_ && scenes && scenes->CurrentState() == SceneStateManager::SceneStateType::Menu) {
+                inMap_ = false;
+                Debug::Log("NET left the map");
+            }
+            return;
+        }
+        if (!inMap_) {
+            inMap_ = true;
+            auto* active = gm->StateMachine.Get() ? gm->StateMachine.Get()->ActiveState() : nullptr;
+            Debug::Log(Format("NET map state={0} session={1} player={2} master={3}",
+                              active ? std::string(active->ComponentTypeName()) : std::string("none"),
+                              runner->SessionInfo().Name(), runner->LocalPlayer().ToString(),
+                              Orvane::GameSessionRunner::IsMasterClient() ? "true" : "false"));
+        }
+        std::string crew = Crew();
+        double t = Time::realtimeSinceStartupAsDouble();
+        if ((crew != lastCrew_ && t - lastCrewAt_ >= 0.25) || t - lastCrewAt_ >= 2.0) {
+            Debug::Log("NET crew players=" + crew);
+            lastCrew_ = crew;
+            lastCrewAt_ = t;
+        }
+    }
+
+private:
+    static std::string Crew() {
+        auto* registry = Orvane::Managers::PlayerRegistryManager::Instance();
+        if (!registry) return {};
+        std::map<int, std::string> byPlayer;
+        for (const auto& ref : registry->Players)
+            if (PlayerNetworkData* data = ref.Get(); data && data->IsValid())
+                byPlayer[data->Player().raw] = Format("{0}:{1}:{2}", data->Player().raw, data->Nickname.Get().Value(),
+                                                      data->UniqueIndex.Get());
+        std::string out;
+        for (auto& [raw, text] : byPlayer) out += (out.empty() ? "" : ",") + text;
+        return out;
+    }
+
+    bool entered_ = false;
+    bool inMap_ = false;
+    std::string lastCrew_;
+    double lastCrewAt_ = -10;
+};
+
 } // namespace
 
 void RegisterNetProbes() {
@@ -196,6 +285,13 @@ void RegisterNetProbes() {
 }
 
 void StartScriptedClient(const NetOptions& options) {
+    if (!options.nickname.empty()) PlayerPrefs::SetString("nickname", options.nickname);
+    if (options.sessionFlow) {
+        auto* flow = GameObject::Create("ScriptedSessionFlow");
+        engine::Object::DontDestroyOnLoad(flow);
+        flow->AddComponent<ScriptedSessionFlow>()->options = options;
+        return;
+    }
     RegisterNetProbes();
     auto* go = GameObject::Create("ScriptedNetClient");
     engine::Object::DontDestroyOnLoad(go);

@@ -1,38 +1,25 @@
 // The game: loads the first scene from the content folder and runs frames until quit.
 #include "apps/orvane/NetCommandLine.h"
 #include "apps/orvane/NetScript.h"
+#include "apps/orvane/VoiceScript.h"
 #include "engine/assets/ContentFile.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/assets/ContentScenes.h"
 #include "engine/core/Application.h"
-#include "engine/input/InputSystem.h"
-#include "engine/input/InputTypes.h"
-#include "engine/kcc/KccRegistration.h"
-#include "engine/net/NetTypes.h"
+#include "engine/core/FramePacer.h"
 #include "engine/net/Transport.h"
 #include "engine/net/relay/InProcessNetwork.h"
-#include "engine/netfsm/NetfsmTypes.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/render/RenderTypes.h"
-#include "engine/ui/UITypes.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "engine/localization/LocalizationManager.h"
 #include "engine/platform/CredentialStore.h"
 #include "engine/platform/DeepLinkListener.h"
 #include "engine/platform/DeepLinks.h"
 #include "engine/platform/Reachability.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowSystem.h"
-#include "framework/async/MainThreadDispatcher.h"
-#include "framework/pools/DataAssetObjectPool.h"
-#include "framework/services/RuntimeAppServicesInitializer.h"
-#include "game/utilities/Registration.h"
-#include "framework/atoms/Atoms.h"
-#include "framework/ui/UICommon.h"
-#include "game/input/InputRegistration.h"
-#include "game/uicommon/Registration.h"
+#include "game/setup/GameSetup.h"
 
 #include <CLI/CLI.hpp>
 
@@ -41,7 +28,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <random>
-#include <thread>
 
 namespace {
 
@@ -57,25 +43,6 @@ struct Options {
     std::string scene;
     std::string deepLink;
 };
-
-// Every module's content types and start-up hooks, registered once per process.
-void RegisterGameTypes() {
-    engine::input::RegisterInputTypes();
-    engine::render::RegisterRenderTypes();
-    engine::ui::RegisterUITypes();
-    engine::net::RegisterNetTypes();
-    engine::netfsm::RegisterNetfsmTypes();
-    engine::kcc::RegisterKccTypes();
-    KestrumGames::Services::RegisterServicesTypes();
-    KestrumGames::Async::RegisterAsyncTypes();
-    AdvanceObjectpool::RegisterPoolTypes();
-    Orvane::RegisterUtilities();
-    KestrumGames::UI::Common::RegisterUICommonTypes();
-    KestrumGames::Atoms::RegisterAtomsTypes();
-    Orvane::Input::RegisterGameInputTypes();
-    KestrumGames::UI::Common::RegisterViewsTypes();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -89,6 +56,8 @@ int main(int argc, char** argv) {
     cli.add_option("--deep-link", opt.deepLink, "A link that opens the game (the desktop passes it)");
     orvane_app::NetOptions netOptions;
     orvane_app::AddNetOptions(cli, netOptions);
+    orvane_app::VoiceOptions voiceOptions;
+    orvane_app::AddVoiceOptions(cli, voiceOptions);
     CLI11_PARSE(cli, argc, argv);
 
     if (!opt.dataDir.empty()) engine::Application::SetPersistentDataPath(opt.dataDir);
@@ -115,8 +84,6 @@ int main(int argc, char** argv) {
     }
 
     engine::World world("game");
-    engine::input::InputSystem::Of(world);
-    engine::PhysicsWorld::Get(world);
     int exitCode = 0;
     {
         engine::World::Scope scope(world);
@@ -126,9 +93,8 @@ int main(int argc, char** argv) {
         auto deepLinkListener = opt.headless ? nullptr : engine::platform::DeepLinkListener::Start(world);
         engine::Random::InitState(static_cast<int>(std::random_device{}()));
         engine::Application::quitting().Add([] { engine::PlayerPrefs::Save(); });
-
-        // Terms and the culture of the chosen language are in place before the first scene.
-        engine::localization::LocalizationManager::InitializeIfNeeded();
+        // After the preferences store: the saved language is one of them.
+        Orvane::SetUpGameWorld(world);
 
         if (!opt.headless) {
             std::string why;
@@ -140,7 +106,10 @@ int main(int argc, char** argv) {
             }
         }
 
-        RegisterGameTypes();
+        // Sound on a device when there is a window; the null back end headless or without one.
+        engine::audio::AudioSystem::Install(world, !opt.headless);
+
+        Orvane::RegisterGameTypes();
         engine::RegisterContentScenes();
         if (!world.Start(opt.scene)) {
             engine::Debug::LogError("The first scene could not be loaded; quitting.");
@@ -152,11 +121,12 @@ int main(int argc, char** argv) {
             engine::Debug::Log("Deep link received from the command line.");
             engine::platform::DeepLinks::Activate(opt.deepLink);
         }
+        if (netOptions.WantsScriptedClient()) orvane_app::StartScriptedVoice(voiceOptions);
 
         using clock = std::chrono::steady_clock;
         const auto started = clock::now();
-        const auto frame = std::chrono::microseconds(1000000 / 60);
-        auto next = clock::now();
+        // The window's swap does not wait for the display yet, so nothing paces by vsync.
+        engine::FramePacer pacer;
         for (;;) {
             world.StepRealtime();
             double elapsed = std::chrono::duration<double>(clock::now() - started).count();
@@ -165,12 +135,7 @@ int main(int argc, char** argv) {
                 exitCode = engine::Application::exitCode();
                 break;
             }
-            next += frame;
-            auto now = clock::now();
-            if (next > now)
-                std::this_thread::sleep_until(next);
-            else
-                next = now;
+            pacer.Wait();
         }
         engine::Debug::Log("Quit after " + std::to_string(world.time().frameCount) + " frames.");
         world.Shutdown();

@@ -20,6 +20,9 @@ public:
     virtual void OnAfterLoad() {}
     // Before the fields are written.
     virtual void OnBeforeSave() {}
+    // An object inside the asset, named by the "#name" end of a content path
+    // ("audio/Main.mixer.json#Music"); null when it has none of that name.
+    virtual Object* FindSubObject(const std::string&) { return nullptr; }
     // The qualified C++ name; set by ENGINE_ASSET.
     virtual const char* AssetTypeName() const { return "engine::Asset"; }
 

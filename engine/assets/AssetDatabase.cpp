@@ -2,12 +2,15 @@
 
 #include "engine/assets/ObjectReader.h"
 #include "engine/assets/TypeRegistry.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 
@@ -107,7 +110,31 @@ Object* LoadPrefabDocument(AssetStore& store, const std::string& path, const nlo
     return go;
 }
 
+std::mutex& ImporterMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::map<std::string, AssetDatabase::FileImporter>& Importers() {
+    static std::map<std::string, AssetDatabase::FileImporter> importers;
+    return importers;
+}
+
+AssetDatabase::FileImporter ImporterFor(const std::string& path) {
+    auto dot = path.find_last_of("./");
+    if (dot == std::string::npos || path[dot] != '.') return nullptr;
+    std::string ext = path.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::lock_guard lock(ImporterMutex());
+    auto it = Importers().find(ext);
+    return it == Importers().end() ? nullptr : it->second;
+}
+
 } // namespace
+
+void AssetDatabase::RegisterImporter(const std::string& extension, FileImporter importer) {
+    std::lock_guard lock(ImporterMutex());
+    Importers()[extension] = importer;
+}
 
 Object* AssetDatabase::LoadObject(const std::string& path) {
     std::string key, why;
@@ -117,7 +144,30 @@ Object* AssetDatabase::LoadObject(const std::string& path) {
     }
     auto& store = Store();
     if (auto it = store.byPath.find(key); it != store.byPath.end()) return it->second;
+    if (auto hash = key.find('#'); hash != std::string::npos) {
+        auto* owner = dynamic_cast<Asset*>(LoadObject(key.substr(0, hash)));
+        if (!owner) return nullptr;
+        Object* sub = owner->FindSubObject(key.substr(hash + 1));
+        if (!sub) {
+            Debug::LogError(ContentFilePath(key.substr(0, hash)) + ": has nothing named '" + key.substr(hash + 1) + "'");
+            return nullptr;
+        }
+        Remember(store, key, sub);
+        return sub;
+    }
     std::string error;
+    if (auto importer = ImporterFor(key)) {
+        auto made = importer(key, error);
+        if (!made) {
+            Debug::LogError(error);
+            return nullptr;
+        }
+        if (made->name().empty()) made->SetName(SceneRegistry::NameFromPath(key));
+        SetAssetPath(*made, key);
+        Asset* asset = Keep(std::move(made));
+        Remember(store, key, asset);
+        return asset;
+    }
     auto doc = ReadContentFile(key, error);
     if (!doc) {
         Debug::LogError(error);

@@ -33,6 +33,12 @@ public:
     }
     static GameObject* LoadPrefab(const std::string& path) { return Load<GameObject>(path); }
 
+    // Files that are not JSON documents (sounds) are read by the importer of their
+    // extension (".wav", lower case), which makes the asset or answers null with `error`
+    // set. Registering an extension again replaces its importer.
+    using FileImporter = std::unique_ptr<Asset> (*)(const std::string& contentPath, std::string& error);
+    static void RegisterImporter(const std::string& extension, FileImporter importer);
+
     // The content path an asset or prefab template came from; empty otherwise.
     static std::string PathOf(const Object* object);
     // Whether an object is a prefab template (or part of one) of the current world.

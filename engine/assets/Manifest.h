@@ -1,7 +1,7 @@
 #pragma once
 // A manifest list: assets whose positions are the 16-bit ids sent on the network.
 // Authored as a JSON array of {"asset": "path"} entries.
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <cstdint>
 #include <string>

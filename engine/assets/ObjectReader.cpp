@@ -3,6 +3,7 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Instantiate.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #include "engine/core/AnimationCurve.h"
 
 #include "engine/core/Exceptions.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <algorithm>
 #include <cmath>

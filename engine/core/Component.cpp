@@ -18,4 +18,21 @@ bool Component::isActiveAndEnabled() const {
     return IsAlive() && enabledSeen_ && gameObject_ && gameObject_->activeInHierarchy();
 }
 
+const Component::ComponentList& Component::ObjectComponents() const { return gameObject_->components(); }
+
+void Component::SearchComponents(Search where, bool includeInactive, bool (*fn)(Component*, void*),
+                                 void* context) const {
+    auto offer = [&](const GameObject& go) {
+        for (auto& c : go.components())
+            if (fn(c.get(), context)) return true;
+        return false;
+    };
+    if (where == Search::Children) {
+        gameObject_->VisitHierarchy(includeInactive, [&](const GameObject& go) { return !offer(go); });
+        return;
+    }
+    for (const GameObject* go = gameObject_; go; go = go->parentObject())
+        if ((includeInactive || go->activeInHierarchy()) && offer(*go)) return;
+}
+
 } // namespace engine

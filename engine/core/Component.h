@@ -60,6 +60,9 @@ protected:
     virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // Engine clean-up that must precede every OnDestroy of the object and its children,
+    // whatever the component order (a networked object despawns here). Not a game hook.
+    virtual void OnDestroyStarting() {}
     virtual void OnApplicationQuit() {}
     virtual void OnApplicationPause(bool) {}
     virtual void OnApplicationFocus(bool) {}
@@ -70,6 +73,17 @@ private:
     friend class World;
     friend class GameObject;
     friend class Transform;
+
+    // The lookups work on these, so this header needs GameObject only by name.
+    enum class Search { Children, Parents };
+    using ComponentList = std::vector<std::unique_ptr<Component>>;
+    const ComponentList& ObjectComponents() const;
+    // Offers each component in lookup order to fn until it answers true: children depth
+    // first from this object, parents from this object up to the root.
+    void SearchComponents(Search where, bool includeInactive, bool (*fn)(Component*, void*), void* context) const;
+    template <class T> T* FindComponent(Search where, bool includeInactive) const;
+    template <class T> std::vector<T*> CollectComponents(Search where, bool includeInactive) const;
+
     GameObject* gameObject_ = nullptr;
     bool awoken_ = false;
     bool started_ = false;
@@ -84,20 +98,59 @@ public:                                                                         
     std::unique_ptr<::engine::Component> CreateSame() const override {                      \
         return std::make_unique<Type>();                                                    \
     }                                                                                       \
-    const char* ComponentTypeName() const override { return ::engine::detail::QualifiedName<Type>(); } \
+    const char* ComponentTypeName() const override { return ::engine::detail::CppTypeName<Type>(); } \
                                                                                             \
 private:
 
-namespace detail {
-// The qualified C++ name of T as a C string.
 template <class T>
-const char* QualifiedName() {
-    static const std::string name(TypeName<T>());
-    return name.c_str();
+T* Component::GetComponent() const {
+    for (auto& c : ObjectComponents())
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
 }
-} // namespace detail
+template <class T>
+bool Component::TryGetComponent(T*& out) const {
+    out = GetComponent<T>();
+    return out != nullptr;
+}
+template <class T>
+std::vector<T*> Component::GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : ObjectComponents())
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}
+template <class T>
+T* Component::FindComponent(Search where, bool includeInactive) const {
+    T* found = nullptr;
+    SearchComponents(
+        where, includeInactive,
+        [](Component* c, void* out) { return (*static_cast<T**>(out) = dynamic_cast<T*>(c)) != nullptr; }, &found);
+    return found;
+}
+template <class T>
+std::vector<T*> Component::CollectComponents(Search where, bool includeInactive) const {
+    std::vector<T*> found;
+    SearchComponents(
+        where, includeInactive,
+        [](Component* c, void* out) {
+            if (auto* t = dynamic_cast<T*>(c)) static_cast<std::vector<T*>*>(out)->push_back(t);
+            return false;
+        },
+        &found);
+    return found;
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return FindComponent<T>(Search::Children, includeInactive);
+}
+template <class T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+    return CollectComponents<T>(Search::Children, includeInactive);
+}
+template <class T>
+T* Component::GetComponentInParent(bool includeInactive) const {
+    return FindComponent<T>(Search::Parents, includeInactive);
+}
 
 } // namespace engine
-
-// The component lookups forward to the object: their definitions need GameObject whole.
-#include "engine/core/GameObject.h"

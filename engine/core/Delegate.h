@@ -5,7 +5,12 @@
 // - made from a free function: equal when the function is the same;
 // - made from a lambda or other functor: only equal to its own copies.
 // Empty delegates are equal to each other. The delegate does not keep its object alive.
+// Bound to an engine object it holds the object's liveness link: once the object is gone
+// the delegate is dead (IsTargetAlive() false), calling it raises MissingReferenceException
+// and events skip and drop it. Two delegates of one address but different objects (an
+// address reused after a destroy) are not equal.
 #include "engine/core/Exceptions.h"
+#include "engine/core/Object.h"
 
 #include <array>
 #include <atomic>
@@ -13,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -95,6 +101,7 @@ public:
         fn_ = [object, method](Args... args) -> R { return std::invoke(method, object, std::forward<Args>(args)...); };
         id_ = detail::DelegateIdentity::Of(detail::DelegateIdentity::Kind::Method, detail::IdentityAddress(object),
                                            method);
+        HoldLink(object);
     }
 
     template <class Obj, class C, class MR, class... MArgs>
@@ -105,6 +112,7 @@ public:
         fn_ = [object, method](Args... args) -> R { return std::invoke(method, object, std::forward<Args>(args)...); };
         id_ = detail::DelegateIdentity::Of(detail::DelegateIdentity::Kind::Method, detail::IdentityAddress(object),
                                            method);
+        HoldLink(object);
     }
 
     // Any other callable: a free function keeps its identity; a functor gets a new one.
@@ -122,10 +130,16 @@ public:
 
     explicit operator bool() const { return static_cast<bool>(fn_); }
 
-    // NullReferenceException when empty.
+    // False once the engine object it is bound to has been destroyed; true otherwise.
+    bool IsTargetAlive() const { return !link_ || link_->object != nullptr; }
+
+    // NullReferenceException when empty, MissingReferenceException when its object is gone.
     template <class... A>
     R operator()(A&&... args) const {
         if (!fn_) throw NullReferenceException("The delegate is empty.");
+        if (!IsTargetAlive())
+            throw MissingReferenceException("The object of this delegate has been destroyed "
+                                            "but you are still trying to call it.");
         return fn_(std::forward<A>(args)...);
     }
     template <class... A>
@@ -136,9 +150,14 @@ public:
     // The bound object of a member delegate, else null.
     const void* Target() const { return id_.kind == detail::DelegateIdentity::Kind::Method ? id_.target : nullptr; }
 
-    friend bool operator==(const Delegate& a, const Delegate& b) { return a.id_ == b.id_; }
+    friend bool operator==(const Delegate& a, const Delegate& b) { return a.id_ == b.id_ && a.link_ == b.link_; }
 
 private:
+    template <class Obj>
+    void HoldLink(const Obj* object) {
+        if constexpr (std::is_base_of_v<Object, Obj>) link_ = static_cast<const Object*>(object)->link();
+    }
+
     template <class P>
     void BindFunction(P function) {
         if (!function) return;
@@ -148,6 +167,7 @@ private:
 
     std::function<R(Args...)> fn_;
     detail::DelegateIdentity id_;
+    std::shared_ptr<const ObjectLink> link_;
 };
 
 template <class... Args>

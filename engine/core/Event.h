@@ -1,7 +1,8 @@
 #pragma once
 // Multicast events of delegates. Adding and removing are thread-safe; Invoke calls a
 // snapshot in order, so changes made while it runs take effect from the next Invoke. An
-// exception from a handler leaves Invoke and the later handlers do not run.
+// exception from a handler leaves Invoke and the later handlers do not run. A handler whose
+// engine object is gone is skipped and dropped from the list.
 #include "engine/core/Delegate.h"
 
 #include <algorithm>
@@ -76,12 +77,26 @@ public:
     void Invoke(Args... args) const {
         auto items = Items();
         if (!items) return;
-        for (const auto& handler : *items) handler(args...);
+        if (std::any_of(items->begin(), items->end(), [](const Handler& h) { return !h.IsTargetAlive(); }))
+            items = DropDead();
+        if (!items) return;
+        // A handler may destroy the object of a later one: each is checked when its turn comes.
+        for (const auto& handler : *items)
+            if (handler.IsTargetAlive()) handler(args...);
     }
 
 private:
+    Snapshot DropDead() const {
+        std::lock_guard lock(mutex_);
+        if (!items_) return items_;
+        auto next = std::make_shared<std::vector<Handler>>(*items_);
+        std::erase_if(*next, [](const Handler& h) { return !h.IsTargetAlive(); });
+        items_ = std::move(next);
+        return items_;
+    }
+
     mutable std::mutex mutex_;
-    Snapshot items_;
+    mutable Snapshot items_; // Invoke, though const, drops dead handlers
 };
 
 } // namespace detail

@@ -122,17 +122,4 @@ private:
     int sceneHandle_ = 0;
 };
 
-template <class T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
-template <class T> bool Component::TryGetComponent(T*& out) const { return gameObject_->TryGetComponent(out); }
-template <class T> T* Component::GetComponentInChildren(bool inc) const {
-    return gameObject_->GetComponentInChildren<T>(inc);
-}
-template <class T> T* Component::GetComponentInParent(bool inc) const {
-    return gameObject_->GetComponentInParent<T>(inc);
-}
-template <class T> std::vector<T*> Component::GetComponents() const { return gameObject_->GetComponents<T>(); }
-template <class T> std::vector<T*> Component::GetComponentsInChildren(bool inc) const {
-    return gameObject_->GetComponentsInChildren<T>(inc);
-}
-
 } // namespace engine

@@ -1,6 +1,6 @@
 #include "engine/core/Gradient.h"
 
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <algorithm>
 

@@ -7,6 +7,7 @@
 namespace engine {
 
 Object::Object() : world_(&World::Require()), link_(std::make_shared<ObjectLink>()) {
+    world_->RequireOwnerThread("Making an object");
     instanceId_ = world_->NextInstanceId();
     link_->object = this;
 }

@@ -1,6 +1,7 @@
 #include "engine/core/Reflect.h"
 
 #include "engine/core/Exceptions.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 

@@ -24,6 +24,7 @@
 #include "engine/core/Exceptions.h"
 #include "engine/core/MainThreadContext.h"
 #include "engine/core/ThreadPool.h"
+#include "engine/core/WorldLocal.h"
 
 #include <atomic>
 #include <chrono>
@@ -198,7 +199,11 @@ bool SuspendUntil(TaskStateBase& state, std::coroutine_handle<P> h, bool useCont
         state.OnCompleted([owner, handle = context->Handle()] { handle.Post([owner] { owner->Resume(); }); });
         return true;
     }
-    std::function<void()> resume = [owner] { owner->Resume(); };
+    // Resumed on whichever thread completes the state: the awaiting code keeps its world.
+    std::function<void()> resume = [owner, world = CarriedWorld::Capture()] {
+        CarriedWorld::Scope scope(world);
+        owner->Resume();
+    };
     if (state.TryOnCompleted(resume)) return true;
     owner->Release();
     return false;

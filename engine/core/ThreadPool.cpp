@@ -1,6 +1,7 @@
 #include "engine/core/ThreadPool.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/WorldLocal.h"
 
 #include <algorithm>
 
@@ -32,10 +33,15 @@ ThreadPool::~ThreadPool() {
 
 void ThreadPool::Post(std::function<void()> work) {
     if (!work) return;
+    // The work sees the world of the thread that queued it.
+    std::function<void()> carried = [world = CarriedWorld::Capture(), work = std::move(work)] {
+        CarriedWorld::Scope scope(world);
+        work();
+    };
     {
         std::lock_guard lock(mutex_);
-        if (stopping_) return; // `work` is destroyed by the caller, outside the lock
-        queue_.push_back(std::move(work));
+        if (stopping_) return; // `carried` is destroyed by the caller, outside the lock
+        queue_.push_back(std::move(carried));
     }
     wake_.notify_one();
 }

@@ -20,7 +20,8 @@ public:
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
 
-    // Queues `work`; from any thread. After shutdown has begun the work is dropped.
+    // Queues `work`; from any thread. The work runs with the world current where it was
+    // queued (none when that world is gone). After shutdown has begun the work is dropped.
     // An exception leaving `work` goes to the exception log.
     void Post(std::function<void()> work);
 

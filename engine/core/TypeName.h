@@ -156,6 +156,14 @@ constexpr std::string_view TypeName() {
     return std::string_view(Text::text.data(), Text::size);
 }
 
+namespace detail {
+// TypeName<T>() as a C string with static storage ("Orvane::RoomSO").
+template <class T>
+constexpr const char* CppTypeName() {
+    return TypeNameText<T>::text.data();
+}
+} // namespace detail
+
 // T's own name without its namespaces and enclosing classes (template arguments kept).
 template <class T>
 constexpr std::string_view ShortTypeName() {

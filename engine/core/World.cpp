@@ -12,8 +12,6 @@
 namespace engine {
 namespace {
 
-thread_local World* t_currentWorld = nullptr;
-
 struct StartupHooks {
     std::mutex mutex;
     std::vector<std::pair<StartupStage, void (*)()>> hooks;
@@ -66,7 +64,8 @@ bool RegisterStartupHook(StartupStage stage, void (*hook)()) {
 // ---- World: construction and scope ----
 
 World::World(std::string name)
-    : name_(std::move(name)),
+    : name_(std::move(name)), anchor_(std::make_shared<detail::WorldAnchor>(this, &store_)),
+      owner_(std::this_thread::get_id()),
       mainThread_(std::make_unique<MainThreadContext>()),
       timers_(std::make_unique<TimerQueue>([this] { return time_.realtimeSinceStartup; })),
       routines_(std::make_unique<RoutineRunner>(*this)) {
@@ -84,19 +83,34 @@ World::~World() {
     Shutdown();
 }
 
-World* World::Current() { return t_currentWorld; }
+World* World::Current() {
+    auto* anchor = detail::CurrentWorldAnchor();
+    return anchor ? anchor->world : nullptr;
+}
 
 World& World::Require() {
-    if (!t_currentWorld) throw InvalidOperationException("No world is current on this thread.");
-    return *t_currentWorld;
+    World* world = Current();
+    if (!world) throw InvalidOperationException("No world is current on this thread.");
+    return *world;
+}
+
+bool World::IsOwnerThread() const { return owner_.load() == std::this_thread::get_id(); }
+
+void World::SetOwnerThread(std::thread::id owner) {
+    owner_.store(owner);
+    mainThread_->SetOwnerThread(owner);
+}
+
+void World::RequireOwnerThread(const char* what) const {
+    if (!IsOwnerThread())
+        throw InvalidOperationException(std::string(what) + " of world '" + name_ +
+                                        "' must run on its owner thread (the thread that made it, or the one "
+                                        "given to SetOwnerThread).");
 }
 
 World::Scope::Scope(World& world)
-    : previous_(t_currentWorld), store_(&world.store_), context_(world.mainThread_.get()),
-      timers_(world.timers_.get()) {
-    t_currentWorld = &world;
-}
-World::Scope::~Scope() { t_currentWorld = previous_; }
+    : store_(world.anchor_.get()), context_(world.mainThread_.get()), timers_(world.timers_.get()) {}
+World::Scope::~Scope() = default;
 
 void World::AddSystemImpl(std::type_index type, std::unique_ptr<WorldSystem> system) {
     systemsByType_[type] = system.get();
@@ -155,13 +169,13 @@ void World::AdvanceClock(float unscaledDelta) {
 }
 
 void World::Step(float unscaledDelta) {
+    RequireOwnerThread("A frame");
     Scope scope(*this);
     if (shutDown_) return;
     if (!started_) {
         started_ = true;
         lastRealStep_ = std::chrono::steady_clock::now();
     }
-    mainThread_->SetOwnerThread(std::this_thread::get_id());
     AdvanceClock(unscaledDelta);
     ForEachSystem([](WorldSystem& s) { s.EarlyUpdate(); });
     ProcessSceneRequests();
@@ -410,7 +424,10 @@ void World::DestroyComponentNow(Component* c) {
     GameObject* go = c->gameObject();
     DisableComponent(c);
     if (auto* b = dynamic_cast<Behaviour*>(c)) routines_->StopAllFor(b);
-    if (c->awoken_) Guarded(c, [&] { c->OnDestroy(); });
+    if (c->awoken_) {
+        Guarded(c, [&] { c->OnDestroyStarting(); });
+        Guarded(c, [&] { c->OnDestroy(); });
+    }
     c->DestroyNow();
     for (auto& slot : pendingStart_)
         if (slot == c) slot = nullptr;
@@ -431,6 +448,11 @@ void World::DestroyGameObjectNow(GameObject* go) {
         subtree.push_back(const_cast<GameObject*>(&g));
         return true;
     });
+    for (auto* g : subtree)
+        for (size_t i = 0; i < g->components_.size(); ++i) {
+            Component* c = g->components_[i].get();
+            if (c->awoken_ && c->IsAlive()) Guarded(c, [&] { c->OnDestroyStarting(); });
+        }
     for (auto* g : subtree)
         for (size_t i = 0; i < g->components_.size(); ++i) {
             Component* c = g->components_[i].get();

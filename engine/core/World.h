@@ -12,11 +12,13 @@
 #include "engine/core/WorldLocal.h"
 #include "engine/core/WorldSystem.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -49,11 +51,17 @@ public:
         Scope& operator=(const Scope&) = delete;
 
     private:
-        World* previous_;
         WorldStoreScope store_;
         MainThreadContext::Scope context_;
         TimerQueue::Scope timers_;
     };
+
+    // Frames and object creation run on the owner thread only: the thread that made the
+    // world, until it is handed to another (before that one steps it).
+    bool IsOwnerThread() const;
+    void SetOwnerThread(std::thread::id owner);
+    // InvalidOperationException naming `what` when called off the owner thread.
+    void RequireOwnerThread(const char* what) const;
 
     const std::string& name() const { return name_; }
     WorldLocalStore& store() { return store_; }
@@ -170,6 +178,8 @@ private:
 
     std::string name_;
     WorldLocalStore store_;
+    std::shared_ptr<detail::WorldAnchor> anchor_;
+    std::atomic<std::thread::id> owner_;
     TimeState time_;
     std::unique_ptr<MainThreadContext> mainThread_;
     std::unique_ptr<TimerQueue> timers_;

@@ -1,5 +1,7 @@
 #include "engine/input/InputIconsTextPrompt.h"
 
+#include "engine/core/FieldCodecs.h"
+
 namespace engine::input {
 
 void InputIconsTextPrompt::SetText(std::string text, bool raiseChangeEvent) {
@@ -8,3 +10,7 @@ void InputIconsTextPrompt::SetText(std::string text, bool raiseChangeEvent) {
 }
 
 } // namespace engine::input
+
+void engine::input::InputIconsTextPrompt::Reflect(engine::FieldVisitor& v) {
+    v("text", text_);
+}

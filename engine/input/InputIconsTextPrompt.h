@@ -18,7 +18,7 @@ public:
 
     Event<InputIconsTextPrompt*> onTextChanged;
 
-    void Reflect(FieldVisitor& v) override { v("text", text_); }
+    void Reflect(FieldVisitor& v) override;
 
 private:
     std::string text_;

@@ -1,13 +1,13 @@
 #include "engine/input/InputText.h"
 
+#include "engine/core/AsciiCase.h"
+
 #include <cstdint>
 #include <random>
 
 namespace engine::input::text {
 
 namespace {
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
 std::string_view StripBraces(std::string_view s) {
     s = Trim(s);
     if (s.size() >= 2 && s.front() == '{' && s.back() == '}') s = s.substr(1, s.size() - 2);
@@ -18,14 +18,8 @@ std::string_view StripBraces(std::string_view s) {
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
+        if (engine::AsciiLower(a[i]) != engine::AsciiLower(b[i])) return false;
     return true;
-}
-
-std::string ToLower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = Lower(c);
-    return out;
 }
 
 std::string_view Trim(std::string_view s) {
@@ -43,7 +37,7 @@ bool GlobMatch(std::string_view pattern, std::string_view name) {
         if (p < pattern.size() && pattern[p] == '*') {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() && Lower(pattern[p]) == Lower(name[n])) {
+        } else if (p < pattern.size() && engine::AsciiLower(pattern[p]) == engine::AsciiLower(name[n])) {
             ++p;
             ++n;
         } else if (starP != std::string_view::npos) {

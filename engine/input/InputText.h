@@ -8,7 +8,6 @@
 namespace engine::input::text {
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
-std::string ToLower(std::string_view s);
 std::string_view Trim(std::string_view s);
 // Glob match where '*' stands for any run of characters (also none), case-insensitive.
 bool GlobMatch(std::string_view pattern, std::string_view name);

@@ -1,5 +1,6 @@
 #include "engine/input/OnScreenControl.h"
 
+#include "engine/core/AsciiCase.h"
 #include "engine/core/Log.h"
 #include "engine/core/WorldLocal.h"
 #include "engine/input/InputControlPath.h"
@@ -48,7 +49,7 @@ void OnScreenControl::SetupControl() {
         return;
     }
     auto& system = InputSystem::Current();
-    auto& shared = SharedDevices()[text::ToLower(layout)];
+    auto& shared = SharedDevices()[AsciiLower(layout)];
     if (!shared.device || !shared.device->added()) {
         try {
             shared.device = system.AddDevice(layout, "OnScreen" + layout);

@@ -1,6 +1,6 @@
 #include "engine/kcc/EnvironmentProcessor.h"
 
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/kcc/CharacterController.h"
 
 #include <algorithm>

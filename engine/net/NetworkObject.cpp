@@ -1,6 +1,6 @@
 #include "engine/net/NetworkObject.h"
 
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/net/NetworkRunner.h"
@@ -43,7 +43,7 @@ void NetworkObject::Reflect(FieldVisitor& v) {
     v("AllowStateAuthorityOverride", AllowStateAuthorityOverride);
 }
 
-void NetworkObject::OnDestroy() {
+void NetworkObject::OnDestroyStarting() {
     if (valid_ && runner_) runner_->ObjectDestroyed(*this);
 }
 

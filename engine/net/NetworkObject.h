@@ -59,7 +59,8 @@ public:
     void Reflect(FieldVisitor& v) override;
 
 protected:
-    void OnDestroy() override;
+    // Despawns before any component of the object hears OnDestroy.
+    void OnDestroyStarting() override;
 
 private:
     friend class NetworkBehaviour;

@@ -1,5 +1,6 @@
 #include "engine/net/NetworkRunner.h"
 
+#include "engine/core/AsciiCase.h"
 #include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -8,9 +9,9 @@
 #include "engine/core/World.h"
 #include "engine/core/WorldLocal.h"
 #include "engine/net/Protocol.h"
+#include "engine/net/RunnerWire.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace engine::net {
 
@@ -45,11 +46,6 @@ constexpr double kStartTimeout = 10.0;
 
 double RealNow() { return Time::realtimeSinceStartupAsDouble(); }
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 } // namespace
 
 struct NetworkRunner::RegionQuery {
@@ -60,7 +56,7 @@ struct NetworkRunner::RegionQuery {
 
 // ---- construction and registry ----
 
-NetworkRunner::NetworkRunner() { session_.runner_ = this; }
+NetworkRunner::NetworkRunner() : wire_(std::make_unique<WireState>()) { session_.runner_ = this; }
 
 NetworkRunner::~NetworkRunner() {
     auto* store = World::Current() ? &WorldStatic<RunnerRegistry>().runners : nullptr;
@@ -127,7 +123,7 @@ void NetworkRunner::StartSingle() {
     tick_ = 0;
     session_.valid_ = true;
     session_.name_ = args_.SessionName.empty() ? std::string("single-player") : args_.SessionName;
-    session_.region_ = Lower(args_.CustomAppSettings.FixedRegion);
+    session_.region_ = engine::AsciiLower(args_.CustomAppSettings.FixedRegion);
     session_.visible_ = false;
     session_.open_ = false;
     session_.playerCount_ = 1;
@@ -166,7 +162,7 @@ void NetworkRunner::BeginShared() {
     wire::Writer w(wire::Msg::Join);
     w.U16(wire::kProtocolVersion);
     w.Str(args_.CustomAppSettings.AppVersion);
-    w.Str(Lower(args_.CustomAppSettings.FixedRegion));
+    w.Str(engine::AsciiLower(args_.CustomAppSettings.FixedRegion));
     w.Str(args_.SessionName);
     w.U8(static_cast<std::uint8_t>(args_.MatchmakingMode));
     w.Bool(args_.EnableClientSessionCreation);

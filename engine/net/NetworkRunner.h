@@ -21,7 +21,6 @@
 #include "engine/net/NetworkRunnerCallbacks.h"
 #include "engine/net/NetworkSpawnOp.h"
 #include "engine/net/PlayerRef.h"
-#include "engine/net/Protocol.h"
 #include "engine/net/Rpc.h"
 #include "engine/net/SessionInfo.h"
 #include "engine/net/ShutdownReason.h"
@@ -34,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -44,6 +44,14 @@ namespace engine::net {
 namespace detail {
 class RpcBase;
 }
+// The wire protocol stays inside the runner's sources (RunnerWire.h); a channel's user
+// names its message kind from engine/net/Protocol.h.
+namespace wire {
+enum class Msg : std::uint8_t;
+class Reader;
+struct ObjectRecord;
+struct StateEntry;
+} // namespace wire
 
 class NetworkRunner : public Behaviour {
     ENGINE_COMPONENT(NetworkRunner)
@@ -167,6 +175,14 @@ public:
 
     TransportStats ConnectionStats() const;
 
+    // ---- Other channels (voice) ----
+    // A message of a kind the runner does not read itself goes to the handler set for its
+    // kind (whole, type byte included); an empty handler removes it.
+    using MessageHandler = std::function<void(std::span<const std::uint8_t>)>;
+    void SetMessageHandler(wire::Msg type, MessageHandler handler);
+    // Queues a message for the service while running in shared mode; false otherwise.
+    bool SendChannelMessage(std::vector<std::uint8_t> message);
+
     // The world's network system calls these each frame.
     void NetworkStep();
     void RenderStep();
@@ -196,6 +212,7 @@ private:
         NetworkSpawnOp op;
     };
     struct RegionQuery;
+    struct WireState; // RunnerWire.h
 
     // Session (NetworkRunner.cpp)
     void BeginShared();
@@ -317,13 +334,14 @@ private:
     bool sceneLoaded_ = false;
     bool sceneObjectsKnown_ = false;
     bool sceneObjectsAttached_ = false;
-    std::map<std::uint32_t, wire::ObjectRecord> pendingScene_;
+    std::unique_ptr<WireState> wire_;
     std::vector<Ref<NetworkObject>> sceneCandidates_;
 
     NetworkInput input_;
     bool hasInput_ = false;
 
     std::vector<CallbackEntry> callbacks_;
+    std::map<wire::Msg, MessageHandler> messageHandlers_;
 };
 
 } // namespace engine::net

@@ -4,7 +4,7 @@
 // start value (the value the state authority writes when the object spawns).
 //
 //     void Reflect(FieldVisitor& v) override { v("Health", Health); }
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/net/NetworkString.h"
 #include "engine/net/Networked.h"
 #include "engine/net/PlayerRef.h"

@@ -22,6 +22,8 @@ const char* MsgName(Msg type) {
     case Msg::SetInputAuthority: return "SetInputAuthority";
     case Msg::Rpc: return "Rpc";
     case Msg::SetPlayerObject: return "SetPlayerObject";
+    case Msg::SetInterestGroups: return "SetInterestGroups";
+    case Msg::Voice: return "Voice";
     case Msg::Regions: return "Regions";
     case Msg::JoinRefused: return "JoinRefused";
     case Msg::Joined: return "Joined";
@@ -39,6 +41,7 @@ const char* MsgName(Msg type) {
     case Msg::RpcRelay: return "RpcRelay";
     case Msg::PlayerObject: return "PlayerObject";
     case Msg::Disconnect: return "Disconnect";
+    case Msg::VoiceRelay: return "VoiceRelay";
     }
     return "unknown";
 }
@@ -68,6 +71,12 @@ void Writer::Str(std::string_view v) {
     if (v.size() > kMaxStringBytes) throw ArgumentException("The text is too long for a network message.", "v");
     U16(static_cast<std::uint16_t>(v.size()));
     bytes_.insert(bytes_.end(), v.begin(), v.end());
+}
+
+void Writer::Bytes(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() > 0xFFFF) throw ArgumentException("The bytes are too many for a network message.", "bytes");
+    U16(static_cast<std::uint16_t>(bytes.size()));
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
 }
 
 void Writer::Vec3(Vector3 v) {
@@ -171,6 +180,15 @@ std::string Reader::Str() {
     std::string s(reinterpret_cast<const char*>(bytes_.data() + pos_), n);
     pos_ += n;
     return s;
+}
+
+std::vector<std::uint8_t> Reader::Bytes(size_t maxCount) {
+    std::uint16_t n = U16();
+    if (n > maxCount) throw MalformedMessage("too many bytes");
+    Need(n);
+    std::vector<std::uint8_t> out(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_), bytes_.begin() + static_cast<std::ptrdiff_t>(pos_ + n));
+    pos_ += n;
+    return out;
 }
 
 Vector3 Reader::Vec3() {

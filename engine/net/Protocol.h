@@ -17,12 +17,15 @@
 
 namespace engine::net::wire {
 
-inline constexpr std::uint16_t kProtocolVersion = 1;
+// 2: voice (interest groups, voice frames and their relay).
+inline constexpr std::uint16_t kProtocolVersion = 2;
 // Largest message either side accepts (a late joiner's snapshot is the big one).
 inline constexpr size_t kMaxMessageBytes = 8u << 20;
 inline constexpr size_t kMaxStringBytes = 256;
 inline constexpr std::uint32_t kMaxObjectWords = 1u << 16;
 inline constexpr size_t kMaxProperties = 64;
+// Largest voice payload (one compressed frame with its header).
+inline constexpr size_t kMaxVoiceBytes = 512;
 
 enum class Msg : std::uint8_t {
     // peer -> service
@@ -41,6 +44,8 @@ enum class Msg : std::uint8_t {
     SetInputAuthority,
     Rpc,
     SetPlayerObject,
+    SetInterestGroups,
+    Voice,
     // service -> peer
     Regions = 64,
     JoinRefused,
@@ -59,6 +64,7 @@ enum class Msg : std::uint8_t {
     RpcRelay,
     PlayerObject,
     Disconnect,
+    VoiceRelay,
 };
 
 const char* MsgName(Msg type);
@@ -106,6 +112,8 @@ public:
     void Words(const std::vector<std::uint32_t>& words) { Words(words.data(), words.size()); }
     void RawWords(const std::uint32_t* words, size_t count);
     void Properties(const SessionProperties& properties);
+    // A count, then the bytes (at most 65535).
+    void Bytes(std::span<const std::uint8_t> bytes);
     size_t Size() const { return bytes_.size(); }
     std::vector<std::uint8_t> Take() { return std::move(bytes_); }
 
@@ -135,6 +143,8 @@ public:
     // `count` words without a count prefix.
     void RawWords(std::uint32_t* out, size_t count);
     SessionProperties Properties();
+    // Raises MalformedMessage for more than `maxCount` bytes.
+    std::vector<std::uint8_t> Bytes(size_t maxCount);
     size_t Remaining() const { return bytes_.size() - pos_; }
     // Raises MalformedMessage when bytes are left over.
     void End() const;

@@ -5,6 +5,7 @@
 #include "engine/core/TypeName.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/net/Protocol.h"
+#include "engine/net/RunnerWire.h"
 #include "engine/net/Rpc.h"
 
 #include <algorithm>
@@ -52,6 +53,10 @@ void NetworkRunner::HandleMessage(const std::vector<std::uint8_t>& bytes) {
         case wire::Msg::PlayerObject: OnPlayerObject(r); break;
         case wire::Msg::Disconnect: OnDisconnect(r); break;
         default:
+            if (auto it = messageHandlers_.find(type); it != messageHandlers_.end()) {
+                it->second(bytes);
+                break;
+            }
             Debug::LogWarning(Format("NetworkRunner: refused a message of unknown kind {0}", static_cast<int>(type)), this);
             break;
         }
@@ -113,7 +118,7 @@ void NetworkRunner::OnJoined(wire::Reader& r) {
 
     for (auto& rec : records) {
         if (rec.scene)
-            pendingScene_[rec.id.Raw] = std::move(rec);
+            wire_->pendingScene[rec.id.Raw] = std::move(rec);
         else
             SpawnFromRecord(rec);
         if (state_ != RunnerState::Running) return;
@@ -197,7 +202,7 @@ void NetworkRunner::OnSceneObjects(wire::Reader& r) {
     sceneObjectsKnown_ = true;
     for (auto& rec : records) {
         if (Live(rec.id.Raw)) continue;
-        pendingScene_[rec.id.Raw] = std::move(rec);
+        wire_->pendingScene[rec.id.Raw] = std::move(rec);
     }
     AttachPendingSceneObjects();
 }
@@ -209,7 +214,7 @@ void NetworkRunner::OnDespawned(wire::Reader& r) {
         DespawnLocal(*obj, false);
         return;
     }
-    pendingScene_.erase(id.Raw);
+    wire_->pendingScene.erase(id.Raw);
     forgotten_.erase(id.Raw);
 }
 
@@ -232,8 +237,8 @@ void NetworkRunner::OnStateRelay(wire::Reader& r) {
             ApplyState(*obj, e);
             continue;
         }
-        auto pending = pendingScene_.find(e.id.Raw);
-        if (pending != pendingScene_.end()) {
+        auto pending = wire_->pendingScene.find(e.id.Raw);
+        if (pending != wire_->pendingScene.end()) {
             auto& words = pending->second.words;
             bool fits = std::all_of(e.runs.begin(), e.runs.end(),
                                     [&](const wire::StateRun& run) { return run.offset + run.words.size() <= words.size(); });
@@ -268,8 +273,8 @@ void NetworkRunner::OnAuthority(wire::Reader& r) {
         SetStateAuthority(*obj, player);
         return;
     }
-    auto pending = pendingScene_.find(id.Raw);
-    if (pending != pendingScene_.end()) {
+    auto pending = wire_->pendingScene.find(id.Raw);
+    if (pending != wire_->pendingScene.end()) {
         pending->second.stateAuthority = player;
         if (words.size() == pending->second.words.size()) pending->second.words = std::move(words);
         return;
@@ -293,8 +298,8 @@ void NetworkRunner::OnInputAuthority(wire::Reader& r) {
         SetInputAuthorityLocal(*obj, player);
         return;
     }
-    auto pending = pendingScene_.find(id.Raw);
-    if (pending != pendingScene_.end()) pending->second.inputAuthority = player;
+    auto pending = wire_->pendingScene.find(id.Raw);
+    if (pending != wire_->pendingScene.end()) pending->second.inputAuthority = player;
 }
 
 void NetworkRunner::OnRpcRelay(wire::Reader& r) {

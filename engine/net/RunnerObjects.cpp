@@ -9,6 +9,7 @@
 #include "engine/net/NetworkRunner.h"
 #include "engine/net/NetworkedProperty.h"
 #include "engine/net/Protocol.h"
+#include "engine/net/RunnerWire.h"
 
 #include <algorithm>
 
@@ -278,7 +279,7 @@ void NetworkRunner::DetachAll() {
         if (NetworkObject* obj = Live(it->Raw)) DespawnLocal(*obj, false);
     objects_.clear();
     order_.clear();
-    pendingScene_.clear();
+    wire_->pendingScene.clear();
     sceneCandidates_.clear();
     playerObjects_.clear();
 }
@@ -681,7 +682,7 @@ void NetworkRunner::RegisterSceneObjects() {
 void NetworkRunner::AttachPendingSceneObjects() {
     if (!sceneLoaded_) return;
     std::vector<Ref<NetworkObject>> attached;
-    for (auto it = pendingScene_.begin(); it != pendingScene_.end();) {
+    for (auto it = wire_->pendingScene.begin(); it != wire_->pendingScene.end();) {
         const wire::ObjectRecord& rec = it->second;
         size_t index = rec.id.Raw - 1;
         NetworkObject* o = index < sceneCandidates_.size() ? sceneCandidates_[index].Get() : nullptr;
@@ -700,7 +701,7 @@ void NetworkRunner::AttachPendingSceneObjects() {
             ApplyFlags(*o, rec.flags);
             attached.emplace_back(o);
         }
-        it = pendingScene_.erase(it);
+        it = wire_->pendingScene.erase(it);
     }
     if (sceneObjectsKnown_) sceneObjectsAttached_ = true;
     for (auto& o : attached)

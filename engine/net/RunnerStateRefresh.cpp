@@ -5,6 +5,7 @@
 // of the last loss.
 #include "engine/core/Time.h"
 #include "engine/net/NetworkRunner.h"
+#include "engine/net/Protocol.h"
 
 #include <algorithm>
 #include <cmath>

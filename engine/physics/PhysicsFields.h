@@ -1,7 +1,7 @@
 #pragma once
 // Authored-field codecs of the physics value types: a layer mask is a number or a list of
 // layer names; a collision mesh is shared when cloning (content files do not carry mesh data).
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/physics/CollisionMesh.h"
 #include "engine/physics/LayerMask.h"
 

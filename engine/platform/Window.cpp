@@ -3,11 +3,15 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Clipboard.h"
+#include "engine/platform/SdlEventTranslator.h"
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 namespace engine::platform {
 
@@ -32,6 +36,16 @@ public:
 Uint8 Channel(float v) { return Uint8(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255.0f)); }
 
 } // namespace
+
+struct Window::Devices {
+    SdlEventTranslator translator;
+    std::map<SDL_JoystickID, SDL_GameController*> gamepads;
+    std::map<SDL_JoystickID, SDL_Joystick*> joysticks;
+};
+
+Window::Window() : devices_(std::make_unique<Devices>()) {}
+
+SdlEventTranslator& Window::translator() { return devices_->translator; }
 
 bool Window::DisplayNamed() {
     const char* x = std::getenv("DISPLAY");
@@ -72,15 +86,15 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     window->UpdateSurface();
     ScreenInfo::SetResolutions(window->ReadResolutions());
     Clipboard::SetBackend(std::make_shared<SdlClipboard>());
-    window->translator_.AddKeyboardAndMouse(0);
+    window->devices_->translator.AddKeyboardAndMouse(0);
     // Controllers connected before start-up arrive as attach events in the first pump.
     return window;
 }
 
 Window::~Window() {
-    translator_.RemoveAll(lastTime_);
-    for (auto& [instance, controller] : gamepads_) SDL_GameControllerClose(controller);
-    for (auto& [instance, joystick] : joysticks_) SDL_JoystickClose(joystick);
+    devices_->translator.RemoveAll(lastTime_);
+    for (auto& [instance, controller] : devices_->gamepads) SDL_GameControllerClose(controller);
+    for (auto& [instance, joystick] : devices_->joysticks) SDL_JoystickClose(joystick);
     if (window_) {
         if (cursorApplied_) {
             SDL_SetRelativeMouseMode(SDL_FALSE);
@@ -94,7 +108,7 @@ Window::~Window() {
     g_windowOpen = false;
 }
 
-void Window::SetInputSink(IInputSink* sink) { translator_.SetSink(sink, lastTime_); }
+void Window::SetInputSink(IInputSink* sink) { devices_->translator.SetSink(sink, lastTime_); }
 
 void Window::UpdateSurface() {
     int windowWidth = 0, windowHeight = 0, pixelWidth = 0, pixelHeight = 0;
@@ -103,7 +117,7 @@ void Window::UpdateSurface() {
         pixelWidth = windowWidth;
         pixelHeight = windowHeight;
     }
-    translator_.SetSurfaceSize(windowWidth, windowHeight, pixelWidth, pixelHeight);
+    devices_->translator.SetSurfaceSize(windowWidth, windowHeight, pixelWidth, pixelHeight);
 }
 
 ScreenMetrics Window::ReadMetrics() const {
@@ -143,42 +157,43 @@ void Window::HandleNotice(const WindowNotice& notice, double time) {
         ScreenInfo::Set(ReadMetrics());
         break;
     case Kind::GamepadAttached: {
-        if (translator_.IsGamepad(SDL_JoystickGetDeviceInstanceID(notice.index))) break;
+        if (devices_->translator.IsGamepad(SDL_JoystickGetDeviceInstanceID(notice.index))) break;
         SDL_GameController* controller = SDL_GameControllerOpen(notice.index);
         if (!controller) {
             Debug::LogWarning(std::string("A gamepad could not be opened: ") + SDL_GetError());
             break;
         }
         SDL_JoystickID instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
-        gamepads_[instance] = controller;
+        devices_->gamepads[instance] = controller;
         const char* name = SDL_GameControllerName(controller);
-        translator_.AddGamepad(instance, name ? name : "", GamepadStyleOf(SDL_GameControllerGetType(controller)), time);
+        devices_->translator.AddGamepad(instance, name ? name : "", GamepadStyleOf(SDL_GameControllerGetType(controller)),
+                                        time);
         break;
     }
     case Kind::JoystickAttached: {
         if (SDL_IsGameController(notice.index)) break; // comes as a gamepad
-        if (translator_.IsJoystick(SDL_JoystickGetDeviceInstanceID(notice.index))) break;
+        if (devices_->translator.IsJoystick(SDL_JoystickGetDeviceInstanceID(notice.index))) break;
         SDL_Joystick* joystick = SDL_JoystickOpen(notice.index);
         if (!joystick) {
             Debug::LogWarning(std::string("A joystick could not be opened: ") + SDL_GetError());
             break;
         }
         SDL_JoystickID instance = SDL_JoystickInstanceID(joystick);
-        joysticks_[instance] = joystick;
+        devices_->joysticks[instance] = joystick;
         const char* name = SDL_JoystickName(joystick);
-        translator_.AddJoystick(instance, name ? name : "", time);
+        devices_->translator.AddJoystick(instance, name ? name : "", time);
         break;
     }
     case Kind::ControllerDetached:
-        if (auto it = gamepads_.find(notice.instance); it != gamepads_.end()) {
+        if (auto it = devices_->gamepads.find(notice.instance); it != devices_->gamepads.end()) {
             SDL_GameControllerClose(it->second);
-            gamepads_.erase(it);
+            devices_->gamepads.erase(it);
         }
-        if (auto it = joysticks_.find(notice.instance); it != joysticks_.end()) {
+        if (auto it = devices_->joysticks.find(notice.instance); it != devices_->joysticks.end()) {
             SDL_JoystickClose(it->second);
-            joysticks_.erase(it);
+            devices_->joysticks.erase(it);
         }
-        translator_.RemoveController(notice.instance, time);
+        devices_->translator.RemoveController(notice.instance, time);
         break;
     default:
         ApplyToApplication(notice);
@@ -189,7 +204,7 @@ void Window::HandleNotice(const WindowNotice& notice, double time) {
 void Window::PumpEvents(double time) {
     lastTime_ = time;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) HandleNotice(translator_.Translate(event, time), time);
+    while (SDL_PollEvent(&event)) HandleNotice(devices_->translator.Translate(event, time), time);
     // Read each frame: the first frame needs it, and a display's DPI setting can change without an event.
     ScreenInfo::Set(ReadMetrics());
 }
@@ -206,7 +221,7 @@ void Window::ApplyCursor() {
     cursorVisible_ = visible;
     cursorLock_ = lock;
     if (auto warp = Cursor::TakeWarpRequest()) {
-        Vector2 at = translator_.FromScreen(*warp);
+        Vector2 at = devices_->translator.FromScreen(*warp);
         SDL_WarpMouseInWindow(window_, int(std::lround(at.x)), int(std::lround(at.y)));
     }
 }

@@ -8,16 +8,22 @@
 // The calls that touch the application or the screen info act on the current world.
 #include "engine/core/Color.h"
 #include "engine/input/Cursor.h"
+#include "engine/platform/InputSink.h"
 #include "engine/platform/ScreenInfo.h"
-#include "engine/platform/SdlEventTranslator.h"
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+// SDL stays behind Window.cpp; these are its opaque handles.
+struct SDL_Window;
+struct SDL_Renderer;
+
 namespace engine::platform {
+
+class SdlEventTranslator;
+struct WindowNotice;
 
 struct WindowOptions {
     std::string title = "Orvane";
@@ -42,7 +48,7 @@ public:
 
     // Tells the sink of the devices already known; null drops input.
     void SetInputSink(IInputSink* sink);
-    SdlEventTranslator& translator() { return translator_; }
+    SdlEventTranslator& translator();
     // For the drawing code that will replace Present.
     SDL_Window* sdlWindow() const { return window_; }
 
@@ -68,15 +74,14 @@ public:
     std::vector<Resolution> ReadResolutions() const;
 
 private:
-    Window() = default;
+    struct Devices; // the translator and the open SDL controllers
+    Window();
     void HandleNotice(const WindowNotice& notice, double time);
     void UpdateSurface();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SdlEventTranslator translator_;
-    std::map<SDL_JoystickID, SDL_GameController*> gamepads_;
-    std::map<SDL_JoystickID, SDL_Joystick*> joysticks_;
+    std::unique_ptr<Devices> devices_;
     double lastTime_ = 0;
     bool cursorApplied_ = false;
     bool cursorVisible_ = true;

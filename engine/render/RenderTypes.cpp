@@ -1,7 +1,7 @@
 #include "engine/render/RenderTypes.h"
 
 #include "engine/assets/TypeRegistry.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 

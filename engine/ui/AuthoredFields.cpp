@@ -2,7 +2,7 @@
 // cloning and saving. Runtime state (pointer, selection and fade state, cached
 // layout results) is not listed. Sprites and materials are shared data, not assets
 // yet, so they are set in code.
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/ui/BaseRaycaster.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"

@@ -1,6 +1,6 @@
 #include "engine/ui/InputSystemUIInputModule.h"
 
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/input/InputAction.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/Keyboard.h"

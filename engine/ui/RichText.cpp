@@ -1,5 +1,7 @@
 #include "engine/ui/RichText.h"
 
+#include "engine/core/AsciiCase.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -14,12 +16,6 @@ constexpr std::array<std::string_view, 38> kTags = {
     "margin",    "margin-left", "margin-right", "mark",        "mspace",  "nobr",   "noparse",  "page",
     "pos",       "rotate",      "s",            "size",        "smallcaps", "space", "sprite",  "style",
     "sub",       "sup",         "u",            "uppercase",   "voffset", "width"};
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 struct Tag {
     bool closing = false;
@@ -44,7 +40,7 @@ bool ReadTag(std::string_view text, size_t i, Tag& tag) {
         while (n < body.size() && (std::isalpha(static_cast<unsigned char>(body[n])) || body[n] == '-')) ++n;
         if (n == 0) return false;
         if (n < body.size() && body[n] != '=' && body[n] != ' ' && body[n] != '"') return false;
-        tag.name = Lower(body.substr(0, n));
+        tag.name = engine::AsciiLower(body.substr(0, n));
     }
     tag.end = close + 1;
     return tag.name == "#" ? true : IsRichTextTag(tag.name);
@@ -54,7 +50,7 @@ bool ReadTag(std::string_view text, size_t i, Tag& tag) {
 } // namespace
 
 bool IsRichTextTag(std::string_view name) {
-    std::string lower = Lower(name);
+    std::string lower = engine::AsciiLower(name);
     return std::find(kTags.begin(), kTags.end(), lower) != kTags.end();
 }
 

@@ -39,7 +39,9 @@ std::shared_ptr<DispatcherStatics> CurrentDispatcherStatics() {
         std::lock_guard guard(gLastRecordedLock);
         if (auto last = gLastRecorded.lock()) return last;
     }
-    return StaticsOf(engine::CurrentWorldStore());
+    // Off every world's thread and before any dispatcher was recorded: nothing is known yet.
+    static const auto none = std::make_shared<DispatcherStatics>();
+    return none;
 }
 
 MainThreadDispatcher& DispatcherInstance(const std::shared_ptr<DispatcherStatics>& statics) {

@@ -13,7 +13,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/EventList.h"
 #include "engine/core/Exceptions.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <any>
 #include <cmath>

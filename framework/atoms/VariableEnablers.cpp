@@ -1,6 +1,6 @@
 #include "framework/atoms/VariableEnablers.h"
 
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <algorithm>
 #include <cmath>

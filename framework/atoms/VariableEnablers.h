@@ -6,6 +6,7 @@
 // value is above `threshold` and the other list otherwise. The float enabler counts a
 // change only when the values are not approximately equal.
 #include "engine/core/Behaviour.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "framework/atoms/AtomBaseVariable.h"

@@ -4,7 +4,7 @@
 #include "engine/core/FormatNumber.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "framework/collections/LooseConvert.h"
 
 #include <nlohmann/json.hpp>

@@ -12,7 +12,7 @@
 #include "engine/core/Exceptions.h"
 #include "engine/core/FormatNumber.h"
 #include "engine/core/Log.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/TypeName.h"
 #include "framework/collections/NullTest.h"
 

@@ -9,7 +9,7 @@ namespace KestrumGames::Localization {
 struct LocalizedString {
     std::string Key;
 
-    void Reflect(engine::FieldVisitor& v) { v("Key", Key); }
+    void Reflect(engine::FieldVisitor& v);
     bool operator==(const LocalizedString&) const = default;
 };
 

@@ -1,6 +1,7 @@
 #include "framework/pools/DataAssetObjectPool.h"
 
 #include "engine/core/Exceptions.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 
 namespace AdvanceObjectpool {
@@ -43,3 +44,17 @@ AdvanceObjectpool::ObjectPool* DataAssetObjectPool::operator[](const std::string
 AdvanceObjectpool::ObjectPool* DataAssetObjectPool::operator[](int value) const { return Built()[value]; }
 
 } // namespace AdvanceObjectpool
+
+void AdvanceObjectpool::ObjectPoolTarget::Reflect(engine::FieldVisitor& v) {
+    v("template", template_);
+    v("preallocateAmount", preallocateAmount);
+}
+
+void AdvanceObjectpool::ObjectPoolLookupName::Reflect(engine::FieldVisitor& v) {
+    v("_name", _name);
+    v("_serilizableObject", _serilizableObject);
+}
+
+void AdvanceObjectpool::DataAssetObjectPool::Reflect(engine::FieldVisitor& v) {
+    v("_serilizableObject", _serilizableObject);
+}

@@ -19,10 +19,7 @@ public:
     engine::GameObject* Template() const { return template_.Get(); }
     std::int32_t PreallocateAmount() const { return preallocateAmount; }
 
-    void Reflect(engine::FieldVisitor& v) override {
-        v("template", template_);
-        v("preallocateAmount", preallocateAmount);
-    }
+    void Reflect(engine::FieldVisitor& v) override;
 
     engine::Ref<engine::GameObject> template_; // authored as "template"
     std::int32_t preallocateAmount = 0;
@@ -32,10 +29,7 @@ struct ObjectPoolLookupName {
     const std::string& Name() const { return _name; }
     ObjectPoolTarget* SerilizableObject() const { return _serilizableObject.Get(); }
 
-    void Reflect(engine::FieldVisitor& v) {
-        v("_name", _name);
-        v("_serilizableObject", _serilizableObject);
-    }
+    void Reflect(engine::FieldVisitor& v);
 
     std::string _name;
     engine::Ref<ObjectPoolTarget> _serilizableObject;
@@ -60,7 +54,7 @@ public:
     const std::shared_ptr<DictionaryObjectPool>& ObjectPool() const { return _objectPool; }
     void SetObjectPool(std::shared_ptr<DictionaryObjectPool> value) { _objectPool = std::move(value); }
 
-    void Reflect(engine::FieldVisitor& v) override { v("_serilizableObject", _serilizableObject); }
+    void Reflect(engine::FieldVisitor& v) override;
 
     std::vector<ObjectPoolLookupName> _serilizableObject;
 

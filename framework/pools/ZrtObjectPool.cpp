@@ -1,5 +1,6 @@
 #include "framework/pools/ZrtObjectPool.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeName.h"
@@ -46,3 +47,10 @@ IPoolableObject* ObjectPool::GetObject() { return _ObjectPool->Get(); }
 void ObjectPool::ReleaseObject(IPoolableObject* pooledObject) { _ObjectPool->Release(pooledObject); }
 
 } // namespace Vellora::ZRT
+
+void Vellora::ZRT::ObjectPool::Reflect(engine::FieldVisitor& v) {
+    v("_ObjectTemplate", _ObjectTemplate);
+    v("_StartSize", _StartSize);
+    v("_MaxSize", _MaxSize);
+    v("_ColectionCheck", _ColectionCheck);
+}

@@ -53,12 +53,7 @@ public:
     IPoolableObject* GetObject();
     void ReleaseObject(IPoolableObject* pooledObject);
 
-    void Reflect(engine::FieldVisitor& v) override {
-        v("_ObjectTemplate", _ObjectTemplate);
-        v("_StartSize", _StartSize);
-        v("_MaxSize", _MaxSize);
-        v("_ColectionCheck", _ColectionCheck);
-    }
+    void Reflect(engine::FieldVisitor& v) override;
 
     engine::Ref<engine::GameObject> _ObjectTemplate;
     std::int32_t _StartSize = 20;

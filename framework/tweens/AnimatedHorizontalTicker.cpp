@@ -1,6 +1,6 @@
 #include "framework/tweens/AnimatedHorizontalTicker.h"
 
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
 
 namespace KestrumGames::Tweens {

@@ -1,5 +1,6 @@
 #include "framework/ui/UIAnimationAsset.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Ref.h"

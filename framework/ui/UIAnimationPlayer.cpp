@@ -2,7 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/tweens/TweenExtensions.h"
 #include "framework/tweens/TweenUtils.h"

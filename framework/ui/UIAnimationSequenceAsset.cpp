@@ -1,6 +1,7 @@
 #include "framework/ui/UIAnimationSequenceAsset.h"
 
 #include "engine/core/Exceptions.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Ref.h"

@@ -1,7 +1,7 @@
 #include "framework/ui/UIHueShifter.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/ui/Graphic.h"
 
 namespace KestrumGames::UI::Common {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Exceptions.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
@@ -505,3 +506,14 @@ void CursorManager::Reflect(engine::FieldVisitor& v) {
 }
 
 } // namespace Orvane::Input
+
+void Orvane::Input::CursorManager::CursorState::Reflect(engine::FieldVisitor& v) {
+    v("realCursor", realCursor);
+    v("virtualState", virtualState);
+}
+
+void Orvane::Input::CursorManager::CursorSetIconPair::Reflect(engine::FieldVisitor& v) {
+    v("setID", setID);
+    v("keyboardMouseCursor", keyboardMouseCursor);
+    v("virtualCursor", virtualCursor);
+}

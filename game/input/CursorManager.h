@@ -52,7 +52,7 @@ public:
     struct CursorState {
         MouseCursorState realCursor = MouseCursorState::Regular;
         VirtualCursorState virtualState = VirtualCursorState::Disabled;
-        void Reflect(engine::FieldVisitor& v) { v("realCursor", realCursor); v("virtualState", virtualState); }
+        void Reflect(engine::FieldVisitor& v);
         bool operator==(const CursorState&) const = default;
     };
     enum class CursorSet { Pointer = 0, Hand = 1, Text = 2 };
@@ -60,11 +60,7 @@ public:
         CursorSet setID = CursorSet::Pointer;
         std::string keyboardMouseCursor; // sprite paths; no code reads them
         std::string virtualCursor;
-        void Reflect(engine::FieldVisitor& v) {
-            v("setID", setID);
-            v("keyboardMouseCursor", keyboardMouseCursor);
-            v("virtualCursor", virtualCursor);
-        }
+        void Reflect(engine::FieldVisitor& v);
     };
 
     bool IsPersistentSingleton() const override { return false; }

@@ -1,5 +1,6 @@
 #include "game/input/InputManager.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Format.h"
 #include "engine/core/FormatNumber.h"
 #include "engine/core/Log.h"
@@ -445,3 +446,8 @@ void InputManager::InitializeFromInputIconsBindings() {
 }
 
 } // namespace Orvane::Input
+
+void Orvane::Input::InputManager::Reflect(engine::FieldVisitor& v) {
+    v("mouseMovementDetectionThreshold", mouseMovementDetectionThreshold);
+    v("gamepadAnalogDetectionThreshold", gamepadAnalogDetectionThreshold);
+}

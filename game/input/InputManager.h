@@ -123,10 +123,7 @@ public:
     int postGamepadSwitchCooldownFrames() const { return postGamepadSwitchCooldownFramesRemaining; }
     const std::vector<engine::input::Finger*>& LockedFingers() const { return lockedFingers; }
 
-    void Reflect(engine::FieldVisitor& v) override {
-        v("mouseMovementDetectionThreshold", mouseMovementDetectionThreshold);
-        v("gamepadAnalogDetectionThreshold", gamepadAnalogDetectionThreshold);
-    }
+    void Reflect(engine::FieldVisitor& v) override;
 
 protected:
     void OnAwake() override;

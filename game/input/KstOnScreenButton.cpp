@@ -1,5 +1,6 @@
 #include "game/input/KstOnScreenButton.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/input/EnhancedTouch.h"
 #include "game/input/InputManager.h"
 #include "game/input/KstOnScreenDragField.h"

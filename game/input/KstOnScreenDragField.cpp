@@ -1,5 +1,6 @@
 #include "game/input/KstOnScreenDragField.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/input/EnhancedTouch.h"

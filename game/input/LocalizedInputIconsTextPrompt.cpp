@@ -1,5 +1,6 @@
 #include "game/input/LocalizedInputIconsTextPrompt.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "framework/localization/LocalizationUtilities.h"
 
@@ -14,3 +15,8 @@ void LocalizedInputIconsTextPrompt::OnEnable() {
 }
 
 } // namespace Orvane::Input
+
+void Orvane::Input::LocalizedInputIconsTextPrompt::Reflect(engine::FieldVisitor& v) {
+    v("LocString", LocString);
+    v("TextPrompt", TextPrompt);
+}

@@ -15,10 +15,7 @@ public:
     KestrumGames::Localization::LocalizedString LocString;
     engine::Ref<engine::input::InputIconsTextPrompt> TextPrompt;
 
-    void Reflect(engine::FieldVisitor& v) override {
-        v("LocString", LocString);
-        v("TextPrompt", TextPrompt);
-    }
+    void Reflect(engine::FieldVisitor& v) override;
 
 protected:
     void OnEnable() override;

@@ -1,5 +1,6 @@
 #include "game/utilities/DevelopmentComponents.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Dropdown.h"
 
@@ -25,3 +26,8 @@ void DebugRunModeUIDropdownController::OnDisable() {
 }
 
 void Utils::EditorOnlyObject::Awake() { engine::Object::Destroy(gameObject()); }
+
+void DevelopmentBuildOnlyComponent::Reflect(engine::FieldVisitor& v) {
+    v("KeepOff", KeepOff);
+    v("highestVisibleRunMode", highestVisibleRunMode);
+}

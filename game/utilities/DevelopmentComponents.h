@@ -20,10 +20,7 @@ public:
 
     bool ShouldTurnOff() const { return true; }
 
-    void Reflect(engine::FieldVisitor& v) override {
-        v("KeepOff", KeepOff);
-        v("highestVisibleRunMode", highestVisibleRunMode);
-    }
+    void Reflect(engine::FieldVisitor& v) override;
 
 protected:
     void OnEnable() override;

@@ -57,7 +57,14 @@ void EventBus::Raise(BusEvent eventName) {
                                                  engine::EnumName(eventName)));
         return;
     }
+    // Subscribers whose object is gone are dropped, never called.
+    std::erase_if(entry->second, [](const Action& action) { return !action.IsTargetAlive(); });
+    if (entry->second.empty()) {
+        actions.erase(entry);
+        return;
+    }
     // A snapshot, like a combined delegate: changes made by subscribers apply to the next raise.
     auto snapshot = entry->second;
-    for (const auto& action : snapshot) action();
+    for (const auto& action : snapshot)
+        if (action.IsTargetAlive()) action();
 }

@@ -23,7 +23,7 @@ public:
     // Removes the last subscription equal to `action` (same object and member).
     static void Unsubscribe(BusEvent eventName, const Action& action);
     // Calls the subscribers in order; an error from one reaches the caller and the later
-    // ones do not run.
+    // ones do not run. Subscribers bound to a destroyed engine object are dropped uncalled.
     static void Raise(BusEvent eventName);
 
     // Subscriptions per event; an event without subscribers has no entry.

@@ -1,5 +1,6 @@
 #include "game/utilities/LazySingletonInstantiate.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/WorldLocal.h"
 
@@ -32,3 +33,7 @@ void LazySingletonInstantiate::Awake() {
 }
 
 } // namespace Utils
+
+void Utils::LazySingletonInstantiate::Reflect(engine::FieldVisitor& v) {
+    v("SingletonTemplates", SingletonTemplates);
+}

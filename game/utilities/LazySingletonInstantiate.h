@@ -21,7 +21,7 @@ public:
     // Start-up hook at the earliest stage: forgets what earlier runs instantiated.
     static void Init();
 
-    void Reflect(engine::FieldVisitor& v) override { v("SingletonTemplates", SingletonTemplates); }
+    void Reflect(engine::FieldVisitor& v) override;
 
 protected:
     void Awake() override;

@@ -2,6 +2,8 @@
 // Base of the networked managers that exist once per session: the instance is recorded
 // while its networked object exists on this client. Duplicates warn and destroy their
 // scene object. The record is per world.
+// Deriving classes hook in through onAwake, onDestroy and onReset; Awake and OnDestroy are
+// final, so the record cannot be skipped.
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
@@ -32,8 +34,7 @@ public:
     }
 
 protected:
-    // The creation handler; a deriving class that extends it calls this first.
-    void Awake() override {
+    void Awake() final {
         auto& slot = Slot();
         if (!slot.instance.IsAlive()) {
             slot.instance = static_cast<T*>(this);
@@ -44,14 +45,14 @@ protected:
         engine::Object::Destroy(gameObject());
     }
 
+    // Runs once the instance is recorded (not for a refused duplicate).
     virtual void onAwake() {}
+    // Runs while the recorded instance goes, before its slot clears. The engine despawns a
+    // destroyed networked object (its behaviours hear Despawned) before any destroy handler.
     virtual void onDestroy() {}
     virtual void onReset() {}
 
-    // The engine's clean-up comes first: a destroyed networked object has been despawned
-    // (its behaviours heard Despawned) before its components' destroy handlers run.
-    void OnDestroy() override {
-        engine::net::NetworkBehaviour::OnDestroy();
+    void OnDestroy() final {
         auto& slot = Slot();
         if (!slot.instance.IsSet() || slot.instance.UncheckedPtr() != static_cast<T*>(this)) return;
         onDestroy();

@@ -1,5 +1,6 @@
 #include "game/utilities/SceneComponents.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Physics.h"
 
@@ -19,4 +20,17 @@ void Utility::MeshMaterialSetter::SetMaterial(size_t slot, std::shared_ptr<engin
     if (materials.size() <= slot) return;
     materials[slot] = std::move(material);
     renderer->SetMaterials(std::move(materials));
+}
+
+void FollowTarget::Reflect(engine::FieldVisitor& v) {
+    v("target", target);
+}
+
+void Utility::IgnoreCollider::Reflect(engine::FieldVisitor& v) {
+    v("thisCollider", thisCollider);
+    v("colliders", colliders);
+}
+
+void Utility::MeshMaterialSetter::Reflect(engine::FieldVisitor& v) {
+    v("meshRenderer", meshRenderer);
 }

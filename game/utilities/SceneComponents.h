@@ -16,7 +16,7 @@ class FollowTarget : public engine::Behaviour {
 public:
     engine::Ref<engine::Transform> target;
 
-    void Reflect(engine::FieldVisitor& v) override { v("target", target); }
+    void Reflect(engine::FieldVisitor& v) override;
 
 protected:
     void Update() override;
@@ -31,10 +31,7 @@ public:
     engine::Ref<engine::Collider> thisCollider;
     std::vector<engine::Ref<engine::Collider>> colliders;
 
-    void Reflect(engine::FieldVisitor& v) override {
-        v("thisCollider", thisCollider);
-        v("colliders", colliders);
-    }
+    void Reflect(engine::FieldVisitor& v) override;
 
 protected:
     void Start() override;
@@ -46,7 +43,7 @@ class MeshMaterialSetter : public engine::Behaviour {
 public:
     engine::Ref<engine::render::MeshRenderer> meshRenderer;
 
-    void Reflect(engine::FieldVisitor& v) override { v("meshRenderer", meshRenderer); }
+    void Reflect(engine::FieldVisitor& v) override;
 
     void SetFirstMaterial(std::shared_ptr<engine::render::Material> material) { SetMaterial(0, std::move(material)); }
     void SetSecondMaterial(std::shared_ptr<engine::render::Material> material) { SetMaterial(1, std::move(material)); }

@@ -2,6 +2,8 @@
 // Base of the scene managers that exist once. The first instance is recorded when its
 // component is created and cleared when it is destroyed; a later one warns and destroys
 // its own scene object. The record is per world.
+// Deriving classes hook in through OnAwake (the instance is recorded) and OnOnDestroy (it
+// is about to be cleared); Awake and OnDestroy are final, so the record cannot be skipped.
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -25,8 +27,7 @@ public:
     virtual bool IsPersistentSingleton() const = 0;
 
 protected:
-    // The creation handler; a deriving class that extends it calls this first.
-    void Awake() override {
+    void Awake() final {
         auto& slot = Slot();
         if (slot.instance.IsAlive()) {
             engine::Debug::LogWarning("Instance of " + std::string(engine::TypeName<T>()) + " already exists!", this);
@@ -38,10 +39,12 @@ protected:
         if (IsPersistentSingleton()) engine::Object::DontDestroyOnLoad(gameObject());
     }
 
+    // Runs once the instance is recorded (not for a refused duplicate).
     virtual void OnAwake() {}
+    // Runs while the recorded instance goes, before its slot clears.
     virtual void OnOnDestroy() {}
 
-    void OnDestroy() override {
+    void OnDestroy() final {
         auto& slot = Slot();
         if (slot.instance.UncheckedPtr() != static_cast<T*>(this) || !slot.instance.IsSet()) return;
         OnOnDestroy();

@@ -12,7 +12,7 @@ public:
     std::vector<std::string> list;
     std::optional<std::vector<std::string>> runtimeOverride;
 
-    void Reflect(engine::FieldVisitor& v) override { v("list", list); }
+    void Reflect(engine::FieldVisitor& v) override;
 
     // The override when it holds at least one entry, else the authored list.
     const std::vector<std::string>& List() const {

@@ -189,3 +189,12 @@ TEST_F(RelayE2E, StateConvergesWithTenPercentLossOnOneClient) {
     const char* converged = R"(NET view master=1 players=1,2,3 probes=1:180,2:180,3:180 masterprobe=1:180)";
     for (ChildProcess* p : {&a, &b, &c}) Expect(*p, converged);
 }
+
+TEST_F(RelayE2E, VoiceReachesTheOtherClientThroughTheRelay) {
+    StartRelay();
+    auto& a = Client("a", {"--host-code", "TALK", "--voice-tone", "440"});
+    Expect(a, R"(NET started session=TALK)");
+    auto& b = Client("b", {"--join-code", "TALK"});
+    Expect(b, R"(NET started session=TALK)");
+    Expect(b, R"(VOICE heard \[Player:1\] frames=([3-9]\d|\d{3,}) concealed=\d+ peak=0\.[3-9])");
+}

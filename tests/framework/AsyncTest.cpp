@@ -14,7 +14,7 @@ using namespace KestrumGames::Async::Extensions;
 
 namespace {
 
-class DispatcherTest : public testing_support::WorldFixture {
+class DispatcherTest : public testkit::WorldFixture {
 protected:
     MainThreadDispatcher& AddDispatcher() {
         auto* go = engine::GameObject::Create("MainThreadExecutor");
@@ -162,7 +162,7 @@ TEST_F(DispatcherTest, ContinueWithOnMainThreadFailsWithoutADispatcher) {
     EXPECT_FALSE(ran);
 }
 
-class AsyncUtilTest : public testing_support::WorldFixture {};
+class AsyncUtilTest : public testkit::WorldFixture {};
 
 TEST_F(AsyncUtilTest, WaitUntilTestsTheTokenBeforeThePredicate) {
     int evaluated = 0;

@@ -4,6 +4,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
+#include "tests/support/ScopedRegistries.h"
 
 #include <gtest/gtest.h>
 
@@ -214,7 +215,7 @@ public:
 
 TEST(SerializableDictionaryTest, DuplicateKeysGetOneReplacementEach) {
     engine::LogCapture log;
-    engine::Debug::SetConsoleEnabled(false);
+    testkit::QuietConsole quiet;
     struct Case {
         std::vector<std::pair<Slot, std::string>> stored;
         std::vector<std::pair<Slot, std::string>> loaded;
@@ -242,7 +243,6 @@ TEST(SerializableDictionaryTest, DuplicateKeysGetOneReplacementEach) {
         ASSERT_EQ(table.serializedEntries.size(), c.loaded.size()) << "the dropped duplicate is gone when saved";
         for (size_t i = 0; i < c.loaded.size(); ++i) EXPECT_EQ(table.serializedEntries[i].key, c.loaded[i].first);
     }
-    engine::Debug::SetConsoleEnabled(true);
 
     SlotTable fresh;
     fresh.OnBeforeSerialize();

@@ -37,7 +37,7 @@ public:
     std::string Who() const { return Id(gameObject()); }
 };
 
-class PoolTest : public testing_support::WorldFixture {
+class PoolTest : public testkit::WorldFixture {
 protected:
     PoolTest() {
         Trace().clear();
@@ -201,7 +201,7 @@ TEST_F(PoolTest, DataAssetPoolsBuildOnceUnderSubParents) {
     EXPECT_THROW((*engine::Asset::CreateInstance<DataAssetObjectPool>())["x"], engine::NullReferenceException);
 }
 
-class ZrtPoolTest : public testing_support::WorldFixture {
+class ZrtPoolTest : public testkit::WorldFixture {
 protected:
     Vellora::ZRT::ObjectPool& MakePool(GameObject* templateObject, int maxSize) {
         auto* host = GameObject::Create("Pool", false);

@@ -20,7 +20,7 @@ struct Auth : IAuth, IDisposable {
 };
 struct CloudSave {};
 
-class ServiceRegistryTest : public testing_support::WorldFixture {
+class ServiceRegistryTest : public testkit::WorldFixture {
 protected:
     DynamicServiceRegistry registry;
 };

@@ -84,7 +84,7 @@ TEST(DeterministicRandomTest, SineSequence) {
     }
 }
 
-class TransformExtensionsTest : public testing_support::WorldFixture {};
+class TransformExtensionsTest : public testkit::WorldFixture {};
 
 TEST_F(TransformExtensionsTest, DestroyAllChildrenDetachesAtOnceAndDestroysAtTheEndOfTheFrame) {
     auto* root = engine::GameObject::Create("root");

@@ -9,7 +9,7 @@
 #include <strings.h>
 #include <thread>
 
-namespace engine::testing {
+namespace testkit {
 
 std::string RecordedRequest::Header(const std::string& name) const {
     for (const auto& [n, v] : headers)
@@ -156,4 +156,4 @@ bool LoopbackHttpServer::WaitForRequests(size_t count, std::chrono::milliseconds
     return impl_->changed.wait_for(lock, timeout, [&] { return impl_->requests.size() >= count; });
 }
 
-} // namespace engine::testing
+} // namespace testkit

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace engine::testing {
+namespace testkit {
 
 struct ScriptedAnswer {
     int status = 200;
@@ -76,4 +76,4 @@ private:
     bool tls_ = false;
 };
 
-} // namespace engine::testing
+} // namespace testkit

@@ -3,7 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkEvents.h"
 
-namespace testing_support {
+namespace testkit {
 
 using namespace engine;
 using namespace engine::net;
@@ -29,6 +29,7 @@ NetCluster::~NetCluster() {
 int NetCluster::AddPeer() {
     Peer p;
     p.world = std::make_unique<engine::World>("peer" + std::to_string(peers_.size()));
+    if (options_.setUpWorld) options_.setUpWorld(*p.world);
     peers_.push_back(std::move(p));
     int index = Count() - 1;
     NewRunner(index);
@@ -87,4 +88,4 @@ bool NetCluster::StepUntil(const std::function<bool()>& done, int maxFrames) {
     return done();
 }
 
-} // namespace testing_support
+} // namespace testkit

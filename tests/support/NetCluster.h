@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace testkit {
 
 struct ClusterOptions {
     float frame = 1.0f / 60.0f;
     engine::net::relay::LinkConditions link;
     engine::net::relay::ServiceOptions service;
+    // Runs for every peer's world before its runner is made (GameCluster sets the game's up).
+    std::function<void(engine::World&)> setUpWorld;
 };
 
 class NetCluster {
@@ -75,4 +77,4 @@ private:
     std::vector<Peer> peers_;
 };
 
-} // namespace testing_support
+} // namespace testkit

@@ -10,7 +10,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace engine::testing {
+namespace testkit {
 
 class TempFolder {
 public:
@@ -64,4 +64,4 @@ inline void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-} // namespace engine::testing
+} // namespace testkit

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace testkit {
 
 // Records lifecycle calls as "name:Hook" lines, shared by the components of a test.
 struct Trace {
@@ -39,4 +39,4 @@ protected:
     engine::LogCapture log;
 };
 
-} // namespace testing_support
+} // namespace testkit

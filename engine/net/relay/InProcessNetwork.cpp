@@ -1,5 +1,7 @@
 #include "engine/net/relay/InProcessNetwork.h"
 
+#include "engine/net/Protocol.h"
+
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -59,6 +61,11 @@ struct InProcessNetwork::Core final : IServiceOutput {
     }
 
     void Enqueue(std::deque<Packet>& queue, double& lastDue, std::vector<std::uint8_t> bytes, bool close) {
+        // Voice frames are unreliable: a lost one is gone, not sent again.
+        if (!bytes.empty() && conditions.lossRate > 0 &&
+            (bytes[0] == static_cast<std::uint8_t>(wire::Msg::Voice) || bytes[0] == static_cast<std::uint8_t>(wire::Msg::VoiceRelay)) &&
+            std::uniform_real_distribution<double>(0.0, 1.0)(rng) < conditions.lossRate)
+            return;
         double due = std::max(lastDue, clock() + Delay());
         lastDue = due;
         queue.push_back(Packet{due, ++seq, close, std::move(bytes)});

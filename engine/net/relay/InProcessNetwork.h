@@ -18,7 +18,7 @@ namespace engine::net::relay {
 struct LinkConditions {
     // One way, in seconds.
     double latency = 0;
-    // The chance that a message is lost (and sent again).
+    // The chance that a message is lost (and sent again; a voice frame is not).
     double lossRate = 0;
     double retransmitDelay = 0.1;
     std::uint32_t seed = 1;

@@ -1,5 +1,6 @@
 #include "engine/net/relay/SessionService.h"
 
+#include "engine/core/AsciiCase.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeName.h"
@@ -8,7 +9,7 @@
 #include "engine/net/StartGameArgs.h"
 
 #include <algorithm>
-#include <cctype>
+#include <bitset>
 #include <cmath>
 #include <map>
 #include <random>
@@ -20,11 +21,6 @@ namespace {
 
 constexpr std::uint32_t kIdCounterBits = 20;
 constexpr std::uint32_t kMaxPrefix = (1u << 12) - 1;
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 struct Session {
     std::string appVersion;
@@ -68,6 +64,9 @@ struct SessionService::Impl {
     std::map<std::string, std::unique_ptr<Session>> sessions;
     std::uint64_t sessionSeq = 0;
     int failRegionRequests = 0;
+    // The voice groups of each client that takes voice (it said so by setting its groups):
+    // the global group 0 and the ones it added; 255 is nobody's.
+    std::unordered_map<ClientId, std::bitset<256>> voiceGroups;
     std::mt19937_64 names{std::random_device{}()};
 
     Impl(IServiceOutput& o, std::function<double()> c, ServiceOptions opt)
@@ -122,11 +121,11 @@ struct SessionService::Impl {
         const RegionInfo* best = nullptr;
         for (const auto& r : options.regions)
             if (!best || r.RegionPing < best->RegionPing) best = &r;
-        return best ? Lower(best->RegionCode) : std::string();
+        return best ? engine::AsciiLower(best->RegionCode) : std::string();
     }
     bool KnownRegion(const std::string& region) const {
         return std::any_of(options.regions.begin(), options.regions.end(),
-                           [&](const RegionInfo& r) { return Lower(r.RegionCode) == region; });
+                           [&](const RegionInfo& r) { return engine::AsciiLower(r.RegionCode) == region; });
     }
     std::string NewName() {
         static const char* kHex = "0123456789abcdef";
@@ -144,7 +143,7 @@ struct SessionService::Impl {
     void OnJoin(Client& c, wire::Reader& r) {
         std::uint16_t version = r.U16();
         std::string appVersion = r.Str();
-        std::string region = Lower(r.Str());
+        std::string region = engine::AsciiLower(r.Str());
         std::string name = r.Str();
         std::uint8_t matchmaking = r.U8();
         bool mayCreate = r.Bool();
@@ -156,7 +155,11 @@ struct SessionService::Impl {
         int tickRate = r.U16();
         r.End();
         if (version != wire::kProtocolVersion)
-            return Refuse(c.id, ShutdownReason::IncompatibleConfiguration, "protocol version differs");
+            return Refuse(c.id, ShutdownReason::IncompatibleConfiguration,
+                          Format(version < wire::kProtocolVersion
+                                     ? "the game speaks network protocol {0}, older than the session service's {1}: update the game"
+                                     : "the game speaks network protocol {0}, newer than the session service's {1}: update the service",
+                                 version, wire::kProtocolVersion));
         if (c.session) return Refuse(c.id, ShutdownReason::AlreadyRunning, "already in a session");
         if (region.empty()) region = BestRegion();
         if (!KnownRegion(region)) return Refuse(c.id, ShutdownReason::InvalidRegion, "unknown region '" + region + "'");
@@ -256,6 +259,7 @@ struct SessionService::Impl {
         c.session = nullptr;
         c.player = PlayerRef::None();
         s->clients.erase(leaving.raw);
+        voiceGroups.erase(c.id);
         std::erase(s->order, leaving);
         s->playerObjects.erase(leaving.raw);
         if (s->order.empty()) {
@@ -601,6 +605,37 @@ struct SessionService::Impl {
         Broadcast(s, w.Take(), c.player);
     }
 
+    // ---- voice ----
+    void OnInterestGroups(Client& c, wire::Reader& r) {
+        auto remove = r.Bytes(256);
+        auto add = r.Bytes(256);
+        r.End();
+        auto& groups = voiceGroups[c.id];
+        for (auto g : remove) groups.reset(g);
+        for (auto g : add) groups.set(g);
+    }
+    bool Hears(ClientId id, std::uint8_t group) const {
+        auto it = voiceGroups.find(id);
+        return it != voiceGroups.end() && (group == 0 || it->second.test(group));
+    }
+    // A frame goes to the other players of the sender's session who listen to its group.
+    void OnVoice(Client& c, wire::Reader& r) {
+        std::uint8_t group = r.U8();
+        auto payload = r.Bytes(wire::kMaxVoiceBytes);
+        r.End();
+        if (group == 255) return;
+        wire::Writer w(wire::Msg::VoiceRelay);
+        w.Player(c.player);
+        w.U8(group);
+        w.Bytes(payload);
+        auto bytes = w.Take();
+        for (PlayerRef p : c.session->order) {
+            if (p == c.player) continue;
+            auto it = c.session->clients.find(p.raw);
+            if (it != c.session->clients.end() && Hears(it->second, group)) out.Send(it->second, bytes);
+        }
+    }
+
     void OnRegions(Client& c, wire::Reader& r) {
         r.End();
         wire::Writer w(wire::Msg::Regions);
@@ -641,6 +676,8 @@ struct SessionService::Impl {
             case wire::Msg::SetInputAuthority: return OnSetInputAuthority(c, r);
             case wire::Msg::Rpc: return OnRpc(c, r);
             case wire::Msg::SetPlayerObject: return OnPlayerObject(c, r);
+            case wire::Msg::SetInterestGroups: return OnInterestGroups(c, r);
+            case wire::Msg::Voice: return OnVoice(c, r);
             default: return Warn(Format("refused a message of unknown kind {0} from client {1}", static_cast<int>(type), c.id));
             }
         } catch (const wire::MalformedMessage& e) {

@@ -113,7 +113,7 @@ std::shared_ptr<void> AcquireEnet() {
 }
 
 bool SendMessage(ENetPeer* peer, std::span<const std::uint8_t> message) {
-    enet_uint32 flags = IsStateMessage(message) ? ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT : ENET_PACKET_FLAG_RELIABLE;
+    enet_uint32 flags = IsUnreliableMessage(message) ? ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT : ENET_PACKET_FLAG_RELIABLE;
     ENetPacket* packet = enet_packet_create(message.data(), message.size(), flags);
     if (!packet) return false;
     if (enet_peer_send(peer, kChannel, packet) != 0) {

@@ -1,5 +1,7 @@
 #include "engine/net/udp/RegionSettings.h"
 
+#include "engine/core/AsciiCase.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cctype>
@@ -7,14 +9,6 @@
 #include <sstream>
 
 namespace engine::net::udp {
-
-namespace {
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-} // namespace
 
 bool IsValidRegionCode(std::string_view code) {
     if (code.empty() || code.size() > 32) return false;
@@ -32,7 +26,7 @@ std::optional<RegionEndpoint> ParseRegionFlag(std::string_view text, std::string
             error = "bad region code '" + std::string(code) + "'";
             return std::nullopt;
         }
-        entry.code = Lower(code);
+        entry.code = engine::AsciiLower(code);
         address = text.substr(eq + 1);
     }
     auto relay = ParseEndpoint(address, error);
@@ -66,7 +60,7 @@ std::optional<std::vector<RegionEndpoint>> ParseRegionSettings(std::string_view 
                 error = where + " has a bad \"code\"";
                 return std::nullopt;
             }
-            entry.code = Lower(item["code"].get<std::string>());
+            entry.code = engine::AsciiLower(item["code"].get<std::string>());
         }
         std::string why;
         auto relay = ParseEndpoint(item["relay"].get<std::string>(), why);

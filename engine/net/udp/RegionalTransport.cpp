@@ -1,12 +1,12 @@
 #include "engine/net/udp/RegionalTransport.h"
 
+#include "engine/core/AsciiCase.h"
 #include "engine/core/Log.h"
 #include "engine/net/Protocol.h"
 #include "engine/net/ShutdownReason.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cmath>
 #include <deque>
 #include <mutex>
@@ -16,11 +16,6 @@
 namespace engine::net::udp {
 
 namespace {
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 RegionProbeResult Probe(const std::vector<RegionEndpoint>& table, const UdpLinkOptions& link, double timeout,
                         const std::atomic<bool>* cancel) {
@@ -56,7 +51,7 @@ RegionProbeResult Probe(const std::vector<RegionEndpoint>& table, const UdpLinkO
                     std::uint16_t n = r.U16();
                     std::vector<std::string> codes;
                     for (std::uint16_t k = 0; k < n; ++k) {
-                        codes.push_back(Lower(r.Str()));
+                        codes.push_back(engine::AsciiLower(r.Str()));
                         r.I32();
                     }
                     bool failed = r.Bool();
@@ -89,8 +84,8 @@ RegionProbeResult Probe(const std::vector<RegionEndpoint>& table, const UdpLinkO
         std::vector<std::string> codes;
         if (table[i].code.empty()) {
             codes = ask.codes;
-        } else if (std::find(ask.codes.begin(), ask.codes.end(), Lower(table[i].code)) != ask.codes.end()) {
-            codes.push_back(Lower(table[i].code));
+        } else if (std::find(ask.codes.begin(), ask.codes.end(), engine::AsciiLower(table[i].code)) != ask.codes.end()) {
+            codes.push_back(engine::AsciiLower(table[i].code));
         } else {
             Debug::LogWarning("RegionalTransport: the relay at " + table[i].relay.ToString() + " does not serve region '" +
                               table[i].code + "'; it is left out");
@@ -242,13 +237,13 @@ private:
             wire::Reader r(first);
             r.U16();
             r.Str();
-            region = Lower(r.Str());
+            region = engine::AsciiLower(r.Str());
         } catch (const wire::MalformedMessage&) {
         }
         pending_.push_back(std::move(first));
         if (!region.empty()) {
             for (size_t i = 0; i < table.size(); ++i)
-                if (Lower(table[i].code) == region) return Route(i);
+                if (engine::AsciiLower(table[i].code) == region) return Route(i);
             for (size_t i = 0; i < table.size(); ++i)
                 if (table[i].code.empty()) return Route(i);
             pending_.clear();

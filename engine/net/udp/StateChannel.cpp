@@ -10,6 +10,13 @@ bool IsStateMessage(std::span<const std::uint8_t> message) {
     return type == wire::Msg::State || type == wire::Msg::StateRelay;
 }
 
+bool IsUnreliableMessage(std::span<const std::uint8_t> message) {
+    if (IsStateMessage(message)) return true;
+    if (message.empty()) return false;
+    auto type = static_cast<wire::Msg>(message[0]);
+    return type == wire::Msg::Voice || type == wire::Msg::VoiceRelay;
+}
+
 std::vector<std::vector<std::uint8_t>> SplitStateMessage(std::vector<std::uint8_t> message, size_t budget) {
     std::vector<std::vector<std::uint8_t>> out;
     if (!IsStateMessage(message) || message.size() <= budget) {

@@ -17,6 +17,8 @@ namespace engine::net::udp {
 inline constexpr size_t kStateMessageBudget = 1100;
 
 bool IsStateMessage(std::span<const std::uint8_t> message);
+// State and voice frames: sent unreliably (a late voice frame is worth nothing).
+bool IsUnreliableMessage(std::span<const std::uint8_t> message);
 
 // Splits a State or StateRelay message into messages of whole entries of at most
 // `budget` bytes each (an entry larger than that goes alone). A message that is not a

@@ -146,7 +146,7 @@ void UdpConnection::Send(std::vector<std::uint8_t> message) {
     m.stats.bytesSent += message.size();
     ++m.stats.messagesSent;
     bool state = IsStateMessage(message);
-    if (state && m.options.lossRate > 0 &&
+    if (IsUnreliableMessage(message) && m.options.lossRate > 0 &&
         std::uniform_real_distribution<double>(0.0, 1.0)(m.sendLoss) < m.options.lossRate)
         return;
     auto parts = state ? SplitStateMessage(std::move(message)) : std::vector<std::vector<std::uint8_t>>{std::move(message)};

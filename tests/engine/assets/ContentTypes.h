@@ -5,6 +5,8 @@
 #include "engine/assets/Manifest.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Behaviour.h"
+#include "tests/support/ScopedRegistries.h"
+#include "engine/core/FieldCodecs.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -136,8 +138,9 @@ inline void RegisterTestTypes() {
     RegisterAsset<RoomList>("Tests::RoomList");
 }
 
-class ContentFixture : public testing_support::WorldFixture {
+class ContentFixture : public testkit::WorldFixture {
 protected:
+    testkit::ScopedSceneRegistry scenes;
     ContentFixture() {
         static std::atomic<int> counter{0};
         root = std::filesystem::temp_directory_path() /
@@ -149,7 +152,6 @@ protected:
     }
     ~ContentFixture() override {
         Mover::awakes = nullptr;
-        SceneRegistry::Clear();
         SetContentRoot("");
         std::error_code ec;
         std::filesystem::remove_all(root, ec);

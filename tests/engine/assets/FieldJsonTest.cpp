@@ -47,7 +47,7 @@ public:
     const Table& table;
 };
 
-class FieldJson : public testing_support::WorldFixture {
+class FieldJson : public testkit::WorldFixture {
 protected:
     FieldJson() {
         holder = GameObject::Create("holder", false); // nothing wakes

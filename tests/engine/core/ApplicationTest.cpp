@@ -9,10 +9,10 @@
 #include <stdexcept>
 
 using namespace engine;
-using engine::testing::ReadFile;
-using engine::testing::ScopedEnv;
-using engine::testing::TempFolder;
-using engine::testing::WriteFile;
+using testkit::ReadFile;
+using testkit::ScopedEnv;
+using testkit::TempFolder;
+using testkit::WriteFile;
 namespace fs = std::filesystem;
 
 namespace {

@@ -11,7 +11,7 @@
 #include <ostream>
 
 using namespace engine;
-using engine::testing::ScopedEnv;
+using testkit::ScopedEnv;
 
 namespace engine {
 void PrintTo(const DateTime& d, std::ostream* os) {

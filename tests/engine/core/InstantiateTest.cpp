@@ -1,4 +1,5 @@
 #include "engine/core/Behaviour.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/World.h"
 #include "tests/support/WorldFixture.h"
@@ -6,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace engine;
-using testing_support::Trace;
+using testkit::Trace;
 
 namespace {
 
@@ -85,7 +86,7 @@ public:
     const char* ComponentTypeName() const override { return "Tests::Uncopyable"; }
 };
 
-class Instantiation : public testing_support::WorldFixture {
+class Instantiation : public testkit::WorldFixture {
 protected:
     Instantiation() { Prober::trace = &trace; }
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace engine;
-using testing_support::Trace;
+using testkit::Trace;
 
 namespace {
 
@@ -46,7 +46,7 @@ Recorder* AddRecorder(GameObject* go, Trace& trace, const std::string& label, bo
     return r;
 }
 
-class Lifecycle : public testing_support::WorldFixture {};
+class Lifecycle : public testkit::WorldFixture {};
 
 } // namespace
 

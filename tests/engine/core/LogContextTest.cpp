@@ -21,7 +21,7 @@ struct Throws : Behaviour {
     }
 };
 
-class LogContext : public testing_support::WorldFixture {};
+class LogContext : public testkit::WorldFixture {};
 
 } // namespace
 

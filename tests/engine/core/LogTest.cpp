@@ -1,5 +1,6 @@
 #include "engine/core/Exceptions.h"
 #include "engine/core/Log.h"
+#include "tests/support/ScopedRegistries.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +8,13 @@ using namespace engine;
 
 TEST(Log, CaptureSeesEveryLevelAndExceptionKind) {
     LogCapture capture;
-    Debug::SetConsoleEnabled(false);
-    Debug::Log("hello");
-    Debug::LogWarning("careful");
-    Debug::LogError("broken");
-    Debug::LogException(ArgumentNullException("Value cannot be null.", "source"));
-    Debug::SetConsoleEnabled(true);
+    {
+        testkit::QuietConsole quiet;
+        Debug::Log("hello");
+        Debug::LogWarning("careful");
+        Debug::LogError("broken");
+        Debug::LogException(ArgumentNullException("Value cannot be null.", "source"));
+    }
     EXPECT_TRUE(capture.Contains(LogType::Log, "hello"));
     EXPECT_TRUE(capture.Contains(LogType::Warning, "careful"));
     EXPECT_TRUE(capture.Contains(LogType::Error, "broken"));

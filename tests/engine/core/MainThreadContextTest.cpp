@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadContext.h"
 #include "engine/core/ThreadPool.h"
+#include "tests/support/ScopedRegistries.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,10 @@ TEST(MainThreadContext, APumpRunsWhatWasQueuedBeforeItInOrder) {
     context.Post([&] { ran.push_back(2); });
 
     LogCapture capture;
-    Debug::SetConsoleEnabled(false);
-    EXPECT_EQ(context.Pump(), 3u);
-    Debug::SetConsoleEnabled(true);
+    {
+        testkit::QuietConsole quiet;
+        EXPECT_EQ(context.Pump(), 3u);
+    }
     EXPECT_EQ(ran, (std::vector<int>{1, 2})) << "the item posted during the pump waits";
     EXPECT_TRUE(capture.Contains(LogType::Exception, "posted failure"));
     EXPECT_EQ(MainThreadContext::Current(), nullptr);

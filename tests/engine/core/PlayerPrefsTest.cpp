@@ -12,10 +12,10 @@
 #include <limits>
 
 using namespace engine;
-using engine::testing::ReadFile;
-using engine::testing::ScopedEnv;
-using engine::testing::TempFolder;
-using engine::testing::WriteFile;
+using testkit::ReadFile;
+using testkit::ScopedEnv;
+using testkit::TempFolder;
+using testkit::WriteFile;
 namespace fs = std::filesystem;
 
 namespace {

@@ -20,7 +20,7 @@ struct Host : Behaviour {
     }
 };
 
-class Routines : public testing_support::WorldFixture {
+class Routines : public testkit::WorldFixture {
 protected:
     Host* host = GameObject::Create("host")->AddComponent<Host>();
 };

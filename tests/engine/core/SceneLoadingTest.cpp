@@ -4,6 +4,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/OperationTask.h"
 #include "engine/core/World.h"
+#include "tests/support/ScopedRegistries.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -12,16 +13,15 @@ using namespace engine;
 
 namespace {
 
-class SceneLoading : public testing_support::WorldFixture {
+class SceneLoading : public testkit::WorldFixture {
 protected:
+    testkit::ScopedSceneRegistry scenes;
     SceneLoading() {
-        SceneRegistry::Clear();
         for (const char* name : {"First", "Second", "Third"})
             SceneRegistry::Register(std::string("scenes/") + name + ".scene.json",
                                     [name](World&, Scene&) { GameObject::Create(std::string("in ") + name); });
         world.Start("First");
     }
-    ~SceneLoading() override { SceneRegistry::Clear(); }
 };
 
 } // namespace

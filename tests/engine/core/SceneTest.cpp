@@ -1,5 +1,6 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/World.h"
+#include "tests/support/ScopedRegistries.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,11 @@ struct Probe : Behaviour {
     void OnDestroy() override { events->push_back(name() + ":OnDestroy"); }
 };
 
-class Scenes : public testing_support::WorldFixture {
+class Scenes : public testkit::WorldFixture {
 protected:
+    testkit::ScopedSceneRegistry scenes;
     Scenes() {
         Probe::events = &events;
-        SceneRegistry::Clear();
         SceneRegistry::Register("scenes/First.scene.json", [](World&, Scene&) {
             GameObject::Create("first")->AddComponent<Probe>();
         });
@@ -29,7 +30,6 @@ protected:
         SceneRegistry::Register("scenes/Broken.scene.json",
                                 [](World&, Scene&) { throw InvalidOperationException("bad content"); });
     }
-    ~Scenes() override { SceneRegistry::Clear(); }
     std::vector<std::string> events;
 };
 
@@ -114,4 +114,18 @@ TEST_F(Scenes, StartupStagesRunInOrderAroundTheFirstLoadInEachWorld) {
     g_stages = nullptr;
     EXPECT_EQ(stages, (std::vector<std::string>{"earliest:0", "before:Untitled", "after:First", "earliest:0",
                                                 "before:Untitled", "after:Second"}));
+}
+
+TEST(ScopedSceneRegistry, PutsBackTheListItFound) {
+    testkit::ScopedSceneRegistry outer;
+    SceneRegistry::Register("scenes/A.scene.json", [](World&, Scene&) {});
+    SceneRegistry::Register("scenes/B.scene.json", [](World&, Scene&) {});
+    {
+        testkit::ScopedSceneRegistry inner;
+        EXPECT_EQ(SceneRegistry::Count(), 0);
+        SceneRegistry::Register("scenes/C.scene.json", [](World&, Scene&) {});
+    }
+    ASSERT_EQ(SceneRegistry::Count(), 2);
+    EXPECT_EQ(SceneRegistry::FindByIndex(1)->path, "scenes/B.scene.json");
+    EXPECT_EQ(SceneRegistry::FindByPath("C"), nullptr);
 }

@@ -1,6 +1,7 @@
 #include "engine/core/Exceptions.h"
 #include "engine/core/Log.h"
 #include "engine/core/TimerQueue.h"
+#include "tests/support/ScopedRegistries.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +41,10 @@ TEST(TimerQueue, WhatAnActionSchedulesOrCancelsIsHonoured) {
     timers.Schedule(0, [&] { ran.push_back("after the failure"); });
 
     LogCapture capture;
-    Debug::SetConsoleEnabled(false);
-    timers.Pump(0);
-    Debug::SetConsoleEnabled(true);
+    {
+        testkit::QuietConsole quiet;
+        timers.Pump(0);
+    }
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "after the failure"}));
     EXPECT_TRUE(capture.Contains(LogType::Exception, "timer failed"));
     EXPECT_FALSE(second.IsScheduled());

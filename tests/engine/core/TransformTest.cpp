@@ -7,7 +7,7 @@
 using namespace engine;
 
 namespace {
-class Transforms : public testing_support::WorldFixture {};
+class Transforms : public testkit::WorldFixture {};
 
 void ExpectNear(Vector3 a, Vector3 b) {
     EXPECT_NEAR(a.x, b.x, 1e-4f);

@@ -1,4 +1,5 @@
 #include "engine/core/Exceptions.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
 #include "engine/core/Vector4.h"

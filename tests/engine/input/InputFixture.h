@@ -28,7 +28,7 @@ inline std::string ContentPath(const std::string& relative) {
     return std::string(dir ? dir : "content") + "/" + relative;
 }
 
-class InputFixture : public testing_support::WorldFixture {
+class InputFixture : public testkit::WorldFixture {
 public:
     engine::input::InputSystem& input = engine::input::InputSystem::Of(world);
 

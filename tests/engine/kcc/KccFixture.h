@@ -15,7 +15,7 @@ namespace kcc_test {
 using namespace engine;
 using namespace engine::kcc;
 
-class KccFixture : public testing_support::WorldFixture {
+class KccFixture : public testkit::WorldFixture {
 protected:
     KccFixture() {
         PhysicsWorld::Get(world);

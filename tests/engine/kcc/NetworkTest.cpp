@@ -3,33 +3,20 @@
 #include "engine/core/GameObject.h"
 #include "engine/kcc/CharacterController.h"
 #include "engine/net/NetworkObject.h"
-#include "engine/net/NetworkPrefabTable.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Physics.h"
 #include "tests/support/NetCluster.h"
+#include "tests/support/NetTestObjects.h"
 
 #include <gtest/gtest.h>
 
 using namespace engine;
 using namespace engine::kcc;
-using testing_support::NetCluster;
+using testkit::NetCluster;
 
 namespace {
-
-struct ApePrefab {
-    ApePrefab() {
-        id = net::NetworkPrefabTable::Register("test/Ape", [] {
-            auto* go = GameObject::Create("Ape");
-            go->AddComponent<net::NetworkObject>();
-            go->AddComponent<CharacterController>();
-            return go;
-        });
-    }
-    ~ApePrefab() { net::NetworkPrefabTable::Unregister("test/Ape"); }
-    net::NetworkPrefabId id;
-};
 
 void Floor() {
     auto* go = GameObject::Create("Floor");
@@ -45,11 +32,11 @@ CharacterController* Copy(NetCluster& c, int peer, net::NetworkId id) {
 } // namespace
 
 TEST(KccNetwork, TheOwnerMovesAndOtherPeersFollow) {
-    ApePrefab prefab;
+    testkit::ScopedPrefab prefab{"test/Ape", [](GameObject& go) { go.AddComponent<CharacterController>(); }};
     NetCluster c(2);
     for (int i = 0; i < 2; ++i) c.In(i, [] { Floor(); });
     ASSERT_TRUE(c.StartAll());
-    auto* obj = c.In(0, [&] { return c.Runner(0)->Spawn(prefab.id, {0, 0, 0}, Quaternion::identity, c.Runner(0)->LocalPlayer()); });
+    auto* obj = c.In(0, [&] { return c.Runner(0)->Spawn(prefab.id(), {0, 0, 0}, Quaternion::identity, c.Runner(0)->LocalPlayer()); });
     ASSERT_NE(obj, nullptr);
     c.Step(5);
     auto* owner = obj->GetComponent<CharacterController>();

@@ -14,7 +14,7 @@ class Push : public LocalProcessor {
     ENGINE_COMPONENT(Push)
 public:
     Vector3 force;
-    testing_support::Trace* trace = nullptr;
+    testkit::Trace* trace = nullptr;
     void OnEnter(CharacterController& c, CharacterData&) override {
         Note("Enter");
         c.AddExternalForce(transform()->rotation() * force);
@@ -87,7 +87,7 @@ public:
 class Gate : public Behaviour, public ITriggerReceiver {
     ENGINE_COMPONENT(Gate)
 public:
-    testing_support::Trace* trace = nullptr;
+    testkit::Trace* trace = nullptr;
     void OnTriggerEnter(Collider* other) override { trace->Add("Gate", "Enter:" + other->gameObject()->name()); }
     void OnTriggerExit(Collider* other) override { trace->Add("Gate", "Exit:" + other->gameObject()->name()); }
 };

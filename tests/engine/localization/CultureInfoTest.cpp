@@ -10,7 +10,7 @@ namespace {
 
 using engine::Format;
 using engine::localization::CultureInfo;
-using engine::testing::ScopedEnv;
+using testkit::ScopedEnv;
 
 // Restores the process's culture, which the formatter shares with every test.
 class CultureTest : public ::testing::Test {

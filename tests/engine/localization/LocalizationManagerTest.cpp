@@ -16,9 +16,9 @@ using engine::LogType;
 using engine::localization::CultureInfo;
 using engine::localization::LocalizationManager;
 using engine::localization::TranslationOptions;
-using engine::testing::ScopedEnv;
-using engine::testing::TempFolder;
-using engine::testing::WriteFile;
+using testkit::ScopedEnv;
+using testkit::TempFolder;
+using testkit::WriteFile;
 
 constexpr const char* kLanguages = R"js({"languages": [
     {"name": "English", "code": "en", "culture": "en-US"},
@@ -30,7 +30,7 @@ constexpr const char* kLanguages = R"js({"languages": [
 ]})js";
 
 // A term folder of its own, and no system language or saved choice unless a test sets one.
-class LocalizationTest : public testing_support::WorldFixture {
+class LocalizationTest : public testkit::WorldFixture {
 protected:
     LocalizationTest() {
         WriteFile(folder / "languages.json", kLanguages);

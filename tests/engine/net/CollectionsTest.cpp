@@ -1,11 +1,13 @@
 // Fixed-capacity collections: as properties, as values, nested in structs, at capacity.
-#include "tests/engine/net/NetTestObjects.h"
 #include "tests/support/NetCluster.h"
+#include "tests/support/NetTestObjects.h"
 
 #include <gtest/gtest.h>
 
-using namespace nettest;
-using testing_support::NetCluster;
+using namespace engine;
+using namespace engine::net;
+using namespace testkit;
+using testkit::NetCluster;
 
 namespace {
 

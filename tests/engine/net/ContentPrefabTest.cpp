@@ -5,16 +5,19 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/net/NetTypes.h"
 #include "engine/net/NetworkedFields.h"
-#include "tests/engine/net/NetTestObjects.h"
 #include "tests/support/NetCluster.h"
+#include "tests/support/NetTestObjects.h"
+#include "tests/support/ScopedRegistries.h"
 #include "tests/support/ScopedTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-using namespace nettest;
-using testing_support::NetCluster;
+using namespace engine;
+using namespace engine::net;
+using namespace testkit;
+using testkit::NetCluster;
 
 namespace {
 
@@ -33,16 +36,16 @@ public:
 } // namespace
 
 TEST(NetContentPrefabs, CopiesOfAContentPrefabSpawnWithTheirAuthoredValues) {
-    engine::testing::TempFolder content;
+    testkit::TempFolder content;
     std::filesystem::create_directories(content.path() / "prefabs");
     std::ofstream(content / "prefabs/Crate.prefab.json") << R"({"type": "prefab", "root": {"name": "Crate", "components": [
         {"type": "engine::net::NetworkObject", "fields": {"IsMasterClientObject": true}},
         {"type": "Crate", "fields": {"Weight": 40, "Label": "heavy"}}]}})";
-    SetContentRoot(content.path().string());
+    testkit::ScopedContentRoot root(content.path().string());
     RegisterNetTypes();
     RegisterComponent<Crate>("Crate");
-    NetworkPrefabId id = NetworkPrefabTable::RegisterContentPrefab("prefabs/./Crate.prefab.json");
-    EXPECT_EQ(NetworkPrefabTable::NameOf(id), "prefabs/Crate.prefab.json");
+    testkit::ScopedPrefab crate("prefabs/./Crate.prefab.json");
+    EXPECT_EQ(NetworkPrefabTable::NameOf(crate.id()), "prefabs/Crate.prefab.json");
 
     {
         NetCluster c(2);
@@ -69,7 +72,5 @@ TEST(NetContentPrefabs, CopiesOfAContentPrefabSpawnWithTheirAuthoredValues) {
         EXPECT_EQ(loose, nullptr);
         EXPECT_TRUE(c.log.Contains(LogType::Error, "is not a registered content prefab"));
     }
-    NetworkPrefabTable::Unregister("prefabs/Crate.prefab.json");
-    SetContentRoot("");
     EXPECT_THROW(NetworkPrefabTable::RegisterContentPrefab("../outside.json"), ArgumentException);
 }

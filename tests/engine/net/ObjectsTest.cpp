@@ -3,13 +3,15 @@
 #include "engine/core/Transform.h"
 #include "engine/net/NetworkBehaviourRef.h"
 #include "engine/net/NetworkTransform.h"
-#include "tests/engine/net/NetTestObjects.h"
 #include "tests/support/NetCluster.h"
+#include "tests/support/NetTestObjects.h"
 
 #include <gtest/gtest.h>
 
-using namespace nettest;
-using testing_support::NetCluster;
+using namespace engine;
+using namespace engine::net;
+using namespace testkit;
+using testkit::NetCluster;
 
 namespace {
 

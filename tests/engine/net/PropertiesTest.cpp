@@ -2,14 +2,16 @@
 // change hooks on every peer, authored defaults and replication control.
 #include "engine/net/NetworkButtons.h"
 #include "engine/net/NetworkRNG.h"
-#include "tests/engine/net/NetTestObjects.h"
 #include "tests/support/NetCluster.h"
+#include "tests/support/NetTestObjects.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
-using namespace nettest;
-using testing_support::NetCluster;
+using namespace engine;
+using namespace engine::net;
+using namespace testkit;
+using testkit::NetCluster;
 
 namespace {
 
@@ -69,7 +71,7 @@ TEST(NetProperties, WordLayout) {
     EXPECT_EQ(WordsOf<NetworkRNG>, 4);
 }
 
-class NetPropertiesWorld : public testing_support::WorldFixture {};
+class NetPropertiesWorld : public testkit::WorldFixture {};
 
 TEST_F(NetPropertiesWorld, UseBeforeSpawnRaisesNamingClassAndProperty) {
     auto* go = GameObject::Create("Loose");

@@ -1,13 +1,15 @@
 // RPCs: source and target rules, the local-invocation rule, the sender as the receiver
 // sees it, order and reliability, and what happens with no other peer.
 #include "engine/net/Protocol.h"
-#include "tests/engine/net/NetTestObjects.h"
 #include "tests/support/NetCluster.h"
+#include "tests/support/NetTestObjects.h"
 
 #include <gtest/gtest.h>
 
-using namespace nettest;
-using testing_support::NetCluster;
+using namespace engine;
+using namespace engine::net;
+using namespace testkit;
+using testkit::NetCluster;
 
 namespace {
 
@@ -49,7 +51,7 @@ struct Trio {
     std::vector<Call> calls;
     NetCluster c;
     NetworkId id;
-    explicit Trio(testing_support::ClusterOptions options = {}) : c(3, options) {
+    explicit Trio(testkit::ClusterOptions options = {}) : c(3, options) {
         EXPECT_TRUE(c.StartAll());
         id = c.In(0, [&] {
             return c.Runner(0)->Spawn(prefab.id(), {}, Quaternion::identity, PlayerRef::FromRaw(2))->Id();
@@ -106,7 +108,7 @@ TEST(NetRpc, TargetsSourcesAndTheLocalInvocationRule) {
 }
 
 TEST(NetRpc, ReliableAndInOrderOverALossyLink) {
-    testing_support::ClusterOptions options;
+    testkit::ClusterOptions options;
     options.link.latency = 0.05;
     options.link.lossRate = 0.3;
     options.link.seed = 7;

@@ -1,14 +1,16 @@
 // The runner's own checks on what reaches it: a message that is malformed or names what
 // does not exist is refused with a log line and changes nothing.
 #include "engine/net/Protocol.h"
-#include "tests/engine/net/NetTestObjects.h"
+#include "tests/support/NetTestObjects.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
 
-using namespace nettest;
+using namespace engine;
+using namespace engine::net;
+using namespace testkit;
 
 namespace {
 
@@ -50,7 +52,7 @@ std::vector<std::uint8_t> Joined() {
     return w.Take();
 }
 
-class RunnerRefusals : public testing_support::WorldFixture {
+class RunnerRefusals : public testkit::WorldFixture {
 protected:
     ScopedPrefab prefab{"test/Counter", [](GameObject& go) { go.AddComponent<Counter>(); }};
     std::shared_ptr<ScriptedTransport> transport = std::make_shared<ScriptedTransport>();

@@ -1,13 +1,15 @@
 // Sessions, players, the master client and shutdown reasons, on the in-process service.
 #include "engine/core/TypeName.h"
 #include "engine/net/NetworkEvents.h"
-#include "tests/engine/net/NetTestObjects.h"
 #include "tests/support/NetCluster.h"
+#include "tests/support/NetTestObjects.h"
 
 #include <gtest/gtest.h>
 
-using namespace nettest;
-using testing_support::NetCluster;
+using namespace engine;
+using namespace engine::net;
+using namespace testkit;
+using testkit::NetCluster;
 
 namespace {
 

@@ -2,15 +2,17 @@
 #include "engine/net/NetworkButtons.h"
 #include "engine/net/NetworkEvents.h"
 #include "engine/net/NetworkRNG.h"
-#include "tests/engine/net/NetTestObjects.h"
 #include "tests/support/NetCluster.h"
+#include "tests/support/NetTestObjects.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-using namespace nettest;
-using testing_support::NetCluster;
+using namespace engine;
+using namespace engine::net;
+using namespace testkit;
+using testkit::NetCluster;
 
 namespace {
 
@@ -45,7 +47,7 @@ public:
 
 TEST(NetSimulation, TicksRunAtTheTickRateWhereTheObjectIsSimulated) {
     ScopedPrefab prefab("test/Driven", [](GameObject& go) { go.AddComponent<Driven>(); });
-    testing_support::ClusterOptions options;
+    testkit::ClusterOptions options;
     options.frame = 1.0f / 30.0f;
     NetCluster c(3, options);
     ASSERT_TRUE(c.StartAll());

@@ -1,17 +1,17 @@
 // The state-machine addon: switches made on the state authority, seen on every peer.
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkObject.h"
-#include "engine/net/NetworkPrefabTable.h"
 #include "engine/netfsm/IStateMachineOwner.h"
 #include "engine/netfsm/StateMachineController.h"
 #include "tests/support/NetCluster.h"
+#include "tests/support/NetTestObjects.h"
 
 #include <gtest/gtest.h>
 
 using namespace engine;
 using namespace engine::net;
 using namespace engine::netfsm;
-using testing_support::NetCluster;
+using testkit::NetCluster;
 
 namespace {
 
@@ -61,29 +61,22 @@ public:
 
 struct Fixture {
     std::vector<std::string> trace;
-    NetworkPrefabId prefab;
+    testkit::ScopedPrefab prefab{"test/Match", [](GameObject& go) {
+        go.AddComponent<StateMachineController>();
+        go.AddComponent<Match>();
+        go.AddComponent<Lobby>();
+        go.AddComponent<Play>();
+        go.AddComponent<Summary>();
+    }};
     NetCluster c{3};
     NetworkId id;
     Fixture() {
         g_trace = &trace;
-        prefab = NetworkPrefabTable::Register("test/Match", [] {
-            auto* go = GameObject::Create("Match");
-            go->AddComponent<NetworkObject>();
-            go->AddComponent<StateMachineController>();
-            go->AddComponent<Match>();
-            go->AddComponent<Lobby>();
-            go->AddComponent<Play>();
-            go->AddComponent<Summary>();
-            return go;
-        });
         EXPECT_TRUE(c.StartAll());
-        id = c.In(0, [&] { return c.Runner(0)->Spawn(prefab)->Id(); });
+        id = c.In(0, [&] { return c.Runner(0)->Spawn(prefab.id())->Id(); });
         c.Step(2);
     }
-    ~Fixture() {
-        NetworkPrefabTable::Unregister("test/Match");
-        g_trace = nullptr;
-    }
+    ~Fixture() { g_trace = nullptr; }
     StateMachine* Machine(int peer) {
         NetworkObject* o = c.Runner(peer)->FindObject(id);
         return o ? o->GetComponent<Match>()->machine.get() : nullptr;

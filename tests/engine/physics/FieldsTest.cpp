@@ -1,7 +1,7 @@
 #include "PhysicsFixture.h"
 
 #include "engine/core/Instantiate.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 
 using namespace engine;
 using namespace physics_test;

@@ -14,7 +14,7 @@ namespace {
 class Listener : public Behaviour, public ITriggerReceiver, public ICollisionReceiver {
     ENGINE_COMPONENT(Listener)
 public:
-    testing_support::Trace* trace = nullptr;
+    testkit::Trace* trace = nullptr;
     std::vector<Collision> collisions;
     std::function<void()> onEnter;
 

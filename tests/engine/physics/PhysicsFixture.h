@@ -13,7 +13,7 @@ namespace physics_test {
 
 using namespace engine;
 
-class PhysicsFixture : public testing_support::WorldFixture {
+class PhysicsFixture : public testkit::WorldFixture {
 protected:
     PhysicsFixture() { PhysicsWorld::Get(world); }
 

@@ -10,19 +10,19 @@
 #include <thread>
 
 using engine::platform::Browser;
-using engine::testing::ScopedEnv;
-using engine::testing::TempFolder;
+using testkit::ScopedEnv;
+using testkit::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
 
-class BrowserTest : public testing_support::WorldFixture {};
+class BrowserTest : public testkit::WorldFixture {};
 
 TEST_F(BrowserTest, TheAddressReachesXdgOpenAsOneArgumentWithoutAShell) {
     TempFolder folder;
     fs::path out = folder.path() / "args.txt";
     fs::path marker = folder.path() / "pwned";
-    engine::testing::WriteFile(folder / "xdg-open",
+    testkit::WriteFile(folder / "xdg-open",
                                "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + out.string() +
                                    ".part\"\nmv \"" + out.string() + ".part\" \"" + out.string() + "\"\n");
     fs::permissions(folder.path() / "xdg-open", fs::perms::owner_all);
@@ -36,7 +36,7 @@ TEST_F(BrowserTest, TheAddressReachesXdgOpenAsOneArgumentWithoutAShell) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!fs::exists(out) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(engine::testing::ReadFile(out.string()), url + "\n");
+    EXPECT_EQ(testkit::ReadFile(out.string()), url + "\n");
     EXPECT_FALSE(fs::exists(marker));
     for (auto& e : log.Entries()) EXPECT_EQ(e.message.find("verify.example.test"), std::string::npos) << e.message;
 }

@@ -11,8 +11,8 @@
 
 using engine::platform::CredentialStore;
 using engine::platform::Credentials;
-using engine::testing::ScopedEnv;
-using engine::testing::TempFolder;
+using testkit::ScopedEnv;
+using testkit::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
@@ -69,7 +69,7 @@ TEST(CredentialStoreTest, LooseOrBrokenFilesAreMendedWithoutLeakingValues) {
     EXPECT_EQ(ModeOf(file), 0600u);
     EXPECT_EQ(ModeOf(file.parent_path()), 0700u);
 
-    engine::testing::WriteFile(file.string(), "{\"entries\": {\"token\": \"secret-value\"");
+    testkit::WriteFile(file.string(), "{\"entries\": {\"token\": \"secret-value\"");
     ::chmod(file.c_str(), 0600);
     EXPECT_EQ(store->Read("token"), "");
     EXPECT_TRUE(store->Write("token", "fresh"));
@@ -92,7 +92,7 @@ TEST(CredentialStoreTest, WithoutASessionBusTheSystemStoreIsTheFileUnderTheConfi
     EXPECT_FALSE(fs::exists(folder.path() / "config" / "prefs.json"));
 }
 
-class CredentialsTest : public testing_support::WorldFixture {};
+class CredentialsTest : public testkit::WorldFixture {};
 
 TEST_F(CredentialsTest, EachWorldStartsWithItsOwnMemoryStore) {
     EXPECT_STREQ(Credentials::Store()->Kind(), "memory");

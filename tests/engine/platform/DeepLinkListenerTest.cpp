@@ -13,12 +13,12 @@
 
 using engine::platform::DeepLinkListener;
 using engine::platform::DeepLinks;
-using engine::testing::ScopedEnv;
-using engine::testing::TempFolder;
+using testkit::ScopedEnv;
+using testkit::TempFolder;
 
 namespace {
 
-class DeepLinkListenerTest : public testing_support::WorldFixture {
+class DeepLinkListenerTest : public testkit::WorldFixture {
 protected:
     // Frames until `count` links arrived or a few seconds passed.
     void FramesUntil(size_t count) {
@@ -60,7 +60,7 @@ TEST_F(DeepLinkListenerTest, ASecondStartHandsItsLinkToTheRunningGame) {
 
 TEST_F(DeepLinkListenerTest, ASocketLeftByAnEndedGameIsTakenOver) {
     std::filesystem::create_directories(runtime.path() / "orvane");
-    engine::testing::WriteFile(DeepLinkListener::SocketPath(), "stale");
+    testkit::WriteFile(DeepLinkListener::SocketPath(), "stale");
     auto listener = DeepLinkListener::Start(world);
     ASSERT_NE(listener, nullptr);
     DeepLinks::deepLinkActivated().Add([&](const std::string& url) { received.push_back(url); });

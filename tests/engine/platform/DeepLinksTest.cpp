@@ -8,7 +8,7 @@ using engine::platform::DeepLinks;
 
 namespace {
 
-class DeepLinksTest : public testing_support::WorldFixture {};
+class DeepLinksTest : public testkit::WorldFixture {};
 
 TEST_F(DeepLinksTest, ActivationReachesSubscribersOfItsWorldOnly) {
     std::vector<std::string> here, there;

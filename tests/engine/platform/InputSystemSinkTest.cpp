@@ -14,7 +14,7 @@ namespace {
 using namespace engine::platform;
 namespace in = engine::input;
 
-class InputSystemSinkTest : public testing_support::WorldFixture {
+class InputSystemSinkTest : public testkit::WorldFixture {
 protected:
     InputSystemSinkTest() {
         sink.OnDeviceAdded({1, DeviceKind::Keyboard, "Keyboard"}, 0);

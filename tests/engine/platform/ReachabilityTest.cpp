@@ -51,7 +51,7 @@ TEST(ReachabilityTest, ADefaultRouteOnARealInterfaceCountsAsReachable) {
     }
 }
 
-class ReachabilitySystemTest : public testing_support::WorldFixture {};
+class ReachabilitySystemTest : public testkit::WorldFixture {};
 
 TEST_F(ReachabilitySystemTest, ProbesAtInstallAndThenEveryInterval) {
     NetworkReachability answer = NetworkReachability::NotReachable;

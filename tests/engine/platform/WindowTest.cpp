@@ -7,10 +7,11 @@
 #include "engine/input/Pointer.h"
 #include "engine/platform/Clipboard.h"
 #include "engine/platform/WindowSystem.h"
-#include "tests/support/ScopedTestEnvironment.h"
 #include "tests/engine/platform/RecordingSink.h"
+#include "tests/support/ScopedTestEnvironment.h"
 #include "tests/support/WorldFixture.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,7 +29,7 @@ void PushWindowEvent(Uint8 what) {
     Push(e);
 }
 
-class WindowTest : public testing_support::WorldFixture {
+class WindowTest : public testkit::WorldFixture {
 protected:
     void SetUp() override {
         std::string error;
@@ -41,7 +42,7 @@ protected:
         WorldFixture::TearDown();
     }
 
-    engine::testing::ScopedEnv driver{"SDL_VIDEODRIVER", "dummy"};
+    testkit::ScopedEnv driver{"SDL_VIDEODRIVER", "dummy"};
     WindowOptions options{"test", 320, 200, true};
     RecordingSink sink;
     std::unique_ptr<Window> window;
@@ -147,9 +148,9 @@ TEST_F(WindowTest, ClipboardGoesThroughTheWindowWhileOpen) {
 }
 
 // The system in a world's frame: close quits at the end of that frame's loop turn.
-class WindowSystemTest : public testing_support::WorldFixture {
+class WindowSystemTest : public testkit::WorldFixture {
 protected:
-    engine::testing::ScopedEnv driver{"SDL_VIDEODRIVER", "dummy"};
+    testkit::ScopedEnv driver{"SDL_VIDEODRIVER", "dummy"};
 };
 
 TEST_F(WindowSystemTest, DrainsEventsEachFrameAndClosesWithTheWorld) {
@@ -199,21 +200,21 @@ TEST_F(WindowSystemTest, KeysReachTheActionsInTheFrameTheyArrive) {
 
 TEST(WindowOpenTest, NoWindowWithoutAReachableDisplay) {
     engine::LogCapture log;
-    engine::testing::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt), runtime("XDG_RUNTIME_DIR", std::nullopt);
+    testkit::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt), runtime("XDG_RUNTIME_DIR", std::nullopt);
     std::string error;
     {
         // The display server cannot be reached, so SDL falls back to a driver that shows nothing.
-        engine::testing::ScopedEnv driver("SDL_VIDEODRIVER", "wayland,offscreen");
+        testkit::ScopedEnv driver("SDL_VIDEODRIVER", "wayland,offscreen");
         EXPECT_FALSE(Window::Open(WindowOptions{}, error));
         EXPECT_EQ(error, "no display could be reached (SDL fell back to its offscreen driver)");
     }
     {
-        engine::testing::ScopedEnv driver("SDL_VIDEODRIVER", "nosuchdriver");
+        testkit::ScopedEnv driver("SDL_VIDEODRIVER", "nosuchdriver");
         EXPECT_FALSE(Window::Open(WindowOptions{}, error));
         EXPECT_NE(error.find("SDL could not start its video"), std::string::npos) << error;
     }
     // A failed attempt leaves nothing open.
-    engine::testing::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+    testkit::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
     EXPECT_TRUE(Window::Open(WindowOptions{}, error)) << error;
 }
 

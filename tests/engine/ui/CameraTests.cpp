@@ -16,7 +16,7 @@ void ExpectNear(Vector3 a, Vector3 b, float tolerance = 1e-3f) {
     EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
-class CameraTest : public testing_support::WorldFixture {
+class CameraTest : public testkit::WorldFixture {
 protected:
     CameraTest() { Screen::SetSize(800, 600); }
     Camera* MakeCamera(Vector3 position, Vector3 euler) {

@@ -20,8 +20,8 @@ class EventProbe : public engine::ui::UIBehaviour,
                    public engine::ui::ISubmitHandler,
                    public engine::ui::ICancelHandler {
 public:
-    explicit EventProbe(testing_support::Trace* trace_) : trace(trace_) {}
-    testing_support::Trace* trace;
+    explicit EventProbe(testkit::Trace* trace_) : trace(trace_) {}
+    testkit::Trace* trace;
     int lastClickCount = 0;
     std::function<void()> onClick;
 
@@ -52,8 +52,8 @@ class DragProbe : public engine::ui::UIBehaviour,
                   public engine::ui::IDropHandler,
                   public engine::ui::IScrollHandler {
 public:
-    explicit DragProbe(testing_support::Trace* trace_) : trace(trace_) {}
-    testing_support::Trace* trace;
+    explicit DragProbe(testkit::Trace* trace_) : trace(trace_) {}
+    testkit::Trace* trace;
     engine::Vector2 lastScroll;
 
     void OnInitializePotentialDrag(engine::ui::PointerEventData&) override { Add("InitDrag"); }

@@ -9,7 +9,7 @@ using render::MeshRenderer;
 
 using Materials = std::vector<std::shared_ptr<Material>>;
 
-class MeshRendererTest : public testing_support::WorldFixture {};
+class MeshRendererTest : public testkit::WorldFixture {};
 
 TEST_F(MeshRendererTest, EachRendererKeepsItsOwnMaterialArray) {
     auto hull = std::make_shared<Material>("Standard");

@@ -11,7 +11,7 @@ namespace {
 
 using render::Camera;
 
-class RectTransformTest : public testing_support::WorldFixture {
+class RectTransformTest : public testkit::WorldFixture {
 protected:
     // A 200 x 100 parent centred on its origin.
     RectTransform* parent = [] {

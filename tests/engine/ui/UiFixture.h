@@ -19,7 +19,7 @@ namespace ui_test {
 using namespace engine;
 using namespace engine::ui;
 
-class UiFixture : public testing_support::WorldFixture {
+class UiFixture : public testkit::WorldFixture {
 protected:
     UiFixture() {
         render::Screen::SetSize(800, 600);

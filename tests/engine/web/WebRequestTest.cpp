@@ -11,13 +11,13 @@
 #include <thread>
 
 using namespace engine::web;
-using engine::testing::LoopbackHttpServer;
-using engine::testing::ScriptedAnswer;
+using testkit::LoopbackHttpServer;
+using testkit::ScriptedAnswer;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-class WebRequestTest : public testing_support::WorldFixture {
+class WebRequestTest : public testkit::WorldFixture {
 protected:
     // Steps frames until every request is done; false when `limit` passes first.
     bool AwaitAll(std::initializer_list<WebRequest*> requests, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
@@ -36,7 +36,7 @@ protected:
     }
 
     // A proxy named in the environment must not stand between the tests and loopback.
-    engine::testing::ScopedEnv noProxy{"no_proxy", "127.0.0.1,localhost"};
+    testkit::ScopedEnv noProxy{"no_proxy", "127.0.0.1,localhost"};
     LoopbackHttpServer server;
 };
 
@@ -91,7 +91,7 @@ TEST_F(WebRequestTest, SendsMethodHeadersAndBodiesAsBuilt) {
     ASSERT_TRUE(AwaitAll({json.get(), bare.get(), form.get(), put.get(), del.get(), get.get()}));
     ASSERT_TRUE(server.WaitForRequests(6));
 
-    std::map<std::string, engine::testing::RecordedRequest> byPath;
+    std::map<std::string, testkit::RecordedRequest> byPath;
     for (auto& r : server.Requests()) byPath[r.path] = r;
     auto& j = byPath.at("/user/device-auth");
     EXPECT_EQ(j.method, "POST");
@@ -176,7 +176,7 @@ TEST_F(WebRequestTest, ConnectionFailures) {
 }
 
 TEST_F(WebRequestTest, AnUntrustedCertificateIsRefused) {
-    LoopbackHttpServer secure(engine::testing::LoopbackTls::SelfSigned);
+    LoopbackHttpServer secure(testkit::LoopbackTls::SelfSigned);
     secure.Answer("GET", "/user/profile", {.body = "{}"});
     auto r = WebRequest::Get(secure.Url("/user/profile"));
     r->SetRequestHeader("Authorization", "Bearer must-not-leave");

@@ -19,7 +19,7 @@ using engine::GameObject;
 
 namespace {
 
-class Atoms : public testing_support::WorldFixture {
+class Atoms : public testkit::WorldFixture {
 protected:
     template <class V>
     V* Variable(typename std::decay_t<decltype(V::value)> authored) {

@@ -13,15 +13,15 @@ namespace {
 
 using engine::localization::CultureInfo;
 using engine::localization::LocalizationManager;
-using engine::testing::ScopedEnv;
-using engine::testing::TempFolder;
-using engine::testing::WriteFile;
+using testkit::ScopedEnv;
+using testkit::TempFolder;
+using testkit::WriteFile;
 using KestrumGames::Localization::LocalizationUtilities;
 using KestrumGames::Localization::LocalizedString;
 using KestrumGames::Localization::OrdinalLocalizer;
 using Flags = OrdinalLocalizer::NounFlags;
 
-class LocalizationUtilitiesTest : public testing_support::WorldFixture {
+class LocalizationUtilitiesTest : public testkit::WorldFixture {
 protected:
     LocalizationUtilitiesTest() {
         WriteFile(folder / "languages.json", R"js({"languages": [

@@ -11,7 +11,7 @@ using engine::ui::RectTransform;
 
 namespace {
 
-class Ticker : public testing_support::WorldFixture {
+class Ticker : public testkit::WorldFixture {
 protected:
     Ticker() {
         strip = RectTransform::Create("Strip");

@@ -3,6 +3,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "tests/framework/tweens/TweenTestSupport.h"
+#include "tests/support/ScopedRegistries.h"
 
 #include <gtest/gtest.h>
 
@@ -317,12 +318,14 @@ TEST_F(TweenCore, DelayedActions) {
 }
 
 namespace {
-class TweenStartup : public testing_support::WorldFixture {};
+class TweenStartup : public testkit::WorldFixture {
+protected:
+    testkit::ScopedSceneRegistry scenes;
+};
 } // namespace
 
 TEST_F(TweenStartup, AWorldWithoutAManagerInItsFirstSceneGetsAPersistentOne) {
     RegisterTweensTypes();
-    engine::SceneRegistry::Clear();
     engine::SceneRegistry::Register("scenes/Plain.scene.json", [](engine::World&, engine::Scene&) {});
     ASSERT_TRUE(world.Start("scenes/Plain.scene.json"));
     auto* manager = TweenManager::Inst();
@@ -332,5 +335,4 @@ TEST_F(TweenStartup, AWorldWithoutAManagerInItsFirstSceneGetsAPersistentOne) {
     t->Play(true);
     world.StepFrames(3, 0.25f);
     EXPECT_TRUE(manager->updateTweens.empty()) << "it advances tweens";
-    engine::SceneRegistry::Clear();
 }

@@ -11,7 +11,7 @@
 
 namespace tween_tests {
 
-class TweenWorld : public testing_support::WorldFixture {
+class TweenWorld : public testkit::WorldFixture {
 protected:
     TweenWorld() {
         engine::Time::SetFixedDeltaTime(0.125f);

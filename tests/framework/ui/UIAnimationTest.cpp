@@ -25,7 +25,7 @@ using Type = UIAnimationAsset::AnimType;
 
 namespace {
 
-class UIAnimations : public testing_support::WorldFixture {
+class UIAnimations : public testkit::WorldFixture {
 protected:
     UIAnimations() {
         RegisterUICommonTypes();

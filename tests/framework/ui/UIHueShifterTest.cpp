@@ -13,7 +13,7 @@ using engine::render::Material;
 
 namespace {
 
-class HueShifter : public testing_support::WorldFixture {
+class HueShifter : public testkit::WorldFixture {
 protected:
     HueShifter() {
         auto* go = engine::GameObject::Create("Badge", false);

@@ -20,7 +20,7 @@ using Kind = Orvane::Input::InputManager::InputDeviceType;
 
 using input_test::Native;
 
-class GameInputFixture : public testing_support::WorldFixture {
+class GameInputFixture : public testkit::WorldFixture {
 protected:
     GameInputFixture() {
         Orvane::Input::RegisterInputProcessors();

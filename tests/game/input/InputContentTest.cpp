@@ -11,7 +11,7 @@
 
 namespace {
 
-class InputContentTest : public testing_support::WorldFixture {};
+class InputContentTest : public testkit::WorldFixture {};
 
 // The game's input scene: both managers come up from content and the virtual mouse
 // actions resolve.

@@ -17,7 +17,7 @@ using namespace engine;
 using namespace engine::input;
 using Orvane::Input::InputManager;
 using Orvane::Input::NetworkInputUpdater;
-using testing_support::NetCluster;
+using testkit::NetCluster;
 
 namespace {
 
@@ -48,8 +48,8 @@ protected:
         cluster.reset();
         net::NetworkPrefabTable::Unregister("InputPump");
     }
-    static testing_support::ClusterOptions Options() {
-        testing_support::ClusterOptions o;
+    static testkit::ClusterOptions Options() {
+        testkit::ClusterOptions o;
         o.frame = 1.0f / 30.0f; // two ticks of 60 Hz per frame
         return o;
     }
@@ -144,9 +144,9 @@ TEST_F(ProcessorTest, TheJoystickLookTurnsAtAFixedRateAndMacOnlyStepsPassThrough
 }
 
 TEST_F(ProcessorTest, APromptShowsTheTranslatedTermWhenEnabled) {
-    engine::testing::TempFolder folder;
-    engine::testing::WriteFile(folder / "languages.json", R"({"languages": [{"name": "English", "code": "en"}]})");
-    engine::testing::WriteFile(folder / "en.json", R"({"prompt_jump": "Press <sprite=jump> to jump"})");
+    testkit::TempFolder folder;
+    testkit::WriteFile(folder / "languages.json", R"({"languages": [{"name": "English", "code": "en"}]})");
+    testkit::WriteFile(folder / "en.json", R"({"prompt_jump": "Press <sprite=jump> to jump"})");
     localization::LocalizationManager::SetSourceFolder(folder.path().string());
     auto* go = GameObject::Create("Prompt");
     go->SetActive(false);

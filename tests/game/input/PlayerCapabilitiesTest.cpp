@@ -9,7 +9,7 @@ namespace {
 
 // A local player double with hands, an animator and two stations; every event of the
 // enabler is written to the trace by its name.
-class PlayerCapabilitiesTest : public testing_support::WorldFixture {
+class PlayerCapabilitiesTest : public testkit::WorldFixture {
 protected:
     PlayerCapabilitiesTest() {
         auto* playerGo = GameObject::Create("Player");

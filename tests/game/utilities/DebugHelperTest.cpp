@@ -1,7 +1,7 @@
 #include "game/utilities/DebugHelper.h"
 #include "game/utilities/SteamLanguageMapper.h"
 #include "game/utilities/SteamStubs.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/game/GameKit.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ struct Menu {
     }
 };
 
-class DebugChannels : public testing_support::WorldFixture {};
+class DebugChannels : public testkit::GameWorldFixture {};
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "game/utilities/DevelopmentComponents.h"
 #include "game/utilities/MemoryManager.h"
 #include "game/utilities/TimingHistogram.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/game/GameKit.h"
 
 #include "engine/core/Application.h"
 #include "engine/ui/Dropdown.h"
@@ -91,7 +91,7 @@ TEST(TimingHistogramNumbers, TheQueueKeepsTheLatestHundredAndEnoughMeansEleven) 
 }
 
 namespace {
-class Development : public testing_support::WorldFixture {};
+class Development : public testkit::GameWorldFixture {};
 } // namespace
 
 TEST_F(Development, LowMemoryIsReportedTwiceAndStartsOneUnloadAndCollect) {

@@ -1,6 +1,8 @@
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
 #include "game/utilities/EventBus.h"
 #include "game/utilities/EventManager.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/game/GameKit.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,7 @@ struct Listener {
     }
 };
 
-class Buses : public testing_support::WorldFixture {
+class Buses : public testkit::GameWorldFixture {
 protected:
     std::vector<std::string> calls;
     Listener a{&calls, "a"};
@@ -44,6 +46,22 @@ TEST_F(Buses, AFreshDelegateForTheSameMemberUnsubscribesTheLastSubscription) {
     EventBus::Raise(BusEvent::ResearchViewClosed);
     EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(log.Count(LogType::Warning), 0u);
+}
+
+TEST_F(Buses, SubscribersOfADestroyedObjectAreDroppedUncalled) {
+    struct Carried : Behaviour {
+        std::vector<std::string>* calls = nullptr;
+        void OnEvent() { calls->push_back("carried"); }
+    };
+    auto* carried = GameObject::Create("carried")->AddComponent<Carried>();
+    carried->calls = &calls;
+    EventBus::Subscribe(BusEvent::LocalPlayerStartBeingCarried, {carried, &Carried::OnEvent});
+    EventBus::Subscribe(BusEvent::LocalPlayerStartBeingCarried, {&a, &Listener::OnEvent});
+    Object::Destroy(carried->gameObject());
+    Frame();
+    EventBus::Raise(BusEvent::LocalPlayerStartBeingCarried);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a"}));
+    EXPECT_EQ(EventBus::AssignedActions().at(BusEvent::LocalPlayerStartBeingCarried).size(), 1u);
 }
 
 TEST_F(Buses, MisuseIsReportedAsWarningsWithTheEventName) {

@@ -1,6 +1,6 @@
 #include "game/utilities/LazySingletonInstantiate.h"
-#include "game/utilities/Registration.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/ScopedRegistries.h"
+#include "tests/support/game/GameKit.h"
 
 #include "engine/assets/AssetDatabase.h"
 
@@ -20,21 +20,19 @@ protected:
     void Awake() override { ++awakes; }
 };
 
-class LazyTemplates : public testing_support::WorldFixture {
+class LazyTemplates : public testkit::GameWorldFixture {
 protected:
+    testkit::ScopedSceneRegistry scenes;
     LazyTemplates() {
-        Orvane::RegisterUtilities();
         ManagerProbe::awakes = 0;
         audio = Template("AudioManager", Vector3(1, 2, 3));
         input = Template("InputManager", Vector3::zero);
-        SceneRegistry::Clear();
         SceneRegistry::Register("scenes/Menu.scene.json", [this](World&, Scene&) { Lister({audio, input}); });
         SceneRegistry::Register("scenes/Map.scene.json", [this](World&, Scene&) {
             Lister({input});
             Lister({audio});
         });
     }
-    ~LazyTemplates() override { SceneRegistry::Clear(); }
 
     GameObject* Template(const char* name, Vector3 position) {
         auto* t = AssetDatabase::MakeTemplateObject(name, true);

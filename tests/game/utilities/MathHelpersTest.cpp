@@ -1,8 +1,8 @@
 #include "game/utilities/Helpers.h"
 #include "game/utilities/MathUtils.h"
 #include "game/utilities/VectorExtensions.h"
-#include "tests/game/utilities/LocalSession.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/LocalSession.h"
+#include "tests/support/game/GameKit.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ TEST(BitUtilTable, OverrideBitSetsAndClearsAndRejectsPositionsOutside) {
     EXPECT_THROW(BitUtil::OverrideBit(0, -1, true), engine::Exception);
 }
 
-class PhysicsHelpers : public testing_support::WorldFixture {};
+class PhysicsHelpers : public testkit::GameWorldFixture {};
 
 TEST_F(PhysicsHelpers, LayerFlagsByName) {
     LayerMask::SetLayerName(8, "Player");
@@ -119,7 +119,7 @@ TEST_F(PhysicsHelpers, DestroyAllChildrenTakesEffectAtTheEndOfTheFrame) {
 }
 
 TEST_F(PhysicsHelpers, InterpolationWindowIsTheLastTickAndTheFractionOfTheNext) {
-    game_test::LocalSession session(32);
+    testkit::LocalSession session(32);
     int from = -1, to = -1;
     float alpha = -1;
     ReflectionUtility::GetInterpolationData(session.runner(), from, to, alpha);

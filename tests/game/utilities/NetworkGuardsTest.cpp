@@ -2,8 +2,8 @@
 #include "game/utilities/NetworkExtensions.h"
 #include "game/utilities/NetworkedSingleton.h"
 #include "game/utilities/SessionLink.h"
-#include "tests/game/utilities/LocalSession.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/LocalSession.h"
+#include "tests/support/game/GameKit.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ struct Crate : NetworkBehaviour {
     ENGINE_COMPONENT(Crate)
 };
 
-class Guards : public testing_support::WorldFixture {
+class Guards : public testkit::GameWorldFixture {
 protected:
     // The session's game manager comes up with its networked object.
     FakeGameManager* StartSession() {
@@ -58,7 +58,7 @@ protected:
         return crate;
     }
 
-    game_test::LocalSession session;
+    testkit::LocalSession session;
 };
 
 } // namespace

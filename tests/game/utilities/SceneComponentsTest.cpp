@@ -1,11 +1,11 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "game/utilities/EditorAttributes.h"
-#include "game/utilities/Registration.h"
 #include "game/utilities/SceneComponents.h"
 #include "game/utilities/Static.h"
 #include "game/utilities/StringListSO.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/ScopedRegistries.h"
+#include "tests/support/game/GameKit.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,10 @@ using engine::render::MeshRenderer;
 
 namespace {
 
-class SceneComponents : public testing_support::WorldFixture {
+class SceneComponents : public testkit::GameWorldFixture {
 protected:
+    testkit::ScopedSceneRegistry scenes;
     SceneComponents() {
-        Orvane::RegisterUtilities();
-        SceneRegistry::Clear();
         SceneRegistry::Register("scenes/Empty.scene.json", [](World&, Scene&) { GameObject::Create("ground"); });
         SceneRegistry::Register("scenes/WithHost.scene.json", [](World&, Scene&) {
             auto* holder = GameObject::Create("Systems");
@@ -28,7 +27,6 @@ protected:
             host->AddComponent<Static>();
         });
     }
-    ~SceneComponents() override { SceneRegistry::Clear(); }
 };
 
 Routine CountFrames(int* counter) {

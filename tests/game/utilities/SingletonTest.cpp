@@ -3,13 +3,14 @@
 #include "game/utilities/NetworkedSingleton.h"
 #include "game/utilities/RecorderDetector.h"
 #include "game/utilities/Singleton.h"
-#include "tests/game/utilities/LocalSession.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/LocalSession.h"
+#include "tests/support/ScopedRegistries.h"
+#include "tests/support/game/GameKit.h"
 
 #include <gtest/gtest.h>
 
 using namespace engine;
-using testing_support::Trace;
+using testkit::Trace;
 
 namespace {
 
@@ -34,7 +35,7 @@ protected:
     void OnAwake() override { g_trace->Add(gameObject()->name(), "OnAwake"); }
 };
 
-// A deriving class that extends the creation handler.
+// A deriving class that extends creation through its hook.
 class ExtendingProbe : public Utils::Singleton<ExtendingProbe> {
     ENGINE_COMPONENT(ExtendingProbe)
 public:
@@ -42,10 +43,7 @@ public:
     bool extended = false;
 
 protected:
-    void Awake() override {
-        Singleton::Awake();
-        extended = true;
-    }
+    void OnAwake() override { extended = true; }
 };
 
 GameObject* Spawn(const char* name) {
@@ -53,11 +51,11 @@ GameObject* Spawn(const char* name) {
     return go;
 }
 
-class Singletons : public testing_support::WorldFixture {
+class Singletons : public testkit::GameWorldFixture {
 protected:
+    testkit::ScopedSceneRegistry scenes;
     Singletons() {
         g_trace = &trace;
-        SceneRegistry::Clear();
         SceneRegistry::Register("scenes/A.scene.json", [](World&, Scene&) {
             Spawn("a-manager")->AddComponent<SceneManagerProbe>();
             Spawn("a-persistent")->AddComponent<PersistentProbe>();
@@ -67,7 +65,6 @@ protected:
             Spawn("b-persistent")->AddComponent<PersistentProbe>();
         });
     }
-    ~Singletons() override { SceneRegistry::Clear(); }
 };
 
 } // namespace
@@ -174,15 +171,16 @@ protected:
 
 class NetworkedSingletons : public Singletons {
 protected:
-    ScoreSystem* SpawnNetworked(const char* name) {
+    ScoreSystem* SpawnNetworked(const char* name, bool singletonFirst = false) {
         auto* go = GameObject::Create(name);
+        ScoreSystem* system = singletonFirst ? go->AddComponent<ScoreSystem>() : nullptr;
         go->AddComponent<engine::net::NetworkObject>();
-        auto* system = go->AddComponent<ScoreSystem>();
+        if (!system) system = go->AddComponent<ScoreSystem>();
         session.Spawn(go);
         return system;
     }
 
-    game_test::LocalSession session;
+    testkit::LocalSession session;
 };
 
 } // namespace
@@ -201,6 +199,19 @@ TEST_F(NetworkedSingletons, TheFirstIsRecordedAndDuplicatesAreRefused) {
     EXPECT_EQ(ScoreSystem::Instance(), nullptr);
     // The engine's clean-up (the despawn of the destroyed object) runs before the hook.
     EXPECT_EQ(trace.Joined(), "first:onAwake first:onDestroy(despawned)");
+}
+
+TEST_F(NetworkedSingletons, TheDespawnPrecedesTheHookWhateverTheComponentOrder) {
+    for (bool singletonFirst : {false, true}) {
+        SCOPED_TRACE(singletonFirst ? "singleton before its NetworkObject" : "NetworkObject first");
+        trace.Clear();
+        auto* system = SpawnNetworked("scores", singletonFirst);
+        ASSERT_EQ(ScoreSystem::Instance(), system);
+        Object::Destroy(system->gameObject());
+        Frame();
+        EXPECT_EQ(ScoreSystem::Instance(), nullptr);
+        EXPECT_EQ(trace.Joined(), "scores:onAwake scores:onDestroy(despawned)");
+    }
 }
 
 TEST_F(NetworkedSingletons, ResetRestoresAuthoredStartValuesWhileResetStateOnlyWarns) {

@@ -1,5 +1,5 @@
 #include "game/utilities/CoroutineStateMachine.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/game/GameKit.h"
 
 #include "engine/core/Time.h"
 
@@ -62,7 +62,7 @@ Routine YieldsThenEnds(TraceMachine& m, int yields, std::string name) {
     m.Note(name + " end");
 }
 
-class StateMachine : public testing_support::WorldFixture {
+class StateMachine : public testkit::GameWorldFixture {
 protected:
     TraceMachine* machine = GameObject::Create("tutorial")->AddComponent<TraceMachine>();
     std::vector<std::string>& lines = machine->lines;

@@ -58,7 +58,7 @@ private:
 };
 
 struct LostDelta {
-    testing_support::NetCluster c{2};
+    testkit::NetCluster c{2};
     std::shared_ptr<GatedTransport> gated;
     NetworkObject* obj = nullptr;
 

@@ -12,6 +12,7 @@
 #include "engine/net/Rpc.h"
 #include "engine/net/udp/UdpRelayHost.h"
 #include "engine/net/udp/UdpTransport.h"
+#include "tests/support/NetTestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -155,9 +156,7 @@ public:
     }
     template <class T>
     T* Find(int i, NetworkId id) {
-        NetworkRunner* r = Runner(i);
-        NetworkObject* o = r ? r->FindObject(id) : nullptr;
-        return o ? o->GetComponent<T>() : nullptr;
+        return testkit::Find<T>(Runner(i), id);
     }
 
     // Runs at each Pump (a raw client's link is serviced that way).

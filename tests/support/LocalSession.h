@@ -11,7 +11,7 @@
 
 #include <utility>
 
-namespace game_test {
+namespace testkit {
 
 class LocalSession {
 public:
@@ -43,4 +43,4 @@ private:
     engine::Ref<engine::net::NetworkRunner> runner_;
 };
 
-} // namespace game_test
+} // namespace testkit

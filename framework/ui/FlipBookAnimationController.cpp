@@ -1,0 +1,59 @@
+#include "framework/ui/FlipBookAnimationController.h"
+
+#include "engine/core/Reflect.h"
+
+namespace KestrumGames::UI::Common {
+
+void FlipBookAnimationController::Reflect(engine::FieldVisitor& v) {
+    v("frames", frames);
+    v("frameDuration", frameDuration);
+    v("loop", loop);
+    v("playOnEnable", playOnEnable);
+}
+
+void FlipBookAnimationController::OnEnable() {
+    if (playOnEnable) Play();
+}
+
+void FlipBookAnimationController::SetFrameActive(int index, bool active) {
+    if (index < 0 || index >= static_cast<int>(frames.size())) return;
+    if (auto* go = frames[static_cast<size_t>(index)].Get()) go->SetActive(active);
+}
+
+void FlipBookAnimationController::Play() {
+    if (!isActiveAndEnabled()) return;
+    if (animationCoroutine) StopCoroutine(animationCoroutine);
+    animationCoroutine = {};
+    if (frames.empty()) return;
+    currentFrame_ = 0;
+    SetFrameActive(0, true);
+    animationCoroutine = StartCoroutine(FrameRoutine());
+}
+
+engine::Routine FlipBookAnimationController::FrameRoutine() {
+    while (Advance()) co_yield engine::WaitForSeconds(frameDuration);
+}
+
+bool FlipBookAnimationController::Advance() {
+    SetFrameActive(currentFrame_, false);
+    ++currentFrame_;
+    if (currentFrame_ >= static_cast<int>(frames.size())) {
+        if (!loop) {
+            Stop();
+            return false;
+        }
+        currentFrame_ = 0;
+    }
+    SetFrameActive(currentFrame_, true);
+    return true;
+}
+
+void FlipBookAnimationController::Stop() {
+    if (animationCoroutine) StopCoroutine(animationCoroutine);
+    animationCoroutine = {};
+    for (int i = 0; i < static_cast<int>(frames.size()); ++i) SetFrameActive(i, false);
+    currentFrame_ = 0;
+    SetFrameActive(0, true);
+}
+
+} // namespace KestrumGames::UI::Common

@@ -1,0 +1,60 @@
+#pragma once
+// The front-end and presentation pieces the scene flow talks to, as far as this program
+// has them: the brand splash that reports its end, the splash screen told when the first
+// menu has loaded, a loading screen that records which variant it shows, and the pooled
+// spawner's clear. Their screens and effects come with the menus and presentation.
+#include "engine/core/Reflect.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Event.h"
+
+#include <string>
+
+// Raises its finished event `showSeconds` after it starts (0: on its first frame).
+class SplashTessikController : public engine::Behaviour {
+    ENGINE_COMPONENT(SplashTessikController)
+
+public:
+    float showSeconds = 0;
+    // Per world.
+    static engine::Event<>& OnTessikSplashFinishedEvent();
+    void Reflect(engine::FieldVisitor& v) override;
+
+protected:
+    void Update() override;
+
+private:
+    float shown_ = 0;
+    bool finished_ = false;
+};
+
+class SplashScreenUiController : public engine::Behaviour {
+    ENGINE_COMPONENT(SplashScreenUiController)
+
+public:
+    // Starts the closing sequence once.
+    void OnMainSceneLoaded();
+    int closings = 0;
+};
+
+class LoadingScreenSelectorController : public engine::Behaviour {
+    ENGINE_COMPONENT(LoadingScreenSelectorController)
+
+public:
+    enum class LoadingType { Generic = 0, Launch = 1, Hangar = 2 };
+
+    void TriggerPolaroidsLoading(const std::string& bannerMessage);
+    void TriggerLaunchLoading(const std::string& bannerMessage);
+    void TriggerHangarLoading(const std::string& bannerMessage);
+    void Hide();
+
+    bool IsShowing() const { return false; }
+    bool shown = false;
+    std::string variant;
+};
+
+class GameUtilities {
+public:
+    // Empties the pooled spawner's pools; this program has none yet, so it only counts.
+    static void ClearObjectPools();
+    static int ClearCount();
+};

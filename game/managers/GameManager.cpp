@@ -1,0 +1,320 @@
+#include "game/managers/GameManager.h"
+
+#include "engine/core/Exceptions.h"
+#include "engine/core/FieldCodecs.h"
+#include "engine/core/FormatNumber.h"
+#include "engine/core/Log.h"
+#include "engine/net/NetworkObject.h"
+#include "engine/net/NetworkRunner.h"
+#include "game/managers/GameSessionRunner.h"
+#include "game/managers/SceneStateManager.h"
+#include "game/managers/Telemetry.h"
+#include "game/utilities/DebugHelper.h"
+
+#include <memory>
+
+namespace Orvane {
+
+namespace {
+void ContentBug(const std::string& what) { engine::Debug::LogError("CONTENT BUG!!!!: " + what); }
+} // namespace
+
+void ResearchConfigSO::Reflect(engine::FieldVisitor& v) {
+    v("roomXpMultipliers", roomXpMultipliers);
+    v("playerCountXpMultipliers", playerCountXpMultipliers);
+    v("shipHealthBuffs", shipHealthBuffs);
+    v("engineSpeedBuffs", engineSpeedBuffs);
+    v("taskTimeBuffs", taskTimeBuffs);
+    v("urgentTaskTimeBuffs", urgentTaskTimeBuffs);
+    v("flameResistanceBuffs", flameResistanceBuffs);
+    v("hullResistanceBuffs", hullResistanceBuffs);
+    v("looseScrewsResistanceBuffs", looseScrewsResistanceBuffs);
+    v("bugResistanceBuffs", bugResistanceBuffs);
+    v("kitchenFoodQualityBuffs", kitchenFoodQualityBuffs);
+}
+
+void MapData::Reflect(engine::FieldVisitor& v) { v("spawnPoints", spawnPoints); }
+
+engine::Vector3 MapData::GetSpawnPosition(int index) const {
+    if (spawnPoints.empty()) {
+        ContentBug("the map data " + gameObject()->name() + " has no spawn points");
+        return {};
+    }
+    int n = static_cast<int>(spawnPoints.size());
+    const engine::GameObject* point = spawnPoints[static_cast<size_t>(((index % n) + n) % n)].Get();
+    return point ? point->transform()->position() : engine::Vector3{};
+}
+
+engine::Quaternion MapData::GetSpawnRotation(int index) const {
+    if (spawnPoints.empty()) return engine::Quaternion::identity;
+    int n = static_cast<int>(spawnPoints.size());
+    const engine::GameObject* point = spawnPoints[static_cast<size_t>(((index % n) + n) % n)].Get();
+    return point ? point->transform()->rotation() : engine::Quaternion::identity;
+}
+
+void GameManager::Reflect(engine::FieldVisitor& v) {
+    v("StateMachine", StateMachine);
+    v("researchConfig", researchConfig);
+    v("missionSettingsManifest", missionSettingsManifest);
+    v("preGameMapData", preGameMapData);
+    v("winMapData", winMapData);
+    v("loseMapData", loseMapData);
+}
+
+void GameManager::Spawned() {
+    if (!Object()->IsMasterClientObject) throw engine::InvalidOperationException("GameManager must be a MasterClientObject");
+    if (HasStateAuthority()) {
+        if (GameSessionRunner* runner = GameSessionRunner::Instance())
+            if (MissionSettingsSO* initial = runner->InitialMissionSettings.Get()) pendingMissionSettings = initial;
+        if (!PlayerProgressSystem::IsInstantiated())
+            throw engine::InvalidOperationException("No debug level settings found and PlayerProgressSystem not found");
+        RefreshResearchProgress();
+    }
+    OnMissionSettingsChanged();
+}
+
+void GameManager::Despawned(engine::net::NetworkRunner*, bool) {}
+
+void GameManager::FixedUpdateNetwork() {
+    if (!HasStateAuthority()) return;
+    forceUpdatePendingMissionSettings();
+}
+
+std::optional<MissionSettingsWrapper> GameManager::GetMissionSettings() {
+    if (IsValid() && !IsLeavingGame && cachedOneBasedMissionSettingsIndex != OneBasedMissionSettingsIndex.Get())
+        OnMissionSettingsChanged();
+    if (!missionSettingsManifest.Get()) return std::nullopt;
+    return MissionSettingsWrapper(missionSettingsManifest.Get(), currentMissionSettings.Get(), NetworkedMissionSettingsData.Get());
+}
+
+void GameManager::SetNetworkedMissionSettings(MissionSettingsSO* settings) { pendingMissionSettings = settings; }
+
+void GameManager::SetNetworkedMissionSettingsImmediately(MissionSettingsSO* settings) {
+    pendingMissionSettings = settings;
+    forceUpdatePendingMissionSettings();
+}
+
+void GameManager::forceUpdatePendingMissionSettings() {
+    MissionSettingsSO* pending = pendingMissionSettings.Get();
+    if (!pending) return;
+    NetworkedMissionSettingsData = MissionSettingsData(*pending);
+    currentMissionSettings = pending;
+    if (HasStateAuthority()) {
+        const MissionSettingsManifest* manifest = missionSettingsManifest.Get();
+        std::uint16_t index = manifest ? manifest->GetIndexOf(pending) : 65535;
+        if (index == 65535) ContentBug("the mission " + pending->name() + " is not in the mission manifest");
+        OneBasedMissionSettingsIndex = static_cast<std::uint16_t>(index + 1);
+        cachedOneBasedMissionSettingsIndex = OneBasedMissionSettingsIndex.Get();
+    }
+    pendingMissionSettings = nullptr;
+}
+
+void GameManager::OnMissionSettingsChanged() {
+    ::DebugHelper::VobranPrint("MissionManifest Changed", ::DebugHelper::LogLevel::verbose, "OnMissionSettingsChanged",
+                               "GameManager.cpp");
+    std::uint16_t index = OneBasedMissionSettingsIndex.Get();
+    const MissionSettingsManifest* manifest = missionSettingsManifest.Get();
+    currentMissionSettings = (index == 0 || !manifest) ? nullptr : manifest->GetMissionSettingsForIndex(index - 1);
+    cachedOneBasedMissionSettingsIndex = index;
+    if (!OnMissionSettingsChangedEvent.IsEmpty()) OnMissionSettingsChangedEvent.Invoke();
+}
+
+MissionSettingsSO* GameManager::GetEndlessMissionSettingsForRound(int roundNumber) const {
+    const MissionSettingsManifest* manifest = missionSettingsManifest.Get();
+    const MissionEndlessListSO* list = manifest ? manifest->missionEndlessListSo.Get() : nullptr;
+    return list ? list->GetMissionSettingsForRoundNumber(roundNumber) : nullptr;
+}
+
+bool GameManager::EndlessInPlay() const {
+    const GameStateMachine* sm = StateMachine.Get();
+    const PlayStateBehaviour* play = sm ? sm->PlayState.Get() : nullptr;
+    return play && play->IsEndlessMode;
+}
+
+MissionSettingsSO* GameManager::DifficultyMission() const {
+    if (EndlessInPlay()) {
+        const MissionSettingsManifest* manifest = missionSettingsManifest.Get();
+        const MissionEndlessListSO* list = manifest ? manifest->missionEndlessListSo.Get() : nullptr;
+        return list ? list->EndlessMissionSettings.Get() : nullptr;
+    }
+    return currentMissionSettings.Get();
+}
+
+std::string GameManager::GetDifficultyNameKey() const {
+    if (EndlessInPlay()) return "deep_space";
+    const MissionSettingsSO* m = currentMissionSettings.Get();
+    return m ? m->Name.Key : std::string();
+}
+
+std::string GameManager::GetDifficultyName() const {
+    const MissionSettingsSO* m = DifficultyMission();
+    return m ? m->DisplayName() : std::string();
+}
+
+engine::Color GameManager::GetDifficultyNameColor() const {
+    const MissionSettingsSO* m = DifficultyMission();
+    return m ? m->DisplayNameColor : engine::Color{0, 0, 0, 0};
+}
+
+MapData* GameManager::GetCurrentMapData() const {
+    const GameStateMachine* sm = StateMachine.Get();
+    const auto* active = sm ? sm->ActiveState() : nullptr;
+    if (dynamic_cast<const SummaryStateBehaviour*>(active) || dynamic_cast<const SummaryStateTransitionBehaviour*>(active))
+        return SummaryStateBehaviour::crewWin() ? winMapData.Get() : loseMapData.Get();
+    return preGameMapData.Get();
+}
+
+int GameManager::ActivePlayers() const {
+    const engine::net::NetworkRunner* r = Runner();
+    return r ? static_cast<int>(r->ActivePlayers().size()) : 0;
+}
+
+void GameManager::RefreshResearchProgress() {
+    PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
+    if (!progress) return;
+    NetworkedResearchProgressData = progress->GetResearchProgress();
+    NetworkedResearchBalance = progress->GetPlayerResearch();
+}
+
+int GameManager::GetRoomsUnlocked() const { return std::max(1, NetworkedResearchProgressData.Get().GetRoomsUnlocked()); }
+
+std::optional<float> GameManager::BuffEntry(ResearchProgressData::Field field, const std::vector<float>& list,
+                                            const char* name) const {
+    int level = NetworkedResearchProgressData.Get().Get(field);
+    if (level <= 0) return std::nullopt;
+    if (static_cast<size_t>(level) > list.size()) {
+        ContentBug(std::string("research level ") + std::to_string(level) + " has no entry in " + name + " (" +
+                   std::to_string(list.size()) + " entries)");
+        return std::nullopt;
+    }
+    return list[static_cast<size_t>(level - 1)];
+}
+
+namespace {
+const std::vector<float>& ListOf(const ResearchConfigSO* config, std::vector<float> ResearchConfigSO::*member) {
+    static const std::vector<float> none;
+    return config ? config->*member : none;
+}
+} // namespace
+
+float GameManager::GetBuffedShipHealth() {
+    auto settings = GetMissionSettings();
+    float base = settings ? static_cast<float>(settings->StartingHealth()) : 0.0f;
+    auto entry = BuffEntry(ResearchProgressData::shipWideHealthPurchased,
+                           ListOf(researchConfig.Get(), &ResearchConfigSO::shipHealthBuffs), "shipHealthBuffs");
+    return entry ? base * (1 + *entry) : base;
+}
+
+float GameManager::AddedBuff(float base, ResearchProgressData::Field field, std::vector<float> ResearchConfigSO::*list,
+                             const char* name) const {
+    return base + BuffEntry(field, ListOf(researchConfig.Get(), list), name).value_or(0.0f);
+}
+
+float GameManager::GetBuffedEngineSpeed() {
+    auto settings = GetMissionSettings();
+    return AddedBuff(settings ? settings->ShipSpeedPerSecond() : 0.0f, ResearchProgressData::engineSpeedPurchased,
+                     &ResearchConfigSO::engineSpeedBuffs, "engineSpeedBuffs");
+}
+
+float GameManager::GetBuffedTaskTime() {
+    auto settings = GetMissionSettings();
+    return AddedBuff(settings ? settings->TaskTime() : 0.0f, ResearchProgressData::shipWideTaskTimePurchased,
+                     &ResearchConfigSO::taskTimeBuffs, "taskTimeBuffs");
+}
+
+float GameManager::GetBuffedUrgentTaskTime() {
+    auto settings = GetMissionSettings();
+    return AddedBuff(settings ? settings->UrgentTaskTime() : 0.0f, ResearchProgressData::shipWideUrgentTaskTimePurchased,
+                     &ResearchConfigSO::urgentTaskTimeBuffs, "urgentTaskTimeBuffs");
+}
+
+float GameManager::GetBuffedFireResistance() const {
+    return BuffEntry(ResearchProgressData::shipWideFlameRetardantPurchased,
+                     ListOf(researchConfig.Get(), &ResearchConfigSO::flameResistanceBuffs), "flameResistanceBuffs")
+        .value_or(1.0f);
+}
+float GameManager::GetBuffedHullResistance() const {
+    return BuffEntry(ResearchProgressData::shipWideReinforcedHullPurchased,
+                     ListOf(researchConfig.Get(), &ResearchConfigSO::hullResistanceBuffs), "hullResistanceBuffs")
+        .value_or(1.0f);
+}
+float GameManager::GetBuffedLooseScrewsResistance() const {
+    return BuffEntry(ResearchProgressData::mechanicalReinforcedWiringPurchased,
+                     ListOf(researchConfig.Get(), &ResearchConfigSO::looseScrewsResistanceBuffs),
+                     "looseScrewsResistanceBuffs")
+        .value_or(1.0f);
+}
+float GameManager::GetBuffedBugResistance() const {
+    return BuffEntry(ResearchProgressData::botanyBugSprayPurchased,
+                     ListOf(researchConfig.Get(), &ResearchConfigSO::bugResistanceBuffs), "bugResistanceBuffs")
+        .value_or(1.0f);
+}
+float GameManager::GetBuffedFoodQualityDurationSeconds() const {
+    return BuffEntry(ResearchProgressData::kitchenFoodQualityPurchased,
+                     ListOf(researchConfig.Get(), &ResearchConfigSO::kitchenFoodQualityBuffs), "kitchenFoodQualityBuffs")
+        .value_or(0.0f);
+}
+
+float GameManager::GetRoomXpMultiplier() const {
+    const auto& list = ListOf(researchConfig.Get(), &ResearchConfigSO::roomXpMultipliers);
+    int n = GetRoomsUnlocked();
+    return (n >= 1 && static_cast<size_t>(n) <= list.size()) ? list[static_cast<size_t>(n - 1)] : 1.0f;
+}
+
+float GameManager::GetPlayerXpMultiplier() const {
+    const auto& list = ListOf(researchConfig.Get(), &ResearchConfigSO::playerCountXpMultipliers);
+    int n = ActivePlayers();
+    return (n >= 1 && static_cast<size_t>(n) <= list.size()) ? list[static_cast<size_t>(n - 1)] : 1.0f;
+}
+
+float GameManager::GetDifficultyXpMultiplier() const {
+    if (EndlessInPlay()) return 50;
+    const MissionSettingsSO* m = currentMissionSettings.Get();
+    return m ? m->XpMultiplier : 1.0f;
+}
+
+void GameManager::Server_StartGame() {
+    GameStateMachine* sm = StateMachine.Get();
+    if (!sm || !dynamic_cast<PregameStateBehaviour*>(sm->ActiveState())) return;
+    sm->Server_SetState<PlayStateBehaviour>();
+}
+
+void GameManager::MissionFailed() { EndMission(false); }
+void GameManager::MissionTimeReached() { EndMission(true); }
+
+void GameManager::EndMission(bool won) {
+    GameStateMachine* sm = StateMachine.Get();
+    if (!sm) return;
+    if (dynamic_cast<PlayStateBehaviour*>(sm->ActiveState())) {
+        const engine::netfsm::StateMachine* machine = sm->Machine();
+        const engine::net::NetworkRunner* r = Runner();
+        // The task counters come with the task scheduler; until then a mission counts none.
+        Vellora::Telemetry::TelemetryManager::AddEvent(
+            won ? "mission.complete" : "mission.fail",
+            {{"mission_timer", engine::ToString(machine ? machine->StateTime() : 0.0f)},
+             {"tasks_completed", "0"},
+             {"emergencies_occurred", "0"},
+             {"emergent_occurred", "0"},
+             {"room_code", r ? r->SessionInfo().Name() : std::string()},
+             {"destination_id", GetDifficultyNameKey()}});
+    } else {
+        engine::Debug::LogWarning(won ? "StateMachine.ActiveState is NOT PlayStateBehaviour" : "ActiveState is not PlayStateBehaviour",
+                                  this);
+    }
+    engine::Debug::Log(won ? "All Tasks Completed - Crew Wins" : "Too much ship damage - Crew Loses", this);
+    SummaryStateBehaviour::SetCrewWin(won);
+    sm->Server_SetState<SummaryStateTransitionBehaviour>();
+}
+
+void GameManager::LeaveGame(LeaveGameSource source) {
+    if (IsLeavingGame) return;
+    IsLeavingGame = true;
+    auto ended = std::make_shared<engine::TaskCompletionSource<bool>>();
+    if (source == LeaveGameSource::JoinFailure)
+        SceneStateManager::EnterMenuWithError("error_lostconnection", ended);
+    else
+        SceneStateManager::EnterMenu(ended);
+    GameSessionRunner::EndSession(ended, source == LeaveGameSource::JoinFailure);
+}
+
+} // namespace Orvane

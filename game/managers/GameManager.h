@@ -1,0 +1,130 @@
+#pragma once
+// The networked manager of one session, held by the master client: which mission is
+// flown (its manifest position plus 1 over the network, 0 for none) with its seven option
+// indices, the master client's research state and balance with the buffs and experience
+// multipliers derived from them, the spawn set of the current match state, and the launch
+// and the end of a mission. Every peer follows the mission lazily, when asked for it.
+#include "engine/core/Reflect.h"
+#include "engine/assets/Asset.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/net/Networked.h"
+#include "engine/net/SimulationInterfaces.h"
+#include "game/managers/GameStateMachine.h"
+#include "game/managers/MissionSettings.h"
+#include "game/managers/PlayerProgress.h"
+#include "game/utilities/NetworkedSingleton.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Orvane {
+
+class ResearchConfigSO : public engine::Asset {
+    ENGINE_ASSET(ResearchConfigSO)
+
+public:
+    std::vector<float> roomXpMultipliers, playerCountXpMultipliers, shipHealthBuffs, engineSpeedBuffs, taskTimeBuffs,
+        urgentTaskTimeBuffs, flameResistanceBuffs, hullResistanceBuffs, looseScrewsResistanceBuffs, bugResistanceBuffs,
+        kitchenFoodQualityBuffs;
+    void Reflect(engine::FieldVisitor& v) override;
+};
+
+// Spawn points of one match phase.
+class MapData : public engine::Behaviour {
+    ENGINE_COMPONENT(MapData)
+
+public:
+    std::vector<engine::Ref<engine::GameObject>> spawnPoints;
+    // The point of `index` modulo the number of points; the origin without points.
+    engine::Vector3 GetSpawnPosition(int index) const;
+    engine::Quaternion GetSpawnRotation(int index) const;
+    void Reflect(engine::FieldVisitor& v) override;
+};
+
+class GameManager : public Utils::NetworkedSingleton<GameManager>, public engine::net::IStateAuthorityChanged {
+    ENGINE_COMPONENT(GameManager)
+
+public:
+    enum class LeaveGameSource { Tutorial = 0, GamePause = 1, GameSummary = 2, JoinFailure = 3 };
+
+    engine::Ref<GameStateMachine> StateMachine;
+    engine::Ref<ResearchConfigSO> researchConfig;
+    engine::Ref<MissionSettingsManifest> missionSettingsManifest;
+    engine::Ref<MapData> preGameMapData;
+    engine::Ref<MapData> winMapData;
+    engine::Ref<MapData> loseMapData;
+
+    engine::net::Networked<std::uint16_t> OneBasedMissionSettingsIndex{this, "OneBasedMissionSettingsIndex"};
+    engine::net::Networked<ResearchProgressData> NetworkedResearchProgressData{this, "NetworkedResearchProgressData"};
+    engine::net::Networked<std::int32_t> NetworkedResearchBalance{this, "NetworkedResearchBalance"};
+    engine::net::Networked<MissionSettingsData> NetworkedMissionSettingsData{this, "NetworkedMissionSettingsData"};
+
+    engine::Event<> OnMissionSettingsChangedEvent;
+    bool IsLeavingGame = false;
+
+    // Mission settings.
+    std::optional<MissionSettingsWrapper> GetMissionSettings();
+    void SetNetworkedMissionSettings(MissionSettingsSO* settings);
+    void SetNetworkedMissionSettingsImmediately(MissionSettingsSO* settings);
+    void forceUpdatePendingMissionSettings();
+    void OnMissionSettingsChanged();
+    MissionSettingsSO* CurrentMission() const { return currentMissionSettings.Get(); }
+    MissionSettingsSO* GetEndlessMissionSettingsForRound(int roundNumber) const;
+    std::string GetDifficultyNameKey() const;
+    std::string GetDifficultyName() const;
+    engine::Color GetDifficultyNameColor() const;
+    MapData* GetCurrentMapData() const;
+    int ActivePlayers() const;
+
+    // Research.
+    void RefreshResearchProgress();
+    int GetRoomsUnlocked() const;
+    float GetBuffedShipHealth();
+    float GetBuffedEngineSpeed();
+    float GetBuffedTaskTime();
+    float GetBuffedUrgentTaskTime();
+    float GetBuffedFireResistance() const;
+    float GetBuffedHullResistance() const;
+    float GetBuffedLooseScrewsResistance() const;
+    float GetBuffedBugResistance() const;
+    float GetBuffedFoodQualityDurationSeconds() const;
+    float GetRoomXpMultiplier() const;
+    float GetPlayerXpMultiplier() const;
+    float GetDifficultyXpMultiplier() const;
+
+    // Match transitions (master client).
+    void Server_StartGame();
+    void MissionFailed();
+    void MissionTimeReached();
+
+    // Leaves the session for the menu (with "error_lostconnection" after a join failure).
+    void LeaveGame(LeaveGameSource source);
+
+    void Spawned() override;
+    void Despawned(engine::net::NetworkRunner* runner, bool hasState) override;
+    void FixedUpdateNetwork() override;
+    void StateAuthorityChanged() override {}
+    void Reflect(engine::FieldVisitor& v) override;
+
+private:
+    // The buff entry of research level `level` in `list`: none for level 0; a level beyond
+    // the list is a content fault (logged) and counts as not bought.
+    std::optional<float> BuffEntry(ResearchProgressData::Field field, const std::vector<float>& list, const char* name) const;
+    // The base value plus the buff entry of its research level (none when not bought).
+    float AddedBuff(float base, ResearchProgressData::Field field, std::vector<float> ResearchConfigSO::*list,
+                    const char* name) const;
+    bool EndlessInPlay() const;
+    void EndMission(bool won);
+    MissionSettingsSO* DifficultyMission() const;
+
+    std::uint16_t cachedOneBasedMissionSettingsIndex = 0;
+    engine::Ref<MissionSettingsSO> currentMissionSettings;
+    engine::Ref<MissionSettingsSO> pendingMissionSettings;
+};
+
+} // namespace Orvane

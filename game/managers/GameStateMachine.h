@@ -1,0 +1,95 @@
+#pragma once
+// The match state machine of a session: lobby, mission, the passage to the summary and the
+// summary, on a networked object whose state authority is the master client. The master
+// client asks for a switch (at once or after a delay); the machine's own tick performs it
+// and tells every peer with RPC_StateChanged.
+#include "engine/core/Reflect.h"
+#include "engine/core/Event.h"
+#include "engine/net/NetworkBehaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/net/Networked.h"
+#include "engine/net/Rpc.h"
+#include "engine/net/TickTimer.h"
+#include "engine/netfsm/IStateMachineOwner.h"
+#include "engine/netfsm/StateBehaviour.h"
+#include "engine/netfsm/StateMachine.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Orvane {
+
+// The four states. Their own rules (seating, the core loop, the summary) come with the
+// lobby, play and summary; here they are the machine's states.
+class PregameStateBehaviour : public engine::netfsm::StateBehaviour {
+    ENGINE_COMPONENT(PregameStateBehaviour)
+public:
+    bool IsEndlessMode = false;
+};
+class PlayStateBehaviour : public engine::netfsm::StateBehaviour {
+    ENGINE_COMPONENT(PlayStateBehaviour)
+public:
+    bool IsEndlessMode = false;
+};
+class SummaryStateTransitionBehaviour : public engine::netfsm::StateBehaviour {
+    ENGINE_COMPONENT(SummaryStateTransitionBehaviour)
+};
+class SummaryStateBehaviour : public engine::netfsm::StateBehaviour {
+    ENGINE_COMPONENT(SummaryStateBehaviour)
+public:
+    // Whether the crew won the mission that led here (per world).
+    static bool crewWin();
+    static void SetCrewWin(bool won);
+};
+
+class GameStateMachine : public engine::net::NetworkBehaviour, public engine::netfsm::IStateMachineOwner {
+    ENGINE_COMPONENT(GameStateMachine)
+
+public:
+    engine::net::Networked<engine::net::TickTimer> Delay{this, "Delay"};
+    engine::net::Networked<std::int32_t> DelayedStateId{this, "DelayedStateId", 0};
+
+    engine::Ref<PregameStateBehaviour> PregameState;
+    engine::Ref<PlayStateBehaviour> PlayState;
+    engine::Ref<SummaryStateTransitionBehaviour> SummaryTransitionState;
+    engine::Ref<SummaryStateBehaviour> SummaryState;
+
+    engine::Event<int> StateChanged;
+
+    // Only the state authority's announcements count.
+    engine::net::Rpc<std::int32_t> RPC_StateChanged{this, "RPC_StateChanged", engine::net::RpcSources::StateAuthority,
+                                                    engine::net::RpcTargets::All, &GameStateMachine::OnStateChangedRpc};
+
+    engine::netfsm::StateBehaviour* ActiveState() const;
+    bool IsInGameOrPregame() const;
+    bool IsInGame() const;
+    bool IsInSummary() const;
+    engine::netfsm::StateMachine* Machine() const { return stateMachine.get(); }
+
+    template <class T>
+    void Server_SetState() {
+        if (T* state = StateOf<T>()) Request(state->StateId(), 0, false);
+    }
+    template <class T>
+    void Server_DelaySetState(float delay) {
+        if (T* state = StateOf<T>()) Request(state->StateId(), delay, true);
+    }
+
+    void CollectStateMachines(std::vector<std::shared_ptr<engine::netfsm::StateMachine>>& machines) override;
+    void FixedUpdateNetwork() override;
+    void Reflect(engine::FieldVisitor& v) override;
+
+private:
+    template <class T>
+    T* StateOf() const {
+        return stateMachine ? stateMachine->GetState<T>() : nullptr;
+    }
+    void Request(int stateId, float delay, bool delayed);
+    void OnStateChangedRpc(std::int32_t newStateId, const engine::net::RpcInfo& info);
+    int ActiveId() const;
+
+    std::shared_ptr<engine::netfsm::StateMachine> stateMachine;
+};
+
+} // namespace Orvane

@@ -1,0 +1,70 @@
+#include "game/managers/PlayerNetworkData.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/core/WorldLocal.h"
+#include "engine/net/NetworkRunner.h"
+#include "game/managers/GameManager.h"
+#include "game/managers/PlayerProgress.h"
+#include "game/managers/PlayerRegistryManager.h"
+
+using Orvane::Managers::PlayerRegistryManager;
+
+namespace {
+struct LocalSlot {
+    engine::Ref<PlayerNetworkData> local;
+};
+LocalSlot& Slot() { return engine::WorldStatic<LocalSlot>(); }
+} // namespace
+
+PlayerNetworkData* PlayerNetworkData::Local() { return Slot().local.Get(); }
+void PlayerNetworkData::EndSession() { Slot().local = nullptr; }
+
+void PlayerNetworkData::Spawned() {
+    if (PlayerRegistryManager* registry = PlayerRegistryManager::Instance()) registry->AddPlayer(this);
+    if (HasStateAuthority()) {
+        if (const Orvane::PlayerProgressSystem* progress = Orvane::PlayerProgressSystem::Instance()) {
+            Nickname = engine::net::NetworkString<16>(progress->GetPlayername());
+            PlayerLevel = progress->GetPlayerLevel();
+            PlayerXP = progress->GetPlayerXP();
+        } else {
+            Nickname = engine::net::NetworkString<16>("Player");
+            PlayerLevel = 1;
+            PlayerXP = 0;
+        }
+    }
+    if (HasInputAuthority()) Slot().local = this;
+}
+
+void PlayerNetworkData::Despawned(engine::net::NetworkRunner*, bool) {
+    if (PlayerRegistryManager* registry = PlayerRegistryManager::Instance()) registry->RemovePlayer(this);
+    if (Slot().local.UncheckedPtr() == this) Slot().local = nullptr;
+}
+
+void PlayerNetworkData::OnNameOrStatusUpdated() {
+    NameOrStatusUpdated.Invoke();
+    if (PlayerRegistryManager* registry = PlayerRegistryManager::Instance()) registry->NotifyPlayerDataUpdated(this);
+}
+
+void PlayerNetworkData::SetReady(bool ready) {
+    const Orvane::GameManager* gm = Orvane::GameManager::Instance();
+    const Orvane::GameStateMachine* sm = gm ? gm->StateMachine.Get() : nullptr;
+    const auto* active = sm ? sm->ActiveState() : nullptr;
+    if (!dynamic_cast<const Orvane::PregameStateBehaviour*>(active) && !dynamic_cast<const Orvane::PlayStateBehaviour*>(active))
+        return;
+    IsReady = ready;
+}
+
+void PlayerNetworkData::OnSetUniqueIndex(std::int32_t uniqueIndex, const engine::net::RpcInfo& info) {
+    const engine::net::NetworkRunner* runner = Runner();
+    if (!runner || info.Source != runner->MasterClient()) {
+        engine::Debug::LogWarning("Rpc_SetUniqueIndex from " + info.Source.ToString() + ", who is not the master client: ignored",
+                                  this);
+        return;
+    }
+    if (uniqueIndex < 0 || uniqueIndex >= kCrewSize) {
+        engine::Debug::LogWarning("Rpc_SetUniqueIndex with index " + std::to_string(uniqueIndex) + " outside 0..7: ignored", this);
+        return;
+    }
+    UniqueIndex = uniqueIndex;
+}

@@ -1,0 +1,39 @@
+#include "game/managers/PlayerSpawner.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/net/NetworkObject.h"
+#include "engine/net/NetworkPrefabTable.h"
+#include "engine/net/NetworkRunner.h"
+#include "game/managers/GameManager.h"
+#include "game/managers/GameSessionRunner.h"
+#include "game/managers/PlayerNetworkData.h"
+
+namespace Orvane {
+
+void PlayerSpawner::RegisterAvatarPrefab() {
+    engine::net::NetworkPrefabTable::Register(kAvatarPrefab, [] {
+        auto* go = engine::GameObject::Create("PlayerAvatar");
+        go->AddComponent<engine::net::NetworkObject>()->DestroyWhenStateAuthorityLeaves = true;
+        go->AddComponent<PlayerNetworkData>();
+        return go;
+    });
+}
+
+void PlayerSpawner::Update() {
+    GameSessionRunner* session = GameSessionRunner::Instance();
+    engine::net::NetworkRunner* runner = session ? session->Runner() : nullptr;
+    if (!runner || !runner->IsRunning()) return;
+    engine::net::PlayerRef me = runner->LocalPlayer();
+    if (runner->GetPlayerObject(me)) return;
+    GameManager* gm = GameManager::Instance();
+    GameStateMachine* sm = gm ? gm->StateMachine.Get() : nullptr;
+    if (!sm || !sm->ActiveState()) return;
+    const MapData* map = gm->GetCurrentMapData();
+    int index = me.raw > 0 ? me.raw - 1 : 0;
+    engine::Vector3 position = map ? map->GetSpawnPosition(index) : engine::Vector3{};
+    engine::Quaternion rotation = map ? map->GetSpawnRotation(index) : engine::Quaternion::identity;
+    engine::net::NetworkObject* avatar = runner->Spawn(kAvatarPrefab, position, rotation, me);
+    if (avatar) runner->SetPlayerObject(me, avatar);
+}
+
+} // namespace Orvane

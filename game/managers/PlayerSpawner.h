@@ -1,0 +1,24 @@
+#pragma once
+// Spawns this client's avatar once the match runs: when the game manager exists and its
+// match state machine has an active state, at the spawn point of the player's index
+// modulo the number of points, and registers it as the player's object. The avatar here is
+// its networked record; the player character adds its controller to the same prefab.
+#include "engine/core/Behaviour.h"
+
+#include <string>
+
+namespace Orvane {
+
+class PlayerSpawner : public engine::Behaviour {
+    ENGINE_COMPONENT(PlayerSpawner)
+
+public:
+    static constexpr const char* kAvatarPrefab = "Orvane/PlayerAvatar";
+    // The avatar prefab every peer registers.
+    static void RegisterAvatarPrefab();
+
+protected:
+    void Update() override;
+};
+
+} // namespace Orvane

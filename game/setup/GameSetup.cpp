@@ -1,0 +1,65 @@
+#include "game/setup/GameSetup.h"
+
+#include "engine/audio/AudioRegistration.h"
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/InputTypes.h"
+#include "engine/kcc/KccRegistration.h"
+#include "engine/localization/LocalizationManager.h"
+#include "engine/net/NetTypes.h"
+#include "engine/netfsm/NetfsmTypes.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/ui/UITypes.h"
+#include "engine/voice/VoiceRegistration.h"
+#include "framework/async/MainThreadDispatcher.h"
+#include "framework/atoms/Atoms.h"
+#include "framework/pools/DataAssetObjectPool.h"
+#include "framework/safearea/SafeAreaComponents.h"
+#include "framework/services/RuntimeAppServicesInitializer.h"
+#include "framework/textfilter/ProfanityFilterSO.h"
+#include "framework/ui/UICommon.h"
+#include "game/input/InputRegistration.h"
+#include "game/managers/Registration.h"
+#include "game/ui/InputDeviceBasedEnabler.h"
+#include "game/uicommon/Registration.h"
+#include "game/utilities/Registration.h"
+
+#include <mutex>
+
+namespace Orvane {
+
+void RegisterGameTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        engine::input::RegisterInputTypes();
+        engine::render::RegisterRenderTypes();
+        engine::ui::RegisterUITypes();
+        engine::net::RegisterNetTypes();
+        engine::netfsm::RegisterNetfsmTypes();
+        engine::kcc::RegisterKccTypes();
+        KestrumGames::Services::RegisterServicesTypes();
+        KestrumGames::Async::RegisterAsyncTypes();
+        AdvanceObjectpool::RegisterPoolTypes();
+        RegisterUtilities();
+        KestrumGames::UI::Common::RegisterUICommonTypes();
+        KestrumGames::Atoms::RegisterAtomsTypes();
+        RegisterManagersTypes();
+        Input::RegisterGameInputTypes();
+        engine::audio::RegisterAudioTypes();
+        engine::voice::RegisterVoiceTypes();
+        KestrumGames::UI::Common::RegisterTextFilterTypes();
+        KestrumGames::UI::Common::RegisterSafeAreaTypes();
+        KestrumGames::UI::Common::RegisterUIEnablerTypes();
+        KestrumGames::UI::Common::RegisterViewsTypes();
+    });
+}
+
+void SetUpGameWorld(engine::World& world) {
+    engine::input::InputSystem::Of(world);
+    engine::PhysicsWorld::Get(world);
+    engine::World::Scope scope(world);
+    engine::localization::LocalizationManager::InitializeIfNeeded();
+}
+
+} // namespace Orvane

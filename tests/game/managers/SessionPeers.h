@@ -1,0 +1,140 @@
+#pragma once
+// Peers of the session flow in one process: each world has the main scene's pieces (the
+// dispatcher, the event bus, the saved progress, the session runner) on the cluster's
+// in-process session service, and the content's map scene and missions.
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/ContentScenes.h"
+#include "engine/core/GameObject.h"
+#include "engine/net/NetworkRunner.h"
+#include "engine/net/Transport.h"
+#include "framework/async/MainThreadDispatcher.h"
+#include "game/managers/GameManager.h"
+#include "game/managers/GameSessionRunner.h"
+#include "game/managers/PlayerNetworkData.h"
+#include "game/managers/PlayerProgress.h"
+#include "game/managers/PlayerRegistryManager.h"
+#include "game/managers/SessionPopups.h"
+#include "game/managers/Telemetry.h"
+#include "game/utilities/EventManager.h"
+#include "tests/support/game/GameKit.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace session_test {
+
+// The game's own types, and the content's scenes once per process.
+inline void RegisterOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Orvane::RegisterGameTypes();
+        engine::RegisterContentScenes();
+    });
+}
+
+struct Peers {
+    testkit::GameCluster c;
+    std::vector<std::vector<Orvane::Managers::PopupRequest>> popups;
+    std::vector<std::shared_ptr<engine::TaskCompletionSource<bool>>> signals;
+
+    explicit Peers(int n, testkit::ClusterOptions options = {}) : c(0, std::move(options)) {
+        RegisterOnce();
+        for (int i = 0; i < n; ++i) Add();
+    }
+
+    int Add() {
+        int i = c.AddPeer();
+        popups.emplace_back();
+        signals.emplace_back();
+        c.In(i, [&] {
+            engine::net::SetWorldDefaultTransport(c.NetworkPtr());
+            auto* root = engine::GameObject::Create("Main");
+            root->AddComponent<MainThreadDispatcher>();
+            root->AddComponent<KestrumGames::Common::Utility::EventManager>();
+            auto* progress = root->AddComponent<Orvane::PlayerProgressSystem>();
+            progress->savedName = "Ape" + std::to_string(i);
+            progress->savedLevel = 1 + i;
+            progress->savedXP = 100 * i;
+            root->AddComponent<Orvane::GameSessionRunner>();
+            Orvane::Managers::SessionPopups::SetPresenter(
+                [this, i](Orvane::Managers::PopupRequest r) { popups[static_cast<size_t>(i)].push_back(std::move(r)); });
+        });
+        c.Step();
+        return i;
+    }
+
+    template <class F>
+    auto In(int i, F&& f) {
+        return c.In(i, std::forward<F>(f));
+    }
+
+    Orvane::MissionSettingsSO* Mission(int i, const std::string& path = "missions/Moon.mission.json") {
+        return In(i, [&] { return engine::AssetDatabase::Load<Orvane::MissionSettingsSO>(path); });
+    }
+
+    // StartSession on peer i with a fresh completion signal.
+    void Start(int i, bool host, bool create, const std::string& code, float retry = 0, bool withMission = true) {
+        auto signal = std::make_shared<engine::TaskCompletionSource<bool>>();
+        signals[static_cast<size_t>(i)] = signal;
+        Orvane::MissionSettingsSO* mission = withMission ? Mission(i) : nullptr;
+        In(i, [&] { Orvane::GameSessionRunner::StartSession(host, create, code, retry, mission, signal, false); });
+    }
+
+    Orvane::GameSessionRunner* Runner(int i) {
+        return In(i, [] { return Orvane::GameSessionRunner::Instance(); });
+    }
+    engine::net::NetworkRunner* Net(int i) { return Runner(i)->Runner(); }
+
+    bool Joined(int i) {
+        return In(i, [&] {
+            auto* signal = signals[static_cast<size_t>(i)].get();
+            return signal && signal->Task().IsCompleted() && PlayerNetworkData::Local() != nullptr;
+        });
+    }
+    bool Ended(int i) {
+        auto* signal = signals[static_cast<size_t>(i)].get();
+        return signal && signal->Task().IsCompleted();
+    }
+
+    std::string Code(int i) { return Runner(i)->RoomCodeInUse(); }
+
+    std::vector<std::string> EventNames(int i) {
+        return In(i, [] {
+            std::vector<std::string> names;
+            for (const auto& e : Vellora::Telemetry::TelemetryManager::EarlyEvents())
+                if (e.name != "networkrunner.callbacks") names.push_back(e.name);
+            return names;
+        });
+    }
+    const Vellora::Telemetry::TelemetryEvent* LastEvent(int i, const std::string& name) {
+        return In(i, [&]() -> const Vellora::Telemetry::TelemetryEvent* {
+            const Vellora::Telemetry::TelemetryEvent* found = nullptr;
+            for (const auto& e : Vellora::Telemetry::TelemetryManager::EarlyEvents())
+                if (e.name == name) found = &e;
+            return found;
+        });
+    }
+
+    Orvane::GameManager* Manager(int i) {
+        return In(i, [] { return Orvane::GameManager::Instance(); });
+    }
+    Orvane::Managers::PlayerRegistryManager* Registry(int i) {
+        return In(i, [] { return Orvane::Managers::PlayerRegistryManager::Instance(); });
+    }
+
+    // Hosts on peer 0 and joins the others, one after another.
+    bool HostAndJoin(int count) {
+        Start(0, true, true, "");
+        if (!c.StepUntil([&] { return Joined(0); }, 1200)) return false;
+        std::string code = Code(0);
+        for (int i = 1; i < count; ++i) {
+            Start(i, false, false, code);
+            if (!c.StepUntil([&] { return Joined(i); }, 1200)) return false;
+        }
+        return true;
+    }
+};
+
+} // namespace session_test

@@ -1,0 +1,60 @@
+#include "engine/core/Exceptions.h"
+#include "engine/core/GameObject.h"
+#include "game/ui/InputDeviceBasedEnabler.h"
+#include "tests/support/WorldFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace engine;
+using KestrumGames::UI::Common::InputDeviceBasedEnabler;
+using Kind = InputDeviceBasedEnabler::InputDeviceType;
+
+class InputDeviceBasedEnablerTest : public testkit::WorldFixture {
+protected:
+    InputDeviceBasedEnablerTest() {
+        on = GameObject::Create("Selected");
+        off = GameObject::Create("Other");
+        auto* holder = GameObject::Create("Enabler");
+        enabler = holder->AddComponent<InputDeviceBasedEnabler>();
+        enabler->enabledOnGamepad = true;
+        enabler->objectsWhileOnSelectedInputDevices = {on};
+        enabler->objectsWhileNotOnSelectedInputDevices = {off};
+        enabler->onSwitchToASelectedInputDevice.AddListener([this] { ++toSelected; });
+        enabler->onSwitchFromASelectedInputDevice.AddListener([this] { ++fromSelected; });
+    }
+    GameObject* on = nullptr;
+    GameObject* off = nullptr;
+    InputDeviceBasedEnabler* enabler = nullptr;
+    int toSelected = 0;
+    int fromSelected = 0;
+};
+
+TEST_F(InputDeviceBasedEnablerTest, EachKindShowsItsSetAndRaisesOnEveryEvaluation) {
+    Frame(); // starts without an input manager: the default kind (touch) is not selected
+    EXPECT_FALSE(on->activeSelf());
+    EXPECT_TRUE(off->activeSelf());
+    EXPECT_EQ(fromSelected, 1);
+
+    enabler->OnInputDeviceChanged(Kind::Gamepad);
+    EXPECT_TRUE(on->activeSelf());
+    EXPECT_FALSE(off->activeSelf());
+    enabler->OnInputDeviceChanged(Kind::Gamepad);
+    EXPECT_EQ(toSelected, 2);
+
+    enabler->OnInputDeviceChanged(Kind::KeyboardAndMouse);
+    EXPECT_FALSE(on->activeSelf());
+    EXPECT_TRUE(off->activeSelf());
+    EXPECT_THROW(enabler->OnInputDeviceChanged(static_cast<Kind>(7)), ArgumentOutOfRangeException);
+}
+
+TEST_F(InputDeviceBasedEnablerTest, OutsideAMatchNothingIsHidden) {
+    enabler->forceHideAllOnSummaryScreen = true;
+    Frame();
+    enabler->OnGameStateChanged(3);
+    EXPECT_FALSE(enabler->ShouldHideBecauseSummaryScreen());
+    EXPECT_TRUE(off->activeSelf());
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""Fails when an #include points up the layers or at a module the including target does not link.
+
+Layers, lowest first: engine < framework < game < vellora; apps, tests and bench sit on top.
+A file belongs to the CMake target built from its folder (orvane_module, orvane_tests,
+orvane_program and plain add_library/add_executable over a folder's sources). A quoted
+include of another folder's header must name a module of the same or a lower layer, and,
+when the file's target is known, a module that target links (directly or through the
+public dependencies of what it links). Test programs may share header-only fixtures.
+
+    tools/check_layering.py [source-root]
+"""
+import os
+import re
+import sys
+
+LAYERS = {"engine": 0, "framework": 1, "game": 2, "vellora": 3, "apps": 4, "tests": 4, "bench": 4}
+LAYER_NAMES = {0: "engine", 1: "framework", 2: "game", 3: "vellora", 4: "apps/tests/bench"}
+SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inl")
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "DEPS"}
+
+
+def cmake_calls(text):
+    """Yields (command, [arguments]) of a CMake file; comments dropped, quotes kept simple."""
+    text = re.sub(r"#[^\n]*", "", text)
+    for m in re.finditer(r"\b([A-Za-z_][A-Za-z0-9_]*)\s*\(", text):
+        depth, i = 1, m.end()
+        while i < len(text) and depth:
+            depth += {"(": 1, ")": -1}.get(text[i], 0)
+            i += 1
+        yield m.group(1).lower(), text[m.end():i - 1].replace('"', "").split()
+
+
+class Graph:
+    def __init__(self, root):
+        self.root = root
+        self.dir_target = {}   # folder (relative) -> target
+        self.public = {}       # target -> targets it passes on to its users
+        self.private = {}      # target -> targets only it links
+        self.globs = {}        # CMake variable -> folder of its *.cpp glob
+        self.programs = set()  # targets that are executables, not libraries
+
+    def folder(self, path):
+        path = path.replace("${CMAKE_SOURCE_DIR}/", "").replace("${CMAKE_CURRENT_SOURCE_DIR}/", "")
+        return os.path.dirname(path) if path.endswith(SOURCE_SUFFIXES) else path
+
+    def add_target(self, name, folder):
+        self.dir_target.setdefault(folder, name)
+        self.public.setdefault(name, set())
+        self.private.setdefault(name, set())
+
+    def link(self, name, args, default):
+        self.public.setdefault(name, set())
+        self.private.setdefault(name, set())
+        scope = default
+        for a in args:
+            if a in KEYWORDS:
+                scope = "private" if a == "PRIVATE" else "public"
+                continue
+            (self.private if scope == "private" else self.public)[name].add(a)
+
+    def read(self, path):
+        loop_sources = {}  # foreach variable -> folder of the list it walks
+        for cmd, args in cmake_calls(open(path, encoding="utf-8").read()):
+            if cmd == "file" and len(args) >= 3 and args[0].upper() == "GLOB":
+                pattern = [a for a in args[2:] if a != "CONFIGURE_DEPENDS"]
+                if pattern:
+                    self.globs[args[1]] = self.folder(pattern[0])
+            elif cmd == "foreach" and len(args) >= 2:
+                m = re.fullmatch(r"\$\{(\w+)\}", args[1])
+                if m and m.group(1) in self.globs:
+                    loop_sources[args[0]] = self.globs[m.group(1)]
+            elif cmd in ("orvane_module", "orvane_tests", "orvane_program") and len(args) >= 2:
+                self.add_target(args[0], self.folder(args[1]))
+                if cmd != "orvane_module":
+                    self.programs.add(args[0])
+                deps = args[args.index("DEPS") + 1:] if "DEPS" in args else []
+                if cmd == "orvane_tests":
+                    deps = deps + ["test_support"]
+                self.link(args[0], deps, "private" if cmd != "orvane_module" else "public")
+            elif cmd in ("add_executable", "add_library") and len(args) >= 2:
+                name = args[0]
+                if cmd == "add_executable":
+                    self.programs.add(name)
+                for src in args[1:]:
+                    m = re.fullmatch(r"\$\{(\w+)\}", src)
+                    if m and m.group(1) in self.globs:
+                        self.add_target(name, self.globs[m.group(1)])
+                    elif m and m.group(1) in loop_sources:
+                        self.add_target(name, loop_sources[m.group(1)])
+                    elif src.endswith(SOURCE_SUFFIXES):
+                        self.add_target(name, self.folder(re.sub(r"\$\{\w+\}\.cpp$", "x.cpp", src)))
+            elif cmd == "target_link_libraries" and len(args) >= 2:
+                self.link(args[0], args[1:], "public")
+
+    def reachable(self, target):
+        """What `target` may include: itself, what it links and their public dependencies."""
+        seen = {target}
+        todo = list(self.public.get(target, ())) + list(self.private.get(target, ()))
+        while todo:
+            t = todo.pop()
+            if t not in seen:
+                seen.add(t)
+                todo.extend(self.public.get(t, ()))
+        return seen
+
+    def target_of(self, folder):
+        """The target built from `folder` (a target made in a foreach is named by its variable)."""
+        return self.dir_target.get(folder)
+
+
+def main():
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    graph = Graph(root)
+    for dirpath, dirnames, filenames in os.walk(root):
+        dirnames[:] = [d for d in dirnames if not d.startswith(".") and d != "build"]
+        if "CMakeLists.txt" in filenames:
+            graph.read(os.path.join(dirpath, "CMakeLists.txt"))
+
+    problems = []
+    reach_cache = {}
+    for top in LAYERS:
+        for dirpath, dirnames, filenames in os.walk(os.path.join(root, top)):
+            dirnames[:] = [d for d in dirnames if not d.startswith(".")]
+            folder = os.path.relpath(dirpath, root)
+            target = graph.target_of(folder)
+            for name in sorted(filenames):
+                if not name.endswith(SOURCE_SUFFIXES):
+                    continue
+                rel = os.path.join(folder, name)
+                # A target made per file in a foreach may get more libraries by its own name.
+                own = os.path.splitext(name)[0]
+                file_targets = [target] + ([own] if target and "${" in target and own in graph.public else [])
+                with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+                    for line_no, line in enumerate(f, 1):
+                        m = INCLUDE.match(line)
+                        if not m:
+                            continue
+                        included = m.group(1)
+                        if os.path.exists(os.path.join(dirpath, included)) and "/" not in included:
+                            continue  # a neighbour in the same folder
+                        inc_top = included.split("/", 1)[0]
+                        if inc_top not in LAYERS:
+                            continue
+                        inc_folder = os.path.dirname(included)
+                        if inc_folder == folder:
+                            continue
+                        where = f"{rel}:{line_no}: #include \"{included}\""
+                        if LAYERS[inc_top] > LAYERS[top]:
+                            problems.append(f"{where}: the {LAYER_NAMES[LAYERS[top]]} layer may not include the "
+                                            f"{LAYER_NAMES[LAYERS[inc_top]]} layer (includes point downward only)")
+                            continue
+                        if not target:
+                            continue
+                        inc_target = graph.target_of(inc_folder)
+                        if inc_target is None:
+                            problems.append(f"{where}: no CMake library is built from {inc_folder}/")
+                            continue
+                        if inc_target in graph.programs and inc_target != target:
+                            if top == "tests" and inc_top == "tests":
+                                continue  # a header-only fixture of another test program
+                            problems.append(f"{where}: {inc_folder}/ belongs to the program {inc_target}, "
+                                            f"which nothing links")
+                            continue
+                        for t in file_targets:
+                            if t not in reach_cache:
+                                reach_cache[t] = graph.reachable(t)
+                        if not any(inc_target in reach_cache[t] for t in file_targets):
+                            shown = own if "${" in target else target
+                            problems.append(f"{where}: {shown} does not link {inc_target} "
+                                            f"(link it in CMake: the DEPS or target_link_libraries of {shown})")
+    for p in problems:
+        print(p)
+    if problems:
+        print(f"layering: {len(problems)} include(s) break the module graph", file=sys.stderr)
+        return 1
+    print(f"layering: includes follow the module graph ({len(graph.dir_target)} targets)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
