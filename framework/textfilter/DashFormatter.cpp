@@ -1,6 +1,6 @@
 #include "framework/textfilter/DashFormatter.h"
 
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/ui/Utf16.h"
 
 #include <unicode/uchar.h>

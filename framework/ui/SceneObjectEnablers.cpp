@@ -1,6 +1,6 @@
 #include "framework/ui/SceneObjectEnablers.h"
 
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 
 namespace KestrumGames::UI::Common {
 

@@ -1,7 +1,7 @@
 #include "game/uicommon/AnimatedButtonController.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
 #include "engine/core/WorldLocal.h"
 
@@ -24,11 +24,15 @@ void AnimatedButtonController::Reflect(engine::FieldVisitor& v) {
     v("AnalyticsName", AnalyticsName);
 }
 
-void AnimatedButtonController::PerformWithGlobalCooldown(const std::function<void()>& action) {
+bool AnimatedButtonController::TakeClick(float& lastPressTime) {
     float now = engine::Time::unscaledTime();
-    if (now - globalButtonLastPressTime() <= kGlobalButtonCooldown) return;
-    SetGlobalButtonLastPressTime(now);
-    if (action) action();
+    if (now - lastPressTime <= kGlobalButtonCooldown) return false;
+    lastPressTime = now;
+    return true;
+}
+
+void AnimatedButtonController::PerformWithGlobalCooldown(const std::function<void()>& action) {
+    if (TakeClick(engine::WorldStatic<ButtonCooldown>().lastPressTime) && action) action();
 }
 
 void AnimatedButtonController::PerformWithGlobalCooldown(engine::EventList<>* action) {

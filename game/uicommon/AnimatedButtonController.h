@@ -25,6 +25,9 @@ public:
 
     static void PerformWithGlobalCooldown(const std::function<void()>& action);
     static void PerformWithGlobalCooldown(engine::EventList<>* action);
+    // The cooldown test of one class's timestamp: true (and the timestamp moved to now)
+    // when more than kGlobalButtonCooldown of unscaled time has passed since it.
+    static bool TakeClick(float& lastPressTime);
     // Both click events, with no cooldown and no interactable test.
     void ClickImmediately();
 

@@ -4,10 +4,10 @@
 #include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Reflect.h"
-#include "engine/core/Time.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/WorldLocal.h"
 #include "framework/localization/LocalizationUtilities.h"
+#include "game/uicommon/AnimatedButtonController.h"
 
 namespace KestrumGames::UI::Common {
 
@@ -44,10 +44,7 @@ void AnimatedCycleButtonController::Reflect(engine::FieldVisitor& v) {
 }
 
 void AnimatedCycleButtonController::PerformWithGlobalCooldown(const std::function<void()>& action) {
-    float now = engine::Time::unscaledTime();
-    if (now - globalButtonLastPressTime() <= kGlobalButtonCooldown) return;
-    SetGlobalButtonLastPressTime(now);
-    if (action) action();
+    if (AnimatedButtonController::TakeClick(engine::WorldStatic<CycleCooldown>().lastPressTime) && action) action();
 }
 
 void AnimatedCycleButtonController::OnButtonClicked() {

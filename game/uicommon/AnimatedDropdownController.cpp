@@ -1,7 +1,7 @@
 #include "game/uicommon/AnimatedDropdownController.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "game/input/InputGuards.h"
 
 namespace KestrumGames::UI::Common {

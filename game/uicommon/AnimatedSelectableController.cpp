@@ -1,7 +1,7 @@
 #include "game/uicommon/AnimatedSelectableController.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/tweens/TweenManager.h"

@@ -3,7 +3,7 @@
 #include "engine/core/FormatNumber.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Parse.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/async/MainThreadDispatcher.h"
 #include "game/input/GameInputActions.h"

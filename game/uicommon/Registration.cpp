@@ -8,7 +8,6 @@
 #include "game/uicommon/AnimatedDropdownController.h"
 #include "game/uicommon/AnimatedSelectableController.h"
 #include "game/uicommon/AnimatedSliderController.h"
-#include "game/uicommon/UIColorSO.h"
 #include "game/uicommon/UIPopupController.h"
 #include "game/uicommon/UIPopupManager.h"
 #include "game/uicommon/UIPopupSurveyController.h"
@@ -30,7 +29,6 @@ void RegisterViewsTypes() {
     std::call_once(once, [] {
         RegisterUICommonTypes();
         engine::RegisterComponent<AnimatedSelectableController>();
-        engine::RegisterAsset<UIColorSO>();
         engine::RegisterComponent<AnimatedButtonController>();
         engine::RegisterComponent<AnimatedCycleButtonController>();
         engine::RegisterComponent<AnimatedDropdownController>();

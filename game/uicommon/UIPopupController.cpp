@@ -2,7 +2,7 @@
 
 #include "engine/core/FormatNumber.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
 #include "game/uicommon/AnimatedButtonController.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "game/uicommon/ViewGroupManager.h"
 #include "game/uicommon/ViewUIController.h"
 #include "game/uicommon/ViewUIReferenceAsset.h"

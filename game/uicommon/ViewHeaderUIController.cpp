@@ -1,6 +1,6 @@
 #include "game/uicommon/ViewHeaderUIController.h"
 
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "game/uicommon/ViewUIController.h"
 #include "game/uicommon/ViewUIReferenceAsset.h"
 

@@ -1,6 +1,6 @@
 #include "game/uicommon/ViewUIAssetReferenceInitializer.h"
 
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "game/uicommon/ViewUIController.h"
 
 namespace KestrumGames::UI::Common {

@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/WorldLocal.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"

@@ -1,7 +1,7 @@
 #include "game/uicommon/ViewUIReferenceAsset.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "game/uicommon/ViewGroupUIController.h"
 #include "game/uicommon/ViewUIController.h"
 

@@ -3,6 +3,7 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextComponent.h"
+#include "framework/localization/LocalizationUtilities.h"
 #include "game/input/CursorManager.h"
 #include "game/input/InputManager.h"
 #include "game/input/InputProcessors.h"
@@ -75,6 +76,10 @@ protected:
     bool LayerOn() const { return cursor->IsLayerActive(CursorStateLayer::Popup); }
     static std::string Title(UIPopupController* p) { return p->TitleLabel->text(); }
     static void Press(engine::Ref<engine::ui::Button>& b) { b->onClick.Invoke(); }
+    // What a term key shows, with or without the game's terms loaded.
+    static std::string Shown(const std::string& key) {
+        return KestrumGames::Localization::LocalizationUtilities::TryGetTranslation(key);
+    }
 
     CursorManager* cursor = nullptr;
     Group* group = nullptr;
@@ -138,9 +143,9 @@ TEST_F(Popups, TheConfirmCountdownShowsTenthsThenEnablesThePrimaryButton) {
     EXPECT_EQ(confirm->PrimaryButtonLabel->text(), "2.5");
     EXPECT_FALSE(confirm->PrimaryButton->interactable());
     Frames(10, 0.25f);
-    EXPECT_EQ(confirm->PrimaryButtonLabel->text(), "Popup_GenericConfirm");
+    EXPECT_EQ(confirm->PrimaryButtonLabel->text(), Shown("Popup_GenericConfirm"));
     EXPECT_TRUE(confirm->PrimaryButton->interactable());
-    EXPECT_EQ(confirm->CancelButtonLabel->text(), "button_cancel_label");
+    EXPECT_EQ(confirm->CancelButtonLabel->text(), Shown("button_cancel_label"));
 
     UIPopupManager::ShowConfirmPopup("again", "", {}, {}, 5.0f);
     UIPopupManager::ShowQuestionPopup("no delay", "", "yes", {}, "no", {});
@@ -195,8 +200,8 @@ TEST_F(Popups, ASurveyShowsOneSlotPerAnswerAndAnAnswerAsksTheFollowUp) {
     survey->OptionButtons[1]->onClick.Invoke();
     Frames(20);
     EXPECT_FALSE(survey->IsShown);
-    EXPECT_EQ(Title(confirm), "survey_followup_title");
-    EXPECT_EQ(confirm->SecondaryButtonLabel->text(), "button_close");
+    EXPECT_EQ(Title(confirm), Shown("survey_followup_title"));
+    EXPECT_EQ(confirm->SecondaryButtonLabel->text(), Shown("button_close"));
 
     question.Body = "a;b;c;d";
     Press(confirm->PrimaryButton);

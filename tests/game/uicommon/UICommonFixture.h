@@ -14,7 +14,7 @@
 
 namespace uicommon_test {
 
-class UICommonFixture : public testing_support::WorldFixture {
+class UICommonFixture : public testkit::WorldFixture {
 protected:
     UICommonFixture() {
         KestrumGames::UI::Common::RegisterViewsTypes();

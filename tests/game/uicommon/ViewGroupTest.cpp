@@ -11,7 +11,11 @@ using engine::GameObject;
 
 namespace {
 
-class ViewGroups : public uicommon_test::ViewFixture {};
+class ViewGroups : public uicommon_test::ViewFixture {
+protected:
+    // Outlives the world's shutdown, in which listeners let go of it.
+    engine::input::InputAction action{"Submit", engine::input::InputActionType::Button};
+};
 
 TEST_F(ViewGroups, FocusGoesToTheHighestGroupOnScreenAndIsAppliedOneFrameLater) {
     auto* low = MakeGroup("Low", true, 1);
@@ -126,7 +130,6 @@ TEST_F(ViewGroups, ScopedListenerFiresOnlyForAFullyShownViewOfTheFocusedGroup) {
     auto* popup = MakeView("Popup", high);
     Activate(low);
     Activate(high);
-    engine::input::InputAction action("Submit", engine::input::InputActionType::Button);
     auto* go = Plain("Listener");
     go->SetActive(false);
     auto* listener = go->AddComponent<ViewScopedInputActionListener>();
