@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Fails when an #include points up the layers or at a module the including target does not link.
 
-Layers, lowest first: engine < framework < game < vellora; apps, tests and bench sit on top.
+Layers, lowest first: engine < framework < vellora < game; apps, tests and bench sit on top.
+(The game's session flow, progress and menus call the publisher's services.)
 A file belongs to the CMake target built from its folder (orvane_module, orvane_tests,
 orvane_program and plain add_library/add_executable over a folder's sources). A quoted
 include of another folder's header must name a module of the same or a lower layer, and,
@@ -14,8 +15,8 @@ import os
 import re
 import sys
 
-LAYERS = {"engine": 0, "framework": 1, "game": 2, "vellora": 3, "apps": 4, "tests": 4, "bench": 4}
-LAYER_NAMES = {0: "engine", 1: "framework", 2: "game", 3: "vellora", 4: "apps/tests/bench"}
+LAYERS = {"engine": 0, "framework": 1, "vellora": 2, "game": 3, "apps": 4, "tests": 4, "bench": 4}
+LAYER_NAMES = {0: "engine", 1: "framework", 2: "vellora", 3: "game", 4: "apps/tests/bench"}
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inl")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "DEPS"}

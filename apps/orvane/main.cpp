@@ -1,6 +1,8 @@
 // The game: loads the first scene from the content folder and runs frames until quit.
 #include "apps/orvane/NetCommandLine.h"
 #include "apps/orvane/NetScript.h"
+#include "apps/orvane/PublisherSetup.h"
+#include "vellora/VelloraRegistration.h"
 #include "apps/orvane/VoiceScript.h"
 #include "engine/assets/ContentFile.h"
 #include "engine/audio/AudioSystem.h"
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
     cli.add_option("--deep-link", opt.deepLink, "A link that opens the game (the desktop passes it)");
     orvane_app::NetOptions netOptions;
     orvane_app::AddNetOptions(cli, netOptions);
+    orvane_app::PublisherOptions publisherOptions;
+    orvane_app::AddPublisherOptions(cli, publisherOptions);
     orvane_app::VoiceOptions voiceOptions;
     orvane_app::AddVoiceOptions(cli, voiceOptions);
     CLI11_PARSE(cli, argc, argv);
@@ -106,6 +110,11 @@ int main(int argc, char** argv) {
             }
         }
 
+        orvane_app::PublisherSetup publisher;
+        if (std::string why; !publisher.Install(publisherOptions, why)) {
+            engine::Debug::LogError("Publisher: " + why);
+            return 2;
+        }
         // Sound on a device when there is a window; the null back end headless or without one.
         engine::audio::AudioSystem::Install(world, !opt.headless);
 
@@ -116,6 +125,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         engine::Debug::Log("Loaded scene: " + engine::SceneManager::GetActiveScene().name());
+        publisher.StartServices();
         if (netOptions.WantsScriptedClient()) orvane_app::StartScriptedClient(netOptions);
         if (!opt.deepLink.empty()) {
             engine::Debug::Log("Deep link received from the command line.");

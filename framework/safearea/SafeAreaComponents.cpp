@@ -1,4 +1,5 @@
 #include "framework/safearea/SafeAreaComponents.h"
+#include "engine/core/FieldCodecs.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"

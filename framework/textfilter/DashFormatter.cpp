@@ -1,4 +1,5 @@
 #include "framework/textfilter/DashFormatter.h"
+#include "engine/core/FieldCodecs.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/ui/Utf16.h"

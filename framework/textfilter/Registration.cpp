@@ -1,4 +1,5 @@
 #include "engine/assets/TypeRegistry.h"
+#include "engine/core/FieldCodecs.h"
 #include "framework/textfilter/DashFormatter.h"
 #include "framework/textfilter/ProfanityFilterSO.h"
 

@@ -1,4 +1,5 @@
 #include "framework/ui/ColorUtilities.h"
+#include "engine/core/FieldCodecs.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"

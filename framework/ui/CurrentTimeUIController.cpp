@@ -1,4 +1,5 @@
 #include "framework/ui/CurrentTimeUIController.h"
+#include "engine/core/FieldCodecs.h"
 
 #include "engine/core/DateTime.h"
 #include "engine/core/FieldCodecs.h"

@@ -1,4 +1,5 @@
 #include "framework/ui/SceneObjectEnablers.h"
+#include "engine/core/FieldCodecs.h"
 
 #include "engine/core/FieldCodecs.h"
 

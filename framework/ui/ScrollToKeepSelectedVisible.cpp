@@ -1,4 +1,5 @@
 #include "framework/ui/ScrollToKeepSelectedVisible.h"
+#include "engine/core/FieldCodecs.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Transform.h"

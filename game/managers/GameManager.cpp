@@ -8,7 +8,7 @@
 #include "engine/net/NetworkRunner.h"
 #include "game/managers/GameSessionRunner.h"
 #include "game/managers/SceneStateManager.h"
-#include "game/managers/Telemetry.h"
+#include "vellora/telemetry/TelemetryManager.h"
 #include "game/utilities/DebugHelper.h"
 
 #include <memory>

@@ -16,7 +16,7 @@
 #include "game/managers/RoomCode.h"
 #include "game/managers/SceneStateManager.h"
 #include "game/managers/SessionPopups.h"
-#include "game/managers/Telemetry.h"
+#include "vellora/telemetry/TelemetryManager.h"
 #include "game/utilities/DebugHelper.h"
 
 #include <limits>

@@ -13,7 +13,6 @@
 #include "game/managers/PlayerProgress.h"
 #include "game/managers/PlayerRegistryManager.h"
 #include "game/managers/PlayerSpawner.h"
-#include "game/managers/PublisherAccount.h"
 #include "game/managers/SceneStateManager.h"
 
 #include <mutex>
@@ -40,7 +39,6 @@ void RegisterManagersTypes() {
         engine::RegisterComponent<PlayerNetworkData>();
         engine::RegisterComponent<PlayerSpawner>();
         engine::RegisterComponent<PlayerProgressSystem>();
-        engine::RegisterComponent<Vellora::VLManager>();
         engine::RegisterComponent<SplashTessikController>();
         engine::RegisterComponent<SplashScreenUiController>();
         engine::RegisterComponent<LoadingScreenSelectorController>();

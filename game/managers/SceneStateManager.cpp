@@ -16,7 +16,9 @@
 #include "framework/async/TaskExtensions.h"
 #include "game/managers/GameSessionRunner.h"
 #include "game/managers/MissionSettings.h"
-#include "game/managers/PublisherAccount.h"
+#include "vellora/NetworkingEvents.h"
+#include "vellora/VLManager.h"
+#include "vellora/user/VelloraUserManager.h"
 #include "game/input/CursorManager.h"
 #include "game/managers/SessionPopups.h"
 #include "game/utilities/DebugHelper.h"
@@ -131,17 +133,18 @@ engine::Task<> SceneStateManager::showInitialStateAsync() {
         int seconds = 0;
         bool mayBeDown = false;
         for (;;) {
-            Vellora::VLManager* root = Vellora::VLManager::Instance();
-            if (!root) throw engine::InvalidOperationException("The publisher services root does not exist");
-            if (!root->userManager.currentAuthToken.empty()) break;
+            Vellora::Common::VLManager* root = Vellora::Common::VLManager::Instance();
+            if (!root || !root->GetVelloraUserManager())
+                throw engine::InvalidOperationException("The publisher services root does not exist");
+            if (!root->GetVelloraUserManager()->AccessToken().empty()) break;
             if (seconds >= 6 && !mayBeDown) {
                 mayBeDown = true;
-                Vellora::NetworkingEvents::NetworkDidGoDown();
+                Vellora::Events::NetworkingEvents::NetworkDidGoDown();
             }
             ++seconds;
             co_await engine::Task<>::Delay(std::chrono::milliseconds(1000));
         }
-        if (mayBeDown) Vellora::NetworkingEvents::NetworkDidGoUp();
+        if (mayBeDown) Vellora::Events::NetworkingEvents::NetworkDidGoUp();
         co_await SetSceneState(SceneStateType::Menu, false, nullptr, nullptr, LoadingType::Generic);
         if (auto* splash = engine::FindObjectOfType<SplashScreenUiController>()) splash->OnMainSceneLoaded();
         engine::Ref<SceneStateManager> self(this);

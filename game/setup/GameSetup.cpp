@@ -24,6 +24,7 @@
 #include "game/ui/InputDeviceBasedEnabler.h"
 #include "game/uicommon/Registration.h"
 #include "game/utilities/Registration.h"
+#include "vellora/VelloraRegistration.h"
 
 #include <mutex>
 
@@ -51,6 +52,7 @@ void RegisterGameTypes() {
         KestrumGames::UI::Common::RegisterTextFilterTypes();
         KestrumGames::UI::Common::RegisterSafeAreaTypes();
         KestrumGames::UI::Common::RegisterUIEnablerTypes();
+        Vellora::RegisterVelloraTypes();
         KestrumGames::UI::Common::RegisterViewsTypes();
     });
 }

@@ -1,4 +1,5 @@
 #include "game/ui/InputDeviceBasedEnabler.h"
+#include "engine/core/FieldCodecs.h"
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Exceptions.h"

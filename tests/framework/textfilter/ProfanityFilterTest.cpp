@@ -1,4 +1,5 @@
 #include "framework/textfilter/ProfanityFilter.h"
+#include "engine/core/FieldCodecs.h"
 #include "framework/textfilter/ProfanityFilterSO.h"
 
 #include "engine/assets/AssetDatabase.h"

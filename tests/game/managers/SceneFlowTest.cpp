@@ -9,7 +9,13 @@
 #include "game/managers/DependentSystemGroupInitializer.h"
 #include "game/managers/FrontEndSeams.h"
 #include "game/managers/InitialSceneLoader.h"
-#include "game/managers/PublisherAccount.h"
+#include "engine/core/PlayerPrefs.h"
+#include "tests/support/ScopedTestEnvironment.h"
+#include "vellora/NetworkingEvents.h"
+#include "vellora/rest/VLApiUtility.h"
+#include "vellora/service/LocalPublisherService.h"
+#include "vellora/VLManager.h"
+#include "vellora/user/VelloraUserManager.h"
 #include "game/managers/SceneStateManager.h"
 #include "tests/game/managers/SessionPeers.h"
 #include "tests/support/WorldFixture.h"
@@ -71,12 +77,15 @@ protected:
         main->AddComponent<KestrumGames::Services::RuntimeAppServicesInitializer>();
         main->AddComponent<MainThreadDispatcher>();
         main->AddComponent<KestrumGames::Common::Utility::EventManager>();
-        account = main->AddComponent<Vellora::VLManager>();
+        account = main->AddComponent<Vellora::Common::VLManager>();
+        account->GetVelloraUserManager()->SetAccessToken("local");
+        // These tests count the scene flow's own network notifications, not the root's checks.
+        account->SetEnabled(false);
         screen = main->AddComponent<LoadingScreenSelectorController>();
         splash = main->AddComponent<SplashScreenUiController>();
         SessionPopups::SetPresenter([this](PopupRequest r) { popups.push_back(std::move(r)); });
-        Vellora::NetworkingEvents::OnNetworkWentDown().Add([this] { downAt.push_back(Now()); });
-        Vellora::NetworkingEvents::OnNetworkWentUp().Add([this] { upAt.push_back(Now()); });
+        Vellora::Events::NetworkingEvents::OnNetworkWentDown().Add([this] { downAt.push_back(Now()); });
+        Vellora::Events::NetworkingEvents::OnNetworkWentUp().Add([this] { upAt.push_back(Now()); });
     }
     ~SceneFlow() override { engine::DateTime::SetUtcNowSource({}); }
 
@@ -114,7 +123,7 @@ protected:
 
     engine::GameObject* main = nullptr;
     engine::GameObject* initializers = nullptr;
-    Vellora::VLManager* account = nullptr;
+    Vellora::Common::VLManager* account = nullptr;
     LoadingScreenSelectorController* screen = nullptr;
     SplashScreenUiController* splash = nullptr;
     std::vector<PopupRequest> popups;
@@ -123,7 +132,7 @@ protected:
 
 TEST_F(SceneFlow, TheFirstStateWaitsForReachabilityAndTheTokenThenShowsTheMenu) {
     engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
-    account->userManager.currentAuthToken.clear();
+    account->GetVelloraUserManager()->SetAccessToken("");
     auto* m = MakeManager({List(State::Menu, {"tests/Menu"}, screen)});
     Frames(100, 0.05f);
     EXPECT_EQ(m->StateHistory().size(), 0u);
@@ -138,7 +147,7 @@ TEST_F(SceneFlow, TheFirstStateWaitsForReachabilityAndTheTokenThenShowsTheMenu) 
     EXPECT_TRUE(upAt.empty());
     EXPECT_EQ(m->CurrentState(), State::None);
 
-    account->userManager.currentAuthToken = "token";
+    account->GetVelloraUserManager()->SetAccessToken("token");
     Frames(40, 0.05f);
     EXPECT_EQ(upAt.size(), 1u);
     EXPECT_EQ(downAt.size(), 1u);
@@ -372,10 +381,19 @@ TEST(ContentFlow, TheContentBootsThroughTheMainSceneToTheMenu) {
     engine::LogCapture log;
     engine::World world("content");
     engine::World::Scope scope(world);
+    // The account signs up with the local publisher service, as the game does by default.
+    testkit::TempFolder publisherData;
+    Vellora::Service::LocalPublisherService publisher({.dataDir = publisherData.path()});
+    std::string why;
+    ASSERT_TRUE(publisher.Start(why)) << why;
+    testkit::ScopedEnv noProxy{"no_proxy", "127.0.0.1,localhost"};
+    engine::PlayerPrefs::UseInMemoryStore();
+    ASSERT_TRUE(Vellora::Common::VLApiUtility::SetLoopbackBaseUrl(publisher.BaseUrl()));
     ASSERT_TRUE(world.Start("scenes/Boot.scene.json"));
     SceneStateManager* manager = nullptr;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 1500; ++i) {
         world.Step(0.02f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         manager = SceneStateManager::Instance();
         if (manager && manager->CurrentState() == State::Menu && !manager->IsInitialLoad()) break;
     }

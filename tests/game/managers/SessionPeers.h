@@ -14,7 +14,8 @@
 #include "game/managers/PlayerProgress.h"
 #include "game/managers/PlayerRegistryManager.h"
 #include "game/managers/SessionPopups.h"
-#include "game/managers/Telemetry.h"
+#include "vellora/VelloraRegistration.h"
+#include "vellora/telemetry/TelemetryManager.h"
 #include "game/utilities/EventManager.h"
 #include "tests/support/game/GameKit.h"
 
@@ -108,9 +109,9 @@ struct Peers {
             return names;
         });
     }
-    const Vellora::Telemetry::TelemetryEvent* LastEvent(int i, const std::string& name) {
-        return In(i, [&]() -> const Vellora::Telemetry::TelemetryEvent* {
-            const Vellora::Telemetry::TelemetryEvent* found = nullptr;
+    const Vellora::Telemetry::TelemetryManager::EarlyEvent* LastEvent(int i, const std::string& name) {
+        return In(i, [&]() -> const Vellora::Telemetry::TelemetryManager::EarlyEvent* {
+            const Vellora::Telemetry::TelemetryManager::EarlyEvent* found = nullptr;
             for (const auto& e : Vellora::Telemetry::TelemetryManager::EarlyEvents())
                 if (e.name == name) found = &e;
             return found;

@@ -16,7 +16,7 @@ using session_test::Peers;
 
 namespace {
 
-std::vector<std::pair<std::string, std::string>> Params(const Vellora::Telemetry::TelemetryEvent* e) {
+std::vector<std::pair<std::string, std::string>> Params(const Vellora::Telemetry::TelemetryManager::EarlyEvent* e) {
     return e ? e->parameters : std::vector<std::pair<std::string, std::string>>{};
 }
 

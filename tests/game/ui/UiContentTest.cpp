@@ -1,4 +1,5 @@
 #include "engine/assets/ContentFile.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/assets/ContentScenes.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/TextComponent.h"

@@ -1,0 +1,83 @@
+// The game's account against the local publisher service, as real processes on loopback:
+// embedded by default, or the stand-alone program named on the command line.
+#include "tests/e2e/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <regex>
+
+using e2e::ChildProcess;
+
+namespace {
+
+constexpr double kWait = 30.0;
+
+class PublisherE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::path(E2E_WORK_DIR) / ("publisher-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        // The refresh token goes to the file store of this folder, not the user's.
+        setenv("ORVANE_CONFIG_DIR", (dir_ / "config").c_str(), 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        setenv("no_proxy", "127.0.0.1,localhost", 1);
+    }
+    void TearDown() override {
+        if (HasFailure())
+            for (auto& p : procs_) std::cerr << p->Dump();
+        procs_.clear();
+        std::filesystem::remove_all(dir_);
+    }
+    ChildProcess& Game(const std::string& name, std::vector<std::string> extra = {}) {
+        std::vector<std::string> argv = {ORVANE_BIN, "--headless", "--content", CONTENT_DIR, "--data-dir",
+                                         (dir_ / "data").string(), "--quit-after", "4"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        procs_.push_back(std::make_unique<ChildProcess>(name, argv));
+        return *procs_.back();
+    }
+    static int Expect(ChildProcess& p, const std::string& pattern) {
+        int line = p.WaitLine(pattern, kWait);
+        EXPECT_GE(line, 0) << p.Name() << " never printed /" << pattern << "/";
+        return line;
+    }
+
+    std::filesystem::path dir_;
+    std::vector<std::unique_ptr<ChildProcess>> procs_;
+};
+
+TEST_F(PublisherE2E, AFreshMachineSignsUpWithTheEmbeddedServiceAndKeepsTheAccountAcrossRuns) {
+    auto& first = Game("first run");
+    Expect(first, R"(Local publisher service on http://127\.0\.0\.1:\d+)");
+    Expect(first, "CreateUnverifiedAccount -- signup succeeded");
+    ASSERT_TRUE(first.WaitExit(kWait));
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "data" / "publisher" / "accounts.json"));
+
+    auto& second = Game("second run");
+    Expect(second, "RefreshAuthenticationToken -- refresh succeeded");
+    ASSERT_TRUE(second.WaitExit(kWait));
+    for (const auto& line : second.Lines()) EXPECT_EQ(line.find("CreateUnverifiedAccount"), std::string::npos) << line;
+}
+
+TEST_F(PublisherE2E, TheStandAloneServiceServesAGameThatNamesIt) {
+    procs_.push_back(std::make_unique<ChildProcess>(
+        "publisher", std::vector<std::string>{PUBLISHER_BIN, "--port", "0", "--data-dir", (dir_ / "service").string()}));
+    auto& service = *procs_.back();
+    int listening = Expect(service, R"(Listening on http://127\.0\.0\.1:\d+)");
+    ASSERT_GE(listening, 0);
+    std::smatch m;
+    std::string text = service.Line(static_cast<size_t>(listening));
+    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(http://127\.0\.0\.1:\d+)")));
+    auto& game = Game("game", {"--publisher-url", m[0].str()});
+    Expect(game, "CreateUnverifiedAccount -- signup succeeded");
+    ASSERT_TRUE(game.WaitExit(kWait));
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "service" / "accounts.json"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "data" / "publisher"));
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+#include "vellora/cloudsave/CloudSaveSystem.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/DateTime.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/GameObject.h"
+#include "tests/vellora/VelloraFixture.h"
+#include "vellora/user/VelloraUserManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace Vellora::CloudSave;
+using testkit::ScriptedAnswer;
+
+namespace {
+
+ScriptedAnswer Json(int status, std::string body) {
+    return {.status = status, .body = std::move(body), .contentType = "application/json"};
+}
+std::string SnapshotJson(const SaveCache& cache) {
+    Snapshot s;
+    s.id = "snap-1";
+    s.SetPayload(cache);
+    return s.ToJson();
+}
+
+class CloudSaveSystemTest : public vellora_test::VelloraFixture {
+protected:
+    CloudSaveSystemTest() {
+        engine::DateTime::SetUtcNowSource([this] { return engine::DateTime::FromUnixTimeSeconds(now); });
+        server.Answer("POST", "/user/unverified/signup", Json(200, R"({"access_token":"a","refresh_token":"r"})"));
+        server.Answer("PUT", "/user/cloud-save", Json(201, "{}"));
+        store = engine::GameObject::Create("CloudSaveSystem")->AddComponent<CloudSaveSystem>();
+        engine::Application::SetPersistentDataPath(folder.path().string());
+        store->platformId = "12 34#5";
+    }
+    // Signs in with the given profile and waits until the account has read it.
+    void SignIn(const std::string& id, bool verified) {
+        server.Answer("GET", "/user/profile",
+                      Json(200, nlohmann::json{{"id", id}, {"verified", verified}}.dump()));
+        auto* account = Vellora::Common::VelloraUserManager::Instance();
+        ASSERT_TRUE(PumpUntil([&] { return account->CurrentUser().id == id && account->IsAuthenticated(); }));
+    }
+    template <class T>
+    T Run(engine::Task<T> task) {
+        EXPECT_TRUE(Await(task));
+        return task.Result();
+    }
+    void Run(engine::Task<> task) {
+        EXPECT_TRUE(Await(task));
+        task.Wait();
+    }
+    std::optional<SaveCache> File(const std::string& name) {
+        std::ifstream in(folder / name);
+        if (!in) return std::nullopt;
+        std::stringstream s;
+        s << in.rdbuf();
+        return SaveCache::FromJson(s.str());
+    }
+    std::vector<testkit::RecordedRequest> CloudRequests(const std::string& method) {
+        std::vector<testkit::RecordedRequest> out;
+        for (auto& r : server.Requests())
+            if (r.path == "/user/cloud-save" && r.method == method) out.push_back(r);
+        return out;
+    }
+
+    std::int64_t now = 1'800'000'000;
+    testkit::TempFolder folder;
+    CloudSaveSystem* store = nullptr;
+};
+
+TEST_F(CloudSaveSystemTest, UnverifiedSlotsLiveInTheLocalFileAndAnUnchangedSlotWritesNothing) {
+    SignIn("unverified-1", false);
+    EXPECT_EQ(Run(store->LoadSnapshot("slot_1")), "");
+    EXPECT_FALSE(File("localSaveCache.json"));
+    Run(store->SaveSnapshot("progress-1", "slot_1"));
+    auto file = File("localSaveCache.json");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->slots["slot_1"], "progress-1");
+    EXPECT_EQ(file->version, now);
+    EXPECT_EQ(file->changes, 1);
+    std::filesystem::remove(folder / "localSaveCache.json");
+    Run(store->SaveSnapshot("progress-1", "slot_1"));
+    EXPECT_FALSE(File("localSaveCache.json")); // same text: not dirty, not written
+    EXPECT_TRUE(CloudRequests("GET").empty());
+}
+
+TEST_F(CloudSaveSystemTest, WritingBeforeTheFirstSynchronisationSynchronisesFirst) {
+    SaveCache stored;
+    stored.slots["other"] = "kept";
+    std::ofstream(folder / "localSaveCache.json") << stored.ToJson();
+    Run(store->SaveSnapshot("early", "slot_1"));
+    auto file = File("localSaveCache.json");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->slots["other"], "kept");
+    EXPECT_EQ(file->slots["slot_1"], "early");
+    EXPECT_TRUE(Run(store->DeleteSnapshot("other")));
+    EXPECT_EQ(File("localSaveCache.json")->slots.count("other"), 0u);
+}
+
+TEST_F(CloudSaveSystemTest, VerifiedAccountWithoutSnapshotBindsUploadsAndNamesTheFileAfterIt) {
+    server.Answer("GET", "/user/cloud-save", {.status = 204});
+    SignIn("acct_7", true);
+    Run(store->SaveSnapshot("progress", "slot_1"));
+    auto file = File("acct_7.json");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->userId, "acct_7");
+    auto gets = CloudRequests("GET");
+    ASSERT_FALSE(gets.empty());
+    EXPECT_EQ(gets[0].query, "platform=steam&platform_id=12+34%235");
+    EXPECT_EQ(gets[0].Header("Authorization"), "Bearer a");
+    auto puts = CloudRequests("PUT");
+    ASSERT_FALSE(puts.empty());
+    auto body = nlohmann::json::parse(puts.back().body);
+    EXPECT_FALSE(body.contains("id"));
+    EXPECT_FALSE(body.contains("created_at"));
+    EXPECT_EQ(body["platform"], "steam");
+    EXPECT_EQ(body["checksum"], Hasher::CalculateSHA256(body["payload"].get<std::string>()));
+    EXPECT_EQ(SaveCache::FromJson(body["payload"]).value().slots["slot_1"], "progress");
+}
+
+TEST_F(CloudSaveSystemTest, NewerRemoteIsAdoptedRestampedAndUploadedAgainWhileEqualVersionsStayPut) {
+    SaveCache remote;
+    remote.userId = "acct_7";
+    remote.version = now - 10;
+    remote.changes = 4;
+    remote.slots["slot_1"] = "from another device";
+    server.Answer("GET", "/user/cloud-save", Json(200, SnapshotJson(remote)));
+    SignIn("acct_7", true);
+    EXPECT_EQ(Run(store->LoadSnapshot("slot_1")), "from another device");
+    auto file = File("acct_7.json");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->version, now);
+    EXPECT_EQ(file->changes, 5);
+    ASSERT_EQ(CloudRequests("PUT").size(), 1u);
+
+    // The server now holds what this device holds: nothing more to write or send.
+    server.Answer("GET", "/user/cloud-save", Json(200, SnapshotJson(*file)));
+    std::filesystem::remove(folder / "acct_7.json");
+    now += 100;
+    EXPECT_TRUE(Run(store->Synchronize()));
+    EXPECT_EQ(CloudRequests("PUT").size(), 1u);
+    EXPECT_FALSE(File("acct_7.json"));
+}
+
+TEST_F(CloudSaveSystemTest, BadRemoteAnswersSkipTheRemoteStepsWithoutFailing) {
+    struct Case {
+        const char* name;
+        ScriptedAnswer answer;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"500", Json(500, "down"), true},
+        {"202", Json(202, ""), false},
+        {"200 without payload", Json(200, R"({"id":"snap-2","platform":"steam"})"), false},
+        {"200 not json", Json(200, "<html>"), false},
+    };
+    SignIn("acct_7", true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Answer("GET", "/user/cloud-save", c.answer);
+        size_t puts = CloudRequests("PUT").size();
+        size_t lines = log.Messages(engine::LogType::Warning).size();
+        Run(store->SaveSnapshot(std::string("text ") + c.name, "slot_1"));
+        EXPECT_EQ(CloudRequests("PUT").size(), puts);
+        EXPECT_EQ(File("acct_7.json").value().slots["slot_1"], std::string("text ") + c.name);
+        bool sawLine = false;
+        auto warnings = log.Messages(engine::LogType::Warning);
+        for (size_t i = lines; i < warnings.size(); ++i)
+            sawLine = sawLine || warnings[i].rfind("CloudSave - request.result failed ProtocolError 500", 0) == 0;
+        EXPECT_EQ(sawLine, c.logged);
+    }
+}
+
+TEST_F(CloudSaveSystemTest, CallersShareOneSynchronisationAndTheUploadIsAbortable) {
+    SignIn("acct_7", true);
+    server.Answer("GET", "/user/cloud-save", {.status = 204, .delay = std::chrono::milliseconds(300)});
+    auto first = store->LoadSnapshot("slot_1");
+    auto second = store->LoadSnapshot("slot_1");
+    Run(std::move(first));
+    Run(std::move(second));
+    EXPECT_EQ(CloudRequests("GET").size(), 1u);
+
+    server.Answer("GET", "/user/cloud-save", {.status = 204});
+    server.Answer("PUT", "/user/cloud-save", {.status = 201, .delay = std::chrono::seconds(20)});
+    auto save = store->SaveSnapshot("slow", "slot_1");
+    ASSERT_TRUE(PumpUntil([&] { return CloudRequests("PUT").size() == 1; }));
+    store->CancelSynchronize();
+    EXPECT_TRUE(Await(save, std::chrono::seconds(3)));
+    EXPECT_EQ(File("acct_7.json").value().slots["slot_1"], "slow");
+    EXPECT_THROW(store->BlockingSynchronize(), engine::InvalidOperationException);
+}
+
+TEST_F(CloudSaveSystemTest, AccountIdsThatAreNoPlainNameAreHashedIntoTheFolder) {
+    for (const std::string& id : {std::string("../../escape"), std::string("a/b"), std::string(), std::string("x.json"),
+                                  std::string(65, 'a')}) {
+        SCOPED_TRACE(id);
+        std::string name = CloudSaveSystem::CacheFileNameFor(id);
+        EXPECT_EQ(name, Hasher::CalculateSHA256(id) + ".json");
+    }
+    EXPECT_EQ(CloudSaveSystem::CacheFileNameFor("Ab_9-z"), "Ab_9-z.json");
+    server.Answer("GET", "/user/cloud-save", {.status = 204});
+    SignIn("../../escape", true);
+    Run(store->SaveSnapshot("p", "slot_1"));
+    EXPECT_TRUE(File(Hasher::CalculateSHA256("../../escape") + ".json"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path().parent_path().parent_path() / "escape.json"));
+}
+
+TEST_F(CloudSaveSystemTest, AFailedLocalWriteKeepsTheCacheDirtyForTheNextSynchronisation) {
+    SignIn("unverified-1", false);
+    std::filesystem::create_directory(folder / "localSaveCache.json"); // a folder in the file's place
+    Run(store->SaveSnapshot("must not be lost", "slot_1"));
+    ASSERT_TRUE(store->LocalCache());
+    EXPECT_TRUE(store->LocalCache()->IsDirty());
+    std::filesystem::remove(folder / "localSaveCache.json");
+    EXPECT_TRUE(Run(store->Synchronize()));
+    ASSERT_TRUE(File("localSaveCache.json"));
+    EXPECT_EQ(File("localSaveCache.json")->slots["slot_1"], "must not be lost");
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+#include "vellora/ui/VelloraQRCodeBehavior.h"
+
+#include "engine/core/DateTime.h"
+#include "engine/core/GameObject.h"
+#include "tests/vellora/VelloraFixture.h"
+#include "engine/platform/Browser.h"
+#include "vellora/IOSSafariAuth.h"
+#include "vellora/service/LocalPublisherService.h"
+#include "vellora/telemetry/TelemetryManager.h"
+#include "vellora/user/VelloraUserManager.h"
+
+#include <gtest/gtest.h>
+
+using namespace Vellora::Common;
+using Vellora::Telemetry::TelemetryManager;
+using testkit::ScriptedAnswer;
+
+namespace {
+
+ScriptedAnswer Json(int status, std::string body) {
+    return {.status = status, .body = std::move(body), .contentType = "application/json"};
+}
+const char* kDeviceAnswer =
+    R"({"device_code":"dev-secret","user_code":"ABCD","verification_url":"https://v","verification_url_complete":"https://v/?c=ABCD","expires_in":60,"polling_interval":5})";
+
+// A PNG signature and header naming `w` x `h` pixels (the rest is not looked at).
+std::string PngHeader(std::uint32_t w, std::uint32_t h) {
+    std::string b = "\x89PNG\r\n\x1a\n";
+    auto be = [&](std::uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) b += static_cast<char>((v >> s) & 0xff);
+    };
+    be(13);
+    b += "IHDR";
+    be(w);
+    be(h);
+    b += std::string("\x08\x06\x00\x00\x00", 5);
+    be(0);
+    return b;
+}
+
+class DeviceAuthorisationTest : public vellora_test::VelloraFixture {
+protected:
+    DeviceAuthorisationTest() {
+        engine::DateTime::SetUtcNowSource([this] { return engine::DateTime::FromUnixTimeSeconds(now); });
+        server.Answer("POST", "/user/unverified/signup", Json(200, R"({"access_token":"acc-1","refresh_token":"ref-1"})"));
+        server.AnswerInTurn("GET", "/user/profile",
+                            {Json(200, R"({"id":"u1","verified":false})"), Json(200, R"({"id":"v9","verified":true})")});
+        server.Answer("POST", "/user/device-auth", Json(200, kDeviceAnswer));
+    }
+    size_t Count(const std::string& path) const {
+        size_t n = 0;
+        for (auto& r : server.Requests()) n += r.path == path;
+        return n;
+    }
+    // Lets `seconds` of wall clock pass, a frame at a time.
+    void Pass(int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            now += 1;
+            Frames(3);
+        }
+    }
+    // Pumps frames with the wall clock going a second per frame until `done` holds.
+    bool Ticking(const std::function<bool()>& done) {
+        return PumpUntil([&] {
+            now += 1;
+            return done();
+        });
+    }
+
+    std::int64_t now = 1'800'000'000;
+};
+
+TEST_F(DeviceAuthorisationTest, AnUnverifiedAccountGetsACodeThenPollsUntilCompleteAndBecomesVerified) {
+    server.AnswerInTurn("POST", "/user/device-auth/access-token",
+                        {Json(200, R"({"state":"pending","interval":5})"),
+                         Json(200, R"({"state":"complete","interval":5,"auth":{"access_token":"acc-2","refresh_token":"ref-2"},"user_message":"warning_merging_mismatching_steam_ids"})")});
+    auto& account = *VelloraUserManager::Instance();
+    ASSERT_TRUE(PumpUntil([&] { return account.verificationStatus == VerificationStatus::Pending; }));
+    EXPECT_EQ(account.VerificationUrl(), "https://v/?c=ABCD");
+    EXPECT_EQ(VelloraQRCodeBehavior::data(), "https://v/?c=ABCD");
+    auto create = server.Requests()[2];
+    EXPECT_EQ(create.path, "/user/device-auth");
+    EXPECT_EQ(create.Header("Authorization"), "Bearer acc-1");
+    EXPECT_EQ(create.body, R"({"redirect_uri":"zrt://auth"})");
+
+    Pass(4);
+    EXPECT_EQ(Count("/user/device-auth/access-token"), 0u); // the first poll comes 5 s later
+    Pass(2);
+    ASSERT_TRUE(PumpUntil([&] { return Count("/user/device-auth/access-token") == 1; }));
+    auto poll = server.Requests().back();
+    EXPECT_EQ(poll.Header("Authorization"), "Bearer dev-secret");
+    EXPECT_FALSE(poll.HasHeader("Content-Type"));
+    ASSERT_TRUE(Ticking([&] { return account.IsVerified(); }));
+    EXPECT_EQ(account.AccessToken(), "acc-2");
+    EXPECT_EQ(VelloraUserManager::RefreshToken(), "ref-2");
+    EXPECT_EQ(account.CurrentUser().id, "v9");
+    ASSERT_TRUE(PumpUntil([&] { return !popups.empty(); }));
+    EXPECT_EQ(popups.back(), "Error");
+    const TelemetryManager::EarlyEvent* result = nullptr;
+    for (auto& e : TelemetryManager::EarlyEvents())
+        if (e.name == "identity.flow_result") result = &e;
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->parameters, (Vellora::Telemetry::KeyProps{{"result", "success"}, {"message", ""}}));
+    for (const auto& e : log.Entries()) EXPECT_EQ(e.message.find("dev-secret"), std::string::npos) << e.message;
+}
+
+TEST_F(DeviceAuthorisationTest, ACodeRunsOutWithoutAnotherRequestAndBadCompletionsAreDeclined) {
+    server.Answer("POST", "/user/device-auth/access-token", Json(200, R"({"state":"pending","interval":5})"));
+    auto& account = *VelloraUserManager::Instance();
+    ASSERT_TRUE(PumpUntil([&] { return account.verificationStatus == VerificationStatus::Pending; }));
+    Pass(61);
+    ASSERT_TRUE(PumpUntil([&] { return account.verificationStatus == VerificationStatus::Expired; }));
+    size_t polls = Count("/user/device-auth/access-token");
+    EXPECT_TRUE(account.DeviceCodeToken().empty());
+    EXPECT_TRUE(VelloraQRCodeBehavior::data().empty());
+    Pass(10);
+    EXPECT_EQ(Count("/user/device-auth/access-token"), polls); // expired waits for the user
+
+    // A completion without tokens, and a server text that is no known term.
+    server.Answer("POST", "/user/device-auth/access-token",
+                  Json(200, R"({"state":"complete","auth":{"access_token":"","refresh_token":""},"user_message":"<b>x</b>"})"));
+    auto again = account.CreateDeviceAuth();
+    ASSERT_TRUE(Await(again));
+    Pass(6);
+    ASSERT_TRUE(PumpUntil([&] { return account.verificationStatus == VerificationStatus::Declined; }));
+    EXPECT_EQ(account.AccessToken(), "acc-1");
+    EXPECT_TRUE(popups.empty());
+}
+
+TEST_F(DeviceAuthorisationTest, TheQrImageIsDownloadedOncePerTextAndCheckedBeforeUse) {
+    server.Answer("POST", "/user/unverified/signup", Json(500, "")); // no account flow here
+    auto* go = engine::GameObject::Create("qr");
+    auto* qr = go->AddComponent<VelloraQRCodeBehavior>();
+    qr->failureDelayMs = 1;
+    Frames(5);
+    EXPECT_EQ(Count("/qrcode"), 0u);
+
+    server.Answer("GET", "/qrcode", {.status = 200, .body = PngHeader(512, 512), .contentType = "image/png"});
+    VelloraQRCodeBehavior::SetDataForQRCode("https://v/?c=A B#1");
+    ASSERT_TRUE(PumpUntil([&] { return qr->HasValidQrImage(); }));
+    EXPECT_EQ(qr->spriteQR->width, 512);
+    Frames(5);
+    ASSERT_EQ(Count("/qrcode"), 1u);
+    EXPECT_EQ(server.Requests().back().query,
+              "data=https%3A%2F%2Fv%2F%3Fc%3DA+B%231&background=%23FFFFFF&color=%23000000&correctionLevel=low&&canvasSize=512");
+
+    struct Case {
+        const char* name;
+        ScriptedAnswer answer;
+        const char* popup;
+    };
+    const Case cases[] = {
+        {"too many pixels", {.status = 200, .body = PngHeader(5000, 10)}, "Error QR"},
+        {"not a png", {.status = 200, .body = "GIF89a"}, "Error QR"},
+        {"too many bytes", {.status = 200, .body = std::string(VelloraQRCodeBehavior::kMaxQrBytes + 1, 'x')}, "Error QR"},
+        {"server error", {.status = 503}, "QR Error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Answer("GET", "/qrcode", c.answer);
+        popups.clear();
+        VelloraQRCodeBehavior::SetDataForQRCode(std::string("link ") + c.name);
+        ASSERT_TRUE(PumpUntil([&] { return !popups.empty(); }));
+        EXPECT_EQ(popups[0], c.popup);
+        EXPECT_FALSE(qr->HasValidQrImage());
+    }
+    EXPECT_EQ(VelloraQRCodeBehavior::DetectModuleSize(290, 290), 10);
+    EXPECT_EQ(VelloraQRCodeBehavior::DetectModuleSize(30, 45), 15);
+    EXPECT_EQ(VelloraQRCodeBehavior::DetectModuleSize(7, 9), 1);
+}
+
+TEST_F(DeviceAuthorisationTest, TheLocalServiceCompletesAnApprovedDeviceAuthorisation) {
+    testkit::TempFolder folder;
+    Vellora::Service::LocalPublisherService service({.dataDir = folder.path()});
+    std::string why;
+    ASSERT_TRUE(service.Start(why)) << why;
+    ASSERT_TRUE(VLApiUtility::SetLoopbackBaseUrl(service.BaseUrl()));
+    auto& account = *VelloraUserManager::Instance();
+    ASSERT_TRUE(PumpUntil([&] { return account.verificationStatus == VerificationStatus::Pending; }));
+    std::string link = account.VerificationUrl();
+    auto code = link.substr(link.find("user_code=") + 10);
+    Pass(6);
+    Frames(20);
+    EXPECT_EQ(account.verificationStatus, VerificationStatus::Pending);
+    ASSERT_TRUE(service.ApproveUserCode(code));
+    ASSERT_TRUE(Ticking([&] { return account.IsVerified(); }));
+    EXPECT_EQ(account.CurrentUser().email, "player@local");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DeviceAuthorisationTest, TheInAppBrowserSignInFallsBackToTheSystemBrowser) {
+    std::vector<std::vector<std::string>> launched;
+    engine::platform::Browser::SetLauncher([&](const std::vector<std::string>& argv) {
+        launched.push_back(argv);
+        return true;
+    });
+    std::string result;
+    bool ok = true;
+    Vellora::Platforms::iOSSafariAuth::Open("https://v/?c=SECRET1", "zrt", [&](const std::string& r, bool success) {
+        result = r;
+        ok = success;
+    });
+    EXPECT_EQ(result, "not_ios");
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0].back(), "https://v/?c=SECRET1");
+    for (const auto& e : log.Entries()) EXPECT_EQ(e.message.find("SECRET1"), std::string::npos) << e.message;
+    engine::platform::Browser::SetLauncher(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+#include "vellora/service/LocalPublisherService.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Sha256.h"
+#include "tests/support/ScopedTestEnvironment.h"
+#include "tests/vellora/VelloraFixture.h"
+#include "vellora/VLManager.h"
+#include "vellora/rest/VLApiUtility.h"
+#include "vellora/telemetry/TelemetryManager.h"
+#include "vellora/user/VelloraUserManager.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace Vellora::Common;
+using Vellora::Service::LocalPublisherService;
+
+namespace {
+
+class LocalPublisherServiceTest : public vellora_test::VelloraFixture {
+protected:
+    LocalPublisherServiceTest() {
+        Restart();
+        engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    }
+    void Restart() {
+        service.reset();
+        service = std::make_unique<LocalPublisherService>(Vellora::Service::LocalPublisherOptions{.dataDir = folder.path()});
+        std::string error;
+        ASSERT_TRUE(service->Start(error)) << error;
+        ASSERT_TRUE(VLApiUtility::SetLoopbackBaseUrl(service->BaseUrl()));
+    }
+    // A request through the client's own utility, run to its end.
+    std::unique_ptr<engine::web::WebRequest> Send(std::unique_ptr<engine::web::WebRequest> request) {
+        auto task = RunRequest(*request);
+        EXPECT_TRUE(Await(task));
+        return request;
+    }
+    VelloraUserManager& SignIn() {
+        auto* account = VelloraUserManager::Instance();
+        EXPECT_TRUE(PumpUntil([&] { return !account->CurrentUser().id.empty() && account->IsAuthenticated(); }));
+        return *account;
+    }
+    std::string ReadFile(const std::string& name) {
+        std::ifstream in(folder / name);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    testkit::TempFolder folder;
+    std::unique_ptr<LocalPublisherService> service;
+};
+
+TEST_F(LocalPublisherServiceTest, SilentSignupSurvivesARestartOfGameAndServiceWithoutStoringTokens) {
+    auto& first = SignIn();
+    std::string id = first.CurrentUser().id;
+    std::string refresh = VelloraUserManager::RefreshToken();
+    ASSERT_FALSE(refresh.empty());
+    engine::Object::DestroyImmediate(first.gameObject());
+    Restart();
+
+    auto& again = SignIn();
+    EXPECT_EQ(again.CurrentUser().id, id);
+    EXPECT_TRUE(again.IsAuthenticated());
+    EXPECT_NE(VelloraUserManager::RefreshToken(), refresh); // refresh tokens are used once
+    std::string stored = ReadFile("accounts.json");
+    EXPECT_EQ(stored.find(refresh), std::string::npos);
+    EXPECT_EQ(stored.find(again.AccessToken()), std::string::npos);
+
+    // The spent token is now a rejection, not an outage.
+    auto spent = Send(VLApiUtility::CreateRequest("/auth/refresh", "POST", nlohmann::json{{"refresh_token", refresh}}));
+    EXPECT_EQ(spent->responseCode(), 401);
+    auto anonymous = Send(VLApiUtility::CreateRequest("/user/profile", "GET", std::nullopt));
+    EXPECT_EQ(anonymous->responseCode(), 401);
+}
+
+TEST_F(LocalPublisherServiceTest, DeviceAuthorisationStaysPendingUntilApprovedThenHandsOutAVerifiedAccount) {
+    auto& account = SignIn();
+    auto created = Send(account.CreateAuthenticatedRequest("/user/device-auth", "POST", nlohmann::json{{"redirect_uri", "zrt://auth"}}));
+    ASSERT_EQ(created->responseCode(), 200);
+    auto answer = nlohmann::json::parse(created->downloadText());
+    std::string code = answer["device_code"];
+    std::string link = answer["verification_url_complete"];
+    EXPECT_EQ(link, service->BaseUrl() + "/device?user_code=" + answer["user_code"].get<std::string>());
+    auto poll = [&] {
+        auto r = Send(VLApiUtility::CreateAuthenticatedRequest("/user/device-auth/access-token", code, "POST", std::nullopt));
+        return ParseJson(r->downloadText()).value_or(nlohmann::json::object());
+    };
+    EXPECT_EQ(poll()["state"], "pending");
+    EXPECT_FALSE(service->ApproveUserCode("WRONG"));
+    ASSERT_TRUE(service->ApproveUserCode(answer["user_code"]));
+    auto done = poll();
+    ASSERT_EQ(done["state"], "complete");
+    std::string verifiedAccess = done["auth"]["access_token"];
+    auto profile = Send(VLApiUtility::CreateAuthenticatedRequest("/user/profile", verifiedAccess, "GET", std::nullopt));
+    EXPECT_EQ(ParseJson(profile->downloadText()).value()["verified"], true);
+    auto again = Send(VLApiUtility::CreateAuthenticatedRequest("/user/device-auth/access-token", code, "POST", std::nullopt));
+    EXPECT_EQ(again->responseCode(), 401); // a device code completes once
+}
+
+TEST_F(LocalPublisherServiceTest, CloudSaveKeepsOnlySnapshotsWhoseChecksumMatches) {
+    auto& account = SignIn();
+    auto none = Send(account.CreateAuthenticatedRequest("/user/cloud-save?platform=steam&platform_id=x", "GET", std::nullopt));
+    EXPECT_EQ(none->responseCode(), 204);
+    std::string payload = R"({"userId":"","version":3,"changes":0,"slots":{"slot_1":"x"}})";
+    auto bad = Send(account.CreateAuthenticatedRequest(
+        "/user/cloud-save", "PUT", nlohmann::json{{"payload", payload}, {"checksum", "00"}, {"platform", "steam"}}));
+    EXPECT_EQ(bad->responseCode(), 400);
+    auto put = Send(account.CreateAuthenticatedRequest(
+        "/user/cloud-save", "PUT",
+        nlohmann::json{{"payload", payload}, {"checksum", engine::Sha256::HexDigest(payload)}, {"platform", "steam"}, {"platform_id", "x"}}));
+    EXPECT_EQ(put->responseCode(), 201);
+    auto got = Send(account.CreateAuthenticatedRequest("/user/cloud-save?platform=steam&platform_id=x", "GET", std::nullopt));
+    ASSERT_EQ(got->responseCode(), 200);
+    auto snapshot = nlohmann::json::parse(got->downloadText());
+    EXPECT_EQ(snapshot["payload"], payload);
+    EXPECT_EQ(snapshot["checksum"], engine::Sha256::HexDigest(payload));
+    EXPECT_FALSE(snapshot["id"].get<std::string>().empty());
+    EXPECT_FALSE(snapshot["created_at"].get<std::string>().empty());
+}
+
+TEST_F(LocalPublisherServiceTest, TelemetryBatchesAreStoredAsLinesAndBrokenLinesRefused) {
+    auto* root = engine::GameObject::Create("VLManager")->AddComponent<VLManager>();
+    Frame();
+    for (int i = 0; i < 3; ++i) Vellora::Telemetry::TelemetryManager::AddEvent("test.event", {{"n", std::to_string(i)}});
+    ASSERT_TRUE(PumpUntil([&] { return ReadFile("telemetry.jsonl").find("\"n\":\"2\"") != std::string::npos; }));
+    EXPECT_NE(ReadFile("telemetry.jsonl").find("\"event_name\":\"game.start\""), std::string::npos);
+    ASSERT_TRUE(PumpUntil([&] { return root->GetTelemetryManager()->QueuedEvents().empty(); }));
+
+    auto broken = VLApiUtility::CreateRequestAt(VLApiUtility::VLAPIBaseUrlTelemetry(), "/events", "POST", std::nullopt);
+    broken->SetUploadData(std::string("{\"event_name\":\"a\"}\nnot json\n"), "application/jsonl");
+    EXPECT_EQ(Send(std::move(broken))->responseCode(), 400);
+}
+
+} // namespace
