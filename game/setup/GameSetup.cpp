@@ -23,6 +23,7 @@
 #include "game/input/InputRegistration.h"
 #include "game/managers/Registration.h"
 #include "game/ui/InputDeviceBasedEnabler.h"
+#include "game/uicommon/Registration.h"
 #include "game/utilities/Registration.h"
 #include "vellora/VelloraRegistration.h"
 
@@ -54,6 +55,7 @@ void RegisterGameTypes() {
         KestrumGames::UI::Common::RegisterUIEnablerTypes();
         Vellora::RegisterVelloraTypes();
         Audio::RegisterGameAudioTypes();
+        KestrumGames::UI::Common::RegisterViewsTypes();
     });
 }
 
