@@ -11,6 +11,7 @@
 #include "engine/core/FramePacer.h"
 #include "engine/net/Transport.h"
 #include "engine/net/relay/InProcessNetwork.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Random.h"
@@ -119,6 +120,8 @@ int main(int argc, char** argv) {
         engine::audio::AudioSystem::Install(world, !opt.headless);
 
         Orvane::RegisterGameTypes();
+        if (std::string why; !engine::render::QualitySettings::Load("settings/Quality.quality.json", why))
+            engine::Debug::LogWarning("Quality settings: " + why);
         engine::RegisterContentScenes();
         if (!world.Start(opt.scene)) {
             engine::Debug::LogError("The first scene could not be loaded; quitting.");

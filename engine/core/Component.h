@@ -16,6 +16,7 @@ namespace engine {
 class GameObject;
 class Transform;
 class FieldVisitor;
+class MethodList;
 
 class Component : public Object {
 public:
@@ -43,6 +44,8 @@ public:
 
     // Lists the authored fields (loading, cloning, networked defaults).
     virtual void Reflect(FieldVisitor&) {}
+    // Lists the methods content may call by name (designer events, animation events).
+    virtual void Methods(MethodList&) {}
     // A fresh instance of the same type for cloning; null when the type cannot be cloned.
     virtual std::unique_ptr<Component> CreateSame() const { return nullptr; }
     // The registered type name (qualified C++ name); set by ENGINE_COMPONENT.

@@ -33,6 +33,7 @@ public:
     bool HasListeners() const { return GetPersistentEventCount() > 0 || runtime_.Count() > 0; }
     size_t GetListenerCount() const { return runtime_.Count(); }
     size_t GetPersistentEventCount() const { return Persistent()->size(); }
+    std::vector<PersistentListener> GetPersistentListeners() const { return *Persistent(); }
 
     // For the asset loader.
     void SetPersistentListeners(std::vector<PersistentListener> listeners) {

@@ -12,6 +12,10 @@
 
 namespace engine {
 
+namespace render {
+class Mesh;
+}
+
 class CollisionMesh {
 public:
     // Raises ArgumentException when the index count is not a multiple of three or an index is
@@ -19,6 +23,11 @@ public:
     CollisionMesh(std::vector<Vector3> vertices, std::vector<int> indices, std::string name = {});
     ~CollisionMesh();
     CollisionMesh(const CollisionMesh&) = delete;
+    // The triangles of every sub-mesh of a render mesh, shared per mesh (per world) while
+    // anything holds the result; named by the mesh's content path. Null with `error` set
+    // for a null mesh or one without triangles.
+    static std::shared_ptr<const CollisionMesh> FromRenderMesh(const std::shared_ptr<render::Mesh>& mesh,
+                                                                std::string& error);
     CollisionMesh& operator=(const CollisionMesh&) = delete;
 
     const std::string& name() const { return name_; }

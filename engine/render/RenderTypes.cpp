@@ -2,8 +2,14 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderAssets.h"
+#include "engine/render/PostProcessing.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/SpriteRenderer.h"
 
 namespace engine::render {
 
@@ -18,9 +24,73 @@ void Camera::Reflect(FieldVisitor& v) {
     v("cullingMask", cullingMask);
 }
 
+// Content names the shared materials; instances are made at run time.
+void Renderer::Reflect(FieldVisitor& v) {
+    v("enabled", enabled_);
+    v("materials", materials_);
+    v("sortingOrder", sortingOrder);
+    v("sortingLayerID", sortingLayerID);
+    v("sortingLayerName", sortingLayerName);
+    v("rendererPriority", rendererPriority);
+    v("shadowCastingMode", shadowCastingMode);
+    v("receiveShadows", receiveShadows);
+    v("forceRenderingOff", forceRenderingOff);
+    v("allowOcclusionWhenDynamic", allowOcclusionWhenDynamic);
+    v("renderingLayerMask", renderingLayerMask);
+}
+
+void MeshFilter::Reflect(FieldVisitor& v) { v("mesh", sharedMesh); }
+
+void SkinnedMeshRenderer::Reflect(FieldVisitor& v) {
+    Renderer::Reflect(v);
+    v("mesh", sharedMesh);
+    v("bones", bones);
+    v("rootBone", rootBone);
+    v("updateWhenOffscreen", updateWhenOffscreen);
+}
+
+void SpriteRenderer::Reflect(FieldVisitor& v) {
+    Renderer::Reflect(v);
+    v("sprite", sprite);
+    v("color", color);
+    v("flipX", flipX);
+    v("flipY", flipY);
+    v("drawMode", drawMode);
+    v("size", size);
+}
+
+void LineRenderer::Reflect(FieldVisitor& v) {
+    Renderer::Reflect(v);
+    v("positions", positions_);
+    v("useWorldSpace", useWorldSpace);
+    v("loop", loop);
+    v("widthMultiplier", widthMultiplier);
+    v("widthCurve", widthCurve);
+    v("colorGradient", colorGradient);
+    v("numCapVertices", numCapVertices);
+    v("numCornerVertices", numCornerVertices);
+    v("textureMode", textureMode);
+    v("alignment", alignment);
+}
+
+void Volume::Reflect(FieldVisitor& v) {
+    v("isGlobal", isGlobal);
+    v("weight", weight);
+    v("priority", priority);
+    v("blendDistance", blendDistance);
+    v("size", size);
+    v("profile", sharedProfile);
+}
+
 void RegisterRenderTypes() {
     RegisterComponent<Camera>();
+    RegisterComponent<MeshFilter>();
     RegisterComponent<MeshRenderer>();
+    RegisterComponent<SkinnedMeshRenderer>();
+    RegisterComponent<SpriteRenderer>();
+    RegisterComponent<LineRenderer>();
+    RegisterComponent<Volume>();
+    RegisterComponent<SceneRenderSettings>();
 }
 
 } // namespace engine::render

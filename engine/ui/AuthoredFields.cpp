@@ -1,8 +1,11 @@
 // The authored fields of the UI components and value types, for loading content,
 // cloning and saving. Runtime state (pointer, selection and fade state, cached
-// layout results) is not listed. Sprites and materials are shared data, not assets
-// yet, so they are set in code.
+// layout results) is not listed. Sprites, textures and materials are named by content path.
+#include "engine/core/EventListFields.h"
+#include "engine/core/Methods.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/ui/Button.h"
+#include "engine/render/RenderAssets.h"
 #include "engine/ui/BaseRaycaster.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -15,6 +18,7 @@
 #include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/InputIconsPromptLabel.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
@@ -44,6 +48,13 @@ void ColorBlock::Reflect(FieldVisitor& v) {
     v("fadeDuration", fadeDuration);
 }
 
+void SpriteState::Reflect(FieldVisitor& v) {
+    v("highlightedSprite", highlightedSprite);
+    v("pressedSprite", pressedSprite);
+    v("selectedSprite", selectedSprite);
+    v("disabledSprite", disabledSprite);
+}
+
 void AnimationTriggers::Reflect(FieldVisitor& v) {
     v("normalTrigger", normalTrigger);
     v("highlightedTrigger", highlightedTrigger);
@@ -61,7 +72,10 @@ void Navigation::Reflect(FieldVisitor& v) {
     v("selectOnRight", selectOnRight);
 }
 
-void Dropdown::OptionData::Reflect(FieldVisitor& v) { v("text", text); }
+void Dropdown::OptionData::Reflect(FieldVisitor& v) {
+    v("text", text);
+    v("image", image);
+}
 
 void RectTransform::Reflect(FieldVisitor& v) {
     v("anchorMin", anchorMin_);
@@ -109,12 +123,14 @@ void GraphicRaycaster::Reflect(FieldVisitor& v) { v("ignoreReversedGraphics", ig
 
 void Graphic::Reflect(FieldVisitor& v) {
     v("color", color_);
+    v("material", material_);
     v("raycastTarget", raycastTarget_);
     v("raycastPadding", raycastPadding);
 }
 
 void Image::Reflect(FieldVisitor& v) {
     Graphic::Reflect(v);
+    v("sprite", sprite_);
     v("type", type);
     v("preserveAspect", preserveAspect);
     v("fillCenter", fillCenter);
@@ -129,6 +145,7 @@ void Image::Reflect(FieldVisitor& v) {
 
 void RawImage::Reflect(FieldVisitor& v) {
     Graphic::Reflect(v);
+    v("texture", texture_);
     v("uvRect", uvRect_);
 }
 
@@ -145,6 +162,13 @@ void TextComponent::Reflect(FieldVisitor& v) {
     v("characterSpacing", characterSpacing_);
     v("lineSpacing", lineSpacing_);
     v("font", font);
+    v("spriteAsset", spriteAsset);
+}
+
+void InputIconsPromptLabel::Reflect(FieldVisitor& v) {
+    v("textComponent", textComponent);
+    v("text", text_);
+    v("glyphData", glyphData_);
 }
 
 void RectMask2D::Reflect(FieldVisitor& v) { v("padding", padding); }
@@ -216,6 +240,7 @@ void Selectable::Reflect(FieldVisitor& v) {
     v("navigation", navigation_);
     v("transition", transition_);
     v("colors", colors_);
+    v("spriteState", spriteState_);
     v("animationTriggers", animationTriggers_);
     v("targetGraphic", targetGraphic_);
     v("interactable", interactable_);
@@ -227,9 +252,26 @@ void Toggle::Reflect(FieldVisitor& v) {
     v("graphic", graphic);
     v("group", group_);
     v("isOn", isOn_);
+    v("onValueChanged", onValueChanged);
 }
 
 void ToggleGroup::Reflect(FieldVisitor& v) { v("allowSwitchOff", allowSwitchOff); }
+
+void Button::Reflect(FieldVisitor& v) {
+    Selectable::Reflect(v);
+    v("onClick", onClick);
+}
+
+void Toggle::Methods(MethodList& m) {
+    m("SetIsOn", &Toggle::SetIsOn);
+    m("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify);
+}
+
+void Slider::Methods(MethodList& m) {
+    m("SetValue", &Slider::SetValue);
+    m("SetValueWithoutNotify", &Slider::SetValueWithoutNotify);
+    m("SetNormalizedValue", &Slider::SetNormalizedValue);
+}
 
 void Slider::Reflect(FieldVisitor& v) {
     Selectable::Reflect(v);
@@ -240,6 +282,7 @@ void Slider::Reflect(FieldVisitor& v) {
     v("maxValue", maxValue_);
     v("wholeNumbers", wholeNumbers_);
     v("value", value_);
+    v("onValueChanged", onValueChanged);
 }
 
 void Scrollbar::Reflect(FieldVisitor& v) {
@@ -249,6 +292,7 @@ void Scrollbar::Reflect(FieldVisitor& v) {
     v("value", value_);
     v("size", size_);
     v("numberOfSteps", numberOfSteps_);
+    v("onValueChanged", onValueChanged);
 }
 
 void ScrollRect::Reflect(FieldVisitor& v) {
@@ -263,6 +307,7 @@ void ScrollRect::Reflect(FieldVisitor& v) {
     v("scrollSensitivity", scrollSensitivity);
     v("horizontalScrollbar", horizontalScrollbar_);
     v("verticalScrollbar", verticalScrollbar_);
+    v("onValueChanged", onValueChanged);
 }
 
 void DropdownItem::Reflect(FieldVisitor& v) {
@@ -281,6 +326,7 @@ void Dropdown::Reflect(FieldVisitor& v) {
     v("alphaFadeSpeed", alphaFadeSpeed);
     v("options", options_);
     v("value", value_);
+    v("onValueChanged", onValueChanged);
 }
 
 void InputField::Reflect(FieldVisitor& v) {
@@ -298,6 +344,11 @@ void InputField::Reflect(FieldVisitor& v) {
     v("asteriskChar", asteriskChar);
     v("shouldActivateOnSelect", shouldActivateOnSelect);
     v("onFocusSelectAll", onFocusSelectAll);
+    v("onValueChanged", onValueChanged);
+    v("onEndEdit", onEndEdit);
+    v("onSubmit", onSubmit);
+    v("onSelect", onSelect);
+    v("onDeselect", onDeselect);
 }
 
 } // namespace engine::ui

@@ -11,6 +11,7 @@ class Button : public Selectable, public IPointerClickHandler, public ISubmitHan
     ENGINE_COMPONENT(Button)
 public:
     EventList<> onClick;
+    void Reflect(FieldVisitor& v) override;
 
     void OnPointerClick(PointerEventData& eventData) override;
     void OnSubmit(BaseEventData& eventData) override;

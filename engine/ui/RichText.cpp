@@ -54,7 +54,7 @@ bool IsRichTextTag(std::string_view name) {
     return std::find(kTags.begin(), kTags.end(), lower) != kTags.end();
 }
 
-std::string StripRichText(std::string_view text) {
+std::string StripRichText(std::string_view text, std::vector<std::string>* spriteTags) {
     std::string out;
     out.reserve(text.size());
     bool noparse = false;
@@ -72,7 +72,10 @@ std::string StripRichText(std::string_view text) {
                 } else {
                     if (tag.name == "noparse") noparse = !tag.closing;
                     else if (tag.name == "br") out += '\n';
-                    else if (tag.name == "sprite" && !tag.closing) out += "\xEF\xBF\xBC"; // U+FFFC
+                    else if (tag.name == "sprite" && !tag.closing) {
+                        out += "\xEF\xBF\xBC"; // U+FFFC
+                        if (spriteTags) spriteTags->emplace_back(text.substr(i + 1, tag.end - i - 2));
+                    }
                     else if (tag.name == "uppercase" || tag.name == "allcaps" || tag.name == "smallcaps")
                         upper = std::max(0, upper + (tag.closing ? -1 : 1));
                     else if (tag.name == "lowercase")
@@ -86,6 +89,52 @@ std::string StripRichText(std::string_view text) {
         if (upper > 0) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         else if (lower > 0) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         out += c;
+    }
+    return out;
+}
+
+SpriteTag ParseSpriteTag(std::string_view body) {
+    SpriteTag out;
+    body.remove_prefix(std::min(body.size(), std::string_view("sprite").size()));
+    auto value = [&](size_t& at) {
+        std::string v;
+        if (at < body.size() && body[at] == '"') {
+            size_t end = body.find('"', at + 1);
+            if (end == std::string_view::npos) end = body.size();
+            v = std::string(body.substr(at + 1, end - at - 1));
+            at = end + 1;
+        } else {
+            size_t end = body.find(' ', at);
+            if (end == std::string_view::npos) end = body.size();
+            v = std::string(body.substr(at, end - at));
+            at = end;
+        }
+        return v;
+    };
+    auto toIndex = [](const std::string& v) {
+        if (v.empty() || v.size() > 6 || !std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return -1;
+        return std::stoi(v);
+    };
+    size_t at = 0;
+    if (at < body.size() && body[at] == '=') {
+        ++at;
+        bool quoted = at < body.size() && body[at] == '"';
+        std::string v = value(at);
+        if (quoted)
+            out.sheet = v;
+        else
+            out.index = toIndex(v);
+    }
+    while (at < body.size()) {
+        while (at < body.size() && body[at] == ' ') ++at;
+        size_t eq = body.find('=', at);
+        if (eq == std::string_view::npos) break;
+        std::string key = engine::AsciiLower(body.substr(at, eq - at));
+        at = eq + 1;
+        std::string v = value(at);
+        if (key == "name") out.name = v;
+        else if (key == "index") out.index = toIndex(v);
     }
     return out;
 }

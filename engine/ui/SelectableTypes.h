@@ -42,6 +42,7 @@ struct SpriteState {
     std::shared_ptr<render::Sprite> pressedSprite;
     std::shared_ptr<render::Sprite> selectedSprite;
     std::shared_ptr<render::Sprite> disabledSprite;
+    void Reflect(FieldVisitor& v);
     friend bool operator==(const SpriteState&, const SpriteState&) = default;
 };
 

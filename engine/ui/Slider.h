@@ -13,6 +13,7 @@ class Slider : public Selectable, public IDragHandler, public IInitializePotenti
     ENGINE_COMPONENT(Slider)
 public:
     void Reflect(FieldVisitor& v) override;
+    void Methods(MethodList& m) override;
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
     RectTransform* fillRect() const { return fillRect_.Get(); }

@@ -4,12 +4,19 @@
 // (turn it off for text that players typed). maxVisibleCharacters counts UTF-16
 // units of the displayed text.
 //
-// Headless sizes follow a fixed model: each UTF-16 unit advances fontSize × 0.5 (plus
-// characterSpacing hundredths of the font size), a line is fontSize × 1.2 tall (plus
-// lineSpacing hundredths). Markup that changes sizes does not enter the model.
+// Sizes come from the font asset's metrics: each character advances by its glyph's
+// advance at fontSize (plus characterSpacing hundredths of the font size), a line is the
+// face's line height (plus lineSpacing hundredths), a <sprite> is as wide as the sprite
+// sheet's glyph drawn at the ascender's height. Without a font a fixed model stands in:
+// each UTF-16 unit advances fontSize × 0.5 and a line is fontSize × 1.2 tall. Markup
+// that changes sizes does not enter either.
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutInterfaces.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/FontAsset.h"
 #include "engine/ui/TextAnchor.h"
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -44,6 +51,12 @@ public:
     virtual void SetText(std::string value);
     bool richText() const { return richText_; }
     void SetRichText(bool value);
+    // Text a player or a server provided (nicknames, messages): shown as it is, with
+    // rich-text parsing turned off so markup in it changes nothing.
+    void SetPlainText(std::string value) {
+        SetRichText(false);
+        SetText(std::move(value));
+    }
     int maxVisibleCharacters() const { return maxVisibleCharacters_; }
     // Negative values count as 0.
     void SetMaxVisibleCharacters(int value);
@@ -60,8 +73,9 @@ public:
     void SetCharacterSpacing(float value);
     float lineSpacing() const { return lineSpacing_; }
     void SetLineSpacing(float value);
-    // The font asset's name.
-    std::string font;
+    std::shared_ptr<FontAsset> font;
+    // Where <sprite> tags find their glyphs.
+    std::shared_ptr<render::SpriteSheet> spriteAsset;
 
     // The text as displayed: markup removed (with richText) and the case styles applied.
     std::string GetParsedText() const;
@@ -78,6 +92,15 @@ public:
     Vector2 GetPreferredValues(const std::string& text, float width, float height) const;
     // Lines at the rect's current width.
     int lineCount() const;
+    // The lines shown in a width x height box: wrapped when enabled, then cut to the box
+    // by the overflow mode (Truncate drops lines that do not fit whole; Ellipsis also ends
+    // the last shown line with "…" when text was cut). Overflow and Masking keep all.
+    std::vector<std::string> GetDisplayedLines(float width, float height) const;
+    // Whether the text needs more height than the rect has.
+    bool isTextOverflowing() const;
+    // The sprite sheet glyph of each <sprite> of the displayed text, in order (null where
+    // the tag names none of the sheet's glyphs or rich text is off).
+    std::vector<const render::SpriteGlyph*> ResolvedSprites() const;
     // Re-measures now (a rebuild of the text's geometry in the window build).
     void ForceMeshUpdate() { SetVerticesDirty(); }
 
@@ -95,8 +118,13 @@ protected:
     TextComponent() = default;
 
 private:
-    std::string Displayed(const std::string& source) const;
-    std::vector<std::u16string> Lines(const std::u16string& text, float width) const;
+    std::string Displayed(const std::string& source, std::vector<std::string>* spriteTags = nullptr) const;
+    struct Line {
+        size_t begin, end; // UTF-16 units of the displayed text
+        float width;
+    };
+    std::vector<float> Widths(const std::u16string& text, const std::vector<std::string>& spriteTags) const;
+    std::vector<Line> Lines(const std::u16string& text, const std::vector<float>& widths, float width) const;
     float Advance() const;
     float LineHeight() const;
     void Changed();
@@ -114,6 +142,11 @@ private:
 // Text on a canvas.
 class Text : public TextComponent {
     ENGINE_COMPONENT(Text)
+};
+
+// The older canvas text; measured like the others.
+class LegacyText : public TextComponent {
+    ENGINE_COMPONENT(LegacyText)
 };
 
 // Text placed in the world; it takes no pointer hits.

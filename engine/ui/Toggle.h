@@ -16,6 +16,7 @@ class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHan
     ENGINE_COMPONENT(Toggle)
 public:
     void Reflect(FieldVisitor& v) override;
+    void Methods(MethodList& m) override;
     enum class ToggleTransition { None, Fade };
 
     ToggleTransition toggleTransition = ToggleTransition::Fade;

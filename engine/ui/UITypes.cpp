@@ -14,6 +14,7 @@
 #include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/InputIconsPromptLabel.h"
 #include "engine/ui/InputSystemUIInputModule.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/Mask.h"
@@ -23,6 +24,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/TextComponent.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/UIPolyline.h"
 #include "engine/ui/UIInputModule.h"
 
 namespace engine::ui {
@@ -38,6 +40,9 @@ void RegisterUITypes() {
     RegisterComponent<RawImage>();
     RegisterComponent<Text>();
     RegisterComponent<WorldText>();
+    RegisterComponent<LegacyText>();
+    RegisterComponent<InputIconsPromptLabel>();
+    RegisterComponent<UIPolyline>();
     RegisterComponent<RectMask2D>();
     RegisterComponent<Mask>();
     RegisterComponent<HorizontalLayoutGroup>();

@@ -3,7 +3,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/LayoutRebuilder.h"

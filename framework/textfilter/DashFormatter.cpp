@@ -1,7 +1,7 @@
 #include "framework/textfilter/DashFormatter.h"
 #include "engine/core/FieldCodecs.h"
 
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/ui/Utf16.h"
 
 #include <unicode/uchar.h>

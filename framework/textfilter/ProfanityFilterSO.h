@@ -2,6 +2,7 @@
 // The authored term lists of the profanity filter. A screen that filters often keeps
 // the filter it made instead of asking for a new one each time.
 #include "engine/assets/Asset.h"
+#include "engine/core/FieldCodecs.h"
 #include "framework/textfilter/ProfanityFilter.h"
 
 #include <string>

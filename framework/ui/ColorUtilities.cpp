@@ -3,7 +3,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "framework/tweens/TweenExtensions.h"
 #include "framework/tweens/TweenUtils.h"
 

@@ -2,7 +2,7 @@
 #include "engine/core/FieldCodecs.h"
 
 #include "engine/core/DateTime.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "framework/ui/FlipBookAnimationController.h"
 #include "engine/core/FieldCodecs.h"
 
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 
 namespace KestrumGames::UI::Common {
 

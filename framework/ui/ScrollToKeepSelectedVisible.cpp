@@ -1,7 +1,7 @@
 #include "framework/ui/ScrollToKeepSelectedVisible.h"
 #include "engine/core/FieldCodecs.h"
 
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/EventSystem.h"
 

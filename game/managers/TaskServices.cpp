@@ -15,15 +15,6 @@ void BaseTaskSideEffectSO::Reflect(engine::FieldVisitor& v) {
     v("Delay", Delay);
 }
 
-void ShipSideEffectSo::Reflect(engine::FieldVisitor& v) {
-    BaseTaskSideEffectSO::Reflect(v);
-    v("DamageAmount", DamageAmount);
-    v("ShakeDuration", ShakeDuration);
-    v("ShakeIntensity", ShakeIntensity);
-    v("ShouldInterrupt", ShouldInterrupt);
-    v("soundEffect", soundEffect);
-}
-
 namespace {
 BaseTaskSideEffectSO* Draw(std::vector<engine::Ref<BaseTaskSideEffectSO>>& deck, size_t& position) {
     if (deck.empty()) return nullptr;

@@ -13,6 +13,10 @@
 #include "engine/net/NetworkId.h"
 #include "engine/net/PlayerRef.h"
 
+namespace KestrumGames::Audio {
+class AudioEvent;
+}
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,18 +30,6 @@ enum class TaskCategory : std::int32_t {
 enum class TaskState : std::int32_t {
     Inactive = 0, Active = 1, Completed = 2, Failed = 3, Completed_WaitingResolve = 4, Failed_WaitingResolve = 5,
     WaitingResolve = 6
-};
-
-// A sound played once where it is asked for; counts its plays.
-class AudioEvent : public engine::Asset {
-    ENGINE_ASSET(AudioEvent)
-public:
-    void PlayOneShot(engine::Vector3 position, float duration) {
-        (void)position;
-        (void)duration;
-        ++plays;
-    }
-    int plays = 0;
 };
 
 class BaseTaskSideEffectSO : public engine::Asset {
@@ -59,7 +51,7 @@ public:
     std::int32_t DamageAmount = 0;
     float ShakeDuration = 0, ShakeIntensity = 0;
     bool ShouldInterrupt = false;
-    engine::Ref<AudioEvent> soundEffect;
+    engine::Ref<KestrumGames::Audio::AudioEvent> soundEffect;
     void Reflect(engine::FieldVisitor& v) override;
 };
 

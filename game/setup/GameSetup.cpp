@@ -21,9 +21,11 @@
 #include "framework/services/RuntimeAppServicesInitializer.h"
 #include "framework/textfilter/ProfanityFilterSO.h"
 #include "framework/ui/UICommon.h"
+#include "game/audio/Registration.h"
 #include "game/input/InputRegistration.h"
 #include "game/managers/Registration.h"
 #include "game/ui/InputDeviceBasedEnabler.h"
+#include "game/uicommon/Registration.h"
 #include "game/utilities/Registration.h"
 #include "vellora/VelloraRegistration.h"
 
@@ -54,6 +56,8 @@ void RegisterGameTypes() {
         KestrumGames::UI::Common::RegisterSafeAreaTypes();
         KestrumGames::UI::Common::RegisterUIEnablerTypes();
         Vellora::RegisterVelloraTypes();
+        Audio::RegisterGameAudioTypes();
+        KestrumGames::UI::Common::RegisterViewsTypes();
         Ship::RegisterShipTypes();
         Player::RegisterPlayerTypes();
     });

@@ -13,7 +13,6 @@ void RegisterShipTypes() {
     std::call_once(once, [] {
         engine::RegisterComponent<ShipSystem>();
         engine::RegisterComponent<::TaskSystem>();
-        engine::RegisterAsset<::AudioEvent>();
         engine::RegisterAsset<::BaseTaskSideEffectSO>();
         engine::RegisterAsset<::ShipSideEffectSo>();
         engine::RegisterAsset<::BaseTaskSO>();

@@ -2,6 +2,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
+#include "framework/audio/AudioEvent.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/managers/GameManager.h"
@@ -10,6 +11,16 @@
 
 #include <algorithm>
 #include <string>
+
+// The ship's side effect names a sound of the audio framework, so its fields are listed here.
+void ShipSideEffectSo::Reflect(engine::FieldVisitor& v) {
+    BaseTaskSideEffectSO::Reflect(v);
+    v("DamageAmount", DamageAmount);
+    v("ShakeDuration", ShakeDuration);
+    v("ShakeIntensity", ShakeIntensity);
+    v("ShouldInterrupt", ShouldInterrupt);
+    v("soundEffect", soundEffect);
+}
 
 namespace Orvane::Ship {
 

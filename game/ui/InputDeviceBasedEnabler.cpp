@@ -3,7 +3,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Exceptions.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldCodecs.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameStateMachine.h"
 

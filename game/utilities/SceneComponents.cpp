@@ -2,6 +2,8 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Methods.h"
+#include "engine/render/RenderAssets.h"
 #include "engine/physics/Physics.h"
 
 void FollowTarget::Update() {
@@ -10,6 +12,14 @@ void FollowTarget::Update() {
 
 void Utility::IgnoreCollider::Start() {
     for (auto& other : colliders) engine::Physics::IgnoreCollision(thisCollider.Get(), other.Get());
+}
+
+void Utility::MeshMaterialSetter::Methods(engine::MethodList& m) {
+    m("SetFirstMaterial", &MeshMaterialSetter::SetFirstMaterial);
+    m("SetSecondMaterial", &MeshMaterialSetter::SetSecondMaterial);
+    m("SetThirdMaterial", &MeshMaterialSetter::SetThirdMaterial);
+    m("SetFourthMaterial", &MeshMaterialSetter::SetFourthMaterial);
+    m("SetFifthMaterial", &MeshMaterialSetter::SetFifthMaterial);
 }
 
 void Utility::MeshMaterialSetter::SetMaterial(size_t slot, std::shared_ptr<engine::render::Material> material) {

@@ -44,6 +44,7 @@ public:
     engine::Ref<engine::render::MeshRenderer> meshRenderer;
 
     void Reflect(engine::FieldVisitor& v) override;
+    void Methods(engine::MethodList& m) override;
 
     void SetFirstMaterial(std::shared_ptr<engine::render::Material> material) { SetMaterial(0, std::move(material)); }
     void SetSecondMaterial(std::shared_ptr<engine::render::Material> material) { SetMaterial(1, std::move(material)); }

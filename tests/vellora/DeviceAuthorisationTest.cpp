@@ -2,6 +2,8 @@
 
 #include "engine/core/DateTime.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Image.h"
 #include "tests/vellora/VelloraFixture.h"
 #include "engine/platform/Browser.h"
 #include "vellora/IOSSafariAuth.h"
@@ -135,10 +137,18 @@ TEST_F(DeviceAuthorisationTest, TheQrImageIsDownloadedOncePerTextAndCheckedBefor
     Frames(5);
     EXPECT_EQ(Count("/qrcode"), 0u);
 
-    server.Answer("GET", "/qrcode", {.status = 200, .body = PngHeader(512, 512), .contentType = "image/png"});
+    auto* shown = go->AddComponent<engine::ui::Image>();
+    qr->qrImage = shown;
+    engine::render::Texture2D served(58, 58);
+    served.SetPixel(4, 5, engine::Color(0, 0, 0, 1));
+    auto png = served.EncodeToPNG();
+    server.Answer("GET", "/qrcode", {.status = 200, .body = std::string(png.begin(), png.end()), .contentType = "image/png"});
     VelloraQRCodeBehavior::SetDataForQRCode("https://v/?c=A B#1");
     ASSERT_TRUE(PumpUntil([&] { return qr->HasValidQrImage(); }));
-    EXPECT_EQ(qr->spriteQR->width, 512);
+    ASSERT_TRUE(qr->spriteQR->texture);
+    EXPECT_EQ(qr->spriteQR->texture->width, 58);
+    EXPECT_EQ(qr->spriteQR->rect.height, 58);
+    EXPECT_EQ(shown->sprite(), qr->spriteQR);
     Frames(5);
     ASSERT_EQ(Count("/qrcode"), 1u);
     EXPECT_EQ(server.Requests().back().query,
@@ -152,6 +162,7 @@ TEST_F(DeviceAuthorisationTest, TheQrImageIsDownloadedOncePerTextAndCheckedBefor
     const Case cases[] = {
         {"too many pixels", {.status = 200, .body = PngHeader(5000, 10)}, "Error QR"},
         {"not a png", {.status = 200, .body = "GIF89a"}, "Error QR"},
+        {"a png header without image data", {.status = 200, .body = PngHeader(512, 512)}, "Error QR"},
         {"too many bytes", {.status = 200, .body = std::string(VelloraQRCodeBehavior::kMaxQrBytes + 1, 'x')}, "Error QR"},
         {"server error", {.status = 503}, "QR Error"},
     };
@@ -167,6 +178,27 @@ TEST_F(DeviceAuthorisationTest, TheQrImageIsDownloadedOncePerTextAndCheckedBefor
     EXPECT_EQ(VelloraQRCodeBehavior::DetectModuleSize(290, 290), 10);
     EXPECT_EQ(VelloraQRCodeBehavior::DetectModuleSize(30, 45), 15);
     EXPECT_EQ(VelloraQRCodeBehavior::DetectModuleSize(7, 9), 1);
+}
+
+TEST(QrImageUtilities, BinarizeByLuminanceAndFrameWithAQuietZone) {
+    engine::render::Texture2D t(2, 1);
+    // Luminance 0.78 and 0.21.
+    t.SetPixels32({engine::Color32(200, 200, 200, 10), engine::Color32(255, 0, 0, 255)});
+    VelloraQRCodeBehavior::Binarize(t, 0.5f);
+    EXPECT_EQ(t.GetPixel32(0, 0).r, 255);
+    EXPECT_EQ(t.GetPixel32(0, 0).a, 255);
+    EXPECT_EQ(t.GetPixel32(1, 0).g, 0);
+    EXPECT_EQ(t.GetPixel32(1, 0).a, 255);
+
+    auto framed = VelloraQRCodeBehavior::AddQuietZone(t, 2, 3);
+    ASSERT_EQ(framed->width, 2 + 12);
+    ASSERT_EQ(framed->height, 1 + 12);
+    EXPECT_EQ(framed->filterMode, engine::render::FilterMode::Point);
+    EXPECT_EQ(framed->wrapMode, engine::render::TextureWrapMode::Clamp);
+    EXPECT_EQ(framed->GetPixel32(0, 0).r, 255);
+    EXPECT_EQ(framed->GetPixel32(6, 6).r, 255);
+    EXPECT_EQ(framed->GetPixel32(7, 6).r, 0);
+    EXPECT_EQ(framed->GetPixel32(8, 6).r, 255);
 }
 
 TEST_F(DeviceAuthorisationTest, TheLocalServiceCompletesAnApprovedDeviceAuthorisation) {

@@ -1,7 +1,10 @@
 #include "vellora/ui/VelloraQRCodeBehavior.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/WorldLocal.h"
+#include "engine/ui/Image.h"
+#include "engine/web/DownloadedTexture.h"
 #include "engine/web/Uri.h"
 #include "engine/web/WebRequest.h"
 #include "vellora/rest/DevLog.h"
@@ -60,6 +63,40 @@ int VelloraQRCodeBehavior::DetectModuleSize(int width, int height) {
     return g < 2 ? 1 : g;
 }
 
+void VelloraQRCodeBehavior::Reflect(engine::FieldVisitor& v) {
+    v("qrImage", qrImage);
+    v("bgColor", bgColor);
+    v("fgColor", fgColor);
+}
+
+void VelloraQRCodeBehavior::Binarize(engine::render::Texture2D& texture, float threshold01) {
+    auto pixels = texture.GetPixels32();
+    for (auto& p : pixels) {
+        float luminance = (0.2126f * p.r + 0.7152f * p.g + 0.0722f * p.b) / 255.0f;
+        std::uint8_t v = luminance > threshold01 ? 255 : 0;
+        p = engine::Color32(v, v, v, 255);
+    }
+    texture.SetPixels32(pixels);
+    texture.Apply();
+}
+
+std::shared_ptr<engine::render::Texture2D> VelloraQRCodeBehavior::AddQuietZone(const engine::render::Texture2D& src,
+                                                                               int moduleSize, int modules) {
+    const int pad = std::max(0, moduleSize) * std::max(0, modules);
+    auto out = std::make_shared<engine::render::Texture2D>(src.width + 2 * pad, src.height + 2 * pad);
+    out->filterMode = engine::render::FilterMode::Point;
+    out->wrapMode = engine::render::TextureWrapMode::Clamp;
+    std::vector<engine::Color32> pixels(static_cast<size_t>(out->width) * static_cast<size_t>(out->height),
+                                        engine::Color32(255, 255, 255, 255));
+    for (int y = 0; y < src.height; ++y)
+        for (int x = 0; x < src.width; ++x)
+            pixels[static_cast<size_t>(y + pad) * static_cast<size_t>(out->width) + static_cast<size_t>(x + pad)] =
+                src.GetPixel32(x, y);
+    out->SetPixels32(pixels);
+    out->Apply();
+    return out;
+}
+
 std::string VelloraQRCodeBehavior::CodeUrl() const {
     std::string url = VLApiUtility::VLAPIBaseUrlMedia() + "/qrcode?" + "data=" + engine::web::FormUrlEncode(data()) + "&" +
                       "background=" + engine::web::FormUrlEncode(Hex(bgColor)) + "&" +
@@ -96,11 +133,16 @@ engine::Task<> VelloraQRCodeBehavior::Download() {
         engine::Debug::LogError("VelloraQRCodeBehavior - " + request->error());
         VLApiUtility::ShowFailedDialogWithRetryButtonAndCustomText(nullptr, "QR Error", request->error());
     } else {
-        auto image = std::make_shared<QrImage>();
-        if (result == engine::web::WebRequestResult::Success &&
-            ReadPngSize(request->downloadData(), image->width, image->height)) {
-            image->png.assign(request->downloadData().begin(), request->downloadData().end());
-            spriteQR = std::move(image);
+        int width = 0, height = 0;
+        std::string why;
+        std::shared_ptr<engine::render::Texture2D> texture;
+        if (result == engine::web::WebRequestResult::Success && ReadPngSize(request->downloadData(), width, height) &&
+            (texture = engine::web::DownloadedTexture(*request, why, kMaxQrSide))) {
+            texture->name = "QR";
+            texture->filterMode = engine::render::FilterMode::Point;
+            spriteQR = engine::render::Sprite::Create(texture, engine::Rect(0, 0, float(texture->width), float(texture->height)),
+                                                      engine::Vector2(0.5f, 0.5f));
+            if (auto* image = qrImage.Get()) image->SetSprite(spriteQR);
             isQrImageBeingGenerated = false;
             co_return;
         }

@@ -50,3 +50,28 @@ TEST_F(Fields, LayerMasksReadAsNumbersOrNames) {
     EXPECT_EQ(box->excludeLayers().value, 4);
     EXPECT_EQ(ctx.errorCount(), 1);
 }
+
+TEST_F(Fields, MeshCollidersTakeRenderMeshesNamedInContent) {
+    auto* go = GameObject::Create("Crate");
+    go->SetActive(false); // as the content loader does: fields first, then the object goes live
+    auto* collider = go->AddComponent<MeshCollider>();
+    ReadContext ctx("test.json");
+    ASSERT_TRUE(FieldsFromJson(ReflectedOf(*collider), {{"sharedMesh", {{"primitive", "Cube"}}}}, ctx));
+    go->SetActive(true);
+    ASSERT_TRUE(collider->sharedMesh());
+    EXPECT_EQ(collider->sharedMesh()->triangleCount(), 12);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, 20));
+    EXPECT_NEAR(hit.point.y, 0.5f, 1e-4);
+
+    // The same render mesh gives the same collision mesh; it is written back as it was named.
+    auto* twin = GameObject::Create("Twin")->AddComponent<MeshCollider>();
+    ASSERT_TRUE(FieldsFromJson(ReflectedOf(*twin), {{"sharedMesh", {{"primitive", "Cube"}}}}, ctx));
+    EXPECT_EQ(twin->sharedMesh(), collider->sharedMesh());
+    WriteContext write;
+    EXPECT_EQ(FieldsToJson(ReflectedOf(*twin), write)["sharedMesh"], nlohmann::json({{"primitive", "Cube"}}));
+
+    log.Clear();
+    EXPECT_FALSE(FieldsFromJson(ReflectedOf(*twin), {{"sharedMesh", {{"primitive", "Cone"}}}}, ctx));
+    EXPECT_EQ(twin->sharedMesh(), collider->sharedMesh());
+}

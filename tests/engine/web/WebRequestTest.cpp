@@ -1,5 +1,7 @@
 #include "engine/web/WebRequest.h"
 
+#include "engine/web/DownloadedTexture.h"
+
 #include "engine/core/Exceptions.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ScopedTestEnvironment.h"
@@ -269,6 +271,35 @@ TEST_F(WebRequestTest, ResponseSizeCapStopsBeforeKeepingTheBytes) {
     EXPECT_FALSE(bomb->GetResponseHeader("Content-Encoding").empty());
     EXPECT_EQ(small->result(), WebRequestResult::Success);
     EXPECT_EQ(small->downloadData().size(), 500u);
+}
+
+TEST_F(WebRequestTest, ADownloadedTextureIsDecodedWithinItsSize) {
+    engine::render::Texture2D image(3, 2);
+    image.SetPixel(2, 1, engine::Color(1, 0, 0, 1));
+    auto png = image.EncodeToPNG();
+    server.Answer("GET", "/ok.png", {.body = std::string(png.begin(), png.end()), .contentType = "image/png"});
+    server.Answer("GET", "/broken.png", {.body = std::string(png.begin(), png.begin() + 40), .contentType = "image/png"});
+    server.Answer("GET", "/missing.png", {.status = 404});
+    auto ok = WebRequest::GetTexture(server.Url("/ok.png"));
+    auto broken = WebRequest::GetTexture(server.Url("/broken.png"));
+    auto missing = WebRequest::GetTexture(server.Url("/missing.png"));
+    for (auto* r : {ok.get(), broken.get(), missing.get()}) r->SendWebRequest();
+    ASSERT_TRUE(AwaitAll({ok.get(), broken.get(), missing.get()}));
+
+    std::string error;
+    auto texture = DownloadedTexture(*ok, error);
+    ASSERT_TRUE(texture) << error;
+    EXPECT_EQ(texture->width, 3);
+    EXPECT_EQ(texture->height, 2);
+    EXPECT_EQ(texture->GetPixel32(2, 1).r, 255);
+    EXPECT_FALSE(DownloadedTexture(*ok, error, 2)) << "wider than the allowed size";
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_FALSE(DownloadedTexture(*broken, error));
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_FALSE(DownloadedTexture(*missing, error));
+    EXPECT_EQ(error, "HTTP/1.1 404 Not Found");
 }
 
 TEST_F(WebRequestTest, ProgressCountsUploadAndDownload) {

@@ -1,0 +1,39 @@
+#include "game/audio/Registration.h"
+
+#include "engine/assets/TypeRegistry.h"
+#include "framework/audio/Audio.h"
+#include "game/audio/AudioMixerManager.h"
+#include "game/audio/AudioMixerSnapshotSwitcher.h"
+#include "game/audio/CinematicAudioMixerBusController.h"
+#include "game/audio/GameMusicController.h"
+#include "game/audio/PlayerSpeakerController.h"
+#include "game/audio/PlayerStateDouble.h"
+#include "game/audio/PushToTalkController.h"
+#include "game/audio/ThirdPersonListenerPositionSetter.h"
+#include "game/audio/VocalizationEmitter.h"
+#include "game/audio/VocalizationSo.h"
+#include "game/audio/VoiceManager.h"
+
+#include <mutex>
+
+namespace Orvane::Audio {
+
+void RegisterGameAudioTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        KestrumGames::Audio::RegisterAudioTypes();
+        engine::RegisterComponent<AudioMixerManager>();
+        engine::RegisterComponent<AudioMixerSnapshotSwitcher>();
+        engine::RegisterComponent<CinematicAudioMixerBusController>();
+        engine::RegisterComponent<VoiceManager>();
+        engine::RegisterComponent<PushToTalkController>();
+        engine::RegisterComponent<PlayerSpeakerController>();
+        engine::RegisterComponent<PlayerNetworkData>();
+        engine::RegisterComponent<ThirdPersonListenerPositionSetter>();
+        engine::RegisterComponent<GameMusicController>();
+        engine::RegisterComponent<VocalizationEmitter>();
+        engine::RegisterAsset<VocalizationSo>();
+    });
+}
+
+} // namespace Orvane::Audio

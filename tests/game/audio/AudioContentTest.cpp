@@ -1,0 +1,60 @@
+// The authored audio content loads and plays: the events scene builds its pools from the
+// manifest, the music starts its playlist and the engine hum fades in, without a problem.
+#include "engine/assets/ContentFile.h"
+#include "engine/assets/ContentScenes.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Time.h"
+#include "framework/audio/AudioManager.h"
+#include "game/audio/AudioMixerManager.h"
+#include "game/audio/Registration.h"
+#include "tests/support/WorldFixture.h"
+
+#include <cstdlib>
+
+using namespace engine;
+using namespace KestrumGames::Audio;
+
+namespace {
+
+class AudioContentTest : public testkit::WorldFixture {
+protected:
+    AudioContentTest() : previousRoot(ContentRoot()) {
+        Orvane::Audio::RegisterGameAudioTypes();
+        audio::AudioSystem::Of(world);
+        const char* dir = std::getenv("ORVANE_CONTENT_DIR");
+        SetContentRoot(dir ? dir : "content");
+        RegisterContentScenes();
+    }
+    ~AudioContentTest() override { SetContentRoot(previousRoot); }
+    std::string previousRoot;
+};
+
+TEST_F(AudioContentTest, TheEventsScenePlaysMusicAndTheEngineHum) {
+    const bool started = world.Start("scenes/AudioEvents.scene.json");
+    // The manager's fallback listener and the camera's are both enabled until the camera's
+    // registers at its start; the engine says so once.
+    for (const auto& e : log.Entries())
+        if (e.type != LogType::Log && e.message.find("audio listeners in the scene") == std::string::npos)
+            ADD_FAILURE() << e.message;
+    ASSERT_TRUE(started);
+    Frames(30, 1.0f / 30.0f);
+    auto* manager = AudioManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->voicePools.size(), 4u);
+    EXPECT_EQ(manager->voicePools.at(1001).size(), 4u);
+    EXPECT_NE(AudioManager::CurrentListener(), nullptr);
+    EXPECT_TRUE(log.Contains(LogType::Log, "Now playing: Track"));
+    auto* music = manager->voicePools.at(1004)[0]->sources[0].Get();
+    EXPECT_TRUE(music->isPlaying());
+    auto* hum = manager->voicePools.at(1003)[0]->sources[0].Get();
+    EXPECT_TRUE(hum->isPlaying());
+    EXPECT_GT(hum->volume, 0.0f);
+    EXPECT_LT(hum->volume, 0.5f) << "still fading in";
+    float db = 0;
+    ASSERT_TRUE(Orvane::Audio::AudioMixerManager::Instance()->GetBusVolumeDb("MusicVolume", db));
+    EXPECT_NEAR(db, -6.196f, 2e-3f) << "the default setting restored at start";
+    EXPECT_EQ(log.Count(LogType::Error), 0u);
+}
+
+} // namespace

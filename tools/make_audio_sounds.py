@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Writes the small sound files the audio events play: tones and noise, 16-bit mono WAV.
+
+Run from the repository root: tools/make_audio_sounds.py (writes content/sounds/audio/).
+The output is deterministic, so the files in the repository match what this writes.
+"""
+import math
+import os
+import random
+import struct
+import wave
+
+RATE = 22050
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "sounds", "audio")
+
+
+def write(name, samples):
+    os.makedirs(OUT, exist_ok=True)
+    with wave.open(os.path.join(OUT, name), "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(b"".join(struct.pack("<h", int(max(-1.0, min(1.0, s)) * 32767)) for s in samples))
+
+
+def tone(freq, seconds, amp=0.4, attack=0.01, release=0.05):
+    n = int(seconds * RATE)
+    out = []
+    for i in range(n):
+        t = i / RATE
+        env = min(1.0, t / attack) * min(1.0, (seconds - t) / release)
+        out.append(amp * env * math.sin(2 * math.pi * freq * t))
+    return out
+
+
+def hum(seconds, base=55.0):
+    # Whole cycles of every partial, so the file loops without a click.
+    n = int(seconds * RATE)
+    rng = random.Random(7)
+    return [0.25 * math.sin(2 * math.pi * base * i / RATE) + 0.12 * math.sin(2 * math.pi * base * 3 * i / RATE) +
+            0.03 * (rng.random() * 2 - 1) for i in range(n)]
+
+
+def noise_burst(seconds, amp):
+    rng = random.Random(11)
+    n = int(seconds * RATE)
+    return [amp * (rng.random() * 2 - 1) * (1 - i / n) ** 3 for i in range(n)]
+
+
+def melody(notes, step):
+    out = []
+    for f in notes:
+        out += tone(f, step, amp=0.3, release=0.1)
+    return out
+
+
+write("Blip1.wav", tone(880, 0.12))
+write("Blip2.wav", tone(988, 0.12))
+write("Blip3.wav", tone(1175, 0.12))
+write("EngineHum.wav", hum(2.0))
+write("EngineStart.wav", tone(220, 0.4, amp=0.3))
+write("ImpactSoft.wav", noise_burst(0.15, 0.3))
+write("ImpactHard.wav", noise_burst(0.3, 0.8))
+write("TrackA.wav", melody([262, 330, 392, 523, 392, 330], 0.5))
+write("TrackB.wav", melody([220, 277, 330, 440, 330, 277], 0.5))
