@@ -193,7 +193,8 @@ private:
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> active_;          // enabled components, in enable order
     std::vector<Component*> pendingStart_;
-    std::vector<Object*> destroyQueue_;
+    // Weak, so an object freed with its parent earlier in the same frame is skipped.
+    std::vector<Ref<Object>> destroyQueue_;
     std::vector<std::pair<float, Ref<Object>>> delayedDestroys_;
     int activationSuspended_ = 0;
 

@@ -313,6 +313,9 @@ void CharacterController::ManualFixedUpdate() {
 
 void CharacterController::Spawned() {
     if (HasStateAuthority()) {
+        // The runner places a spawned object after its components woke: start from that pose.
+        data_.LookYaw = Mathf::DeltaAngle(0, transform()->eulerAngles().y);
+        SetPosition(transform()->position(), true);
         seenTeleports_ = teleports_;
         WriteState();
     } else {

@@ -1,15 +1,21 @@
 #pragma once
-// The least of the player character, interaction and carrying subsystems that the
-// capability enabler reads: the local player, its hands and its station. Those
-// subsystems replace these classes with their own, keeping the members named here.
+// The least of the interaction and carrying subsystems that the capability enabler and the
+// avatar read: the hands and the station. Those subsystems replace these classes with their
+// own, keeping the members named here. The avatar and its registry are the player's own.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
 
+namespace Player {
+class PlayerController;
+}
+class PlayerSystem;
+
 namespace Orvane {
 
-class PlayerController;
+using ::Player::PlayerController;
+using ::PlayerSystem;
 
 // A usable station.
 class Interactable : public engine::Behaviour {
@@ -17,7 +23,12 @@ class Interactable : public engine::Behaviour {
 public:
     // Whether the player may leave the station by the leave action; each station kind answers it.
     virtual bool IsExitable() const { return isExitable; }
+    // Locks or frees the Task layer's cursor for a gamepad user.
+    virtual void UpdateCursorUsingGamepad(bool isLocalPlayerInteracting) { cursorUsingGamepad = isLocalPlayerInteracting; }
     bool isExitable = true;
+    bool DisableCursor = false;
+    bool DisableCursorUsingGamepad = false;
+    bool cursorUsingGamepad = false;
     bool AllowCameraLook = true;
     bool AllowEmote = false;
 };
@@ -51,6 +62,11 @@ public:
     engine::Event<Interactable*> OnInteractableModeEnterOrExit;
 
     Interactable* ActiveInteractable() const { return activeInteractable.Get(); }
+    virtual void SetUsingInteractable(Interactable* interactable, bool prediction) {
+        (void)prediction;
+        activeInteractable = interactable;
+    }
+    virtual void ClearUsingInteractable() { activeInteractable = nullptr; }
     virtual bool CanDoInteractAction() const { return canDoInteractAction; }
     // Whether the player's runner is running.
     virtual bool IsRunnerRunning() const { return runnerRunning; }
@@ -60,33 +76,8 @@ public:
     bool runnerRunning = true;
 };
 
-class PlayerController : public engine::Behaviour {
-    ENGINE_COMPONENT(PlayerController)
-public:
-    // The local player's avatar, or none. Per world.
-    static PlayerController* Local();
-    static void SetLocal(PlayerController* controller);
-
-    PlayerInteractController* InteractController() const { return interactController.Get(); }
-    PlayerAnimatorController* AnimatorController() const { return animatorController.Get(); }
-    virtual bool IsRunnerRunning() const { return runnerRunning; }
-
-    engine::Ref<PlayerInteractController> interactController;
-    engine::Ref<PlayerAnimatorController> animatorController;
-    bool runnerRunning = true;
-};
-
-// The registry of spawned players, present during a session.
-class PlayerSystem : public engine::Behaviour {
-    ENGINE_COMPONENT(PlayerSystem)
-public:
-    static PlayerSystem* Instance();
-    PlayerController* GetLocalPlayer() const { return localPlayer.Get(); }
-    engine::Ref<PlayerController> localPlayer;
-
-protected:
-    void Awake() override;
-    void OnDestroy() override;
-};
-
 } // namespace Orvane
+
+// The avatar and its registry, for the code that reaches them through this header.
+#include "game/player/PlayerController.h"
+#include "game/player/PlayerSystem.h"

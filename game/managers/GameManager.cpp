@@ -41,14 +41,14 @@ engine::Vector3 MapData::GetSpawnPosition(int index) const {
         return {};
     }
     int n = static_cast<int>(spawnPoints.size());
-    const engine::GameObject* point = spawnPoints[static_cast<size_t>(((index % n) + n) % n)].Get();
+    const engine::GameObject* point = spawnPoints[static_cast<size_t>(index < 0 ? n - 1 : index % n)].Get();
     return point ? point->transform()->position() : engine::Vector3{};
 }
 
 engine::Quaternion MapData::GetSpawnRotation(int index) const {
     if (spawnPoints.empty()) return engine::Quaternion::identity;
     int n = static_cast<int>(spawnPoints.size());
-    const engine::GameObject* point = spawnPoints[static_cast<size_t>(((index % n) + n) % n)].Get();
+    const engine::GameObject* point = spawnPoints[static_cast<size_t>(index < 0 ? n - 1 : index % n)].Get();
     return point ? point->transform()->rotation() : engine::Quaternion::identity;
 }
 

@@ -40,7 +40,8 @@ class MapData : public engine::Behaviour {
 
 public:
     std::vector<engine::Ref<engine::GameObject>> spawnPoints;
-    // The point of `index` modulo the number of points; the origin without points.
+    // The point of `index` modulo the number of points (the last one for a negative index);
+    // the origin without points.
     engine::Vector3 GetSpawnPosition(int index) const;
     engine::Quaternion GetSpawnRotation(int index) const;
     void Reflect(engine::FieldVisitor& v) override;

@@ -1,5 +1,6 @@
 #include "game/managers/PlayerSpawner.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkPrefabTable.h"
@@ -9,6 +10,8 @@
 #include "game/managers/PlayerNetworkData.h"
 
 namespace Orvane {
+
+void PlayerSpawner::Reflect(engine::FieldVisitor& v) { v("playerObject", playerObject); }
 
 void PlayerSpawner::RegisterAvatarPrefab() {
     engine::net::NetworkPrefabTable::Register(kAvatarPrefab, [] {
@@ -29,10 +32,10 @@ void PlayerSpawner::Update() {
     GameStateMachine* sm = gm ? gm->StateMachine.Get() : nullptr;
     if (!sm || !sm->ActiveState()) return;
     const MapData* map = gm->GetCurrentMapData();
-    int index = me.raw > 0 ? me.raw - 1 : 0;
+    int index = me.AsIndex();
     engine::Vector3 position = map ? map->GetSpawnPosition(index) : engine::Vector3{};
     engine::Quaternion rotation = map ? map->GetSpawnRotation(index) : engine::Quaternion::identity;
-    engine::net::NetworkObject* avatar = runner->Spawn(kAvatarPrefab, position, rotation, me);
+    engine::net::NetworkObject* avatar = runner->Spawn(playerObject, position, rotation, me);
     if (avatar) runner->SetPlayerObject(me, avatar);
 }
 

@@ -4,6 +4,7 @@
 // modulo the number of points, and registers it as the player's object. The avatar here is
 // its networked record; the player character adds its controller to the same prefab.
 #include "engine/core/Behaviour.h"
+#include "engine/core/Reflect.h"
 
 #include <string>
 
@@ -16,6 +17,10 @@ public:
     static constexpr const char* kAvatarPrefab = "Orvane/PlayerAvatar";
     // The avatar prefab every peer registers.
     static void RegisterAvatarPrefab();
+
+    // The network prefab of the avatar this client spawns.
+    std::string playerObject = kAvatarPrefab;
+    void Reflect(engine::FieldVisitor& v) override;
 
 protected:
     void Update() override;

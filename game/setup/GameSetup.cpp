@@ -12,6 +12,8 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UITypes.h"
 #include "engine/voice/VoiceRegistration.h"
+#include "game/player/PlayerRegistration.h"
+#include "game/ship/ShipRegistration.h"
 #include "framework/async/MainThreadDispatcher.h"
 #include "framework/atoms/Atoms.h"
 #include "framework/pools/DataAssetObjectPool.h"
@@ -56,6 +58,8 @@ void RegisterGameTypes() {
         Vellora::RegisterVelloraTypes();
         Audio::RegisterGameAudioTypes();
         KestrumGames::UI::Common::RegisterViewsTypes();
+        Ship::RegisterShipTypes();
+        Player::RegisterPlayerTypes();
     });
 }
 

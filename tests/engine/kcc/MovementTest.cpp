@@ -347,3 +347,13 @@ TEST_F(Movement, PushesDynamicBodiesInsteadOfStopping) {
     EXPECT_GT(rb->position().z, 3.0f);
     EXPECT_GT(c->FixedData().TargetPosition.z, 2.0f);
 }
+
+TEST_F(KccFixture, DestroyingTheCharactersWholeObjectTakesItsCapsuleAlongOnce) {
+    CharacterController* c = Character({0, 0, 0});
+    Frame();
+    GameObject* capsule = c->collider()->gameObject();
+    Ref<GameObject> capsuleRef = capsule;
+    Object::Destroy(c->gameObject());
+    Frame(); // the controller's own clean-up asks for its capsule while the hierarchy goes
+    EXPECT_FALSE(capsuleRef.IsAlive());
+}

@@ -74,3 +74,19 @@ TEST(KccNetwork, TheOwnerMovesAndOtherPeersFollow) {
     EXPECT_NEAR(proxy->FixedData().TargetPosition.x, 10, 1e-3f);
     EXPECT_NEAR(proxy->transform()->position().z, 10, 1e-3f);
 }
+
+TEST(KccNetwork, ASpawnedControllerStartsWhereItWasSpawned) {
+    testkit::ScopedPrefab prefab{"test/Ape", [](GameObject& go) { go.AddComponent<CharacterController>(); }};
+    NetCluster c(1);
+    c.In(0, [] { Floor(); });
+    ASSERT_TRUE(c.StartAll());
+    auto* obj = c.In(0, [&] {
+        return c.Runner(0)->Spawn(prefab.id(), {3, 0, 2}, Quaternion::Euler(0, 90, 0), c.Runner(0)->LocalPlayer());
+    });
+    ASSERT_NE(obj, nullptr);
+    c.Step(3);
+    auto* cc = obj->GetComponent<CharacterController>();
+    EXPECT_NEAR(cc->FixedData().TargetPosition.x, 3, 1e-3f);
+    EXPECT_NEAR(cc->FixedData().TargetPosition.z, 2, 1e-3f);
+    EXPECT_NEAR(cc->FixedData().LookYaw, 90, 1e-3f);
+}

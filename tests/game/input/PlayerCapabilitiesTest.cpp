@@ -1,18 +1,24 @@
 #include "engine/core/GameObject.h"
+#include "engine/net/NetworkObject.h"
 #include "game/input/PlayerCapabilitiesBasedEnabler.h"
+#include "tests/support/LocalSession.h"
 #include "tests/support/WorldFixture.h"
+
+#include <memory>
 
 using namespace engine;
 using Orvane::Input::PlayerCapabilitiesBasedEnabler;
 
 namespace {
 
-// A local player double with hands, an animator and two stations; every event of the
-// enabler is written to the trace by its name.
+// A local player with hands, an animator and two stations, spawned in a single-player
+// session; every event of the enabler is written to the trace by its name.
 class PlayerCapabilitiesTest : public testkit::WorldFixture {
 protected:
     PlayerCapabilitiesTest() {
-        auto* playerGo = GameObject::Create("Player");
+        session = std::make_unique<testkit::LocalSession>();
+        playerGo = GameObject::Create("Player");
+        playerGo->AddComponent<engine::net::NetworkObject>();
         player = playerGo->AddComponent<Orvane::PlayerController>();
         hands = playerGo->AddComponent<Orvane::PlayerInteractController>();
         animator = playerGo->AddComponent<Orvane::PlayerAnimatorController>();
@@ -57,11 +63,19 @@ protected:
         return out;
     }
     void SpawnLocalPlayer() {
-        system = GameObject::Create("PlayerSystem")->AddComponent<Orvane::PlayerSystem>();
-        system->localPlayer = player;
-        Orvane::PlayerController::SetLocal(player);
+        auto* systemGo = GameObject::Create("PlayerSystem");
+        systemGo->AddComponent<engine::net::NetworkObject>();
+        system = systemGo->AddComponent<Orvane::PlayerSystem>();
+        session->Spawn(systemGo);
+        // The avatar registers when it is enabled with the registry present, and becomes
+        // the local player when it spawns.
+        playerGo->SetActive(false);
+        playerGo->SetActive(true);
+        session->Spawn(playerGo);
     }
 
+    std::unique_ptr<testkit::LocalSession> session;
+    GameObject* playerGo = nullptr;
     Orvane::PlayerController* player = nullptr;
     Orvane::PlayerController* other = nullptr;
     Orvane::PlayerInteractController* hands = nullptr;

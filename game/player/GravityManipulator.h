@@ -1,0 +1,25 @@
+#pragma once
+// Scales the local player's gravity while it is enabled (or from its creation on, with
+// applyOnAwake), and gives it back when disabled or destroyed.
+#include "engine/core/Behaviour.h"
+#include "engine/core/Reflect.h"
+
+class GravityManipulator : public engine::Behaviour {
+    ENGINE_COMPONENT(GravityManipulator)
+public:
+    bool applyOnAwake = false;
+    float gravityMultiplier = 0.3f;
+    bool HasDisabledGravity() const { return hasDisabledGravity; }
+    void Reflect(engine::FieldVisitor& v) override;
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    void Apply();
+    void Remove();
+    bool hasDisabledGravity = false;
+};

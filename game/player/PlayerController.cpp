@@ -1,0 +1,304 @@
+#include "game/player/PlayerController.h"
+
+#include "engine/core/FieldCodecs.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/net/NetworkedFields.h"
+#include "engine/core/Transform.h"
+#include "engine/core/WorldLocal.h"
+#include "engine/kcc/CharacterController.h"
+#include "engine/kcc/EnvironmentProcessor.h"
+#include "engine/net/NetworkObject.h"
+#include "engine/net/NetworkRunner.h"
+#include "game/input/CursorManager.h"
+#include "game/input/PlayerCapabilityServices.h"
+#include "game/managers/GameManager.h"
+#include "game/managers/GameSessionRunner.h"
+#include "game/managers/GameStateMachine.h"
+#include "game/managers/PlayerNetworkData.h"
+#include "game/player/PlayerInputBehaviour.h"
+#include "game/player/PlayerSystem.h"
+
+#include <cmath>
+
+namespace Player {
+
+namespace {
+struct LocalSlot {
+    engine::Ref<PlayerController> local;
+};
+} // namespace
+
+PlayerController* PlayerController::Local() { return engine::WorldStatic<LocalSlot>().local.Get(); }
+
+void PlayerController::SetLocal(PlayerController* controller) { engine::WorldStatic<LocalSlot>().local = controller; }
+
+bool PlayerController::IsRunnerRunning() const {
+    engine::net::NetworkRunner* runner = Runner();
+    return runner && runner->IsRunning();
+}
+
+bool PlayerController::IsDowned() const { return VitalsController.IsAlive() && VitalsController->Downed(); }
+
+bool PlayerController::IsInteracting() const {
+    return interactController.IsAlive() && interactController->ActiveInteractable() != nullptr;
+}
+
+bool PlayerController::IsJumping() const {
+    switch (IsValid() ? currentStateEnum.Get() : MovementStateEnum::GROUNDED_MOVEMENT) {
+    case MovementStateEnum::GROUNDED_JUMP:
+    case MovementStateEnum::CLIMBING_JUMP:
+    case MovementStateEnum::OVERHEAD_CLIMBING_JUMP:
+    case MovementStateEnum::WALL_JUMP:
+    case MovementStateEnum::BACKFLIP_TO_JUMP:
+    case MovementStateEnum::FRONTFLIP_TO_JUMP: return true;
+    default: return false;
+    }
+}
+
+engine::Vector2 PlayerController::MoveInput() const {
+    return Input.IsAlive() && Input->IsValid() ? Input->FixedInput().MoveDirection : engine::Vector2{};
+}
+
+std::array<BaseMovementState*, 16> PlayerController::States() {
+    return {&groundedMovementState, &groundedJumpState,   &climbingState,         &overheadClimbState,
+            &climbingJumpState,     &overheadClimbingJumpState, &overheadDropState, &hopToClimbState,
+            &mantleState,           &crawlClimbState,     &overheadBackflipState, &crawlFrontflipState,
+            &wallSlideState,        &wallJumpState,       &backflipToJumpState,   &frontflipToJumpState};
+}
+
+BaseMovementState* PlayerController::StateOf(MovementStateEnum id) {
+    auto index = static_cast<size_t>(id);
+    return index < 16 ? States()[index] : nullptr;
+}
+
+void PlayerController::OnEnable() {
+    if (!IsDummyPlayer)
+        if (auto* system = PlayerSystem::Instance()) system->RegisterPlayer(this);
+}
+
+void PlayerController::OnDisable() {
+    if (!IsDummyPlayer)
+        if (auto* system = PlayerSystem::Instance()) system->UnregisterPlayer(this);
+}
+
+void PlayerController::Spawned() {
+    engine::net::NetworkRunner* runner = Runner();
+    if (HasStateAuthority() && !IsDummyPlayer) {
+        SetLocal(this);
+        PlayerRef = runner->LocalPlayer();
+        if (hitColliderObject.IsAlive()) hitColliderObject->SetActive(false);
+    }
+    if (HasInputAuthority()) {
+        float yaw = std::fmod(transform()->eulerAngles().y + 360.0f, 360.0f);
+        CameraLookRotation = engine::Vector2{0, yaw};
+        renderCameraLookRotation = engine::Vector2{0, yaw};
+        CameraLookRotationHasOverride = false;
+        CameraLookRotationOverrideValue = engine::Vector2{};
+    }
+    if (CharacterMotor.IsAlive()) CharacterMotor->InvokeOnSpawn([this](engine::kcc::CharacterController&) { onCharacterMotorSpawn(); });
+    if (Env.IsAlive()) {
+        baseKinematicSpeed = Env->KinematicSpeed;
+        baseGravity = Env->Gravity;
+    }
+    SummaryScreenType = SummaryScreenTypeEnum::None;
+    if (!IsDummyPlayer && NetworkData.IsAlive()) {
+        NetworkData->NameOrStatusUpdated += {this, &PlayerController::OnNetworkDataChange};
+        networkDataSubscribed = true;
+        if (HasStateAuthority()) ColorIndex = NetworkData->UniqueIndex.Get();
+    }
+}
+
+void PlayerController::onCharacterMotorSpawn() {
+    if (auto* collider = CharacterMotor->collider()) collider->gameObject()->layer = gameObject()->layer;
+    auto states = States();
+    for (size_t i = 0; i < states.size(); ++i) {
+        states[i]->PC = this;
+        states[i]->StateIndex = static_cast<MovementStateEnum>(i);
+        states[i]->OnSpawned();
+    }
+}
+
+void PlayerController::AfterSpawned() {
+    if (!IsDummyPlayer && NetworkData.IsAlive() && HasStateAuthority()) ColorIndex = NetworkData->UniqueIndex.Get();
+}
+
+void PlayerController::OnNetworkDataChange() {
+    if (NetworkData.IsAlive() && HasStateAuthority()) ColorIndex = NetworkData->UniqueIndex.Get();
+}
+
+void PlayerController::OnColorChangedRender() { ColorChanged.Invoke(); }
+
+void PlayerController::Despawned(engine::net::NetworkRunner*, bool) {
+    if (IsBeingCarried() && HasStateAuthority()) carryingPlayerRef = engine::net::PlayerRef::None();
+    BeingCarryTrackingTransform = nullptr;
+    if (networkDataSubscribed && NetworkData.IsAlive())
+        NetworkData->NameOrStatusUpdated -= {this, &PlayerController::OnNetworkDataChange};
+    networkDataSubscribed = false;
+    if (HasInputAuthority() || Local() == this) {
+        if (Local() == this) SetLocal(nullptr);
+        SetCursorLayerIfPresent(Orvane::Input::CursorStateLayer::Task, false);
+    }
+}
+
+void PlayerController::OnWarpTo(engine::Vector3 position, const engine::net::RpcInfo& info) {
+    engine::net::NetworkRunner* runner = Runner();
+    bool fromOwner = info.Source == StateAuthority() || info.Source == InputAuthority() || info.IsInvokeLocal;
+    bool fromMaster = runner && info.Source == runner->MasterClient();
+    if (!fromOwner && !fromMaster) {
+        engine::Debug::LogWarning("RPC_WarpTo refused from player " + std::to_string(info.Source.raw), this);
+        return;
+    }
+    requestedWarpPosition = position;
+}
+
+void PlayerController::SetCapsuleRadius(float radius) {
+    if (CharacterMotor.IsAlive() && CharacterMotor->radius() != radius) CharacterMotor->SetRadius(radius);
+}
+
+void PlayerController::ZeroForceAndInertia() {
+    if (!CharacterMotor.IsAlive()) return;
+    CharacterMotor->SetExternalForce(engine::Vector3::zero);
+    CharacterMotor->SetExternalAcceleration(engine::Vector3::zero);
+    CharacterMotor->SetKinematicVelocity(engine::Vector3::zero);
+    CharacterMotor->SetDynamicVelocity(engine::Vector3::zero);
+}
+
+void PlayerController::Respawn() {
+    auto* gm = Orvane::GameManager::Instance();
+    Orvane::MapData* map = gm ? gm->GetCurrentMapData() : nullptr;
+    int index = NetworkData.IsAlive() ? NetworkData->UniqueIndex.Get() : 0;
+    engine::Vector3 point = map ? map->GetSpawnPosition(index) : engine::Vector3{};
+    ZeroForceAndInertia();
+    if (CharacterMotor.IsAlive()) CharacterMotor->SetPosition(point, true);
+    ResetMovementState();
+}
+
+void PlayerController::FixedUpdateNetwork() {
+    if (!HasStateAuthority() || !CharacterMotor.IsAlive() || !CharacterMotor->isSpawned()) return;
+    engine::net::NetworkRunner* runner = Runner();
+    float dt = runner->DeltaTime();
+    engine::kcc::CharacterController& motor = *CharacterMotor;
+
+    // 1. Pending warp and turn.
+    if (requestedWarpPosition) {
+        motor.SetPosition(*requestedWarpPosition, true);
+        requestedWarpPosition.reset();
+    }
+    if (requestedWarpRotation) {
+        motor.SetLookRotation(*requestedWarpRotation);
+        requestedWarpRotation.reset();
+    }
+    // 3. A downed player loses its stun.
+    if (IsDowned() && IsStunned()) StunType = StunTypeEnum::None;
+    // 5. The talk line.
+    if (TalkVocalizationTimer.Get().Expired(runner)) {
+        ++talkLinesPlayed;
+        TalkVocalizationTimer = engine::net::TickTimer::None();
+    }
+    // 6. The summary look.
+    auto* gm = Orvane::GameManager::Instance();
+    Orvane::GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
+    if (machine && dynamic_cast<Orvane::SummaryStateBehaviour*>(machine->ActiveState())) {
+        CameraLookRotationHasOverride = true;
+        CameraLookRotationOverrideValue = engine::Vector2{};
+    }
+    // 7. The look of the last rendered frame.
+    CameraLookRotation = renderCameraLookRotation;
+    // 8. Stun clocks.
+    minStunTime -= dt;
+    maxStunTime -= dt;
+    if (IsStunned() && (motor.Data().IsGrounded || maxStunTime <= 0)) {
+        minStunFromMovingTime += dt;
+        if (minStunFromMovingTime > additionalStunTime && minStunTime <= 0) StunType = StunTypeEnum::None;
+    }
+    // 10. Stunned, downed or carried: no movement state runs.
+    if (!IsConscious() || IsBeingCarried()) {
+        SetCapsuleRadius(stunnedColliderRadius);
+        motor.SetInputDirection(engine::Vector3::zero);
+        if (BeingCarryTrackingTransform.IsAlive()) ZeroForceAndInertia();
+        return;
+    }
+    // 11. Conscious and free.
+    SetCapsuleRadius(colliderRadius);
+    if (BeingCarryTrackingTransform.IsAlive()) {
+        motor.SetInputDirection(engine::Vector3::zero);
+        ZeroForceAndInertia();
+        return;
+    }
+    if (IsInteracting()) {
+        motor.SetInputDirection(engine::Vector3::zero);
+        ZeroForceAndInertia();
+        return;
+    }
+    if (!motor.Data().IsGrounded && Env.IsAlive() && Env->Gravity.y < -4.0f && motor.Data().DynamicVelocity.y < -0.5f) {
+        fallingTime += dt;
+        if (fallingTime > 10.0f) {
+            fallingTime = 0;
+            engine::Debug::Log("Falling too long, resetting position");
+            Respawn();
+        }
+    } else {
+        fallingTime = 0;
+    }
+    BeingCarryTrackingTransform = nullptr;
+    carryingPlayerRef = engine::net::PlayerRef::None();
+    bool jump = Input.IsAlive() && Input->WasActivated(PlayerInputAction::Jump);
+    freezeMoveTime -= dt;
+    bool frozen = freezeMoveTime > 0 || !movementEnabled;
+    if (frozen) {
+        motor.SetInputDirection(engine::Vector3::zero);
+        if (currentState == &overheadClimbState) ZeroForceAndInertia();
+        jump = false;
+    }
+    checkState(dt, jump);
+    if (frozen || !currentState) return;
+    currentState->FixedUpdateState(dt);
+}
+
+void PlayerController::Render() {
+    if (currentState && HasStateAuthority()) currentState->OnRenderUpdate(engine::Time::deltaTime());
+}
+
+void PlayerController::Reflect(engine::FieldVisitor& v) {
+    v("CharacterMotor", CharacterMotor);
+    v("Env", Env);
+    v("Input", Input);
+    v("NetworkData", NetworkData);
+    v("InteractController", interactController);
+    v("AnimatorController", animatorController);
+    v("PenaltyController", PenaltyController);
+    v("VitalsController", VitalsController);
+    v("hitColliderObject", hitColliderObject);
+    v("IsDummyPlayer", IsDummyPlayer);
+    v("ForcedPanic", ForcedPanic);
+    v("colliderRadius", colliderRadius);
+    v("stunnedColliderRadius", stunnedColliderRadius);
+    v("additionalStunTime", additionalStunTime);
+    v("ThrowForce", ThrowForce);
+    v("colliderMask", colliderMask);
+    v("poopCooldown", poopCooldown);
+    v("talkVocalizationDelay", talkVocalizationDelay);
+    v("AllowSelfExitCarryEnabled", AllowSelfExitCarryEnabled);
+    v("AllowSelfExitCarryTimeThreshold", AllowSelfExitCarryTimeThreshold);
+    v("groundedMovementState", groundedMovementState);
+    v("groundedJumpState", groundedJumpState);
+    v("climbingState", climbingState);
+    v("overheadClimbState", overheadClimbState);
+    v("climbingJumpState", climbingJumpState);
+    v("overheadClimbingJumpState", overheadClimbingJumpState);
+    v("overheadDropState", overheadDropState);
+    v("hopToClimbState", hopToClimbState);
+    v("mantleState", mantleState);
+    v("crawlClimbState", crawlClimbState);
+    v("overheadBackflipState", overheadBackflipState);
+    v("crawlFrontflipState", crawlFrontflipState);
+    v("wallSlideState", wallSlideState);
+    v("wallJumpState", wallJumpState);
+    v("backflipToJumpState", backflipToJumpState);
+    v("frontflipToJumpState", frontflipToJumpState);
+}
+
+} // namespace Player

@@ -1,0 +1,224 @@
+#pragma once
+// The networked ape: the spine through which the rest of the game reaches a player. The client
+// that spawned it holds its state and input authority and simulates it each tick (pending warp,
+// stun clocks, fall guard, then the movement-state selection and the current state's update);
+// every other client holds a copy that follows the replicated state.
+#include "engine/core/Event.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vector2.h"
+#include "engine/core/Vector3.h"
+#include "engine/net/NetworkBehaviour.h"
+#include "engine/net/Networked.h"
+#include "engine/net/PlayerRef.h"
+#include "engine/net/Rpc.h"
+#include "engine/net/SimulationInterfaces.h"
+#include "engine/net/TickTimer.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/PhysicsFields.h"
+#include "game/player/BaseMovementState.h"
+#include "game/player/ClimbMovementStates.h"
+#include "game/player/GroundMovementStates.h"
+#include "game/managers/TaskServices.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace engine {
+class Collider;
+class Transform;
+} // namespace engine
+namespace engine::kcc {
+class CharacterController;
+class EnvironmentProcessor;
+} // namespace engine::kcc
+namespace Orvane {
+class PlayerInteractController;
+class PlayerAnimatorController;
+class Interactable;
+} // namespace Orvane
+
+class PlayerInputBehaviour;
+class PlayerNetworkData;
+
+namespace Player {
+
+class PlayerController : public engine::net::NetworkBehaviour, public engine::net::IAfterSpawned {
+    ENGINE_COMPONENT(PlayerController)
+public:
+    using MovementStateEnum = Player::MovementStateEnum;
+    enum class StunTypeEnum : std::int32_t { None = 0, Standard = 1, Bonk = 2, Shock = 3, Sleep = 4, Explosion = 5 };
+    enum class SummaryScreenTypeEnum : std::int32_t {
+        None = 0, Victory = 1, VictoryAccolade = 2, VictoryMVP = 3, Defeat = 4, Defeat_2 = 5, Defeat_Final = 6
+    };
+    static constexpr const char* colorShiftString = "_Color_Shift";
+
+    // The local player's avatar, or none. Per world.
+    static PlayerController* Local();
+    static void SetLocal(PlayerController* controller);
+
+    // ---- authored
+    engine::Ref<engine::kcc::CharacterController> CharacterMotor;
+    engine::Ref<engine::kcc::EnvironmentProcessor> Env;
+    engine::Ref<PlayerInputBehaviour> Input;
+    engine::Ref<::PlayerNetworkData> NetworkData;
+    engine::Ref<Orvane::PlayerInteractController> interactController;
+    engine::Ref<Orvane::PlayerAnimatorController> animatorController;
+    engine::Ref<PlayerPenaltyController> PenaltyController;
+    engine::Ref<PlayerVitalsController> VitalsController;
+    engine::Ref<engine::GameObject> hitColliderObject;
+    bool IsDummyPlayer = false;
+    bool ForcedPanic = false;
+    float colliderRadius = 0.5f;
+    float stunnedColliderRadius = 1.0f;
+    float additionalStunTime = 0.5f;
+    float ThrowForce = 0.5f;
+    float throwForceModifier = 1.0f;
+    engine::LayerMask colliderMask = ~0;
+    float poopCooldown = 90.0f;
+    float talkVocalizationDelay = 0.0f;
+    bool AllowSelfExitCarryEnabled = true;
+    float AllowSelfExitCarryTimeThreshold = 3.0f;
+
+    // The sixteen states, in MovementStateEnum order.
+    GroundedMovementState groundedMovementState;
+    GroundedJumpState groundedJumpState;
+    ClimbingState climbingState;
+    OverheadClimbingState overheadClimbState;
+    ClimbingJumpState climbingJumpState;
+    OverheadClimbingJumpState overheadClimbingJumpState;
+    OverheadDropState overheadDropState;
+    HopToClimbState hopToClimbState;
+    MantleState mantleState;
+    CrawlClimbState crawlClimbState;
+    OverheadBackflipState overheadBackflipState;
+    CrawlFrontflipState crawlFrontflipState;
+    WallSlideState wallSlideState;
+    WallJumpState wallJumpState;
+    BackflipToJumpState backflipToJumpState;
+    FrontflipToJumpState frontflipToJumpState;
+
+    // ---- networked (14 words)
+    engine::net::Networked<engine::net::PlayerRef> PlayerRef{this, "PlayerRef"};
+    engine::net::Networked<engine::net::TickTimer> lastPoopTime{this, "lastPoopTime"};
+    engine::net::Networked<engine::net::TickTimer> TalkVocalizationTimer{this, "TalkVocalizationTimer"};
+    engine::net::Networked<MovementStateEnum> currentStateEnum{this, "currentStateEnum", MovementStateEnum::GROUNDED_MOVEMENT};
+    engine::net::Networked<engine::Vector2> CameraLookRotation{this, "CameraLookRotation"};
+    engine::net::Networked<bool> CameraLookRotationHasOverride{this, "CameraLookRotationHasOverride"};
+    engine::net::Networked<engine::Vector2> CameraLookRotationOverrideValue{this, "CameraLookRotationOverrideValue"};
+    engine::net::Networked<SummaryScreenTypeEnum> SummaryScreenType{this, "SummaryScreenType", SummaryScreenTypeEnum::None};
+    engine::net::Networked<StunTypeEnum> StunType{this, "StunType", StunTypeEnum::None};
+    engine::net::Networked<std::int32_t> ColorIndex{this, "ColorIndex", 0, &PlayerController::OnColorChangedRender};
+    engine::net::Networked<engine::net::PlayerRef> carryingPlayerRef{this, "carryingPlayerRef"};
+    engine::net::Networked<float> BeingCarriedStartedTime{this, "BeingCarriedStartedTime", -1.0f};
+
+    // Only the avatar's owner or the master client may move it.
+    engine::net::Rpc<engine::Vector3> RPC_WarpTo{this, "RPC_WarpTo", engine::net::RpcSources::All,
+                                                 engine::net::RpcTargets::StateAuthority, &PlayerController::OnWarpTo};
+    // Sent by the task scheduler, which runs on the master client; other senders are refused.
+    engine::net::Rpc<TaskCooldownGroup> Rpc_NotifyTaskWithCooldownGroup{
+        this, "Rpc_NotifyTaskWithCooldownGroup", engine::net::RpcSources::All, engine::net::RpcTargets::StateAuthority,
+        &PlayerController::OnNotifyTaskWithCooldownGroup};
+
+    engine::Event<> ColorChanged;
+
+    // ---- queries
+    Orvane::PlayerInteractController* InteractController() const { return interactController.Get(); }
+    Orvane::PlayerAnimatorController* AnimatorController() const { return animatorController.Get(); }
+    bool IsRunnerRunning() const;
+    float BaseKinematicSpeed() const { return baseKinematicSpeed; }
+    engine::Vector3 BaseGravity() const { return baseGravity; }
+    bool MovementEnabled() const { return movementEnabled; }
+    void SetMovementEnabled(bool value) { movementEnabled = value; }
+    engine::Vector3 LastWallNormal() const { return lastWallNormal; }
+    void SetLastWallNormal(engine::Vector3 value) { lastWallNormal = value; }
+    bool IsStunned() const { return StunType.Get() != StunTypeEnum::None; }
+    bool IsSleeping() const { return StunType.Get() == StunTypeEnum::Sleep; }
+    bool IsDowned() const;
+    bool IsConscious() const { return !IsStunned() && !IsDowned(); }
+    bool IsInteracting() const;
+    bool IsClimbing() const { return Is(MovementStateEnum::CLIMBING) || Is(MovementStateEnum::HOP_TO_CLIMB); }
+    bool IsCrawling() const { return Is(MovementStateEnum::CRAWL_CLIMB); }
+    bool IsOverheadClimbing() const { return Is(MovementStateEnum::OVERHEAD_CLIMBING); }
+    bool IsMantling() const { return Is(MovementStateEnum::MANTLE); }
+    bool IsBackflipping() const { return Is(MovementStateEnum::OVERHEAD_BACKFLIP); }
+    bool IsFrontflipping() const { return Is(MovementStateEnum::CRAWL_FRONTFLIP); }
+    bool IsWallSliding() const { return Is(MovementStateEnum::WALL_SLIDE); }
+    bool IsJumping() const;
+    bool IsBeingCarried() const { return carryingPlayerRef.Get() != engine::net::PlayerRef::None(); }
+    bool IsWarping() const { return requestedWarpPosition.has_value(); }
+    int ClimbableLayerMask() const { return climbingState.ClimbableLayerMask.value; }
+    // The move input of this tick.
+    engine::Vector2 MoveInput() const;
+    BaseMovementState* CurrentState() const { return currentState; }
+    BaseMovementState* StateOf(MovementStateEnum id);
+    float FallingTime() const { return fallingTime; }
+    // The look the last rendered frame computed (the camera writes it; the tick copies it).
+    void SetRenderCameraLookRotation(engine::Vector2 look) { renderCameraLookRotation = look; }
+
+    // ---- movement-state selection and gravity
+    void checkState(float deltaTime, bool jumpPress);
+    bool checkSharedMovementState(bool grounded, bool jumpPress);
+    void setState(BaseMovementState* state);
+    void ResetMovementState() { setState(&groundedMovementState); }
+    void SetGravityEnabled(bool enableGrav);
+    void SetGlobalGravityMultiplier(float gravityMult);
+    void updateGravityEnabled();
+    float GetMovementKinematicSpeed() const;
+    // A standing capsule at `point` hits nothing on colliderMask but `ignoreCollider` itself.
+    bool IsValidStandPosition(engine::Vector3 point, const engine::Collider* ignoreCollider);
+    void ZeroForceAndInertia();
+    // Back to the player's spawn point (after a fall that lasted too long).
+    void Respawn();
+
+    // ---- seats, cooldowns, panic, talk
+    void SetUsingInteractable(Orvane::Interactable* interactable, engine::Transform* focusTransform, bool prediction);
+    void ClearUsingInteractable(Orvane::Interactable* interactable, engine::Transform* exitTransform);
+    bool CanHaveTask(const BaseTaskSO* taskSo) const;
+    bool IsPanic() const;
+    void PlayTalkVocalization();
+    int TalkLinesPlayed() const { return talkLinesPlayed; }
+
+    void Spawned() override;
+    void AfterSpawned() override;
+    void Despawned(engine::net::NetworkRunner* runner, bool hasState) override;
+    void FixedUpdateNetwork() override;
+    void Render() override;
+    void Reflect(engine::FieldVisitor& v) override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    bool Is(MovementStateEnum id) const { return IsValid() && currentStateEnum.Get() == id; }
+    void onCharacterMotorSpawn();
+    void OnNetworkDataChange();
+    void OnColorChangedRender();
+    void OnWarpTo(engine::Vector3 position, const engine::net::RpcInfo& info);
+    void OnNotifyTaskWithCooldownGroup(TaskCooldownGroup group, const engine::net::RpcInfo& info);
+    void SetCapsuleRadius(float radius);
+    std::array<BaseMovementState*, 16> States();
+
+    bool movementEnabled = true;
+    engine::Vector3 lastWallNormal;
+    float baseKinematicSpeed = 0;
+    engine::Vector3 baseGravity;
+    BaseMovementState* currentState = nullptr;
+    bool lastClimbCheck = false;
+    bool lastOverheadClimateCheck = false;
+    float minStunTime = 0, maxStunTime = 0, freezeMoveTime = 0, minStunFromMovingTime = 0;
+    float fallingTime = 0;
+    bool localGravityEnabled = true;
+    float globalGravityMultiplier = 1.0f;
+    std::optional<engine::Vector3> requestedWarpPosition;
+    std::optional<engine::Quaternion> requestedWarpRotation;
+    engine::Vector2 renderCameraLookRotation;
+    engine::Ref<engine::Transform> BeingCarryTrackingTransform;
+    bool networkDataSubscribed = false;
+    int talkLinesPlayed = 0;
+};
+
+} // namespace Player

@@ -1,0 +1,101 @@
+// Seats, task cooldowns, panic and the talk line of the player controller.
+#include "engine/core/Log.h"
+#include "engine/core/TypeName.h"
+#include "engine/core/Transform.h"
+#include "engine/kcc/CharacterController.h"
+#include "engine/net/NetworkRunner.h"
+#include "game/input/CursorManager.h"
+#include "game/input/InputManager.h"
+#include "game/input/PlayerCapabilityServices.h"
+#include "game/managers/GameManager.h"
+#include "game/managers/GameStateMachine.h"
+#include "game/player/PlayerController.h"
+#include "game/player/PlayerInputBehaviour.h"
+#include "game/ship/ShipSystem.h"
+
+#include <string>
+
+namespace Player {
+
+namespace {
+void LogUnknownGroup(TaskCooldownGroup group) {
+    engine::Debug::LogError("Unknown task cooldown type: " + std::to_string(static_cast<int>(group)));
+}
+} // namespace
+
+void PlayerController::SetUsingInteractable(Orvane::Interactable* interactable, engine::Transform* focusTransform,
+                                            bool prediction) {
+    movementEnabled = false;
+    if (interactController.IsAlive()) interactController->SetUsingInteractable(interactable, prediction);
+    if (!focusTransform) return;
+    if (CharacterMotor.IsAlive()) {
+        CharacterMotor->SetPosition(focusTransform->position(), true);
+        CharacterMotor->SetLookRotation(focusTransform->rotation());
+    }
+    ZeroForceAndInertia();
+    localGravityEnabled = false;
+    updateGravityEnabled();
+    using Orvane::Input::CursorManager;
+    using Orvane::Input::CursorStateLayer;
+    SetCursorLayerIfPresent(CursorStateLayer::Task, true);
+    if (!interactable) return;
+    if (interactable->DisableCursor && CursorManager::Instance())
+        CursorManager::SetCursorState(CursorStateLayer::Task, Orvane::Input::MouseCursorState::LockedWithoutCursor,
+                                      Orvane::Input::VirtualCursorState::Disabled);
+    else if (interactable->DisableCursorUsingGamepad &&
+             Orvane::Input::InputManager::CurrentActualDeviceType() == Orvane::Input::InputManager::InputDeviceType::Gamepad)
+        interactable->UpdateCursorUsingGamepad(true);
+}
+
+void PlayerController::ClearUsingInteractable(Orvane::Interactable* interactable, engine::Transform* exitTransform) {
+    if (interactController.IsAlive()) interactController->ClearUsingInteractable();
+    if (exitTransform && CharacterMotor.IsAlive()) {
+        CharacterMotor->SetPosition(exitTransform->position(), true);
+        CharacterMotor->SetLookRotation(exitTransform->rotation());
+    }
+    localGravityEnabled = true;
+    updateGravityEnabled();
+    SetCursorLayerIfPresent(Orvane::Input::CursorStateLayer::Task, false);
+    if (interactable) interactable->UpdateCursorUsingGamepad(false);
+    movementEnabled = true;
+}
+
+void PlayerController::OnNotifyTaskWithCooldownGroup(TaskCooldownGroup group, const engine::net::RpcInfo& info) {
+    engine::net::NetworkRunner* runner = Runner();
+    if (!runner || (info.Source != runner->MasterClient() && !(info.IsInvokeLocal && runner->IsSharedModeMasterClient()))) {
+        engine::Debug::LogWarning("Rpc_NotifyTaskWithCooldownGroup refused from player " + std::to_string(info.Source.raw), this);
+        return;
+    }
+    switch (group) {
+    case TaskCooldownGroup::None: return;
+    case TaskCooldownGroup::Poop: lastPoopTime = engine::net::TickTimer::CreateFromSeconds(runner, poopCooldown); return;
+    default: LogUnknownGroup(group);
+    }
+}
+
+bool PlayerController::CanHaveTask(const BaseTaskSO* taskSo) const {
+    if (!taskSo) return true;
+    switch (taskSo->CooldownGroup) {
+    case TaskCooldownGroup::None: return true;
+    case TaskCooldownGroup::Poop: return lastPoopTime.Get().ExpiredOrNotRunning(Runner());
+    default: LogUnknownGroup(taskSo->CooldownGroup); return true;
+    }
+}
+
+bool PlayerController::IsPanic() const {
+    if (!IsBeingCarried() && Orvane::SummaryStateBehaviour::crewWin()) {
+        auto* gm = Orvane::GameManager::Instance();
+        Orvane::GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
+        auto* active = machine ? machine->ActiveState() : nullptr;
+        if (dynamic_cast<Orvane::SummaryStateBehaviour*>(active) || dynamic_cast<Orvane::SummaryStateTransitionBehaviour*>(active))
+            return false;
+    }
+    auto* ship = Orvane::Ship::ShipSystem::Instance();
+    return (ship && ship->ShouldPanic()) || ForcedPanic;
+}
+
+void PlayerController::PlayTalkVocalization() {
+    TalkVocalizationTimer = engine::net::TickTimer::CreateFromSeconds(Runner(), talkVocalizationDelay);
+}
+
+} // namespace Player

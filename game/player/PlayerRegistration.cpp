@@ -1,0 +1,41 @@
+#include "game/player/PlayerRegistration.h"
+
+#include "engine/assets/TypeRegistry.h"
+#include "engine/net/NetworkPrefabTable.h"
+#include "game/input/PlayerCapabilityServices.h"
+#include "game/managers/TaskServices.h"
+#include "game/player/ClimbingMask.h"
+#include "game/player/GravityManipulator.h"
+#include "game/player/MMEnvironmentProcessor.h"
+#include "game/player/PlayerController.h"
+#include "game/player/PlayerInputBehaviour.h"
+#include "game/player/PlayerLinkController.h"
+#include "game/player/PlayerSensor.h"
+#include "game/player/PlayerSystem.h"
+
+#include <mutex>
+
+namespace Player {
+
+void RegisterPlayerTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        engine::RegisterComponent<PlayerController>();
+        engine::RegisterComponent<::PlayerInputBehaviour>();
+        engine::RegisterComponent<::PlayerSystem>();
+        engine::RegisterComponent<::PlayerLinkController>();
+        engine::RegisterComponent<::FollowLinkedPlayer>();
+        engine::RegisterComponent<::PlayerSensor>();
+        engine::RegisterComponent<::ClimbingMask>();
+        engine::RegisterComponent<::GravityManipulator>();
+        engine::RegisterComponent<::MMEnvironmentProcessor>();
+        engine::RegisterComponent<::PlayerPenaltyController>();
+        engine::RegisterComponent<::PlayerVitalsController>();
+        engine::RegisterComponent<Orvane::PlayerInteractController>();
+        engine::RegisterComponent<Orvane::PlayerAnimatorController>();
+        engine::RegisterComponent<Orvane::Interactable>();
+        engine::net::NetworkPrefabTable::RegisterContentPrefab(kApePrefab);
+    });
+}
+
+} // namespace Player

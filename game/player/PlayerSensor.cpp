@@ -1,0 +1,43 @@
+#include "game/player/PlayerSensor.h"
+
+#include "engine/core/FieldCodecs.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Physics.h"
+
+bool PlayerSensor::IsTriggered(engine::RaycastHit& hit) {
+    float now = engine::Time::time();
+    if (probed && lastCacheTime == now && lastCheckPassed && passTime >= MinTime) {
+        hit = lastHitInfo;
+        return true;
+    }
+    probed = true;
+    lastCacheTime = now;
+    engine::Transform* t = transform();
+    engine::RaycastHit result;
+    using QTI = engine::QueryTriggerInteraction;
+    if (Type == SensorType::SphereCast)
+        lastCheckPassed =
+            engine::Physics::SphereCast(t->position(), Radius, t->forward(), result, Distance, Mask, QTI::Ignore);
+    else
+        lastCheckPassed = engine::Physics::Raycast(t->position(), t->forward(), result, Distance, Mask, QTI::Ignore);
+    lastHitInfo = lastCheckPassed ? result : engine::RaycastHit{};
+    hit = lastHitInfo;
+    return lastCheckPassed && passTime >= MinTime;
+}
+
+void PlayerSensor::Update() {
+    if (lastCheckPassed)
+        passTime += engine::Time::deltaTime();
+    else
+        passTime = 0;
+}
+
+void PlayerSensor::Reflect(engine::FieldVisitor& v) {
+    v("Type", Type);
+    v("Distance", Distance);
+    v("Radius", Radius);
+    v("Mask", Mask);
+    v("MinTime", MinTime);
+}

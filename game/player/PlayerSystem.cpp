@@ -1,0 +1,36 @@
+#include "game/player/PlayerSystem.h"
+
+#include "engine/core/WorldLocal.h"
+#include "engine/net/NetworkRunner.h"
+#include "game/player/PlayerController.h"
+
+#include <algorithm>
+
+namespace {
+struct RoomSlot {
+    RoomSO* room = nullptr;
+};
+} // namespace
+
+void PlayerSystem::RegisterPlayer(Player::PlayerController* player) { activePlayers.emplace_back(player); }
+
+void PlayerSystem::UnregisterPlayer(Player::PlayerController* player) {
+    auto it = std::find_if(activePlayers.begin(), activePlayers.end(),
+                           [&](const engine::Ref<Player::PlayerController>& p) { return p.UncheckedPtr() == player; });
+    if (it != activePlayers.end()) activePlayers.erase(it);
+}
+
+Player::PlayerController* PlayerSystem::GetPlayer(engine::net::PlayerRef playerRef) const {
+    for (const auto& p : activePlayers)
+        if (p.IsAlive() && p->IsValid() && p->PlayerRef.Get() == playerRef) return p.Get();
+    return nullptr;
+}
+
+Player::PlayerController* PlayerSystem::GetLocalPlayer() const {
+    engine::net::NetworkRunner* runner = Runner();
+    return runner ? GetPlayer(runner->LocalPlayer()) : nullptr;
+}
+
+RoomSO* PlayerSystem::localPlayerCurrentRoom() { return engine::WorldStatic<RoomSlot>().room; }
+
+void PlayerSystem::SetLocalPlayerCurrentRoom(RoomSO* room) { engine::WorldStatic<RoomSlot>().room = room; }

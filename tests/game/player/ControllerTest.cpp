@@ -1,0 +1,106 @@
+// The avatar across peers: registry lookups, RPC senders, task cooldowns and seats.
+#include "tests/game/player/ApeArena.h"
+
+#include "engine/core/Transform.h"
+#include "game/input/PlayerCapabilityServices.h"
+
+#include <memory>
+
+using namespace player_test;
+
+TEST(ApeController, EveryPeerFindsEachAvatarAndOnlyItsOwnAsLocal) {
+    ApeArena a(3);
+    EXPECT_EQ(a.c.In(0, [] { return PlayerSystem::Instance()->GetLocalPlayer(); }), nullptr)
+        << "no local avatar before it spawned";
+    PlayerController* apes[3];
+    for (int i = 0; i < 3; ++i) apes[i] = a.Spawn(i, {static_cast<float>(i) * 2, 0, -10});
+    a.c.Step(5);
+    for (int peer = 0; peer < 3; ++peer)
+        a.c.In(peer, [&] {
+            PlayerSystem* system = PlayerSystem::Instance();
+            ASSERT_NE(system, nullptr);
+            EXPECT_EQ(system->ActivePlayers().size(), 3u);
+            EXPECT_EQ(system->GetLocalPlayer(), apes[peer]);
+            EXPECT_EQ(PlayerController::Local(), apes[peer]);
+            for (int other = 0; other < 3; ++other) {
+                PlayerController* found = system->GetPlayer(a.c.Runner(other)->LocalPlayer());
+                ASSERT_NE(found, nullptr);
+                EXPECT_EQ(found->Object()->Id(), apes[other]->Object()->Id());
+            }
+            EXPECT_EQ(system->GetPlayer(engine::net::PlayerRef::FromIndex(7)), nullptr);
+        });
+
+    // Moving on the owner shows on the other peers.
+    a.scripts[1] = [] { return Stick{0, -1, false}; };
+    a.c.Step(60);
+    PlayerController* seen = a.Copy(2, apes[1]);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_LT(seen->transform()->position().z, -10 - 4.0f);
+    EXPECT_NEAR(seen->transform()->position().z, apes[1]->CharacterMotor->Data().TargetPosition.z, 0.3f);
+}
+
+TEST(ApeController, OnlyTheOwnerOrTheMasterMayWarpAnAvatar) {
+    ApeArena a(3);
+    PlayerController* owned = a.Spawn(2, {0, 0, -10});
+    a.c.Step(3);
+    // Peer 1 is neither the owner nor the master.
+    a.c.In(1, [&] { a.Copy(1, owned)->RPC_WarpTo({5, 0, -10}); });
+    a.c.Step(5);
+    EXPECT_NEAR(owned->CharacterMotor->Data().TargetPosition.x, 0, 0.01f);
+    EXPECT_TRUE(a.c.log.Contains(engine::LogType::Warning, "RPC_WarpTo refused"));
+    // Peer 0 is the master.
+    a.c.In(0, [&] { a.Copy(0, owned)->RPC_WarpTo({5, 0, -10}); });
+    a.c.Step(5);
+    EXPECT_NEAR(owned->CharacterMotor->Data().TargetPosition.x, 5, 0.01f);
+    a.c.In(2, [&] { owned->RPC_WarpTo({-5, 0, -10}); });
+    a.c.Step(3);
+    EXPECT_NEAR(owned->CharacterMotor->Data().TargetPosition.x, -5, 0.01f);
+}
+
+TEST(ApeController, APoopTaskIsRefusedForItsCooldownAndOnlyTheMasterStartsIt) {
+    ApeArena a(2);
+    PlayerController* ape = a.Spawn(1, {0, 0, -10});
+    a.c.Step(3);
+    std::unique_ptr<BaseTaskSO> poop = a.c.In(1, [] { return std::make_unique<BaseTaskSO>(); });
+    poop->CooldownGroup = TaskCooldownGroup::Poop;
+    auto can = [&] { return a.c.In(1, [&] { return ape->CanHaveTask(poop.get()); }); };
+    EXPECT_TRUE(can());
+    EXPECT_TRUE(a.c.In(1, [&] { return ape->CanHaveTask(nullptr); }));
+
+    a.c.In(1, [&] { ape->Rpc_NotifyTaskWithCooldownGroup(TaskCooldownGroup::Poop); });
+    a.c.Step(3);
+    EXPECT_TRUE(can()) << "the owner is not the master: refused";
+
+    a.c.In(0, [&] { a.Copy(0, ape)->Rpc_NotifyTaskWithCooldownGroup(TaskCooldownGroup::Poop); });
+    a.c.Step(3);
+    EXPECT_FALSE(can());
+    a.c.Step(60 * 89);
+    EXPECT_FALSE(can()) << "still within 90 s";
+    a.c.Step(70);
+    EXPECT_TRUE(can());
+    a.c.In(1, [&] { poop.reset(); });
+}
+
+TEST(ApeController, ASeatWithAFocusHoldsTheApeStillWithoutGravityUntilItIsLeft) {
+    ApeArena a(1);
+    PlayerController* ape = a.Spawn(0, {0, 0, -10});
+    a.c.Step(3);
+    a.c.In(0, [&] {
+        auto* seat = engine::GameObject::Create("Seat")->AddComponent<Orvane::Interactable>();
+        auto* focus = engine::GameObject::Create("Focus")->transform();
+        focus->SetPosition({3, 0.5f, -8});
+        ape->SetUsingInteractable(seat, nullptr, false);
+        EXPECT_FALSE(ape->MovementEnabled());
+        EXPECT_EQ(ape->InteractController()->ActiveInteractable(), seat);
+        EXPECT_FLOAT_EQ(ape->Env->Gravity.y, ape->BaseGravity().y) << "without a focus only movement stops";
+        ape->SetUsingInteractable(seat, focus, false);
+    });
+    a.scripts[0] = [] { return Stick{1, 0, true}; };
+    a.c.Step(30);
+    EXPECT_NEAR(ape->CharacterMotor->Data().TargetPosition.x, 3, 0.01f);
+    EXPECT_NEAR(ape->CharacterMotor->Data().TargetPosition.y, 0.5f, 0.01f);
+    EXPECT_FLOAT_EQ(ape->Env->Gravity.y, 0.00001f);
+    a.c.In(0, [&] { ape->ClearUsingInteractable(ape->InteractController()->ActiveInteractable(), nullptr); });
+    EXPECT_TRUE(ape->MovementEnabled());
+    EXPECT_FLOAT_EQ(ape->Env->Gravity.y, ape->BaseGravity().y);
+}
