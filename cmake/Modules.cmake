@@ -1,8 +1,12 @@
 # One library per module folder: every .cpp directly in the folder belongs to it.
 set(ORVANE_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual -Werror)
-# g++ 12 reports false overlaps in inlined std::string copies at -O3.
+# g++ 12 reports false overlaps and out-of-bounds accesses in inlined std::string copies
+# once optimising (-O2 and up), in the release builds only.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND ORVANE_WARNINGS -Wno-restrict)
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(APPEND ORVANE_WARNINGS -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow)
+  endif()
 endif()
 
 # Precompiled headers: the standard headers nearly every file includes, built once and
