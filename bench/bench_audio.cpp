@@ -121,20 +121,15 @@ struct Counting final : net::relay::IServiceOutput {
 
 void Join(net::relay::SessionService& service, net::relay::ClientId id) {
     service.OnConnect(id);
-    net::wire::Writer w(net::wire::Msg::Join);
-    w.U16(net::wire::kProtocolVersion);
-    w.Str("1.0");
-    w.Str("eu");
-    w.Str("ROOM");
-    w.U8(0);
-    w.Bool(true);
-    w.Bool(false);
-    w.U16(0);
-    w.Bool(true);
-    w.Bool(true);
-    w.Properties({});
-    w.U16(60);
-    auto m = w.Take();
+    static const net::wire::JoinRequest join = [] {
+        net::wire::JoinRequest j;
+        j.appVersion = "1.0";
+        j.region = "eu";
+        j.sessionName = "ROOM";
+        j.mayCreate = true;
+        return j;
+    }();
+    auto m = net::wire::EncodeJoin(join);
     service.OnMessage(id, m);
 }
 

@@ -159,20 +159,19 @@ void NetworkRunner::BeginShared() {
         ShutdownNow(ShutdownReason::ConnectionRefused, false, false);
         return;
     }
-    wire::Writer w(wire::Msg::Join);
-    w.U16(wire::kProtocolVersion);
-    w.Str(args_.CustomAppSettings.AppVersion);
-    w.Str(engine::AsciiLower(args_.CustomAppSettings.FixedRegion));
-    w.Str(args_.SessionName);
-    w.U8(static_cast<std::uint8_t>(args_.MatchmakingMode));
-    w.Bool(args_.EnableClientSessionCreation);
-    w.Bool(args_.CreateOnly);
-    w.U16(static_cast<std::uint16_t>(std::clamp(args_.PlayerCount.value_or(0), 0, 0xFFFF)));
-    w.Bool(args_.IsOpen);
-    w.Bool(args_.IsVisible);
-    w.Properties(args_.SessionProperties);
-    w.U16(static_cast<std::uint16_t>(tickRate_));
-    connection_->Send(w.Take());
+    wire::JoinRequest join;
+    join.appVersion = args_.CustomAppSettings.AppVersion;
+    join.region = engine::AsciiLower(args_.CustomAppSettings.FixedRegion);
+    join.sessionName = args_.SessionName;
+    join.matchmakingMode = static_cast<std::uint8_t>(args_.MatchmakingMode);
+    join.mayCreate = args_.EnableClientSessionCreation;
+    join.createOnly = args_.CreateOnly;
+    join.playerCount = static_cast<std::uint16_t>(std::clamp(args_.PlayerCount.value_or(0), 0, 0xFFFF));
+    join.open = args_.IsOpen;
+    join.visible = args_.IsVisible;
+    join.properties = args_.SessionProperties;
+    join.tickRate = static_cast<std::uint16_t>(tickRate_);
+    connection_->Send(wire::EncodeJoin(join));
 }
 
 void NetworkRunner::CompleteStart(StartGameResult result) {

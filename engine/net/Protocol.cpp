@@ -48,6 +48,23 @@ const char* MsgName(Msg type) {
 
 // ---- Writer ----
 
+std::vector<std::uint8_t> EncodeJoin(const JoinRequest& request) {
+    Writer w(Msg::Join);
+    w.U16(request.version);
+    w.Str(request.appVersion);
+    w.Str(request.region);
+    w.Str(request.sessionName);
+    w.U8(request.matchmakingMode);
+    w.Bool(request.mayCreate);
+    w.Bool(request.createOnly);
+    w.U16(request.playerCount);
+    w.Bool(request.open);
+    w.Bool(request.visible);
+    w.Properties(request.properties);
+    w.U16(request.tickRate);
+    return w.Take();
+}
+
 Writer::Writer(Msg type) { bytes_.push_back(static_cast<std::uint8_t>(type)); }
 
 void Writer::U16(std::uint16_t v) {

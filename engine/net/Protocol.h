@@ -156,6 +156,23 @@ private:
     Msg type_;
 };
 
+// What a peer asks of the session service when it joins: the whole Join message.
+struct JoinRequest {
+    std::uint16_t version = kProtocolVersion;
+    std::string appVersion;
+    std::string region;
+    std::string sessionName;
+    std::uint8_t matchmakingMode = 0;
+    bool mayCreate = false;
+    bool createOnly = false;
+    std::uint16_t playerCount = 0;
+    bool open = true;
+    bool visible = true;
+    SessionProperties properties;
+    std::uint16_t tickRate = 60;
+};
+std::vector<std::uint8_t> EncodeJoin(const JoinRequest& request);
+
 // A networked object as the service keeps it and sends it to joiners.
 struct ObjectRecord {
     NetworkId id;

@@ -153,20 +153,11 @@ struct RawPeer {
     std::shared_ptr<INetConnection> link;
     explicit RawPeer(relay::InProcessNetwork& net) : link(net.Connect()) {}
     void Join(const std::string& session) {
-        wire::Writer w(wire::Msg::Join);
-        w.U16(wire::kProtocolVersion);
-        w.Str("1.0");
-        w.Str("eu");
-        w.Str(session);
-        w.U8(0);
-        w.Bool(false);
-        w.Bool(false);
-        w.U16(0);
-        w.Bool(true);
-        w.Bool(true);
-        w.Properties({});
-        w.U16(60);
-        link->Send(w.Take());
+        wire::JoinRequest join;
+        join.appVersion = "1.0";
+        join.region = "eu";
+        join.sessionName = session;
+        link->Send(wire::EncodeJoin(join));
     }
     void Rpc(NetworkId id, int rpcIndex, std::vector<std::uint32_t> payload, std::uint8_t address, PlayerRef target = {}) {
         wire::Writer w(wire::Msg::Rpc);

@@ -169,20 +169,13 @@ TEST(VoiceCluster, TenPercentLossStillDecodes) {
 TEST(VoiceProtocol, AnOlderPeerIsRefusedWithAReason) {
     relay::InProcessNetwork net;
     auto link = net.Connect();
-    wire::Writer w(wire::Msg::Join);
-    w.U16(wire::kProtocolVersion - 1);
-    w.Str("1.0");
-    w.Str("eu");
-    w.Str("ROOM");
-    w.U8(0);
-    w.Bool(true);
-    w.Bool(false);
-    w.U16(0);
-    w.Bool(true);
-    w.Bool(true);
-    w.Properties({});
-    w.U16(60);
-    link->Send(w.Take());
+    wire::JoinRequest join;
+    join.version = wire::kProtocolVersion - 1;
+    join.appVersion = "1.0";
+    join.region = "eu";
+    join.sessionName = "ROOM";
+    join.mayCreate = true;
+    link->Send(wire::EncodeJoin(join));
     net.Pump();
     std::vector<std::uint8_t> reply;
     ASSERT_TRUE(link->Receive(reply));

@@ -181,20 +181,12 @@ void CheckSplit(const Bytes& message) {
 constexpr std::uint32_t kIdBits = 20;
 
 Bytes Join(const std::string& name, bool mayCreate) {
-    wire::Writer w(wire::Msg::Join);
-    w.U16(wire::kProtocolVersion);
-    w.Str("1.0");
-    w.Str("local");
-    w.Str(name);
-    w.U8(0);
-    w.Bool(mayCreate);
-    w.Bool(false);
-    w.U16(0);
-    w.Bool(true);
-    w.Bool(true);
-    w.Properties({});
-    w.U16(60);
-    return w.Take();
+    wire::JoinRequest join;
+    join.appVersion = "1.0";
+    join.region = "local";
+    join.sessionName = name;
+    join.mayCreate = mayCreate;
+    return wire::EncodeJoin(join);
 }
 
 wire::ObjectRecord Thing(std::uint32_t id, bool scene = false) {

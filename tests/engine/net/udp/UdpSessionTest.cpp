@@ -14,20 +14,10 @@ struct RawClient {
     std::shared_ptr<UdpConnection> link;
     explicit RawClient(const UdpEndpoint& relay) : link(UdpConnection::Open(relay, UdpLoopback::Link())) {}
     void Join(const std::string& session) {
-        wire::Writer w(wire::Msg::Join);
-        w.U16(wire::kProtocolVersion);
-        w.Str("1.0");
-        w.Str("");
-        w.Str(session);
-        w.U8(0);
-        w.Bool(false); // may not create
-        w.Bool(false); // not create-only
-        w.U16(0);
-        w.Bool(true);
-        w.Bool(true);
-        w.Properties({});
-        w.U16(60);
-        link->Send(w.Take());
+        wire::JoinRequest join; // may not create the session
+        join.appVersion = "1.0";
+        join.sessionName = session;
+        link->Send(wire::EncodeJoin(join));
     }
     void Send(std::vector<std::uint8_t> bytes) { link->Send(std::move(bytes)); }
     // The kinds of the messages received so far.
