@@ -2,11 +2,15 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/render/animation/AnimationClip.h"
+#include "engine/render/animation/Animator.h"
+#include "engine/render/animation/AnimatorController.h"
 
 namespace engine::render {
 
 void RegisterAnimationTypes() {
     RegisterAsset<AnimationClip>();
+    RegisterAsset<AnimatorController>();
+    RegisterComponent<Animator>();
 }
 
 } // namespace engine::render
