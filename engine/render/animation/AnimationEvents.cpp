@@ -58,7 +58,7 @@ bool FireAnimationEvent(GameObject& target, const AnimationEvent& event, const A
         if (c) components.emplace_back(c.get());
     for (auto& ref : components) {
         Component* c = ref.Get();
-        if (!c || !c->IsEnabledFlag()) continue;
+        if (!c) continue;
         auto list = MethodList::Of(*c);
         const MethodInfo* info = list.Find(event.functionName);
         if (!info) continue;
