@@ -422,7 +422,7 @@ void Animator::CrossFadeAt(int hash, const std::string& label, float duration, i
     int state = -1;
     if (!Resolve(hash, label, layer, state, "CrossFade")) return;
     Layer& l = layers_[static_cast<size_t>(layer)];
-    int epoch = epoch_;
+    int epoch = ++epoch_;
     // A cross-fade during a transition starts from the state being blended in.
     if (l.transitioning) {
         FinishTransition(layer);
@@ -451,7 +451,6 @@ void Animator::Jump(int layer, int state, float startTime) {
 }
 
 void Animator::StartTransition(int layer, int state, float durationSeconds, float startTime) {
-    ++epoch_;
     int epoch = epoch_;
     Layer& l = layers_[static_cast<size_t>(layer)];
     l.next = {state, startTime, true};
@@ -464,7 +463,6 @@ void Animator::StartTransition(int layer, int state, float durationSeconds, floa
 }
 
 void Animator::FinishTransition(int layer) {
-    ++epoch_;
     Layer& l = layers_[static_cast<size_t>(layer)];
     Playing old = l.current;
     l.current = l.next;

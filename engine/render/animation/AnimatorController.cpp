@@ -166,7 +166,7 @@ struct LayerBuilder {
                 Problem(at, "a sub-state machine needs a name without '.'");
                 continue;
             }
-            Collect(sub, path + "." + sub.name, at + ".stateMachine");
+            Collect(sub, path + "." + sub.name, at);
         }
     }
 

@@ -12,7 +12,8 @@
 //                              "conditions": [{"mode": "If", "parameter": "IsDown"}]}]},
 //            {"name": "Down", "motion": {"asset": "anim/ButtonDown.anim.json"}}]}}]}}
 //
-// A transition's destination is a state of its own machine, a sub-machine (its default
+// Sub-state machines nest as "stateMachines": [{"name": "Emotes", "defaultState": "Wave",
+// "states": [...]}]. A transition's destination is a state of its own machine, a sub-machine (its default
 // state), "Exit" (the layer's default state) or a path from the layer's machine
 // ("Emotes.Wave"). States are known by their full path, "Base.Emotes.Wave". What does not
 // fit (an unknown state or parameter, a condition the parameter's type cannot answer, a
