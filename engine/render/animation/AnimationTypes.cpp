@@ -1,6 +1,7 @@
 #include "engine/render/animation/AnimationTypes.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "engine/render/animation/Animation.h"
 #include "engine/render/animation/AnimationClip.h"
 #include "engine/render/animation/Animator.h"
 #include "engine/render/animation/AnimatorController.h"
@@ -11,6 +12,7 @@ void RegisterAnimationTypes() {
     RegisterAsset<AnimationClip>();
     RegisterAsset<AnimatorController>();
     RegisterComponent<Animator>();
+    RegisterComponent<Animation>();
 }
 
 } // namespace engine::render

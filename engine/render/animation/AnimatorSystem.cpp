@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/render/animation/Animation.h"
 #include "engine/render/animation/Animator.h"
 
 #include <algorithm>
@@ -16,30 +17,33 @@ AnimatorSystem& AnimatorSystem::Get() {
     return world->AddSystem<AnimatorSystem>();
 }
 
-void AnimatorSystem::Add(Animator* animator) {
-    for (auto& a : animators_)
-        if (a.Get() == animator) return;
-    animators_.emplace_back(animator);
+void AnimatorSystem::Add(Behaviour* player) {
+    for (auto& p : players_)
+        if (p.Get() == player) return;
+    players_.emplace_back(player);
 }
 
-void AnimatorSystem::Remove(Animator* animator) {
-    std::erase_if(animators_, [animator](const Ref<Animator>& a) { return !a || a.Get() == animator; });
+void AnimatorSystem::Remove(Behaviour* player) {
+    std::erase_if(players_, [player](const Ref<Behaviour>& p) { return !p || p.Get() == player; });
 }
 
 void AnimatorSystem::PostUpdate() {
-    // Copied: an animation event may enable or disable animators.
-    auto animators = animators_;
-    for (auto& ref : animators) {
-        Animator* a = ref.Get();
-        if (!a || !a->isActiveAndEnabled()) continue;
-        float dt = a->updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
+    // Copied: an animation event may enable or disable players.
+    auto players = players_;
+    for (auto& ref : players) {
+        Behaviour* p = ref.Get();
+        if (!p || !p->isActiveAndEnabled()) continue;
         try {
-            a->Update(dt);
+            if (auto* animator = dynamic_cast<Animator*>(p))
+                animator->Update(animator->updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime()
+                                                                                          : Time::deltaTime());
+            else if (auto* animation = dynamic_cast<Animation*>(p))
+                animation->Step(Time::deltaTime());
         } catch (const std::exception& e) {
-            Debug::LogException(e, a);
+            Debug::LogException(e, p);
         }
     }
-    std::erase_if(animators_, [](const Ref<Animator>& a) { return !a; });
+    std::erase_if(players_, [](const Ref<Behaviour>& p) { return !p; });
 }
 
 } // namespace engine::render

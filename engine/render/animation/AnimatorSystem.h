@@ -1,6 +1,7 @@
 #pragma once
-// Updates a world's enabled animators once a frame, after the behaviours' Update and
-// before LateUpdate, in the order they were enabled.
+// Updates a world's enabled animators and legacy animations once a frame, after the
+// behaviours' Update and before LateUpdate, in the order they were enabled.
+#include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/WorldSystem.h"
 
@@ -8,19 +9,19 @@
 
 namespace engine::render {
 
-class Animator;
 
 class AnimatorSystem : public WorldSystem {
 public:
     // The current world's system, added on first use.
     static AnimatorSystem& Get();
 
-    void Add(Animator* animator);
-    void Remove(Animator* animator);
+    // An Animator or an Animation.
+    void Add(Behaviour* player);
+    void Remove(Behaviour* player);
     void PostUpdate() override;
 
 private:
-    std::vector<Ref<Animator>> animators_;
+    std::vector<Ref<Behaviour>> players_;
 };
 
 } // namespace engine::render

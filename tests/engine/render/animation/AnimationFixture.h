@@ -6,6 +6,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Instantiate.h"
 #include "engine/core/Methods.h"
 #include "engine/core/Transform.h"
 #include "engine/render/RenderTypes.h"
