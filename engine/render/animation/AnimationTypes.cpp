@@ -5,6 +5,7 @@
 #include "engine/render/animation/AnimationClip.h"
 #include "engine/render/animation/Animator.h"
 #include "engine/render/animation/AnimatorController.h"
+#include "engine/render/animation/NetworkAnimator.h"
 
 namespace engine::render {
 
@@ -13,6 +14,7 @@ void RegisterAnimationTypes() {
     RegisterAsset<AnimatorController>();
     RegisterComponent<Animator>();
     RegisterComponent<Animation>();
+    RegisterComponent<NetworkAnimator>();
 }
 
 } // namespace engine::render
