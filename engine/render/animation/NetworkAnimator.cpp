@@ -36,23 +36,37 @@ int NetworkAnimator::ReplicatedParameters(Animator& a) {
 
 int NetworkAnimator::ReplicatedLayers(Animator& a) { return std::min(a.layerCount(), kMaxLayers); }
 
-void NetworkAnimator::SetTrigger(const std::string& name) { SetTrigger(Animator::StringToHash(name)); }
+void NetworkAnimator::SetTrigger(const std::string& name, bool passThroughOnInputAuthority) {
+    SetTrigger(Animator::StringToHash(name), passThroughOnInputAuthority);
+}
 
-void NetworkAnimator::SetTrigger(int hash) {
-    Animator* a = Target();
-    if (!a) return;
-    if (!HasStateAuthority()) {
-        Debug::LogWarning("NetworkAnimator on '" + gameObject()->name() +
-                              "': a trigger is set by the state authority only",
-                          this);
-        return;
-    }
-    a->SetTrigger(hash);
-    const auto& params = a->parameters();
-    int n = ReplicatedParameters(*a);
+int NetworkAnimator::TriggerIndex(Animator& a, int hash) {
+    const auto& params = a.parameters();
+    int n = ReplicatedParameters(a);
     for (int i = 0; i < n; ++i)
         if (params[static_cast<size_t>(i)].nameHash() == hash && params[static_cast<size_t>(i)].type == ParamType::Trigger)
-            TriggerCounts.Set(i, TriggerCounts.Get(i) + 1);
+            return i;
+    return -1;
+}
+
+void NetworkAnimator::SetTrigger(int hash, bool passThroughOnInputAuthority) {
+    Animator* a = Target();
+    if (!a) return;
+    if (HasStateAuthority()) {
+        a->SetTrigger(hash);
+        if (int i = TriggerIndex(*a, hash); i >= 0) TriggerCounts.Set(i, TriggerCounts.Get(i) + 1);
+        return;
+    }
+    if (passThroughOnInputAuthority && HasInputAuthority()) {
+        a->SetTrigger(hash);
+        if (int i = TriggerIndex(*a, hash); i >= 0) {
+            setLocally_.resize(kMaxParameters, 0);
+            ++setLocally_[static_cast<size_t>(i)];
+        }
+        return;
+    }
+    Debug::LogWarning("NetworkAnimator on '" + gameObject()->name() + "': a trigger is set by the state authority only",
+                      this);
 }
 
 void NetworkAnimator::Spawned() {
@@ -107,6 +121,7 @@ void NetworkAnimator::Apply(Animator& a, bool snap) {
     const auto& params = a.parameters();
     int n = ReplicatedParameters(a);
     seenTriggers_.resize(kMaxParameters, 0);
+    setLocally_.resize(kMaxParameters, 0);
     for (int i = 0; i < n; ++i) {
         const auto& p = params[static_cast<size_t>(i)];
         int word = Parameters.Get(i);
@@ -116,8 +131,12 @@ void NetworkAnimator::Apply(Animator& a, bool snap) {
         case ParamType::Bool: a.SetBool(p.nameHash(), word != 0); break;
         case ParamType::Trigger: {
             int count = TriggerCounts.Get(i);
-            if (count != seenTriggers_[static_cast<size_t>(i)] && !snap) a.SetTrigger(p.nameHash());
-            seenTriggers_[static_cast<size_t>(i)] = count;
+            auto at = static_cast<size_t>(i);
+            if (count != seenTriggers_[at] && !snap) {
+                if (setLocally_[at] > 0) --setLocally_[at];
+                else a.SetTrigger(p.nameHash());
+            }
+            seenTriggers_[at] = count;
             break;
         }
         }

@@ -54,7 +54,9 @@ protected:
 TEST_F(NetworkAnimatorTest, ParametersStatesAndTriggersReachEveryPeerOnce) {
     testkit::NetCluster c(3);
     ASSERT_TRUE(c.StartAll());
-    net::NetworkId id = c.In(0, [&] { return c.Runner(0)->Spawn(prefab.id())->Id(); });
+    // Peer 0 holds the state authority, peer 1 the input authority.
+    net::PlayerRef driver = c.Runner(1)->LocalPlayer();
+    net::NetworkId id = c.In(0, [&] { return c.Runner(0)->Spawn(prefab.id(), {}, Quaternion::identity, driver)->Id(); });
     ASSERT_TRUE(c.StepUntil([&] {
         for (int i = 0; i < 3; ++i)
             if (!testkit::Find<Animator>(c.Runner(i), id)) return false;
@@ -91,9 +93,19 @@ TEST_F(NetworkAnimatorTest, ParametersStatesAndTriggersReachEveryPeerOnce) {
         c.In(i, [&] { EXPECT_FALSE(animator(i)->GetTrigger(Animator::StringToHash("ActionEatTrigger"))); });
     }
 
-    // A proxy cannot trigger; a state reached by Play alone is taken over by the others.
-    c.In(1, [&] { testkit::Find<NetworkAnimator>(c.Runner(1), id)->SetTrigger("ActionEatTrigger"); });
+    // The input authority may play a trigger ahead; the authority's own call then does not
+    // repeat it there. A proxy cannot trigger at all.
+    c.In(1, [&] { testkit::Find<NetworkAnimator>(c.Runner(1), id)->SetTrigger("ActionEatTrigger", true); });
+    c.Step(1);
+    EXPECT_EQ(jumps(1), 2) << "at once on the input authority";
+    c.In(0, [&] { testkit::Find<NetworkAnimator>(c.Runner(0), id)->SetTrigger("ActionEatTrigger"); });
+    EXPECT_TRUE(everywhere([&](int i) { return jumps(i) == 2; }));
+    c.Step(90);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(jumps(i), 2) << "peer " << i;
+    c.In(2, [&] { testkit::Find<NetworkAnimator>(c.Runner(2), id)->SetTrigger("ActionEatTrigger", true); });
     EXPECT_TRUE(c.log.Contains(LogType::Warning, "a trigger is set by the state authority only"));
+    c.Step(5);
+    EXPECT_EQ(jumps(2), 2);
     c.In(0, [&] {
         animator(0)->SetFloat("Speed", 0.0f);
         animator(0)->Play("Dance");
@@ -101,7 +113,7 @@ TEST_F(NetworkAnimatorTest, ParametersStatesAndTriggersReachEveryPeerOnce) {
     EXPECT_TRUE(everywhere([&](int i) { return state(i, "Dance"); }));
     c.Step(30);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(jumps(i), 1) << "peer " << i;
+        EXPECT_EQ(jumps(i), 2) << "peer " << i;
         EXPECT_TRUE(state(i, "Dance")) << "peer " << i;
     }
 
