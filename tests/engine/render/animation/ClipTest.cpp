@@ -1,5 +1,8 @@
 #include "AnimationFixture.h"
 
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/animation/AnimationBindings.h"
 #include "engine/render/animation/AnimationEvents.h"
 
 using namespace engine;
@@ -40,6 +43,28 @@ TEST_F(ClipTest, AClipFromContentSamplesTransformAndComponentFloatsByPath) {
     EXPECT_NEAR(fader->alpha, 0.5f, 1e-5f);
     clip->SampleAnimation(*root, 5.0f);
     EXPECT_NEAR(fader->alpha, 1.0f, 1e-5f) << "held after the end";
+}
+
+TEST_F(ClipTest, AMaterialCurveWritesTheRenderersOwnCopy) {
+    auto* renderer = GameObject::Create("hull")->AddComponent<MeshRenderer>();
+    auto shared = std::make_shared<Material>();
+    shared->SetFloat("_Dissolve", 0.0f);
+    renderer->SetSharedMaterial(shared);
+    AnimationClip clip;
+    clip.SetCurve("", "engine::render::MeshRenderer", "material._Dissolve", AnimationCurve::Linear(0, 0, 1, 1));
+    clip.SampleAnimation(*renderer->gameObject(), 0.25f);
+    EXPECT_FLOAT_EQ(renderer->material()->GetFloat("_Dissolve"), 0.25f);
+    EXPECT_FLOAT_EQ(shared->GetFloat("_Dissolve"), 0.0f) << "the shared material stays as it was";
+
+    std::string error;
+    BoundProperty p;
+    EXPECT_FALSE(p.Resolve(*renderer->gameObject(), {"", "test::Fader", "alpha", {}}, error));
+    EXPECT_EQ(error, "'hull' has no test::Fader");
+    renderer->gameObject()->AddComponent<Fader>();
+    EXPECT_FALSE(p.Resolve(*renderer->gameObject(), {"", "test::Fader", "count", {}}, error));
+    EXPECT_EQ(error, "test::Fader.count is a int32, not a float");
+    EXPECT_FALSE(p.Resolve(*renderer->gameObject(), {"Lid", "", "localScale.x", {}}, error));
+    EXPECT_EQ(error, "no object at path 'Lid' below 'hull'");
 }
 
 TEST_F(ClipTest, ClipTimeWrapsByLoopAndWrapMode) {
