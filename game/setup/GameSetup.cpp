@@ -9,6 +9,7 @@
 #include "engine/net/NetTypes.h"
 #include "engine/netfsm/NetfsmTypes.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/rig/RigTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UITypes.h"
 #include "engine/voice/VoiceRegistration.h"
@@ -60,6 +61,7 @@ void RegisterGameTypes() {
         KestrumGames::UI::Common::RegisterViewsTypes();
         Ship::RegisterShipTypes();
         Player::RegisterPlayerTypes();
+        engine::render::RegisterRigTypes();
     });
 }
 
