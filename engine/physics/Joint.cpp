@@ -240,8 +240,16 @@ bool PhysicsWorld::Impl::BuildJoint(JointState& j) {
 }
 
 void PhysicsWorld::Impl::BuildJoints() {
-    for (auto& [id, j] : joints)
-        if (!j->constraint && !j->broken) BuildJoint(*j);
+    for (auto& [id, j] : joints) {
+        if (j->broken) continue;
+        if (j->constraint) {
+            // A new connected body takes effect at once, with a rest pose of its own.
+            Rigidbody* rb = j->joint->connectedBody.Get();
+            if ((rb ? rb->GetInstanceID() : 0) == j->restConnectedId) continue;
+            DropJoint(*j);
+        }
+        BuildJoint(*j);
+    }
 }
 
 void PhysicsWorld::Impl::DropJoint(JointState& j) {
@@ -294,7 +302,7 @@ void PhysicsWorld::Register(Joint* joint) {
     JointState& j = *state;
     impl_->joints[j.id] = std::move(state);
     joint->SetPhysicsState(&j, this);
-    impl_->BuildJoint(j);
+    // Built at the next sync, so values set right after adding the component count.
 }
 
 void PhysicsWorld::Unregister(Joint* joint) {

@@ -5,8 +5,9 @@
 // had relative to it when the joint was first built (or `connectedAnchor` when not
 // auto-configured), so the bodies' poses at that moment are the joint's rest pose.
 //
-// Authored values are read when the joint is built: on enable, when either body is rebuilt,
-// and on Rebuild() after changing them. A joint whose constraint takes more than `breakForce`
+// Authored values are read when the joint is built: at the first fixed step after it is
+// enabled, when either body is rebuilt, and after Rebuild(); a new connected body takes effect
+// at the next step by itself. A joint whose constraint takes more than `breakForce`
 // (newtons, as impulse over the fixed step) breaks: it is destroyed and its object gets
 // IJointBreakReceiver::OnJointBreak. A joint without a Rigidbody on its object does nothing
 // and says so once.
