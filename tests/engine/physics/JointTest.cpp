@@ -82,6 +82,14 @@ TEST_F(JointTest, ACharacterJointKeepsItsLimbInsideTheSwingCone) {
     };
     auto* limited = hang("limited", 0, 30);
     auto* loose = hang("loose", 3, 170);
+    // A hinge about the world's forward axis, turning at most 15 degrees either way.
+    auto* door = Cube("door", {1, 5, 6});
+    auto* hinge = door->gameObject()->AddComponent<HingeJoint>();
+    hinge->anchor = {-1, 0, 0};
+    hinge->axis = Vector3::forward;
+    hinge->useLimits = true;
+    hinge->minLimit = -15;
+    hinge->maxLimit = 15;
     Frames(150);
     auto droop = [](Rigidbody* rb, float z) {
         Vector3 arm = rb->position() - Vector3(0, 5, z);
@@ -91,6 +99,9 @@ TEST_F(JointTest, ACharacterJointKeepsItsLimbInsideTheSwingCone) {
     EXPECT_GT(droop(limited, 0), 20);
     EXPECT_LT(droop(limited, 0), 36);
     EXPECT_GT(droop(loose, 3), 80); // hangs down
+    EXPECT_GT(droop(door, 6), 10);
+    EXPECT_LT(droop(door, 6), 20);
+    EXPECT_NEAR(door->position().z, 6, 0.02f);
 }
 
 TEST_F(JointTest, AJointBreaksAboveItsBreakForceAndTellsItsObject) {

@@ -156,6 +156,15 @@ TEST_F(CameraRigTest, FollowAndLookAtPlaceTheCameraAndDampingSmoothsTheFollow) {
     target->SetRotation(Quaternion::Euler(0, 90, 0));
     Frame();
     ExpectNear(cam->transform()->position(), {3 - 5, 2, 10}, 1e-4f);
+
+    // Third person: behind the target's shoulder, looking along the target.
+    cam->body = CameraBody::ThirdPerson;
+    cam->aim = CameraAim::None;
+    cam->shoulderOffset = {0.5f, 1, 0};
+    cam->cameraDistance = 2;
+    Frame();
+    ExpectNear(cam->transform()->position(), {3 - 2, 1, 10 - 0.5f}, 1e-4f);
+    ExpectNear(cam->transform()->forward(), Vector3::right, 1e-5f);
 }
 
 TEST_F(CameraRigTest, NoiseIsSeededAndScaledByItsGains) {
