@@ -9,6 +9,8 @@
 #include "engine/net/NetTypes.h"
 #include "engine/netfsm/NetfsmTypes.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/rig/CameraBrain.h"
+#include "engine/render/rig/RigTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/animation/AnimationTypes.h"
 #include "engine/ui/UITypes.h"
@@ -62,12 +64,14 @@ void RegisterGameTypes() {
         Ship::RegisterShipTypes();
         Player::RegisterPlayerTypes();
         engine::render::RegisterAnimationTypes();
+        engine::render::RegisterRigTypes();
     });
 }
 
 void SetUpGameWorld(engine::World& world) {
     engine::input::InputSystem::Of(world);
     engine::PhysicsWorld::Get(world);
+    engine::render::CameraRigSystem::Get(world);
     engine::World::Scope scope(world);
     engine::localization::LocalizationManager::InitializeIfNeeded();
 }
