@@ -515,11 +515,10 @@ void Animator::Update(float deltaTime) {
     if (!bound_) return;
     if (cullingMode == AnimatorCullingMode::CullCompletely && Culled()) return;
     float dt = std::max(0.0f, deltaTime * speed);
-    int epoch = epoch_;
     for (int l = 0; l < layerCount(); ++l) {
         StepLayer(l, dt);
+        // A handler unbound the animator (disabled it, swapped its controller).
         if (!bound_) return;
-        (void)epoch;
     }
     if (cullingMode == AnimatorCullingMode::CullUpdateTransforms && Culled()) return;
     WritePose();
