@@ -15,6 +15,7 @@
 #include "engine/net/NetworkRunner.h"
 #include "tests/support/NetCluster.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/support/game/MatchPeer.h"
 
 #include <string>
 #include <vector>
@@ -180,6 +181,50 @@ TEST(PlayerStateVocalizationOnASpawnedApe, PanicOnItsEdgeOutsideStations) {
     EXPECT_EQ(panics(2), 0u);
     c.In(0, [&] { controller->ForcedPanic = true; });
     EXPECT_EQ(panics(2), 1u);
+}
+
+// The lost-mission panic on the real match: voiced once on entering the summary passage
+// after a loss, not by a seated ape, one that was down, or after a win.
+TEST(PlayerStateVocalizationInAMatch, TheLostMissionPanicIsVoicedOnceByApesStillStanding) {
+    RegisterGameAudioTypes();
+    struct Case {
+        const char* what;
+        bool crewWin, seated, downed;
+        size_t panics;
+    } cases[] = {{"a loss", false, false, false, 1},
+                 {"a win", true, false, false, 0},
+                 {"a seated ape", false, true, false, 0},
+                 {"an ape that was down", false, false, true, 0}};
+    for (const auto& k : cases) {
+        testkit::MatchPeer m;
+        m.In([&] {
+            auto* go = m.ape->gameObject();
+            auto* emitter = go->AddComponent<VocalizationEmitter>();
+            auto* so = Asset::CreateInstance<VocalizationSo>();
+            so->SetName("BigPanic");
+            so->id = 1;
+            VocalizationEmitter::VocalizationInstance entry;
+            entry.so = so;
+            emitter->vocalizations.push_back(entry);
+            auto* player = go->AddComponent<PlayerStateVocalizationPlayer>();
+            player->playerController = m.ape;
+            player->playerVitalsController = m.ape->VitalsController;
+            player->vocalizationEmitter = emitter;
+            player->bigPanicVocalization = so;
+            Orvane::SummaryStateBehaviour::SetCrewWin(k.crewWin);
+            if (k.seated)
+                m.ape->InteractController()->CurrentInteractAction =
+                    Orvane::PlayerInteractController::InteractActionType::Sit;
+            m.ape->VitalsController->downed = k.downed;
+        });
+        m.c.Step(3);
+        m.c.log.Clear();
+        m.Enter<Orvane::SummaryStateTransitionBehaviour>();
+        m.c.Step(10);
+        size_t n = 0;
+        for (const auto& line : m.c.log.Messages(LogType::Log)) n += line == "Playing vocalization: BigPanic";
+        EXPECT_EQ(n, k.panics) << k.what;
+    }
 }
 
 } // namespace
