@@ -176,6 +176,7 @@ void ParticleSystem::Clear(bool withChildren) {
 
 void ParticleSystem::Simulate(float t, bool withChildren, bool restart, bool fixedTimeStep) {
     for (auto* s : Family(withChildren)) {
+        if (restart) s->particles_.clear();
         if (restart || s->state_ == State::Stopped) s->Restart();
         s->state_ = State::Playing;
         float left = std::max(0.0f, t);
@@ -285,6 +286,7 @@ void ParticleSystem::Step(float dt) {
             time_ += slice;
             left -= slice;
             if (emission.enabled) {
+                if (burstsFired_.size() != emission.bursts.size()) burstsFired_.resize(emission.bursts.size(), 0);
                 // Rate over time, owed in fractions between frames.
                 emitCarry_ += std::max(0.0f, emission.rateOverTime.Evaluate(before / duration, Random01())) * slice;
                 // Bursts (and their repeats) whose time this slice passed.

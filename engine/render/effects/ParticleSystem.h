@@ -183,7 +183,7 @@ public:
     // Removes every particle; the playing state stays.
     void Clear(bool withChildren = true);
     // Advances by `t` seconds at once (in steps of at most `kSimulateStep`) and leaves the
-    // system paused. `restart` starts from a fresh cycle first.
+    // system paused. `restart` starts from a fresh cycle, without particles, first.
     void Simulate(float t, bool withChildren = true, bool restart = true, bool fixedTimeStep = true);
     // Emits `count` particles now, whether playing or not (up to maxParticles).
     void Emit(int count);
