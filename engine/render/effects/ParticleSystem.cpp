@@ -3,6 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Mathf.h"
+#include "engine/core/Methods.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -29,6 +30,34 @@ struct FieldCodec<render::MinMaxCurve> {
         }
         if (!j.is_object()) {
             ctx.Error("expected a number or {\"mode\": ..., \"constantMin\": ..., \"constantMax\": ...}");
+            return false;
+        }
+        T out = v;
+        if (!FieldsFromJson(ReflectedOf(out), j, ctx)) return false;
+        v = std::move(out);
+        return true;
+    }
+};
+
+// A colour of a particle module may be authored as the colour alone: a constant.
+template <>
+struct FieldCodec<render::MinMaxGradient> {
+    using T = render::MinMaxGradient;
+    static std::string Name() { return "engine::render::MinMaxGradient"; }
+    static void Copy(T& dst, const T& src, CloneContext&) { dst = src; }
+    static nlohmann::json ToJson(const T& v, WriteContext& ctx) {
+        if (v.mode == render::ParticleSystemGradientMode::Color) return FieldCodec<Color>::ToJson(v.color, ctx);
+        return FieldsToJson(ReflectedOf(const_cast<T&>(v)), ctx);
+    }
+    static bool FromJson(T& v, const nlohmann::json& j, ReadContext& ctx) {
+        if (j.is_array() || (j.is_object() && j.contains("r"))) {
+            Color c = Color::white;
+            if (!FieldCodec<Color>::FromJson(c, j, ctx)) return false;
+            v = T(c);
+            return true;
+        }
+        if (!j.is_object()) {
+            ctx.Error("expected a colour or {\"mode\": ..., \"colorMin\": ..., \"colorMax\": ...}");
             return false;
         }
         T out = v;
@@ -148,6 +177,14 @@ void ParticleSystem::Reflect(FieldVisitor& v) {
     v("sizeOverLifetime", sizeOverLifetime);
     v("useAutoRandomSeed", useAutoRandomSeed);
     v("randomSeed", randomSeed);
+}
+
+void ParticleSystem::Methods(MethodList& m) {
+    Behaviour::Methods(m);
+    m("Play", &ParticleSystem::Play);
+    m("Pause", &ParticleSystem::Pause);
+    m("Clear", &ParticleSystem::Clear);
+    m("Emit", &ParticleSystem::Emit);
 }
 
 // ---- Family ----

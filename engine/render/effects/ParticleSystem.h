@@ -62,7 +62,8 @@ struct MinMaxCurve {
     void Reflect(FieldVisitor& v);
 };
 
-// A colour, a gradient over 0..1, or drawn between two colours or two gradients.
+// A colour, a gradient over 0..1, or drawn between two colours or two gradients. Authored
+// as a colour or as {"mode": "TwoColors", "colorMin": [r, g, b, a], "colorMax": [...]}.
 struct MinMaxGradient {
     ParticleSystemGradientMode mode = ParticleSystemGradientMode::Color;
     engine::Color color = engine::Color::white;
@@ -166,6 +167,8 @@ public:
     static constexpr Vector3 kGravity{0.0f, -9.81f, 0.0f};
 
     void Reflect(FieldVisitor& v) override;
+    // Play, Pause and Clear (with children: bool) and Emit (count) for designer events.
+    void Methods(MethodList& m) override;
 
     ParticleSystemMainModule main;
     ParticleSystemEmissionModule emission;

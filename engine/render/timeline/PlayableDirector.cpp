@@ -3,6 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Methods.h"
 #include "engine/core/Time.h"
 
 #include <cmath>
@@ -29,6 +30,15 @@ void PlayableDirector::Reflect(FieldVisitor& v) {
     v("initialTime", initialTime);
     v("bindings", bindings);
     v("references", references);
+}
+
+void PlayableDirector::Methods(MethodList& m) {
+    Behaviour::Methods(m);
+    m("Play", static_cast<void (PlayableDirector::*)()>(&PlayableDirector::Play));
+    m("Pause", &PlayableDirector::Pause);
+    m("Resume", &PlayableDirector::Resume);
+    m("Stop", &PlayableDirector::Stop);
+    m("Evaluate", &PlayableDirector::Evaluate);
 }
 
 // ---- Bindings and references ----

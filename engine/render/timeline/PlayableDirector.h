@@ -43,6 +43,8 @@ class PlayableDirector : public Behaviour, public PlayableGraph::Host {
 public:
     ~PlayableDirector() override;
     void Reflect(FieldVisitor& v) override;
+    // Play, Pause, Resume, Stop and Evaluate for designer events.
+    void Methods(MethodList& m) override;
 
     std::shared_ptr<TimelineAsset> playableAsset;
     bool playOnAwake = true;

@@ -1,6 +1,7 @@
 #include "engine/render/timeline/TimelineTypes.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "engine/render/animation/AnimationTypes.h"
 #include "engine/render/timeline/ActivationTrack.h"
 #include "engine/render/timeline/AnimationTrack.h"
 #include "engine/render/timeline/AudioTrack.h"
@@ -11,6 +12,7 @@
 namespace engine::render {
 
 void RegisterTimelineTypes() {
+    RegisterAnimationTypes(); // the clips of animation tracks
     RegisterComponent<PlayableDirector>();
     RegisterComponent<SignalReceiver>();
     RegisterComponent<SplineContainer>();
