@@ -10,6 +10,8 @@
 #include "engine/netfsm/NetfsmTypes.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/effects/EffectsTypes.h"
+#include "engine/render/timeline/TimelineTypes.h"
 #include "engine/ui/UITypes.h"
 #include "engine/voice/VoiceRegistration.h"
 #include "game/player/PlayerRegistration.h"
@@ -60,6 +62,8 @@ void RegisterGameTypes() {
         KestrumGames::UI::Common::RegisterViewsTypes();
         Ship::RegisterShipTypes();
         Player::RegisterPlayerTypes();
+        engine::render::RegisterTimelineTypes();
+        engine::render::RegisterEffectsTypes();
     });
 }
 
