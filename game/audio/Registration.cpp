@@ -7,6 +7,7 @@
 #include "game/audio/AudioMixerSnapshotSwitcher.h"
 #include "game/audio/CinematicAudioMixerBusController.h"
 #include "game/audio/GameMusicController.h"
+#include "game/audio/ParticleSfxPlayer.h"
 #include "game/audio/PlayerSpeakerController.h"
 #include "game/audio/PlayerStateVocalizationPlayer.h"
 #include "game/audio/PushToTalkController.h"
@@ -37,6 +38,7 @@ void RegisterGameAudioTypes() {
         engine::RegisterComponent<PlayerStateVocalizationPlayer>();
         engine::RegisterComponent<AmbienceSfxManager>();
         engine::RegisterComponent<ThrusterTaskSfxPlayer>();
+        engine::RegisterComponent<ParticleSfxPlayer>();
     });
 }
 

@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Time.h"
+#include "engine/render/effects/EffectsTypes.h"
 #include "framework/audio/AudioManager.h"
 #include "game/audio/AmbienceSfxManager.h"
 #include "game/audio/AudioMixerManager.h"
@@ -24,6 +25,7 @@ class AudioContentTest : public testkit::WorldFixture {
 protected:
     AudioContentTest() : previousRoot(ContentRoot()) {
         Orvane::Audio::RegisterGameAudioTypes();
+        render::RegisterEffectsTypes();
         audio::AudioSystem::Of(world);
         const char* dir = std::getenv("ORVANE_CONTENT_DIR");
         SetContentRoot(dir ? dir : "content");
@@ -44,7 +46,7 @@ TEST_F(AudioContentTest, TheEventsScenePlaysMusicAndTheEngineHum) {
     Frames(30, 1.0f / 30.0f);
     auto* manager = AudioManager::Instance();
     ASSERT_NE(manager, nullptr);
-    EXPECT_EQ(manager->voicePools.size(), 14u);
+    EXPECT_EQ(manager->voicePools.size(), 15u);
     EXPECT_EQ(manager->voicePools.at(1001).size(), 4u);
     EXPECT_NE(AudioManager::CurrentListener(), nullptr);
     EXPECT_TRUE(log.Contains(LogType::Log, "Now playing: Track"));
@@ -85,6 +87,12 @@ TEST_F(AudioContentTest, TheShipsLoopsTheThrustersAndTheApesCallsPlay) {
     EXPECT_GT(source(1007, 2)->pitch, 0.8f) << "rising with the throttle";
     EXPECT_TRUE(source(1015, 0)->isPlaying()) << "the cough";
     EXPECT_TRUE(log.Contains(LogType::Log, "Playing vocalization: Sick"));
+    bool crackled = false;
+    for (int f = 0; f < 120 && !crackled; ++f) {
+        Frame(1.0f / 60.0f);
+        for (auto& voice : manager->voicePools.at(1017)) crackled = crackled || voice->IsPlaying();
+    }
+    EXPECT_TRUE(crackled) << "the sparks crackle as they are emitted";
     for (const auto& e : log.Entries())
         if (e.type != LogType::Log && e.message.find("audio listeners in the scene") == std::string::npos)
             ADD_FAILURE() << e.message;
