@@ -32,16 +32,6 @@ void ScrollRectStickScroller::Start() {
     }
 }
 
-namespace {
-
-bool IsSelfOrBelow(const engine::Transform* t, const engine::Transform* self) {
-    for (; t; t = t->parent())
-        if (t == self) return true;
-    return false;
-}
-
-} // namespace
-
 void ScrollRectStickScroller::Update() {
     if (!InputManager::Instance() || Orvane::Input::InputGuards::IsUiDropdownOpen()) return;
     auto* maps = InputManager::Maps();
@@ -65,7 +55,7 @@ void ScrollRectStickScroller::Update() {
     scroll->inertia = true;
     auto* events = engine::ui::EventSystem::current();
     auto* selected = events ? events->currentSelectedGameObject() : nullptr;
-    if (!selected || !IsSelfOrBelow(selected->transform(), transform())) return;
+    if (!selected || !selected->transform()->IsChildOf(transform())) return;
     if (!AnimatedSelectableUtils::IsSelectedSelectableInViewportRect(scrollRectAutoScrollSafeRegion.Get(),
                                                                      scrollRectContent.Get()))
         AnimatedSelectableUtils::SelectTopLeftSelectableInViewportRect(scrollRectAutoScrollSafeRegion.Get(),
