@@ -9,6 +9,8 @@
 #include "engine/net/NetTypes.h"
 #include "engine/netfsm/NetfsmTypes.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/rig/CameraBrain.h"
+#include "engine/render/rig/RigTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/effects/EffectsTypes.h"
 #include "engine/render/timeline/TimelineTypes.h"
@@ -64,12 +66,14 @@ void RegisterGameTypes() {
         Player::RegisterPlayerTypes();
         engine::render::RegisterTimelineTypes();
         engine::render::RegisterEffectsTypes();
+        engine::render::RegisterRigTypes();
     });
 }
 
 void SetUpGameWorld(engine::World& world) {
     engine::input::InputSystem::Of(world);
     engine::PhysicsWorld::Get(world);
+    engine::render::CameraRigSystem::Get(world);
     engine::World::Scope scope(world);
     engine::localization::LocalizationManager::InitializeIfNeeded();
 }
