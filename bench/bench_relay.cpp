@@ -79,11 +79,12 @@ struct RelayThread {
     std::atomic<double> cpuAtEnd{0};
     std::atomic<bool> markTaken{false};
 
-    bool Start(std::string& error) {
+    bool Start(int sessions, std::string& error) {
         RelayHostOptions o;
         o.bindAddress = "127.0.0.1";
         o.region = "bench";
         o.logSessionEvents = false;
+        o.service.maxSessions = static_cast<size_t>(sessions);
         host = std::make_unique<UdpRelayHost>(o);
         if (!host->Start(error)) return false;
         thread = std::thread([this] {
@@ -211,7 +212,7 @@ void BM_RelaySessionsOfEight(benchmark::State& state) {
     for (auto _ : state) {
         RelayThread relay;
         std::string error;
-        if (!relay.Start(error)) {
+        if (!relay.Start(sessions, error)) {
             state.SkipWithError(error.c_str());
             break;
         }

@@ -21,6 +21,13 @@ enet_uint32 Millis(double seconds) { return static_cast<enet_uint32>(std::clamp(
 // other duties (time-outs, flushing).
 constexpr int kMaxEventsPerService = 8192;
 
+// Links the configured sessions can use, and a share more for links that have not joined
+// yet: ENet walks every slot on each service call, so unused slots cost CPU.
+size_t PeersFor(const relay::ServiceOptions& service) {
+    size_t players = service.maxSessions * static_cast<size_t>(std::max(1, service.maxPlayers));
+    return players + std::max<size_t>(16, players / 8);
+}
+
 std::string AddressText(const ENetAddress& a) {
     char ip[64] = {};
     if (enet_address_get_host_ip(&a, ip, sizeof ip) != 0) return "?";
@@ -44,6 +51,7 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
     std::unordered_map<relay::ClientId, Link> links;
     relay::ClientId nextClient = 1;
     RelayStats stats;
+    detail::DatagramLoss meter; // measures only
     double lastIdleCheck = 0;
 
     explicit Impl(RelayHostOptions o) : options(std::move(o)) {
@@ -66,9 +74,7 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
         events->Sent(client, message);
         stats.bytesSent += message.size();
         ++stats.messagesSent;
-        if (IsStateMessage(message)) {
-            for (const auto& part : SplitStateMessage(std::move(message))) detail::SendMessage(it->second.peer, part);
-        } else if (!detail::SendMessage(it->second.peer, message)) {
+        if (!detail::SendMessage(it->second.peer, message)) {
             Debug::LogWarning(Format("relay: a message of {0} bytes could not be sent to client {1}", message.size(), client));
         }
     }
@@ -188,13 +194,15 @@ bool UdpRelayHost::Start(std::string& error) {
         return false;
     }
     address.port = m.options.port;
-    size_t peers = std::clamp<size_t>(m.options.maxPeers, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    size_t peers = std::clamp<size_t>(std::min(m.options.maxPeers, PeersFor(m.options.service)), 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
     m.host = enet_host_create(&address, peers, 1, 0, 0);
     if (!m.host) {
         error = Format("cannot bind UDP {0}:{1} (in use, or not an address of this machine)", m.options.bindAddress, m.options.port);
         return false;
     }
     m.host->maximumPacketSize = wire::kMaxMessageBytes;
+    m.host->mtu = detail::kMtu;
+    detail::InstallLossHook(m.host);
     return true;
 }
 
@@ -207,16 +215,20 @@ const RelayHostOptions& UdpRelayHost::Options() const { return impl_->options; }
 void UdpRelayHost::Service(double waitSeconds) {
     auto& m = *impl_;
     if (!m.host) return;
+    detail::DatagramLoss::Scope scope(&m.meter);
     ENetEvent ev;
     auto wait = static_cast<enet_uint32>(std::clamp(waitSeconds, 0.0, 1.0) * 1000.0);
     int got = enet_host_service(m.host, &ev, wait);
     for (int n = 0; got > 0 && n < kMaxEventsPerService; ++n) {
         m.Handle(ev);
-        got = enet_host_service(m.host, &ev, 0);
+        // Events already read come first: a service call walks every link to send.
+        got = enet_host_check_events(m.host, &ev);
+        if (got == 0) got = enet_host_service(m.host, &ev, 0);
     }
     if (got > 0) m.Handle(ev);
     if (got < 0) Debug::LogWarning("relay: the socket reported an error");
     m.CheckIdle();
+    m.service->Flush();
     enet_host_flush(m.host);
 }
 
@@ -254,6 +266,13 @@ relay::SessionService& UdpRelayHost::Sessions() { return *impl_->service; }
 RelayStats UdpRelayHost::Stats() const {
     RelayStats s = impl_->stats;
     s.peersConnected = impl_->links.size();
+    if (const ENetHost* host = impl_->host) {
+        s.datagramsSent = host->totalSentPackets;
+        s.datagramsReceived = host->totalReceivedPackets;
+        s.datagramBytesSent = host->totalSentData;
+        s.datagramBytesReceived = host->totalReceivedData;
+    }
+    s.largestDatagramReceived = impl_->meter.largest;
     return s;
 }
 
