@@ -122,6 +122,10 @@ public:
     // A count, then the bytes (at most 65535).
     void Bytes(std::span<const std::uint8_t> bytes);
     size_t Size() const { return bytes_.size(); }
+    // Drops what was written after the first `size` bytes.
+    void Truncate(size_t size) {
+        if (size >= 1 && size < bytes_.size()) bytes_.resize(size);
+    }
     std::vector<std::uint8_t> Take() { return std::move(bytes_); }
 
 private:

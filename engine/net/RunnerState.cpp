@@ -222,13 +222,15 @@ void NetworkRunner::FlushState() {
             return prev;
         };
         if (!open) begin();
-        wire::Writer probe(wire::Msg::State);
-        encode(probe, previous);
-        if (carries && message.Size() + probe.Size() - 1 > wire::kStateBudget) {
+        size_t before = message.Size();
+        std::uint32_t next = encode(message, previous);
+        if (carries && message.Size() > wire::kStateBudget) {
+            message.Truncate(before);
             emit();
             begin();
+            next = encode(message, previous);
         }
-        previous = encode(message, previous);
+        previous = next;
         carries = true;
         ws.acks.Carried(id.Raw);
     }

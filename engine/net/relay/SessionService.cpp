@@ -646,15 +646,17 @@ struct SessionService::Impl {
             }
             if (e.runs.empty()) continue;
             if (!open) begin();
-            wire::Writer probe(wire::Msg::StateRelay);
-            std::uint32_t probePrevious = previous;
-            wire::PutStateEntry(probe, e, probePrevious, false);
-            if (carries && message.Size() + probe.Size() - 1 > wire::kStateBudget) {
+            size_t before = message.Size();
+            std::uint32_t previousBefore = previous;
+            wire::PutStateEntry(message, e, previous, false);
+            if (carries && message.Size() > wire::kStateBudget) {
+                message.Truncate(before);
+                previous = previousBefore;
                 emit();
                 if (sent >= kMaxStateMessagesPerFlush) break;
                 begin();
+                wire::PutStateEntry(message, e, previous, false);
             }
-            wire::PutStateEntry(message, e, previous, false);
             carries = true;
             c.acks.Carried(id);
         }

@@ -10,12 +10,18 @@
 #include "engine/net/udp/UdpTransport.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <unordered_map>
 
 namespace engine::net::udp {
 
 namespace {
 enet_uint32 Millis(double seconds) { return static_cast<enet_uint32>(std::clamp(seconds, 0.001, 3600.0) * 1000.0); }
+
+// A call that may wait first lets this much time pass since the last one ended, so that
+// what arrived meanwhile is handled in one pass: each pass walks every link slot.
+constexpr double kServiceInterval = 0.001;
 
 // Events handled per Service call at most, so a flood cannot keep the loop from its
 // other duties (time-outs, flushing).
@@ -53,6 +59,7 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
     RelayStats stats;
     detail::DatagramLoss meter; // measures only
     double lastIdleCheck = 0;
+    double lastServiceEnd = 0;
 
     explicit Impl(RelayHostOptions o) : options(std::move(o)) {
         options.service.regions = {RegionInfo{options.region, 0}};
@@ -216,20 +223,24 @@ void UdpRelayHost::Service(double waitSeconds) {
     auto& m = *impl_;
     if (!m.host) return;
     detail::DatagramLoss::Scope scope(&m.meter);
+    double rest = std::min(waitSeconds, kServiceInterval - (SteadySeconds() - m.lastServiceEnd));
+    if (rest > 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+        waitSeconds -= rest;
+    }
     ENetEvent ev;
     auto wait = static_cast<enet_uint32>(std::clamp(waitSeconds, 0.0, 1.0) * 1000.0);
     int got = enet_host_service(m.host, &ev, wait);
     for (int n = 0; got > 0 && n < kMaxEventsPerService; ++n) {
         m.Handle(ev);
-        // Events already read come first: a service call walks every link to send.
-        got = enet_host_check_events(m.host, &ev);
-        if (got == 0) got = enet_host_service(m.host, &ev, 0);
+        got = enet_host_service(m.host, &ev, 0);
     }
     if (got > 0) m.Handle(ev);
     if (got < 0) Debug::LogWarning("relay: the socket reported an error");
     m.CheckIdle();
     m.service->Flush();
     enet_host_flush(m.host);
+    m.lastServiceEnd = SteadySeconds();
 }
 
 void UdpRelayHost::Stop(ShutdownReason reason, double lingerSeconds) {

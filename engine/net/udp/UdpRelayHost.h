@@ -69,7 +69,10 @@ public:
     std::uint16_t Port() const;
     const RelayHostOptions& Options() const;
 
-    // Handles what has arrived, waiting up to `waitSeconds` for the first event.
+    // Handles what has arrived, waiting up to `waitSeconds` for the first event. A call that
+    // may wait lets a millisecond pass since the previous one first, so one pass handles
+    // what arrived meanwhile (each pass walks every link slot), then flushes the sessions'
+    // state.
     void Service(double waitSeconds);
     // Ends every session with `reason` (its players shut down with it), says goodbye to
     // every link, waits up to `lingerSeconds` for the goodbyes and closes the socket.
