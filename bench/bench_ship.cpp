@@ -7,6 +7,7 @@
 //
 // One session for 20 s by default; through the environment:
 //   ORVANE_BENCH_SHIP_SESSIONS, ORVANE_BENCH_SHIP_SECONDS, ORVANE_BENCH_SHIP_THREADS.
+#include "bench/RelayBench.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
@@ -44,21 +45,10 @@ constexpr int kShipParts = 200;
 constexpr double kFrame = 1.0 / 60.0;
 constexpr double kIpUdpHeader = 28;
 
-double EnvNumber(const char* name, double fallback) {
-    const char* v = std::getenv(name);
-    if (!v || !*v) return fallback;
-    double d = std::atof(v);
-    return d > 0 ? d : fallback;
-}
-
-double ThreadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-using Clock = std::chrono::steady_clock;
-double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+using relaybench::Clock;
+using relaybench::EnvNumber;
+using relaybench::Since;
+using relaybench::ThreadCpuSeconds;
 
 // A hatch, a valve, a light: one in twenty changes its condition on any tick.
 class ShipPart : public NetworkBehaviour {
@@ -86,46 +76,7 @@ public:
     }
 };
 
-struct RelayThread {
-    std::unique_ptr<UdpRelayHost> host;
-    std::thread thread;
-    std::atomic<bool> stop{false};
-    std::atomic<bool> measuring{false};
-    std::atomic<bool> markTaken{false};
-    double cpuAtMark = 0;
-    double cpuAtEnd = 0;
-    RelayStats atMark, atEnd;
-
-    bool Start(int sessions, std::string& error) {
-        RelayHostOptions o;
-        o.bindAddress = "127.0.0.1";
-        o.region = "bench";
-        o.logSessionEvents = false;
-        o.service.maxSessions = static_cast<size_t>(sessions);
-        host = std::make_unique<UdpRelayHost>(o);
-        if (!host->Start(error)) return false;
-        thread = std::thread([this] {
-            bool marked = false;
-            while (!stop) {
-                host->Service(0.002);
-                if (measuring && !marked) {
-                    cpuAtMark = ThreadCpuSeconds();
-                    atMark = host->Stats();
-                    marked = true;
-                    markTaken = true;
-                }
-            }
-            cpuAtEnd = ThreadCpuSeconds();
-            atEnd = host->Stats();
-            host->Stop(ShutdownReason::ServerShutdown, 0.5);
-        });
-        return true;
-    }
-    void Join() {
-        stop = true;
-        if (thread.joinable()) thread.join();
-    }
-};
+using relaybench::RelayThread;
 
 struct Totals {
     int joined = 0;
@@ -282,8 +233,7 @@ void BM_ShipThroughRelay(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::seconds(2)); // settle: every object spawned everywhere
 
         phase = 2;
-        relay.measuring = true;
-        while (!relay.markTaken) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        relay.Mark();
         auto measureStart = Clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         double window = Since(measureStart);

@@ -53,6 +53,8 @@ struct ObjectRecord;
 struct StateEntry;
 } // namespace wire
 
+class WirePrecision;
+
 class NetworkRunner : public Behaviour {
     ENGINE_COMPONENT(NetworkRunner)
 
@@ -282,6 +284,9 @@ private:
     // its shadow (the image last received) into its words for [begin, end).
     static void EncodeImage(const NetworkObject& object, std::vector<std::uint32_t>& image);
     static void DecodeImage(NetworkObject& object, size_t begin, size_t end);
+    // fn(precision, first word, words) for each property of the object that is quantised.
+    static void ForEachQuantised(const NetworkObject& object,
+                                 const std::function<void(const WirePrecision&, size_t, size_t)>& fn);
     void BeginSceneLoad();
     void PollSceneLoad();
     void RegisterSceneObjects();

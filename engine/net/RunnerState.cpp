@@ -17,18 +17,25 @@ namespace engine::net {
 
 // ---- images ----
 
-void NetworkRunner::EncodeImage(const NetworkObject& obj, std::vector<std::uint32_t>& image) {
-    image = obj.words_;
+void NetworkRunner::ForEachQuantised(const NetworkObject& obj,
+                                     const std::function<void(const WirePrecision&, size_t, size_t)>& fn) {
     for (const auto& ref : obj.behaviours_) {
         const NetworkBehaviour* b = ref.Get();
         if (!b || !b->laidOut_) continue;
         for (const auto* p : b->properties_) {
             const WirePrecision* precision = p->Precision();
             size_t at = static_cast<size_t>(b->wordOffset_ + p->offset_);
-            if (!precision || at + static_cast<size_t>(p->WordCount()) > image.size()) continue;
-            precision->Encode(obj.words_.data() + at, image.data() + at, p->WordCount());
+            size_t count = static_cast<size_t>(p->WordCount());
+            if (precision && at + count <= obj.words_.size()) fn(*precision, at, count);
         }
     }
+}
+
+void NetworkRunner::EncodeImage(const NetworkObject& obj, std::vector<std::uint32_t>& image) {
+    image = obj.words_;
+    ForEachQuantised(obj, [&](const WirePrecision& precision, size_t at, size_t count) {
+        precision.Encode(obj.words_.data() + at, image.data() + at, static_cast<int>(count));
+    });
 }
 
 void NetworkRunner::DecodeImage(NetworkObject& obj, size_t begin, size_t end) {
@@ -36,17 +43,10 @@ void NetworkRunner::DecodeImage(NetworkObject& obj, size_t begin, size_t end) {
     if (begin >= end) return;
     std::copy(obj.shadow_.begin() + static_cast<std::ptrdiff_t>(begin), obj.shadow_.begin() + static_cast<std::ptrdiff_t>(end),
               obj.words_.begin() + static_cast<std::ptrdiff_t>(begin));
-    for (const auto& ref : obj.behaviours_) {
-        const NetworkBehaviour* b = ref.Get();
-        if (!b || !b->laidOut_) continue;
-        for (const auto* p : b->properties_) {
-            const WirePrecision* precision = p->Precision();
-            size_t at = static_cast<size_t>(b->wordOffset_ + p->offset_);
-            size_t last = at + static_cast<size_t>(p->WordCount());
-            if (!precision || last <= begin || at >= end || last > obj.words_.size()) continue;
-            precision->Decode(obj.shadow_.data() + at, obj.words_.data() + at, p->WordCount());
-        }
-    }
+    ForEachQuantised(obj, [&](const WirePrecision& precision, size_t at, size_t count) {
+        if (at + count > begin && at < end && at + count <= obj.shadow_.size())
+            precision.Decode(obj.shadow_.data() + at, obj.words_.data() + at, static_cast<int>(count));
+    });
 }
 
 // ---- in ----

@@ -58,6 +58,16 @@ struct DatagramLoss {
 // frame never waits for a goodbye.
 void Linger(ENetHost* host, ENetPeer* peer, double seconds);
 
+// A host's datagram counters into transport statistics (TransportStats, RelayStats).
+template <class Stats>
+void CopyDatagramCounters(const ENetHost* host, Stats& stats) {
+    if (!host) return;
+    stats.datagramsSent = host->totalSentPackets;
+    stats.datagramsReceived = host->totalReceivedPackets;
+    stats.datagramBytesSent = host->totalSentData;
+    stats.datagramBytesReceived = host->totalReceivedData;
+}
+
 // Installs the loss hook on a host (it does nothing while no Scope is active).
 void InstallLossHook(ENetHost* host);
 

@@ -277,12 +277,7 @@ relay::SessionService& UdpRelayHost::Sessions() { return *impl_->service; }
 RelayStats UdpRelayHost::Stats() const {
     RelayStats s = impl_->stats;
     s.peersConnected = impl_->links.size();
-    if (const ENetHost* host = impl_->host) {
-        s.datagramsSent = host->totalSentPackets;
-        s.datagramsReceived = host->totalReceivedPackets;
-        s.datagramBytesSent = host->totalSentData;
-        s.datagramBytesReceived = host->totalReceivedData;
-    }
+    detail::CopyDatagramCounters(impl_->host, s);
     s.largestDatagramReceived = impl_->meter.largest;
     return s;
 }

@@ -186,12 +186,7 @@ void UdpConnection::Disconnect() {
 
 TransportStats UdpConnection::Stats() const {
     TransportStats s = impl_->stats;
-    if (const ENetHost* host = impl_->host) {
-        s.datagramsSent = host->totalSentPackets;
-        s.datagramsReceived = host->totalReceivedPackets;
-        s.datagramBytesSent = host->totalSentData;
-        s.datagramBytesReceived = host->totalReceivedData;
-    }
+    detail::CopyDatagramCounters(impl_->host, s);
     s.largestDatagramReceived = impl_->loss.largest;
     return s;
 }
