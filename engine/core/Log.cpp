@@ -17,7 +17,23 @@ struct LogState {
     bool console = true;
     std::ofstream file;
     std::string filePath;
+    size_t rotateBytes = 0;
+    int rotateKeep = 1;
+    size_t fileBytes = 0;
 };
+
+void Rotate(LogState& s) {
+    s.file.close();
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto name = [&](int k) { return fs::path(s.filePath + "." + std::to_string(k)); };
+    fs::remove(name(s.rotateKeep), ec);
+    for (int k = s.rotateKeep - 1; k >= 1; --k) fs::rename(name(k), name(k + 1), ec);
+    fs::rename(s.filePath, name(1), ec);
+    s.file.clear();
+    s.file.open(s.filePath, std::ios::out | std::ios::trunc);
+    s.fileBytes = 0;
+}
 
 LogState& State() {
     static LogState* state = new LogState(); // never destroyed: logging may happen during exit
@@ -51,6 +67,8 @@ void Debug::Write(LogEntry entry) {
         if (s.file.is_open()) {
             s.file << "[" << LogTypeName(entry.type) << "] " << entry.message << '\n';
             s.file.flush();
+            s.fileBytes += std::char_traits<char>::length(LogTypeName(entry.type)) + 3 + entry.message.size();
+            if (s.rotateBytes > 0 && s.fileBytes >= s.rotateBytes) Rotate(s);
         }
     }
     for (auto& sink : sinks) sink->Write(entry);
@@ -99,7 +117,17 @@ bool Debug::OpenLogFile(const std::string& path, LogFileMode mode) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     s.file.open(path, std::ios::out | (mode == LogFileMode::Truncate ? std::ios::trunc : std::ios::app));
     if (s.file.is_open()) s.filePath = path;
+    s.fileBytes = 0;
+    if (mode == LogFileMode::Append) s.fileBytes = static_cast<size_t>(std::filesystem::file_size(path, ec));
+    if (ec) s.fileBytes = 0;
     return s.file.is_open();
+}
+
+void Debug::SetLogFileRotation(size_t maxBytes, int keep) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.rotateBytes = maxBytes;
+    s.rotateKeep = keep < 1 ? 1 : keep;
 }
 
 std::string Debug::LogFilePath() {
