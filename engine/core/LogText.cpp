@@ -9,7 +9,7 @@ std::string EscapeForLog(std::string_view text, size_t maxBytes) {
     out.reserve(n + 8);
     for (size_t i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x7F && c != '\\' && c != '\'' && c != '"') {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
             out.push_back(static_cast<char>(c));
         } else {
             out += "\\x";

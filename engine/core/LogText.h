@@ -1,6 +1,6 @@
 #pragma once
 // Text a peer chose (session names, regions, player names) put into a log line. Printable ASCII
-// stays; a backslash, a quote, control bytes and every byte above 0x7F become \xNN, so no peer
+// stays; a backslash, control bytes and every byte above 0x7F become \xNN, so no peer
 // can forge a line, move the cursor or colour a terminal. Longer text is cut at `maxBytes` of
 // input and marked with "…".
 #include <cstddef>

@@ -63,7 +63,7 @@ TEST(LogText, PeerTextCannotForgeLinesOrColourTheTerminal) {
         {"eu-west", 64, "eu-west"},
         {"x\nSessionService: session ABCD created", 64, "x\\x0aSessionService: session ABCD created"},
         {"\x1b[31mred", 64, "\\x1b[31mred"},
-        {"a\\b'c\"", 64, "a\\x5cb\\x27c\\x22"},
+        {"a\\b'c", 64, "a\\x5cb'c"},
         {"caf\xc3\xa9", 64, "caf\\xc3\\xa9"},
         {std::string("a\0b", 3), 64, "a\\x00b"},
         {"abcdefgh", 4, "abcd\u2026"},
