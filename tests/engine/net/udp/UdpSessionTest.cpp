@@ -177,6 +177,23 @@ TEST(UdpSession, ARelayThatStopsAnsweringTimesItsPeersOut) {
     EXPECT_EQ(net.Runner(peer)->LastShutdownReason(), ShutdownReason::ConnectionTimeout);
 }
 
+TEST(UdpSession, ALostRelayIsNoticedAtTheConfiguredTimeOutNotAfterEnetsBackOff) {
+    UdpLoopback net;
+    net.AddRelay();
+    UdpLinkOptions link = UdpLoopback::Link();
+    link.timeout = 2.0;
+    int peer = net.AddPeer(nullptr, link);
+    ASSERT_TRUE(net.Start(peer).Ok);
+    net.SetServiced(0, false);
+    const double start = SteadySeconds();
+    ASSERT_TRUE(net.PumpUntil([&] { return net.Runner(peer)->IsShutdown(); }, 10));
+    const double took = SteadySeconds() - start;
+    EXPECT_EQ(net.Runner(peer)->LastShutdownReason(), ShutdownReason::ConnectionTimeout);
+    // Resends back off to 50, 100, … 1,600 ms, so left to itself the link would end at about 3.1 s.
+    EXPECT_GE(took, 1.9);
+    EXPECT_LT(took, 2.8);
+}
+
 TEST(UdpSession, ARelayThatShutsDownEndsItsSessionsWithServerShutdown) {
     UdpLoopback net;
     net.AddRelay();
