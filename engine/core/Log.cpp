@@ -2,11 +2,10 @@
 
 #include "engine/core/Exceptions.h"
 #include "engine/core/Object.h"
+#include "engine/core/RotatingFile.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 namespace engine {
 namespace {
@@ -15,25 +14,8 @@ struct LogState {
     std::recursive_mutex mutex;
     std::vector<std::shared_ptr<LogSink>> sinks;
     bool console = true;
-    std::ofstream file;
-    std::string filePath;
-    size_t rotateBytes = 0;
-    int rotateKeep = 1;
-    size_t fileBytes = 0;
+    RotatingFile file;
 };
-
-void Rotate(LogState& s) {
-    s.file.close();
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const auto name = [&](int k) { return fs::path(s.filePath + "." + std::to_string(k)); };
-    fs::remove(name(s.rotateKeep), ec);
-    for (int k = s.rotateKeep - 1; k >= 1; --k) fs::rename(name(k), name(k + 1), ec);
-    fs::rename(s.filePath, name(1), ec);
-    s.file.clear();
-    s.file.open(s.filePath, std::ios::out | std::ios::trunc);
-    s.fileBytes = 0;
-}
 
 LogState& State() {
     static LogState* state = new LogState(); // never destroyed: logging may happen during exit
@@ -64,12 +46,7 @@ void Debug::Write(LogEntry entry) {
         sinks = s.sinks;
         const char* prefix = entry.type == LogType::Log ? "" : LogTypeName(entry.type);
         if (s.console) std::fprintf(stderr, "%s%s%s\n", prefix, *prefix ? ": " : "", entry.message.c_str());
-        if (s.file.is_open()) {
-            s.file << "[" << LogTypeName(entry.type) << "] " << entry.message << '\n';
-            s.file.flush();
-            s.fileBytes += std::char_traits<char>::length(LogTypeName(entry.type)) + 3 + entry.message.size();
-            if (s.rotateBytes > 0 && s.fileBytes >= s.rotateBytes) Rotate(s);
-        }
+        if (s.file.IsOpen()) s.file.WriteLine(std::string("[") + LogTypeName(entry.type) + "] " + entry.message);
     }
     for (auto& sink : sinks) sink->Write(entry);
 }
@@ -109,31 +86,21 @@ bool Debug::OpenLogFile(const std::string& path) { return OpenLogFile(path, LogF
 bool Debug::OpenLogFile(const std::string& path, LogFileMode mode) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    if (s.file.is_open()) s.file.close();
-    s.file.clear();
-    s.filePath.clear();
+    s.file.Close();
     if (path.empty()) return true;
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    s.file.open(path, std::ios::out | (mode == LogFileMode::Truncate ? std::ios::trunc : std::ios::app));
-    if (s.file.is_open()) s.filePath = path;
-    s.fileBytes = 0;
-    if (mode == LogFileMode::Append) s.fileBytes = static_cast<size_t>(std::filesystem::file_size(path, ec));
-    if (ec) s.fileBytes = 0;
-    return s.file.is_open();
-}
-
-void Debug::SetLogFileRotation(size_t maxBytes, int keep) {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    s.rotateBytes = maxBytes;
-    s.rotateKeep = keep < 1 ? 1 : keep;
+    return s.file.Open(path, mode == LogFileMode::Truncate);
 }
 
 std::string Debug::LogFilePath() {
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    return s.filePath;
+    return s.file.Path();
+}
+
+void Debug::SetLogFileRotation(size_t maxBytes, int keep) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.file.SetRotation(maxBytes, keep);
 }
 
 struct LogCapture::Sink : LogSink {

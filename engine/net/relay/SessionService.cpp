@@ -607,6 +607,11 @@ struct SessionService::Impl {
         std::vector<std::uint32_t> payload = r.Words(kMaxRpcPayloadWords);
         r.End();
         Session& s = *c.session;
+        // A player address goes alone; roles may combine.
+        const bool toPlayer = (address & wire::kToPlayer) != 0;
+        const std::uint8_t roles = wire::kToStateAuthority | wire::kToInputAuthority | wire::kToProxies;
+        if ((address & ~(roles | wire::kToPlayer)) || (toPlayer && (address & roles)) || address == 0)
+            return Warn(Format("refused an RPC from {0} with the unknown address {1}", c.player.ToString(), static_cast<int>(address)));
         auto it = s.objects.find(id.Raw);
         if (it == s.objects.end()) return Warn(Format("refused an RPC for unknown object {0} from {1}", id.ToString(), c.player.ToString()));
         const wire::ObjectRecord& rec = it->second;

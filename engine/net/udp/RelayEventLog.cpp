@@ -14,7 +14,17 @@ std::string Quoted(const std::string& name) { return "'" + EscapeForLog(name) + 
 } // namespace
 
 void RelayEventLog::Line(const std::string& text) const {
-    if (enabled_) Debug::Log("relay: " + text);
+    if (!enabled_) return;
+    if (file_.IsOpen())
+        file_.WriteLine("relay: " + text);
+    else
+        Debug::Log("relay: " + text);
+}
+
+bool RelayEventLog::WriteTo(const std::string& path) {
+    if (!file_.Open(path, false)) return false;
+    file_.SetRotation(1u << 20, 2);
+    return true;
 }
 
 void RelayEventLog::LinkAccepted(relay::ClientId client, const std::string& address) {
