@@ -19,6 +19,7 @@
 #include "game/audio/AudioEventTrack.h"
 #include "game/audio/PlayerDisableControlTrack.h"
 #include "game/audio/SubtitleDisplay.h"
+#include "game/audio/SubtitleDisplaySetup.h"
 #include "game/audio/SubtitleTrack.h"
 #include "engine/render/timeline/TimelineAsset.h"
 
@@ -45,6 +46,7 @@ void RegisterGameAudioTypes() {
         engine::RegisterComponent<ThrusterTaskSfxPlayer>();
         engine::RegisterComponent<ParticleSfxPlayer>();
         engine::RegisterComponent<KestrumGames::Subtitles::SubtitleDisplay>();
+        engine::RegisterComponent<KestrumGames::Subtitles::SubtitleDisplaySetup>();
         engine::render::TimelineTrackTypes::Register<KestrumGames::Audio::AudioEventTrack>();
         engine::render::TimelineTrackTypes::Register<KestrumGames::Subtitles::SubtitleTrack>();
         engine::render::TimelineTrackTypes::Register<KestrumGames::PlayerControl::PlayerDisableControlTrack>();

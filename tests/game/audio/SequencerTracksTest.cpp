@@ -12,6 +12,8 @@
 #include "game/audio/PlayerDisableControlTrack.h"
 #include "game/audio/Registration.h"
 #include "game/audio/SubtitleDisplay.h"
+#include "game/audio/SubtitleDisplaySetup.h"
+#include "engine/ui/Canvas.h"
 #include "game/audio/SubtitleTrack.h"
 #include "game/input/InputManager.h"
 #include "game/input/InputProcessors.h"
@@ -286,6 +288,36 @@ TEST_F(SequencerTracksTest, TheTouchscreenMovesTheSidesInByTheMargins) {
     input->OnActualInputDeviceTypeChanged.Invoke(Orvane::Input::InputManager::InputDeviceType::Gamepad);
     EXPECT_EQ(rect->offsetMin(), Vector2(0, 7));
     EXPECT_EQ(rect->offsetMax(), Vector2(0, 9));
+}
+
+TEST_F(SequencerTracksTest, TheBuilderWiresADisplayUnderTheCanvasOrReportsThatThereIsNone) {
+    auto* setup = GameObject::Create("Setup")->AddComponent<KestrumGames::Subtitles::SubtitleDisplaySetup>();
+    EXPECT_EQ(setup->SetupSubtitleDisplay(), nullptr);
+    EXPECT_TRUE(log.Contains(LogType::Error, "No Canvas found. Please create a Canvas first or assign one to targetCanvas."));
+
+    auto* canvasRect = ui::RectTransform::Create("Canvas");
+    canvasRect->SetSizeDelta(Vector2(1000, 500));
+    canvasRect->gameObject()->AddComponent<ui::Canvas>();
+    setup->displayName = "Lines";
+    setup->fontSize = 30;
+    auto* display = setup->SetupSubtitleDisplay();
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->gameObject()->name(), "Lines");
+    ASSERT_NE(display->transform()->parent(), nullptr);
+    EXPECT_EQ(display->transform()->parent()->gameObject(), canvasRect->gameObject());
+    auto* rect = display->rectTransform.Get();
+    EXPECT_EQ(rect->offsetMin(), Vector2(50, 50));
+    EXPECT_EQ(rect->offsetMax(), Vector2(-50, -20));
+    auto* text = display->subtitleText.Get();
+    ASSERT_TRUE(text && display->backgroundCanvasGroup.Get());
+    EXPECT_EQ(text->fontSize(), 30.0f);
+    EXPECT_EQ(Alpha(display), 0.0f);
+
+    // The built display shows lines like an authored one.
+    display->SetSubtitle("Go", 10.0f, 0.0f, 5.0f, 8.0f);
+    Frames(20, 0.05f);
+    EXPECT_EQ(text->text(), "Go");
+    EXPECT_EQ(text->maxVisibleCharacters(), 2);
 }
 
 // ---- Subtitle track ----
