@@ -93,5 +93,21 @@ TEST_F(TimelineAssetTest, MalformedTimelinesNameTheFileAndThePlace) {
     EXPECT_NE(error.find("Missing.timeline.json"), std::string::npos) << error;
 }
 
+TEST_F(TimelineAssetTest, ClipsResolveExposedReferencesAgainstTheirDirector) {
+    auto t = LoadText("timelines/Seat.timeline.json", R"({"type": "timeline", "tracks": [
+      {"type": "test::FloatTrack", "name": "Values", "clips": [
+        {"duration": 1, "fields": {"value": 1, "target": {"exposedName": "Seat"}}},
+        {"start": 1, "duration": 1, "fields": {"value": 2, "target": {"exposedName": "Nowhere"}}}]}]})");
+    auto* d = MakeDirector(t);
+    d->SetReferenceValue("Seat", GameObject::Create("Chair"));
+    bool valid = false;
+    EXPECT_EQ(d->GetReferenceValue("Seat", valid)->name(), "Chair");
+    EXPECT_TRUE(valid);
+    d->SetTime(0.5);
+    d->SetTime(1.5);
+    EXPECT_EQ(Joined(), "v1@Chair:play:evaluate v1@Chair:pause:evaluate:graph-stopped v2:play:evaluate")
+        << "a name the director does not know resolves to none";
+}
+
 } // namespace
 } // namespace timeline_tests

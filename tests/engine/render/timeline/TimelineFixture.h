@@ -51,11 +51,16 @@ public:
 class FloatClip : public PlayableAsset {
 public:
     float value = 0.0f;
-    void Reflect(FieldVisitor& v) override { v("value", value); }
+    ExposedReference<GameObject> target; // named in the label when it resolves
+    void Reflect(FieldVisitor& v) override {
+        v("value", value);
+        v("target", target);
+    }
     ClipCaps clipCaps() const override { return ClipCaps::Blending; }
-    std::unique_ptr<PlayableBehaviour> CreatePlayable(PlayableGraph&, GameObject*) override {
+    std::unique_ptr<PlayableBehaviour> CreatePlayable(PlayableGraph& graph, GameObject*) override {
         auto b = std::make_unique<FloatBehaviour>();
         b->label = "v" + std::to_string(static_cast<int>(value));
+        if (auto* go = target.Resolve(graph.GetResolver())) b->label += "@" + go->name();
         return b;
     }
 };
