@@ -101,7 +101,7 @@ std::unique_ptr<PlayableBehaviour> AnimationPlayableAsset::CreatePlayable(Playab
     return std::make_unique<AnimationClipBehaviour>(clip);
 }
 
-std::unique_ptr<PlayableBehaviour> AnimationTrack::CreateTrackMixer(PlayableGraph&, GameObject*, int) {
+std::unique_ptr<PlayableBehaviour> AnimationTrack::CreateTrackMixer(PlayableGraph&, GameObject*, int) const {
     return std::make_unique<AnimationMixer>();
 }
 

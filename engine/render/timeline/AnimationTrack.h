@@ -22,7 +22,7 @@ class AnimationTrack : public TrackAsset {
     ENGINE_TIMELINE_TRACK(AnimationTrack)
 public:
     std::unique_ptr<PlayableAsset> CreateClipAsset() const override { return std::make_unique<AnimationPlayableAsset>(); }
-    std::unique_ptr<PlayableBehaviour> CreateTrackMixer(PlayableGraph&, GameObject*, int) override;
+    std::unique_ptr<PlayableBehaviour> CreateTrackMixer(PlayableGraph&, GameObject*, int) const override;
 };
 
 } // namespace engine::render

@@ -256,6 +256,26 @@ TEST_F(ParticleSystemTest, SimulationSpaceGravityAndOverLifetime) {
     EXPECT_NEAR(p.color.a, born.startColor.a * 0.5f, 1e-5f);
 }
 
+TEST_F(ParticleSystemTest, StartDelayHoldsTheFirstCycleBackAndCopiesReadTheLiveParticles) {
+    auto* ps = Make();
+    ps->main.startDelay = 0.25f;
+    ps->Play();
+    Frames(2, kFrame);
+    EXPECT_EQ(ps->particleCount(), 0);
+    EXPECT_TRUE(ps->isEmitting());
+    EXPECT_FLOAT_EQ(ps->time(), 0.0f);
+    Frame(kFrame);
+    EXPECT_EQ(ps->particleCount(), 1);
+    EXPECT_FLOAT_EQ(ps->time(), kFrame);
+
+    std::vector<Particle> buffer(1);
+    Frame(kFrame);
+    EXPECT_EQ(ps->GetParticles(buffer), 1) << "as many as the buffer holds";
+    EXPECT_EQ(buffer[0].position, ps->particles()[0].position);
+    buffer.resize(10);
+    EXPECT_EQ(ps->GetParticles(buffer), 2);
+}
+
 TEST_F(ParticleSystemTest, RateOverDistanceEmitsAsTheSystemMoves) {
     auto* ps = Make();
     ps->emission.rateOverTime = 0.0f;

@@ -87,7 +87,7 @@ class FloatTrack : public TrackAsset {
     ENGINE_TIMELINE_TRACK(FloatTrack)
 public:
     std::unique_ptr<PlayableAsset> CreateClipAsset() const override { return std::make_unique<FloatClip>(); }
-    std::unique_ptr<PlayableBehaviour> CreateTrackMixer(PlayableGraph&, GameObject*, int) override {
+    std::unique_ptr<PlayableBehaviour> CreateTrackMixer(PlayableGraph&, GameObject*, int) const override {
         return std::make_unique<FloatMixer>(*this);
     }
 };
