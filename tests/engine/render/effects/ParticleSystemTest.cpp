@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -96,6 +97,12 @@ TEST_F(ParticleSystemTest, BurstsFireTheirCyclesAtTheirIntervalsEachLoop) {
     // Capped at maxParticles.
     ps->main.maxParticles = 22;
     Frames(10, kFrame);
+    EXPECT_EQ(ps->particleCount(), 22);
+    // Absurd amounts cost no more than the room left.
+    ps->emission.rateOverTime = 1e30f;
+    ps->emission.bursts[0].count = std::numeric_limits<float>::quiet_NaN();
+    ps->Clear();
+    Frame(kFrame);
     EXPECT_EQ(ps->particleCount(), 22);
 }
 
