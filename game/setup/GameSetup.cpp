@@ -10,6 +10,8 @@
 #include "engine/netfsm/NetfsmTypes.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/effects/EffectsTypes.h"
+#include "engine/render/rig/CameraBrain.h"
+#include "engine/render/rig/RigTypes.h"
 #include "engine/render/timeline/TimelineTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UITypes.h"
@@ -64,12 +66,14 @@ void RegisterGameTypes() {
         engine::render::RegisterEffectsTypes();
         Ship::RegisterShipTypes();
         Player::RegisterPlayerTypes();
+        engine::render::RegisterRigTypes();
     });
 }
 
 void SetUpGameWorld(engine::World& world) {
     engine::input::InputSystem::Of(world);
     engine::PhysicsWorld::Get(world);
+    engine::render::CameraRigSystem::Get(world);
     engine::World::Scope scope(world);
     engine::localization::LocalizationManager::InitializeIfNeeded();
 }
