@@ -9,11 +9,11 @@
 #include "engine/net/NetTypes.h"
 #include "engine/netfsm/NetfsmTypes.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/render/effects/EffectsTypes.h"
 #include "engine/render/rig/CameraBrain.h"
 #include "engine/render/rig/RigTypes.h"
-#include "engine/render/timeline/TimelineTypes.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/effects/EffectsTypes.h"
+#include "engine/render/timeline/TimelineTypes.h"
 #include "engine/ui/UITypes.h"
 #include "engine/voice/VoiceRegistration.h"
 #include "game/player/PlayerRegistration.h"
@@ -62,10 +62,10 @@ void RegisterGameTypes() {
         Vellora::RegisterVelloraTypes();
         Audio::RegisterGameAudioTypes();
         KestrumGames::UI::Common::RegisterViewsTypes();
-        engine::render::RegisterTimelineTypes();
-        engine::render::RegisterEffectsTypes();
         Ship::RegisterShipTypes();
         Player::RegisterPlayerTypes();
+        engine::render::RegisterTimelineTypes();
+        engine::render::RegisterEffectsTypes();
         engine::render::RegisterRigTypes();
     });
 }
