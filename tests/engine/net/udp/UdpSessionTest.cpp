@@ -4,6 +4,12 @@
 #include "tests/engine/net/udp/UdpLoopback.h"
 
 #include "engine/net/Protocol.h"
+#include "engine/net/udp/EnetSupport.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 using namespace udptest;
 
@@ -141,6 +147,95 @@ TEST(UdpSession, TheRelayRefusesForeignWritesAndMalformedPacketsAndKeepsServing)
     EXPECT_EQ(net.Runner(guest)->ActivePlayers().size(), 3u);
 }
 
+TEST(UdpSession, AnRpcFloodFromOnePlayerLeavesTheOthersLogsAFewLinesAndTheSessionPlaying) {
+    UdpLoopback net;
+    net.AddRelay();
+    int host = net.AddPeer();
+    int guest = net.AddPeer();
+    ASSERT_TRUE(net.Start(host).Ok);
+    ASSERT_TRUE(net.Start(guest).Ok);
+    NetworkObject* obj = net.Spawn(host);
+    NetworkId id = obj->Id();
+    RawClient raw(net.Endpoint());
+    net.Also([&] { raw.Drain(); });
+    raw.Join("ROOM");
+    ASSERT_TRUE(net.PumpUntil([&] { return net.Runner(host)->ActivePlayers().size() == 3; }));
+
+    wire::Writer rpc(wire::Msg::Rpc);
+    rpc.Id(id);
+    rpc.U16(900); // no such behaviour
+    rpc.U16(900);
+    rpc.U8(wire::kToProxies | wire::kToStateAuthority);
+    rpc.Player(PlayerRef::None());
+    rpc.I32(0);
+    rpc.Words({});
+    const auto bytes = rpc.Take();
+    for (int i = 0; i < 3000; ++i) raw.Send(bytes);
+    int value = 0;
+    for (int round = 1; round <= 5; ++round) {
+        net.In(host, [&] { obj->GetComponent<Beacon>()->Value = round; });
+        ASSERT_TRUE(net.PumpUntil([&] {
+            auto* b = net.Find<Beacon>(guest, id);
+            return b && (value = b->Value) == round;
+        }));
+    }
+    EXPECT_EQ(value, 5);
+    EXPECT_TRUE(net.log.Contains(LogType::Warning, "refused an RPC from"));
+    // Every peer's own budget: a few lines a second and one count of the rest.
+    EXPECT_LE(net.log.Count(LogType::Warning), 30u);
+}
+
+TEST(UdpSession, OneAddressCannotTakeEverySlotWithLinksOrHalfOpenConnects) {
+    UdpLoopback net;
+    RelayHostOptions options = LoopbackRelay();
+    options.service.maxSessions = 2; // 32 link slots
+    options.addresses.maxLinksPerAddress = 8;
+    options.addresses.maxHalfOpenPerAddress = 4;
+    options.addresses.handshakeTimeout = 1;
+    net.AddRelay(options);
+    // The abuser speaks from 127.0.0.2; the players from 127.0.0.1.
+    auto enet = engine::net::udp::detail::AcquireEnet();
+    ENetAddress from{};
+    enet_address_set_host_ip(&from, "127.0.0.2");
+    ENetAddress relay{};
+    enet_address_set_host_ip(&relay, "127.0.0.1");
+    relay.port = net.RelayHost().Port();
+    std::vector<ENetHost*> finishing, silent;
+    for (int i = 0; i < 40; ++i) {
+        ENetHost* h = enet_host_create(&from, 1, 1, 0, 0);
+        ASSERT_NE(h, nullptr);
+        enet_host_connect(h, &relay, 1, wire::kProtocolVersion);
+        enet_host_flush(h);
+        (i % 2 ? silent : finishing).push_back(h);
+    }
+    bool abusing = true;
+    net.Also([&] {
+        ENetEvent ev;
+        if (abusing)
+            for (ENetHost* h : finishing)
+            while (enet_host_service(h, &ev, 0) > 0) {
+            }
+    });
+    net.PumpFor(0.5);
+
+    int host = net.AddPeer();
+    int guest = net.AddPeer();
+    ASSERT_TRUE(net.Start(host).Ok);
+    ASSERT_TRUE(net.Start(guest).Ok);
+    NetworkObject* obj = net.Spawn(host);
+    net.In(host, [&] { obj->GetComponent<Beacon>()->Value = 4; });
+    ASSERT_TRUE(net.PumpUntil([&] {
+        auto* b = net.Find<Beacon>(guest, obj->Id());
+        return b && b->Value == 4;
+    }));
+    const RelayStats stats = net.RelayHost().Stats();
+    EXPECT_LE(stats.peersConnected, 8u + 2u);
+    EXPECT_GT(stats.linksRefused + stats.connectsRefused + stats.handshakesTimedOut, 0u);
+    abusing = false;
+    for (ENetHost* h : finishing) enet_host_destroy(h);
+    for (ENetHost* h : silent) enet_host_destroy(h);
+}
+
 TEST(UdpSession, ASilentPeerTimesOutAndItsObjectsAreHandled) {
     UdpLoopback net;
     net.AddRelay();
@@ -174,6 +269,44 @@ TEST(UdpSession, ARelayThatStopsAnsweringTimesItsPeersOut) {
     net.SetServiced(0, false);
     ASSERT_TRUE(net.PumpUntil([&] { return net.Runner(peer)->IsShutdown(); }, 10));
     EXPECT_EQ(net.Runner(peer)->LastShutdownReason(), ShutdownReason::ConnectionTimeout);
+}
+
+TEST(UdpSession, ALostRelayIsNoticedAtTheConfiguredTimeOutNotAfterEnetsBackOff) {
+    UdpLoopback net;
+    net.AddRelay();
+    UdpLinkOptions link = UdpLoopback::Link();
+    link.timeout = 2.0;
+    int peer = net.AddPeer(nullptr, link);
+    ASSERT_TRUE(net.Start(peer).Ok);
+    net.SetServiced(0, false);
+    const double start = SteadySeconds();
+    ASSERT_TRUE(net.PumpUntil([&] { return net.Runner(peer)->IsShutdown(); }, 10));
+    const double took = SteadySeconds() - start;
+    EXPECT_EQ(net.Runner(peer)->LastShutdownReason(), ShutdownReason::ConnectionTimeout);
+    // Resends back off to 50, 100, … 1,600 ms, so left to itself the link would end at about 3.1 s.
+    EXPECT_GE(took, 1.9);
+    EXPECT_LT(took, 2.8);
+}
+
+TEST(UdpSession, TheRelayInsideAGameWritesItsEventsToAFileOfTheirOwnWithAddressesInPart) {
+    const auto dir = std::filesystem::temp_directory_path() / ("orvane-relaylog-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    RelayHostOptions options = LoopbackRelay();
+    options.eventLogPath = (dir / "Relay.log").string();
+    options.partialAddresses = true;
+    {
+        UdpLoopback net;
+        net.AddRelay(options);
+        int host = net.AddPeer();
+        ASSERT_TRUE(net.Start(host).Ok);
+        EXPECT_FALSE(net.log.Contains(LogType::Log, "relay: "));
+    }
+    std::ifstream file(dir / "Relay.log");
+    std::string text((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_NE(text.find("relay: session 'ROOM' created"), std::string::npos) << text;
+    EXPECT_NE(text.find("connected from 127.0.0.x"), std::string::npos) << text;
+    EXPECT_EQ(text.find("127.0.0.1"), std::string::npos) << text;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(UdpSession, ARelayThatShutsDownEndsItsSessionsWithServerShutdown) {
