@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace KestrumGames::PlayerControl {
 
@@ -42,8 +43,10 @@ void PlayerDisableControlMixerBehaviour::SetControlsEnabled(bool enabled) {
         else
             maps->Player.Disable();
         hasDisabledControls = !enabled;
+        failureLogged = false;
         engine::Debug::Log(enabled ? "Player controls enabled by the sequence" : "Player controls disabled by the sequence");
     } catch (const std::exception& e) {
+        if (std::exchange(failureLogged, true)) return;
         engine::Debug::LogError(std::string(enabled ? "Failed to enable player controls: " : "Failed to disable player controls: ") +
                                 e.what());
     }

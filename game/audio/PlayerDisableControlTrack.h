@@ -27,6 +27,8 @@ public:
 class PlayerDisableControlMixerBehaviour : public engine::render::PlayableBehaviour {
 public:
     bool hasDisabledControls = false;
+    // A failure is logged once until a switch succeeds again, not every frame a clip is on.
+    bool failureLogged = false;
     void ProcessFrame(engine::render::Playable& playable, const engine::render::FrameData& frame,
                       engine::Object* playerData) override;
     void OnPlayableDestroy(engine::render::Playable& playable) override;

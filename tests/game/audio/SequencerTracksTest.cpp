@@ -462,8 +462,9 @@ TEST_F(SequencerTracksTest, WithoutTheInputActionsTheLockLogsAndNeverThrows) {
     timeline->CreateTrack<PlayerDisableControlTrack>("Lock")->CreateClip(0.0, 1.0);
     auto* d = Director(timeline);
     d->Play();
-    Frame(0.1f);
+    for (int i = 0; i < 5; ++i) Frame(0.1f);
     EXPECT_TRUE(log.Contains(LogType::Error, "Failed to disable player controls: "));
+    EXPECT_EQ(log.Count(LogType::Error), 1u) << "once, not every frame the clip is on";
 }
 
 // ---- Authored form ----
