@@ -147,7 +147,9 @@ void WorldPass::CollectSprites(const Camera& camera, Vector3 eye) {
             state.model = model;
             state.texture = device_.TextureFor(textureRef);
             state.fog = true;
+            glDisable(GL_CULL_FACE); // seen from behind too
             device_.Draw(built_[index], state);
+            glEnable(GL_CULL_FACE);
         };
         blended_.push_back(std::move(item));
     }
@@ -186,7 +188,9 @@ void WorldPass::CollectLines(const Camera& camera, Vector3 eye) {
                 state.texture = device_.TextureFor(material->mainTexture());
             }
             state.fog = true;
+            glDisable(GL_CULL_FACE);
             device_.Draw(built_[index], state);
+            glEnable(GL_CULL_FACE);
         };
         blended_.push_back(std::move(item));
     }
@@ -228,8 +232,11 @@ void WorldPass::Draw(const Camera& camera, Rect viewport, const FrameLighting& l
 
     const Matrix4x4 viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
     device_.BeginPass(viewProjection, eye, lighting);
-    // The camera's z flip turns triangle winding round; meshes are drawn from both sides.
-    glDisable(GL_CULL_FACE);
+    // Front faces wind clockwise on screen (the engine's left-handed convention); the
+    // camera's z flip leaves screen winding as it is.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
@@ -250,6 +257,7 @@ void WorldPass::Draw(const Camera& camera, Rect viewport, const FrameLighting& l
         return a.distance > b.distance;
     });
     for (auto& item : blended_) item.draw();
+    glDisable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     renderersDrawn += int(opaque_.size() + blended_.size());
