@@ -75,8 +75,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
         error = "no display could be reached (SDL fell back to its " + name + " driver)";
         return nullptr;
     }
-    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (options.resizable ? SDL_WINDOW_RESIZABLE : 0) |
-                   (options.hidden ? SDL_WINDOW_HIDDEN : 0);
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
     if (options.openGL) {
         flags |= SDL_WINDOW_OPENGL;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

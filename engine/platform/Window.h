@@ -35,8 +35,6 @@ struct WindowOptions {
     // An OpenGL 3.3 core context instead of SDL's own 2D renderer: the drawing module
     // draws each frame and SwapBuffers shows it.
     bool openGL = false;
-    // Starts hidden (the screenshot tests draw without a window on screen).
-    bool hidden = false;
 };
 
 class Window {
@@ -55,7 +53,6 @@ public:
     // Tells the sink of the devices already known; null drops input.
     void SetInputSink(IInputSink* sink);
     SdlEventTranslator& translator();
-    // For the drawing code that will replace Present.
     SDL_Window* sdlWindow() const { return window_; }
 
     // Handles every pending event, stamped with `time` (real seconds since start-up).

@@ -88,9 +88,9 @@ protected:
         Frames(3);
         auto frame = renderer->lastFrame();
         EXPECT_TRUE(frame);
-        if (frame) {
-            EXPECT_EQ(frame->width, kWidth);
-            EXPECT_EQ(frame->height, kHeight);
+        if (frame && (frame->width != kWidth || frame->height != kHeight)) {
+            ADD_FAILURE() << "drew " << frame->width << " x " << frame->height;
+            return nullptr;
         }
         return frame;
     }
@@ -240,6 +240,27 @@ TEST_F(ScreenshotTest, OverlayCanvasDrawsImagesFillsMasksGroupsAndText) {
     EXPECT_GT(white, 20) << "the white letters";
     EXPECT_GT(green, 20) << "the letters in the colour tag's green";
     ExpectMatchesReference(*frame, "overlay");
+}
+
+TEST_F(ScreenshotTest, FollowsAResolutionRequestAndTheCanvasCoversTheNewSize) {
+    auto* canvasRect = ui::RectTransform::Create("Canvas");
+    canvasRect->gameObject()->AddComponent<ui::Canvas>();
+    auto* cover = ui::RectTransform::Create("Cover", canvasRect);
+    cover->SetAnchorMin(Vector2(0, 0));
+    cover->SetAnchorMax(Vector2(1, 1));
+    cover->SetSizeDelta(Vector2(-20, -20)); // 10 pixels in from every edge
+    cover->gameObject()->AddComponent<ui::Image>()->SetColor(Color(1, 0, 1, 1));
+    ASSERT_TRUE(Draw());
+
+    Screen::SetResolution(240, 100, FullScreenMode::Windowed);
+    Frames(3);
+    auto frame = renderer->lastFrame();
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->width, 240);
+    ASSERT_EQ(frame->height, 100);
+    EXPECT_EQ(Screen::width(), 240);
+    ExpectPixel(*frame, 228, 88, Color32(255, 0, 255, 255), 2, "inside the cover near the new top right");
+    ExpectPixel(*frame, 234, 95, Color32(0, 0, 0, 255), 2, "the margin at the new top right");
 }
 
 } // namespace
