@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -240,6 +241,48 @@ TEST_F(ScreenshotTest, OverlayCanvasDrawsImagesFillsMasksGroupsAndText) {
     EXPECT_GT(white, 20) << "the white letters";
     EXPECT_GT(green, 20) << "the letters in the colour tag's green";
     ExpectMatchesReference(*frame, "overlay");
+}
+
+TEST_F(ScreenshotTest, SpritesAndCameraAndWorldCanvasesDrawWhereTheCameraSeesThem) {
+    auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
+    cam->transform()->SetPosition(Vector3(0, 0, -5));
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    cam->backgroundColor = Color(0, 0, 0, 1);
+
+    auto texture = std::make_shared<Texture2D>(4, 4);
+    texture->SetPixels32(std::vector<Color32>(16, Color32(0, 255, 255, 255)));
+    texture->Apply();
+    auto* sprite = GameObject::Create("Sprite")->AddComponent<SpriteRenderer>();
+    sprite->sprite = Sprite::Create(texture, Rect(0, 0, 4, 4), Vector2(0.5f, 0.5f), 4); // one unit across
+    sprite->transform()->SetPosition(Vector3(-2, 0, 0));
+
+    // A world canvas one unit across, its own graphic on it.
+    auto* worldRect = ui::RectTransform::Create("WorldCanvas");
+    worldRect->gameObject()->AddComponent<ui::Canvas>()->SetRenderMode(ui::RenderMode::WorldSpace);
+    worldRect->SetSizeDelta(Vector2(100, 100));
+    worldRect->transform()->SetPosition(Vector3(2, 0, 0));
+    worldRect->transform()->SetLocalScale(Vector3(0.01f, 0.01f, 0.01f));
+    worldRect->gameObject()->AddComponent<ui::Image>()->SetColor(Color(1, 1, 0, 1));
+
+    // A camera canvas: canvas units are the camera's pixels, in front of the world.
+    auto* cameraRect = ui::RectTransform::Create("CameraCanvas");
+    auto* cameraCanvas = cameraRect->gameObject()->AddComponent<ui::Canvas>();
+    cameraCanvas->SetRenderMode(ui::RenderMode::ScreenSpaceCamera);
+    cameraCanvas->SetWorldCamera(cam);
+    cameraCanvas->SetPlaneDistance(2);
+    auto* badge = ui::RectTransform::Create("Badge", cameraRect);
+    badge->SetSizeDelta(Vector2(16, 16));
+    badge->SetAnchoredPosition(Vector2(0, 40));
+    badge->gameObject()->AddComponent<ui::Image>()->SetColor(Color(1, 0, 1, 1));
+
+    auto frame = Draw();
+    ASSERT_TRUE(frame);
+    const Vector3 spriteAt = cam->WorldToScreenPoint(Vector3(-2, 0, 0));
+    const Vector3 worldCanvasAt = cam->WorldToScreenPoint(Vector3(2, 0, 0));
+    ExpectPixel(*frame, int(spriteAt.x), int(spriteAt.y), Color32(0, 255, 255, 255), 2, "the sprite");
+    ExpectPixel(*frame, int(worldCanvasAt.x), int(worldCanvasAt.y), Color32(255, 255, 0, 255), 2, "the world canvas");
+    ExpectPixel(*frame, kWidth / 2, kHeight / 2 + 40, Color32(255, 0, 255, 255), 2, "the camera canvas's image");
+    ExpectPixel(*frame, kWidth / 2, kHeight / 2, Color32(0, 0, 0, 255), 2, "the background between them");
 }
 
 TEST_F(ScreenshotTest, FollowsAResolutionRequestAndTheCanvasCoversTheNewSize) {
