@@ -64,6 +64,10 @@ public:
     void OnConnect(ClientId client);
     void OnMessage(ClientId client, std::span<const std::uint8_t> message);
     void OnDisconnect(ClientId client);
+    // Sends each session whose tick moved on since its last flush the state its players
+    // lack; a transport calls it after handing over what arrived. Sessions with nothing to
+    // send cost nothing.
+    void Flush();
 
     // ---- administration (tests, the relay program) ----
     void SetRegions(std::vector<RegionInfo> regions);

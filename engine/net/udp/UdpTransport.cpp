@@ -127,7 +127,8 @@ std::shared_ptr<UdpConnection> UdpConnection::Open(const UdpEndpoint& relay, con
         return nullptr;
     }
     impl->host->maximumPacketSize = wire::kMaxMessageBytes;
-    if (options.lossRate > 0) detail::InstallLossHook(impl->host);
+    impl->host->mtu = detail::kMtu;
+    detail::InstallLossHook(impl->host);
     impl->peer = enet_host_connect(impl->host, &address, 1, wire::kProtocolVersion);
     if (!impl->peer) {
         Debug::LogWarning("UdpConnection: no link to " + relay.ToString() + " could be started");
@@ -145,17 +146,15 @@ void UdpConnection::Send(std::vector<std::uint8_t> message) {
     if (m.state == Impl::State::Closed || message.empty()) return;
     m.stats.bytesSent += message.size();
     ++m.stats.messagesSent;
-    bool state = IsStateMessage(message);
     if (IsUnreliableMessage(message) && m.options.lossRate > 0 &&
         std::uniform_real_distribution<double>(0.0, 1.0)(m.sendLoss) < m.options.lossRate)
         return;
-    auto parts = state ? SplitStateMessage(std::move(message)) : std::vector<std::vector<std::uint8_t>>{std::move(message)};
     if (m.state == Impl::State::Connecting) {
-        for (auto& part : parts) m.outbox.push_back(std::move(part));
+        m.outbox.push_back(std::move(message));
         m.Service();
         return;
     }
-    for (const auto& part : parts) m.SendNow(part);
+    m.SendNow(message);
     detail::DatagramLoss::Scope scope(&m.loss);
     enet_host_flush(m.host);
 }
@@ -185,7 +184,12 @@ void UdpConnection::Disconnect() {
     m.inbox.clear();
 }
 
-TransportStats UdpConnection::Stats() const { return impl_->stats; }
+TransportStats UdpConnection::Stats() const {
+    TransportStats s = impl_->stats;
+    detail::CopyDatagramCounters(impl_->host, s);
+    s.largestDatagramReceived = impl_->loss.largest;
+    return s;
+}
 
 bool UdpConnection::IsEstablished() const { return impl_->state == Impl::State::Connected; }
 std::optional<double> UdpConnection::EstablishedAt() const { return impl_->establishedAt; }

@@ -46,11 +46,8 @@ private:
 };
 
 std::vector<std::uint8_t> StateWrite(NetworkId id, std::uint32_t value) {
-    wire::Writer w(wire::Msg::State);
-    w.I32(1);
-    w.U16(1);
-    wire::Put(w, wire::StateEntry{id, 0, {wire::StateRun{0, {value}}}});
-    return w.Take();
+    static std::uint32_t seq = 0;
+    return wire::EncodeState(wire::Msg::State, {++seq, 0, 0}, {wire::StateEntry{id, 0, {wire::StateRun{0, {value}}}}});
 }
 
 } // namespace
@@ -119,8 +116,10 @@ TEST(UdpSession, TheRelayRefusesForeignWritesAndMalformedPacketsAndKeepsServing)
     wire::Writer truncatedJoin(wire::Msg::Join);
     truncatedJoin.U16(wire::kProtocolVersion);
     wire::Writer hugeCount(wire::Msg::State);
-    hugeCount.I32(1);
-    hugeCount.U16(0xFFFF);
+    wire::Put(hugeCount, wire::StateHeader{1000, 0, 0});
+    hugeCount.VarU(2);      // an object id
+    hugeCount.VarU(0);      // for everyone
+    hugeCount.VarU(0xFFFF); // runs beyond the packet
     const std::vector<Bad> bad = {
         {"a state write without authority", StateWrite(id, 99), "who has no state authority over it"},
         {"an unknown kind", {0xEE, 1, 2, 3}, "unknown kind 238"},
