@@ -3,6 +3,8 @@
 #include "engine/core/AsciiCase.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogLimiter.h"
+#include "engine/core/LogText.h"
 #include "engine/core/TypeName.h"
 #include "engine/net/Protocol.h"
 #include "engine/net/Rpc.h"
@@ -98,9 +100,13 @@ struct SessionService::Impl {
     std::mt19937_64 names{std::random_device{}()};
     // Sessions with state or acknowledgements to send; the others cost nothing per tick.
     std::unordered_set<Session*> active;
+    std::unordered_map<ClientId, LinkBudget> budgets;
+    LogLimiter warnings;
+    // The client whose message is being handled: refusals count against it.
+    ClientId current = 0;
 
     Impl(IServiceOutput& o, std::function<double()> c, ServiceOptions opt)
-        : out(o), clock(std::move(c)), options(std::move(opt)) {}
+        : out(o), clock(std::move(c)), options(std::move(opt)), warnings([this] { return clock(); }) {}
 
     // ---- sending ----
     void SendTo(Session& s, PlayerRef p, const std::vector<std::uint8_t>& bytes) {
@@ -117,7 +123,39 @@ struct SessionService::Impl {
         w.Str(message);
         out.Send(c, w.Take());
     }
-    static void Warn(const std::string& text) { Debug::LogWarning("SessionService: " + text); }
+    // Lines of one kind share a budget; the kind is the text before its first detail.
+    void Warn(const std::string& text) {
+        size_t cut = text.find_first_of("0123456789[':({");
+        warnings.Warn(text.substr(0, cut == std::string::npos ? text.size() : cut), "SessionService: " + text);
+        Strike(current);
+    }
+    void Strike(ClientId client) {
+        auto it = budgets.find(client);
+        if (it == budgets.end() || it->second.OnRefused(clock()) != LinkBudget::Verdict::Disconnect) return;
+        budgets.erase(it);
+        warnings.Warn("closed client", Format("SessionService: closed client {0}: it kept sending refused messages", client));
+        out.Close(client);
+    }
+    static bool ValidSessionName(const std::string& name, size_t maxBytes) {
+        return !name.empty() && name.size() <= maxBytes &&
+               std::all_of(name.begin(), name.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; });
+    }
+    // The smallest prefix no member and no object of the session carries: prefixes of players
+    // who left come back, so joins and leaves cannot use a session up.
+    std::uint32_t FreePrefix(Session& s) const {
+        std::vector<bool> used(s.nextPrefix, false);
+        for (auto& [raw, id] : s.clients) {
+            auto it = clients.find(id);
+            if (it != clients.end() && it->second.prefix < used.size()) used[it->second.prefix] = true;
+        }
+        for (auto& [raw, rec] : s.objects) {
+            std::uint32_t prefix = raw >> kIdCounterBits;
+            if (!rec.scene && prefix < used.size()) used[prefix] = true;
+        }
+        for (std::uint32_t p = 1; p < s.nextPrefix; ++p)
+            if (!used[p]) return p;
+        return s.nextPrefix <= kMaxPrefix ? s.nextPrefix++ : 0;
+    }
 
     int Tick(const Session& s) const {
         double t = (clock() - s.createdAt) * s.tickRate;
@@ -201,8 +239,16 @@ struct SessionService::Impl {
                                      : "the game speaks network protocol {0}, newer than the session service's {1}: update the service",
                                  version, wire::kProtocolVersion));
         if (c.session) return Refuse(c.id, ShutdownReason::AlreadyRunning, "already in a session");
+        if (auto b = budgets.find(c.id); b != budgets.end() && !b->second.AllowJoin(clock())) {
+            Strike(c.id);
+            return Refuse(c.id, ShutdownReason::ConnectionRefused, "too many join attempts; try again in a second");
+        }
         if (region.empty()) region = BestRegion();
-        if (!KnownRegion(region)) return Refuse(c.id, ShutdownReason::InvalidRegion, "unknown region '" + region + "'");
+        if (!KnownRegion(region))
+            return Refuse(c.id, ShutdownReason::InvalidRegion, "unknown region '" + EscapeForLog(region, 16) + "'");
+        if (!name.empty() && !ValidSessionName(name, options.maxSessionNameBytes))
+            return Refuse(c.id, ShutdownReason::InvalidArguments,
+                          Format("a session name is 1 to {0} printable characters", options.maxSessionNameBytes));
 
         Session* s = nullptr;
         if (name.empty()) {
@@ -251,7 +297,8 @@ struct SessionService::Impl {
             s = created.get();
             sessions[s->Key()] = std::move(created);
         }
-        if (s->nextPrefix > kMaxPrefix) return Refuse(c.id, ShutdownReason::GameIsFull, "the session has used up its players");
+        std::uint32_t prefix = FreePrefix(*s);
+        if (prefix == 0) return Refuse(c.id, ShutdownReason::GameIsFull, "the session has used up its players");
 
         PlayerRef player;
         for (int i = 1; i <= s->maxPlayers; ++i)
@@ -261,7 +308,7 @@ struct SessionService::Impl {
             }
         c.session = s;
         c.player = player;
-        c.prefix = s->nextPrefix++;
+        c.prefix = prefix;
         s->order.push_back(player);
         s->clients[player.raw] = c.id;
         if (!s->master.IsRealPlayer()) s->master = player;
@@ -730,6 +777,11 @@ struct SessionService::Impl {
         std::vector<std::uint32_t> payload = r.Words(kMaxRpcPayloadWords);
         r.End();
         Session& s = *c.session;
+        // A player address goes alone; roles may combine.
+        const bool toPlayer = (address & wire::kToPlayer) != 0;
+        const std::uint8_t roles = wire::kToStateAuthority | wire::kToInputAuthority | wire::kToProxies;
+        if ((address & ~(roles | wire::kToPlayer)) || (toPlayer && (address & roles)) || address == 0)
+            return Warn(Format("refused an RPC from {0} with the unknown address {1}", c.player.ToString(), static_cast<int>(address)));
         auto it = s.objects.find(id.Raw);
         if (it == s.objects.end()) return Warn(Format("refused an RPC for unknown object {0} from {1}", id.ToString(), c.player.ToString()));
         const wire::ObjectRecord& rec = it->second;
@@ -763,8 +815,12 @@ struct SessionService::Impl {
         NetworkId id = r.Id();
         r.End();
         Session& s = *c.session;
-        if (id.IsValid() && !s.objects.count(id.Raw))
+        auto obj = id.IsValid() ? s.objects.find(id.Raw) : s.objects.end();
+        if (id.IsValid() && obj == s.objects.end())
             return Warn(Format("refused a player object {0} from {1}: no such object", id.ToString(), c.player.ToString()));
+        if (obj != s.objects.end() && obj->second.stateAuthority != c.player && obj->second.inputAuthority != c.player)
+            return Warn(Format("refused a player object {0} from {1}, who has no authority over it", id.ToString(),
+                               c.player.ToString()));
         if (id.IsValid())
             s.playerObjects[c.player.raw] = id;
         else
@@ -872,17 +928,36 @@ SessionService::SessionService(IServiceOutput& output, std::function<double()> c
 
 SessionService::~SessionService() = default;
 
-void SessionService::OnConnect(ClientId client) { impl_->clients[client] = Client{client, nullptr, {}, 0, {}}; }
+void SessionService::OnConnect(ClientId client) {
+    impl_->clients[client] = Client{client, nullptr, {}, 0, {}};
+    impl_->budgets.insert_or_assign(client, LinkBudget(impl_->options.link, impl_->clock()));
+}
 
 void SessionService::Flush() { impl_->Flush(); }
 
 void SessionService::OnMessage(ClientId client, std::span<const std::uint8_t> message) {
     auto it = impl_->clients.find(client);
     if (it == impl_->clients.end()) return;
+    auto budget = impl_->budgets.find(client);
+    if (budget == impl_->budgets.end()) return; // closed for refused messages; its goodbye is on the way
+    switch (budget->second.OnMessage(impl_->clock(), message.size())) {
+    case LinkBudget::Verdict::Deliver: break;
+    case LinkBudget::Verdict::Drop:
+        impl_->warnings.Warn("over budget", Format("SessionService: dropped a message of client {0}: over its budget", client));
+        return;
+    case LinkBudget::Verdict::Disconnect:
+        impl_->budgets.erase(budget);
+        impl_->warnings.Warn("closed client", Format("SessionService: closed client {0}: it kept going over its budget", client));
+        impl_->out.Close(client);
+        return;
+    }
+    impl_->current = client;
     impl_->Handle(it->second, message);
+    impl_->current = 0;
 }
 
 void SessionService::OnDisconnect(ClientId client) {
+    impl_->budgets.erase(client);
     auto it = impl_->clients.find(client);
     if (it == impl_->clients.end()) return;
     impl_->RemovePlayer(it->second);

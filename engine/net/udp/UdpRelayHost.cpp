@@ -2,6 +2,7 @@
 
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 #include "engine/core/TypeName.h"
 #include "engine/net/Protocol.h"
 #include "engine/net/udp/EnetSupport.h"
@@ -65,6 +66,8 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
         options.service.regions = {RegionInfo{options.region, 0}};
         service = std::make_unique<relay::SessionService>(*this, [] { return SteadySeconds(); }, options.service);
         events = std::make_unique<RelayEventLog>(*service, options.logSessionEvents);
+        if (!options.eventLogPath.empty() && !events->WriteTo(options.eventLogPath))
+            Debug::LogWarning("relay: cannot open the event log " + options.eventLogPath + "; its lines go to this log");
     }
     ~Impl() override {
         if (host) enet_host_destroy(host);
@@ -104,7 +107,7 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
             link.idleSince = SteadySeconds();
             links[id] = link;
             ++stats.linksAccepted;
-            events->LinkAccepted(id, link.address);
+            events->LinkAccepted(id, options.partialAddresses ? PartialAddress(link.address) : link.address);
             if (ev.data != wire::kProtocolVersion)
                 events->Line(Format("client {0} speaks protocol {1}; this relay speaks {2}", id, ev.data, wire::kProtocolVersion));
             service->OnConnect(id);

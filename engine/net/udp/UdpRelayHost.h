@@ -37,6 +37,14 @@ struct RelayHostOptions {
     relay::ServiceOptions service;
     // Session event lines in the log.
     bool logSessionEvents = true;
+    // A file of their own for the session event lines (the relay inside a game keeps them out
+    // of the player's log); empty: the process log.
+    std::string eventLogPath;
+    // Client addresses in event lines with their last part hidden.
+    bool partialAddresses = false;
+    // The relay program's log file moves aside past this size, keeping this many old ones.
+    size_t logMaxBytes = 64u << 20;
+    int logKeep = 3;
 };
 
 struct RelayStats {

@@ -5,6 +5,8 @@
 #include "engine/net/udp/EnetSupport.h"
 #include "engine/net/udp/StateChannel.h"
 
+#include <enet/time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -39,6 +41,7 @@ struct UdpConnection::Impl {
     std::mt19937 sendLoss{1};
     bool timedOut = false;
     std::optional<double> establishedAt;
+    enet_uint32 connectedMs = 0;
 
     ~Impl() {
         if (host) enet_host_destroy(host);
@@ -55,16 +58,30 @@ struct UdpConnection::Impl {
                 Lost(false);
                 return;
             }
-            if (got == 0) return;
+            if (got == 0) break;
             Handle(ev);
             if (state == State::Closed) return;
         }
+        // ENet checks its time-out only when a resend falls due, and resends back off, so it
+        // notices a dead relay seconds late; the relay answers our pings twice a second.
+        if (state == State::Connected && peer && ENET_TIME_DIFFERENCE(enet_time_get(), LastHeard()) > Millis(options.timeout)) {
+            Debug::LogWarning("UdpConnection: no answer from " + relay.ToString() + " for " +
+                              std::to_string(options.timeout) + " s; the link is lost");
+            Lost(true);
+        }
+    }
+
+    // When the relay last sent anything, acknowledgements included (ENet's time, in ms).
+    enet_uint32 LastHeard() const {
+        enet_uint32 last = peer->lastReceiveTime;
+        return last == 0 || ENET_TIME_LESS(last, connectedMs) ? connectedMs : last;
     }
 
     void Handle(ENetEvent& ev) {
         switch (ev.type) {
         case ENET_EVENT_TYPE_CONNECT:
             state = State::Connected;
+            connectedMs = enet_time_get();
             establishedAt = SteadySeconds();
             while (!outbox.empty()) {
                 SendNow(outbox.front());

@@ -81,9 +81,16 @@ TEST(UdpSettings, RelaySettingsApplyWholeOrNotAtAll) {
     EXPECT_EQ(o.region, "eu");
     EXPECT_EQ(o.peerTimeout, 4);
     EXPECT_EQ(o.service.maxPlayers, 4);
+    ASSERT_TRUE(ApplyRelaySettings(R"({"messagesPerSecond": 500, "joinsPerSecond": 2, "logKeep": 5})", o, error)) << error;
+    EXPECT_EQ(o.service.link.messagesPerSecond, 500);
+    EXPECT_EQ(o.service.link.messageBurst, 1000);
+    EXPECT_EQ(o.service.link.joinsPerSecond, 2);
+    EXPECT_EQ(o.logKeep, 5);
+    EXPECT_EQ(o.port, 27015);
 
     const char* bad[] = {
         R"({"port": 70000})", R"({"maxPlayers": 9})", R"({"region": "e u"})", R"({"prot": 1})", R"({"port": "1"})", "[1]",
+        R"({"messagesPerSecond": 5})", R"({"refusalsToDisconnect": 0})",
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);
