@@ -202,4 +202,11 @@ float CoveredArea(const Geometry& geometry) {
     return area;
 }
 
+void AddBillboard(Geometry& out, Vector3 centre, Vector3 halfRight, Vector3 halfUp, Color colour) {
+    out.AddQuad(MakeVertex(centre - halfRight - halfUp, Vector2(0, 0), colour),
+                MakeVertex(centre + halfRight - halfUp, Vector2(1, 0), colour),
+                MakeVertex(centre + halfRight + halfUp, Vector2(1, 1), colour),
+                MakeVertex(centre - halfRight + halfUp, Vector2(0, 1), colour));
+}
+
 } // namespace engine::render::gl

@@ -63,6 +63,10 @@ Rect FitAspect(Rect rect, float aspect);
 void AddLineStrip(Geometry& out, const std::vector<Vector3>& points, const std::vector<float>& widths,
                   const std::vector<Color>& colours, Vector3 viewer, Vector3 alignNormal);
 
+// A quad about `centre` spanning `halfRight` and `halfUp` each way (a particle), the whole
+// texture on it, u along the right and v along the up axis.
+void AddBillboard(Geometry& out, Vector3 centre, Vector3 halfRight, Vector3 halfUp, Color colour);
+
 // The area a polygon's triangles cover (for checks of fills and slices).
 float CoveredArea(const Geometry& geometry);
 

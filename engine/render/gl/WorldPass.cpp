@@ -9,8 +9,11 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/ShaderProperties.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/effects/ParticleSystem.h"
+#include "engine/render/effects/ParticleSystemRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine::render::gl {
 
@@ -71,37 +74,150 @@ FrameLighting SceneLighting() {
     return l;
 }
 
+void WorldPass::AddMeshItems(const Renderer& renderer, const std::shared_ptr<Mesh>& mesh, const Matrix4x4& model,
+                             Vector3 eye) {
+    const float distance = Vector3::Distance(model.GetPosition(), eye);
+    auto materials = renderer.sharedMaterials();
+    for (int s = 0; s < mesh->subMeshCount(); ++s) {
+        const size_t slot = materials.empty() ? 0 : std::min<size_t>(size_t(s), materials.size() - 1);
+        std::shared_ptr<Material> material = materials.empty() || !materials[slot] ? DefaultMaterial() : materials[slot];
+        const MaterialLook look = LookOf(*material);
+        Item item;
+        item.renderer = &renderer;
+        item.sortingLayer = renderer.sortingLayerID;
+        item.sortingOrder = renderer.sortingOrder;
+        item.queue = material->renderQueue;
+        item.distance = distance;
+        const Color colour = materials.empty() ? material->color() : renderer.EffectiveColor(slot, "_Color");
+        item.draw = [this, mesh, s, model, material, look, colour] {
+            DrawState state;
+            state.model = model;
+            state.colour = colour;
+            state.texture = device_.TextureFor(material->mainTexture());
+            state.lit = look.lit;
+            state.fog = true;
+            device_.DrawMesh(*mesh, mesh, s, state);
+        };
+        (look.transparent ? blended_ : opaque_).push_back(std::move(item));
+    }
+}
+
 void WorldPass::CollectMeshes(const Camera& camera, Vector3 eye) {
     for (auto* renderer : FindObjectsOfType<MeshRenderer>()) {
         if (!renderer->IsVisibleTo(camera)) continue;
         auto* filter = renderer->gameObject()->GetComponent<MeshFilter>();
         if (!filter || !filter->sharedMesh || filter->sharedMesh->subMeshCount() == 0) continue;
-        std::shared_ptr<Mesh> mesh = filter->sharedMesh;
-        const Matrix4x4 model = renderer->transform()->localToWorldMatrix();
-        const float distance = Vector3::Distance(model.GetPosition(), eye);
-        auto materials = renderer->sharedMaterials();
-        for (int s = 0; s < mesh->subMeshCount(); ++s) {
-            const size_t slot = materials.empty() ? 0 : std::min<size_t>(size_t(s), materials.size() - 1);
-            std::shared_ptr<Material> material = materials.empty() || !materials[slot] ? DefaultMaterial() : materials[slot];
-            const MaterialLook look = LookOf(*material);
-            Item item;
-            item.renderer = renderer;
-            item.sortingLayer = renderer->sortingLayerID;
-            item.sortingOrder = renderer->sortingOrder;
-            item.queue = material->renderQueue;
-            item.distance = distance;
-            const Color colour = materials.empty() ? material->color() : renderer->EffectiveColor(slot, "_Color");
-            item.draw = [this, mesh, s, model, material, look, colour] {
-                DrawState state;
-                state.model = model;
-                state.colour = colour;
-                state.texture = device_.TextureFor(material->mainTexture());
-                state.lit = look.lit;
-                state.fog = true;
-                device_.DrawMesh(*mesh, mesh, s, state);
-            };
-            (look.transparent ? blended_ : opaque_).push_back(std::move(item));
+        AddMeshItems(*renderer, filter->sharedMesh, renderer->transform()->localToWorldMatrix(), eye);
+    }
+}
+
+void WorldPass::CollectSkinnedMeshes(const Camera& camera, Vector3 eye) {
+    // Meshes carry no bone weights yet, so the mesh draws in its bind shape at the
+    // renderer's own transform; the bones move nothing.
+    for (auto* renderer : FindObjectsOfType<SkinnedMeshRenderer>()) {
+        if (!renderer->IsVisibleTo(camera) || !renderer->sharedMesh || renderer->sharedMesh->subMeshCount() == 0)
+            continue;
+        AddMeshItems(*renderer, renderer->sharedMesh, renderer->transform()->localToWorldMatrix(), eye);
+    }
+}
+
+void WorldPass::CollectParticles(const Camera& camera, Vector3 eye) {
+    const Transform* view = camera.transform();
+    const Vector3 viewRight = view->right(), viewUp = view->up(), viewForward = view->forward();
+    for (auto* renderer : FindObjectsOfType<ParticleSystemRenderer>()) {
+        if (!renderer->IsVisibleTo(camera)) continue;
+        auto* system = renderer->GetComponent<ParticleSystem>();
+        if (!system || system->particles().empty()) continue;
+        // Positions and velocities are in the simulation space; `space` takes them to the world.
+        const Transform* space = nullptr;
+        switch (system->main.simulationSpace) {
+        case ParticleSystemSimulationSpace::Local: space = renderer->transform(); break;
+        case ParticleSystemSimulationSpace::World: break;
+        case ParticleSystemSimulationSpace::Custom: space = system->main.customSimulationSpace.Get(); break;
         }
+        struct Placed {
+            Vector3 position, velocity;
+            const Particle* particle;
+            float distance;
+        };
+        std::vector<Placed> placed;
+        placed.reserve(system->particles().size());
+        Vector3 centre;
+        for (const Particle& p : system->particles()) {
+            Placed q{p.position, p.velocity, &p, 0};
+            if (space) {
+                q.position = space->TransformPoint(p.position);
+                q.velocity = space->TransformVector(p.velocity);
+            }
+            q.distance = Vector3::Dot(q.position - eye, viewForward);
+            centre += q.position;
+            placed.push_back(q);
+        }
+        // Back to front, so blended particles cover the ones behind them.
+        std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.distance > b.distance; });
+
+        Geometry g;
+        for (const Placed& q : placed) {
+            const float half = q.particle->size * 0.5f;
+            Vector3 right = viewRight, up = viewUp;
+            switch (renderer->renderMode) {
+            case ParticleSystemRenderMode::Billboard: break;
+            case ParticleSystemRenderMode::HorizontalBillboard:
+                right = Vector3::right;
+                up = Vector3::forward;
+                break;
+            case ParticleSystemRenderMode::VerticalBillboard: {
+                Vector3 flat(viewForward.x, 0, viewForward.z);
+                if (flat.sqrMagnitude() < 1e-8f) flat = Vector3::forward;
+                up = Vector3::up;
+                right = Vector3::Cross(Vector3::up, flat.normalized());
+                break;
+            }
+            case ParticleSystemRenderMode::Stretch: {
+                // Along the velocity as seen on screen, longer the faster it goes.
+                Vector3 along = q.velocity - viewForward * Vector3::Dot(q.velocity, viewForward);
+                if (along.sqrMagnitude() > 1e-8f) {
+                    up = along.normalized();
+                    right = Vector3::Cross(viewForward, up).normalized();
+                }
+                const float length = q.particle->size * renderer->lengthScale + q.velocity.magnitude() * renderer->velocityScale;
+                AddBillboard(g, q.position, right * half, up * (length * 0.5f), q.particle->color);
+                continue;
+            }
+            }
+            if (q.particle->rotation != 0) {
+                // Clockwise on screen for positive degrees.
+                const float a = q.particle->rotation * 3.14159265f / 180.0f;
+                const float c = std::cos(a), sn = std::sin(a);
+                const Vector3 r = right * c - up * sn, u = right * sn + up * c;
+                right = r;
+                up = u;
+            }
+            AddBillboard(g, q.position, right * half, up * half, q.particle->color);
+        }
+        built_.push_back(std::move(g));
+        const size_t index = built_.size() - 1;
+        std::shared_ptr<Material> material = renderer->sharedMaterial();
+        const bool additive = material && Contains(material->shader(), "Additive");
+        Item item;
+        item.renderer = renderer;
+        item.sortingLayer = renderer->sortingLayerID;
+        item.sortingOrder = renderer->sortingOrder;
+        item.queue = material ? std::max(material->renderQueue, 2501) : 3000;
+        item.distance = Vector3::Distance(centre / float(placed.size()), eye);
+        const Color colour = material ? renderer->EffectiveColor(0, "_Color") : Color::white;
+        item.draw = [this, index, material, additive, colour] {
+            DrawState state;
+            state.colour = colour;
+            if (material) state.texture = device_.TextureFor(material->mainTexture());
+            state.fog = true;
+            glDisable(GL_CULL_FACE);
+            if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            device_.Draw(built_[index], state);
+            if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glEnable(GL_CULL_FACE);
+        };
+        blended_.push_back(std::move(item));
     }
 }
 
@@ -227,8 +343,10 @@ void WorldPass::Draw(const Camera& camera, Rect viewport, const FrameLighting& l
     glDisable(GL_SCISSOR_TEST);
 
     CollectMeshes(camera, eye);
+    CollectSkinnedMeshes(camera, eye);
     CollectSprites(camera, eye);
     CollectLines(camera, eye);
+    CollectParticles(camera, eye);
 
     const Matrix4x4 viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
     device_.BeginPass(viewProjection, eye, lighting);

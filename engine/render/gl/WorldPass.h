@@ -1,7 +1,7 @@
 #pragma once
 // Draws what one camera sees: its clear (sky, colour or depth only), then the opaque mesh
-// renderers, then the blended ones (transparent materials, sprites, lines) from back to
-// front within their sorting layer and order. Renderers are taken when enabled, active and
+// and skinned mesh renderers, then the blended ones (transparent materials, sprites, lines,
+// particle systems as camera-facing quads) from back to front within their sorting layer and order. Renderers are taken when enabled, active and
 // on a layer in the camera's culling mask. New kinds of renderer add a Collect step that
 // appends draw items; the loop draws whatever the items hold.
 #include "engine/render/gl/GlDevice.h"
@@ -47,14 +47,18 @@ private:
         float distance = 0;
         std::function<void()> draw;
     };
+    // One item per sub-mesh, with the renderer's material for that slot.
+    void AddMeshItems(const Renderer& renderer, const std::shared_ptr<Mesh>& mesh, const Matrix4x4& model, Vector3 eye);
     void CollectMeshes(const Camera& camera, Vector3 eye);
+    void CollectSkinnedMeshes(const Camera& camera, Vector3 eye);
+    void CollectParticles(const Camera& camera, Vector3 eye);
     void CollectSprites(const Camera& camera, Vector3 eye);
     void CollectLines(const Camera& camera, Vector3 eye);
 
     GlDevice& device_;
     std::vector<Item> opaque_;
     std::vector<Item> blended_;
-    std::vector<Geometry> built_; // geometry of this camera's sprites and lines
+    std::vector<Geometry> built_; // geometry of this camera's sprites, lines and particles
 };
 
 } // namespace engine::render::gl

@@ -9,6 +9,8 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/effects/ParticleSystem.h"
+#include "engine/render/effects/ParticleSystemRenderer.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -283,6 +285,63 @@ TEST_F(ScreenshotTest, SpritesAndCameraAndWorldCanvasesDrawWhereTheCameraSeesThe
     ExpectPixel(*frame, int(worldCanvasAt.x), int(worldCanvasAt.y), Color32(255, 255, 0, 255), 2, "the world canvas");
     ExpectPixel(*frame, kWidth / 2, kHeight / 2 + 40, Color32(255, 0, 255, 255), 2, "the camera canvas's image");
     ExpectPixel(*frame, kWidth / 2, kHeight / 2, Color32(0, 0, 0, 255), 2, "the background between them");
+}
+
+// A system holding the given particles still (no emission, no motion, long lives).
+ParticleSystem* Particles(const char* name, Vector3 at, ParticleSystemSimulationSpace space,
+                          std::shared_ptr<Material> material, const std::vector<std::pair<Vector3, Color>>& list) {
+    auto* go = GameObject::Create(name);
+    go->transform()->SetPosition(at);
+    auto* system = go->AddComponent<ParticleSystem>();
+    system->emission.enabled = false;
+    system->main.simulationSpace = space;
+    std::vector<Particle> particles;
+    for (const auto& [position, colour] : list) {
+        Particle p;
+        p.position = position;
+        p.startLifetime = p.remainingLifetime = 100;
+        p.startSize = p.size = 1;
+        p.startColor = p.color = colour;
+        particles.push_back(p);
+    }
+    system->SetParticles(particles);
+    go->AddComponent<ParticleSystemRenderer>()->SetSharedMaterial(std::move(material));
+    return system;
+}
+
+TEST_F(ScreenshotTest, ParticlesFaceTheCameraInTheirSpaceAndSkinnedMeshesDrawWithTheirMaterials) {
+    auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
+    cam->transform()->SetPosition(Vector3(0, 0, -5));
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    cam->backgroundColor = Color(0.1f, 0.2f, 0.3f, 1);
+    // Local space: the particle at the origin shows where the object is. Material colour
+    // times particle colour: yellow times (1, 0.5, 1) is orange.
+    Particles("Sparks", Vector3(-2, 0, 0), ParticleSystemSimulationSpace::Local,
+              Paint("Particles/Standard Unlit", Color(1, 1, 0, 1), 3000), {{Vector3(0, 0, 0), Color(1, 0.5f, 1, 1)}});
+    // World space: where the particle is, wherever the object went; added onto the background.
+    Particles("Glow", Vector3(0, -3, 0), ParticleSystemSimulationSpace::World,
+              Paint("Particles/Additive", Color(1, 1, 1, 1), 3000), {{Vector3(0, 1.2f, 0), Color(0, 1, 0, 0.5f)}});
+    // A skinned mesh whose mesh carries no weights draws at its renderer's transform.
+    auto* skinned = GameObject::Create("Body")->AddComponent<SkinnedMeshRenderer>();
+    skinned->transform()->SetPosition(Vector3(2, 0, 0));
+    skinned->sharedMesh = Mesh::SharedPrimitive(PrimitiveType::Cube);
+    skinned->SetSharedMaterial(Paint("Unlit/Color", Color(1, 0, 1, 1)));
+
+    auto frame = Draw();
+    ASSERT_TRUE(frame);
+    const Vector3 sparks = cam->WorldToScreenPoint(Vector3(-2, 0, 0));
+    const Vector3 glow = cam->WorldToScreenPoint(Vector3(0, 1.2f, 0));
+    const Vector3 body = cam->WorldToScreenPoint(Vector3(2, 0, 0));
+    ExpectPixel(*frame, int(sparks.x), int(sparks.y), Color32(255, 128, 0, 255), 3, "the local-space particle");
+    // Additive: 0.2 + 0.5 green, the background's red and blue kept.
+    ExpectPixel(*frame, int(glow.x), int(glow.y), Color32(26, 179, 77, 255), 3, "the world-space additive particle");
+    ExpectPixel(*frame, int(body.x), int(body.y), Color32(255, 0, 255, 255), 2, "the skinned mesh");
+    ExpectPixel(*frame, kWidth / 2, kHeight / 2, Color32(26, 51, 77, 255), 2, "the background between them");
+    // A particle one unit across covers about as much of the screen as a unit cube's face.
+    const Vector3 edge = cam->WorldToScreenPoint(Vector3(-2.4f, 0, 0));
+    ExpectPixel(*frame, int(edge.x), int(edge.y), Color32(255, 128, 0, 255), 3, "inside the particle's quad");
+    const Vector3 outside = cam->WorldToScreenPoint(Vector3(-2.7f, 0, 0));
+    ExpectPixel(*frame, int(outside.x), int(outside.y), Color32(26, 51, 77, 255), 2, "beyond the particle's quad");
 }
 
 TEST_F(ScreenshotTest, FollowsAResolutionRequestAndTheCanvasCoversTheNewSize) {
