@@ -3,10 +3,12 @@
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Guid.h"
 #include "engine/core/Sha256.h"
+#include "vellora/service/QrCodeImage.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace Vellora::Service {
 
@@ -256,6 +259,27 @@ struct LocalPublisherService::Impl {
             std::string error;
             if (!engine::WriteFileAtomically(SaveFile(id), snapshot.dump(), 0600, error)) return Fail(res, 500, "storage failed");
             Reply(res, 201, snapshot);
+        });
+
+        // The media host's QR image of a text (the verification link); no account needed.
+        server.Get("/qrcode", [](const httplib::Request& req, httplib::Response& res) {
+            QrCodeImageRequest qr;
+            qr.data = req.get_param_value("data");
+            if (req.has_param("background")) qr.background = req.get_param_value("background");
+            if (req.has_param("color")) qr.color = req.get_param_value("color");
+            qr.correctionLevel = req.get_param_value("correctionLevel");
+            if (req.has_param("canvasSize")) {
+                const std::string size = req.get_param_value("canvasSize");
+                if (size.empty() || size.size() > 5 ||
+                    !std::all_of(size.begin(), size.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                    return Fail(res, 400, "canvasSize is not a number");
+                qr.canvasSize = std::stoi(size);
+            }
+            std::vector<std::uint8_t> png;
+            std::string error;
+            if (!RenderQrCodePng(qr, png, error)) return Fail(res, 400, error);
+            res.status = 200;
+            res.set_content(std::string(png.begin(), png.end()), "image/png");
         });
 
         server.Post("/events", [this](const httplib::Request& req, httplib::Response& res) {
