@@ -2,6 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/managers/AppConstants.h"
+#include "game/managers/CloudSaveService.h"
 #include "game/managers/DependentSystemGroupInitializer.h"
 #include "game/managers/FrontEndSeams.h"
 #include "game/managers/GameManager.h"
@@ -50,6 +51,7 @@ void RegisterManagersTypes() {
         engine::RegisterAsset<ResearchConfigSO>();
         engine::RegisterAsset<BuildSupport::BuildTimeInfoManifest>();
         PlayerSpawner::RegisterAvatarPrefab();
+        engine::RegisterComponent<::Services::Initializers::CloudSaveServiceInitializer>();
     });
 }
 
