@@ -1,5 +1,6 @@
 #include "game/setup/GameSetup.h"
 
+#include "engine/assets/TypeRegistry.h"
 #include "engine/audio/AudioRegistration.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
@@ -24,6 +25,7 @@
 #include "game/audio/Registration.h"
 #include "game/input/InputRegistration.h"
 #include "game/managers/Registration.h"
+#include "game/setup/VelloraViewReferences.h"
 #include "game/ui/InputDeviceBasedEnabler.h"
 #include "game/uicommon/Registration.h"
 #include "game/utilities/Registration.h"
@@ -60,6 +62,7 @@ void RegisterGameTypes() {
         KestrumGames::UI::Common::RegisterViewsTypes();
         Ship::RegisterShipTypes();
         Player::RegisterPlayerTypes();
+        engine::RegisterComponent<VelloraViewReferences>();
     });
 }
 
