@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace Orvane {
@@ -40,20 +41,12 @@ void Read(const nlohmann::json& o, const char* key, T& out) {
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (it->is_string()) out = it->get<std::string>();
     } else {
-        if (it->is_number_integer() && it->get<std::int64_t>() >= std::numeric_limits<T>::min() &&
-            it->get<std::int64_t>() <= std::numeric_limits<T>::max())
-            out = static_cast<T>(it->get<std::int64_t>());
+        if (!it->is_number_integer()) return;
+        if (it->is_number_unsigned() && it->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            return;
+        const auto value = it->get<std::int64_t>();
+        if (value >= std::numeric_limits<T>::min() && value <= std::numeric_limits<T>::max()) out = static_cast<T>(value);
     }
-}
-
-std::string Describe(const std::exception_ptr& error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-    }
-    return "unknown error";
 }
 
 } // namespace
@@ -177,7 +170,8 @@ engine::Task<> PlayerProgressSystem::LoadPlayerProgressAsync() {
     } catch (const engine::OperationCanceledException&) {
         throw;
     } catch (...) {
-        if (*alive) engine::Debug::LogError("Failed to load player progress: " + Describe(std::current_exception()));
+        if (*alive)
+            engine::Debug::LogError("Failed to load player progress: " + engine::DescribeException(std::current_exception()));
         co_return;
     }
     if (!*alive || text.empty()) co_return;
@@ -206,7 +200,7 @@ engine::Task<> PlayerProgressSystem::SavePlayerProgressAsync(bool immediately) {
     } catch (...) {
         engine::Debug::LogError(std::string(immediately ? "Failed to immediately save player progress: "
                                                         : "Failed to save player progress: ") +
-                                Describe(std::current_exception()));
+                                engine::DescribeException(std::current_exception()));
         co_return;
     }
     engine::Debug::Log(fmt::format("{0} player progress: Level {1}, XP {2}, Research {3}",

@@ -52,6 +52,7 @@ TEST(PlayerProgressData, ReadsBackWhatItWritesAndKeepsDefaultsForWhatIsMissingOr
         {R"({"level":"4","xp":2.5,"playername":7})", 1, 0, ""},
         {R"({"level":99999999999,"xp":-3,"unknown":{"a":1}})", 1, -3, ""},
         {R"({"playername":"A","researchProgress":[1,2]})", 1, 0, "A"},
+        {R"({"level":18446744073709551615,"xp":9223372036854775807})", 1, 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
