@@ -6,6 +6,7 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Time.h"
 #include "vellora/cloudsave/CloudSaveSystem.h"
+#include "vellora/user/VelloraUserManager.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -144,22 +145,59 @@ void PlayerProgressSystem::SetDirtyForAutoSave() {
     nextSaveTime = engine::Time::timeAsDouble() + saveCooldownSeconds;
 }
 
-void PlayerProgressSystem::OnEnable() { loadingTask = LoadPlayerProgressAsync(); }
+void PlayerProgressSystem::OnEnable() {
+    if (auto* account = Vellora::Common::VelloraUserManager::Find(); account && account->IsVerified())
+        currentUserId = account->CurrentUser().id;
+    loadingTask = LoadPlayerProgressAsync();
+    if (!subscribed_) {
+        Vellora::Common::VelloraUserManager::OnAccountStatusChangeEvent() +=
+            engine::Delegate<void()>(this, &PlayerProgressSystem::AuthenticationChanged);
+        subscribed_ = true;
+    }
+}
 
 void PlayerProgressSystem::Update() {
     if (isSavePending && engine::Time::timeAsDouble() >= nextSaveTime) {
         isSavePending = false;
         SavePlayerProgressAsync(false);
     }
+    if (pendingAuthChange && (!loadingTask || loadingTask->IsCompleted())) ProcessAuthenticationChanged();
 }
 
 void PlayerProgressSystem::OnDisable() {
+    if (subscribed_) {
+        Vellora::Common::VelloraUserManager::OnAccountStatusChangeEvent() -=
+            engine::Delegate<void()>(this, &PlayerProgressSystem::AuthenticationChanged);
+        subscribed_ = false;
+    }
     if (!isSavePending) return;
     isSavePending = false;
     SavePlayerProgressAsync(true);
 }
 
-engine::Task<> PlayerProgressSystem::LoadPlayerProgressAsync() {
+void PlayerProgressSystem::AuthenticationChanged() {
+    if (loadingTask && !loadingTask->IsCompleted()) {
+        engine::Debug::Log("Player progress is loading; the account change waits for it");
+        pendingAuthChange = true;
+        return;
+    }
+    ProcessAuthenticationChanged();
+}
+
+void PlayerProgressSystem::ProcessAuthenticationChanged() {
+    pendingAuthChange = false;
+    auto* account = Vellora::Common::VelloraUserManager::Find();
+    if (account && account->IsVerified()) {
+        if (account->CurrentUser().id == currentUserId) return;
+        currentUserId = account->CurrentUser().id;
+    } else {
+        if (currentUserId.empty()) return;
+        currentUserId.clear();
+    }
+    loadingTask = LoadPlayerProgressAsync(true);
+}
+
+engine::Task<> PlayerProgressSystem::LoadPlayerProgressAsync(bool afterAccountChange) {
     auto* store = Vellora::CloudSave::CloudSaveSystem::Instance();
     if (!store) co_return;
     auto alive = alive_;
@@ -170,19 +208,24 @@ engine::Task<> PlayerProgressSystem::LoadPlayerProgressAsync() {
     } catch (const engine::OperationCanceledException&) {
         throw;
     } catch (...) {
-        if (*alive)
-            engine::Debug::LogError("Failed to load player progress: " + engine::DescribeException(std::current_exception()));
+        if (!*alive) co_return;
+        engine::Debug::LogError("Failed to load player progress: " + engine::DescribeException(std::current_exception()));
+        if (afterAccountChange) Adopt(PlayerProgressData{});
         co_return;
     }
-    if (!*alive || text.empty()) co_return;
+    if (!*alive) co_return;
+    // After an account change the record is that account's, also when it has none yet.
+    if (afterAccountChange && text.empty()) Adopt(PlayerProgressData{});
+    if (text.empty()) co_return;
     std::string why;
     auto data = PlayerProgressData::FromJson(text, why);
     if (!data) {
         engine::Debug::LogError("Failed to load player progress: " + why);
+        if (afterAccountChange) Adopt(PlayerProgressData{});
         co_return;
     }
-    // A change made while the load ran is newer than the stored record.
-    if (isSavePending) co_return;
+    // A change made while the first load ran is newer than the stored record.
+    if (isSavePending && !afterAccountChange) co_return;
     Adopt(*data);
     engine::Debug::Log(fmt::format("Loaded player progress: Level {0}, XP {1}, Research {2}", savedLevel, savedXP,
                                    researchBalance));

@@ -5,6 +5,8 @@
 // the game manager reads are named). It loads its record from the cloud save's slot
 // "slot_1" when enabled, saves it one cooldown after each change and writes a pending
 // change when disabled. A load that fails or finds nothing leaves the default record.
+// When the account turns verified (or another verified account, or back to unverified)
+// the record is loaded again from the cloud save, which has switched to that account.
 #include "engine/core/Reflect.h"
 #include "engine/core/Task.h"
 #include "game/utilities/Singleton.h"
@@ -109,11 +111,17 @@ protected:
     void Update() override;
 
 private:
-    engine::Task<> LoadPlayerProgressAsync();
+    void AuthenticationChanged();
+    void ProcessAuthenticationChanged();
+    // `afterAccountChange`: the loaded record (or the default one) replaces the one in memory.
+    engine::Task<> LoadPlayerProgressAsync(bool afterAccountChange = false);
     engine::Task<> SavePlayerProgressAsync(bool immediately);
     std::optional<engine::Task<>> loadingTask;
     bool isSavePending = false;
     double nextSaveTime = -1;
+    std::string currentUserId;
+    bool pendingAuthChange = false;
+    bool subscribed_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -1,6 +1,7 @@
 // The progress record in the cloud save's slot, against the local publisher service, and
 // the placeholder cloud-save service of the start-up group.
 #include "engine/core/Application.h"
+#include "engine/core/DateTime.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerPrefs.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 using Orvane::PlayerProgressData;
@@ -143,6 +145,46 @@ TEST_F(PlayerProgressSaveTest, AStoredRecordThatIsNoObjectLeavesTheDefaultRecord
     EXPECT_EQ(progress->GetPlayerLevel(), 1);
     EXPECT_EQ(progress->GetPlayerResearch(), 0);
     EXPECT_FALSE(progress->IsSavePending());
+}
+
+TEST_F(PlayerProgressSaveTest, AnAccountChangeReloadsTheRecordTheStoreKeepsForThatAccount) {
+    std::int64_t now = 1'800'000'000;
+    engine::DateTime::SetUtcNowSource([&] { return engine::DateTime::FromUnixTimeSeconds(now); });
+    auto* account = Vellora::Common::VelloraUserManager::Instance();
+    ASSERT_TRUE(PumpUntil([&] { return !account->VerificationUrl().empty(); }));
+    auto* progress = Progress();
+    progress->AddResearch(7);
+    Frames(60);
+    ASSERT_TRUE(PumpUntil([&] { return Slot().find("\"research\":7") != std::string::npos; }));
+
+    const std::string link = account->VerificationUrl();
+    ASSERT_TRUE(service.ApproveUserCode(link.substr(link.find("user_code=") + 10)));
+    ASSERT_TRUE(PumpUntil([&] {
+        now += 1;
+        return account->IsVerified();
+    }));
+    ASSERT_TRUE(PumpUntil([&] { return progress->LoadingTask()->IsCompleted(); }));
+    std::string why;
+    auto kept = PlayerProgressData::FromJson(Slot(), why);
+    ASSERT_TRUE(kept) << why;
+    EXPECT_EQ(progress->Record(), *kept);
+    EXPECT_EQ(progress->GetPlayerResearch(), 7) << "the first verified account takes over the unverified save";
+
+    // Its changes go to its own file from now on.
+    progress->AddResearch(2);
+    Frames(60);
+    ASSERT_TRUE(PumpUntil([&] { return Slot().find("\"research\":9") != std::string::npos; }));
+    ASSERT_TRUE(std::filesystem::exists(data.path() / CloudSaveSystem::CacheFileNameFor(account->CurrentUser().id)));
+
+    // Logged out, the game is unverified again and shows the unverified save, not the verified one.
+    auto logout = account->LogoutFromVerifiedAccount();
+    ASSERT_TRUE(PumpUntil([&] {
+        now += 1;
+        return logout.IsCompleted() && progress->LoadingTask()->IsCompleted();
+    }));
+    EXPECT_FALSE(account->IsVerified());
+    EXPECT_EQ(progress->GetPlayerResearch(), 7);
+    engine::DateTime::SetUtcNowSource(nullptr);
 }
 
 TEST(LocalOnlyCloudSaveService, IsRegisteredUnderItsOwnTypeAndRefusesLoadsAndSaves) {
