@@ -4,6 +4,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Time.h"
 #include "vellora/cloudsave/CloudSaveSystem.h"
 #include "vellora/user/VelloraUserManager.h"
@@ -200,7 +201,7 @@ void PlayerProgressSystem::ProcessAuthenticationChanged() {
 engine::Task<> PlayerProgressSystem::LoadPlayerProgressAsync(bool afterAccountChange) {
     auto* store = Vellora::CloudSave::CloudSaveSystem::Instance();
     if (!store) co_return;
-    auto alive = alive_;
+    engine::Ref<PlayerProgressSystem> self(this);
     auto load = store->LoadSnapshot(SlotName);
     std::string text;
     try {
@@ -208,12 +209,12 @@ engine::Task<> PlayerProgressSystem::LoadPlayerProgressAsync(bool afterAccountCh
     } catch (const engine::OperationCanceledException&) {
         throw;
     } catch (...) {
-        if (!*alive) co_return;
+        if (!self) co_return;
         engine::Debug::LogError("Failed to load player progress: " + engine::DescribeException(std::current_exception()));
         if (afterAccountChange) Adopt(PlayerProgressData{});
         co_return;
     }
-    if (!*alive) co_return;
+    if (!self) co_return;
     // After an account change the record is that account's, also when it has none yet.
     if (afterAccountChange && text.empty()) Adopt(PlayerProgressData{});
     if (text.empty()) co_return;
