@@ -26,6 +26,9 @@ class PregameStateBehaviour : public engine::netfsm::StateBehaviour {
     ENGINE_COMPONENT(PregameStateBehaviour)
 public:
     bool IsEndlessMode = false;
+    // While the take-off sequence plays.
+    bool IsPerformingTakeoffSequence() const { return performingTakeoffSequence; }
+    bool performingTakeoffSequence = false;
 };
 class PlayStateBehaviour : public engine::netfsm::StateBehaviour {
     ENGINE_COMPONENT(PlayStateBehaviour)
