@@ -13,6 +13,7 @@
 #include "engine/render/rig/CameraBrain.h"
 #include "engine/render/rig/RigTypes.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/animation/AnimationTypes.h"
 #include "engine/render/effects/EffectsTypes.h"
 #include "engine/render/timeline/TimelineTypes.h"
 #include "engine/ui/UITypes.h"
@@ -66,6 +67,7 @@ void RegisterGameTypes() {
         KestrumGames::UI::Common::RegisterViewsTypes();
         Ship::RegisterShipTypes();
         Player::RegisterPlayerTypes();
+        engine::render::RegisterAnimationTypes();
         engine::render::RegisterTimelineTypes();
         engine::render::RegisterEffectsTypes();
         engine::render::RegisterRigTypes();
