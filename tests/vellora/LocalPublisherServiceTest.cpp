@@ -67,14 +67,28 @@ TEST_F(LocalPublisherServiceTest, SilentSignupSurvivesARestartOfGameAndServiceWi
     auto& again = SignIn();
     EXPECT_EQ(again.CurrentUser().id, id);
     EXPECT_TRUE(again.IsAuthenticated());
-    EXPECT_NE(VelloraUserManager::RefreshToken(), refresh); // refresh tokens are used once
+    std::string second = VelloraUserManager::RefreshToken();
+    EXPECT_NE(second, refresh); // each refresh hands out a new token
     std::string stored = ReadFile("accounts.json");
     EXPECT_EQ(stored.find(refresh), std::string::npos);
+    EXPECT_EQ(stored.find(second), std::string::npos);
     EXPECT_EQ(stored.find(again.AccessToken()), std::string::npos);
 
-    // The spent token is now a rejection, not an outage.
+    // An answer lost on the way (the game quit mid-refresh) leaves the stored token good.
+    auto lost = Send(VLApiUtility::CreateRequest("/auth/refresh", "POST", nlohmann::json{{"refresh_token", second}}));
+    ASSERT_EQ(lost->responseCode(), 200);
+    engine::Object::DestroyImmediate(again.gameObject());
+    Restart();
+    auto& third = SignIn();
+    EXPECT_EQ(third.CurrentUser().id, id);
+    EXPECT_NE(VelloraUserManager::RefreshToken(), second);
+
+    // Once its successor has been used, a token is a rejection, not an outage.
     auto spent = Send(VLApiUtility::CreateRequest("/auth/refresh", "POST", nlohmann::json{{"refresh_token", refresh}}));
     EXPECT_EQ(spent->responseCode(), 401);
+    auto orphan = nlohmann::json::parse(lost->downloadText())["refresh_token"].get<std::string>();
+    auto dropped = Send(VLApiUtility::CreateRequest("/auth/refresh", "POST", nlohmann::json{{"refresh_token", orphan}}));
+    EXPECT_EQ(dropped->responseCode(), 401) << "the successor the game never got is dropped";
     auto anonymous = Send(VLApiUtility::CreateRequest("/user/profile", "GET", std::nullopt));
     EXPECT_EQ(anonymous->responseCode(), 401);
 }

@@ -94,6 +94,8 @@ struct LocalPublisherService::Impl {
     json accounts = json::object();
     json refresh = json::object();
     json access = json::object();
+    // refresh-token digest -> the digest issued for it that has not been presented yet.
+    json successor = json::object();
     std::map<std::string, DeviceAuth> devices; // by digest of the device code
 
     std::filesystem::path AccountsFile() const { return options.dataDir / "accounts.json"; }
@@ -118,10 +120,11 @@ struct LocalPublisherService::Impl {
         accounts = parsed.value("accounts", json::object());
         refresh = parsed.value("refresh", json::object());
         access = parsed.value("access", json::object());
+        successor = parsed.value("successor", json::object());
         return true;
     }
     bool Persist() {
-        json all{{"accounts", accounts}, {"refresh", refresh}, {"access", access}};
+        json all{{"accounts", accounts}, {"refresh", refresh}, {"access", access}, {"successor", successor}};
         std::string error;
         return engine::WriteFileAtomically(AccountsFile(), all.dump(), 0600, error);
     }
@@ -166,8 +169,22 @@ struct LocalPublisherService::Impl {
             auto it = refresh.find(Digest(Text(*body, "refresh_token")));
             if (it == refresh.end()) return Fail(res, 401, "unknown refresh token");
             std::string id = it->get<std::string>();
-            refresh.erase(it); // each refresh token is used once
+            const std::string used = it.key();
+            // A token stays good until its successor is presented, so an answer lost on the
+            // way (the game quit mid-request) never loses the account; once the successor is
+            // used, the token is spent. Presenting it again drops the successor it never got.
+            if (auto child = successor.find(used); child != successor.end()) {
+                refresh.erase(child->get<std::string>());
+                successor.erase(child);
+            }
+            for (auto p = successor.begin(); p != successor.end(); ++p)
+                if (p->get<std::string>() == used) {
+                    refresh.erase(p.key());
+                    successor.erase(p);
+                    break;
+                }
             auto tokens = IssueTokens(id);
+            successor[used] = Digest(tokens["refresh_token"].get<std::string>());
             if (!Persist()) return Fail(res, 500, "storage failed");
             Reply(res, 200, tokens);
         });
