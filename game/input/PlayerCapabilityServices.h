@@ -6,6 +6,11 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
+#include "engine/net/PlayerRef.h"
+
+#include <vector>
+
+class BaseTaskSideEffectSO;
 
 namespace Player {
 class PlayerController;
@@ -31,6 +36,14 @@ public:
     bool cursorUsingGamepad = false;
     bool AllowCameraLook = true;
     bool AllowEmote = false;
+
+    // Applies a task's side effect at this station for the task's players; each station kind
+    // does its own (the mission loop only hands it over).
+    virtual void HandleTaskPenalty(BaseTaskSideEffectSO* effect, const std::vector<engine::net::PlayerRef>& players) {
+        (void)players;
+        TaskPenaltyHandled.Invoke(effect);
+    }
+    engine::Event<BaseTaskSideEffectSO*> TaskPenaltyHandled;
 };
 
 // A carryable item.

@@ -13,6 +13,7 @@
 #include "engine/netfsm/IStateMachineOwner.h"
 #include "engine/netfsm/StateBehaviour.h"
 #include "engine/netfsm/StateMachine.h"
+#include "game/managers/PlayStateBehaviour.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,11 +25,6 @@ namespace Orvane {
 // lobby, play and summary; here they are the machine's states.
 class PregameStateBehaviour : public engine::netfsm::StateBehaviour {
     ENGINE_COMPONENT(PregameStateBehaviour)
-public:
-    bool IsEndlessMode = false;
-};
-class PlayStateBehaviour : public engine::netfsm::StateBehaviour {
-    ENGINE_COMPONENT(PlayStateBehaviour)
 public:
     bool IsEndlessMode = false;
 };

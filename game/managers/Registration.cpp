@@ -8,6 +8,7 @@
 #include "game/managers/GameSessionRunner.h"
 #include "game/managers/GameStateMachine.h"
 #include "game/managers/InitialSceneLoader.h"
+#include "game/managers/InteractableMissionLullComponent.h"
 #include "game/managers/MissionSettings.h"
 #include "game/managers/PlayerNetworkData.h"
 #include "game/managers/PlayerProgress.h"
@@ -29,6 +30,7 @@ void RegisterManagersTypes() {
         engine::RegisterComponent<GameStateMachine>();
         engine::RegisterComponent<PregameStateBehaviour>();
         engine::RegisterComponent<PlayStateBehaviour>();
+        engine::RegisterComponent<InteractableMissionLullComponent>();
         engine::RegisterComponent<SummaryStateTransitionBehaviour>();
         engine::RegisterComponent<SummaryStateBehaviour>();
         engine::RegisterComponent<GameManager>();
