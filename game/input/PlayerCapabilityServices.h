@@ -80,6 +80,10 @@ public:
         activeInteractable = interactable;
     }
     virtual void ClearUsingInteractable() { activeInteractable = nullptr; }
+    // A tool of `attacker` hit this player: the stations this player is attached to and the
+    // attacker's hands hear of it.
+    virtual void HitWithPickupable(PlayerController* attacker) { HitByPickupable.Invoke(attacker); }
+    engine::Event<PlayerController*> HitByPickupable;
     virtual bool CanDoInteractAction() const { return canDoInteractAction; }
     // Whether the player's runner is running.
     virtual bool IsRunnerRunning() const { return runnerRunning; }

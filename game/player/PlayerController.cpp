@@ -5,6 +5,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderAssets.h"
+#include "engine/render/Renderer.h"
 #include "engine/net/NetworkedFields.h"
 #include "engine/core/Transform.h"
 #include "engine/core/WorldLocal.h"
@@ -82,6 +85,7 @@ void PlayerController::OnEnable() {
 void PlayerController::OnDisable() {
     if (!IsDummyPlayer)
         if (auto* system = PlayerSystem::Instance()) system->UnregisterPlayer(this);
+    cleanupRuntimeSuitMaterial();
 }
 
 void PlayerController::Spawned() {
@@ -108,6 +112,8 @@ void PlayerController::Spawned() {
         NetworkData->NameOrStatusUpdated += {this, &PlayerController::OnNetworkDataChange};
         networkDataSubscribed = true;
         if (HasStateAuthority()) ColorIndex = NetworkData->UniqueIndex.Get();
+        RefreshSuitMaterialAndColor();
+        registerMissionSettingsListener();
     }
 }
 
@@ -122,14 +128,20 @@ void PlayerController::onCharacterMotorSpawn() {
 }
 
 void PlayerController::AfterSpawned() {
-    if (!IsDummyPlayer && NetworkData.IsAlive() && HasStateAuthority()) ColorIndex = NetworkData->UniqueIndex.Get();
+    if (IsDummyPlayer) return;
+    if (NetworkData.IsAlive() && HasStateAuthority()) ColorIndex = NetworkData->UniqueIndex.Get();
+    RefreshSuitMaterialAndColor();
+    registerMissionSettingsListener();
 }
 
 void PlayerController::OnNetworkDataChange() {
     if (NetworkData.IsAlive() && HasStateAuthority()) ColorIndex = NetworkData->UniqueIndex.Get();
 }
 
-void PlayerController::OnColorChangedRender() { ColorChanged.Invoke(); }
+void PlayerController::OnColorChangedRender() {
+    RefreshSuitMaterialAndColor();
+    ColorChanged.Invoke();
+}
 
 void PlayerController::Despawned(engine::net::NetworkRunner*, bool) {
     if (IsBeingCarried() && HasStateAuthority()) carryingPlayerRef = engine::net::PlayerRef::None();
@@ -137,6 +149,8 @@ void PlayerController::Despawned(engine::net::NetworkRunner*, bool) {
     if (networkDataSubscribed && NetworkData.IsAlive())
         NetworkData->NameOrStatusUpdated -= {this, &PlayerController::OnNetworkDataChange};
     networkDataSubscribed = false;
+    unregisterMissionSettingsListener();
+    cleanupRuntimeSuitMaterial();
     if (HasInputAuthority() || Local() == this) {
         if (Local() == this) SetLocal(nullptr);
         SetCursorLayerIfPresent(Orvane::Input::CursorStateLayer::Task, false);
@@ -283,6 +297,10 @@ void PlayerController::Reflect(engine::FieldVisitor& v) {
     v("talkVocalizationDelay", talkVocalizationDelay);
     v("AllowSelfExitCarryEnabled", AllowSelfExitCarryEnabled);
     v("AllowSelfExitCarryTimeThreshold", AllowSelfExitCarryTimeThreshold);
+    v("suitRenderers", suitRenderers);
+    v("defaultSuitMaterial", defaultSuitMaterial);
+    v("deepSpaceSuitMaterial", deepSpaceSuitMaterial);
+    v("missionSuitMaps", missionSuitMaps);
     v("groundedMovementState", groundedMovementState);
     v("groundedJumpState", groundedJumpState);
     v("climbingState", climbingState);

@@ -19,22 +19,30 @@
 #include "game/player/BaseMovementState.h"
 #include "game/player/ClimbMovementStates.h"
 #include "game/player/GroundMovementStates.h"
+#include "game/managers/MissionSettings.h"
 #include "game/managers/TaskServices.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Collider;
 class Transform;
 } // namespace engine
+namespace engine::render {
+class Material;
+class Renderer;
+} // namespace engine::render
 namespace engine::kcc {
 class CharacterController;
 class EnvironmentProcessor;
 } // namespace engine::kcc
 namespace Orvane {
+class GameManager;
 class PlayerInteractController;
 class PlayerAnimatorController;
 class Interactable;
@@ -54,6 +62,14 @@ public:
         None = 0, Victory = 1, VictoryAccolade = 2, VictoryMVP = 3, Defeat = 4, Defeat_2 = 5, Defeat_Final = 6
     };
     static constexpr const char* colorShiftString = "_Color_Shift";
+    // Which hand a station's grab point takes.
+    enum class IKGrabType : std::int32_t { ClosestHand = 0, RightHand = 1, LeftHand = 2, BothHands = 3 };
+    // The suit a mission dresses the crew in.
+    struct MissionSuitEntry {
+        engine::Ref<Orvane::MissionSettingsSO> Mission;
+        std::shared_ptr<engine::render::Material> SuitMaterial;
+        void Reflect(engine::FieldVisitor& v);
+    };
 
     // The local player's avatar, or none. Per world.
     static PlayerController* Local();
@@ -81,6 +97,10 @@ public:
     float talkVocalizationDelay = 0.0f;
     bool AllowSelfExitCarryEnabled = true;
     float AllowSelfExitCarryTimeThreshold = 3.0f;
+    std::vector<engine::Ref<engine::render::Renderer>> suitRenderers;
+    std::shared_ptr<engine::render::Material> defaultSuitMaterial;
+    std::shared_ptr<engine::render::Material> deepSpaceSuitMaterial;
+    std::vector<MissionSuitEntry> missionSuitMaps;
 
     // The sixteen states, in MovementStateEnum order.
     GroundedMovementState groundedMovementState;
@@ -177,6 +197,16 @@ public:
     void SetUsingInteractable(Orvane::Interactable* interactable, engine::Transform* focusTransform, bool prediction);
     void ClearUsingInteractable(Orvane::Interactable* interactable, engine::Transform* exitTransform);
     bool CanHaveTask(const BaseTaskSO* taskSo) const;
+    // The mission's suit (the deep-space suit in an endless run) in the crew colour, on every peer.
+    void RefreshSuitMaterialAndColor();
+    void cleanupRuntimeSuitMaterial();
+    const std::shared_ptr<engine::render::Material>& RuntimeSuitMaterial() const { return runtimeSuitMaterialInstance; }
+    // A tool of `playerController` hit this avatar; the hands pass it on.
+    void HitWithPickupable(PlayerController* playerController);
+    // Where a station wants the hands (none releases them). Kept here for the hand solver to read.
+    void SetGrabIKTarget(engine::Transform* target, IKGrabType type);
+    engine::Transform* GrabIKTarget() const { return grabIKTarget.Get(); }
+    IKGrabType GrabIKGrabType() const { return grabIKType; }
     bool IsPanic() const;
     void PlayTalkVocalization();
     int TalkLinesPlayed() const { return talkLinesPlayed; }
@@ -197,6 +227,9 @@ private:
     void onCharacterMotorSpawn();
     void OnNetworkDataChange();
     void OnColorChangedRender();
+    void OnMissionSettingsChangedRender();
+    void registerMissionSettingsListener();
+    void unregisterMissionSettingsListener();
     void OnWarpTo(engine::Vector3 position, const engine::net::RpcInfo& info);
     void OnNotifyTaskWithCooldownGroup(TaskCooldownGroup group, const engine::net::RpcInfo& info);
     void SetCapsuleRadius(float radius);
@@ -219,6 +252,11 @@ private:
     engine::Ref<engine::Transform> BeingCarryTrackingTransform;
     bool networkDataSubscribed = false;
     int talkLinesPlayed = 0;
+    std::shared_ptr<engine::render::Material> runtimeSuitMaterialInstance;
+    std::shared_ptr<engine::render::Material> lastSourceSuitMaterial;
+    engine::Ref<engine::Transform> grabIKTarget;
+    IKGrabType grabIKType = IKGrabType::ClosestHand;
+    engine::Ref<Orvane::GameManager> missionSettingsSource;
 };
 
 } // namespace Player

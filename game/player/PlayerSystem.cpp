@@ -1,7 +1,9 @@
 #include "game/player/PlayerSystem.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/WorldLocal.h"
 #include "engine/net/NetworkRunner.h"
+#include "game/player/PlayerColorMapSO.h"
 #include "game/player/PlayerController.h"
 
 #include <algorithm>
@@ -34,3 +36,5 @@ Player::PlayerController* PlayerSystem::GetLocalPlayer() const {
 RoomSO* PlayerSystem::localPlayerCurrentRoom() { return engine::WorldStatic<RoomSlot>().room; }
 
 void PlayerSystem::SetLocalPlayerCurrentRoom(RoomSO* room) { engine::WorldStatic<RoomSlot>().room = room; }
+
+void PlayerSystem::Reflect(engine::FieldVisitor& v) { v("ColorMap", ColorMap); }

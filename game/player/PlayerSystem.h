@@ -34,6 +34,8 @@ public:
     static RoomSO* localPlayerCurrentRoom();
     static void SetLocalPlayerCurrentRoom(RoomSO* room);
 
+    void Reflect(engine::FieldVisitor& v) override;
+
 private:
     std::vector<engine::Ref<Player::PlayerController>> activePlayers;
 };

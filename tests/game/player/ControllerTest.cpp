@@ -3,6 +3,9 @@
 
 #include "engine/core/Transform.h"
 #include "game/input/PlayerCapabilityServices.h"
+#include "game/player/PlayerColorMapSO.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 
 #include <memory>
 
@@ -103,4 +106,35 @@ TEST(ApeController, ASeatWithAFocusHoldsTheApeStillWithoutGravityUntilItIsLeft) 
     a.c.In(0, [&] { ape->ClearUsingInteractable(ape->InteractController()->ActiveInteractable(), nullptr); });
     EXPECT_TRUE(ape->MovementEnabled());
     EXPECT_FLOAT_EQ(ape->Env->Gravity.y, ape->BaseGravity().y);
+}
+
+TEST(ApeController, TheSuitTakesTheCrewColourOnEveryPeerAndToolHitsReachTheHands) {
+    ApeArena a(2);
+    for (int i = 0; i < 2; ++i)
+        a.c.In(i, [] {
+            auto* map = engine::Asset::CreateInstance<PlayerColorMapSO>();
+            for (float shift : {0.0f, 45.0f, 90.0f}) map->Colors.push_back({shift});
+            PlayerSystem::Instance()->ColorMap = map;
+        });
+    PlayerController* ape = a.Spawn(0, {0, 0, -10});
+    ASSERT_NE(ape, nullptr);
+    a.c.In(0, [&] { ape->ColorIndex = 4; });
+    a.c.Step(3);
+    PlayerController* copy = a.Copy(1, ape);
+    ASSERT_NE(copy, nullptr);
+    for (PlayerController* pc : {ape, copy}) {
+        // Without a game manager the default suit; slot 4 of three colours is the second.
+        ASSERT_NE(pc->RuntimeSuitMaterial(), nullptr);
+        EXPECT_EQ(pc->RuntimeSuitMaterial()->name, "ApeSuit");
+        EXPECT_FLOAT_EQ(pc->RuntimeSuitMaterial()->GetFloat(PlayerController::colorShiftString), 45.0f);
+        ASSERT_FALSE(pc->suitRenderers.empty());
+        EXPECT_EQ(pc->suitRenderers[0]->sharedMaterial(), pc->RuntimeSuitMaterial()) << "each avatar wears its own copy";
+    }
+    EXPECT_NE(ape->RuntimeSuitMaterial(), copy->RuntimeSuitMaterial());
+    EXPECT_FLOAT_EQ(a.c.In(0, [] { return PlayerSystem::Instance()->ColorMap->GetColor(-3); }), 0.0f);
+
+    PlayerController* attacker = nullptr;
+    ape->InteractController()->HitByPickupable.Add([&](PlayerController* by) { attacker = by; });
+    a.c.In(0, [&] { ape->HitWithPickupable(copy); });
+    EXPECT_EQ(attacker, copy);
 }
