@@ -34,6 +34,8 @@ struct NetOptions {
     // joins or quick-matches the mission's session, and logs the map state and the crew.
     bool sessionFlow = false;
     std::string nickname;
+    // In the session flow, the local ape walks forward for two seconds once another ape is in the map.
+    bool walk = false;
 
     bool WantsScriptedClient() const { return !hostCode.empty() || !joinCode.empty() || publicGame; }
 };

@@ -1,6 +1,7 @@
 #include "game/player/PlayerSystem.h"
 
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/World.h"
 #include "engine/core/WorldLocal.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/player/PlayerColorMapSO.h"
@@ -13,6 +14,14 @@ struct RoomSlot {
     RoomSO* room = nullptr;
 };
 } // namespace
+
+void PlayerSystem::onAwake() {
+    // Avatars that arrived before the map scene (and this system) was loaded join now.
+    for (Player::PlayerController* pc : engine::FindObjectsOfType<Player::PlayerController>())
+        if (!pc->IsDummyPlayer && std::none_of(activePlayers.begin(), activePlayers.end(),
+                                               [&](const auto& p) { return p.UncheckedPtr() == pc; }))
+            RegisterPlayer(pc);
+}
 
 void PlayerSystem::RegisterPlayer(Player::PlayerController* player) { activePlayers.emplace_back(player); }
 

@@ -36,6 +36,9 @@ public:
 
     void Reflect(engine::FieldVisitor& v) override;
 
+protected:
+    void onAwake() override;
+
 private:
     std::vector<engine::Ref<Player::PlayerController>> activePlayers;
 };

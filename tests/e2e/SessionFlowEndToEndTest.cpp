@@ -87,4 +87,17 @@ TEST_F(SessionFlowE2E, ASecondHostOfATakenCodeIsRefusedAndBackInTheMenu) {
     Expect(ana, R"(NET crew players=1:Ana:0$)");
 }
 
+TEST_F(SessionFlowE2E, TwoClientsSpawnTheirApesAndSeeEachOtherWalk) {
+    auto& relay = StartRelay();
+    ASSERT_FALSE(address_.empty()) << relay.Dump();
+
+    auto& ana = Client("Ana", {"--host-code", "APES1", "--walk"});
+    Expect(ana, R"(NET map state=.* session=APES1 player=\[Player:1\])");
+    auto& ben = Client("Ben", {"--join-code", "APES1", "--walk"});
+    for (ChildProcess* p : {&ana, &ben}) Expect(*p, R"(NET apes count=2)");
+    // Each sees the other's ape walk, from the other's own input.
+    Expect(ana, R"(NET ape \[Player:2\] moved)");
+    Expect(ben, R"(NET ape \[Player:1\] moved)");
+}
+
 } // namespace
