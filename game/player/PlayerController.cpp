@@ -186,7 +186,8 @@ void PlayerController::Respawn() {
     int index = NetworkData.IsAlive() ? NetworkData->UniqueIndex.Get() : 0;
     engine::Vector3 point = map ? map->GetSpawnPosition(index) : engine::Vector3{};
     ZeroForceAndInertia();
-    if (CharacterMotor.IsAlive()) CharacterMotor->SetPosition(point, true);
+    RPC_WarpTo(point);
+    RPC_PlayTeleportFX();
     ResetMovementState();
 }
 
@@ -207,6 +208,11 @@ void PlayerController::FixedUpdateNetwork() {
     }
     // 3. A downed player loses its stun.
     if (IsDowned() && IsStunned()) StunType = StunTypeEnum::None;
+    // 4. A defeat pose only floats.
+    if (static_cast<int>(SummaryScreenType.Get()) >= static_cast<int>(SummaryScreenTypeEnum::Defeat)) {
+        handleBounceMovement();
+        return;
+    }
     // 5. The talk line.
     if (TalkVocalizationTimer.Get().Expired(runner)) {
         ++talkLinesPlayed;

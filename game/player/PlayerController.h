@@ -129,7 +129,8 @@ public:
     engine::net::Networked<bool> CameraLookRotationHasOverride{this, "CameraLookRotationHasOverride"};
     engine::net::Networked<engine::Vector2> CameraLookRotationOverrideValue{this, "CameraLookRotationOverrideValue"};
     engine::net::Networked<SummaryScreenTypeEnum> SummaryScreenType{this, "SummaryScreenType", SummaryScreenTypeEnum::None};
-    engine::net::Networked<StunTypeEnum> StunType{this, "StunType", StunTypeEnum::None};
+    engine::net::Networked<StunTypeEnum> StunType{this, "StunType", StunTypeEnum::None,
+                                                  &PlayerController::onStunTypeChangedRender};
     engine::net::Networked<std::int32_t> ColorIndex{this, "ColorIndex", 0, &PlayerController::OnColorChangedRender};
     engine::net::Networked<engine::net::PlayerRef> carryingPlayerRef{this, "carryingPlayerRef"};
     engine::net::Networked<float> BeingCarriedStartedTime{this, "BeingCarriedStartedTime", -1.0f};
@@ -142,7 +143,29 @@ public:
         this, "Rpc_NotifyTaskWithCooldownGroup", engine::net::RpcSources::All, engine::net::RpcTargets::StateAuthority,
         &PlayerController::OnNotifyTaskWithCooldownGroup};
 
+    // Knock-back with a stun (or downing); any peer may send it, the owner applies it.
+    engine::net::Rpc<engine::Vector3, float, float, float, bool, StunTypeEnum, float> Rpc_ApplyImpulseStun{
+        this, "Rpc_ApplyImpulseStun", engine::net::RpcSources::All, engine::net::RpcTargets::StateAuthority,
+        &PlayerController::OnApplyImpulseStun};
+    // Poses the avatar for the summary; only from the owner or the master client.
+    engine::net::Rpc<engine::Vector3, engine::Quaternion, bool, std::int32_t, float, float> RPC_WarpToSummaryScreen{
+        this, "RPC_WarpToSummaryScreen", engine::net::RpcSources::All, engine::net::RpcTargets::StateAuthority,
+        &PlayerController::OnWarpToSummaryScreen};
+    engine::net::Rpc<> RPC_PlayTeleportFX{this, "RPC_PlayTeleportFX", engine::net::RpcSources::StateAuthority,
+                                          engine::net::RpcTargets::All, &PlayerController::OnPlayTeleportFX};
+    // The summary flow runs on the master client; other senders are refused.
+    engine::net::Rpc<bool> RPC_SetPlayerInputEnabled{this, "RPC_SetPlayerInputEnabled", engine::net::RpcSources::All,
+                                                     engine::net::RpcTargets::InputAuthority,
+                                                     &PlayerController::OnSetPlayerInputEnabled};
+    engine::net::Rpc<> RPC_SummaryStart{this, "RPC_SummaryStart", engine::net::RpcSources::All,
+                                        engine::net::RpcTargets::InputAuthority, &PlayerController::OnSummaryStartRpc};
+
     engine::Event<> ColorChanged;
+    engine::Event<> onStunBonk;
+    engine::Event<> TeleportFxPlayed;
+    engine::Event<> OnTakeoffStart, OnTakeoffEnd, OnLandingStart, OnLandingEnd, OnSummaryStart, OnSummaryEnd;
+    // Raised where the player's input map is switched by the summary flow.
+    engine::Event<bool> PlayerInputEnabledChanged;
 
     // ---- queries
     Orvane::PlayerInteractController* InteractController() const { return interactController.Get(); }
@@ -193,6 +216,23 @@ public:
     // Back to the player's spawn point (after a fall that lasted too long).
     void Respawn();
 
+    // ---- stuns, warps and mission-phase hooks
+    void ApplyImpulseStun(engine::Vector3 srcPosition, float directionForce, float upForce, float minStunTime, bool shouldDown,
+                          StunTypeEnum stunType, float substractStaminaAmount);
+    void NotifyStunned(float stunTime, StunTypeEnum stunType);
+    void NotifyMovementFreezeWithNoStun(float freezeTime);
+    void PlayBonkHitReactVisualOnly(engine::Vector3 srcPosition, float directionForce, float upForce);
+    void PrepareForLaunch() {}
+    void TakeoffStart() { OnTakeoffStart.Invoke(); }
+    void TakeoffEnd() { OnTakeoffEnd.Invoke(); }
+    void LandingStart() { OnLandingStart.Invoke(); }
+    void LandingEnd() { OnLandingEnd.Invoke(); }
+    void SummaryStart() { OnSummaryStart.Invoke(); }
+    void SummaryEnd() { OnSummaryEnd.Invoke(); }
+    float FloatRotationVelocity() const { return floatRotationVelocity; }
+    float MinStunTimeLeft() const { return minStunTime; }
+    float FreezeMoveTimeLeft() const { return freezeMoveTime; }
+
     // ---- seats, cooldowns, panic, talk
     void SetUsingInteractable(Orvane::Interactable* interactable, engine::Transform* focusTransform, bool prediction);
     void ClearUsingInteractable(Orvane::Interactable* interactable, engine::Transform* exitTransform);
@@ -231,6 +271,17 @@ private:
     void registerMissionSettingsListener();
     void unregisterMissionSettingsListener();
     void OnWarpTo(engine::Vector3 position, const engine::net::RpcInfo& info);
+    void OnApplyImpulseStun(engine::Vector3 srcPosition, float directionForce, float upForce, float minStunTime,
+                            bool shouldDown, StunTypeEnum stunType, float substractStaminaAmount);
+    void OnWarpToSummaryScreen(engine::Vector3 position, engine::Quaternion rotation, bool isForVictory, std::int32_t ndx,
+                               float velocity, float rotationVelocity, const engine::net::RpcInfo& info);
+    void OnPlayTeleportFX();
+    void OnSetPlayerInputEnabled(bool shouldEnablePlayerInput, const engine::net::RpcInfo& info);
+    void OnSummaryStartRpc(const engine::net::RpcInfo& info);
+    void onStunTypeChangedRender();
+    void handleBounceMovement();
+    bool FromOwnerOrMaster(const engine::net::RpcInfo& info) const;
+    bool FromMaster(const engine::net::RpcInfo& info) const;
     void OnNotifyTaskWithCooldownGroup(TaskCooldownGroup group, const engine::net::RpcInfo& info);
     void SetCapsuleRadius(float radius);
     std::array<BaseMovementState*, 16> States();
@@ -257,6 +308,10 @@ private:
     engine::Ref<engine::Transform> grabIKTarget;
     IKGrabType grabIKType = IKGrabType::ClosestHand;
     engine::Ref<Orvane::GameManager> missionSettingsSource;
+    float floatVelocity = 0;
+    engine::Vector3 previousFloatDirection;
+    engine::Vector3 floatOriginPosition;
+    float floatRotationVelocity = 0;
 };
 
 } // namespace Player

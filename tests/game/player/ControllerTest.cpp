@@ -138,3 +138,79 @@ TEST(ApeController, TheSuitTakesTheCrewColourOnEveryPeerAndToolHitsReachTheHands
     a.c.In(0, [&] { ape->HitWithPickupable(copy); });
     EXPECT_EQ(attacker, copy);
 }
+
+TEST(ApeController, AStunLastsItsTimeAndHalfASecondOnTheGroundAndAnUpwardImpulseOnlyCancelsTheFall) {
+    ApeArena a(2);
+    PlayerController* ape = a.Spawn(0, {0, 0, -10});
+    ASSERT_NE(ape, nullptr);
+    a.c.Step(10);
+    PlayerController* copy = a.Copy(1, ape);
+    a.c.In(0, [&] { ape->NotifyStunned(0.1f, PlayerController::StunTypeEnum::Standard); });
+    int ticks = 0;
+    while (ape->IsStunned() && ticks < 120) {
+        a.c.Step();
+        ++ticks;
+        if (ticks == 10) {
+            EXPECT_TRUE(copy->IsStunned()) << "the other peer sees the stun";
+        }
+    }
+    EXPECT_GE(ticks, 30) << "not over after its 0.1 s";
+    EXPECT_LE(ticks, 33);
+
+    // From the capsule centre the push is straight up: n = up keeps the horizontal velocity.
+    a.c.In(0, [&] {
+        auto& motor = *ape->CharacterMotor;
+        motor.SetDynamicVelocity({3, -2, 0});
+        engine::Vector3 centre = motor.Data().TargetPosition + engine::Vector3::up * (motor.height() * 0.5f);
+        ape->ApplyImpulseStun(centre, 5, 4, 1, false, PlayerController::StunTypeEnum::Bonk, 0);
+        EXPECT_FLOAT_EQ(motor.Data().DynamicVelocity.x, 3);
+        EXPECT_FLOAT_EQ(motor.Data().DynamicVelocity.y, 0);
+        EXPECT_EQ(motor.Data().ExternalImpulse, (engine::Vector3{0, 4, 0}));
+    });
+    int bonks = 0;
+    copy->onStunBonk.Add([&] { ++bonks; });
+    a.c.Step(3);
+    EXPECT_EQ(bonks, 1) << "a bonk plays on the other peers";
+
+    // Downing instead of stunning.
+    a.c.In(0, [&] { ape->ApplyImpulseStun({0, 0, 0}, 1, 0, 1, true, PlayerController::StunTypeEnum::Standard, 0); });
+    EXPECT_TRUE(ape->IsDowned());
+}
+
+TEST(ApeController, SummaryPosesComeFromTheOwnerOrTheMasterAndADefeatFloatsWithoutGravity) {
+    ApeArena a(3);
+    PlayerController* ape = a.Spawn(1, {0, 0, -10});
+    ASSERT_NE(ape, nullptr);
+    a.c.Step(5);
+    PlayerController* onOther = a.Copy(2, ape);
+    PlayerController* onMaster = a.Copy(0, ape);
+    a.c.In(2, [&] { onOther->RPC_WarpToSummaryScreen({5, 0, 5}, engine::Quaternion::identity, false, 0, 1, 0); });
+    a.c.In(2, [&] { onOther->RPC_SetPlayerInputEnabled(false); });
+    a.c.Step(5);
+    EXPECT_EQ(ape->SummaryScreenType.Get(), PlayerController::SummaryScreenTypeEnum::None);
+    EXPECT_TRUE(a.c.log.Contains(engine::LogType::Warning, "RPC_WarpToSummaryScreen refused"));
+    EXPECT_TRUE(a.c.log.Contains(engine::LogType::Warning, "RPC_SetPlayerInputEnabled refused"));
+
+    using S = PlayerController::SummaryScreenTypeEnum;
+    const std::pair<int, S> poses[] = {{0, S::Defeat}, {1, S::Defeat_2}, {2, S::Defeat_Final}, {3, S::Defeat}};
+    for (auto [ndx, pose] : poses) {
+        a.c.In(0, [&] { onMaster->RPC_WarpToSummaryScreen({0, 2, -10}, engine::Quaternion::identity, false, ndx, 1.5f, 0.5f); });
+        a.c.Step(3);
+        EXPECT_EQ(ape->SummaryScreenType.Get(), pose) << ndx;
+    }
+    EXPECT_LT(ape->Env->Gravity.magnitude(), 1e-3f) << "no gravity while floating";
+    engine::Vector3 posed = ape->transform()->position();
+    a.c.Step(30);
+    // The drift keeps the float speed along a direction from inside the unit sphere.
+    float drift = ape->CharacterMotor->Data().DynamicVelocity.magnitude();
+    EXPECT_GT(drift, 0.0f);
+    EXPECT_LE(drift, 1.5f + 1e-4f);
+    EXPECT_GT(engine::Vector3::Distance(posed, ape->transform()->position()), 0.0f);
+    EXPECT_FLOAT_EQ(ape->FloatRotationVelocity(), 0.5f);
+
+    bool enabled = true;
+    ape->PlayerInputEnabledChanged.Add([&](bool on) { enabled = on; });
+    a.c.In(0, [&] { onMaster->RPC_SetPlayerInputEnabled(false); });
+    a.c.Step(3);
+    EXPECT_FALSE(enabled);
+}
