@@ -36,6 +36,9 @@ struct NetOptions {
     std::string nickname;
     // In the session flow, the local ape walks forward for two seconds once another ape is in the map.
     bool walk = false;
+    // In the session flow, the master client launches the mission this many seconds after it
+    // reached the map (below 0: never) and then logs how the mission goes.
+    float launchAfter = -1;
 
     bool WantsScriptedClient() const { return !hostCode.empty() || !joinCode.empty() || publicGame; }
 };

@@ -22,6 +22,7 @@
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInputBehaviour.h"
 #include "game/player/PlayerSystem.h"
+#include "game/ship/ShipSystem.h"
 
 #include <algorithm>
 #include <map>
@@ -198,6 +199,7 @@ private:
 //   NET map state=Pregame session=SPACE1 player=[Player:1] master=true
 //   NET crew players=1:Ana:0,2:Ben:1,3:Cid:2
 //   NET apes count=2                    NET ape [Player:1] moved
+//   NET mission state=Orvane::PlayStateBehaviour phase=1 tasks=2 distance=12.0 hull=100.0
 class ScriptedSessionFlow : public Behaviour {
     ENGINE_COMPONENT(ScriptedSessionFlow)
 
@@ -237,6 +239,7 @@ protected:
         }
         if (!inMap_) {
             inMap_ = true;
+            mapReachedAt_ = Time::realtimeSinceStartupAsDouble();
             auto* active = gm->StateMachine.Get() ? gm->StateMachine.Get()->ActiveState() : nullptr;
             Debug::Log(Format("NET map state={0} session={1} player={2} master={3}",
                               active ? std::string(active->ComponentTypeName()) : std::string("none"),
@@ -244,6 +247,7 @@ protected:
                               Orvane::GameSessionRunner::IsMasterClient() ? "true" : "false"));
         }
         WatchApes();
+        WatchMission(*gm);
         std::string crew = Crew();
         double t = Time::realtimeSinceStartupAsDouble();
         if ((crew != lastCrew_ && t - lastCrewAt_ >= 0.25) || t - lastCrewAt_ >= 2.0) {
@@ -286,6 +290,29 @@ private:
         }
     }
 
+    // With --launch-after the master starts the mission; every peer in it logs its course.
+    void WatchMission(Orvane::GameManager& gm) {
+        double t = Time::realtimeSinceStartupAsDouble();
+        if (options.launchAfter >= 0 && !launched_ && t - mapReachedAt_ >= options.launchAfter &&
+            Orvane::GameSessionRunner::IsMasterClient()) {
+            launched_ = true;
+            Debug::Log("NET launching the mission");
+            gm.Server_StartGame();
+        }
+        auto* machine = gm.StateMachine.Get();
+        auto* play = machine ? machine->PlayState.Get() : nullptr;
+        auto* active = machine ? machine->ActiveState() : nullptr;
+        auto* ship = Orvane::Ship::ShipSystem::Instance();
+        if (!play || !active || active == machine->PregameState.Get() || !ship || t - lastMissionAt_ < 2.0) return;
+        lastMissionAt_ = t;
+        int tasks = 0;
+        if (TaskSystem* system = TaskSystem::Instance())
+            for (const auto& task : system->Tasks) tasks += task.IsActive() ? 1 : 0;
+        Debug::Log(Format("NET mission state={0} phase={1} tasks={2} distance={3:F1} hull={4:F1}",
+                          std::string(active->ComponentTypeName()), play->taskPhaseCount.Get(), tasks,
+                          ship->DistanceTraveled.Get(), ship->ShipHealth.Get()));
+    }
+
     static std::string Crew() {
         auto* registry = Orvane::Managers::PlayerRegistryManager::Instance();
         if (!registry) return {};
@@ -305,6 +332,9 @@ private:
     std::map<std::string, engine::Vector3> firstSeen_;
     std::set<std::string> moved_;
     bool walkStarted_ = false;
+    bool launched_ = false;
+    double mapReachedAt_ = 0;
+    double lastMissionAt_ = -10;
     std::string lastCrew_;
     double lastCrewAt_ = -10;
 };
