@@ -42,6 +42,7 @@ void RegisterManagersTypes() {
         engine::RegisterComponent<PlayerSpawner>();
         engine::RegisterComponent<PlayerProgressSystem>();
         engine::RegisterComponent<SplashTessikController>();
+        engine::RegisterComponent<TutorialStateManager>();
         engine::RegisterComponent<SplashScreenUiController>();
         engine::RegisterComponent<LoadingScreenSelectorController>();
         engine::RegisterAsset<MissionSettingsSO>();

@@ -23,6 +23,7 @@
 #include "game/managers/PlayerNetworkData.h"
 #include "game/player/PlayerInputBehaviour.h"
 #include "game/player/PlayerSystem.h"
+#include "game/ship/ShipSystem.h"
 
 #include <cmath>
 
@@ -151,6 +152,8 @@ void PlayerController::Despawned(engine::net::NetworkRunner*, bool) {
     networkDataSubscribed = false;
     unregisterMissionSettingsListener();
     cleanupRuntimeSuitMaterial();
+    if (auto* ship = shipShakeSource.Get()) ship->ShipShaken -= {this, &PlayerController::OnShipShaken};
+    shipShakeSource = nullptr;
     if (HasInputAuthority() || Local() == this) {
         if (Local() == this) SetLocal(nullptr);
         SetCursorLayerIfPresent(Orvane::Input::CursorStateLayer::Task, false);
@@ -279,6 +282,7 @@ void PlayerController::FixedUpdateNetwork() {
 }
 
 void PlayerController::Render() {
+    ListenToShipShakes();
     if (currentState && HasStateAuthority()) currentState->OnRenderUpdate(engine::Time::deltaTime());
 }
 

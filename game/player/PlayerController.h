@@ -41,6 +41,9 @@ namespace engine::kcc {
 class CharacterController;
 class EnvironmentProcessor;
 } // namespace engine::kcc
+namespace Orvane::Ship {
+class ShipSystem;
+}
 namespace Orvane {
 class GameManager;
 class PlayerInteractController;
@@ -280,6 +283,9 @@ private:
     void OnSummaryStartRpc(const engine::net::RpcInfo& info);
     void onStunTypeChangedRender();
     void handleBounceMovement();
+    // An interrupting ship shake stuns the local player briefly.
+    void OnShipShaken(float duration, float intensity, bool shouldInterrupt, float delay);
+    void ListenToShipShakes();
     bool FromOwnerOrMaster(const engine::net::RpcInfo& info) const;
     bool FromMaster(const engine::net::RpcInfo& info) const;
     void OnNotifyTaskWithCooldownGroup(TaskCooldownGroup group, const engine::net::RpcInfo& info);
@@ -312,6 +318,7 @@ private:
     engine::Vector3 previousFloatDirection;
     engine::Vector3 floatOriginPosition;
     float floatRotationVelocity = 0;
+    engine::Ref<Orvane::Ship::ShipSystem> shipShakeSource;
 };
 
 } // namespace Player

@@ -10,6 +10,7 @@
 #include "game/input/InputManager.h"
 #include "game/managers/GameManager.h"
 #include "game/player/PlayerController.h"
+#include "game/ship/ShipSystem.h"
 
 #include <string>
 
@@ -155,6 +156,18 @@ void PlayerController::OnSummaryStartRpc(const engine::net::RpcInfo& info) {
         return;
     }
     SummaryStart();
+}
+
+void PlayerController::ListenToShipShakes() {
+    if (Local() != this || shipShakeSource.IsAlive()) return;
+    if (auto* ship = Orvane::Ship::ShipSystem::Instance()) {
+        ship->ShipShaken += {this, &PlayerController::OnShipShaken};
+        shipShakeSource = ship;
+    }
+}
+
+void PlayerController::OnShipShaken(float, float, bool shouldInterrupt, float) {
+    if (shouldInterrupt && Local() == this && HasStateAuthority()) NotifyStunned(0.1f, StunTypeEnum::Standard);
 }
 
 } // namespace Player

@@ -3,6 +3,7 @@
 // effects of tasks with their shake on every peer, and who may ask for a side effect.
 #include "engine/assets/AssetDatabase.h"
 #include "game/managers/PlayStateBehaviour.h"
+#include "game/player/PlayerController.h"
 #include "game/ship/ShipSystem.h"
 #include "tests/game/managers/SessionPeers.h"
 
@@ -99,6 +100,19 @@ TEST(ShipSystem, SideEffectsDamageOrRepairByTheRateAndShakeEveryPeer) {
     s.c.Step(5);
     EXPECT_FLOAT_EQ(s.Health(0), 78) << "no damage, only the shake";
     EXPECT_EQ(shakes, (std::vector<int>{1, 1}));
+
+    // An interrupting shake stuns each peer's own ape briefly.
+    ASSERT_TRUE(s.c.StepUntil([&] {
+        return s.In(0, [] { return Player::PlayerController::Local() != nullptr; }) &&
+               s.In(1, [] { return Player::PlayerController::Local() != nullptr; });
+    }, 300));
+    s.c.Step(3);
+    auto* interrupting = s.Effect(0, 0.5f);
+    interrupting->ShouldInterrupt = true;
+    s.In(0, [&] { s.Ship(0)->ApplyShipSideEffect(interrupting); });
+    s.c.Step(3);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(s.In(i, [] { return Player::PlayerController::Local()->IsStunned(); })) << i;
 
     // Only the master client applies; a client's direct call changes nothing.
     s.In(1, [&] { s.Ship(1)->ApplyShipSideEffect(s.Effect(50, 0)); });
