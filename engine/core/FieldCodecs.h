@@ -28,11 +28,16 @@
 
 namespace engine {
 
+class Transform;
+
 namespace detail {
 nlohmann::json FloatToJson(double value, bool singlePrecision);
 // {"ref": id}, {"asset": path} or null; reports and answers false on anything else.
 bool ResolveReference(const nlohmann::json& value, ReadContext& ctx, Object*& out);
 nlohmann::json WriteReference(const Object* target, WriteContext& ctx);
+// A reference to an object where its Transform is wanted means that transform (files give
+// objects local ids, not their transforms).
+Object* TransformOf(Object* target);
 std::string IntegerRangeText(long long min, unsigned long long max);
 const char* JsonKindName(const nlohmann::json& value);
 
@@ -197,6 +202,7 @@ struct FieldCodec<Ref<T>> {
     static bool FromJson(Ref<T>& v, const nlohmann::json& j, ReadContext& ctx) {
         Object* target = nullptr;
         if (!detail::ResolveReference(j, ctx, target)) return false;
+        if constexpr (std::is_same_v<T, Transform>) target = detail::TransformOf(target);
         if (!target) {
             v = nullptr;
             return true;

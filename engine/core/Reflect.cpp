@@ -208,6 +208,11 @@ bool ResolveReference(const nlohmann::json& value, ReadContext& ctx, Object*& ou
     return false;
 }
 
+Object* TransformOf(Object* target) {
+    if (auto* go = dynamic_cast<GameObject*>(target)) return go->transform();
+    return target;
+}
+
 nlohmann::json WriteReference(const Object* target, WriteContext& ctx) {
     if (!target) return nullptr;
     if (long long id = ctx.LocalId(target); id != 0) return {{"ref", id}};

@@ -105,6 +105,22 @@ struct BodyState {
     Vector3 preStepAngularVelocity;
 };
 
+struct JointState {
+    Joint* joint = nullptr;
+    int id = 0;
+    std::unique_ptr<btTypedConstraint> constraint;
+    BodyState* a = nullptr;
+    BodyState* b = nullptr;
+    // The joint frame in each body's transform frame (unscaled); the second in world space
+    // when the joint holds on to the world.
+    bool hasRest = false;
+    int restConnectedId = 0;
+    btTransform restA = btTransform::getIdentity();
+    btTransform restB = btTransform::getIdentity();
+    bool warned = false;
+    bool broken = false;
+};
+
 // The collider a contact point names: the object's own, or the body's child by index.
 ColliderState* ResolveCollider(const btCollisionObject* object, int childIndex);
 

@@ -3,6 +3,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -19,6 +20,10 @@ void RegisterPhysicsTypes() {
         RegisterComponent<CapsuleCollider>();
         RegisterComponent<MeshCollider>();
         RegisterComponent<Rigidbody>();
+        RegisterComponent<ConfigurableJoint>();
+        RegisterComponent<CharacterJoint>();
+        RegisterComponent<FixedJoint>();
+        RegisterComponent<HingeJoint>();
     });
 }
 

@@ -72,6 +72,7 @@ PhysicsWorld::Impl::Impl() {
 }
 
 PhysicsWorld::Impl::~Impl() {
+    RemoveAllJoints();
     for (auto& [id, c] : colliders) {
         if (c->object && c->objectInWorld) dynamics->removeCollisionObject(c->object.get());
         c->objectInWorld = false;
@@ -141,6 +142,7 @@ btTransform PhysicsWorld::Impl::BodyFrame(const BodyState& b) const {
 }
 
 void PhysicsWorld::Impl::RemoveBodyFromWorld(BodyState& b) {
+    DropJointsOf(b);
     if (b.inWorld && b.body) dynamics->removeRigidBody(b.body.get());
     b.inWorld = false;
 }
@@ -415,6 +417,7 @@ void PhysicsWorld::Impl::Sync() {
         }
         c.watch.Capture(t);
     }
+    BuildJoints();
 }
 
 void PhysicsWorld::Impl::SyncIfStale() {
@@ -477,6 +480,7 @@ void PhysicsWorld::Impl::Step(float dt) {
     }
     dynamics->stepSimulation(dt, 0, dt);
     WriteBack();
+    BreakJoints();
     ++steps;
     inStep = false;
     DeliverMessages();

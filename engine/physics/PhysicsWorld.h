@@ -17,6 +17,7 @@
 namespace engine {
 
 class Collider;
+class Joint;
 class Rigidbody;
 class World;
 
@@ -123,6 +124,10 @@ public:
     void Register(Rigidbody* body);
     void Unregister(Rigidbody* body);
     void BodyChanged(Rigidbody* body);
+    void Register(Joint* joint);
+    void Unregister(Joint* joint);
+    // Rebuilds the joint's constraint at the next sync; `resetRest` forgets its rest pose.
+    void JointChanged(Joint* joint, bool resetRest);
 
     void FixedStep() override;
     void Shutdown() override;

@@ -3,6 +3,7 @@
 #include "engine/core/Ref.h"
 #include "engine/physics/BulletInternal.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -32,6 +33,8 @@ struct PhysicsWorld::Impl {
     // Members, by instance id (ordered, so sync and messages run in a stable order).
     std::map<int, std::unique_ptr<physics::ColliderState>> colliders;
     std::map<int, std::unique_ptr<physics::BodyState>> bodies;
+    // Joints by instance id; declared after the bodies so they go first.
+    std::map<int, std::unique_ptr<physics::JointState>> joints;
     bool attachmentsDirty = false; // a body came or went: colliders re-check which body they belong to
 
     // Collision settings.
@@ -73,6 +76,15 @@ struct PhysicsWorld::Impl {
     void SyncIfStale();
     void Step(float dt);
     void WriteBack();
+
+    // Joints (Joint.cpp). A body leaving the simulation drops its constraints; Sync builds
+    // the missing ones once both bodies are back.
+    bool BuildJoint(physics::JointState& j);
+    void BuildJoints();
+    void DropJoint(physics::JointState& j);
+    void DropJointsOf(const physics::BodyState& b);
+    void RemoveAllJoints();
+    void BreakJoints();
 
     // Filters (PhysicsWorld.cpp).
     bool LayersCollide(int a, int b) const { return (layerCollides[a & 31] >> (b & 31) & 1u) != 0; }

@@ -9,6 +9,8 @@
 #include "engine/net/NetTypes.h"
 #include "engine/netfsm/NetfsmTypes.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/rig/CameraBrain.h"
+#include "engine/render/rig/RigTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UITypes.h"
 #include "engine/voice/VoiceRegistration.h"
@@ -60,12 +62,14 @@ void RegisterGameTypes() {
         KestrumGames::UI::Common::RegisterViewsTypes();
         Ship::RegisterShipTypes();
         Player::RegisterPlayerTypes();
+        engine::render::RegisterRigTypes();
     });
 }
 
 void SetUpGameWorld(engine::World& world) {
     engine::input::InputSystem::Of(world);
     engine::PhysicsWorld::Get(world);
+    engine::render::CameraRigSystem::Get(world);
     engine::World::Scope scope(world);
     engine::localization::LocalizationManager::InitializeIfNeeded();
 }
