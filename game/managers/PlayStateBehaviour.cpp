@@ -463,31 +463,29 @@ void PlayStateBehaviour::ApplySideEffect(BaseTaskSideEffectSO* effect, const Tas
     }
 }
 
-void PlayStateBehaviour::ApplySideEffects(const TaskProgress& task, bool success) {
+void PlayStateBehaviour::ApplySideEffects(const TaskProgress& task, SideEffectMoment moment) {
     TaskManifestSO* manifest = Manifest();
     BaseTaskSO* config = manifest ? manifest->GetTask(task.TaskConfigIndex) : nullptr;
     if (!config) return;
     auto* gm = GameManager::Instance();
     const int players = ActivePlayerCount(Runner());
     const int rooms = gm ? gm->GetRoomsUnlocked() : 1;
-    ApplySideEffect(success ? config->RollForSuccess(players) : config->RollForFailure(players), task);
-    for (const auto& effect : success ? config->SuccessSideEffects : config->FailureSideEffects)
+    // A drawn effect of the success or failure deck needs no preconditions.
+    if (moment == SideEffectMoment::Success) ApplySideEffect(config->RollForSuccess(players), task);
+    if (moment == SideEffectMoment::Failure) ApplySideEffect(config->RollForFailure(players), task);
+    const auto& list = moment == SideEffectMoment::Start     ? config->StartSideEffects
+                       : moment == SideEffectMoment::Success ? config->SuccessSideEffects
+                                                             : config->FailureSideEffects;
+    for (const auto& effect : list)
         if (effect.IsAlive() && effect->CheckPreconditions(players, rooms)) ApplySideEffect(effect.Get(), task);
 }
 
-void PlayStateBehaviour::handleTaskStartSideEffects(const TaskProgress& task) {
-    TaskManifestSO* manifest = Manifest();
-    BaseTaskSO* config = manifest ? manifest->GetTask(task.TaskConfigIndex) : nullptr;
-    if (!config) return;
-    auto* gm = GameManager::Instance();
-    const int players = ActivePlayerCount(Runner());
-    const int rooms = gm ? gm->GetRoomsUnlocked() : 1;
-    for (const auto& effect : config->StartSideEffects)
-        if (effect.IsAlive() && effect->CheckPreconditions(players, rooms)) ApplySideEffect(effect.Get(), task);
+void PlayStateBehaviour::handleTaskStartSideEffects(const TaskProgress& task) { ApplySideEffects(task, SideEffectMoment::Start); }
+
+void PlayStateBehaviour::handleTaskSuccessSideEffects(const TaskProgress& task) {
+    ApplySideEffects(task, SideEffectMoment::Success);
 }
 
-void PlayStateBehaviour::handleTaskSuccessSideEffects(const TaskProgress& task) { ApplySideEffects(task, true); }
-
-void PlayStateBehaviour::handleTaskPenalties(const TaskProgress& task) { ApplySideEffects(task, false); }
+void PlayStateBehaviour::handleTaskPenalties(const TaskProgress& task) { ApplySideEffects(task, SideEffectMoment::Failure); }
 
 } // namespace Orvane

@@ -101,7 +101,8 @@ private:
     engine::net::TickTimer UrgentTimer(float lo, float hi);
     std::vector<engine::net::PlayerRef> ShuffledActivePlayers();
     void ApplySideEffect(BaseTaskSideEffectSO* effect, const TaskProgress& task);
-    void ApplySideEffects(const TaskProgress& task, bool success);
+    enum class SideEffectMoment { Start, Success, Failure };
+    void ApplySideEffects(const TaskProgress& task, SideEffectMoment moment);
     bool PreviousStateWasPregame() const;
 
     std::mt19937 rng;

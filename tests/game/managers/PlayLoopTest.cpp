@@ -5,6 +5,7 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/net/NetworkObject.h"
 #include "game/managers/InteractableMissionLullComponent.h"
+#include "game/managers/InteractablesManager.h"
 #include "game/managers/PlayStateBehaviour.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
@@ -69,7 +70,8 @@ struct Mission : session_test::Peers {
         return In(0, [&] {
             auto* deck = engine::Asset::CreateInstance<TaskDeckSO>();
             deck->Tasks.push_back(engine::AssetDatabase::Load<BaseTaskSO>(path));
-            auto made = TaskSystem::Instance()->CreateNewTasks(deck, 30, 1, {});
+            auto made = TaskSystem::Instance()->CreateNewTasks(deck, 30, 1,
+                                                               InteractablesManager::Instance().StillEligibleInteractables());
             return made.empty() ? std::uint16_t{0} : made.front().TaskId;
         });
     }
@@ -185,6 +187,28 @@ TEST(PlayLoop, AMajorRepairStallsTheShipUntilThreeTicksAfterItIsGoneAndEmergenci
     m.In(0, [&] { m.Tasks()->CompleteTask(fire); });
     m.c.Step(2);
     EXPECT_EQ(m.In(0, [&] { return m.Tasks()->Find(fire)->TaskState; }), TaskState::Completed_WaitingResolve);
+}
+
+TEST(PlayLoop, AFailedTaskAppliesItsPenaltiesThroughItsStationOnce) {
+    Mission m(1);
+    m.NoUrgentTasks();
+    std::uint16_t sort = m.Create("tasks/SortCargo.task.json");
+    ASSERT_NE(sort, 0);
+    auto station = m.In(0, [&]() -> Interactable* {
+        const TaskProgress* t = m.Tasks()->Find(sort);
+        if (!t || t->AssignedInteractables.size() != 1) return nullptr;
+        auto* object = m.Net(0)->FindObject(t->AssignedInteractables[0]);
+        return object ? object->GetComponent<Interactable>() : nullptr;
+    });
+    ASSERT_NE(station, nullptr) << "the task sits on a free station";
+    std::vector<std::string> applied;
+    station->TaskPenaltyHandled.Add([&](BaseTaskSideEffectSO* e) { applied.push_back(e ? e->name() : "none"); });
+    m.c.Step(2);
+    EXPECT_TRUE(applied.empty()) << "it has no start effects";
+    m.In(0, [&] { m.Tasks()->FailTask(sort); });
+    m.c.Step(3);
+    EXPECT_EQ(applied, std::vector<std::string>{"HullRattle"});
+    EXPECT_TRUE(m.c.log.Contains(LogType::Log, "Triggering Start Side Effect for task TaskProgress(Id="));
 }
 
 TEST(PlayLoop, UrgentTasksComeAtDrawnIntervalsAndASinglePlayerTaskGoesToOnePlayer) {
