@@ -103,6 +103,10 @@ void PlayerController::Spawned() {
         CameraLookRotationHasOverride = false;
         CameraLookRotationOverrideValue = engine::Vector2{};
     }
+    cameraDampVelocity = 0;
+    if (CameraPivot.IsAlive() && CameraHandle.IsAlive())
+        targetCameraDistance = currentCameraDistance =
+            engine::Vector3::Distance(CameraPivot->position(), CameraHandle->position());
     if (CharacterMotor.IsAlive()) CharacterMotor->InvokeOnSpawn([this](engine::kcc::CharacterController&) { onCharacterMotorSpawn(); });
     if (Env.IsAlive()) {
         baseKinematicSpeed = Env->KinematicSpeed;
@@ -283,6 +287,7 @@ void PlayerController::FixedUpdateNetwork() {
 
 void PlayerController::Render() {
     ListenToShipShakes();
+    UpdateCamera(engine::Time::deltaTime());
     if (currentState && HasStateAuthority()) currentState->OnRenderUpdate(engine::Time::deltaTime());
 }
 
@@ -311,6 +316,23 @@ void PlayerController::Reflect(engine::FieldVisitor& v) {
     v("defaultSuitMaterial", defaultSuitMaterial);
     v("deepSpaceSuitMaterial", deepSpaceSuitMaterial);
     v("missionSuitMaps", missionSuitMaps);
+    v("CameraPivot", CameraPivot);
+    v("CameraHandle", CameraHandle);
+    v("MaxCameraDownAngle", MaxCameraDownAngle);
+    v("MaxCameraUpAngle", MaxCameraUpAngle);
+    v("CameraDistanceSmoothTime", CameraDistanceSmoothTime);
+    v("CameraDistanceMaxSpeed", CameraDistanceMaxSpeed);
+    v("stunnedCameraDistanceMultiplier", stunnedCameraDistanceMultiplier);
+    v("cameraCollisionLayerMask", cameraCollisionLayerMask);
+    v("cameraRaycastCollisionLayerMask", cameraRaycastCollisionLayerMask);
+    v("cameraAdditionalDistance", cameraAdditionalDistance);
+    v("cameraSmallCollisionRadius", cameraSmallCollisionRadius);
+    v("cameraCollisionRadius", cameraCollisionRadius);
+    v("cameraSmoothTime", cameraSmoothTime);
+    v("cameraPivotYPosition", cameraPivotYPosition);
+    v("renderers", renderers);
+    v("additionalRenderers", additionalRenderers);
+    v("playerTransformModifier", playerTransformModifier);
     v("groundedMovementState", groundedMovementState);
     v("groundedJumpState", groundedJumpState);
     v("climbingState", climbingState);

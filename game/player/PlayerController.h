@@ -104,6 +104,24 @@ public:
     std::shared_ptr<engine::render::Material> defaultSuitMaterial;
     std::shared_ptr<engine::render::Material> deepSpaceSuitMaterial;
     std::vector<MissionSuitEntry> missionSuitMaps;
+    // ---- camera and rendering
+    engine::Ref<engine::Transform> CameraPivot;
+    engine::Ref<engine::Transform> CameraHandle;
+    float MaxCameraDownAngle = 75;
+    float MaxCameraUpAngle = 50;
+    float CameraDistanceSmoothTime = 0.25f;
+    float CameraDistanceMaxSpeed = 25;
+    float stunnedCameraDistanceMultiplier = 1.5f;
+    engine::LayerMask cameraCollisionLayerMask = ~0;
+    engine::LayerMask cameraRaycastCollisionLayerMask = ~0;
+    float cameraAdditionalDistance = 0.3f;
+    float cameraSmallCollisionRadius = 0.1f;
+    float cameraCollisionRadius = 0.5f;
+    float cameraSmoothTime = 0.2f;
+    float cameraPivotYPosition = 1.45f;
+    std::vector<engine::Ref<engine::render::Renderer>> renderers;
+    std::vector<engine::Ref<engine::render::Renderer>> additionalRenderers;
+    engine::Ref<engine::Transform> playerTransformModifier;
 
     // The sixteen states, in MovementStateEnum order.
     GroundedMovementState groundedMovementState;
@@ -219,6 +237,23 @@ public:
     // Back to the player's spawn point (after a fall that lasted too long).
     void Respawn();
 
+    // ---- camera and rendering
+    // The look after one frame's look input: a delta of (pitch -y, yaw x) once either component
+    // reaches 0.01 (per second on a gamepad), pitch clamped to -maxUp..maxDown, yaw in -180..180.
+    static engine::Vector2 NextLook(engine::Vector2 look, engine::Vector2 input, bool gamepad, float deltaTime,
+                                    float maxDown, float maxUp);
+    void EnablePlayerRender(bool showRenderers);
+    void SetCameraBasedCullingEnabled(bool shouldCull);
+    void AddAdditionalRenderer(engine::render::Renderer* renderer);
+    void RemoveAdditionalRenderer(engine::render::Renderer* renderer);
+    void SetLocalVisualTransformOverride(engine::Vector3 position, engine::Quaternion rotation);
+    void ResetLocalVisualTransformOverride();
+    engine::Vector2 RenderCameraLookRotation() const { return renderCameraLookRotation; }
+    float CurrentCameraDistance() const { return currentCameraDistance; }
+    // Where the follow camera belongs this frame (the camera rig places its virtual camera there).
+    engine::Vector3 CameraPosition() const { return cameraPosition; }
+    engine::Quaternion CameraRotation() const { return cameraRotation; }
+
     // ---- stuns, warps and mission-phase hooks
     void ApplyImpulseStun(engine::Vector3 srcPosition, float directionForce, float upForce, float minStunTime, bool shouldDown,
                           StunTypeEnum stunType, float substractStaminaAmount);
@@ -286,6 +321,8 @@ private:
     // An interrupting ship shake stuns the local player briefly.
     void OnShipShaken(float duration, float intensity, bool shouldInterrupt, float delay);
     void ListenToShipShakes();
+    void UpdateCamera(float deltaTime);
+    void refreshCamera();
     bool FromOwnerOrMaster(const engine::net::RpcInfo& info) const;
     bool FromMaster(const engine::net::RpcInfo& info) const;
     void OnNotifyTaskWithCooldownGroup(TaskCooldownGroup group, const engine::net::RpcInfo& info);
@@ -319,6 +356,17 @@ private:
     engine::Vector3 floatOriginPosition;
     float floatRotationVelocity = 0;
     engine::Ref<Orvane::Ship::ShipSystem> shipShakeSource;
+    bool cameraBasedCullingEnabled = true;
+    float cameraDampVelocity = 0;
+    float targetCameraDistance = 0;
+    float currentCameraDistance = 0;
+    engine::Vector3 cameraVelocity;
+    engine::Vector3 lastRaycastPosition;
+    engine::Vector3 cameraPosition;
+    engine::Quaternion cameraRotation = engine::Quaternion::identity;
+    bool isInteractableTransformOverrideApplied = false;
+    engine::Vector3 interactableTransformOverridePosition;
+    engine::Quaternion interactableTransformOverrideRotation = engine::Quaternion::identity;
 };
 
 } // namespace Player

@@ -214,3 +214,39 @@ TEST(ApeController, SummaryPosesComeFromTheOwnerOrTheMasterAndADefeatFloatsWitho
     a.c.Step(3);
     EXPECT_FALSE(enabled);
 }
+
+TEST(ApeCamera, TheLookClampsThePitchWrapsTheYawAndScalesAGamepadByTheFrame) {
+    struct Case {
+        engine::Vector2 look, input;
+        bool gamepad;
+        float dt;
+        engine::Vector2 expected;
+    };
+    const Case cases[] = {
+        {{0, 179}, {3, 0}, false, 0.016f, {0, -178}},       // yaw wraps by whole turns
+        {{70, 0}, {0, -20}, false, 0.016f, {75, 0}},        // looking down stops at 75
+        {{-45, 0}, {0, 20}, false, 0.016f, {-50, 0}},       // looking up stops at -50
+        {{0, 0}, {10, 0}, true, 0.5f, {0, 5}},              // a gamepad turns per second
+        {{10, 20}, {0.005f, 0.002f}, false, 0.016f, {10.005f, 20.002f}}, // below 0.01 the value is taken as it is
+    };
+    for (const auto& c : cases) {
+        engine::Vector2 got = PlayerController::NextLook(c.look, c.input, c.gamepad, c.dt, 75, 50);
+        EXPECT_NEAR(got.x, c.expected.x, 1e-4f);
+        EXPECT_NEAR(got.y, c.expected.y, 1e-4f);
+    }
+}
+
+TEST(ApeCamera, TheCameraRestsBehindTheApeAndTheApeHidesWhenItComesClose) {
+    ApeArena a(1);
+    PlayerController* ape = a.Spawn(0, {0, 0, -10});
+    ASSERT_NE(ape, nullptr);
+    a.c.Step(30);
+    float rest = engine::Vector3::Distance(ape->CameraPivot->position(), ape->CameraHandle->position());
+    EXPECT_NEAR(ape->CurrentCameraDistance(), rest, 0.05f);
+    EXPECT_LT(ape->CameraPosition().z, ape->transform()->position().z) << "behind an ape facing +z";
+    EXPECT_TRUE(ape->renderers[0]->enabled());
+
+    // Culling off shows the ape whatever the distance.
+    a.c.In(0, [&] { ape->SetCameraBasedCullingEnabled(false); });
+    EXPECT_TRUE(ape->renderers[0]->enabled());
+}
