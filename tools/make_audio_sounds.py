@@ -47,6 +47,37 @@ def noise_burst(seconds, amp):
     return [amp * (rng.random() * 2 - 1) * (1 - i / n) ** 3 for i in range(n)]
 
 
+def glide(f0, f1, seconds, amp=0.35, wobble=0.0, rate=0.0):
+    # A voiced sweep from f0 to f1, with an optional vibrato, for the apes' calls.
+    n = int(seconds * RATE)
+    out, phase = [], 0.0
+    for i in range(n):
+        t = i / RATE
+        f = f0 + (f1 - f0) * t / seconds
+        if wobble:
+            f *= 1 + wobble * math.sin(2 * math.pi * rate * t)
+        phase += 2 * math.pi * f / RATE
+        env = min(1.0, t / 0.02) * min(1.0, (seconds - t) / 0.08)
+        out.append(amp * env * (0.7 * math.sin(phase) + 0.3 * math.sin(2 * phase)))
+    return out
+
+
+def coughs(count, gap):
+    out = []
+    for _ in range(count):
+        out += noise_burst(0.12, 0.6) + [0.0] * int(gap * RATE)
+    return out
+
+
+def ticks(count, step, freq):
+    # Short clicks at an even pace; whole steps, so the file loops in time.
+    out = []
+    for _ in range(count):
+        click = tone(freq, 0.02, amp=0.25, attack=0.002, release=0.015)
+        out += click + [0.0] * (int(step * RATE) - len(click))
+    return out
+
+
 def melody(notes, step):
     out = []
     for f in notes:
@@ -63,3 +94,13 @@ write("ImpactSoft.wav", noise_burst(0.15, 0.3))
 write("ImpactHard.wav", noise_burst(0.3, 0.8))
 write("TrackA.wav", melody([262, 330, 392, 523, 392, 330], 0.5))
 write("TrackB.wav", melody([220, 277, 330, 440, 330, 277], 0.5))
+write("ShipAmbience.wav", hum(4.0, base=41.0))
+write("SpaceAmbience.wav", hum(4.0, base=27.5))
+write("ThrusterLoop.wav", hum(2.0, base=82.5))
+write("ApeHappy.wav", glide(300, 520, 0.35))
+write("ApePanic.wav", glide(500, 700, 0.6, wobble=0.08, rate=9))
+write("ApeDying.wav", glide(420, 140, 0.9))
+write("ApeHot.wav", glide(380, 260, 0.5, wobble=0.03, rate=4))
+write("ApeCold.wav", glide(350, 330, 0.6, wobble=0.05, rate=14))
+write("ApeCough.wav", coughs(3, 0.08))
+write("SpinnerTick.wav", ticks(6, 0.1, 1400))

@@ -36,8 +36,29 @@ AnimationCurve AnimationCurve::Constant(float timeStart, float timeEnd, float va
     return EaseInOut(timeStart, value, timeEnd, value);
 }
 
+float WrapTime(float time, float length, WrapMode mode) {
+    if (!(length > 0.0f) || !std::isfinite(time)) return 0.0f;
+    switch (mode) {
+    case WrapMode::Loop: {
+        float t = std::fmod(time, length);
+        return t < 0.0f ? t + length : t;
+    }
+    case WrapMode::PingPong: {
+        float t = std::fmod(time, 2.0f * length);
+        if (t < 0.0f) t += 2.0f * length;
+        return t <= length ? t : 2.0f * length - t;
+    }
+    default: return std::clamp(time, 0.0f, length);
+    }
+}
+
 float AnimationCurve::Evaluate(float time) const {
     if (keys_.empty()) return 0.0f;
+    float first = keys_.front().time, span = keys_.back().time - first;
+    if (span > 0.0f) {
+        WrapMode mode = time < first ? preWrapMode : time > keys_.back().time ? postWrapMode : WrapMode::ClampForever;
+        if (mode == WrapMode::Loop || mode == WrapMode::PingPong) time = first + WrapTime(time - first, span, mode);
+    }
     if (time <= keys_.front().time) return keys_.front().value;
     if (time >= keys_.back().time) return keys_.back().value;
     // The segment [a, b) holding `time`.
@@ -79,6 +100,10 @@ void AnimationCurve::RemoveKey(int index) {
     keys_.erase(keys_.begin() + index);
 }
 
-void AnimationCurve::Reflect(FieldVisitor& v) { v("keys", keys_); }
+void AnimationCurve::Reflect(FieldVisitor& v) {
+    v("keys", keys_);
+    v("preWrapMode", preWrapMode);
+    v("postWrapMode", postWrapMode);
+}
 
 } // namespace engine

@@ -2,13 +2,22 @@
 // Keyed float curves: keys with in and out tangents, cubic Hermite segments between them,
 // the first and last values held outside the keys. Authored as
 //     {"keys": [{"time": 0, "value": 0, "outTangent": 3.5}, {"time": 1, "value": 1}]}
-// (members left out keep their defaults: tangents 0, weights 1/3).
+// (members left out keep their defaults: tangents 0, weights 1/3). Outside the keys a
+// curve holds its end values unless "preWrapMode"/"postWrapMode" repeat it (Loop, PingPong).
 #include <initializer_list>
 #include <vector>
 
 namespace engine {
 
 class FieldVisitor;
+
+// How time outside a curve's keys or a clip's length maps back into them. Default defers
+// to the owner (a clip's own mode); Once and ClampForever hold the end, Loop repeats,
+// PingPong runs back and forth.
+enum class WrapMode { Default = 0, Once = 1, Loop = 2, PingPong = 4, ClampForever = 8 };
+
+// `time` mapped into [0, length] by a wrap mode (Default and Once clamp like ClampForever).
+float WrapTime(float time, float length, WrapMode mode);
 
 struct Keyframe {
     float time = 0.0f;
@@ -42,9 +51,13 @@ public:
     static AnimationCurve EaseInOut(float timeStart, float valueStart, float timeEnd, float valueEnd);
     static AnimationCurve Constant(float timeStart, float timeEnd, float value);
 
-    // 0 without keys; the first or last value before the first or after the last key; a
-    // segment with an infinite tangent holds its first key's value (a step).
+    // 0 without keys; before the first or after the last key the end value, or the curve
+    // repeated by the pre/post wrap mode; a segment with an infinite tangent holds its
+    // first key's value (a step).
     float Evaluate(float time) const;
+
+    WrapMode preWrapMode = WrapMode::ClampForever;
+    WrapMode postWrapMode = WrapMode::ClampForever;
 
     const std::vector<Keyframe>& keys() const { return keys_; }
     void SetKeys(std::vector<Keyframe> keys);

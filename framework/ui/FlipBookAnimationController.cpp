@@ -10,10 +10,18 @@ void FlipBookAnimationController::Reflect(engine::FieldVisitor& v) {
     v("frameDuration", frameDuration);
     v("loop", loop);
     v("playOnEnable", playOnEnable);
+    v("soundLoop", soundLoop);
 }
 
 void FlipBookAnimationController::OnEnable() {
+    if (auto* sound = soundLoop.Get()) soundLoopInstance = sound->CreateAudioEventInstance(gameObject());
     if (playOnEnable) Play();
+}
+
+void FlipBookAnimationController::OnDisable() {
+    Stop();
+    if (soundLoopInstance) soundLoopInstance->Release();
+    soundLoopInstance.reset();
 }
 
 void FlipBookAnimationController::SetFrameActive(int index, bool active) {
@@ -29,6 +37,7 @@ void FlipBookAnimationController::Play() {
     currentFrame_ = 0;
     SetFrameActive(0, true);
     animationCoroutine = StartCoroutine(FrameRoutine());
+    if (soundLoopInstance) soundLoopInstance->Play();
 }
 
 engine::Routine FlipBookAnimationController::FrameRoutine() {
@@ -55,6 +64,7 @@ void FlipBookAnimationController::Stop() {
     for (int i = 0; i < static_cast<int>(frames.size()); ++i) SetFrameActive(i, false);
     currentFrame_ = 0;
     SetFrameActive(0, true);
+    if (soundLoopInstance) soundLoopInstance->Stop();
 }
 
 } // namespace KestrumGames::UI::Common

@@ -2,13 +2,48 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
-#include "game/audio/MatchStateDouble.h"
+#include "engine/net/NetworkRunner.h"
+#include "game/input/PlayerCapabilityServices.h"
+#include "game/managers/GameManager.h"
+#include "game/managers/GameStateMachine.h"
+#include "game/managers/TaskServices.h"
+#include "game/player/PlayerController.h"
+#include "game/player/PlayerSystem.h"
 
 #include <algorithm>
 
 namespace Orvane::Audio {
 
-using Active = MatchStateDouble::ActiveState;
+namespace {
+
+enum class Active { None, Pregame, Play, Other };
+
+engine::netfsm::StateBehaviour* ActiveMatchState() {
+    auto* manager = GameManager::Instance();
+    auto* machine = manager ? manager->StateMachine.Get() : nullptr;
+    return machine ? machine->ActiveState() : nullptr;
+}
+
+// Tested by kind, so states derived from the pregame and play states count as them.
+Active ActiveKind() {
+    auto* state = ActiveMatchState();
+    if (!state) return Active::None;
+    if (dynamic_cast<PregameStateBehaviour*>(state)) return Active::Pregame;
+    if (dynamic_cast<PlayStateBehaviour*>(state)) return Active::Play;
+    return Active::Other;
+}
+
+bool PerformingTakeoff() {
+    auto* pregame = dynamic_cast<PregameStateBehaviour*>(ActiveMatchState());
+    return pregame && pregame->IsPerformingTakeoffSequence();
+}
+
+Player::PlayerController* LocalApe() {
+    auto* players = PlayerSystem::Instance();
+    return players ? players->GetLocalPlayer() : nullptr;
+}
+
+} // namespace
 
 void MusicTransition::Reflect(engine::FieldVisitor& v) {
     v("stingerDelaySeconds", stingerDelaySeconds);
@@ -90,25 +125,37 @@ void GameMusicController::StopMusicController() {
 }
 
 bool GameMusicController::GetIsPlayerInDanger() const {
-    const auto& m = MatchStateDouble::Current();
-    const auto& v = m.vitals;
-    if (!v.exists || !v.runnerRunning || v.Downed) return false;
-    if (v.Temperature > m.hotTemperatureThreshold || v.Temperature < m.coldTemperatureThreshold ||
-        v.Oxygen > m.highOxygenThreshold || v.Oxygen < m.lowOxygenThreshold)
-        return true;
-    return v.Sick;
+    auto* ape = LocalApe();
+    auto* vitals = ape ? ape->VitalsController.Get() : nullptr;
+    if (!vitals) return false;
+    auto* runner = ape->Runner();
+    if (!runner || !runner->IsRunning() || vitals->Downed()) return false;
+    // The animator's code defaults when the ape has none.
+    float hot = 0.666f, cold = -0.666f, high = 0.666f, low = -0.666f;
+    if (auto* animator = ape->AnimatorController()) {
+        hot = animator->hotTemperatureThreshold;
+        cold = animator->coldTemperatureThreshold;
+        high = animator->highOxygenThreshold;
+        low = animator->lowOxygenThreshold;
+    }
+    const float temperature = vitals->Temperature();
+    const float oxygen = vitals->Oxygen();
+    if (temperature > hot || temperature < cold || oxygen > high || oxygen < low) return true;
+    return vitals->Sick();
 }
 
 void GameMusicController::OnTasksChanged() {
-    const auto& m = MatchStateDouble::Current();
-    const bool emergency = std::find(m.taskIsEmergency.begin(), m.taskIsEmergency.end(), true) != m.taskIsEmergency.end();
+    auto* tasks = TaskSystem::Instance();
+    const bool emergency = tasks && std::any_of(tasks->Tasks.begin(), tasks->Tasks.end(),
+                                                [](const TaskProgress& task) { return task.IsEmergency(); });
+    const Active active = ActiveKind();
     if (!isPanickingActive) {
         if (emergency && !isEmergencyActive)
             TransitionToState(MusicStateId::Emergency);
         else if (!emergency && isEmergencyActive)
-            TransitionToState(m.activeState == Active::Pregame ? MusicStateId::Pregame
-                              : m.activeState == Active::Play  ? MusicStateId::Gameplay
-                                                               : MusicStateId::Off);
+            TransitionToState(active == Active::Pregame ? MusicStateId::Pregame
+                              : active == Active::Play  ? MusicStateId::Gameplay
+                                                        : MusicStateId::Off);
     }
     isEmergencyActive = emergency;
 }
@@ -120,17 +167,16 @@ void GameMusicController::OnEnable() {
 void GameMusicController::OnDisable() { initializing_ = false; }
 
 void GameMusicController::OnDestroy() {
+    if (auto* tasks = TaskSystem::Instance(); tasks && subscribed_) tasks->OnTasksChanged -= {this, &GameMusicController::OnTasksChanged};
     for (auto& s : musicStates) s.DeInitialize();
 }
 
 // The initialisation waits frame by frame until the match and the local player exist.
 void GameMusicController::TryInitialize() {
-    auto& m = MatchStateDouble::Current();
-    if (!m.gameManagerExists || !m.taskSystemExists || !m.playerSystemExists || !m.localPlayerExists) return;
+    auto* tasks = TaskSystem::Instance();
+    if (!GameManager::Instance() || !tasks || !PlayerSystem::Instance() || !LocalApe()) return;
     if (!subscribed_) {
-        m.OnTasksChanged.Add([self = engine::Ref<GameMusicController>(this)] {
-            if (auto* controller = self.Get()) controller->OnTasksChanged();
-        });
+        tasks->OnTasksChanged += {this, &GameMusicController::OnTasksChanged};
         subscribed_ = true;
     }
     for (auto& s : musicStates) s.Initialize(gameObject());
@@ -142,8 +188,8 @@ void GameMusicController::TryInitialize() {
 void GameMusicController::Update() {
     if (initializing_) TryInitialize();
     if (!isInitialized) return;
-    const auto& m = MatchStateDouble::Current();
-    const bool inMusicState = m.activeState == Active::Pregame || m.activeState == Active::Play;
+    const Active active = ActiveKind();
+    const bool inMusicState = active == Active::Pregame || active == Active::Play;
     if (!isControllerActivated) {
         if (!inMusicState) return;
         StartMusicController();
@@ -151,10 +197,10 @@ void GameMusicController::Update() {
         StopMusicController();
         return;
     }
-    if (m.activeState == Active::Pregame && m.performingTakeoffSequence && currentMusicState &&
+    if (active == Active::Pregame && PerformingTakeoff() && currentMusicState &&
         currentMusicState->id != MusicStateId::Off)
         TransitionToState(MusicStateId::Off);
-    if (!isPanickingActive && !isEmergencyActive && m.activeState == Active::Play &&
+    if (!isPanickingActive && !isEmergencyActive && active == Active::Play &&
         (!nextMusicState || nextMusicState->id != MusicStateId::Gameplay))
         TransitionToState(MusicStateId::Gameplay);
     const bool danger = GetIsPlayerInDanger();
@@ -163,7 +209,7 @@ void GameMusicController::Update() {
         isPanickingActive = true;
     } else if (!danger && isPanickingActive) {
         TransitionToState(isEmergencyActive ? MusicStateId::Emergency
-                          : m.activeState == Active::Pregame ? MusicStateId::Pregame
+                          : active == Active::Pregame ? MusicStateId::Pregame
                                                              : MusicStateId::Gameplay);
         isPanickingActive = false;
     }

@@ -1,4 +1,5 @@
 #include "game/audio/PlayerSpeakerController.h"
+#include "game/player/PlayerController.h"
 
 #include "engine/core/FieldCodecs.h"
 
@@ -62,7 +63,10 @@ void PlayerSpeakerController::Update() {
     if (data) PlayerEvents::PlayerIsSpeaking(data, speaking_);
 
     bool show = speaking_;
-    if (data && data == PlayerNetworkData::Local() && LocalPlayerState::IsInteracting()) show = false;
+    if (data && data == PlayerNetworkData::Local()) {
+        auto* local = Player::PlayerController::Local();
+        if (local && local->IsInteracting()) show = false;
+    }
     if (sign->activeSelf() != show) sign->SetActive(show);
     if (show) {
         if (auto* cam = _camera.Get()) sign->transform()->LookAt(cam->transform());

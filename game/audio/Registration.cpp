@@ -2,13 +2,16 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "framework/audio/Audio.h"
+#include "game/audio/AmbienceSfxManager.h"
 #include "game/audio/AudioMixerManager.h"
 #include "game/audio/AudioMixerSnapshotSwitcher.h"
 #include "game/audio/CinematicAudioMixerBusController.h"
 #include "game/audio/GameMusicController.h"
+#include "game/audio/ParticleSfxPlayer.h"
 #include "game/audio/PlayerSpeakerController.h"
-#include "game/audio/PlayerStateDouble.h"
+#include "game/audio/PlayerStateVocalizationPlayer.h"
 #include "game/audio/PushToTalkController.h"
+#include "game/audio/ThrusterTaskSfxPlayer.h"
 #include "game/audio/ThirdPersonListenerPositionSetter.h"
 #include "game/audio/VocalizationEmitter.h"
 #include "game/audio/VocalizationSo.h"
@@ -28,11 +31,14 @@ void RegisterGameAudioTypes() {
         engine::RegisterComponent<VoiceManager>();
         engine::RegisterComponent<PushToTalkController>();
         engine::RegisterComponent<PlayerSpeakerController>();
-        engine::RegisterComponent<PlayerNetworkData>();
         engine::RegisterComponent<ThirdPersonListenerPositionSetter>();
         engine::RegisterComponent<GameMusicController>();
         engine::RegisterComponent<VocalizationEmitter>();
         engine::RegisterAsset<VocalizationSo>();
+        engine::RegisterComponent<PlayerStateVocalizationPlayer>();
+        engine::RegisterComponent<AmbienceSfxManager>();
+        engine::RegisterComponent<ThrusterTaskSfxPlayer>();
+        engine::RegisterComponent<ParticleSfxPlayer>();
     });
 }
 

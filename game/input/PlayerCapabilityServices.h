@@ -64,6 +64,11 @@ public:
     // False while stunned, downed, airborne, climbing, carried, ready, at a station or on a summary.
     virtual bool isEmoteOk() const { return emoteOk; }
     bool emoteOk = true;
+    // Where the walk styles of heat, cold and too much or too little oxygen begin.
+    float hotTemperatureThreshold = 0.666f;
+    float coldTemperatureThreshold = -0.666f;
+    float highOxygenThreshold = 0.666f;
+    float lowOxygenThreshold = -0.666f;
 };
 
 class PlayerInteractController : public engine::Behaviour {
@@ -87,6 +92,12 @@ public:
     virtual bool CanDoInteractAction() const { return canDoInteractAction; }
     // Whether the player's runner is running.
     virtual bool IsRunnerRunning() const { return runnerRunning; }
+
+    // The hand or body action the avatar's animation shows.
+    enum class InteractActionType {
+        None = 0, Flip = 1, Swing = 2, Spray = 3, Sit = 4, SitPanicGeneric = 5, Eat = 6, SitPanic1 = 7, SitPanic2 = 8, SitPanic3 = 9
+    };
+    InteractActionType CurrentInteractAction = InteractActionType::None;
 
     engine::Ref<Interactable> activeInteractable;
     bool canDoInteractAction = false;

@@ -27,6 +27,9 @@ class PregameStateBehaviour : public engine::netfsm::StateBehaviour {
     ENGINE_COMPONENT(PregameStateBehaviour)
 public:
     bool IsEndlessMode = false;
+    // While the take-off sequence plays.
+    bool IsPerformingTakeoffSequence() const { return performingTakeoffSequence; }
+    bool performingTakeoffSequence = false;
 };
 class SummaryStateTransitionBehaviour : public engine::netfsm::StateBehaviour {
     ENGINE_COMPONENT(SummaryStateTransitionBehaviour)

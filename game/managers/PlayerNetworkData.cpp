@@ -18,6 +18,7 @@ LocalSlot& Slot() { return engine::WorldStatic<LocalSlot>(); }
 } // namespace
 
 PlayerNetworkData* PlayerNetworkData::Local() { return Slot().local.Get(); }
+void PlayerNetworkData::SetLocal(PlayerNetworkData* data) { Slot().local = data; }
 void PlayerNetworkData::EndSession() { Slot().local = nullptr; }
 
 void PlayerNetworkData::Spawned() {

@@ -31,6 +31,7 @@ public:
 
     // The local player's record, or null (per world).
     static PlayerNetworkData* Local();
+    static void SetLocal(PlayerNetworkData* data);
     static void EndSession();
 
     // The player whose record this is (its owner).

@@ -187,4 +187,12 @@ class PlayerVitalsController : public engine::Behaviour {
 public:
     bool Downed() const { return downed; }
     bool downed = false;
+    bool Sick() const { return sick; }
+    bool sick = false;
+    // Above 0 hot, below 0 cold.
+    float Temperature() const { return temperature; }
+    float temperature = 0.0f;
+    // Above 0 flooded, below 0 short of oxygen.
+    float Oxygen() const { return oxygen; }
+    float oxygen = 0.0f;
 };

@@ -12,6 +12,8 @@
 #include "engine/render/rig/CameraBrain.h"
 #include "engine/render/rig/RigTypes.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/effects/EffectsTypes.h"
+#include "engine/render/timeline/TimelineTypes.h"
 #include "engine/ui/UITypes.h"
 #include "engine/voice/VoiceRegistration.h"
 #include "game/player/PlayerRegistration.h"
@@ -62,6 +64,8 @@ void RegisterGameTypes() {
         KestrumGames::UI::Common::RegisterViewsTypes();
         Ship::RegisterShipTypes();
         Player::RegisterPlayerTypes();
+        engine::render::RegisterTimelineTypes();
+        engine::render::RegisterEffectsTypes();
         engine::render::RegisterRigTypes();
     });
 }

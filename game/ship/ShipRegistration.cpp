@@ -2,6 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/managers/TaskServices.h"
+#include "game/ship/RoomSO.h"
 #include "game/ship/ShipSystem.h"
 
 #include <mutex>
@@ -18,6 +19,7 @@ void RegisterShipTypes() {
         engine::RegisterAsset<::BaseTaskSO>();
         engine::RegisterAsset<::TaskDeckSO>();
         engine::RegisterAsset<::TaskManifestSO>();
+        engine::RegisterAsset<::RoomSO>();
     });
 }
 

@@ -8,6 +8,8 @@
 #include "game/uicommon/AnimatedDropdownController.h"
 #include "game/uicommon/AnimatedSelectableController.h"
 #include "game/uicommon/AnimatedSliderController.h"
+#include "game/uicommon/ReselectScrollViewOnSwitchToGamepad.h"
+#include "game/uicommon/ScrollRectStickScroller.h"
 #include "game/uicommon/UIPopupController.h"
 #include "game/uicommon/UIPopupManager.h"
 #include "game/uicommon/UIPopupSurveyController.h"
@@ -48,6 +50,8 @@ void RegisterViewsTypes() {
         engine::RegisterComponent<UIPopupController>();
         engine::RegisterComponent<UIPopupSurveyController>();
         engine::RegisterComponent<UIPopupManager>();
+        engine::RegisterComponent<ScrollRectStickScroller>();
+        engine::RegisterComponent<ReselectScrollViewOnSwitchToGamepad>();
     });
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/WorldLocal.h"
 #include "engine/render/Material.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextComponent.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <typeinfo>
 #include <utility>
 
 using engine::Color;
@@ -29,8 +31,9 @@ bool Same(Color a, Color b) {
     return d.r * d.r + d.g * d.g + d.b * d.b + d.a * d.a < RoutineTween::kSquaredTolerance;
 }
 
-// One colour target: a UI graphic, a canvas group or a material.
+// One colour target: a sprite renderer, a UI graphic, a canvas group or a material.
 struct ColorTarget {
+    engine::Ref<engine::render::SpriteRenderer> sprite;
     engine::Ref<engine::ui::Graphic> graphic;
     engine::Ref<engine::ui::CanvasGroup> canvasGroup;
     std::weak_ptr<engine::render::Material> material;
@@ -38,9 +41,10 @@ struct ColorTarget {
 
     bool Alive() const {
         if (isMaterial) return !material.expired();
-        return graphic.IsAlive() || canvasGroup.IsAlive();
+        return sprite.IsAlive() || graphic.IsAlive() || canvasGroup.IsAlive();
     }
     Color Get() const {
+        if (auto* s = sprite.Get()) return s->color;
         if (auto* g = graphic.Get()) return g->color();
         if (auto* c = canvasGroup.Get()) return Color(1, 1, 1, c->alpha());
         if (auto m = material.lock()) return m->color();
@@ -48,7 +52,9 @@ struct ColorTarget {
         return Color(1, 0, 1, 1);
     }
     void Set(Color value) const {
-        if (auto* g = graphic.Get()) {
+        if (auto* s = sprite.Get()) {
+            s->color = value;
+        } else if (auto* g = graphic.Get()) {
             g->SetColor(value);
         } else if (auto* c = canvasGroup.Get()) {
             c->SetAlpha(value.a);
@@ -59,6 +65,7 @@ struct ColorTarget {
         }
     }
     std::string Name() const {
+        if (auto* s = sprite.Get()) return s->gameObject()->name();
         if (auto* g = graphic.Get()) return g->gameObject()->name();
         if (auto* c = canvasGroup.Get()) return c->gameObject()->name();
         if (auto m = material.lock()) return m->name;
@@ -67,12 +74,18 @@ struct ColorTarget {
     // Objects by instance id; materials by their address, while they live.
     std::pair<int, std::intptr_t> Key() const {
         if (isMaterial) return {1, reinterpret_cast<std::intptr_t>(material.lock().get())};
+        if (auto* s = sprite.Get()) return {0, s->GetInstanceID()};
         if (auto* g = graphic.Get()) return {0, g->GetInstanceID()};
         if (auto* c = canvasGroup.Get()) return {0, c->GetInstanceID()};
         return {0, 0};
     }
 };
 
+ColorTarget Of(engine::render::SpriteRenderer* spriteRenderer) {
+    ColorTarget t;
+    t.sprite = spriteRenderer;
+    return t;
+}
 ColorTarget Of(engine::ui::Graphic* graphic) {
     ColorTarget t;
     t.graphic = graphic;
@@ -90,6 +103,9 @@ ColorTarget Of(const RgbaTween::Material& material) {
     return t;
 }
 ColorTarget Of(engine::Object* object) {
+    // The sprite renderer and the canvas group as exact kinds, the graphics with theirs.
+    if (object && typeid(*object) == typeid(engine::render::SpriteRenderer))
+        return Of(static_cast<engine::render::SpriteRenderer*>(object));
     if (auto* g = dynamic_cast<engine::ui::Graphic*>(object)) return Of(g);
     if (auto* c = dynamic_cast<engine::ui::CanvasGroup*>(object)) return Of(c);
     return {};
@@ -227,29 +243,34 @@ void ForcedStop(const ColorTarget& target) {
 } // namespace
 
 // clang-format off
+Coroutine RgbaTween::Fade(engine::render::SpriteRenderer* spriteRenderer, FadeMode m, float t, Ease e, EndAction a) { return StartFade(spriteRenderer, "engine::render::SpriteRenderer", m, t, e, std::move(a)); }
 Coroutine RgbaTween::Fade(engine::ui::Image* image, FadeMode m, float t, Ease e, EndAction a) { return StartFade(static_cast<engine::ui::Graphic*>(image), "engine::ui::Image", m, t, e, std::move(a)); }
 Coroutine RgbaTween::Fade(engine::ui::RawImage* rawImage, FadeMode m, float t, Ease e, EndAction a) { return StartFade(static_cast<engine::ui::Graphic*>(rawImage), "engine::ui::RawImage", m, t, e, std::move(a)); }
 Coroutine RgbaTween::Fade(engine::ui::TextComponent* text, FadeMode m, float t, Ease e, EndAction a) { return StartFade(static_cast<engine::ui::Graphic*>(text), "engine::ui::TextComponent", m, t, e, std::move(a)); }
 Coroutine RgbaTween::Fade(const Material& material, FadeMode m, float t, Ease e, EndAction a) { return StartFade(material, "engine::render::Material", m, t, e, std::move(a)); }
 Coroutine RgbaTween::Fade(engine::ui::CanvasGroup* canvasGroup, FadeMode m, float t, Ease e, EndAction a) { return StartFade(canvasGroup, "engine::ui::CanvasGroup", m, t, e, std::move(a)); }
 
+Coroutine RgbaTween::Recolor(engine::render::SpriteRenderer* spriteRenderer, Color c, float t, Ease e, EndAction a) { return StartRecolor(Morph::RGB, spriteRenderer, "spriteRenderer", c, t, e, std::move(a)); }
 Coroutine RgbaTween::Recolor(engine::ui::Image* image, Color c, float t, Ease e, EndAction a) { return StartRecolor(Morph::RGB, static_cast<engine::ui::Graphic*>(image), "image", c, t, e, std::move(a)); }
 Coroutine RgbaTween::Recolor(engine::ui::RawImage* rawImage, Color c, float t, Ease e, EndAction a) { return StartRecolor(Morph::RGB, static_cast<engine::ui::Graphic*>(rawImage), "rawImage", c, t, e, std::move(a)); }
 Coroutine RgbaTween::Recolor(engine::ui::TextComponent* text, Color c, float t, Ease e, EndAction a) { return StartRecolor(Morph::RGB, static_cast<engine::ui::Graphic*>(text), "text", c, t, e, std::move(a)); }
 Coroutine RgbaTween::Recolor(const Material& material, Color c, float t, Ease e, EndAction a) { return StartRecolor(Morph::RGB, material, "material", c, t, e, std::move(a)); }
 Coroutine RgbaTween::Recolor(engine::ui::CanvasGroup* canvasGroup, Color c, float t, Ease e, EndAction a) { return StartRecolor(Morph::RGB, canvasGroup, "canvasGroup", c, t, e, std::move(a)); }
 
+Coroutine RgbaTween::RecolorWithAlpha(engine::render::SpriteRenderer* spriteRenderer, Color c, float t, Ease e, EndAction a) { return StartRecolor(Morph::RGBA, spriteRenderer, "spriteRenderer", c, t, e, std::move(a)); }
 Coroutine RgbaTween::RecolorWithAlpha(engine::ui::Image* image, Color c, float t, Ease e, EndAction a) { return StartRecolor(Morph::RGBA, static_cast<engine::ui::Graphic*>(image), "image", c, t, e, std::move(a)); }
 Coroutine RgbaTween::RecolorWithAlpha(engine::ui::RawImage* rawImage, Color c, float t, Ease e, EndAction a) { return StartRecolor(Morph::RGBA, static_cast<engine::ui::Graphic*>(rawImage), "rawImage", c, t, e, std::move(a)); }
 Coroutine RgbaTween::RecolorWithAlpha(engine::ui::TextComponent* text, Color c, float t, Ease e, EndAction a) { return StartRecolor(Morph::RGBA, static_cast<engine::ui::Graphic*>(text), "text", c, t, e, std::move(a)); }
 Coroutine RgbaTween::RecolorWithAlpha(const Material& material, Color c, float t, Ease e, EndAction a) { return StartRecolor(Morph::RGBA, material, "material", c, t, e, std::move(a)); }
 Coroutine RgbaTween::RecolorWithAlpha(engine::ui::CanvasGroup* canvasGroup, Color c, float t, Ease e, EndAction a) { return StartRecolor(Morph::RGBA, canvasGroup, "canvasGroup", c, t, e, std::move(a)); }
 
+Coroutine RgbaTween::StopColorTween(engine::render::SpriteRenderer* spriteRenderer) { return SoftStop(Of(spriteRenderer)); }
 Coroutine RgbaTween::StopColorTween(engine::ui::Image* image) { return SoftStop(Of(static_cast<engine::ui::Graphic*>(image))); }
 Coroutine RgbaTween::StopColorTween(engine::ui::RawImage* rawImage) { return SoftStop(Of(static_cast<engine::ui::Graphic*>(rawImage))); }
 Coroutine RgbaTween::StopColorTween(engine::ui::TextComponent* text) { return SoftStop(Of(static_cast<engine::ui::Graphic*>(text))); }
 Coroutine RgbaTween::StopColorTween(const Material& material) { return SoftStop(Of(material)); }
 Coroutine RgbaTween::StopColorTween(engine::ui::CanvasGroup* canvasGroup) { return SoftStop(Of(canvasGroup)); }
+void RgbaTween::ForcedStopColorTween(engine::render::SpriteRenderer* spriteRenderer) { ForcedStop(Of(spriteRenderer)); }
 void RgbaTween::ForcedStopColorTween(engine::ui::Image* image) { ForcedStop(Of(static_cast<engine::ui::Graphic*>(image))); }
 void RgbaTween::ForcedStopColorTween(engine::ui::RawImage* rawImage) { ForcedStop(Of(static_cast<engine::ui::Graphic*>(rawImage))); }
 void RgbaTween::ForcedStopColorTween(engine::ui::TextComponent* text) { ForcedStop(Of(static_cast<engine::ui::Graphic*>(text))); }

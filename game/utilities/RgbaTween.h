@@ -1,6 +1,6 @@
 #pragma once
 // Routine-driven colour tweens: fade the alpha, or recolour with or without the alpha,
-// of UI graphics (images, raw images, texts), materials and canvas groups, on
+// of sprite renderers, UI graphics (images, raw images, texts), materials and canvas groups, on
 // Static::Host() with a ZRT curve (the step loop and outer routine of RectTweens.h).
 //
 // Every started tween is entered in a registry keyed by its target: a soft stop finishes
@@ -18,7 +18,8 @@ namespace engine {
 class Object;
 namespace render {
 class Material;
-}
+class SpriteRenderer;
+} // namespace render
 namespace ui {
 class CanvasGroup;
 class Image;
@@ -45,6 +46,7 @@ public:
     static constexpr float SOFT_STOP_TIME = 0.25f;
 
     // Towards alpha 1 (In) or 0 (Out). A missing target warns and starts nothing.
+    static engine::Coroutine Fade(engine::render::SpriteRenderer* spriteRenderer, FadeMode fadeMode, float fadeTime, Ease interpolation, EndAction endAction = {});
     static engine::Coroutine Fade(engine::ui::Image* image, FadeMode fadeMode, float fadeTime, Ease interpolation, EndAction endAction = {});
     static engine::Coroutine Fade(engine::ui::RawImage* rawImage, FadeMode fadeMode, float fadeTime, Ease interpolation, EndAction endAction = {});
     static engine::Coroutine Fade(engine::ui::TextComponent* text, FadeMode fadeMode, float fadeTime, Ease interpolation, EndAction endAction = {});
@@ -52,6 +54,7 @@ public:
     static engine::Coroutine Fade(engine::ui::CanvasGroup* canvasGroup, FadeMode fadeMode, float fadeTime, Ease interpolation, EndAction endAction = {});
 
     // Red, green and blue towards the target; the current alpha is kept.
+    static engine::Coroutine Recolor(engine::render::SpriteRenderer* spriteRenderer, engine::Color targetColor, float recolorTime, Ease interpolation, EndAction endAction = {});
     static engine::Coroutine Recolor(engine::ui::Image* image, engine::Color targetColor, float recolorTime, Ease interpolation, EndAction endAction = {});
     static engine::Coroutine Recolor(engine::ui::RawImage* rawImage, engine::Color targetColor, float recolorTime, Ease interpolation, EndAction endAction = {});
     static engine::Coroutine Recolor(engine::ui::TextComponent* text, engine::Color targetColor, float recolorTime, Ease interpolation, EndAction endAction = {});
@@ -59,6 +62,7 @@ public:
     static engine::Coroutine Recolor(engine::ui::CanvasGroup* canvasGroup, engine::Color targetColor, float recolorTime, Ease interpolation, EndAction endAction = {});
 
     // All four components towards the target.
+    static engine::Coroutine RecolorWithAlpha(engine::render::SpriteRenderer* spriteRenderer, engine::Color targetColor, float recolorTime, Ease interpolation, EndAction endAction = {});
     static engine::Coroutine RecolorWithAlpha(engine::ui::Image* image, engine::Color targetColor, float recolorTime, Ease interpolation, EndAction endAction = {});
     static engine::Coroutine RecolorWithAlpha(engine::ui::RawImage* rawImage, engine::Color targetColor, float recolorTime, Ease interpolation, EndAction endAction = {});
     static engine::Coroutine RecolorWithAlpha(engine::ui::TextComponent* text, engine::Color targetColor, float recolorTime, Ease interpolation, EndAction endAction = {});
@@ -66,11 +70,13 @@ public:
     static engine::Coroutine RecolorWithAlpha(engine::ui::CanvasGroup* canvasGroup, engine::Color targetColor, float recolorTime, Ease interpolation, EndAction endAction = {});
 
     // The soft stop's handle, or unset (with a warning) when the target has no entry.
+    static engine::Coroutine StopColorTween(engine::render::SpriteRenderer* spriteRenderer);
     static engine::Coroutine StopColorTween(engine::ui::Image* image);
     static engine::Coroutine StopColorTween(engine::ui::RawImage* rawImage);
     static engine::Coroutine StopColorTween(engine::ui::TextComponent* text);
     static engine::Coroutine StopColorTween(const Material& material);
     static engine::Coroutine StopColorTween(engine::ui::CanvasGroup* canvasGroup);
+    static void ForcedStopColorTween(engine::render::SpriteRenderer* spriteRenderer);
     static void ForcedStopColorTween(engine::ui::Image* image);
     static void ForcedStopColorTween(engine::ui::RawImage* rawImage);
     static void ForcedStopColorTween(engine::ui::TextComponent* text);

@@ -35,6 +35,36 @@ TEST(AnimationCurve, EvaluatesHermiteSegmentsAndHoldsItsEnds) {
     for (auto& c : cases) EXPECT_NEAR(c.curve.Evaluate(c.time), c.expected, 1e-5f) << c.what;
 }
 
+TEST(AnimationCurve, WrapModesRepeatTheCurveOutsideItsKeys) {
+    auto wrapped = [](WrapMode pre, WrapMode post) {
+        // A ramp from 0 at t=1 to 2 at t=3.
+        AnimationCurve c = AnimationCurve::Linear(1, 0, 3, 2);
+        c.preWrapMode = pre;
+        c.postWrapMode = post;
+        return c;
+    };
+    struct Case {
+        const char* what;
+        AnimationCurve curve;
+        float time;
+        float expected;
+    };
+    std::vector<Case> cases = {
+        {"clamped after", wrapped(WrapMode::ClampForever, WrapMode::ClampForever), 9.0f, 2.0f},
+        {"loop after", wrapped(WrapMode::ClampForever, WrapMode::Loop), 3.5f, 0.5f},
+        {"loop before", wrapped(WrapMode::Loop, WrapMode::ClampForever), 0.5f, 1.5f},
+        {"loop keeps the inside", wrapped(WrapMode::Loop, WrapMode::Loop), 2.0f, 1.0f},
+        {"ping-pong runs back", wrapped(WrapMode::ClampForever, WrapMode::PingPong), 3.5f, 1.5f},
+        {"ping-pong second lap forward", wrapped(WrapMode::ClampForever, WrapMode::PingPong), 5.5f, 0.5f},
+        {"once holds", wrapped(WrapMode::Once, WrapMode::Once), -4.0f, 0.0f},
+    };
+    for (auto& c : cases) EXPECT_NEAR(c.curve.Evaluate(c.time), c.expected, 1e-5f) << c.what;
+
+    EXPECT_FLOAT_EQ(WrapTime(-0.5f, 2.0f, WrapMode::Loop), 1.5f);
+    EXPECT_FLOAT_EQ(WrapTime(2.5f, 2.0f, WrapMode::Once), 2.0f);
+    EXPECT_FLOAT_EQ(WrapTime(1.0f, 0.0f, WrapMode::Loop), 0.0f) << "an empty length";
+}
+
 TEST(AnimationCurve, KeysStaySortedAndBadIndexesRaise) {
     AnimationCurve curve{Keyframe(1, 10), Keyframe(0, 0)};
     EXPECT_EQ(curve[0].time, 0.0f);

@@ -5,10 +5,12 @@
 #include "engine/ui/TextComponent.h"
 #include "framework/ui/CurrentTimeUIController.h"
 #include "framework/ui/FlipBookAnimationController.h"
+#include "tests/framework/audio/AudioTestFixture.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -97,6 +99,42 @@ TEST_F(CurrentTimeTest, ShowsTheLocalTimeAndRefreshesAfterThirtyGameSeconds) {
     Frames(84, 0.25f);
     EXPECT_EQ(label->text(), expected(6));
     DateTime::SetUtcNowSource(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The flip-book's looping sound: a fresh instance at each enabling, playing with the frames,
+// stopped with them and released when the book is disabled.
+class FlipBookSoundTest : public audio_test::AudioFixture {};
+
+TEST_F(FlipBookSoundTest, TheSoundLoopsWhileTheBookPlays) {
+    auto* sound = Event(1);
+    sound->perpetual = true;
+    StartManager();
+    auto* go = GameObject::Create("Book", false);
+    auto* book = go->AddComponent<FlipBookAnimationController>();
+    for (int i = 0; i < 3; ++i) book->frames.emplace_back(GameObject::Create("Frame" + std::to_string(i), false));
+    book->loop = false;
+    book->frameDuration = 0.125f;
+    book->soundLoop = sound;
+    go->SetActive(true);
+    auto first = book->soundLoopInstance;
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->IsStoppingOrStopped()) << "plays with the frames";
+    Frames(4, 0.0625f); // through the last frame: the book stops itself
+    EXPECT_TRUE(first->IsStoppingOrStopped());
+
+    book->Play();
+    EXPECT_FALSE(first->IsStoppingOrStopped());
+    go->SetActive(false);
+    EXPECT_TRUE(first->IsReleased());
+    EXPECT_FALSE(book->soundLoopInstance);
+    go->SetActive(true);
+    ASSERT_TRUE(book->soundLoopInstance);
+    EXPECT_NE(book->soundLoopInstance, first) << "each enabling makes a new instance";
+    EXPECT_EQ(std::count(sound->calls.begin(), sound->calls.end(), std::string("Play")), 3);
 }
 
 } // namespace

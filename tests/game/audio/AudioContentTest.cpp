@@ -5,8 +5,12 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Time.h"
+#include "engine/render/effects/EffectsTypes.h"
 #include "framework/audio/AudioManager.h"
+#include "game/audio/AmbienceSfxManager.h"
 #include "game/audio/AudioMixerManager.h"
+#include "game/audio/ThrusterTaskSfxPlayer.h"
+#include "game/audio/VocalizationEmitter.h"
 #include "game/audio/Registration.h"
 #include "tests/support/WorldFixture.h"
 
@@ -21,6 +25,7 @@ class AudioContentTest : public testkit::WorldFixture {
 protected:
     AudioContentTest() : previousRoot(ContentRoot()) {
         Orvane::Audio::RegisterGameAudioTypes();
+        render::RegisterEffectsTypes();
         audio::AudioSystem::Of(world);
         const char* dir = std::getenv("ORVANE_CONTENT_DIR");
         SetContentRoot(dir ? dir : "content");
@@ -41,7 +46,7 @@ TEST_F(AudioContentTest, TheEventsScenePlaysMusicAndTheEngineHum) {
     Frames(30, 1.0f / 30.0f);
     auto* manager = AudioManager::Instance();
     ASSERT_NE(manager, nullptr);
-    EXPECT_EQ(manager->voicePools.size(), 4u);
+    EXPECT_EQ(manager->voicePools.size(), 15u);
     EXPECT_EQ(manager->voicePools.at(1001).size(), 4u);
     EXPECT_NE(AudioManager::CurrentListener(), nullptr);
     EXPECT_TRUE(log.Contains(LogType::Log, "Now playing: Track"));
@@ -55,6 +60,42 @@ TEST_F(AudioContentTest, TheEventsScenePlaysMusicAndTheEngineHum) {
     ASSERT_TRUE(Orvane::Audio::AudioMixerManager::Instance()->GetBusVolumeDb("MusicVolume", db));
     EXPECT_NEAR(db, -6.196f, 2e-3f) << "the default setting restored at start";
     EXPECT_EQ(log.Count(LogType::Error), 0u);
+}
+
+TEST_F(AudioContentTest, TheShipsLoopsTheThrustersAndTheApesCallsPlay) {
+    ASSERT_TRUE(world.Start("scenes/AudioEvents.scene.json"));
+    Frames(2, 1.0f / 30.0f);
+    auto* manager = AudioManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    auto source = [&](std::uint64_t id, int index) { return manager->voicePools.at(id)[0]->sources[static_cast<size_t>(index)].Get(); };
+    auto* ambience = Orvane::Audio::AmbienceSfxManager::Instance();
+    ASSERT_NE(ambience, nullptr);
+    EXPECT_FALSE(source(1005, 0)->isPlaying()) << "no loop before the first evaluation";
+    ambience->NotifyEnteredSpace();
+    auto* thrusters = engine::FindObjectOfType<Orvane::Audio::ThrusterTaskSfxPlayer>();
+    ASSERT_NE(thrusters, nullptr);
+    thrusters->Play();
+    thrusters->SetThrusterValue(8);
+    auto* ape = engine::FindObjectOfType<Orvane::Audio::VocalizationEmitter>();
+    ASSERT_NE(ape, nullptr);
+    ASSERT_EQ(ape->vocalizations.size(), 7u);
+    ape->PlayVocalization(ape->vocalizations[5].so.Get()); // the cough
+    Frames(15, 1.0f / 30.0f);
+    EXPECT_TRUE(source(1005, 0)->isPlaying()) << "the ship's hum";
+    EXPECT_TRUE(source(1006, 0)->isPlaying()) << "space, in flight";
+    EXPECT_TRUE(source(1007, 2)->isPlaying()) << "the thruster loop";
+    EXPECT_GT(source(1007, 2)->pitch, 0.8f) << "rising with the throttle";
+    EXPECT_TRUE(source(1015, 0)->isPlaying()) << "the cough";
+    EXPECT_TRUE(log.Contains(LogType::Log, "Playing vocalization: Sick"));
+    bool crackled = false;
+    for (int f = 0; f < 120 && !crackled; ++f) {
+        Frame(1.0f / 60.0f);
+        for (auto& voice : manager->voicePools.at(1017)) crackled = crackled || voice->IsPlaying();
+    }
+    EXPECT_TRUE(crackled) << "the sparks crackle as they are emitted";
+    for (const auto& e : log.Entries())
+        if (e.type != LogType::Log && e.message.find("audio listeners in the scene") == std::string::npos)
+            ADD_FAILURE() << e.message;
 }
 
 } // namespace

@@ -1,62 +1,60 @@
 // Music states following the match, the emergencies and the local ape's danger, with
-// delayed transitions and stingers in unscaled time.
+// delayed transitions and stingers in unscaled time, on one peer with the real match.
 #include "engine/assets/Asset.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "framework/audio/AudioManager.h"
 #include "framework/audio/SustainedAudioEvent.h"
 #include "game/audio/GameMusicController.h"
-#include "game/audio/MatchStateDouble.h"
 #include "game/audio/Registration.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/game/MatchPeer.h"
 
 using namespace engine;
 using namespace Orvane::Audio;
 using KestrumGames::Audio::AudioEventManifest;
 using KestrumGames::Audio::AudioManager;
 using KestrumGames::Audio::EventTypes::SustainedAudioEvent;
-using Active = MatchStateDouble::ActiveState;
 
 namespace {
 
-class GameMusicControllerTest : public testkit::WorldFixture {
+class GameMusicControllerTest : public ::testing::Test {
 protected:
     GameMusicControllerTest() {
         RegisterGameAudioTypes();
-        audio::AudioSystem::Of(world);
-        Time::SetMaximumDeltaTime(10.0f);
-        auto* manifest = Asset::CreateInstance<AudioEventManifest>();
-        auto event = [&](std::uint64_t id) {
-            auto* e = Asset::CreateInstance<SustainedAudioEvent>();
-            e->eventId = id;
-            e->audioSourceConfigs.resize(3);
-            manifest->events.emplace_back(e);
-            return e;
-        };
-        stinger = event(9);
-        manifest->Rebuild();
-        auto* go = GameObject::Create("Audio", false);
-        go->AddComponent<AudioManager>()->audioEventManifest = manifest;
-        go->SetActive(true);
+        m.In([&] {
+            audio::AudioSystem::Of(World::Require());
+            auto* manifest = Asset::CreateInstance<AudioEventManifest>();
+            auto event = [&](std::uint64_t id) {
+                auto* e = Asset::CreateInstance<SustainedAudioEvent>();
+                e->eventId = id;
+                e->audioSourceConfigs.resize(3);
+                manifest->events.emplace_back(e);
+                return e;
+            };
+            stinger = event(9);
+            manifest->Rebuild();
+            auto* go = GameObject::Create("Audio", false);
+            go->AddComponent<AudioManager>()->audioEventManifest = manifest;
+            go->SetActive(true);
 
-        auto* music = GameObject::Create("Music", false);
-        controller = music->AddComponent<GameMusicController>();
-        for (auto id : {MusicStateId::Pregame, MusicStateId::Gameplay, MusicStateId::Emergency, MusicStateId::Panic}) {
-            MusicState s;
-            s.id = id;
-            s.musicEvent = event(static_cast<std::uint64_t>(id));
-            controller->musicStates.push_back(s);
-        }
-        MusicTransition toGameplay;
-        toGameplay.nextMusicState = MusicStateId::Gameplay;
-        toGameplay.nextStateDelaySeconds = 1.0f;
-        toGameplay.stingerDelaySeconds = 0.5f;
-        toGameplay.stinger = stinger;
-        controller->musicStates[0].transitions.push_back(toGameplay);
-        music->SetActive(true);
+            auto* music = GameObject::Create("Music", false);
+            controller = music->AddComponent<GameMusicController>();
+            for (auto id : {MusicStateId::Pregame, MusicStateId::Gameplay, MusicStateId::Emergency, MusicStateId::Panic}) {
+                MusicState s;
+                s.id = id;
+                s.musicEvent = event(static_cast<std::uint64_t>(id));
+                controller->musicStates.push_back(s);
+            }
+            MusicTransition toGameplay;
+            toGameplay.nextMusicState = MusicStateId::Gameplay;
+            toGameplay.nextStateDelaySeconds = 1.0f;
+            toGameplay.stingerDelaySeconds = 0.5f;
+            toGameplay.stinger = stinger;
+            controller->musicStates[0].transitions.push_back(toGameplay);
+            music->SetActive(true);
+        });
     }
-    MatchStateDouble& match() { return MatchStateDouble::Current(); }
     MusicStateId Current() const {
         return controller->currentMusicState ? controller->currentMusicState->id : static_cast<MusicStateId>(-1);
     }
@@ -65,74 +63,102 @@ protected:
             if (s.id == id) return s.musicEventInstance && !s.musicEventInstance->IsStoppingOrStopped();
         return false;
     }
-    void Ready() {
-        auto& m = match();
-        m.gameManagerExists = m.taskSystemExists = m.playerSystemExists = m.localPlayerExists = true;
-        m.vitals.exists = true;
+    bool StingerPlaying() {
+        return m.In([] { return AudioManager::Instance()->voicePools.at(9)[0]->IsPlaying(); });
     }
+    // The task system comes last: the music waits for it.
+    void Ready() {
+        m.In([&] { tasks = GameObject::Create("Tasks")->AddComponent<TaskSystem>(); });
+    }
+    void SetEmergency(bool on) {
+        m.In([&] {
+            tasks->Tasks.clear();
+            TaskProgress plain;
+            tasks->Tasks.push_back(plain);
+            if (on) {
+                auto* config = Asset::CreateInstance<BaseTaskSO>();
+                config->Category = TaskCategory::Emergency;
+                TaskProgress emergency;
+                emergency.TaskConfig = config;
+                tasks->Tasks.push_back(emergency);
+            }
+            tasks->OnTasksChanged.Invoke();
+        });
+    }
+    PlayerVitalsController* Vitals() { return m.ape->VitalsController.Get(); }
+
+    testkit::MatchPeer m;
     SustainedAudioEvent* stinger = nullptr;
     GameMusicController* controller = nullptr;
+    TaskSystem* tasks = nullptr;
 };
 
 TEST_F(GameMusicControllerTest, MusicFollowsTheMatchWithADelayedTransitionAndStinger) {
-    match().activeState = Active::Pregame;
-    Frames(3);
-    EXPECT_FALSE(controller->isInitialized) << "waits for the match and the local player";
+    m.Enter<Orvane::PregameStateBehaviour>();
+    m.c.Step(3);
+    EXPECT_FALSE(controller->isInitialized) << "waits for the match, the tasks and the local player";
     Ready();
-    Frame();
+    m.c.Step();
     EXPECT_TRUE(controller->isInitialized);
     EXPECT_EQ(Current(), MusicStateId::Pregame);
     EXPECT_TRUE(Sounding(MusicStateId::Pregame)) << "activated in the pregame state";
 
-    match().activeState = Active::Play;
-    Frame(0.1f);
+    m.Enter<Orvane::PlayStateBehaviour>();
+    m.c.Step(5);
     EXPECT_FALSE(Sounding(MusicStateId::Pregame));
     EXPECT_EQ(Current(), MusicStateId::Pregame) << "the switch waits for its delay";
-    EXPECT_FALSE(AudioManager::Instance()->voicePools.at(9)[0]->IsPlaying());
-    Frame(0.55f);
-    EXPECT_TRUE(AudioManager::Instance()->voicePools.at(9)[0]->IsPlaying()) << "the stinger after 0.5 s";
+    EXPECT_FALSE(StingerPlaying());
+    m.c.Step(30); // 0.6 s after the request
+    EXPECT_TRUE(StingerPlaying()) << "the stinger after 0.5 s";
     EXPECT_EQ(Current(), MusicStateId::Pregame);
-    Frame(0.5f);
+    m.c.Step(30);
     EXPECT_EQ(Current(), MusicStateId::Gameplay);
     EXPECT_TRUE(Sounding(MusicStateId::Gameplay));
 
-    match().activeState = Active::Other;
-    Frame();
+    m.Enter<Orvane::SummaryStateBehaviour>();
     EXPECT_FALSE(controller->isControllerActivated);
     EXPECT_FALSE(Sounding(MusicStateId::Gameplay)) << "no music outside pregame and play";
 }
 
 TEST_F(GameMusicControllerTest, EmergenciesAndDangerTakeOverAndGiveBack) {
     Ready();
-    match().activeState = Active::Play;
-    Frame();
-    Frame(1.1f);
+    m.Enter<Orvane::PlayStateBehaviour>();
+    m.c.Step(70);
     ASSERT_EQ(Current(), MusicStateId::Gameplay);
 
-    match().taskIsEmergency = {false, true};
-    match().OnTasksChanged.Invoke();
+    SetEmergency(true);
     EXPECT_EQ(Current(), MusicStateId::Emergency);
-    Frame();
+    m.c.Step();
     EXPECT_EQ(Current(), MusicStateId::Emergency) << "gameplay is not requested during an emergency";
 
-    match().vitals.Temperature = 0.7f; // too hot
-    Frame();
+    Vitals()->temperature = 0.7f; // too hot
+    m.c.Step();
     EXPECT_EQ(Current(), MusicStateId::Panic);
-    match().taskIsEmergency = {false};
-    match().OnTasksChanged.Invoke();
+    SetEmergency(false);
     EXPECT_EQ(Current(), MusicStateId::Panic) << "panic holds; the emergency flag still follows the tasks";
-    match().vitals.Downed = true; // downed: no longer in danger
-    Frame();
+    Vitals()->downed = true; // downed: no longer in danger
+    m.c.Step();
     EXPECT_EQ(Current(), MusicStateId::Gameplay);
     EXPECT_TRUE(Sounding(MusicStateId::Gameplay));
     EXPECT_FALSE(Sounding(MusicStateId::Panic));
 
+    // Each threshold of the ape's animator bridge puts it in danger; so does sickness.
+    Vitals()->downed = false;
+    Vitals()->temperature = 0;
+    m.ape->AnimatorController()->lowOxygenThreshold = 0.5f; // any oxygen below 0.5 is too little
+    m.c.Step();
+    EXPECT_EQ(Current(), MusicStateId::Panic);
+    m.ape->AnimatorController()->lowOxygenThreshold = -0.666f;
+    Vitals()->sick = true;
+    m.c.Step();
+    EXPECT_EQ(Current(), MusicStateId::Panic);
+    Vitals()->sick = false;
+    m.c.Step();
+    EXPECT_EQ(Current(), MusicStateId::Gameplay);
+
     // The take-off silences the pregame music: there is no Off state, so nothing plays.
-    match().vitals.Downed = false;
-    match().vitals.Temperature = 0;
-    match().activeState = Active::Pregame;
-    match().performingTakeoffSequence = true;
-    Frame();
+    m.machine->PregameState->performingTakeoffSequence = true;
+    m.Enter<Orvane::PregameStateBehaviour>();
     EXPECT_EQ(controller->currentMusicState, nullptr);
     EXPECT_FALSE(Sounding(MusicStateId::Gameplay));
 }

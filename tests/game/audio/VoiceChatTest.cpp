@@ -14,6 +14,8 @@
 #include "game/audio/PushToTalkController.h"
 #include "game/audio/Registration.h"
 #include "game/audio/VoiceManager.h"
+#include "game/input/PlayerCapabilityServices.h"
+#include "game/player/PlayerController.h"
 #include "tests/support/NetCluster.h"
 #include "tests/support/WorldFixture.h"
 
@@ -162,14 +164,19 @@ TEST(SpeakingSignsInACluster, SignsFollowTheChannelAndHoldAfterTheLastSound) {
     // Peer 1's own record while it uses a console: its sign is hidden, the HUD still hears.
     cluster.In(1, [&] {
         PlayerNetworkData::SetLocal(signs[1]->playerNetworkData.Get());
-        LocalPlayerState::SetIsInteracting(true);
+        auto* ape = GameObject::Create("Ape");
+        auto* hands = ape->AddComponent<Orvane::PlayerInteractController>();
+        hands->activeInteractable = ape->AddComponent<Orvane::Interactable>();
+        auto* controller = ape->AddComponent<Player::PlayerController>();
+        controller->interactController = hands;
+        Player::PlayerController::SetLocal(controller);
         return 0;
     });
     run(2);
     EXPECT_FALSE(signs[1]->speakingSignalObject->activeSelf());
     EXPECT_TRUE(reported[1].back());
     cluster.In(1, [&] {
-        LocalPlayerState::SetIsInteracting(false);
+        Player::PlayerController::Local()->InteractController()->ClearUsingInteractable();
         return 0;
     });
 

@@ -2,6 +2,7 @@
 #include "engine/core/GameObject.h"
 #include "game/ui/InputDeviceBasedEnabler.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/support/game/MatchPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,44 @@ TEST_F(InputDeviceBasedEnablerTest, OutsideAMatchNothingIsHidden) {
     enabler->OnGameStateChanged(3);
     EXPECT_FALSE(enabler->ShouldHideBecauseSummaryScreen());
     EXPECT_TRUE(off->activeSelf());
+}
+
+} // namespace
+
+namespace {
+
+using KestrumGames::UI::Common::InputDeviceBasedEnabler;
+
+// In a match: both sets hide while the match shows its summary, and come back after it.
+TEST(InputDeviceBasedEnablerInAMatch, BothSetsHideOnTheSummaryScreen) {
+    testkit::MatchPeer m;
+    engine::GameObject *on = nullptr, *off = nullptr;
+    InputDeviceBasedEnabler* enabler = nullptr;
+    m.In([&] {
+        on = engine::GameObject::Create("Selected");
+        off = engine::GameObject::Create("Other");
+        enabler = engine::GameObject::Create("Enabler")->AddComponent<InputDeviceBasedEnabler>();
+        enabler->forceHideAllOnSummaryScreen = true;
+        enabler->enabledOnTouchscreen = true;
+        enabler->objectsWhileOnSelectedInputDevices = {on};
+        enabler->objectsWhileNotOnSelectedInputDevices = {off};
+    });
+    m.c.Step(2);
+    EXPECT_TRUE(on->activeSelf());
+    EXPECT_FALSE(off->activeSelf());
+
+    m.In([&] { m.machine->Server_SetState<Orvane::SummaryStateBehaviour>(); });
+    m.c.Step(5);
+    EXPECT_TRUE(m.In([&] { return enabler->ShouldHideBecauseSummaryScreen(); }));
+    EXPECT_FALSE(on->activeSelf());
+    EXPECT_FALSE(off->activeSelf());
+    m.In([&] { enabler->OnInputDeviceChanged(InputDeviceBasedEnabler::InputDeviceType::Gamepad); });
+    EXPECT_FALSE(on->activeSelf() || off->activeSelf()) << "a device change keeps both hidden";
+
+    m.In([&] { m.machine->Server_SetState<Orvane::PregameStateBehaviour>(); });
+    m.c.Step(5);
+    EXPECT_TRUE(on->activeSelf()) << "back after the summary, for the kind now in use (touch without a manager)";
+    EXPECT_FALSE(off->activeSelf());
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/assets/ContentScenes.h"
 #include "engine/core/GameObject.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/ui/TextComponent.h"
+#include "framework/audio/Audio.h"
 #include "engine/ui/UITypes.h"
 #include "framework/safearea/SafeAreaComponents.h"
 #include "framework/textfilter/ProfanityFilterSO.h"
@@ -23,7 +25,7 @@ using namespace KestrumGames::UI::Common;
 class UiContentTest : public testkit::WorldFixture {};
 
 // The UI demo scene comes up from content: the safe band splits into its columns, the
-// clock shows the time and the flip-book turns its frames.
+// clock shows the time and the flip-book turns its frames to its ticking loop.
 TEST_F(UiContentTest, TheUiDemoSceneComesUp) {
     const char* dir = std::getenv("ORVANE_CONTENT_DIR");
     if (!dir) GTEST_SKIP() << "ORVANE_CONTENT_DIR names the repository's content folder (set by ctest)";
@@ -33,6 +35,8 @@ TEST_F(UiContentTest, TheUiDemoSceneComesUp) {
     RegisterSafeAreaTypes();
     RegisterTextFilterTypes();
     RegisterUIEnablerTypes();
+    KestrumGames::Audio::RegisterAudioTypes();
+    engine::audio::AudioSystem::Of(world);
     engine::SetContentRoot(dir);
     ASSERT_GE(engine::RegisterContentScenes(), 1);
     ASSERT_TRUE(world.Start("scenes/UiDemo.scene.json"));
@@ -50,6 +54,8 @@ TEST_F(UiContentTest, TheUiDemoSceneComesUp) {
     const int before = book->currentFrame();
     Frames(6, 0.02f);
     EXPECT_NE(book->currentFrame(), before);
+    ASSERT_TRUE(book->soundLoopInstance);
+    EXPECT_TRUE(book->soundLoopInstance->IsPlaying());
     engine::SetContentRoot("");
 }
 

@@ -1,5 +1,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Material.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -103,6 +104,29 @@ TEST_F(RgbaTweenTest, MissingTargetsWarnAndStartNothing) {
     Frames(3, kDt);
     EXPECT_EQ(ended, 0);
     EXPECT_EQ(RgbaTween::ActiveTweens(), 0);
+}
+
+TEST_F(RgbaTweenTest, SpriteRenderersFadeRecolourAndStopLikeTheOtherKinds) {
+    auto* sprite = GameObject::Create("Sprite")->AddComponent<render::SpriteRenderer>();
+    sprite->color = Color(0.2f, 0.4f, 0.6f, 1);
+    RgbaTween::Fade(sprite, RgbaTween::FadeMode::Out, 0.25f, Ease::Linear, Count());
+    Frames(2, kDt);
+    ExpectColor(sprite->color, Color(0.2f, 0.4f, 0.6f, 0));
+    EXPECT_EQ(ended, 1) << "the end action runs after the fade";
+
+    RgbaTween::Recolor(sprite, Color(1, 0, 0, 1), 1.0f, Ease::Linear, Count());
+    Frames(3, kDt);
+    ExpectColor(sprite->color, Color(0.6f, 0.2f, 0.3f, 0)); // red, green and blue only
+    EXPECT_TRUE(RgbaTween::DoSoftStop(sprite)) << "found by its kind through the generic stop";
+    Frames(3, kDt);
+    ExpectColor(sprite->color, Color(1, 0, 0, 0));
+    EXPECT_TRUE(log.Contains(LogType::Log, "Rgba <b>soft stop</b> finished for Sprite"));
+    EXPECT_EQ(ended, 1) << "the stopped tween's end action never runs";
+    RgbaTween::ForcedStopColorTween(sprite);
+    EXPECT_EQ(RgbaTween::ActiveTweens(), 0);
+
+    EXPECT_FALSE(RgbaTween::RecolorWithAlpha(static_cast<render::SpriteRenderer*>(nullptr), Color::red, 1, Ease::Linear));
+    EXPECT_TRUE(log.Contains(LogType::Warning, "spriteRenderer <b>is null</b>."));
 }
 
 TEST_F(RgbaTweenTest, CanvasGroupTakesOnlyTheAlpha) {

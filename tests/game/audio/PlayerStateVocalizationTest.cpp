@@ -1,0 +1,230 @@
+// An ape's condition changes turned into vocalizations, step by step: sickness with its
+// periodic repeats and precedence over the temperature, heat and cold edges, panic and going
+// down. Lines without a sound are still started, so the emitter's log shows every request.
+#include "engine/assets/Asset.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "game/audio/PlayerStateVocalizationPlayer.h"
+#include "game/audio/Registration.h"
+#include "game/input/PlayerCapabilityServices.h"
+#include "game/managers/TaskServices.h"
+#include "game/player/PlayerController.h"
+#include "engine/net/NetworkObject.h"
+#include "engine/net/NetworkPrefabTable.h"
+#include "engine/net/NetworkRunner.h"
+#include "tests/support/NetCluster.h"
+#include "tests/support/WorldFixture.h"
+#include "tests/support/game/MatchPeer.h"
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+using namespace Orvane::Audio;
+
+namespace {
+
+class PlayerStateVocalizationTest : public testkit::WorldFixture {
+protected:
+    PlayerStateVocalizationTest() {
+        RegisterGameAudioTypes();
+        Random::InitState(7);
+        Time::SetFixedDeltaTime(kStep); // exact in binary: one fixed step per frame, no drift
+        auto* ape = GameObject::Create("Ape", false);
+        emitter = ape->AddComponent<VocalizationEmitter>();
+        vitals = ape->AddComponent<PlayerVitalsController>();
+        animator = ape->AddComponent<Orvane::PlayerAnimatorController>();
+        hands = ape->AddComponent<Orvane::PlayerInteractController>();
+        controller = ape->AddComponent<Player::PlayerController>();
+        controller->interactController = hands;
+        controller->VitalsController = vitals;
+        player = ape->AddComponent<PlayerStateVocalizationPlayer>();
+        player->playerController = controller;
+        player->playerVitalsController = vitals;
+        player->playerAnimatorController = animator;
+        player->vocalizationEmitter = emitter;
+        player->dyingVocalization = Line("Dying");
+        player->happyVocalization = Line("Happy");
+        player->mediumPanicVocalization = Line("Panic");
+        player->bigPanicVocalization = Line("BigPanic");
+        player->tooHotVocalization = Line("Hot");
+        player->tooColdVocalization = Line("Cold");
+        player->sickVocalization = Line("Sick");
+        player->sicknessVocalizationPeriodMin = 1.0f;
+        player->sicknessVocalizationPeriodMax = 2.0f;
+        ape->SetActive(true);
+        Step();
+        log.Clear();
+    }
+    VocalizationSo* Line(const char* name) {
+        auto* so = Asset::CreateInstance<VocalizationSo>();
+        so->SetName(name);
+        so->id = static_cast<std::int64_t>(emitter->vocalizations.size() + 1);
+        VocalizationEmitter::VocalizationInstance entry;
+        entry.so = so;
+        emitter->vocalizations.push_back(entry);
+        return so;
+    }
+    static constexpr float kStep = 1.0f / 64.0f;
+    // One frame of one fixed step; the lines requested in it.
+    std::vector<std::string> Step() {
+        log.Clear();
+        Frame(kStep);
+        std::vector<std::string> out;
+        const std::string prefix = "Playing vocalization: ";
+        for (const auto& m : log.Messages(LogType::Log))
+            if (m.rfind(prefix, 0) == 0) out.push_back(m.substr(prefix.size()));
+        return out;
+    }
+    using Lines = std::vector<std::string>;
+    VocalizationEmitter* emitter = nullptr;
+    PlayerVitalsController* vitals = nullptr;
+    Orvane::PlayerAnimatorController* animator = nullptr;
+    Orvane::PlayerInteractController* hands = nullptr;
+    Player::PlayerController* controller = nullptr;
+    PlayerStateVocalizationPlayer* player = nullptr;
+};
+
+TEST_F(PlayerStateVocalizationTest, SicknessRepeatsWithinItsPeriodAndSilencesTheTemperature) {
+    vitals->sick = true;
+    vitals->temperature = 0.9f; // hot as well: only the sickness is voiced
+    EXPECT_EQ(Step(), Lines{"Sick"});
+    const float due = player->nextSickVocalizationTime;
+    EXPECT_GE(due - Time::time(), 1.0f - kStep);
+    EXPECT_LE(due - Time::time(), 2.0f);
+    int steps = 0;
+    while (Time::time() + kStep < due && steps++ < 200) EXPECT_EQ(Step(), Lines{});
+    Lines repeated;
+    for (int i = 0; i < 3 && repeated.empty(); ++i) repeated = Step();
+    EXPECT_EQ(repeated, Lines{"Sick"}) << "again once the drawn pause has passed";
+    EXPECT_GT(player->nextSickVocalizationTime, due);
+
+    vitals->sick = false;
+    EXPECT_EQ(Step(), (Lines{"Happy", "Hot"})) << "the heat is voiced once the sickness has ended";
+    EXPECT_EQ(Step(), Lines{});
+}
+
+TEST_F(PlayerStateVocalizationTest, HeatAndColdEdgesEachEndWithAHappyLine) {
+    vitals->temperature = 0.7f;
+    EXPECT_EQ(Step(), Lines{"Hot"});
+    vitals->temperature = -0.7f; // straight from hot to cold
+    EXPECT_EQ(Step(), Lines{"Happy"});
+    EXPECT_EQ(Step(), Lines{"Cold"});
+    vitals->temperature = animator->coldTemperatureThreshold; // at the threshold counts as warm again
+    EXPECT_EQ(Step(), Lines{"Happy"});
+    vitals->temperature = animator->hotTemperatureThreshold;
+    EXPECT_EQ(Step(), Lines{}) << "at the hot threshold is not too hot";
+}
+
+TEST_F(PlayerStateVocalizationTest, GoingDownAndComingBack) {
+    vitals->downed = true;
+    EXPECT_EQ(Step(), Lines{"Dying"});
+    EXPECT_EQ(Step(), Lines{});
+    vitals->downed = false;
+    EXPECT_EQ(Step(), Lines{"Happy"});
+}
+
+TEST_F(PlayerStateVocalizationTest, WithoutAnEmitterTheFlagsStillFollow) {
+    player->vocalizationEmitter = nullptr;
+    vitals->downed = true;
+    vitals->temperature = -1.0f;
+    EXPECT_EQ(Step(), Lines{});
+    EXPECT_EQ(log.Count(LogType::Exception), 0u) << "an ape not yet spawned has no panic to read";
+    EXPECT_TRUE(player->wasDead);
+    EXPECT_TRUE(player->wasFreezing);
+}
+
+// A spawned ape on one peer: panic edges outside stations.
+TEST(PlayerStateVocalizationOnASpawnedApe, PanicOnItsEdgeOutsideStations) {
+    RegisterGameAudioTypes();
+    engine::net::NetworkPrefabTable::Register("tests/VocalApe", [] {
+        auto* ape = GameObject::Create("VocalApe");
+        ape->AddComponent<engine::net::NetworkObject>();
+        auto* emitter = ape->AddComponent<VocalizationEmitter>();
+        auto* so = Asset::CreateInstance<VocalizationSo>();
+        so->SetName("Panic");
+        so->id = 1;
+        VocalizationEmitter::VocalizationInstance entry;
+        entry.so = so;
+        emitter->vocalizations.push_back(entry);
+        auto* controller = ape->AddComponent<Player::PlayerController>();
+        controller->interactController = ape->AddComponent<Orvane::PlayerInteractController>();
+        auto* player = ape->AddComponent<PlayerStateVocalizationPlayer>();
+        player->playerController = controller;
+        player->vocalizationEmitter = emitter;
+        player->mediumPanicVocalization = so;
+        return ape;
+    });
+    testkit::NetCluster c(1);
+    ASSERT_TRUE(c.StartAll());
+    auto* obj = c.In(0, [&] { return c.Runner(0)->Spawn(std::string("tests/VocalApe")); });
+    ASSERT_NE(obj, nullptr);
+    auto* controller = obj->GetComponent<Player::PlayerController>();
+    auto* hands = obj->GetComponent<Orvane::PlayerInteractController>();
+    c.Step(2);
+    auto panics = [&](int frames) {
+        c.log.Clear();
+        c.Step(frames);
+        size_t n = 0;
+        for (const auto& m : c.log.Messages(LogType::Log)) n += m == "Playing vocalization: Panic";
+        return n;
+    };
+    c.In(0, [&] {
+        controller->ForcedPanic = true;
+        hands->SetUsingInteractable(obj->gameObject()->AddComponent<Orvane::Interactable>(), false);
+    });
+    EXPECT_EQ(panics(3), 0u) << "no panic while using a station";
+    c.In(0, [&] { hands->ClearUsingInteractable(); });
+    EXPECT_EQ(panics(5), 1u) << "once per panic";
+    c.In(0, [&] { controller->ForcedPanic = false; });
+    EXPECT_EQ(panics(2), 0u);
+    c.In(0, [&] { controller->ForcedPanic = true; });
+    EXPECT_EQ(panics(2), 1u);
+}
+
+// The lost-mission panic on the real match: voiced once on entering the summary passage
+// after a loss, not by a seated ape, one that was down, or after a win.
+TEST(PlayerStateVocalizationInAMatch, TheLostMissionPanicIsVoicedOnceByApesStillStanding) {
+    RegisterGameAudioTypes();
+    struct Case {
+        const char* what;
+        bool crewWin, seated, downed;
+        size_t panics;
+    } cases[] = {{"a loss", false, false, false, 1},
+                 {"a win", true, false, false, 0},
+                 {"a seated ape", false, true, false, 0},
+                 {"an ape that was down", false, false, true, 0}};
+    for (const auto& k : cases) {
+        testkit::MatchPeer m;
+        m.In([&] {
+            auto* go = m.ape->gameObject();
+            auto* emitter = go->AddComponent<VocalizationEmitter>();
+            auto* so = Asset::CreateInstance<VocalizationSo>();
+            so->SetName("BigPanic");
+            so->id = 1;
+            VocalizationEmitter::VocalizationInstance entry;
+            entry.so = so;
+            emitter->vocalizations.push_back(entry);
+            auto* player = go->AddComponent<PlayerStateVocalizationPlayer>();
+            player->playerController = m.ape;
+            player->playerVitalsController = m.ape->VitalsController;
+            player->vocalizationEmitter = emitter;
+            player->bigPanicVocalization = so;
+            Orvane::SummaryStateBehaviour::SetCrewWin(k.crewWin);
+            if (k.seated)
+                m.ape->InteractController()->CurrentInteractAction =
+                    Orvane::PlayerInteractController::InteractActionType::Sit;
+            m.ape->VitalsController->downed = k.downed;
+        });
+        m.c.Step(3);
+        m.c.log.Clear();
+        m.Enter<Orvane::SummaryStateTransitionBehaviour>();
+        m.c.Step(10);
+        size_t n = 0;
+        for (const auto& line : m.c.log.Messages(LogType::Log)) n += line == "Playing vocalization: BigPanic";
+        EXPECT_EQ(n, k.panics) << k.what;
+    }
+}
+
+} // namespace
