@@ -103,6 +103,7 @@ void PlayStateBehaviour::InitializeNetworkState() {
 void PlayStateBehaviour::OnEnterStateRender() {
     if (!PreviousStateWasPregame()) return;
     if (!HasStateAuthority()) InitializeAllClients();
+    if (auto* local = Player::PlayerController::Local()) local->TakeoffEnd();
 }
 
 void PlayStateBehaviour::OnExitStateRender() {}
