@@ -260,7 +260,6 @@ public:
     void NotifyStunned(float stunTime, StunTypeEnum stunType);
     void NotifyMovementFreezeWithNoStun(float freezeTime);
     void PlayBonkHitReactVisualOnly(engine::Vector3 srcPosition, float directionForce, float upForce);
-    void PrepareForLaunch() {}
     void TakeoffStart() { OnTakeoffStart.Invoke(); }
     void TakeoffEnd() { OnTakeoffEnd.Invoke(); }
     void LandingStart() { OnLandingStart.Invoke(); }
