@@ -6,6 +6,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Transform.h"
 #include "engine/net/PlayerRef.h"
 
 #include <vector>
@@ -100,6 +101,9 @@ public:
     InteractActionType CurrentInteractAction = InteractActionType::None;
 
     engine::Ref<Interactable> activeInteractable;
+    // The ape these hands carry (at most one), and where a carried ape sits on this one's back.
+    engine::Ref<PlayerController> heldPlayer;
+    engine::Ref<engine::Transform> pickupVisualAttachPointOnBackTransform;
     bool canDoInteractAction = false;
     bool runnerRunning = true;
 };

@@ -213,6 +213,14 @@ void PlayerController::FixedUpdateNetwork() {
         motor.SetLookRotation(*requestedWarpRotation);
         requestedWarpRotation.reset();
     }
+    // 2. Pending throw.
+    if (dropThrowRay) {
+        motor.SetPosition(dropThrowRay->first, true);
+        motor.SetKinematicVelocity(engine::Vector3::zero);
+        motor.AddExternalImpulse(dropThrowRay->second * (ThrowForce * throwForceModifier));
+        dropThrowRay.reset();
+        throwForceModifier = 1.0f;
+    }
     // 3. A downed player loses its stun.
     if (IsDowned() && IsStunned()) StunType = StunTypeEnum::None;
     // 4. A defeat pose only floats.
@@ -245,7 +253,18 @@ void PlayerController::FixedUpdateNetwork() {
     if (!IsConscious() || IsBeingCarried()) {
         SetCapsuleRadius(stunnedColliderRadius);
         motor.SetInputDirection(engine::Vector3::zero);
-        if (BeingCarryTrackingTransform.IsAlive()) ZeroForceAndInertia();
+        if (carriedAndCarryingSameMonkey()) {
+            SelfExitFromCarry();
+            return;
+        }
+        if (AllowSelfExitCarryEnabled && IsBeingCarried() && BeingCarriedStartedTime.Get() > 0 &&
+            runner->SimulationTime() - BeingCarriedStartedTime.Get() > AllowSelfExitCarryTimeThreshold && Input.IsAlive() &&
+            Input->WasActivated(PlayerInputAction::Jump))
+            SelfExitFromCarry();
+        if (BeingCarryTrackingTransform.IsAlive()) {
+            ZeroForceAndInertia();
+            setCarryPosition(false);
+        }
         return;
     }
     // 11. Conscious and free.
@@ -253,6 +272,7 @@ void PlayerController::FixedUpdateNetwork() {
     if (BeingCarryTrackingTransform.IsAlive()) {
         motor.SetInputDirection(engine::Vector3::zero);
         ZeroForceAndInertia();
+        setCarryPosition(false);
         return;
     }
     if (IsInteracting()) {
@@ -272,6 +292,7 @@ void PlayerController::FixedUpdateNetwork() {
     }
     BeingCarryTrackingTransform = nullptr;
     carryingPlayerRef = engine::net::PlayerRef::None();
+    beingCarryPlayer = nullptr;
     bool jump = Input.IsAlive() && Input->WasActivated(PlayerInputAction::Jump);
     freezeMoveTime -= dt;
     bool frozen = freezeMoveTime > 0 || !movementEnabled;

@@ -153,7 +153,8 @@ public:
     engine::net::Networked<StunTypeEnum> StunType{this, "StunType", StunTypeEnum::None,
                                                   &PlayerController::onStunTypeChangedRender};
     engine::net::Networked<std::int32_t> ColorIndex{this, "ColorIndex", 0, &PlayerController::OnColorChangedRender};
-    engine::net::Networked<engine::net::PlayerRef> carryingPlayerRef{this, "carryingPlayerRef"};
+    engine::net::Networked<engine::net::PlayerRef> carryingPlayerRef{this, "carryingPlayerRef", {},
+                                                                     &PlayerController::OnCarryingPlayerChanged};
     engine::net::Networked<float> BeingCarriedStartedTime{this, "BeingCarriedStartedTime", -1.0f};
 
     // Only the avatar's owner or the master client may move it.
@@ -180,6 +181,23 @@ public:
                                                      &PlayerController::OnSetPlayerInputEnabled};
     engine::net::Rpc<> RPC_SummaryStart{this, "RPC_SummaryStart", engine::net::RpcSources::All,
                                         engine::net::RpcTargets::InputAuthority, &PlayerController::OnSummaryStartRpc};
+
+    // Carrying: the notices run on the named player's own client. A pick-up counts only from
+    // the carrier it names (or an ape below in its stack); a drop only from the current carrier
+    // or the player itself; a drop request only from the ape these hands carry.
+    engine::net::Rpc<engine::net::PlayerRef, engine::net::PlayerRef> Rpc_NotifyForcePickupOtherPlayer{
+        this, "Rpc_NotifyForcePickupOtherPlayer", engine::net::RpcSources::All, engine::net::RpcTargets::StateAuthority,
+        &PlayerController::OnNotifyForcePickupOtherPlayer};
+    engine::net::Rpc<engine::net::PlayerRef, engine::net::PlayerRef> Rpc_NotifyPlayerPickedUp{
+        this, "Rpc_NotifyPlayerPickedUp", engine::net::RpcSources::All, engine::net::RpcTargets::StateAuthority,
+        &PlayerController::OnNotifyPlayerPickedUp};
+    engine::net::Rpc<engine::net::PlayerRef, engine::Vector3, engine::Vector3, float> RPC_NotifyPlayerDropped{
+        this, "RPC_NotifyPlayerDropped", engine::net::RpcSources::All, engine::net::RpcTargets::StateAuthority,
+        &PlayerController::OnNotifyPlayerDropped};
+    // The hands' drop request, sent to the carrier by the ape it carries.
+    engine::net::Rpc<engine::net::PlayerRef> Rpc_DropPlayer{this, "Rpc_DropPlayer", engine::net::RpcSources::All,
+                                                            engine::net::RpcTargets::StateAuthority,
+                                                            &PlayerController::OnDropPlayer};
 
     engine::Event<> ColorChanged;
     engine::Event<> onStunBonk;
@@ -236,6 +254,17 @@ public:
     void ZeroForceAndInertia();
     // Back to the player's spawn point (after a fall that lasted too long).
     void Respawn();
+
+    // ---- carrying
+    bool CanBeCarried() const;
+    // `playerController`'s hands take this ape (on that player's client).
+    void Interact(PlayerController* playerController);
+    // The carrier lets go, throwing along its facing or along `throwDirection`.
+    void Drop(float forceModifier);
+    void Drop(engine::Vector3 throwDirection, float forceModifier);
+    void SelfExitFromCarry();
+    bool carriedAndCarryingSameMonkey() const;
+    PlayerController* BeingCarryPlayer() const { return beingCarryPlayer.Get(); }
 
     // ---- camera and rendering
     // The look after one frame's look input: a delta of (pitch -y, yaw x) once either component
@@ -321,6 +350,15 @@ private:
     void OnShipShaken(float duration, float intensity, bool shouldInterrupt, float delay);
     void ListenToShipShakes();
     void UpdateCamera(float deltaTime);
+    void OnCarryingPlayerChanged();
+    void OnNotifyForcePickupOtherPlayer(engine::net::PlayerRef playerRef, engine::net::PlayerRef playerRefToPickUp,
+                                        const engine::net::RpcInfo& info);
+    void OnNotifyPlayerPickedUp(engine::net::PlayerRef target, engine::net::PlayerRef carrier, const engine::net::RpcInfo& info);
+    void OnNotifyPlayerDropped(engine::net::PlayerRef player, engine::Vector3 origin, engine::Vector3 throwDirection,
+                               float forceModifier, const engine::net::RpcInfo& info);
+    void OnDropPlayer(engine::net::PlayerRef carried, const engine::net::RpcInfo& info);
+    void ClearCarry();
+    void setCarryPosition(bool applyPredictionSmoothing);
     void refreshCamera();
     bool FromOwnerOrMaster(const engine::net::RpcInfo& info) const;
     bool FromMaster(const engine::net::RpcInfo& info) const;
@@ -355,6 +393,8 @@ private:
     engine::Vector3 floatOriginPosition;
     float floatRotationVelocity = 0;
     engine::Ref<Orvane::Ship::ShipSystem> shipShakeSource;
+    engine::Ref<PlayerController> beingCarryPlayer;
+    std::optional<std::pair<engine::Vector3, engine::Vector3>> dropThrowRay;
     bool cameraBasedCullingEnabled = true;
     float cameraDampVelocity = 0;
     float targetCameraDistance = 0;

@@ -68,6 +68,7 @@ void PlayerController::ResetLocalVisualTransformOverride() {
 }
 
 void PlayerController::UpdateCamera(float deltaTime) {
+    if (BeingCarryTrackingTransform.IsAlive()) setCarryPosition(true);
     if (isInteractableTransformOverrideApplied && playerTransformModifier.IsAlive())
         playerTransformModifier->SetPositionAndRotation(interactableTransformOverridePosition,
                                                         interactableTransformOverrideRotation);

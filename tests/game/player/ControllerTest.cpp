@@ -250,3 +250,42 @@ TEST(ApeCamera, TheCameraRestsBehindTheApeAndTheApeHidesWhenItComesClose) {
     a.c.In(0, [&] { ape->SetCameraBasedCullingEnabled(false); });
     EXPECT_TRUE(ape->renderers[0]->enabled());
 }
+
+TEST(ApeCarry, AnApePicksUpAnotherEveryPeerSeesTheCarryAndOnlyTheCarrierThrowsItOff) {
+    ApeArena a(3);
+    PlayerController* carrier = a.Spawn(0, {0, 0, -10});
+    PlayerController* carried = a.Spawn(1, {1.5f, 0, -10});
+    a.Spawn(2, {-3, 0, -10});
+    ASSERT_TRUE(carrier && carried);
+    a.c.Step(10);
+    PlayerController* carriedOnCarrier = a.Copy(0, carried);
+    PlayerController* carriedOnThird = a.Copy(2, carried);
+    ASSERT_TRUE(carriedOnCarrier && carriedOnThird);
+    EXPECT_TRUE(a.c.In(1, [&] { return carried->CanBeCarried(); }));
+
+    a.c.In(0, [&] { carriedOnCarrier->Interact(carrier); });
+    a.c.Step(10);
+    EXPECT_EQ(carrier->InteractController()->heldPlayer.Get(), carriedOnCarrier);
+    for (int peer = 0; peer < 3; ++peer) {
+        PlayerController* view = peer == 1 ? carried : peer == 0 ? carriedOnCarrier : carriedOnThird;
+        EXPECT_TRUE(view->IsBeingCarried()) << peer;
+    }
+    EXPECT_EQ(carried->carryingPlayerRef.Get(), a.c.Runner(0)->LocalPlayer());
+    EXPECT_LT(engine::Vector3::Distance(carried->transform()->position(), carrier->transform()->position()), 0.2f)
+        << "it rides on the carrier";
+    EXPECT_FALSE(a.c.In(1, [&] { return carried->CanBeCarried(); })) << "already carried";
+
+    // A third peer cannot throw it off.
+    a.c.In(2, [&] { carriedOnThird->RPC_NotifyPlayerDropped(carried->PlayerRef.Get(), {0, 0, 0}, {0, 0, 1}, 5); });
+    a.c.Step(5);
+    EXPECT_TRUE(carried->IsBeingCarried());
+    EXPECT_TRUE(a.c.log.Contains(engine::LogType::Warning, "RPC_NotifyPlayerDropped refused"));
+
+    // The carrier throws it along +z.
+    float z = carried->transform()->position().z;
+    a.c.In(0, [&] { carriedOnCarrier->Drop({0, 0, 1}, 20); });
+    a.c.Step(20);
+    EXPECT_FALSE(carried->IsBeingCarried());
+    EXPECT_EQ(carrier->InteractController()->heldPlayer.Get(), nullptr);
+    EXPECT_GT(carried->transform()->position().z, z + 0.5f) << "thrown forward";
+}
