@@ -6,6 +6,7 @@
 //
 // Full size by default (100 sessions, 60 s); shorter runs through the environment:
 //   ORVANE_BENCH_RELAY_SESSIONS, ORVANE_BENCH_RELAY_SECONDS, ORVANE_BENCH_RELAY_THREADS.
+#include "bench/RelayBench.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -37,21 +38,10 @@ namespace {
 constexpr int kPlayersPerSession = 8;
 constexpr double kFrame = 1.0 / 60.0;
 
-double EnvNumber(const char* name, double fallback) {
-    const char* v = std::getenv(name);
-    if (!v || !*v) return fallback;
-    double d = std::atof(v);
-    return d > 0 ? d : fallback;
-}
-
-double ThreadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-using Clock = std::chrono::steady_clock;
-double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+using relaybench::Clock;
+using relaybench::EnvNumber;
+using relaybench::Since;
+using relaybench::ThreadCpuSeconds;
 
 // A player's avatar in small: a position, a heading and a step count, all changing every tick.
 class Walker : public NetworkBehaviour {
@@ -70,42 +60,7 @@ public:
     }
 };
 
-struct RelayThread {
-    std::unique_ptr<UdpRelayHost> host;
-    std::thread thread;
-    std::atomic<bool> stop{false};
-    std::atomic<bool> measuring{false};
-    std::atomic<double> cpuAtMark{0};
-    std::atomic<double> cpuAtEnd{0};
-    std::atomic<bool> markTaken{false};
-
-    bool Start(std::string& error) {
-        RelayHostOptions o;
-        o.bindAddress = "127.0.0.1";
-        o.region = "bench";
-        o.logSessionEvents = false;
-        host = std::make_unique<UdpRelayHost>(o);
-        if (!host->Start(error)) return false;
-        thread = std::thread([this] {
-            bool marked = false;
-            while (!stop) {
-                host->Service(0.002);
-                if (measuring && !marked) {
-                    cpuAtMark = ThreadCpuSeconds();
-                    marked = true;
-                    markTaken = true;
-                }
-            }
-            cpuAtEnd = ThreadCpuSeconds();
-            host->Stop(ShutdownReason::ServerShutdown, 0.5);
-        });
-        return true;
-    }
-    void Join() {
-        stop = true;
-        if (thread.joinable()) thread.join();
-    }
-};
+using relaybench::RelayThread;
 
 struct ClientStats {
     std::vector<double> joinSeconds;
@@ -211,7 +166,7 @@ void BM_RelaySessionsOfEight(benchmark::State& state) {
     for (auto _ : state) {
         RelayThread relay;
         std::string error;
-        if (!relay.Start(error)) {
+        if (!relay.Start(sessions, error)) {
             state.SkipWithError(error.c_str());
             break;
         }
@@ -233,8 +188,7 @@ void BM_RelaySessionsOfEight(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::seconds(1)); // settle: every object spawned everywhere
 
         phase = 2;
-        relay.measuring = true;
-        while (!relay.markTaken) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        relay.Mark();
         auto measureStart = Clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         double window = Since(measureStart);

@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     if (maxPeers) options.maxPeers = static_cast<size_t>(*maxPeers);
     if (maxSessions) options.service.maxSessions = static_cast<size_t>(*maxSessions);
     if (maxPlayers) options.service.maxPlayers = *maxPlayers;
+    if (!logFile.empty()) Debug::SetLogFileRotation(options.logMaxBytes, options.logKeep);
 
     struct sigaction action {};
     action.sa_handler = OnSignal;

@@ -8,6 +8,7 @@
 #include "engine/net/udp/RegionalTransport.h"
 
 #include <cctype>
+#include <filesystem>
 #include <cstdlib>
 
 namespace orvane_app {
@@ -102,6 +103,13 @@ bool NetSetup::Install(const NetOptions& o, std::string& error) {
         local.bindAddress = o.localRelayBind;
         local.port = static_cast<std::uint16_t>(o.localRelayPort);
         local.region = "local";
+        // The relay's session events (room codes, who joined from where) stay out of the
+        // player's log, in a file of their own beside it, with addresses shown in part.
+        std::filesystem::path logFolder = Debug::LogFilePath().empty()
+                                              ? std::filesystem::path(engine::Application::persistentDataPath())
+                                              : std::filesystem::path(Debug::LogFilePath()).parent_path();
+        local.eventLogPath = (logFolder / "Relay.log").string();
+        local.partialAddresses = true;
         embedded_ = std::make_unique<EmbeddedRelay>();
         if (!embedded_->Start(local, error)) {
             error = "the embedded relay cannot start: " + error;

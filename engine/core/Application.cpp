@@ -13,6 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr size_t kPlayerLogMaxBytes = 32u << 20;
+
 // ---- folders
 
 struct FolderState {
@@ -290,6 +292,8 @@ bool OpenDefaultLogFile() {
         Debug::LogWarning("Could not open the log file '" + log.string() + "'.");
         return false;
     }
+    // A flood of lines (a misbehaving peer) must not fill the disk.
+    Debug::SetLogFileRotation(kPlayerLogMaxBytes, 1);
     {
         std::lock_guard lock(f.mutex);
         f.logFolder = folder;

@@ -2,11 +2,10 @@
 
 #include "engine/core/Exceptions.h"
 #include "engine/core/Object.h"
+#include "engine/core/RotatingFile.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 namespace engine {
 namespace {
@@ -15,8 +14,7 @@ struct LogState {
     std::recursive_mutex mutex;
     std::vector<std::shared_ptr<LogSink>> sinks;
     bool console = true;
-    std::ofstream file;
-    std::string filePath;
+    RotatingFile file;
 };
 
 LogState& State() {
@@ -48,10 +46,7 @@ void Debug::Write(LogEntry entry) {
         sinks = s.sinks;
         const char* prefix = entry.type == LogType::Log ? "" : LogTypeName(entry.type);
         if (s.console) std::fprintf(stderr, "%s%s%s\n", prefix, *prefix ? ": " : "", entry.message.c_str());
-        if (s.file.is_open()) {
-            s.file << "[" << LogTypeName(entry.type) << "] " << entry.message << '\n';
-            s.file.flush();
-        }
+        if (s.file.IsOpen()) s.file.WriteLine(std::string("[") + LogTypeName(entry.type) + "] " + entry.message);
     }
     for (auto& sink : sinks) sink->Write(entry);
 }
@@ -91,21 +86,21 @@ bool Debug::OpenLogFile(const std::string& path) { return OpenLogFile(path, LogF
 bool Debug::OpenLogFile(const std::string& path, LogFileMode mode) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    if (s.file.is_open()) s.file.close();
-    s.file.clear();
-    s.filePath.clear();
+    s.file.Close();
     if (path.empty()) return true;
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    s.file.open(path, std::ios::out | (mode == LogFileMode::Truncate ? std::ios::trunc : std::ios::app));
-    if (s.file.is_open()) s.filePath = path;
-    return s.file.is_open();
+    return s.file.Open(path, mode == LogFileMode::Truncate);
 }
 
 std::string Debug::LogFilePath() {
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    return s.filePath;
+    return s.file.Path();
+}
+
+void Debug::SetLogFileRotation(size_t maxBytes, int keep) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.file.SetRotation(maxBytes, keep);
 }
 
 struct LogCapture::Sink : LogSink {

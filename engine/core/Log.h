@@ -1,6 +1,7 @@
 #pragma once
 // The engine's log: info, warning, error and exception lines, an optional context
 // object, and pluggable sinks (the console, a log file, a capture for tests).
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -50,6 +51,9 @@ public:
     static bool OpenLogFile(const std::string& path, LogFileMode mode);
     // The open log file's path, empty when none is open.
     static std::string LogFilePath();
+    // Once the open file passes `maxBytes`, it moves to "<path>.1" (older ones to ".2" … up to
+    // `keep`, the oldest dropped) and a new file starts. 0 bytes: never (the default).
+    static void SetLogFileRotation(size_t maxBytes, int keep);
 };
 
 const char* LogTypeName(LogType type);

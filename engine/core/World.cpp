@@ -187,6 +187,7 @@ void World::Step(float unscaledDelta) {
     timers_->Pump();
     mainThread_->Pump();
     routines_->ResumeUpdate();
+    ForEachSystem([](WorldSystem& s) { s.PostUpdate(); });
     RunLateUpdate();
     ForEachSystem([](WorldSystem& s) { s.PostLateUpdate(); });
     ForEachSystem([](WorldSystem& s) { s.Draw(); });

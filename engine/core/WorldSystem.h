@@ -15,6 +15,9 @@ public:
     virtual void FixedStep() {}
     // After the fixed steps (the network runner receives and runs its ticks).
     virtual void NetworkUpdate() {}
+    // After the updates and their routines, before LateUpdate (animators evaluate here,
+    // so late updates see this frame's pose).
+    virtual void PostUpdate() {}
     // After LateUpdate (render and change hooks).
     virtual void PostLateUpdate() {}
     // Drawing, in the window build.

@@ -145,7 +145,11 @@ public:
     // One tick of `dt` seconds.
     void Tick(float dt);
 
-    net::Networked<CharacterNetworkState> State{this, "State"};
+    // Position and velocities to a millimetre (per second) on the wire, the look angles to
+    // a hundredth of a degree; the rest exactly.
+    net::Networked<CharacterNetworkState> State{
+        this, "State", {},
+        net::WirePrecision().Position(0).Scalar(3, 0.01f, -3600, 3600).Scalar(4, 0.01f, -36000, 36000).Position(5).Position(8)};
 
     void Spawned() override;
     void AfterTick() override;

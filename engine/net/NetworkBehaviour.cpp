@@ -2,6 +2,7 @@
 
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/Exceptions.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/net/NetworkedProperty.h"
@@ -11,6 +12,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <typeinfo>
 
 namespace engine::net {
@@ -142,6 +144,12 @@ NetworkedProperty::NetworkedProperty(NetworkBehaviour* owner, const char* name, 
 const std::uint32_t* NetworkedProperty::ReadWords() const { return owner_->PropertyWords(*this, false); }
 
 std::uint32_t* NetworkedProperty::WriteWords() { return owner_->PropertyWords(*this, true); }
+
+void NetworkedProperty::SetPrecision(const WirePrecision& precision) {
+    if (precision.WordsUsed() > words_)
+        throw ArgumentException(std::string("The precision of ") + name_ + " reaches beyond its words.", "precision");
+    precision_ = precision.IsExact() ? nullptr : std::make_unique<WirePrecision>(precision);
+}
 
 // ---- RPCs ----
 

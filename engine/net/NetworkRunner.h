@@ -53,6 +53,8 @@ struct ObjectRecord;
 struct StateEntry;
 } // namespace wire
 
+class WirePrecision;
+
 class NetworkRunner : public Behaviour {
     ENGINE_COMPONENT(NetworkRunner)
 
@@ -212,7 +214,8 @@ private:
         NetworkSpawnOp op;
     };
     struct RegionQuery;
-    struct WireState; // RunnerWire.h
+    struct WireState;   // RunnerWire.h
+    struct PendingJoin; // RunnerWire.h
 
     // Session (NetworkRunner.cpp)
     void BeginShared();
@@ -236,6 +239,9 @@ private:
     void ReceiveMessages();
     void HandleMessage(const std::vector<std::uint8_t>& bytes);
     void OnJoined(wire::Reader& r);
+    void OnJoinObjects(wire::Reader& r);
+    // Enters the session once the join's objects all arrived.
+    void CompleteJoin(PendingJoin& join);
     void OnJoinRefused(wire::Reader& r);
     void OnPlayerJoinedMsg(wire::Reader& r);
     void OnPlayerLeftMsg(wire::Reader& r);
@@ -270,10 +276,17 @@ private:
     void AssignInputAuthority(NetworkObject& object, PlayerRef player);
     void SetStateAuthority(NetworkObject& object, PlayerRef player);
     void SetInputAuthorityLocal(NetworkObject& object, PlayerRef player);
+    // State (RunnerState.cpp)
     void ApplyState(NetworkObject& object, const wire::StateEntry& entry);
     void FlushState();
-    // Whole-state resends over links that may lose state (RunnerStateRefresh.cpp).
-    void AppendStateRefresh(std::vector<wire::StateEntry>& entries);
+    void SendStateAck();
+    // The object's words as they travel (each property at its precision), and back from
+    // its shadow (the image last received) into its words for [begin, end).
+    static void EncodeImage(const NetworkObject& object, std::vector<std::uint32_t>& image);
+    static void DecodeImage(NetworkObject& object, size_t begin, size_t end);
+    // fn(precision, first word, words) for each property of the object that is quantised.
+    static void ForEachQuantised(const NetworkObject& object,
+                                 const std::function<void(const WirePrecision&, size_t, size_t)>& fn);
     void BeginSceneLoad();
     void PollSceneLoad();
     void RegisterSceneObjects();
@@ -321,9 +334,6 @@ private:
     std::vector<NetworkId> order_;
     std::unordered_set<std::uint32_t> forgotten_;
     std::vector<QueuedSpawn> queuedSpawns_;
-    size_t refreshCursor_ = 0;
-    double refreshDebt_ = 0;
-    double lastRefreshAt_ = -1;
 
     INetworkSceneManager* sceneManager_ = nullptr;
     INetworkObjectProvider* provider_ = nullptr;

@@ -29,6 +29,13 @@ public:
         : NetworkedProperty(owner, name, NetworkWords<T>::Words), default_(std::move(initial)) {
         if (onChanged) SetChangeHook([owner, onChanged] { (owner->*onChanged)(); });
     }
+    // Travels with `precision` (WirePrecision.h).
+    template <class Owner>
+        requires std::derived_from<Owner, NetworkBehaviour>
+    Networked(Owner* owner, const char* name, T initial, const WirePrecision& precision, void (Owner::*onChanged)() = nullptr)
+        : Networked(owner, name, std::move(initial), onChanged) {
+        SetPrecision(precision);
+    }
     Networked(NetworkBehaviour* owner, const char* name, T initial, std::function<void()> onChanged)
         : NetworkedProperty(owner, name, NetworkWords<T>::Words), default_(std::move(initial)) {
         SetChangeHook(std::move(onChanged));

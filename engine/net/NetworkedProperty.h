@@ -3,6 +3,8 @@
 // is constructed, so a class's declaration order is its layout in the state buffer. Its
 // words exist once the object is spawned; reading or writing before that raises
 // InvalidOperationException naming the class and the property.
+#include "engine/net/WirePrecision.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -43,6 +45,11 @@ public:
     // Fills `words` with the authored start value.
     virtual void WriteDefault(std::uint32_t* words) const = 0;
 
+    // How the words travel; null when exactly. Raises ArgumentException when the precision
+    // reaches beyond the property's words.
+    const WirePrecision* Precision() const { return precision_.get(); }
+    void SetPrecision(const WirePrecision& precision);
+
 private:
     friend class engine::net::NetworkBehaviour;
     friend class engine::net::NetworkRunner;
@@ -51,6 +58,7 @@ private:
     int words_;
     int offset_ = 0;
     std::function<void()> changed_;
+    std::unique_ptr<WirePrecision> precision_;
 };
 
 // Where a collection keeps its words: its own array when it is a value (a copy, a field of

@@ -42,6 +42,7 @@ const char* MsgName(Msg type) {
     case Msg::PlayerObject: return "PlayerObject";
     case Msg::Disconnect: return "Disconnect";
     case Msg::VoiceRelay: return "VoiceRelay";
+    case Msg::JoinObjects: return "JoinObjects";
     }
     return "unknown";
 }
@@ -79,6 +80,14 @@ void Writer::U32(std::uint32_t v) {
 void Writer::U64(std::uint64_t v) {
     U32(static_cast<std::uint32_t>(v));
     U32(static_cast<std::uint32_t>(v >> 32));
+}
+
+void Writer::VarU(std::uint64_t v) {
+    while (v >= 0x80) {
+        bytes_.push_back(static_cast<std::uint8_t>(v | 0x80));
+        v >>= 7;
+    }
+    bytes_.push_back(static_cast<std::uint8_t>(v));
 }
 
 void Writer::F32(float v) { U32(std::bit_cast<std::uint32_t>(v)); }
@@ -185,6 +194,20 @@ std::uint64_t Reader::U64() {
     std::uint64_t lo = U32();
     std::uint64_t hi = U32();
     return lo | (hi << 32);
+}
+
+std::uint64_t Reader::VarU(std::uint64_t max) {
+    std::uint64_t v = 0;
+    for (int shift = 0; shift < 70; shift += 7) {
+        std::uint8_t b = U8();
+        if (shift == 63 && b > 1) throw MalformedMessage("variable-length number too large");
+        v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+        if (!(b & 0x80)) {
+            if (v > max) throw MalformedMessage("number out of range");
+            return v;
+        }
+    }
+    throw MalformedMessage("variable-length number too long");
 }
 
 float Reader::F32() { return std::bit_cast<float>(U32()); }
@@ -314,30 +337,89 @@ SessionData GetSessionData(Reader& r) {
     return s;
 }
 
-void Put(Writer& w, const StateEntry& e) {
-    w.Id(e.id);
-    w.U32(e.audience);
-    w.U16(static_cast<std::uint16_t>(e.runs.size()));
+void Put(Writer& w, const StateHeader& h) {
+    w.VarU(h.seq);
+    w.VarU(h.ack);
+    w.VarU(h.ackMask);
+}
+
+StateHeader GetStateHeader(Reader& r) {
+    StateHeader h;
+    h.seq = static_cast<std::uint32_t>(r.VarU(0xFFFFFFFFu));
+    h.ack = static_cast<std::uint32_t>(r.VarU(0xFFFFFFFFu));
+    h.ackMask = static_cast<std::uint32_t>(r.VarU(0xFFFFFFFFu));
+    return h;
+}
+
+namespace {
+size_t VarSize(std::uint32_t v) {
+    size_t n = 1;
+    while (v >= 0x80) {
+        v >>= 7;
+        ++n;
+    }
+    return n;
+}
+std::uint64_t ZigZag(std::int64_t v) { return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63); }
+std::int64_t UnZigZag(std::uint64_t v) { return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1); }
+} // namespace
+
+void PutStateEntry(Writer& w, const StateEntry& e, std::uint32_t& previousId, bool withAudience) {
+    w.VarU(ZigZag(static_cast<std::int64_t>(e.id.Raw) - static_cast<std::int64_t>(previousId)));
+    previousId = e.id.Raw;
+    if (withAudience) w.VarU(e.audience);
+    w.VarU(e.runs.size());
+    size_t end = 0;
     for (const auto& run : e.runs) {
-        w.U16(run.offset);
-        w.U16(static_cast<std::uint16_t>(run.words.size()));
-        w.RawWords(run.words.data(), run.words.size());
+        if (run.words.empty() || run.offset < end || run.offset + run.words.size() > 0xFFFF)
+            throw ArgumentException("State runs must be in order, apart, non-empty and within an object.", "entry");
+        size_t packed = 0;
+        for (std::uint32_t word : run.words) packed += VarSize(word);
+        bool varint = packed < run.words.size() * 4;
+        w.VarU(run.offset - end);
+        w.VarU((run.words.size() << 1) | (varint ? 1u : 0u));
+        if (varint)
+            for (std::uint32_t word : run.words) w.VarU(word);
+        else
+            w.RawWords(run.words.data(), run.words.size());
+        end = run.offset + run.words.size();
     }
 }
 
-StateEntry GetStateEntry(Reader& r) {
+std::vector<std::uint8_t> EncodeState(Msg type, const StateHeader& header, const std::vector<StateEntry>& entries) {
+    Writer w(type);
+    Put(w, header);
+    std::uint32_t previous = 0;
+    for (const auto& e : entries) PutStateEntry(w, e, previous, type == Msg::State);
+    return w.Take();
+}
+
+StateEntry GetStateEntry(Reader& r, std::uint32_t& previousId, bool withAudience) {
     StateEntry e;
-    e.id = r.Id();
-    e.audience = r.U32();
-    std::uint16_t runs = r.U16();
+    std::int64_t id = static_cast<std::int64_t>(previousId) + UnZigZag(r.VarU());
+    if (id <= 0 || id > 0xFFFFFFFFll) throw MalformedMessage("bad object id");
+    e.id = NetworkId(static_cast<std::uint32_t>(id));
+    previousId = e.id.Raw;
+    if (withAudience) e.audience = static_cast<std::uint32_t>(r.VarU(0xFFFFFFFFu));
+    auto runs = static_cast<size_t>(r.VarU(0xFFFF));
+    if (runs > r.Remaining()) throw MalformedMessage("run count beyond the message");
     e.runs.reserve(runs);
-    for (std::uint16_t i = 0; i < runs; ++i) {
+    size_t end = 0;
+    for (size_t i = 0; i < runs; ++i) {
         StateRun run;
-        run.offset = r.U16();
-        std::uint16_t count = r.U16();
+        size_t offset = end + static_cast<size_t>(r.VarU(0xFFFF));
+        std::uint64_t head = r.VarU(0x1FFFF);
+        size_t count = static_cast<size_t>(head >> 1);
         if (count == 0) throw MalformedMessage("empty state run");
+        if (offset + count > 0xFFFF) throw MalformedMessage("state run beyond an object");
+        if (count > r.Remaining()) throw MalformedMessage("state run beyond the message");
+        run.offset = static_cast<std::uint16_t>(offset);
         run.words.resize(count);
-        r.RawWords(run.words.data(), count);
+        if (head & 1)
+            for (auto& word : run.words) word = static_cast<std::uint32_t>(r.VarU(0xFFFFFFFFu));
+        else
+            r.RawWords(run.words.data(), count);
+        end = offset + count;
         e.runs.push_back(std::move(run));
     }
     return e;

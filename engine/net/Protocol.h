@@ -18,7 +18,8 @@
 namespace engine::net::wire {
 
 // 2: voice (interest groups, voice frames and their relay).
-inline constexpr std::uint16_t kProtocolVersion = 2;
+// 3: acknowledged state deltas in a compact form, a joiner's objects in pieces.
+inline constexpr std::uint16_t kProtocolVersion = 3;
 // Largest message either side accepts (a late joiner's snapshot is the big one).
 inline constexpr size_t kMaxMessageBytes = 8u << 20;
 inline constexpr size_t kMaxStringBytes = 256;
@@ -26,6 +27,9 @@ inline constexpr std::uint32_t kMaxObjectWords = 1u << 16;
 inline constexpr size_t kMaxProperties = 64;
 // Largest voice payload (one compressed frame with its header).
 inline constexpr size_t kMaxVoiceBytes = 512;
+// A state message or a piece of a joiner's objects stays within this many bytes, so that
+// with the transport's headers it fits one datagram of 1,200 bytes.
+inline constexpr size_t kStateBudget = 1100;
 
 enum class Msg : std::uint8_t {
     // peer -> service
@@ -65,6 +69,7 @@ enum class Msg : std::uint8_t {
     PlayerObject,
     Disconnect,
     VoiceRelay,
+    JoinObjects,
 };
 
 const char* MsgName(Msg type);
@@ -99,6 +104,8 @@ public:
     void U32(std::uint32_t v);
     void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
     void U64(std::uint64_t v);
+    // Unsigned LEB128: 7 bits a byte.
+    void VarU(std::uint64_t v);
     void F32(float v);
     void F64(double v);
     // Raises ArgumentException for texts longer than kMaxStringBytes.
@@ -115,6 +122,10 @@ public:
     // A count, then the bytes (at most 65535).
     void Bytes(std::span<const std::uint8_t> bytes);
     size_t Size() const { return bytes_.size(); }
+    // Drops what was written after the first `size` bytes.
+    void Truncate(size_t size) {
+        if (size >= 1 && size < bytes_.size()) bytes_.resize(size);
+    }
     std::vector<std::uint8_t> Take() { return std::move(bytes_); }
 
 private:
@@ -132,6 +143,8 @@ public:
     std::uint32_t U32();
     std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
     std::uint64_t U64();
+    // Raises MalformedMessage for more than 10 bytes or a value above `max`.
+    std::uint64_t VarU(std::uint64_t max = ~0ull);
     float F32();
     double F64();
     std::string Str();
@@ -212,7 +225,24 @@ struct StateEntry {
     std::uint32_t audience = 0;
     std::vector<StateRun> runs;
 };
-void Put(Writer& w, const StateEntry& entry);
-StateEntry GetStateEntry(Reader& r);
+
+// State and StateRelay: the header, then entries up to the end of the message. `seq`
+// numbers the sender's state messages on this link; `ack` is the newest of the other
+// side's it applied (0: none), bit n of `ackMask` says message ack - n - 1 was applied too.
+struct StateHeader {
+    std::uint32_t seq = 0;
+    std::uint32_t ack = 0;
+    std::uint32_t ackMask = 0;
+};
+void Put(Writer& w, const StateHeader& header);
+StateHeader GetStateHeader(Reader& r);
+// An entry: the id as a signed difference from the previous entry's (`previousId`, 0 for
+// the first), the audience (State only), then each run as the gap since the previous run's
+// end and its length, its words either as variable-length integers or whole, whichever
+// is shorter. Runs must be in order, apart and non-empty.
+void PutStateEntry(Writer& w, const StateEntry& entry, std::uint32_t& previousId, bool withAudience);
+StateEntry GetStateEntry(Reader& r, std::uint32_t& previousId, bool withAudience);
+// A whole State (entries with their audiences) or StateRelay message.
+std::vector<std::uint8_t> EncodeState(Msg type, const StateHeader& header, const std::vector<StateEntry>& entries);
 
 } // namespace engine::net::wire

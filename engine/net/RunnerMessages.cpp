@@ -12,6 +12,11 @@
 
 namespace engine::net {
 
+namespace {
+// More objects than any session may hold: a join announcing them is malformed.
+constexpr std::uint32_t kMaxObjectsInJoin = 1u << 20;
+} // namespace
+
 void NetworkRunner::ReceiveMessages() {
     std::vector<std::uint8_t> bytes;
     while (connection_ && state_ != RunnerState::Shutdown && connection_->Receive(bytes)) HandleMessage(bytes);
@@ -28,8 +33,8 @@ void NetworkRunner::HandleMessage(const std::vector<std::uint8_t>& bytes) {
     try {
         wire::Reader r(bytes);
         type = r.Type();
-        if (state_ == RunnerState::Starting && type != wire::Msg::Joined && type != wire::Msg::JoinRefused &&
-            type != wire::Msg::Disconnect) {
+        if (state_ == RunnerState::Starting && type != wire::Msg::Joined && type != wire::Msg::JoinObjects &&
+            type != wire::Msg::JoinRefused && type != wire::Msg::Disconnect) {
             Debug::LogWarning(Format("NetworkRunner: refused a {0} message that came before the session was joined",
                                      wire::MsgName(type)),
                               this);
@@ -37,6 +42,7 @@ void NetworkRunner::HandleMessage(const std::vector<std::uint8_t>& bytes) {
         }
         switch (type) {
         case wire::Msg::Joined: OnJoined(r); break;
+        case wire::Msg::JoinObjects: OnJoinObjects(r); break;
         case wire::Msg::JoinRefused: OnJoinRefused(r); break;
         case wire::Msg::PlayerJoined: OnPlayerJoinedMsg(r); break;
         case wire::Msg::PlayerLeft: OnPlayerLeftMsg(r); break;
@@ -66,32 +72,66 @@ void NetworkRunner::HandleMessage(const std::vector<std::uint8_t>& bytes) {
 }
 
 void NetworkRunner::OnJoined(wire::Reader& r) {
-    PlayerRef local = r.Player();
-    std::uint32_t prefix = r.U32();
-    std::int32_t tick = r.I32();
-    std::uint16_t rate = r.U16();
-    wire::SessionData session = wire::GetSessionData(r);
-    PlayerRef master = r.Player();
+    PendingJoin join;
+    join.local = r.Player();
+    join.prefix = r.U32();
+    join.tick = r.I32();
+    join.rate = r.U16();
+    join.session = wire::GetSessionData(r);
+    join.master = r.Player();
     std::uint16_t playerCount = r.U16();
-    std::vector<PlayerRef> players;
-    for (std::uint16_t i = 0; i < playerCount; ++i) players.push_back(r.Player());
-    bool sceneKnown = r.Bool();
-    std::uint32_t objectCount = r.U32();
-    if (objectCount > r.Remaining()) throw wire::MalformedMessage("object count beyond the message");
-    std::vector<wire::ObjectRecord> records;
-    records.reserve(objectCount);
-    for (std::uint32_t i = 0; i < objectCount; ++i) records.push_back(wire::GetObjectRecord(r));
+    for (std::uint16_t i = 0; i < playerCount; ++i) join.players.push_back(r.Player());
+    join.sceneKnown = r.Bool();
+    join.objectCount = r.U32();
     std::uint16_t playerObjectCount = r.U16();
-    std::vector<std::pair<PlayerRef, NetworkId>> playerObjects;
     for (std::uint16_t i = 0; i < playerObjectCount; ++i) {
         PlayerRef p = r.Player();
         NetworkId id = r.Id();
-        playerObjects.emplace_back(p, id);
+        join.playerObjects.emplace_back(p, id);
     }
     r.End();
-    if (!local.IsRealPlayer() || rate < 1 || prefix == 0 || prefix >= (1u << 12))
+    if (!join.local.IsRealPlayer() || join.rate < 1 || join.prefix == 0 || join.prefix >= (1u << 12) ||
+        join.objectCount > kMaxObjectsInJoin)
         throw wire::MalformedMessage("bad join answer");
-    if (state_ != RunnerState::Starting) return;
+    if (state_ != RunnerState::Starting || wire_->join) return;
+    if (join.objectCount == 0) return CompleteJoin(join);
+    wire_->join = std::move(join);
+}
+
+void NetworkRunner::OnJoinObjects(wire::Reader& r) {
+    std::uint16_t count = r.U16();
+    if (count > r.Remaining()) throw wire::MalformedMessage("object count beyond the message");
+    std::vector<wire::ObjectRecord> records;
+    records.reserve(count);
+    for (std::uint16_t i = 0; i < count; ++i) records.push_back(wire::GetObjectRecord(r));
+    r.End();
+    if (state_ != RunnerState::Starting || !wire_->join) {
+        Debug::LogWarning("NetworkRunner: refused a piece of a join that is not under way", this);
+        return;
+    }
+    auto& join = *wire_->join;
+    if (join.records.size() + records.size() > join.objectCount) {
+        Debug::LogWarning("NetworkRunner: refused a piece of the join: more objects than announced", this);
+        return;
+    }
+    for (auto& rec : records) join.records.push_back(std::move(rec));
+    if (join.records.size() < join.objectCount) return;
+    PendingJoin done = std::move(join);
+    wire_->join.reset();
+    CompleteJoin(done);
+}
+
+void NetworkRunner::CompleteJoin(PendingJoin& join) {
+    PlayerRef local = join.local;
+    std::uint32_t prefix = join.prefix;
+    std::int32_t tick = join.tick;
+    std::uint16_t rate = join.rate;
+    wire::SessionData& session = join.session;
+    PlayerRef master = join.master;
+    std::vector<PlayerRef>& players = join.players;
+    bool sceneKnown = join.sceneKnown;
+    std::vector<wire::ObjectRecord>& records = join.records;
+    auto& playerObjects = join.playerObjects;
 
     state_ = RunnerState::Running;
     local_ = local;
@@ -218,43 +258,6 @@ void NetworkRunner::OnDespawned(wire::Reader& r) {
     forgotten_.erase(id.Raw);
 }
 
-void NetworkRunner::OnStateRelay(wire::Reader& r) {
-    std::int32_t tick = r.I32();
-    (void)tick;
-    std::uint16_t count = r.U16();
-    std::vector<wire::StateEntry> entries;
-    entries.reserve(count);
-    for (std::uint16_t i = 0; i < count; ++i) entries.push_back(wire::GetStateEntry(r));
-    r.End();
-    for (const auto& e : entries) {
-        if (NetworkObject* obj = Live(e.id.Raw)) {
-            if (obj->HasStateAuthority()) {
-                Debug::LogWarning(Format("NetworkRunner: refused state for {0}, whose state authority is this peer",
-                                         e.id.ToString()),
-                                  this);
-                continue;
-            }
-            ApplyState(*obj, e);
-            continue;
-        }
-        auto pending = wire_->pendingScene.find(e.id.Raw);
-        if (pending != wire_->pendingScene.end()) {
-            auto& words = pending->second.words;
-            bool fits = std::all_of(e.runs.begin(), e.runs.end(),
-                                    [&](const wire::StateRun& run) { return run.offset + run.words.size() <= words.size(); });
-            if (!fits) {
-                Debug::LogWarning(Format("NetworkRunner: refused state for {0}: it does not fit the object", e.id.ToString()),
-                                  this);
-                continue;
-            }
-            for (const auto& run : e.runs) std::copy(run.words.begin(), run.words.end(), words.begin() + run.offset);
-            continue;
-        }
-        if (!forgotten_.count(e.id.Raw))
-            Debug::LogWarning(Format("NetworkRunner: refused state for unknown object {0}", e.id.ToString()), this);
-    }
-}
-
 void NetworkRunner::OnAuthority(wire::Reader& r) {
     NetworkId id = r.Id();
     PlayerRef player = r.Player();
@@ -267,9 +270,11 @@ void NetworkRunner::OnAuthority(wire::Reader& r) {
                               this);
             return;
         }
-        obj->words_ = words;
         obj->shadow_ = std::move(words);
+        DecodeImage(*obj, 0, obj->shadow_.size());
         obj->written_ = false;
+        obj->diverged_ = false;
+        wire_->outgoing.erase(id.Raw);
         SetStateAuthority(*obj, player);
         return;
     }

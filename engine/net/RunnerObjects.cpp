@@ -19,7 +19,6 @@ namespace {
 constexpr std::uint32_t kIdCounterBits = 20;
 constexpr std::uint32_t kIdCounterMask = (1u << kIdCounterBits) - 1;
 constexpr size_t kMaxWordsPerObject = 0xFFFF;
-constexpr size_t kEntriesPerMessage = 4096;
 } // namespace
 
 NetworkObject* NetworkRunner::Live(std::uint32_t id) const {
@@ -96,16 +95,17 @@ bool NetworkRunner::Attach(NetworkObject& obj, NetworkId id, NetworkPrefabId pre
         return false;
     }
     obj.words_.assign(total, 0u);
+    obj.behaviours_.assign(behaviours.begin(), behaviours.end());
     if (words) {
-        obj.words_ = *words;
+        obj.shadow_ = *words;
+        DecodeImage(obj, 0, total);
     } else {
         for (NetworkBehaviour* b : behaviours)
             for (auto* p : b->properties_) p->WriteDefault(obj.words_.data() + b->wordOffset_ + p->offset_);
+        EncodeImage(obj, obj.shadow_);
     }
-    obj.shadow_ = obj.words_;
     obj.written_ = false;
     obj.diverged_ = false;
-    obj.behaviours_.assign(behaviours.begin(), behaviours.end());
     obj.runner_ = this;
     obj.id_ = id;
     obj.prefab_ = prefab;
@@ -203,12 +203,14 @@ NetworkObject* NetworkRunner::SpawnNow(NetworkPrefabId prefab, Vector3 position,
         rec.inputAuthority = obj->inputAuthority_;
         rec.position = obj->transform()->position();
         rec.rotation = obj->transform()->rotation();
-        rec.words = obj->words_;
+        EncodeImage(*obj, rec.words);
+        obj->shadow_ = rec.words;
         wire::Writer w(wire::Msg::Spawn);
         wire::Put(w, rec);
         Send(w.Take());
+    } else {
+        EncodeImage(*obj, obj->shadow_);
     }
-    obj->shadow_ = obj->words_;
     obj->written_ = false;
     return obj;
 }
@@ -492,103 +494,6 @@ void NetworkRunner::SetInputAuthorityLocal(NetworkObject& obj, PlayerRef player)
                                              [](IInputAuthorityChanged& i) { i.InputAuthorityChanged(); });
 }
 
-// ---- state ----
-
-void NetworkRunner::ApplyState(NetworkObject& obj, const wire::StateEntry& entry) {
-    for (const auto& run : entry.runs)
-        if (static_cast<size_t>(run.offset) + run.words.size() > obj.shadow_.size()) {
-            Debug::LogWarning(Format("NetworkRunner: refused state for {0}: it does not fit the object", obj.id_.ToString()),
-                              this);
-            return;
-        }
-    for (const auto& run : entry.runs) std::copy(run.words.begin(), run.words.end(), obj.shadow_.begin() + run.offset);
-    if (obj.diverged_) {
-        obj.words_ = obj.shadow_;
-        obj.diverged_ = false;
-    } else {
-        for (const auto& run : entry.runs) std::copy(run.words.begin(), run.words.end(), obj.words_.begin() + run.offset);
-    }
-}
-
-namespace {
-// Appends the ranges of [begin, end) where `now` differs from `was` (short equal gaps are
-// sent along, as a new range costs more than a few words).
-void DiffRuns(const std::vector<std::uint32_t>& now, const std::vector<std::uint32_t>& was, size_t begin, size_t end,
-              std::vector<wire::StateRun>& runs) {
-    size_t i = begin;
-    while (i < end) {
-        if (now[i] == was[i]) {
-            ++i;
-            continue;
-        }
-        size_t start = i;
-        size_t last = i;
-        ++i;
-        while (i < end) {
-            if (now[i] != was[i]) {
-                last = i;
-                ++i;
-            } else if (i - last <= 2) {
-                ++i;
-            } else {
-                break;
-            }
-        }
-        wire::StateRun run;
-        run.offset = static_cast<std::uint16_t>(start);
-        run.words.assign(now.begin() + static_cast<std::ptrdiff_t>(start), now.begin() + static_cast<std::ptrdiff_t>(last + 1));
-        runs.push_back(std::move(run));
-    }
-}
-} // namespace
-
-void NetworkRunner::FlushState() {
-    bool send = CanSend();
-    std::vector<wire::StateEntry> entries;
-    auto emit = [&] {
-        if (entries.empty()) return;
-        wire::Writer w(wire::Msg::State);
-        w.I32(tick_);
-        w.U16(static_cast<std::uint16_t>(entries.size()));
-        for (const auto& e : entries) wire::Put(w, e);
-        Send(w.Take());
-        entries.clear();
-    };
-    for (NetworkId id : order_) {
-        NetworkObject* obj = Live(id.Raw);
-        if (!obj || !obj->written_) continue;
-        obj->written_ = false;
-        if (!obj->HasStateAuthority()) {
-            obj->diverged_ = true;
-            continue;
-        }
-        if (send) {
-            wire::StateEntry shared{id, 0, {}};
-            std::vector<wire::StateEntry> restricted;
-            for (auto& ref : obj->behaviours_) {
-                NetworkBehaviour* b = ref.Get();
-                if (!b || b->wordCount_ == 0) continue;
-                size_t begin = static_cast<size_t>(b->wordOffset_);
-                size_t end = begin + static_cast<size_t>(b->wordCount_);
-                std::uint32_t audience = b->ReplicationMask();
-                if (audience == 0) {
-                    DiffRuns(obj->words_, obj->shadow_, begin, end, shared.runs);
-                } else {
-                    wire::StateEntry e{id, audience, {}};
-                    DiffRuns(obj->words_, obj->shadow_, begin, end, e.runs);
-                    if (!e.runs.empty()) restricted.push_back(std::move(e));
-                }
-            }
-            if (!shared.runs.empty()) entries.push_back(std::move(shared));
-            for (auto& e : restricted) entries.push_back(std::move(e));
-            if (entries.size() >= kEntriesPerMessage) emit();
-        }
-        obj->shadow_ = obj->words_;
-    }
-    if (send) AppendStateRefresh(entries);
-    emit();
-}
-
 // ---- the session's scene ----
 
 void NetworkRunner::BeginSceneLoad() {
@@ -654,7 +559,7 @@ void NetworkRunner::RegisterSceneObjects() {
         if (o && o->valid_) RaiseSpawned(*o);
     if (!CanSend()) {
         for (auto& o : keep)
-            if (o && o->valid_) o->shadow_ = o->words_;
+            if (o && o->valid_) EncodeImage(*o, o->shadow_);
         return;
     }
     wire::Writer w(wire::Msg::RegisterSceneObjects);
@@ -669,8 +574,8 @@ void NetworkRunner::RegisterSceneObjects() {
         rec.inputAuthority = o->inputAuthority_;
         rec.position = o->transform()->position();
         rec.rotation = o->transform()->rotation();
-        rec.words = o->words_;
-        o->shadow_ = o->words_;
+        EncodeImage(*o, rec.words);
+        o->shadow_ = rec.words;
         o->written_ = false;
         records.push_back(std::move(rec));
     }
@@ -691,8 +596,9 @@ void NetworkRunner::AttachPendingSceneObjects() {
         } else if (o->valid_) {
             // Attached here already (a registration that lost the race): the service's state holds.
             if (rec.words.size() == o->words_.size()) {
-                o->words_ = rec.words;
                 o->shadow_ = rec.words;
+                DecodeImage(*o, 0, rec.words.size());
+                wire_->outgoing.erase(o->id_.Raw);
             }
             ApplyFlags(*o, rec.flags);
             SetStateAuthority(*o, rec.stateAuthority);

@@ -3,15 +3,48 @@
 // the protocol is not part of NetworkRunner.h.
 #include "engine/net/NetworkRunner.h"
 #include "engine/net/Protocol.h"
+#include "engine/net/StateAcks.h"
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace engine::net {
+
+// A join whose objects are still arriving in pieces.
+struct NetworkRunner::PendingJoin {
+    PlayerRef local;
+    std::uint32_t prefix = 0;
+    std::int32_t tick = 0;
+    std::uint16_t rate = 60;
+    wire::SessionData session;
+    PlayerRef master;
+    std::vector<PlayerRef> players;
+    bool sceneKnown = false;
+    std::uint32_t objectCount = 0;
+    std::vector<wire::ObjectRecord> records;
+    std::vector<std::pair<PlayerRef, NetworkId>> playerObjects;
+};
 
 struct NetworkRunner::WireState {
     // Scene objects the service announced before this peer's scene had them, by raw id.
     std::map<std::uint32_t, wire::ObjectRecord> pendingScene;
+
+    std::optional<PendingJoin> join;
+
+    // An object this peer holds the state authority of, as the service is sent it.
+    struct Outgoing {
+        std::vector<std::uint32_t> image;  // as last sent
+        std::vector<std::uint32_t> stamps; // per word: the flush that last changed it
+        std::uint32_t lastStamp = 0;
+        std::uint32_t acked = 0; // the service holds every word as of this flush
+    };
+    std::unordered_map<std::uint32_t, Outgoing> outgoing;
+    StateAcks acks;
+    std::uint32_t stamp = 1; // the flush under way
 };
 
 } // namespace engine::net

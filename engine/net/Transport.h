@@ -1,6 +1,7 @@
 #pragma once
 // The one boundary between a runner and its session service: a reliable, ordered stream
-// of messages in each direction (state messages excepted where StateMayBeLost says so).
+// of messages in each direction, state messages excepted: those may be lost or dropped as
+// stale (the runner and the service acknowledge them, so the next one repairs a loss).
 // The in-process service of engine/net/relay implements it for local play and tests; the
 // UDP transport of engine/net/udp plugs in behind the same two interfaces.
 #include <cstdint>
@@ -14,6 +15,14 @@ struct TransportStats {
     std::uint64_t bytesReceived = 0;
     std::uint64_t messagesSent = 0;
     std::uint64_t messagesReceived = 0;
+    // What went over the wire, where the transport knows it: datagrams and their bytes with
+    // the transport's own headers (not the IP and UDP ones), and the largest datagram.
+    std::uint64_t datagramsSent = 0;
+    std::uint64_t datagramsReceived = 0;
+    std::uint64_t datagramBytesSent = 0;
+    std::uint64_t datagramBytesReceived = 0;
+    std::uint64_t largestDatagramSent = 0;
+    std::uint64_t largestDatagramReceived = 0;
 };
 
 class INetConnection {
@@ -28,10 +37,6 @@ public:
     // Closes the link after the messages already sent.
     virtual void Disconnect() = 0;
     virtual TransportStats Stats() const = 0;
-    // True when state messages may be lost or dropped as stale (an unreliable channel):
-    // the runner then also sends the whole state of its objects now and then, so every
-    // peer converges on it.
-    virtual bool StateMayBeLost() const { return false; }
 };
 
 class INetTransport {

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/WorldLocal.h"
+#include "engine/render/animation/Animator.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -142,10 +143,25 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
         if (auto* img = image()) img->SetOverrideSprite(sprite);
         break;
     case Transition::Animation:
-        if (!trigger.empty()) animationTriggered.Invoke(trigger);
+        TriggerAnimation(trigger);
         break;
     case Transition::None: break;
     }
+}
+
+void Selectable::TriggerAnimation(const std::string& trigger) {
+    if (trigger.empty()) return;
+    // The animator on this object, when it has these triggers: the other state triggers are
+    // cleared first so only the latest state is pending.
+    auto* animator = GetComponent<render::Animator>();
+    if (animator && animator->isActiveAndEnabled() && animator->runtimeAnimatorController()) {
+        const auto& t = animationTriggers_;
+        for (const std::string* name : {&t.normalTrigger, &t.highlightedTrigger, &t.pressedTrigger, &t.selectedTrigger,
+                                        &t.disabledTrigger})
+            if (int hash = render::Animator::StringToHash(*name); animator->HasParameter(hash)) animator->ResetTrigger(hash);
+        if (int hash = render::Animator::StringToHash(trigger); animator->HasParameter(hash)) animator->SetTrigger(hash);
+    }
+    animationTriggered.Invoke(trigger);
 }
 
 void Selectable::InstantClearState() {

@@ -81,7 +81,8 @@ public:
     void OnSelect(BaseEventData& eventData) override;
     void OnDeselect(BaseEventData& eventData) override;
 
-    // Raised with the trigger name by the Animation transition (there is no animator here).
+    // Raised with the trigger name by the Animation transition (after the trigger was set
+    // on the object's animator, when it has one with that trigger).
     Event<const std::string&> animationTriggered;
 
 protected:
@@ -92,6 +93,7 @@ protected:
     void OnTransformParentChanged() override { OnCanvasGroupChanged(); }
 
     virtual void DoStateTransition(SelectionState state, bool instant);
+    void TriggerAnimation(const std::string& trigger);
     void InstantClearState();
     void EvaluateAndTransitionToSelectionState();
     void OnSetProperty() { DoStateTransition(currentSelectionState(), false); }

@@ -12,6 +12,7 @@
 #include "engine/render/rig/CameraBrain.h"
 #include "engine/render/rig/RigTypes.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/animation/AnimationTypes.h"
 #include "engine/render/effects/EffectsTypes.h"
 #include "engine/render/timeline/TimelineTypes.h"
 #include "engine/ui/UITypes.h"
@@ -64,6 +65,7 @@ void RegisterGameTypes() {
         KestrumGames::UI::Common::RegisterViewsTypes();
         Ship::RegisterShipTypes();
         Player::RegisterPlayerTypes();
+        engine::render::RegisterAnimationTypes();
         engine::render::RegisterTimelineTypes();
         engine::render::RegisterEffectsTypes();
         engine::render::RegisterRigTypes();

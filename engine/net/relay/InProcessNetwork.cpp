@@ -25,6 +25,8 @@ struct Link {
     std::deque<Packet> down; // service -> peer
     double lastUpDue = 0;
     double lastDownDue = 0;
+    double lastUpReliableDue = 0;
+    double lastDownReliableDue = 0;
     bool peerClosed = false;    // the peer said goodbye (or its connection went)
     bool serviceClosed = false; // the service's close reached the peer
     bool severed = false;
@@ -60,14 +62,34 @@ struct InProcessNetwork::Core final : IServiceOutput {
         return d;
     }
 
-    void Enqueue(std::deque<Packet>& queue, double& lastDue, std::vector<std::uint8_t> bytes, bool close) {
+    static bool IsState(const std::vector<std::uint8_t>& bytes) {
+        return !bytes.empty() &&
+               (bytes[0] == static_cast<std::uint8_t>(wire::Msg::State) || bytes[0] == static_cast<std::uint8_t>(wire::Msg::StateRelay));
+    }
+
+    void Enqueue(Link& l, bool up, std::vector<std::uint8_t> bytes, bool close) {
+        std::deque<Packet>& queue = up ? l.up : l.down;
+        double& lastDue = up ? l.lastUpDue : l.lastDownDue;
+        double& lastReliableDue = up ? l.lastUpReliableDue : l.lastDownReliableDue;
+        std::uniform_real_distribution<double> draw(0.0, 1.0);
         // Voice frames are unreliable: a lost one is gone, not sent again.
         if (!bytes.empty() && conditions.lossRate > 0 &&
             (bytes[0] == static_cast<std::uint8_t>(wire::Msg::Voice) || bytes[0] == static_cast<std::uint8_t>(wire::Msg::VoiceRelay)) &&
-            std::uniform_real_distribution<double>(0.0, 1.0)(rng) < conditions.lossRate)
+            draw(rng) < conditions.lossRate)
             return;
+        if (IsState(bytes) && (conditions.stateLossRate > 0 || conditions.stateJitter > 0)) {
+            // Unreliable: lost for good, or late past the ones sent after it (never past an
+            // earlier reliable message).
+            if (draw(rng) < conditions.stateLossRate) return;
+            double due = std::max(lastReliableDue, clock() + conditions.latency + conditions.stateJitter * draw(rng));
+            lastDue = std::max(lastDue, due);
+            Packet packet{due, ++seq, close, std::move(bytes)};
+            auto at = std::upper_bound(queue.begin(), queue.end(), due, [](double d, const Packet& p) { return d < p.due; });
+            queue.insert(at, std::move(packet));
+            return;
+        }
         double due = std::max(lastDue, clock() + Delay());
-        lastDue = due;
+        lastDue = lastReliableDue = due;
         queue.push_back(Packet{due, ++seq, close, std::move(bytes)});
     }
 
@@ -78,13 +100,13 @@ struct InProcessNetwork::Core final : IServiceOutput {
         Link& l = *it->second;
         total.bytesSent += message.size();
         ++total.messagesSent;
-        Enqueue(l.down, l.lastDownDue, std::move(message), false);
+        Enqueue(l, false, std::move(message), false);
     }
     void Close(ClientId client) override {
         auto it = links.find(client);
         if (it == links.end() || it->second->severed) return;
         Link& l = *it->second;
-        Enqueue(l.down, l.lastDownDue, {}, true);
+        Enqueue(l, false, {}, true);
         // The service is done with this client: what the peer sends from now on is dropped.
         l.serviceGone = true;
         l.up.clear();
@@ -114,6 +136,7 @@ struct InProcessNetwork::Core final : IServiceOutput {
                 service->OnMessage(next->id, p.bytes);
             }
         }
+        service->Flush();
         // Links nobody uses any more.
         for (auto it = links.begin(); it != links.end();) {
             Link& l = *it->second;
@@ -146,7 +169,7 @@ public:
         if (!IsConnected() || link_->serviceGone) return;
         link_->stats.bytesSent += message.size();
         ++link_->stats.messagesSent;
-        core_->Enqueue(link_->up, link_->lastUpDue, std::move(message), false);
+        core_->Enqueue(*link_, true, std::move(message), false);
         core_->Pump();
     }
 
@@ -173,7 +196,7 @@ public:
 
     void Disconnect() override {
         if (link_->peerClosed || link_->severed) return;
-        if (!link_->serviceGone) core_->Enqueue(link_->up, link_->lastUpDue, {}, true);
+        if (!link_->serviceGone) core_->Enqueue(*link_, true, {}, true);
         link_->peerClosed = true;
         link_->down.clear();
         core_->Pump();

@@ -21,6 +21,10 @@ struct LinkConditions {
     // The chance that a message is lost (and sent again; a voice frame is not).
     double lossRate = 0;
     double retransmitDelay = 0.1;
+    // State messages as over an unreliable channel: the chance one is lost for good, and a
+    // random extra delay of up to this many seconds, by which one can arrive after later ones.
+    double stateLossRate = 0;
+    double stateJitter = 0;
     std::uint32_t seed = 1;
 };
 

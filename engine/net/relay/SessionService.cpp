@@ -3,17 +3,22 @@
 #include "engine/core/AsciiCase.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogLimiter.h"
+#include "engine/core/LogText.h"
 #include "engine/core/TypeName.h"
 #include "engine/net/Protocol.h"
 #include "engine/net/Rpc.h"
 #include "engine/net/StartGameArgs.h"
+#include "engine/net/StateAcks.h"
 
 #include <algorithm>
 #include <bitset>
 #include <cmath>
 #include <map>
 #include <random>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace engine::net::relay {
 
@@ -21,6 +26,27 @@ namespace {
 
 constexpr std::uint32_t kIdCounterBits = 20;
 constexpr std::uint32_t kMaxPrefix = (1u << 12) - 1;
+// State messages to one receiver in one flush at most; what does not fit goes next time.
+constexpr int kMaxStateMessagesPerFlush = 8;
+
+// What the service knows of an object's state beyond its words: when each word last
+// changed (in flushes of its session), for whom the last write was meant, and as of which
+// flush each player surely holds the object.
+struct Replica {
+    std::vector<std::uint32_t> stamps;
+    std::vector<std::uint32_t> audience; // empty while every write was for everyone
+    std::uint32_t lastStamp = 0;
+    std::vector<std::uint32_t> acked; // by raw player
+
+    std::uint32_t AckedBy(std::int32_t player) const {
+        return player >= 0 && static_cast<size_t>(player) < acked.size() ? acked[static_cast<size_t>(player)] : 0u;
+    }
+    void SetAcked(std::int32_t player, std::uint32_t stamp) {
+        if (player < 0 || player > 1024) return;
+        if (static_cast<size_t>(player) >= acked.size()) acked.resize(static_cast<size_t>(player) + 1, 0u);
+        acked[static_cast<size_t>(player)] = stamp;
+    }
+};
 
 struct Session {
     std::string appVersion;
@@ -41,6 +67,9 @@ struct Session {
     bool sceneRegistered = false;
     std::map<std::int32_t, NetworkId> playerObjects;
     std::uint32_t nextPrefix = 1;
+    std::unordered_map<std::uint32_t, Replica> replicas;
+    std::uint32_t stamp = 1; // the flush under way
+    int flushedTick = -1;
 
     std::string Key() const { return appVersion + '\n' + region + '\n' + name; }
     bool Has(PlayerRef p) const { return clients.count(p.raw) != 0; }
@@ -52,6 +81,7 @@ struct Client {
     Session* session = nullptr;
     PlayerRef player;
     std::uint32_t prefix = 0;
+    StateAcks acks; // the state link with this client
 };
 
 } // namespace
@@ -68,9 +98,15 @@ struct SessionService::Impl {
     // the global group 0 and the ones it added; 255 is nobody's.
     std::unordered_map<ClientId, std::bitset<256>> voiceGroups;
     std::mt19937_64 names{std::random_device{}()};
+    // Sessions with state or acknowledgements to send; the others cost nothing per tick.
+    std::unordered_set<Session*> active;
+    std::unordered_map<ClientId, LinkBudget> budgets;
+    LogLimiter warnings;
+    // The client whose message is being handled: refusals count against it.
+    ClientId current = 0;
 
     Impl(IServiceOutput& o, std::function<double()> c, ServiceOptions opt)
-        : out(o), clock(std::move(c)), options(std::move(opt)) {}
+        : out(o), clock(std::move(c)), options(std::move(opt)), warnings([this] { return clock(); }) {}
 
     // ---- sending ----
     void SendTo(Session& s, PlayerRef p, const std::vector<std::uint8_t>& bytes) {
@@ -87,7 +123,39 @@ struct SessionService::Impl {
         w.Str(message);
         out.Send(c, w.Take());
     }
-    static void Warn(const std::string& text) { Debug::LogWarning("SessionService: " + text); }
+    // Lines of one kind share a budget; the kind is the text before its first detail.
+    void Warn(const std::string& text) {
+        size_t cut = text.find_first_of("0123456789[':({");
+        warnings.Warn(text.substr(0, cut == std::string::npos ? text.size() : cut), "SessionService: " + text);
+        Strike(current);
+    }
+    void Strike(ClientId client) {
+        auto it = budgets.find(client);
+        if (it == budgets.end() || it->second.OnRefused(clock()) != LinkBudget::Verdict::Disconnect) return;
+        budgets.erase(it);
+        warnings.Warn("closed client", Format("SessionService: closed client {0}: it kept sending refused messages", client));
+        out.Close(client);
+    }
+    static bool ValidSessionName(const std::string& name, size_t maxBytes) {
+        return !name.empty() && name.size() <= maxBytes &&
+               std::all_of(name.begin(), name.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; });
+    }
+    // The smallest prefix no member and no object of the session carries: prefixes of players
+    // who left come back, so joins and leaves cannot use a session up.
+    std::uint32_t FreePrefix(Session& s) const {
+        std::vector<bool> used(s.nextPrefix, false);
+        for (auto& [raw, id] : s.clients) {
+            auto it = clients.find(id);
+            if (it != clients.end() && it->second.prefix < used.size()) used[it->second.prefix] = true;
+        }
+        for (auto& [raw, rec] : s.objects) {
+            std::uint32_t prefix = raw >> kIdCounterBits;
+            if (!rec.scene && prefix < used.size()) used[prefix] = true;
+        }
+        for (std::uint32_t p = 1; p < s.nextPrefix; ++p)
+            if (!used[p]) return p;
+        return s.nextPrefix <= kMaxPrefix ? s.nextPrefix++ : 0;
+    }
 
     int Tick(const Session& s) const {
         double t = (clock() - s.createdAt) * s.tickRate;
@@ -108,12 +176,22 @@ struct SessionService::Impl {
         return d;
     }
 
-    std::vector<std::uint8_t> AuthorityMessage(const wire::ObjectRecord& r) {
+    // Every player now holds the object as the service does.
+    void AllHold(Session& s, std::uint32_t id) {
+        Replica& rep = s.replicas[id];
+        for (PlayerRef p : s.order) rep.SetAcked(p.raw, s.stamp - 1);
+    }
+    void BroadcastAuthority(Session& s, const wire::ObjectRecord& r) {
         wire::Writer w(wire::Msg::Authority);
         w.Id(r.id);
         w.Player(r.stateAuthority);
         w.Words(r.words);
-        return w.Take();
+        Broadcast(s, w.Take());
+        AllHold(s, r.id.Raw);
+    }
+    void EraseSession(Session& s) {
+        active.erase(&s);
+        sessions.erase(s.Key());
     }
 
     // ---- joining ----
@@ -161,8 +239,16 @@ struct SessionService::Impl {
                                      : "the game speaks network protocol {0}, newer than the session service's {1}: update the service",
                                  version, wire::kProtocolVersion));
         if (c.session) return Refuse(c.id, ShutdownReason::AlreadyRunning, "already in a session");
+        if (auto b = budgets.find(c.id); b != budgets.end() && !b->second.AllowJoin(clock())) {
+            Strike(c.id);
+            return Refuse(c.id, ShutdownReason::ConnectionRefused, "too many join attempts; try again in a second");
+        }
         if (region.empty()) region = BestRegion();
-        if (!KnownRegion(region)) return Refuse(c.id, ShutdownReason::InvalidRegion, "unknown region '" + region + "'");
+        if (!KnownRegion(region))
+            return Refuse(c.id, ShutdownReason::InvalidRegion, "unknown region '" + EscapeForLog(region, 16) + "'");
+        if (!name.empty() && !ValidSessionName(name, options.maxSessionNameBytes))
+            return Refuse(c.id, ShutdownReason::InvalidArguments,
+                          Format("a session name is 1 to {0} printable characters", options.maxSessionNameBytes));
 
         Session* s = nullptr;
         if (name.empty()) {
@@ -211,7 +297,8 @@ struct SessionService::Impl {
             s = created.get();
             sessions[s->Key()] = std::move(created);
         }
-        if (s->nextPrefix > kMaxPrefix) return Refuse(c.id, ShutdownReason::GameIsFull, "the session has used up its players");
+        std::uint32_t prefix = FreePrefix(*s);
+        if (prefix == 0) return Refuse(c.id, ShutdownReason::GameIsFull, "the session has used up its players");
 
         PlayerRef player;
         for (int i = 1; i <= s->maxPlayers; ++i)
@@ -221,7 +308,7 @@ struct SessionService::Impl {
             }
         c.session = s;
         c.player = player;
-        c.prefix = s->nextPrefix++;
+        c.prefix = prefix;
         s->order.push_back(player);
         s->clients[player.raw] = c.id;
         if (!s->master.IsRealPlayer()) s->master = player;
@@ -237,18 +324,45 @@ struct SessionService::Impl {
         for (PlayerRef p : s->order) w.Player(p);
         w.Bool(s->sceneRegistered);
         w.U32(static_cast<std::uint32_t>(s->objects.size()));
-        for (std::uint32_t id : s->spawnOrder) wire::Put(w, s->objects.at(id));
         w.U16(static_cast<std::uint16_t>(s->playerObjects.size()));
         for (auto& [p, id] : s->playerObjects) {
             w.Player(PlayerRef::FromRaw(p));
             w.Id(id);
         }
         out.Send(c.id, w.Take());
+        SendJoinObjects(*s, c.id, player);
 
         wire::Writer joined(wire::Msg::PlayerJoined);
         joined.Player(player);
         joined.U16(static_cast<std::uint16_t>(s->Count()));
         Broadcast(*s, joined.Take(), player);
+    }
+
+    // The session's objects for a joiner, in pieces that each fit a datagram (a larger
+    // object goes alone); the joiner holds them as they are now.
+    void SendJoinObjects(Session& s, ClientId to, PlayerRef player) {
+        std::vector<std::uint8_t> records;
+        std::uint16_t count = 0;
+        auto emit = [&] {
+            if (count == 0) return;
+            wire::Writer w(wire::Msg::JoinObjects);
+            w.U16(count);
+            std::vector<std::uint8_t> bytes = w.Take();
+            bytes.insert(bytes.end(), records.begin(), records.end());
+            out.Send(to, std::move(bytes));
+            records.clear();
+            count = 0;
+        };
+        for (std::uint32_t id : s.spawnOrder) {
+            wire::Writer one(wire::Msg::JoinObjects);
+            wire::Put(one, s.objects.at(id));
+            std::vector<std::uint8_t> bytes = one.Take();
+            if (count > 0 && (records.size() + bytes.size() + 2 > wire::kStateBudget || count == 0xFFFF)) emit();
+            records.insert(records.end(), bytes.begin() + 1, bytes.end());
+            ++count;
+            s.replicas[id].SetAcked(player.raw, s.stamp - 1);
+        }
+        emit();
     }
 
     // ---- leaving ----
@@ -263,7 +377,7 @@ struct SessionService::Impl {
         std::erase(s->order, leaving);
         s->playerObjects.erase(leaving.raw);
         if (s->order.empty()) {
-            sessions.erase(s->Key());
+            EraseSession(*s);
             return;
         }
         bool masterChanged = s->master == leaving;
@@ -282,15 +396,16 @@ struct SessionService::Impl {
                     wire::Writer w(wire::Msg::Despawned);
                     w.Id(rec.id);
                     s->objects.erase(it);
+                    s->replicas.erase(id);
                     std::erase(s->spawnOrder, id);
                     Broadcast(*s, w.Take());
                     continue;
                 }
                 rec.stateAuthority = (rec.flags & wire::kMasterClientObject) ? s->master : PlayerRef::None();
-                Broadcast(*s, AuthorityMessage(rec));
+                BroadcastAuthority(*s, rec);
             } else if (masterChanged && (rec.flags & wire::kMasterClientObject) && !s->Has(rec.stateAuthority)) {
                 rec.stateAuthority = s->master;
-                Broadcast(*s, AuthorityMessage(rec));
+                BroadcastAuthority(*s, rec);
             }
             if (rec.inputAuthority == leaving) {
                 rec.inputAuthority = PlayerRef::None();
@@ -351,7 +466,7 @@ struct SessionService::Impl {
             wire::ObjectRecord& rec = s.objects.at(id);
             if ((rec.flags & wire::kMasterClientObject) && rec.stateAuthority != p) {
                 rec.stateAuthority = p;
-                Broadcast(s, AuthorityMessage(rec));
+                BroadcastAuthority(s, rec);
             }
         }
     }
@@ -383,8 +498,10 @@ struct SessionService::Impl {
         wire::Writer w(wire::Msg::Spawned);
         wire::Put(w, rec);
         s.spawnOrder.push_back(rec.id.Raw);
-        s.objects[rec.id.Raw] = std::move(rec);
+        std::uint32_t id = rec.id.Raw;
+        s.objects[id] = std::move(rec);
         Broadcast(s, w.Take(), c.player);
+        AllHold(s, id);
     }
 
     void OnDespawn(Client& c, wire::Reader& r) {
@@ -396,6 +513,7 @@ struct SessionService::Impl {
         if (it->second.stateAuthority != c.player)
             return Warn(Format("refused a despawn of {0} from {1}, who has no state authority over it", id.ToString(), c.player.ToString()));
         s.objects.erase(it);
+        s.replicas.erase(id.Raw);
         std::erase(s.spawnOrder, id.Raw);
         for (auto po = s.playerObjects.begin(); po != s.playerObjects.end();)
             po = po->second == id ? s.playerObjects.erase(po) : std::next(po);
@@ -428,6 +546,7 @@ struct SessionService::Impl {
             rec.stateAuthority = c.player;
             if (!rec.inputAuthority.IsNone() && !s.Has(rec.inputAuthority)) rec.inputAuthority = PlayerRef::None();
             s.spawnOrder.push_back(rec.id.Raw);
+            s.replicas[rec.id.Raw].SetAcked(c.player.raw, s.stamp - 1);
             s.objects[rec.id.Raw] = std::move(rec);
         }
         s.sceneRegistered = true;
@@ -440,20 +559,27 @@ struct SessionService::Impl {
         for (std::uint32_t id : s.spawnOrder)
             if (s.objects.at(id).scene) scene.push_back(&s.objects.at(id));
         w.U32(static_cast<std::uint32_t>(scene.size()));
-        for (auto* rec : scene) wire::Put(w, *rec);
+        for (auto* rec : scene) {
+            wire::Put(w, *rec);
+            s.replicas[rec->id.Raw].SetAcked(to.raw, s.stamp - 1);
+        }
         SendTo(s, to, w.Take());
     }
 
+    // A peer's state: written into the cache, each changed word stamped with the coming
+    // flush, which sends every other player what changed since it last acknowledged.
     void OnState(Client& c, wire::Reader& r) {
-        std::int32_t tick = r.I32();
-        std::uint16_t count = r.U16();
+        wire::StateHeader header = wire::GetStateHeader(r);
         std::vector<wire::StateEntry> entries;
-        entries.reserve(count);
-        for (std::uint16_t i = 0; i < count; ++i) entries.push_back(wire::GetStateEntry(r));
+        std::uint32_t previous = 0;
+        while (r.Remaining() > 0) entries.push_back(wire::GetStateEntry(r, previous, true));
         r.End();
         Session& s = *c.session;
-        std::vector<const wire::StateEntry*> accepted;
-        bool restricted = false;
+        if (!c.acks.Accept(header.seq, !entries.empty())) return; // older than what was applied
+        c.acks.OnAck(header.ack, header.ackMask, [&](std::uint32_t id, std::uint32_t stamp) {
+            auto it = s.replicas.find(id);
+            if (it != s.replicas.end() && it->second.AckedBy(c.player.raw) < stamp) it->second.SetAcked(c.player.raw, stamp);
+        });
         for (const auto& e : entries) {
             auto it = s.objects.find(e.id.Raw);
             if (it == s.objects.end()) {
@@ -473,31 +599,122 @@ struct SessionService::Impl {
                 Warn(Format("refused state for {0} from {1}: it does not fit the object", e.id.ToString(), c.player.ToString()));
                 continue;
             }
-            for (const auto& run : e.runs) std::copy(run.words.begin(), run.words.end(), rec.words.begin() + run.offset);
-            accepted.push_back(&e);
-            restricted |= e.audience != 0;
+            Replica& rep = s.replicas[e.id.Raw];
+            if (rep.stamps.size() != rec.words.size()) rep.stamps.resize(rec.words.size(), 0u);
+            if (e.audience != 0 && rep.audience.size() != rec.words.size()) rep.audience.resize(rec.words.size(), 0u);
+            for (const auto& run : e.runs)
+                for (size_t k = 0; k < run.words.size(); ++k) {
+                    size_t w = run.offset + k;
+                    if (!rep.audience.empty()) rep.audience[w] = e.audience;
+                    if (rec.words[w] == run.words[k]) continue;
+                    rec.words[w] = run.words[k];
+                    rep.stamps[w] = s.stamp;
+                    rep.lastStamp = s.stamp;
+                }
         }
-        if (accepted.empty()) return;
-        auto encode = [&](PlayerRef to) {
-            wire::Writer w(wire::Msg::StateRelay);
-            w.I32(tick);
-            std::vector<const wire::StateEntry*> mine;
-            for (auto* e : accepted)
-                if (e->audience == 0 || to.raw > 31 || ((e->audience >> to.raw) & 1u)) mine.push_back(e);
-            w.U16(static_cast<std::uint16_t>(mine.size()));
-            for (auto* e : mine) wire::Put(w, *e);
-            return std::make_pair(mine.empty(), w.Take());
+        active.insert(&s);
+    }
+
+    // Each player's state of the session's tick, when the tick moved on: one message (or a
+    // few, each under the datagram budget) of what changed since the player's
+    // acknowledgement, and the acknowledgement of what it sent.
+    void Flush() {
+        std::vector<Session*> idle;
+        for (Session* s : active) {
+            int tick = Tick(*s);
+            if (tick <= s->flushedTick) continue;
+            s->flushedTick = tick;
+            bool pending = false;
+            for (PlayerRef p : s->order) pending |= FlushTo(*s, p);
+            ++s->stamp;
+            if (!pending) idle.push_back(s);
+        }
+        for (Session* s : idle) active.erase(s);
+    }
+
+    // True while the player has something unacknowledged or was sent an acknowledgement.
+    bool FlushTo(Session& s, PlayerRef p) {
+        auto cit = s.clients.find(p.raw);
+        if (cit == s.clients.end()) return false;
+        Client& c = clients.at(cit->second);
+        wire::Writer message(wire::Msg::StateRelay);
+        bool open = false;
+        std::uint32_t previous = 0;
+        bool carries = false;
+        int sent = 0;
+        bool pending = false;
+        auto emit = [&] {
+            if (!open) return;
+            out.Send(c.id, message.Take());
+            open = false;
+            carries = false;
+            c.acks.AckSent();
+            ++sent;
         };
-        if (!restricted) {
-            auto [empty, bytes] = encode(PlayerRef::None());
-            if (!empty) Broadcast(s, bytes, c.player);
-            return;
+        auto begin = [&] {
+            message = wire::Writer(wire::Msg::StateRelay);
+        open = true;
+            wire::Put(message, wire::StateHeader{c.acks.Begin(s.stamp), c.acks.Ack(), c.acks.AckMask()});
+            previous = 0;
+        };
+        for (std::uint32_t id : s.spawnOrder) {
+            auto rit = s.replicas.find(id);
+            if (rit == s.replicas.end()) continue;
+            const Replica& rep = rit->second;
+            std::uint32_t acked = rep.AckedBy(p.raw);
+            if (rep.lastStamp <= acked) continue;
+            const wire::ObjectRecord& rec = s.objects.at(id);
+            if (rec.stateAuthority == p) continue;
+            pending = true;
+            if (sent >= kMaxStateMessagesPerFlush) break;
+            wire::StateEntry e{rec.id, 0, {}};
+            auto wanted = [&](size_t w) {
+                return w < rep.stamps.size() && rep.stamps[w] > acked &&
+                       (rep.audience.empty() || rep.audience[w] == 0 || (p.raw <= 31 && ((rep.audience[w] >> p.raw) & 1u)));
+            };
+            for (size_t w = 0; w < rec.words.size();) {
+                if (!wanted(w)) {
+                    ++w;
+                    continue;
+                }
+                size_t last = w;
+                size_t i = w + 1;
+                for (; i < rec.words.size(); ++i) {
+                    if (wanted(i))
+                        last = i;
+                    else if (i - last > 1)
+                        break;
+                }
+                wire::StateRun run;
+                run.offset = static_cast<std::uint16_t>(w);
+                run.words.assign(rec.words.begin() + static_cast<std::ptrdiff_t>(w), rec.words.begin() + static_cast<std::ptrdiff_t>(last + 1));
+                e.runs.push_back(std::move(run));
+                w = last + 1;
+            }
+            if (e.runs.empty()) continue;
+            if (!open) begin();
+            size_t before = message.Size();
+            std::uint32_t previousBefore = previous;
+            wire::PutStateEntry(message, e, previous, false);
+            if (carries && message.Size() > wire::kStateBudget) {
+                message.Truncate(before);
+                previous = previousBefore;
+                emit();
+                if (sent >= kMaxStateMessagesPerFlush) break;
+                begin();
+                wire::PutStateEntry(message, e, previous, false);
+            }
+            carries = true;
+            c.acks.Carried(id);
         }
-        for (PlayerRef p : s.order) {
-            if (p == c.player) continue;
-            auto [empty, bytes] = encode(p);
-            if (!empty) SendTo(s, p, bytes);
+        if (carries) emit();
+        open = false;
+        if (sent == 0 && c.acks.AckDue()) {
+            begin();
+            emit();
+            pending = true;
         }
+        return pending;
     }
 
     void OnRequestAuthority(Client& c, wire::Reader& r) {
@@ -517,7 +734,7 @@ struct SessionService::Impl {
             return;
         }
         rec.stateAuthority = c.player;
-        Broadcast(s, AuthorityMessage(rec));
+        BroadcastAuthority(s, rec);
     }
 
     void OnReleaseAuthority(Client& c, wire::Reader& r) {
@@ -529,7 +746,7 @@ struct SessionService::Impl {
         if (it->second.stateAuthority != c.player)
             return Warn(Format("refused an authority release of {0} from {1}, who does not hold it", id.ToString(), c.player.ToString()));
         it->second.stateAuthority = PlayerRef::None();
-        Broadcast(s, AuthorityMessage(it->second));
+        BroadcastAuthority(s, it->second);
     }
 
     void OnSetInputAuthority(Client& c, wire::Reader& r) {
@@ -560,6 +777,11 @@ struct SessionService::Impl {
         std::vector<std::uint32_t> payload = r.Words(kMaxRpcPayloadWords);
         r.End();
         Session& s = *c.session;
+        // A player address goes alone; roles may combine.
+        const bool toPlayer = (address & wire::kToPlayer) != 0;
+        const std::uint8_t roles = wire::kToStateAuthority | wire::kToInputAuthority | wire::kToProxies;
+        if ((address & ~(roles | wire::kToPlayer)) || (toPlayer && (address & roles)) || address == 0)
+            return Warn(Format("refused an RPC from {0} with the unknown address {1}", c.player.ToString(), static_cast<int>(address)));
         auto it = s.objects.find(id.Raw);
         if (it == s.objects.end()) return Warn(Format("refused an RPC for unknown object {0} from {1}", id.ToString(), c.player.ToString()));
         const wire::ObjectRecord& rec = it->second;
@@ -593,8 +815,12 @@ struct SessionService::Impl {
         NetworkId id = r.Id();
         r.End();
         Session& s = *c.session;
-        if (id.IsValid() && !s.objects.count(id.Raw))
+        auto obj = id.IsValid() ? s.objects.find(id.Raw) : s.objects.end();
+        if (id.IsValid() && obj == s.objects.end())
             return Warn(Format("refused a player object {0} from {1}: no such object", id.ToString(), c.player.ToString()));
+        if (obj != s.objects.end() && obj->second.stateAuthority != c.player && obj->second.inputAuthority != c.player)
+            return Warn(Format("refused a player object {0} from {1}, who has no authority over it", id.ToString(),
+                               c.player.ToString()));
         if (id.IsValid())
             s.playerObjects[c.player.raw] = id;
         else
@@ -702,15 +928,36 @@ SessionService::SessionService(IServiceOutput& output, std::function<double()> c
 
 SessionService::~SessionService() = default;
 
-void SessionService::OnConnect(ClientId client) { impl_->clients[client] = Client{client, nullptr, {}, 0}; }
+void SessionService::OnConnect(ClientId client) {
+    impl_->clients[client] = Client{client, nullptr, {}, 0, {}};
+    impl_->budgets.insert_or_assign(client, LinkBudget(impl_->options.link, impl_->clock()));
+}
+
+void SessionService::Flush() { impl_->Flush(); }
 
 void SessionService::OnMessage(ClientId client, std::span<const std::uint8_t> message) {
     auto it = impl_->clients.find(client);
     if (it == impl_->clients.end()) return;
+    auto budget = impl_->budgets.find(client);
+    if (budget == impl_->budgets.end()) return; // closed for refused messages; its goodbye is on the way
+    switch (budget->second.OnMessage(impl_->clock(), message.size())) {
+    case LinkBudget::Verdict::Deliver: break;
+    case LinkBudget::Verdict::Drop:
+        impl_->warnings.Warn("over budget", Format("SessionService: dropped a message of client {0}: over its budget", client));
+        return;
+    case LinkBudget::Verdict::Disconnect:
+        impl_->budgets.erase(budget);
+        impl_->warnings.Warn("closed client", Format("SessionService: closed client {0}: it kept going over its budget", client));
+        impl_->out.Close(client);
+        return;
+    }
+    impl_->current = client;
     impl_->Handle(it->second, message);
+    impl_->current = 0;
 }
 
 void SessionService::OnDisconnect(ClientId client) {
+    impl_->budgets.erase(client);
     auto it = impl_->clients.find(client);
     if (it == impl_->clients.end()) return;
     impl_->RemovePlayer(it->second);
@@ -750,7 +997,7 @@ bool SessionService::CloseSession(const std::string& sessionName, ShutdownReason
         impl_->clients.at(id).player = PlayerRef::None();
         impl_->out.Close(id);
     }
-    impl_->sessions.erase(s->Key());
+    impl_->EraseSession(*s);
     return true;
 }
 

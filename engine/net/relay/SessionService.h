@@ -9,8 +9,12 @@
 // It knows nothing of transports: a transport feeds it connects, messages and disconnects
 // and delivers what it sends through IServiceOutput. Everything runs on one thread.
 // Messages that are malformed, name unknown objects, or write state without authority
-// are refused with a log line and change nothing.
+// are refused with a log line and change nothing; a flood of such lines is cut to a few a
+// second with a count of the rest. Each link has a budget of messages, bytes and join
+// attempts a second; what goes over it is dropped, and a link that keeps sending refused
+// messages is closed.
 #include "engine/net/PlayerRef.h"
+#include "engine/net/relay/LinkBudget.h"
 #include "engine/net/SessionInfo.h"
 #include "engine/net/ShutdownReason.h"
 
@@ -40,6 +44,10 @@ struct ServiceOptions {
     int maxPlayers = 8;
     size_t maxObjectsPerSession = 16384;
     size_t maxSessions = 4096;
+    // What each link may send (see LinkBudget.h).
+    LinkLimits link;
+    // Session names (room codes, matchmaking names) are 1 to this many printable ASCII bytes.
+    size_t maxSessionNameBytes = 64;
 };
 
 struct SessionSummary {
@@ -64,6 +72,10 @@ public:
     void OnConnect(ClientId client);
     void OnMessage(ClientId client, std::span<const std::uint8_t> message);
     void OnDisconnect(ClientId client);
+    // Sends each session whose tick moved on since its last flush the state its players
+    // lack; a transport calls it after handing over what arrived. Sessions with nothing to
+    // send cost nothing.
+    void Flush();
 
     // ---- administration (tests, the relay program) ----
     void SetRegions(std::vector<RegionInfo> regions);

@@ -2,6 +2,7 @@
 
 #include "engine/net/udp/StateChannel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <stdexcept>
@@ -21,9 +22,11 @@ struct EnetLibrary {
 
 thread_local DatagramLoss* t_loss = nullptr;
 
-int ENET_CALLBACK InterceptDatagram(ENetHost*, ENetEvent*) {
+int ENET_CALLBACK InterceptDatagram(ENetHost* host, ENetEvent*) {
+    if (!t_loss) return 0;
+    t_loss->largest = std::max<std::uint64_t>(t_loss->largest, host->receivedDataLength);
     // 1: consumed (dropped); 0: ENet reads it as usual.
-    return t_loss && t_loss->Drop() ? 1 : 0;
+    return t_loss->Drop() ? 1 : 0;
 }
 
 class Lingerer {

@@ -17,18 +17,22 @@ std::shared_ptr<void> AcquireEnet();
 // purpose (a link that ends with 0 timed out or was reset).
 inline constexpr enet_uint8 kChannel = 0;
 inline constexpr enet_uint32 kGoodbye = 1;
+// Every datagram stays within this many bytes (a larger message travels in fragments), a
+// size no path on the internet splits.
+inline constexpr enet_uint32 kMtu = 1200;
 
 // Queues one message: state unreliable and sequenced, the rest reliable. False when ENet
 // refused it (the link is not connected, or the message is too large).
 bool SendMessage(ENetPeer* peer, std::span<const std::uint8_t> message);
 
 // Drops a share of the datagrams a host receives, before ENet reads them; tests use it to
-// run a link with loss. The state lives in the caller; Scope makes it the one used while a
-// host is serviced on this thread.
+// run a link with loss. It also notes the largest datagram that arrived. The state lives in
+// the caller; Scope makes it the one used while a host is serviced on this thread.
 struct DatagramLoss {
     double rate = 0;
     std::mt19937 rng{1};
     std::uint64_t dropped = 0;
+    std::uint64_t largest = 0;
 
     bool Drop() {
         if (rate <= 0) return false;
@@ -53,6 +57,16 @@ struct DatagramLoss {
 // it until the goodbye is acknowledged or `seconds` passed, then destroys it. The caller's
 // frame never waits for a goodbye.
 void Linger(ENetHost* host, ENetPeer* peer, double seconds);
+
+// A host's datagram counters into transport statistics (TransportStats, RelayStats).
+template <class Stats>
+void CopyDatagramCounters(const ENetHost* host, Stats& stats) {
+    if (!host) return;
+    stats.datagramsSent = host->totalSentPackets;
+    stats.datagramsReceived = host->totalReceivedPackets;
+    stats.datagramBytesSent = host->totalSentData;
+    stats.datagramBytesReceived = host->totalReceivedData;
+}
 
 // Installs the loss hook on a host (it does nothing while no Scope is active).
 void InstallLossHook(ENetHost* host);

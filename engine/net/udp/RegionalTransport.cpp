@@ -212,7 +212,6 @@ public:
     }
 
     TransportStats Stats() const override { return stats_; }
-    bool StateMayBeLost() const override { return true; }
 
 private:
     enum class Purpose { None, Answer, Join };

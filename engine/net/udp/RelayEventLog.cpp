@@ -2,17 +2,29 @@
 
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 #include "engine/core/TypeName.h"
 #include "engine/net/Protocol.h"
 
 namespace engine::net::udp {
 
 namespace {
-std::string Quoted(const std::string& name) { return "'" + name + "'"; }
+// Names and regions are the peers' own bytes.
+std::string Quoted(const std::string& name) { return "'" + EscapeForLog(name) + "'"; }
 } // namespace
 
 void RelayEventLog::Line(const std::string& text) const {
-    if (enabled_) Debug::Log("relay: " + text);
+    if (!enabled_) return;
+    if (file_.IsOpen())
+        file_.WriteLine("relay: " + text);
+    else
+        Debug::Log("relay: " + text);
+}
+
+bool RelayEventLog::WriteTo(const std::string& path) {
+    if (!file_.Open(path, false)) return false;
+    file_.SetRotation(1u << 20, 2);
+    return true;
 }
 
 void RelayEventLog::LinkAccepted(relay::ClientId client, const std::string& address) {
@@ -66,7 +78,7 @@ void RelayEventLog::Sent(relay::ClientId client, std::span<const std::uint8_t> m
         wire::Reader r(message);
         if (r.Type() == wire::Msg::JoinRefused) {
             auto reason = static_cast<ShutdownReason>(r.I32());
-            refusal_ = Format("{0} ({1})", EnumName(reason), r.Str());
+            refusal_ = Format("{0} ({1})", EnumName(reason), EscapeForLog(r.Str(), 160));
             refused_ = true;
         } else if (r.Type() == wire::Msg::Joined) {
             Membership m;
@@ -101,7 +113,7 @@ void RelayEventLog::End(const char* cause) {
             Line(Format("client {0} joined session {1} as {2} ({3}/{4})", client_, Quoted(m.session), m.player.ToString(),
                         players, capacity));
         else
-            Line(Format("session {0} created in region {1} by client {2} as {3} ({4}/{5}, {6}, {7})", Quoted(m.session), m.region,
+            Line(Format("session {0} created in region {1} by client {2} as {3} ({4}/{5}, {6}, {7})", Quoted(m.session), EscapeForLog(m.region),
                         client_, m.player.ToString(), players, capacity, s && s->open ? "open" : "closed",
                         s && s->visible ? "visible" : "hidden"));
         return;

@@ -6,6 +6,7 @@
 // It watches from outside the service: the host wraps each message that can change a
 // session (Begin / End) and shows it what the service sends (Sent), and the log compares
 // the session before and after.
+#include "engine/core/RotatingFile.h"
 #include "engine/net/relay/SessionService.h"
 
 #include <optional>
@@ -18,6 +19,9 @@ namespace engine::net::udp {
 class RelayEventLog {
 public:
     RelayEventLog(relay::SessionService& service, bool enabled) : service_(service), enabled_(enabled) {}
+    // Lines go to `path` (rotated at 1 MiB, two old files kept) instead of the process log;
+    // false when the file cannot be opened (lines then stay in the process log).
+    bool WriteTo(const std::string& path);
 
     void LinkAccepted(relay::ClientId client, const std::string& address);
     void LinkLost(relay::ClientId client, bool timedOut);
@@ -44,6 +48,8 @@ private:
 
     relay::SessionService& service_;
     bool enabled_;
+    // Mutable: writing a line is not a change of the log's state.
+    mutable RotatingFile file_;
     std::unordered_map<relay::ClientId, Membership> members_;
     // The message being handled.
     bool active_ = false;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -44,7 +45,8 @@ bool ApplyRelaySettings(std::string_view json, RelayHostOptions& options, std::s
         return false;
     }
     static const char* kKeys[] = {"bind", "port", "region", "peerTimeout", "idleTimeout", "maxPeers", "maxSessions",
-                                  "maxPlayers", "maxObjectsPerSession"};
+                                  "maxPlayers", "maxObjectsPerSession", "maxSessionNameBytes", "messagesPerSecond",
+                                  "bytesPerSecond", "joinsPerSecond", "refusalsToDisconnect", "logMaxBytes", "logKeep"};
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         bool known = false;
         for (const char* k : kKeys) known |= it.key() == k;
@@ -63,6 +65,25 @@ bool ApplyRelaySettings(std::string_view json, RelayHostOptions& options, std::s
         !Number(doc, "maxSessions", 1, 1 << 20, maxSessions, error) || !Number(doc, "maxPlayers", 1, 8, maxPlayers, error) ||
         !Number(doc, "maxObjectsPerSession", 1, 1 << 20, maxObjects, error))
         return false;
+    double nameBytes = static_cast<double>(o.service.maxSessionNameBytes), messages = o.service.link.messagesPerSecond;
+    double bytes = o.service.link.bytesPerSecond, joins = o.service.link.joinsPerSecond;
+    double refusals = o.service.link.refusalsToDisconnect, logMax = static_cast<double>(o.logMaxBytes), logKeep = o.logKeep;
+    if (!Number(doc, "maxSessionNameBytes", 8, 255, nameBytes, error) ||
+        !Number(doc, "messagesPerSecond", 100, 1e6, messages, error) ||
+        !Number(doc, "bytesPerSecond", 65536, 1e9, bytes, error) || !Number(doc, "joinsPerSecond", 0.1, 1000, joins, error) ||
+        !Number(doc, "refusalsToDisconnect", 10, 1e6, refusals, error) ||
+        !Number(doc, "logMaxBytes", 0, 1e12, logMax, error) || !Number(doc, "logKeep", 1, 100, logKeep, error))
+        return false;
+    o.service.maxSessionNameBytes = static_cast<size_t>(nameBytes);
+    // Bursts follow the rates: two seconds' worth of messages, five joins' worth.
+    o.service.link.messagesPerSecond = messages;
+    o.service.link.messageBurst = 2 * messages;
+    o.service.link.bytesPerSecond = bytes;
+    o.service.link.joinsPerSecond = joins;
+    o.service.link.joinBurst = std::max(5.0, joins);
+    o.service.link.refusalsToDisconnect = static_cast<int>(refusals);
+    o.logMaxBytes = static_cast<size_t>(logMax);
+    o.logKeep = static_cast<int>(logKeep);
     if (!IsValidRegionCode(o.region)) {
         error = "bad region code '" + o.region + "'";
         return false;

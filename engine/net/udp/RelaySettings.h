@@ -2,7 +2,9 @@
 // The relay program's settings file (every key optional; flags given on the command line
 // win over it):
 //   { "bind": "0.0.0.0", "port": 27015, "region": "eu", "peerTimeout": 10, "idleTimeout": 30,
-//     "maxPeers": 4000, "maxSessions": 4096, "maxPlayers": 8, "maxObjectsPerSession": 16384 }
+//     "maxPeers": 4000, "maxSessions": 4096, "maxPlayers": 8, "maxObjectsPerSession": 16384,
+//     "maxSessionNameBytes": 64, "messagesPerSecond": 1000, "bytesPerSecond": 524288,
+//     "joinsPerSecond": 1, "refusalsToDisconnect": 200, "logMaxBytes": 67108864, "logKeep": 3 }
 #include "engine/net/udp/UdpRelayHost.h"
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 #include "engine/core/TypeName.h"
 #include "engine/net/Protocol.h"
 #include "engine/net/udp/EnetSupport.h"
@@ -10,6 +11,8 @@
 #include "engine/net/udp/UdpTransport.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <unordered_map>
 
 namespace engine::net::udp {
@@ -17,9 +20,20 @@ namespace engine::net::udp {
 namespace {
 enet_uint32 Millis(double seconds) { return static_cast<enet_uint32>(std::clamp(seconds, 0.001, 3600.0) * 1000.0); }
 
+// A call that may wait first lets this much time pass since the last one ended, so that
+// what arrived meanwhile is handled in one pass: each pass walks every link slot.
+constexpr double kServiceInterval = 0.001;
+
 // Events handled per Service call at most, so a flood cannot keep the loop from its
 // other duties (time-outs, flushing).
 constexpr int kMaxEventsPerService = 8192;
+
+// Links the configured sessions can use, and a share more for links that have not joined
+// yet: ENet walks every slot on each service call, so unused slots cost CPU.
+size_t PeersFor(const relay::ServiceOptions& service) {
+    size_t players = service.maxSessions * static_cast<size_t>(std::max(1, service.maxPlayers));
+    return players + std::max<size_t>(16, players / 8);
+}
 
 std::string AddressText(const ENetAddress& a) {
     char ip[64] = {};
@@ -44,12 +58,16 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
     std::unordered_map<relay::ClientId, Link> links;
     relay::ClientId nextClient = 1;
     RelayStats stats;
+    detail::DatagramLoss meter; // measures only
     double lastIdleCheck = 0;
+    double lastServiceEnd = 0;
 
     explicit Impl(RelayHostOptions o) : options(std::move(o)) {
         options.service.regions = {RegionInfo{options.region, 0}};
         service = std::make_unique<relay::SessionService>(*this, [] { return SteadySeconds(); }, options.service);
         events = std::make_unique<RelayEventLog>(*service, options.logSessionEvents);
+        if (!options.eventLogPath.empty() && !events->WriteTo(options.eventLogPath))
+            Debug::LogWarning("relay: cannot open the event log " + options.eventLogPath + "; its lines go to this log");
     }
     ~Impl() override {
         if (host) enet_host_destroy(host);
@@ -66,9 +84,7 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
         events->Sent(client, message);
         stats.bytesSent += message.size();
         ++stats.messagesSent;
-        if (IsStateMessage(message)) {
-            for (const auto& part : SplitStateMessage(std::move(message))) detail::SendMessage(it->second.peer, part);
-        } else if (!detail::SendMessage(it->second.peer, message)) {
+        if (!detail::SendMessage(it->second.peer, message)) {
             Debug::LogWarning(Format("relay: a message of {0} bytes could not be sent to client {1}", message.size(), client));
         }
     }
@@ -91,7 +107,7 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
             link.idleSince = SteadySeconds();
             links[id] = link;
             ++stats.linksAccepted;
-            events->LinkAccepted(id, link.address);
+            events->LinkAccepted(id, options.partialAddresses ? PartialAddress(link.address) : link.address);
             if (ev.data != wire::kProtocolVersion)
                 events->Line(Format("client {0} speaks protocol {1}; this relay speaks {2}", id, ev.data, wire::kProtocolVersion));
             service->OnConnect(id);
@@ -188,13 +204,15 @@ bool UdpRelayHost::Start(std::string& error) {
         return false;
     }
     address.port = m.options.port;
-    size_t peers = std::clamp<size_t>(m.options.maxPeers, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    size_t peers = std::clamp<size_t>(std::min(m.options.maxPeers, PeersFor(m.options.service)), 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
     m.host = enet_host_create(&address, peers, 1, 0, 0);
     if (!m.host) {
         error = Format("cannot bind UDP {0}:{1} (in use, or not an address of this machine)", m.options.bindAddress, m.options.port);
         return false;
     }
     m.host->maximumPacketSize = wire::kMaxMessageBytes;
+    m.host->mtu = detail::kMtu;
+    detail::InstallLossHook(m.host);
     return true;
 }
 
@@ -207,6 +225,12 @@ const RelayHostOptions& UdpRelayHost::Options() const { return impl_->options; }
 void UdpRelayHost::Service(double waitSeconds) {
     auto& m = *impl_;
     if (!m.host) return;
+    detail::DatagramLoss::Scope scope(&m.meter);
+    double rest = std::min(waitSeconds, kServiceInterval - (SteadySeconds() - m.lastServiceEnd));
+    if (rest > 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+        waitSeconds -= rest;
+    }
     ENetEvent ev;
     auto wait = static_cast<enet_uint32>(std::clamp(waitSeconds, 0.0, 1.0) * 1000.0);
     int got = enet_host_service(m.host, &ev, wait);
@@ -217,7 +241,9 @@ void UdpRelayHost::Service(double waitSeconds) {
     if (got > 0) m.Handle(ev);
     if (got < 0) Debug::LogWarning("relay: the socket reported an error");
     m.CheckIdle();
+    m.service->Flush();
     enet_host_flush(m.host);
+    m.lastServiceEnd = SteadySeconds();
 }
 
 void UdpRelayHost::Stop(ShutdownReason reason, double lingerSeconds) {
@@ -254,6 +280,8 @@ relay::SessionService& UdpRelayHost::Sessions() { return *impl_->service; }
 RelayStats UdpRelayHost::Stats() const {
     RelayStats s = impl_->stats;
     s.peersConnected = impl_->links.size();
+    detail::CopyDatagramCounters(impl_->host, s);
+    s.largestDatagramReceived = impl_->meter.largest;
     return s;
 }
 

@@ -26,6 +26,8 @@ struct RelayHostOptions {
     std::uint16_t port = 0;
     // The region this relay serves.
     std::string region = "local";
+    // Links at once, at most; fewer when the sessions configured need fewer (their players
+    // and an eighth more for links still joining).
     size_t maxPeers = 4000;
     // Seconds without an acknowledgement after which a link counts as lost.
     double peerTimeout = 10.0;
@@ -35,6 +37,14 @@ struct RelayHostOptions {
     relay::ServiceOptions service;
     // Session event lines in the log.
     bool logSessionEvents = true;
+    // A file of their own for the session event lines (the relay inside a game keeps them out
+    // of the player's log); empty: the process log.
+    std::string eventLogPath;
+    // Client addresses in event lines with their last part hidden.
+    bool partialAddresses = false;
+    // The relay program's log file moves aside past this size, keeping this many old ones.
+    size_t logMaxBytes = 64u << 20;
+    int logKeep = 3;
 };
 
 struct RelayStats {
@@ -45,6 +55,12 @@ struct RelayStats {
     std::uint64_t bytesReceived = 0;
     std::uint64_t messagesSent = 0;
     std::uint64_t messagesReceived = 0;
+    // Datagrams with ENet's headers (not the IP and UDP ones), and the largest that arrived.
+    std::uint64_t datagramsSent = 0;
+    std::uint64_t datagramsReceived = 0;
+    std::uint64_t datagramBytesSent = 0;
+    std::uint64_t datagramBytesReceived = 0;
+    std::uint64_t largestDatagramReceived = 0;
 };
 
 class UdpRelayHost {
@@ -61,7 +77,10 @@ public:
     std::uint16_t Port() const;
     const RelayHostOptions& Options() const;
 
-    // Handles what has arrived, waiting up to `waitSeconds` for the first event.
+    // Handles what has arrived, waiting up to `waitSeconds` for the first event. A call that
+    // may wait lets a millisecond pass since the previous one first, so one pass handles
+    // what arrived meanwhile (each pass walks every link slot), then flushes the sessions'
+    // state.
     void Service(double waitSeconds);
     // Ends every session with `reason` (its players shut down with it), says goodbye to
     // every link, waits up to `lingerSeconds` for the goodbyes and closes the socket.

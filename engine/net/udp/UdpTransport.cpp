@@ -5,6 +5,8 @@
 #include "engine/net/udp/EnetSupport.h"
 #include "engine/net/udp/StateChannel.h"
 
+#include <enet/time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -39,6 +41,7 @@ struct UdpConnection::Impl {
     std::mt19937 sendLoss{1};
     bool timedOut = false;
     std::optional<double> establishedAt;
+    enet_uint32 connectedMs = 0;
 
     ~Impl() {
         if (host) enet_host_destroy(host);
@@ -55,16 +58,30 @@ struct UdpConnection::Impl {
                 Lost(false);
                 return;
             }
-            if (got == 0) return;
+            if (got == 0) break;
             Handle(ev);
             if (state == State::Closed) return;
         }
+        // ENet checks its time-out only when a resend falls due, and resends back off, so it
+        // notices a dead relay seconds late; the relay answers our pings twice a second.
+        if (state == State::Connected && peer && ENET_TIME_DIFFERENCE(enet_time_get(), LastHeard()) > Millis(options.timeout)) {
+            Debug::LogWarning("UdpConnection: no answer from " + relay.ToString() + " for " +
+                              std::to_string(options.timeout) + " s; the link is lost");
+            Lost(true);
+        }
+    }
+
+    // When the relay last sent anything, acknowledgements included (ENet's time, in ms).
+    enet_uint32 LastHeard() const {
+        enet_uint32 last = peer->lastReceiveTime;
+        return last == 0 || ENET_TIME_LESS(last, connectedMs) ? connectedMs : last;
     }
 
     void Handle(ENetEvent& ev) {
         switch (ev.type) {
         case ENET_EVENT_TYPE_CONNECT:
             state = State::Connected;
+            connectedMs = enet_time_get();
             establishedAt = SteadySeconds();
             while (!outbox.empty()) {
                 SendNow(outbox.front());
@@ -127,7 +144,8 @@ std::shared_ptr<UdpConnection> UdpConnection::Open(const UdpEndpoint& relay, con
         return nullptr;
     }
     impl->host->maximumPacketSize = wire::kMaxMessageBytes;
-    if (options.lossRate > 0) detail::InstallLossHook(impl->host);
+    impl->host->mtu = detail::kMtu;
+    detail::InstallLossHook(impl->host);
     impl->peer = enet_host_connect(impl->host, &address, 1, wire::kProtocolVersion);
     if (!impl->peer) {
         Debug::LogWarning("UdpConnection: no link to " + relay.ToString() + " could be started");
@@ -145,17 +163,15 @@ void UdpConnection::Send(std::vector<std::uint8_t> message) {
     if (m.state == Impl::State::Closed || message.empty()) return;
     m.stats.bytesSent += message.size();
     ++m.stats.messagesSent;
-    bool state = IsStateMessage(message);
     if (IsUnreliableMessage(message) && m.options.lossRate > 0 &&
         std::uniform_real_distribution<double>(0.0, 1.0)(m.sendLoss) < m.options.lossRate)
         return;
-    auto parts = state ? SplitStateMessage(std::move(message)) : std::vector<std::vector<std::uint8_t>>{std::move(message)};
     if (m.state == Impl::State::Connecting) {
-        for (auto& part : parts) m.outbox.push_back(std::move(part));
+        m.outbox.push_back(std::move(message));
         m.Service();
         return;
     }
-    for (const auto& part : parts) m.SendNow(part);
+    m.SendNow(message);
     detail::DatagramLoss::Scope scope(&m.loss);
     enet_host_flush(m.host);
 }
@@ -185,7 +201,12 @@ void UdpConnection::Disconnect() {
     m.inbox.clear();
 }
 
-TransportStats UdpConnection::Stats() const { return impl_->stats; }
+TransportStats UdpConnection::Stats() const {
+    TransportStats s = impl_->stats;
+    detail::CopyDatagramCounters(impl_->host, s);
+    s.largestDatagramReceived = impl_->loss.largest;
+    return s;
+}
 
 bool UdpConnection::IsEstablished() const { return impl_->state == Impl::State::Connected; }
 std::optional<double> UdpConnection::EstablishedAt() const { return impl_->establishedAt; }

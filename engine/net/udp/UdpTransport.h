@@ -42,7 +42,6 @@ public:
     bool Receive(std::vector<std::uint8_t>& message) override;
     void Disconnect() override;
     TransportStats Stats() const override;
-    bool StateMayBeLost() const override { return true; }
 
     // True once the handshake completed (and until the link ends).
     bool IsEstablished() const;

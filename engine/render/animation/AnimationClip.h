@@ -18,6 +18,7 @@
 #include "engine/core/AnimationCurve.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -42,6 +43,10 @@ struct AnimationCurveBinding {
 // an argument gets the parameter of its type (float, int, string, bool from int) or the
 // event itself.
 struct AnimationEvent {
+    AnimationEvent() = default;
+    AnimationEvent(float atTime, std::string function, float parameter = 0.0f)
+        : time(atTime), functionName(std::move(function)), floatParameter(parameter) {}
+
     float time = 0.0f;
     std::string functionName;
     float floatParameter = 0.0f;

@@ -10,12 +10,17 @@
 namespace engine::render {
 
 std::vector<const AnimationEvent*> EventsCrossed(const AnimationClip& clip, float from, float to, bool includeFrom) {
+    return EventsCrossed(clip, from, to, includeFrom, clip.isLooping());
+}
+
+std::vector<const AnimationEvent*> EventsCrossed(const AnimationClip& clip, float from, float to, bool includeFrom,
+                                                 bool looping) {
     std::vector<const AnimationEvent*> out;
     const auto& events = clip.events();
     if (events.empty() || !(to >= from)) return out;
     auto inside = [&](float t) { return (t > from || (includeFrom && t == from)) && t <= to; };
     float length = clip.length();
-    if (!clip.isLooping() || !(length > 0.0f)) {
+    if (!looping || !(length > 0.0f)) {
         for (auto& e : events)
             if (inside(e.time)) out.push_back(&e);
         return out;
@@ -58,7 +63,7 @@ bool FireAnimationEvent(GameObject& target, const AnimationEvent& event, const A
         if (c) components.emplace_back(c.get());
     for (auto& ref : components) {
         Component* c = ref.Get();
-        if (!c || !c->IsEnabledFlag()) continue;
+        if (!c) continue;
         auto list = MethodList::Of(*c);
         const MethodInfo* info = list.Find(event.functionName);
         if (!info) continue;

@@ -16,6 +16,9 @@ namespace engine::render {
 // from < to; laps of a looping clip each fire). `from` itself counts only with
 // `includeFrom`, so an event at 0 fires when a clip starts and not twice.
 std::vector<const AnimationEvent*> EventsCrossed(const AnimationClip& clip, float from, float to, bool includeFrom);
+// The same with the clip looping or not whatever it says (a player's own wrap mode).
+std::vector<const AnimationEvent*> EventsCrossed(const AnimationClip& clip, float from, float to, bool includeFrom,
+                                                 bool looping);
 
 // Calls the event's method on every component of `target` that lists it. False (and
 // logged) when none does or the argument does not fit.

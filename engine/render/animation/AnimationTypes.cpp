@@ -1,12 +1,20 @@
 #include "engine/render/animation/AnimationTypes.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "engine/render/animation/Animation.h"
 #include "engine/render/animation/AnimationClip.h"
+#include "engine/render/animation/Animator.h"
+#include "engine/render/animation/AnimatorController.h"
+#include "engine/render/animation/NetworkAnimator.h"
 
 namespace engine::render {
 
 void RegisterAnimationTypes() {
     RegisterAsset<AnimationClip>();
+    RegisterAsset<AnimatorController>();
+    RegisterComponent<Animator>();
+    RegisterComponent<Animation>();
+    RegisterComponent<NetworkAnimator>();
 }
 
 } // namespace engine::render

@@ -210,11 +210,8 @@ TEST(NetRpc, ReceiversSeeTheTrueSenderAndRefuseBadCalls) {
          "refused a malformed Rpc message"},
         {"a state write without authority",
          [&] {
-             wire::Writer w(wire::Msg::State);
-             w.I32(1);
-             w.U16(1);
-             wire::Put(w, wire::StateEntry{t.id, 0, {wire::StateRun{0, {0xBAD}}}});
-             raw.link->Send(w.Take());
+             raw.link->Send(wire::EncodeState(wire::Msg::State, {1, 0, 0},
+                                              {wire::StateEntry{t.id, 0, {wire::StateRun{0, {0xBAD}}}}}));
          },
          "who has no state authority over it"},
         {"a despawn without authority",

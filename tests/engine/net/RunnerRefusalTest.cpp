@@ -89,12 +89,10 @@ protected:
 } // namespace
 
 TEST_F(RunnerRefusals, BadMessagesChangeNothing) {
-    auto state = [](NetworkId target, std::uint16_t offset, std::vector<std::uint32_t> words) {
-        wire::Writer w(wire::Msg::StateRelay);
-        w.I32(1);
-        w.U16(1);
-        wire::Put(w, wire::StateEntry{target, 0, {wire::StateRun{offset, std::move(words)}}});
-        return w.Take();
+    std::uint32_t seq = 0; // each newer than the last, so none is dropped as stale
+    auto state = [&](NetworkId target, std::uint16_t offset, std::vector<std::uint32_t> words) {
+        return wire::EncodeState(wire::Msg::StateRelay, {++seq, 0, 0},
+                                 {wire::StateEntry{target, 0, {wire::StateRun{offset, std::move(words)}}}});
     };
     struct Case {
         const char* what;
@@ -110,7 +108,7 @@ TEST_F(RunnerRefusals, BadMessagesChangeNothing) {
     {
         auto m = state(id, 0, {9});
         m.push_back(0);
-        cases.push_back({"trailing bytes", m, "unexpected bytes at the end"});
+        cases.push_back({"trailing bytes", m, "refused a malformed StateRelay message"});
     }
     cases.push_back({"state beyond the object", state(id, 1, {9, 9}), "does not fit the object"});
     cases.push_back({"state of an unknown object", state(NetworkId(77), 0, {9}), "unknown object [Id:77]"});

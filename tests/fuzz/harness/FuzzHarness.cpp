@@ -104,13 +104,16 @@ void CheckServiceMessage(const Bytes& bytes) {
             r.Player();
             for (std::uint16_t n = r.U16(), i = 0; i < n; ++i) r.Player();
             r.Bool();
-            for (std::uint32_t n = r.U32(), i = 0; i < n; ++i) ReadRecord(r);
+            r.U32(); // objects to come in JoinObjects
             for (std::uint16_t n = r.U16(), i = 0; i < n; ++i) {
                 r.Player();
                 r.Id();
             }
             break;
         }
+        case wire::Msg::JoinObjects:
+            for (std::uint16_t n = r.U16(), i = 0; i < n; ++i) ReadRecord(r);
+            break;
         case wire::Msg::PlayerJoined:
         case wire::Msg::PlayerLeft:
             r.Player();
@@ -123,10 +126,12 @@ void CheckServiceMessage(const Bytes& bytes) {
             for (std::uint32_t n = r.U32(), i = 0; i < n; ++i) ReadRecord(r);
             break;
         case wire::Msg::Despawned: r.Id(); break;
-        case wire::Msg::StateRelay:
-            r.I32();
-            for (std::uint16_t n = r.U16(), i = 0; i < n; ++i) wire::GetStateEntry(r);
+        case wire::Msg::StateRelay: {
+            wire::GetStateHeader(r);
+            std::uint32_t previous = 0;
+            while (r.Remaining() > 0) wire::GetStateEntry(r, previous, false);
             break;
+        }
         case wire::Msg::Authority:
             r.Id();
             r.Player();
@@ -158,21 +163,17 @@ void CheckServiceMessage(const Bytes& bytes) {
     }
 }
 
-void CheckSplit(const Bytes& message) {
-    auto parts = udp::SplitStateMessage(message, 64);
-    if (parts.size() == 1) {
-        if (parts[0] != message) Broken("a message left whole came back changed", wire::Msg::State);
-        return;
-    }
-    for (const auto& p : parts) {
-        try {
-            wire::Reader r(p);
-            r.I32();
-            for (std::uint16_t n = r.U16(), i = 0; i < n; ++i) wire::GetStateEntry(r);
-            r.End();
-        } catch (const wire::MalformedMessage&) {
-            Broken("a part of a cut state message does not read back", static_cast<wire::Msg>(p[0]));
-        }
+// A state message fits its datagram, unless it carries one object too large for one.
+void CheckStateSize(const Bytes& message) {
+    if (message.size() <= wire::kStateBudget) return;
+    try {
+        wire::Reader r(message);
+        wire::GetStateHeader(r);
+        std::uint32_t previous = 0;
+        wire::GetStateEntry(r, previous, r.Type() == wire::Msg::State);
+        if (r.Remaining() > 0) Broken("a state message of several objects is over the datagram budget", r.Type());
+    } catch (const wire::MalformedMessage&) {
+        Broken("a state message does not read back", static_cast<wire::Msg>(message[0]));
     }
 }
 
@@ -210,12 +211,9 @@ std::vector<Bytes> ClientTemplates() {
         t.push_back(w.Take());
     }
     {
-        wire::Writer w(wire::Msg::State);
-        w.I32(3);
-        w.U16(2);
-        wire::Put(w, wire::StateEntry{mine, 0, {wire::StateRun{1, {7, 8}}}});
-        wire::Put(w, wire::StateEntry{mine, 4, {wire::StateRun{0, {9}}}});
-        t.push_back(w.Take());
+        t.push_back(wire::EncodeState(wire::Msg::State, {3, 0, 0},
+                                      {wire::StateEntry{mine, 0, {wire::StateRun{1, {7, 8}}}},
+                                       wire::StateEntry{mine, 4, {wire::StateRun{0, {9}}}}}));
     }
     {
         wire::Writer w(wire::Msg::Rpc);
@@ -278,7 +276,7 @@ struct Output final : relay::IServiceOutput {
     void Send(relay::ClientId client, Bytes message) override {
         if (events) events->Sent(client, message);
         CheckServiceMessage(message);
-        if (udp::IsStateMessage(message)) CheckSplit(message);
+        if (udp::IsStateMessage(message)) CheckStateSize(message);
     }
     void Close(relay::ClientId) override {}
 };
@@ -315,7 +313,8 @@ void RelayMessages(const std::uint8_t* data, size_t size) {
         } else {
             service.OnMessage(c, m);
         }
-        if (udp::IsStateMessage(m)) CheckSplit(m);
+        now += 1.0 / 60.0;
+        service.Flush();
     };
     for (relay::ClientId c : clients) service.OnConnect(c);
     deliver(1, Join("ROOM", true));
@@ -413,9 +412,9 @@ std::vector<Bytes> ServiceTemplates(std::uint32_t prefab) {
     });
     add(wire::Msg::Spawned, [&](wire::Writer& w) { wire::Put(w, rec); });
     add(wire::Msg::StateRelay, [&](wire::Writer& w) {
-        w.I32(9);
-        w.U16(1);
-        wire::Put(w, wire::StateEntry{theirs, 0, {wire::StateRun{0, {6, 7}}}});
+        wire::Put(w, wire::StateHeader{9, 0, 0});
+        std::uint32_t previous = 0;
+        wire::PutStateEntry(w, wire::StateEntry{theirs, 0, {wire::StateRun{0, {6, 7}}}}, previous, false);
     });
     add(wire::Msg::Authority, [&](wire::Writer& w) {
         w.Id(theirs);

@@ -1,9 +1,7 @@
 // What the UDP layer reads from people and files: relay addresses, region tables and the
 // relay's settings; and how it cuts state messages for datagrams.
-#include "engine/net/Protocol.h"
 #include "engine/net/udp/RegionSettings.h"
 #include "engine/net/udp/RelaySettings.h"
-#include "engine/net/udp/StateChannel.h"
 #include "engine/net/udp/UdpEndpoint.h"
 
 #include <gtest/gtest.h>
@@ -83,9 +81,16 @@ TEST(UdpSettings, RelaySettingsApplyWholeOrNotAtAll) {
     EXPECT_EQ(o.region, "eu");
     EXPECT_EQ(o.peerTimeout, 4);
     EXPECT_EQ(o.service.maxPlayers, 4);
+    ASSERT_TRUE(ApplyRelaySettings(R"({"messagesPerSecond": 500, "joinsPerSecond": 2, "logKeep": 5})", o, error)) << error;
+    EXPECT_EQ(o.service.link.messagesPerSecond, 500);
+    EXPECT_EQ(o.service.link.messageBurst, 1000);
+    EXPECT_EQ(o.service.link.joinsPerSecond, 2);
+    EXPECT_EQ(o.logKeep, 5);
+    EXPECT_EQ(o.port, 27015);
 
     const char* bad[] = {
         R"({"port": 70000})", R"({"maxPlayers": 9})", R"({"region": "e u"})", R"({"prot": 1})", R"({"port": "1"})", "[1]",
+        R"({"messagesPerSecond": 5})", R"({"refusalsToDisconnect": 0})",
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);
@@ -99,55 +104,3 @@ TEST(UdpSettings, RelaySettingsApplyWholeOrNotAtAll) {
     }
 }
 
-namespace {
-std::vector<wire::StateEntry> Entries(const std::vector<std::uint8_t>& bytes, std::int32_t& tick) {
-    wire::Reader r(bytes);
-    tick = r.I32();
-    std::vector<wire::StateEntry> out;
-    for (std::uint16_t n = r.U16(), i = 0; i < n; ++i) out.push_back(wire::GetStateEntry(r));
-    r.End();
-    return out;
-}
-} // namespace
-
-TEST(UdpSettings, StateMessagesAreCutIntoWholeEntriesWithinTheBudget) {
-    std::vector<wire::StateEntry> entries;
-    for (std::uint32_t i = 1; i <= 40; ++i)
-        entries.push_back(wire::StateEntry{NetworkId(i), i % 3, {wire::StateRun{static_cast<std::uint16_t>(i), std::vector<std::uint32_t>(i, i)}}});
-    entries.push_back(wire::StateEntry{NetworkId(99), 0, {wire::StateRun{0, std::vector<std::uint32_t>(400, 7)}}});
-    wire::Writer w(wire::Msg::StateRelay);
-    w.I32(1234);
-    w.U16(static_cast<std::uint16_t>(entries.size()));
-    for (const auto& e : entries) wire::Put(w, e);
-    auto whole = w.Take();
-
-    auto parts = SplitStateMessage(whole, 300);
-    ASSERT_GT(parts.size(), 1u);
-    std::vector<wire::StateEntry> rejoined;
-    for (const auto& p : parts) {
-        EXPECT_EQ(static_cast<wire::Msg>(p[0]), wire::Msg::StateRelay);
-        std::int32_t tick = 0;
-        auto got = Entries(p, tick);
-        EXPECT_EQ(tick, 1234);
-        if (got.size() > 1) {
-            EXPECT_LE(p.size(), 300u) << "only a lone entry may exceed the budget";
-        }
-        rejoined.insert(rejoined.end(), got.begin(), got.end());
-    }
-    ASSERT_EQ(rejoined.size(), entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(rejoined[i].id, entries[i].id);
-        EXPECT_EQ(rejoined[i].audience, entries[i].audience);
-        EXPECT_EQ(rejoined[i].runs[0].words, entries[i].runs[0].words);
-    }
-
-    wire::Writer join(wire::Msg::Join);
-    join.Str(std::string(200, 'x'));
-    auto other = join.Take();
-    EXPECT_EQ(SplitStateMessage(other, 10), std::vector<std::vector<std::uint8_t>>{other}) << "not a state message";
-    std::vector<std::uint8_t> broken(whole.begin(), whole.begin() + 500);
-    EXPECT_EQ(SplitStateMessage(broken, 100), std::vector<std::vector<std::uint8_t>>{broken}) << "unreadable: left whole";
-    EXPECT_TRUE(IsStateMessage(whole));
-    EXPECT_FALSE(IsStateMessage(other));
-    EXPECT_FALSE(IsStateMessage({}));
-}

@@ -5,6 +5,11 @@
 
 #include "engine/net/Protocol.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 using namespace udptest;
 
 namespace {
@@ -46,11 +51,8 @@ private:
 };
 
 std::vector<std::uint8_t> StateWrite(NetworkId id, std::uint32_t value) {
-    wire::Writer w(wire::Msg::State);
-    w.I32(1);
-    w.U16(1);
-    wire::Put(w, wire::StateEntry{id, 0, {wire::StateRun{0, {value}}}});
-    return w.Take();
+    static std::uint32_t seq = 0;
+    return wire::EncodeState(wire::Msg::State, {++seq, 0, 0}, {wire::StateEntry{id, 0, {wire::StateRun{0, {value}}}}});
 }
 
 } // namespace
@@ -119,8 +121,10 @@ TEST(UdpSession, TheRelayRefusesForeignWritesAndMalformedPacketsAndKeepsServing)
     wire::Writer truncatedJoin(wire::Msg::Join);
     truncatedJoin.U16(wire::kProtocolVersion);
     wire::Writer hugeCount(wire::Msg::State);
-    hugeCount.I32(1);
-    hugeCount.U16(0xFFFF);
+    wire::Put(hugeCount, wire::StateHeader{1000, 0, 0});
+    hugeCount.VarU(2);      // an object id
+    hugeCount.VarU(0);      // for everyone
+    hugeCount.VarU(0xFFFF); // runs beyond the packet
     const std::vector<Bad> bad = {
         {"a state write without authority", StateWrite(id, 99), "who has no state authority over it"},
         {"an unknown kind", {0xEE, 1, 2, 3}, "unknown kind 238"},
@@ -175,6 +179,44 @@ TEST(UdpSession, ARelayThatStopsAnsweringTimesItsPeersOut) {
     net.SetServiced(0, false);
     ASSERT_TRUE(net.PumpUntil([&] { return net.Runner(peer)->IsShutdown(); }, 10));
     EXPECT_EQ(net.Runner(peer)->LastShutdownReason(), ShutdownReason::ConnectionTimeout);
+}
+
+TEST(UdpSession, ALostRelayIsNoticedAtTheConfiguredTimeOutNotAfterEnetsBackOff) {
+    UdpLoopback net;
+    net.AddRelay();
+    UdpLinkOptions link = UdpLoopback::Link();
+    link.timeout = 2.0;
+    int peer = net.AddPeer(nullptr, link);
+    ASSERT_TRUE(net.Start(peer).Ok);
+    net.SetServiced(0, false);
+    const double start = SteadySeconds();
+    ASSERT_TRUE(net.PumpUntil([&] { return net.Runner(peer)->IsShutdown(); }, 10));
+    const double took = SteadySeconds() - start;
+    EXPECT_EQ(net.Runner(peer)->LastShutdownReason(), ShutdownReason::ConnectionTimeout);
+    // Resends back off to 50, 100, … 1,600 ms, so left to itself the link would end at about 3.1 s.
+    EXPECT_GE(took, 1.9);
+    EXPECT_LT(took, 2.8);
+}
+
+TEST(UdpSession, TheRelayInsideAGameWritesItsEventsToAFileOfTheirOwnWithAddressesInPart) {
+    const auto dir = std::filesystem::temp_directory_path() / ("orvane-relaylog-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    RelayHostOptions options = LoopbackRelay();
+    options.eventLogPath = (dir / "Relay.log").string();
+    options.partialAddresses = true;
+    {
+        UdpLoopback net;
+        net.AddRelay(options);
+        int host = net.AddPeer();
+        ASSERT_TRUE(net.Start(host).Ok);
+        EXPECT_FALSE(net.log.Contains(LogType::Log, "relay: "));
+    }
+    std::ifstream file(dir / "Relay.log");
+    std::string text((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_NE(text.find("relay: session 'ROOM' created"), std::string::npos) << text;
+    EXPECT_NE(text.find("connected from 127.0.0.x"), std::string::npos) << text;
+    EXPECT_EQ(text.find("127.0.0.1"), std::string::npos) << text;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(UdpSession, ARelayThatShutsDownEndsItsSessionsWithServerShutdown) {

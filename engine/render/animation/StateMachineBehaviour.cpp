@@ -1,0 +1,98 @@
+#include "engine/render/animation/StateMachineBehaviour.h"
+
+#include "engine/core/FieldCodecs.h"
+#include "engine/core/Log.h"
+
+#include <map>
+#include <mutex>
+
+namespace engine::render {
+
+namespace {
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, StateMachineBehaviourFactory> factories;
+};
+Registry& TheRegistry() {
+    static Registry registry;
+    return registry;
+}
+} // namespace
+
+void AddStateMachineBehaviourType(const std::string& name, StateMachineBehaviourFactory make) {
+    auto& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    r.factories[name] = make;
+}
+
+std::unique_ptr<StateMachineBehaviour> CreateStateMachineBehaviour(const std::string& name) {
+    StateMachineBehaviourFactory make = nullptr;
+    {
+        auto& r = TheRegistry();
+        std::lock_guard lock(r.mutex);
+        auto it = r.factories.find(name);
+        if (it != r.factories.end()) make = it->second;
+    }
+    if (!make) return nullptr;
+    auto made = make();
+    made->typeName_ = name;
+    return made;
+}
+
+std::unique_ptr<StateMachineBehaviour> CloneStateMachineBehaviour(StateMachineBehaviour& original) {
+    auto copy = CreateStateMachineBehaviour(original.typeName());
+    if (!copy) return nullptr;
+    CloneContext ctx;
+    CopyFields(ReflectedOf(*copy), ReflectedOf(original), ctx);
+    return copy;
+}
+
+} // namespace engine::render
+
+namespace engine {
+
+using render::StateMachineBehaviour;
+
+std::string FieldCodec<std::shared_ptr<StateMachineBehaviour>>::Name() { return "StateMachineBehaviour"; }
+
+void FieldCodec<std::shared_ptr<StateMachineBehaviour>>::Copy(std::shared_ptr<StateMachineBehaviour>& dst,
+                                                              const std::shared_ptr<StateMachineBehaviour>& src,
+                                                              CloneContext&) {
+    dst = src ? std::shared_ptr<StateMachineBehaviour>(render::CloneStateMachineBehaviour(*src)) : nullptr;
+}
+
+nlohmann::json FieldCodec<std::shared_ptr<StateMachineBehaviour>>::ToJson(const std::shared_ptr<StateMachineBehaviour>& v,
+                                                                          WriteContext& ctx) {
+    if (!v) return nullptr;
+    return {{"type", v->typeName()}, {"fields", FieldsToJson(ReflectedOf(*v), ctx)}};
+}
+
+bool FieldCodec<std::shared_ptr<StateMachineBehaviour>>::FromJson(std::shared_ptr<StateMachineBehaviour>& v,
+                                                                  const nlohmann::json& j, ReadContext& ctx) {
+    v = nullptr;
+    if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
+        ctx.Error("a state behaviour is {\"type\": name, \"fields\": {...}}");
+        return false;
+    }
+    std::string type = j["type"].get<std::string>();
+    auto made = render::CreateStateMachineBehaviour(type);
+    if (!made) {
+        ReadContext::Scope at(ctx, "type");
+        ctx.Error("'" + type + "' is no registered state behaviour");
+        return false;
+    }
+    bool ok = true;
+    if (j.contains("fields")) {
+        ReadContext::Scope at(ctx, "fields");
+        if (!j["fields"].is_object()) {
+            ctx.Error("expected an object");
+            ok = false;
+        } else {
+            ok = FieldsFromJson(ReflectedOf(*made), j["fields"], ctx);
+        }
+    }
+    v = std::move(made);
+    return ok;
+}
+
+} // namespace engine

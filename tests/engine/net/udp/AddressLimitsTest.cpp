@@ -1,0 +1,54 @@
+#include "engine/net/udp/AddressLimits.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine::net::udp;
+
+namespace {
+constexpr std::uint32_t kAbuser = 0x0100007F;
+constexpr std::uint32_t kPlayer = 0x0200007F;
+} // namespace
+
+TEST(AddressLimits, OneAddressCannotTakeEveryLinkOrConnectWithoutPause) {
+    double now = 0;
+    AddressLimitOptions o;
+    o.maxLinksPerAddress = 3;
+    o.connectsPerSecond = 2;
+    o.connectBurst = 4;
+    AddressLimits limits(o, [&] { return now; });
+
+    int allowed = 0;
+    for (int i = 0; i < 4000; ++i) allowed += limits.AllowConnect(kAbuser);
+    EXPECT_EQ(allowed, 4);
+    EXPECT_TRUE(limits.AllowConnect(kPlayer)) << "another address keeps its own budget";
+    now += 1;
+    EXPECT_TRUE(limits.AllowConnect(kAbuser));
+    EXPECT_TRUE(limits.AllowConnect(kAbuser));
+    EXPECT_FALSE(limits.AllowConnect(kAbuser));
+
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(limits.AdmitLink(kAbuser));
+    EXPECT_FALSE(limits.AdmitLink(kAbuser));
+    EXPECT_EQ(limits.Links(kAbuser), 3);
+    limits.LinkGone(kAbuser);
+    EXPECT_TRUE(limits.AdmitLink(kAbuser));
+    EXPECT_TRUE(limits.AdmitLink(kPlayer));
+}
+
+TEST(AddressLimits, HalfOpenHandshakesStopNewConnectsAndIdleAddressesAreForgotten) {
+    double now = 0;
+    AddressLimitOptions o;
+    o.maxHalfOpenPerAddress = 2;
+    o.maxAddresses = 2;
+    AddressLimits limits(o, [&] { return now; });
+    limits.SetHalfOpen(kAbuser, 2);
+    EXPECT_FALSE(limits.AllowConnect(kAbuser));
+    limits.SetHalfOpen(kAbuser, 1);
+    EXPECT_TRUE(limits.AllowConnect(kAbuser));
+
+    // The table is full: a third address waits until an idle one is forgotten.
+    EXPECT_TRUE(limits.AllowConnect(kPlayer));
+    EXPECT_FALSE(limits.AllowConnect(0x0300007F));
+    limits.SetHalfOpen(kAbuser, 0);
+    now += 60;
+    EXPECT_TRUE(limits.AllowConnect(0x0300007F));
+}
