@@ -105,6 +105,7 @@ public:
     engine::Ref<PlayerController> heldPlayer;
     engine::Ref<engine::Transform> pickupVisualAttachPointOnBackTransform;
     bool canDoInteractAction = false;
+    void Reflect(engine::FieldVisitor& v) override;
     bool runnerRunning = true;
 };
 

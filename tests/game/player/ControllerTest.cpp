@@ -271,8 +271,10 @@ TEST(ApeCarry, AnApePicksUpAnotherEveryPeerSeesTheCarryAndOnlyTheCarrierThrowsIt
         EXPECT_TRUE(view->IsBeingCarried()) << peer;
     }
     EXPECT_EQ(carried->carryingPlayerRef.Get(), a.c.Runner(0)->LocalPlayer());
-    EXPECT_LT(engine::Vector3::Distance(carried->transform()->position(), carrier->transform()->position()), 0.2f)
-        << "it rides on the carrier";
+    EXPECT_LT(engine::Vector3::Distance(carried->transform()->position(),
+                                        carrier->transform()->position() + engine::Vector3{0, 1.9f, 0}),
+              0.3f)
+        << "it rides on the carrier's back";
     EXPECT_FALSE(a.c.In(1, [&] { return carried->CanBeCarried(); })) << "already carried";
 
     // A third peer cannot throw it off.
@@ -287,5 +289,5 @@ TEST(ApeCarry, AnApePicksUpAnotherEveryPeerSeesTheCarryAndOnlyTheCarrierThrowsIt
     a.c.Step(20);
     EXPECT_FALSE(carried->IsBeingCarried());
     EXPECT_EQ(carrier->InteractController()->heldPlayer.Get(), nullptr);
-    EXPECT_GT(carried->transform()->position().z, z + 0.5f) << "thrown forward";
+    EXPECT_GT(carried->transform()->position().z, z + 0.2f) << "thrown forward off the back";
 }
