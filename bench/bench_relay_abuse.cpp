@@ -77,7 +77,7 @@ std::vector<std::uint8_t> Abuse(int kind, std::uint32_t n, NetworkId target) {
         w.U8(wire::kToProxies);
         w.Player(PlayerRef::None());
         w.I32(0);
-        w.U16(0);
+        w.Words({});
         return w.Take();
     }
     case 4: {

@@ -22,6 +22,7 @@
 #include "engine/platform/Reachability.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowSystem.h"
+#include "engine/render/gl/GlRenderer.h"
 #include "game/setup/GameSetup.h"
 
 #include <CLI/CLI.hpp>
@@ -45,6 +46,7 @@ struct Options {
     double quitAfter = -1;
     std::string scene;
     std::string deepLink;
+    std::string screenshot;
 };
 } // namespace
 
@@ -57,6 +59,7 @@ int main(int argc, char** argv) {
     cli.add_option("--quit-after", opt.quitAfter, "Quit after this many seconds of real time");
     cli.add_option("--scene", opt.scene, "The first scene (path or name; default: the first in the manifest)");
     cli.add_option("--deep-link", opt.deepLink, "A link that opens the game (the desktop passes it)");
+    cli.add_option("--screenshot", opt.screenshot, "Write the last drawn frame to this PNG file on quitting");
     orvane_app::NetOptions netOptions;
     orvane_app::AddNetOptions(cli, netOptions);
     orvane_app::PublisherOptions publisherOptions;
@@ -101,10 +104,16 @@ int main(int argc, char** argv) {
         // After the preferences store: the saved language is one of them.
         Orvane::SetUpGameWorld(world);
 
+        engine::render::gl::GlRenderer* renderer = nullptr;
         if (!opt.headless) {
             std::string why;
-            if (engine::platform::WindowSystem::Install(world, engine::platform::WindowOptions{}, why)) {
+            engine::platform::WindowOptions windowOptions;
+            windowOptions.openGL = true;
+            if (auto* windowSystem = engine::platform::WindowSystem::Install(world, windowOptions, why)) {
                 engine::Debug::Log("Window open.");
+                renderer = engine::render::gl::GlRenderer::Install(*windowSystem, why);
+                if (!renderer) engine::Debug::LogError("Nothing can be drawn: " + why);
+                else if (!opt.screenshot.empty()) renderer->SetCaptureFrames(true);
             } else {
                 engine::Debug::Log("No window (" + why + "); running headless.");
                 opt.headless = true;
@@ -138,19 +147,31 @@ int main(int argc, char** argv) {
 
         using clock = std::chrono::steady_clock;
         const auto started = clock::now();
-        // The window's swap does not wait for the display yet, so nothing paces by vsync.
+        if (!opt.screenshot.empty() && !renderer) {
+            engine::Debug::LogError("--screenshot needs a window that draws; nothing will be written.");
+            exitCode = 3;
+        }
         engine::FramePacer pacer;
         for (;;) {
             world.StepRealtime();
             double elapsed = std::chrono::duration<double>(clock::now() - started).count();
             if (g_stopRequested || (opt.quitAfter >= 0 && elapsed >= opt.quitAfter)) engine::Application::Quit();
             if (engine::Application::isQuitRequested() && engine::Application::ProcessQuitRequest()) {
-                exitCode = engine::Application::exitCode();
+                exitCode = exitCode ? exitCode : engine::Application::exitCode();
                 break;
             }
-            pacer.Wait();
+            // Swaps that wait for the display pace the loop; else the target frame rate does.
+            pacer.Wait(renderer && renderer->vsyncPacesFrames() ? engine::render::QualitySettings::vSyncCount() : 0);
         }
         engine::Debug::Log("Quit after " + std::to_string(world.time().frameCount) + " frames.");
+        if (renderer && !opt.screenshot.empty()) {
+            if (std::string why; renderer->WriteLastFrame(opt.screenshot, why)) {
+                engine::Debug::Log("Screenshot written: " + opt.screenshot);
+            } else {
+                engine::Debug::LogError("Screenshot: " + why);
+                exitCode = 3;
+            }
+        }
         world.Shutdown();
     }
     return exitCode;

@@ -2,6 +2,7 @@
 
 #include "engine/core/FormatNumber.h"
 
+#include <cctype>
 #include <utility>
 
 namespace engine {
@@ -38,13 +39,22 @@ void LogLimiter::Summarize(const std::string& key, Kind& kind) {
     kind.windowStart = clock_();
 }
 
-bool LogLimiter::Write(LogType type, std::string_view key, const std::string& message) {
+bool LogLimiter::WarnOfKind(const std::string& message, const Object* context) {
+    // A leading "Source: " tag is part of the kind, not its first detail.
+    size_t start = 0;
+    while (start < message.size() && std::isalpha(static_cast<unsigned char>(message[start]))) ++start;
+    start = message.compare(start, 2, ": ") == 0 ? start + 2 : 0;
+    const size_t cut = message.find_first_of("0123456789['\"({:", start);
+    return Write(LogType::Warning, std::string_view(message).substr(0, cut), message, context);
+}
+
+bool LogLimiter::Write(LogType type, std::string_view key, const std::string& message, const Object* context) {
     std::string name;
     Kind& kind = KindFor(key, name);
     if (clock_() - kind.windowStart >= options_.window) Summarize(name, kind);
     if (kind.written < options_.burst) {
         ++kind.written;
-        Debug::Write({type, message});
+        Debug::Write({type, message, context});
         return true;
     }
     ++kind.held;

@@ -29,8 +29,12 @@ public:
 
     // Writes `message` with `type` unless this window's burst of `key` is used up.
     // Returns whether the line was written.
-    bool Write(LogType type, std::string_view key, const std::string& message);
+    bool Write(LogType type, std::string_view key, const std::string& message, const Object* context = nullptr);
     bool Warn(std::string_view key, const std::string& message) { return Write(LogType::Warning, key, message); }
+    // A warning whose kind is its text before the first detail (a digit, quote, bracket,
+    // parenthesis, colon or brace) after a leading "Source: " tag: "Runner: refused state for
+    // unknown object 12" is of kind "Runner: refused state for unknown object ".
+    bool WarnOfKind(const std::string& message, const Object* context = nullptr);
 
     // Writes the summaries of every kind that held lines back, and starts new windows.
     void Flush();

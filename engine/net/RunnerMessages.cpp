@@ -35,7 +35,7 @@ void NetworkRunner::HandleMessage(const std::vector<std::uint8_t>& bytes) {
         type = r.Type();
         if (state_ == RunnerState::Starting && type != wire::Msg::Joined && type != wire::Msg::JoinObjects &&
             type != wire::Msg::JoinRefused && type != wire::Msg::Disconnect) {
-            Debug::LogWarning(Format("NetworkRunner: refused a {0} message that came before the session was joined",
+            wire_->refusals.WarnOfKind(Format("NetworkRunner: refused a {0} message that came before the session was joined",
                                      wire::MsgName(type)),
                               this);
             return;
@@ -63,11 +63,11 @@ void NetworkRunner::HandleMessage(const std::vector<std::uint8_t>& bytes) {
                 it->second(bytes);
                 break;
             }
-            Debug::LogWarning(Format("NetworkRunner: refused a message of unknown kind {0}", static_cast<int>(type)), this);
+            wire_->refusals.WarnOfKind(Format("NetworkRunner: refused a message of unknown kind {0}", static_cast<int>(type)), this);
             break;
         }
     } catch (const wire::MalformedMessage& e) {
-        Debug::LogWarning(Format("NetworkRunner: refused a malformed {0} message: {1}", wire::MsgName(type), e.what()), this);
+        wire_->refusals.WarnOfKind(Format("NetworkRunner: refused a malformed {0} message: {1}", wire::MsgName(type), e.what()), this);
     }
 }
 
@@ -106,12 +106,12 @@ void NetworkRunner::OnJoinObjects(wire::Reader& r) {
     for (std::uint16_t i = 0; i < count; ++i) records.push_back(wire::GetObjectRecord(r));
     r.End();
     if (state_ != RunnerState::Starting || !wire_->join) {
-        Debug::LogWarning("NetworkRunner: refused a piece of a join that is not under way", this);
+        wire_->refusals.WarnOfKind("NetworkRunner: refused a piece of a join that is not under way", this);
         return;
     }
     auto& join = *wire_->join;
     if (join.records.size() + records.size() > join.objectCount) {
-        Debug::LogWarning("NetworkRunner: refused a piece of the join: more objects than announced", this);
+        wire_->refusals.WarnOfKind("NetworkRunner: refused a piece of the join: more objects than announced", this);
         return;
     }
     for (auto& rec : records) join.records.push_back(std::move(rec));
@@ -265,7 +265,7 @@ void NetworkRunner::OnAuthority(wire::Reader& r) {
     r.End();
     if (NetworkObject* obj = Live(id.Raw)) {
         if (words.size() != obj->words_.size()) {
-            Debug::LogWarning(Format("NetworkRunner: refused an authority change of {0}: its state does not fit the object",
+            wire_->refusals.WarnOfKind(Format("NetworkRunner: refused an authority change of {0}: its state does not fit the object",
                                      id.ToString()),
                               this);
             return;
@@ -285,7 +285,7 @@ void NetworkRunner::OnAuthority(wire::Reader& r) {
         return;
     }
     if (!forgotten_.count(id.Raw))
-        Debug::LogWarning(Format("NetworkRunner: refused an authority change of unknown object {0}", id.ToString()), this);
+        wire_->refusals.WarnOfKind(Format("NetworkRunner: refused an authority change of unknown object {0}", id.ToString()), this);
 }
 
 void NetworkRunner::OnAuthorityRefused(wire::Reader& r) {
@@ -320,46 +320,46 @@ void NetworkRunner::OnRpcRelay(wire::Reader& r) {
     NetworkObject* obj = Live(id.Raw);
     if (!obj) {
         if (!forgotten_.count(id.Raw))
-            Debug::LogWarning(Format("NetworkRunner: refused an RPC from {0} for unknown object {1}", source.ToString(),
+            wire_->refusals.WarnOfKind(Format("NetworkRunner: refused an RPC from {0} for unknown object {1}", source.ToString(),
                                      id.ToString()),
                               this);
         return;
     }
     if (behaviourIndex >= obj->behaviours_.size() || !obj->behaviours_[behaviourIndex]) {
-        Debug::LogWarning(Format("NetworkRunner: refused an RPC from {0} for {1}: no behaviour {2}", source.ToString(),
+        wire_->refusals.WarnOfKind(Format("NetworkRunner: refused an RPC from {0} for {1}: no behaviour {2}", source.ToString(),
                                  id.ToString(), behaviourIndex),
                           this);
         return;
     }
     NetworkBehaviour* b = obj->behaviours_[behaviourIndex].Get();
     if (rpcIndex >= b->rpcs_.size()) {
-        Debug::LogWarning(Format("NetworkRunner: refused an RPC from {0} for {1}: {2} has no RPC {3}", source.ToString(),
+        wire_->refusals.WarnOfKind(Format("NetworkRunner: refused an RPC from {0} for {1}: {2} has no RPC {3}", source.ToString(),
                                  id.ToString(), b->TypeNameForMessages(), rpcIndex),
                           this);
         return;
     }
     const detail::RpcBase& rpc = *b->rpcs_[rpcIndex];
     if (payload.size() != static_cast<size_t>(rpc.PayloadWords())) {
-        Debug::LogWarning(Format("NetworkRunner: refused {0}.{1} from {2}: malformed arguments", b->TypeNameForMessages(),
+        wire_->refusals.WarnOfKind(Format("NetworkRunner: refused {0}.{1} from {2}: malformed arguments", b->TypeNameForMessages(),
                                  rpc.Name(), source.ToString()),
                           this);
         return;
     }
     if (!IsPlayerValid(source)) {
-        Debug::LogWarning(Format("NetworkRunner: refused {0}.{1} from {2}, who is not in the session",
+        wire_->refusals.WarnOfKind(Format("NetworkRunner: refused {0}.{1} from {2}, who is not in the session",
                                  b->TypeNameForMessages(), rpc.Name(), source.ToString()),
                           this);
         return;
     }
     std::uint8_t sourceRoles = RolesOf(*obj, source);
     if (!(sourceRoles & static_cast<std::uint8_t>(rpc.Sources()))) {
-        Debug::LogWarning(Format("NetworkRunner: refused {0}.{1} from {2}: that peer may not send it to {3}",
+        wire_->refusals.WarnOfKind(Format("NetworkRunner: refused {0}.{1} from {2}: that peer may not send it to {3}",
                                  b->TypeNameForMessages(), rpc.Name(), source.ToString(), id.ToString()),
                           this);
         return;
     }
     if (rpc.IsTargeted() != ((address & wire::kToPlayer) != 0)) {
-        Debug::LogWarning(Format("NetworkRunner: refused {0}.{1} from {2}: wrong addressing", b->TypeNameForMessages(),
+        wire_->refusals.WarnOfKind(Format("NetworkRunner: refused {0}.{1} from {2}: wrong addressing", b->TypeNameForMessages(),
                                  rpc.Name(), source.ToString()),
                           this);
         return;

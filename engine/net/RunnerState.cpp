@@ -65,7 +65,7 @@ void NetworkRunner::OnStateRelay(wire::Reader& r) {
     for (const auto& e : entries) {
         if (NetworkObject* obj = Live(e.id.Raw)) {
             if (obj->HasStateAuthority()) {
-                Debug::LogWarning(Format("NetworkRunner: refused state for {0}, whose state authority is this peer",
+                wire_->refusals.WarnOfKind(Format("NetworkRunner: refused state for {0}, whose state authority is this peer",
                                          e.id.ToString()),
                                   this);
                 continue;
@@ -79,7 +79,7 @@ void NetworkRunner::OnStateRelay(wire::Reader& r) {
             bool fits = std::all_of(e.runs.begin(), e.runs.end(),
                                     [&](const wire::StateRun& run) { return run.offset + run.words.size() <= words.size(); });
             if (!fits) {
-                Debug::LogWarning(Format("NetworkRunner: refused state for {0}: it does not fit the object", e.id.ToString()),
+                wire_->refusals.WarnOfKind(Format("NetworkRunner: refused state for {0}: it does not fit the object", e.id.ToString()),
                                   this);
                 continue;
             }
@@ -87,14 +87,14 @@ void NetworkRunner::OnStateRelay(wire::Reader& r) {
             continue;
         }
         if (!forgotten_.count(e.id.Raw))
-            Debug::LogWarning(Format("NetworkRunner: refused state for unknown object {0}", e.id.ToString()), this);
+            wire_->refusals.WarnOfKind(Format("NetworkRunner: refused state for unknown object {0}", e.id.ToString()), this);
     }
 }
 
 void NetworkRunner::ApplyState(NetworkObject& obj, const wire::StateEntry& entry) {
     for (const auto& run : entry.runs)
         if (static_cast<size_t>(run.offset) + run.words.size() > obj.shadow_.size()) {
-            Debug::LogWarning(Format("NetworkRunner: refused state for {0}: it does not fit the object", obj.id_.ToString()),
+            wire_->refusals.WarnOfKind(Format("NetworkRunner: refused state for {0}: it does not fit the object", obj.id_.ToString()),
                               this);
             return;
         }

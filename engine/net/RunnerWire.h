@@ -1,10 +1,12 @@
 #pragma once
 // The runner's state that holds wire records. Private to the runner's own sources, so
 // the protocol is not part of NetworkRunner.h.
+#include "engine/core/LogLimiter.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/net/Protocol.h"
 #include "engine/net/StateAcks.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -45,6 +47,10 @@ struct NetworkRunner::WireState {
     std::unordered_map<std::uint32_t, Outgoing> outgoing;
     StateAcks acks;
     std::uint32_t stamp = 1; // the flush under way
+
+    // What other peers send that this one refuses is logged a few lines a second of each kind,
+    // so one player cannot fill everyone's log.
+    LogLimiter refusals{[] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }};
 };
 
 } // namespace engine::net

@@ -76,11 +76,27 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
         return nullptr;
     }
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
+    if (options.openGL) {
+        flags |= SDL_WINDOW_OPENGL;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    }
     window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        std::max(options.width, 1), std::max(options.height, 1), flags);
-    if (window->window_) window->renderer_ = SDL_CreateRenderer(window->window_, -1, 0);
-    if (!window->renderer_) {
-        error = std::string("the window could not be opened: ") + SDL_GetError();
+    if (window->window_ && options.openGL) {
+        window->context_ = SDL_GL_CreateContext(window->window_);
+        if (window->context_) SDL_GL_MakeCurrent(window->window_, window->context_);
+    } else if (window->window_) {
+        window->renderer_ = SDL_CreateRenderer(window->window_, -1, 0);
+    }
+    if (!window->renderer_ && !window->context_) {
+        error = std::string(window->window_ && options.openGL ? "no OpenGL 3.3 core context: "
+                                                              : "the window could not be opened: ") +
+                SDL_GetError();
         return nullptr; // the destructor undoes what was done
     }
     window->UpdateSurface();
@@ -103,6 +119,7 @@ Window::~Window() {
         Clipboard::SetBackend(nullptr);
     }
     if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(kSubsystems);
     g_windowOpen = false;
@@ -110,10 +127,18 @@ Window::~Window() {
 
 void Window::SetInputSink(IInputSink* sink) { devices_->translator.SetSink(sink, lastTime_); }
 
+bool Window::PixelSize(int& width, int& height) const {
+    if (context_) {
+        SDL_GL_GetDrawableSize(window_, &width, &height);
+        return width > 0 && height > 0;
+    }
+    return SDL_GetRendererOutputSize(renderer_, &width, &height) == 0;
+}
+
 void Window::UpdateSurface() {
     int windowWidth = 0, windowHeight = 0, pixelWidth = 0, pixelHeight = 0;
     SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-    if (SDL_GetRendererOutputSize(renderer_, &pixelWidth, &pixelHeight) != 0) {
+    if (!PixelSize(pixelWidth, pixelHeight)) {
         pixelWidth = windowWidth;
         pixelHeight = windowHeight;
     }
@@ -123,7 +148,7 @@ void Window::UpdateSurface() {
 ScreenMetrics Window::ReadMetrics() const {
     ScreenMetrics m;
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
+    if (!PixelSize(w, h)) SDL_GetWindowSize(window_, &w, &h);
     m.width = std::max(w, 1);
     m.height = std::max(h, 1);
     float dpi = 0;
@@ -243,7 +268,7 @@ void Window::ApplyDisplay() {
         // Sizes are asked for in pixels; SDL sizes windows in points.
         int windowWidth = 0, windowHeight = 0, pixelWidth = 0, pixelHeight = 0;
         SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-        SDL_GetRendererOutputSize(renderer_, &pixelWidth, &pixelHeight);
+        PixelSize(pixelWidth, pixelHeight);
         const float scale = windowWidth > 0 && pixelWidth > 0 ? float(pixelWidth) / float(windowWidth) : 1.0f;
         const int width = std::max(1, int(std::lround(float(request->width) / scale)));
         const int height = std::max(1, int(std::lround(float(request->height) / scale)));
@@ -289,9 +314,19 @@ void Window::ApplyDisplay() {
 }
 
 void Window::Present(Color colour) {
+    if (!renderer_) return;
     SDL_SetRenderDrawColor(renderer_, Channel(colour.r), Channel(colour.g), Channel(colour.b), 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
+}
+
+void Window::SwapBuffers() {
+    if (context_) SDL_GL_SwapWindow(window_);
+}
+
+bool Window::SetSwapInterval(int interval) {
+    if (!context_) return false;
+    return SDL_GL_SetSwapInterval(std::clamp(interval, 0, 4)) == 0;
 }
 
 void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }

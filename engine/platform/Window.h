@@ -19,6 +19,7 @@
 // SDL stays behind Window.cpp; these are its opaque handles.
 struct SDL_Window;
 struct SDL_Renderer;
+typedef void* SDL_GLContext;
 
 namespace engine::platform {
 
@@ -31,6 +32,9 @@ struct WindowOptions {
     int width = 1280;
     int height = 720;
     bool resizable = true;
+    // An OpenGL 3.3 core context instead of SDL's own 2D renderer: the drawing module
+    // draws each frame and SwapBuffers shows it.
+    bool openGL = false;
 };
 
 class Window {
@@ -49,7 +53,6 @@ public:
     // Tells the sink of the devices already known; null drops input.
     void SetInputSink(IInputSink* sink);
     SdlEventTranslator& translator();
-    // For the drawing code that will replace Present.
     SDL_Window* sdlWindow() const { return window_; }
 
     // Handles every pending event, stamped with `time` (real seconds since start-up).
@@ -63,8 +66,14 @@ public:
     // Applies what ScreenInfo asks for: a pending resolution and full-screen mode, and
     // whether the screen may sleep.
     void ApplyDisplay();
-    // Fills the window with `colour` and shows it.
+    // Fills the window with `colour` and shows it (without a GL context).
     void Present(Color colour);
+    // With a GL context: shows the frame drawn into it.
+    bool hasGLContext() const { return context_ != nullptr; }
+    void SwapBuffers();
+    // 0 no waiting for the display, 1 each swap waits for the next refresh, n every n-th;
+    // false when the driver refuses (the frame loop then paces itself).
+    bool SetSwapInterval(int interval);
     void SetTitle(const std::string& title);
 
     // The drawable's size, the display's DPI and the safe area (the whole drawable: desktop
@@ -78,9 +87,12 @@ private:
     Window();
     void HandleNotice(const WindowNotice& notice, double time);
     void UpdateSurface();
+    // The drawable's size in pixels (more than the window's points on a high-DPI display).
+    bool PixelSize(int& width, int& height) const;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    SDL_GLContext context_ = nullptr;
     std::unique_ptr<Devices> devices_;
     double lastTime_ = 0;
     bool cursorApplied_ = false;

@@ -33,8 +33,12 @@ void WindowSystem::Draw() {
     if (!window_) return;
     window_->ApplyCursor();
     const double now = Time::realtimeSinceStartupAsDouble();
-    const float pulse = 0.5f + 0.5f * float(std::sin(now * 1.5));
-    window_->Present(Color(0.04f + 0.04f * pulse, 0.06f + 0.05f * pulse, 0.12f + 0.08f * pulse, 1.0f));
+    if (drawer_) {
+        drawer_(*window_);
+    } else {
+        const float pulse = 0.5f + 0.5f * float(std::sin(now * 1.5));
+        window_->Present(Color(0.04f + 0.04f * pulse, 0.06f + 0.05f * pulse, 0.12f + 0.08f * pulse, 1.0f));
+    }
 
     if (fpsSince_ < 0) fpsSince_ = now;
     ++fpsFrames_;
@@ -48,6 +52,7 @@ void WindowSystem::Draw() {
 
 // The window first: closing reports every device gone, which the sink passes on.
 void WindowSystem::Shutdown() {
+    drawer_ = nullptr;
     window_.reset();
     sink_.reset();
 }

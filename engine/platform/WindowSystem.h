@@ -2,12 +2,14 @@
 // The window in a world's frame: first thing in the frame (before the input devices
 // update) display requests are applied and events drained; after the frame's logic the
 // cursor state is applied and the frame shown. Its input goes to the world's input system
-// (through an InputSystemSink it owns). The frame is an empty window whose colour breathes slowly and whose title
+// (through an InputSystemSink it owns). A frame drawer (the OpenGL renderer) draws the
+// frame; without one the frame is an empty window whose colour breathes slowly. The title
 // shows the frame rate, so a running loop is visible.
 #include "engine/core/WorldSystem.h"
 #include "engine/platform/InputSystemSink.h"
 #include "engine/platform/Window.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +34,8 @@ public:
 
     Window& window() { return *window_; }
     InputSystemSink& inputSink() { return *sink_; }
+    // Draws and shows each frame in place of the plain colour; null restores it.
+    void SetFrameDrawer(std::function<void(Window&)> drawer) { drawer_ = std::move(drawer); }
 
     void EarlyUpdate() override;
     void Draw() override;
@@ -40,6 +44,7 @@ public:
 private:
     std::unique_ptr<InputSystemSink> sink_;
     std::unique_ptr<Window> window_;
+    std::function<void(Window&)> drawer_;
     std::string title_;
     double fpsSince_ = -1;
     int fpsFrames_ = 0;

@@ -3,6 +3,7 @@
 // is pure maths (projections and screen/viewport/world conversions); the window
 // build draws through it. Looks along its transform's forward (+z), y up.
 #include "engine/core/Behaviour.h"
+#include "engine/core/Color.h"
 #include "engine/core/Matrix4x4.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Vector2.h"
@@ -12,6 +13,10 @@
 #include <vector>
 
 namespace engine::render {
+
+// What a camera fills its rect with before drawing: the sky, its background colour, or
+// nothing but depth (drawing over the cameras before it), or nothing at all.
+enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
 
 class Camera : public Behaviour {
     ENGINE_COMPONENT(Camera)
@@ -29,6 +34,8 @@ public:
     // Cameras draw in ascending depth; the event system prefers higher depth.
     float depth = 0.0f;
     int cullingMask = -1;
+    CameraClearFlags clearFlags = CameraClearFlags::Skybox;
+    Color backgroundColor{0.19f, 0.3f, 0.47f, 0.0f};
 
     // Width over height: the pixel rect's unless set explicitly.
     float aspect() const;

@@ -22,6 +22,8 @@ void Camera::Reflect(FieldVisitor& v) {
     v("rect", rect);
     v("depth", depth);
     v("cullingMask", cullingMask);
+    v("clearFlags", clearFlags);
+    v("backgroundColor", backgroundColor);
 }
 
 // Content names the shared materials; instances are made at run time.

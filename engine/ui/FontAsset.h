@@ -40,6 +40,8 @@ public:
     bool HasCharacter(char32_t character) const;
     // Kerning between two characters per pixel of font size (0 when the face has none).
     float Kerning(char32_t left, char32_t right) const;
+    // The font file's bytes, for drawing code that rasterises the glyphs itself.
+    const std::string& fileBytes() const { return bytes_; }
 
 private:
     FontAsset() = default;

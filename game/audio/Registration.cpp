@@ -16,6 +16,12 @@
 #include "game/audio/VocalizationEmitter.h"
 #include "game/audio/VocalizationSo.h"
 #include "game/audio/VoiceManager.h"
+#include "game/audio/AudioEventTrack.h"
+#include "game/audio/PlayerDisableControlTrack.h"
+#include "game/audio/SubtitleDisplay.h"
+#include "game/audio/SubtitleDisplaySetup.h"
+#include "game/audio/SubtitleTrack.h"
+#include "engine/render/timeline/TimelineAsset.h"
 
 #include <mutex>
 
@@ -39,6 +45,11 @@ void RegisterGameAudioTypes() {
         engine::RegisterComponent<AmbienceSfxManager>();
         engine::RegisterComponent<ThrusterTaskSfxPlayer>();
         engine::RegisterComponent<ParticleSfxPlayer>();
+        engine::RegisterComponent<KestrumGames::Subtitles::SubtitleDisplay>();
+        engine::RegisterComponent<KestrumGames::Subtitles::SubtitleDisplaySetup>();
+        engine::render::TimelineTrackTypes::Register<KestrumGames::Audio::AudioEventTrack>();
+        engine::render::TimelineTrackTypes::Register<KestrumGames::Subtitles::SubtitleTrack>();
+        engine::render::TimelineTrackTypes::Register<KestrumGames::PlayerControl::PlayerDisableControlTrack>();
     });
 }
 

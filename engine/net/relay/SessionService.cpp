@@ -123,10 +123,15 @@ struct SessionService::Impl {
         w.Str(message);
         out.Send(c, w.Take());
     }
-    // Lines of one kind share a budget; the kind is the text before its first detail.
+    // Whether `words` more words of objects keep the session within its state budget.
+    bool StateFits(const Session& s, size_t words) const {
+        size_t held = 0;
+        for (auto& [raw, rec] : s.objects) held += rec.words.size();
+        return (held + words) * sizeof(std::uint32_t) <= options.maxSessionStateBytes;
+    }
+    // Lines of one kind share a budget.
     void Warn(const std::string& text) {
-        size_t cut = text.find_first_of("0123456789[':({");
-        warnings.Warn(text.substr(0, cut == std::string::npos ? text.size() : cut), "SessionService: " + text);
+        warnings.WarnOfKind("SessionService: " + text);
         Strike(current);
     }
     void Strike(ClientId client) {
@@ -492,6 +497,8 @@ struct SessionService::Impl {
         if (!rec.prefab.IsValid()) return Warn(Format("refused a spawn of {0}: no prefab", rec.id.ToString()));
         if (s.objects.size() >= options.maxObjectsPerSession)
             return Warn(Format("refused a spawn of {0}: the session holds its most objects", rec.id.ToString()));
+        if (!StateFits(s, rec.words.size()))
+            return Warn(Format("refused a spawn of {0}: the session holds its most state", rec.id.ToString()));
         if (!CheckWords(rec, c)) return;
         rec.stateAuthority = c.player;
         if (!rec.inputAuthority.IsNone() && !s.Has(rec.inputAuthority)) rec.inputAuthority = PlayerRef::None();
@@ -542,6 +549,9 @@ struct SessionService::Impl {
         }
         if (s.objects.size() + records.size() > options.maxObjectsPerSession)
             return Warn("refused the scene objects: the session would hold too many objects");
+        size_t words = 0;
+        for (auto& rec : records) words += rec.words.size();
+        if (!StateFits(s, words)) return Warn("refused the scene objects: the session would hold too much state");
         for (auto& rec : records) {
             rec.stateAuthority = c.player;
             if (!rec.inputAuthority.IsNone() && !s.Has(rec.inputAuthority)) rec.inputAuthority = PlayerRef::None();

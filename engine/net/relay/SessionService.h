@@ -43,6 +43,8 @@ struct ServiceOptions {
     // The largest session; creators may ask for fewer.
     int maxPlayers = 8;
     size_t maxObjectsPerSession = 16384;
+    // The words of every object of a session together; a ship takes well under 1 MiB.
+    size_t maxSessionStateBytes = 16u << 20;
     size_t maxSessions = 4096;
     // What each link may send (see LinkBudget.h).
     LinkLimits link;

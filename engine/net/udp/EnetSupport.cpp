@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -22,9 +23,23 @@ struct EnetLibrary {
 
 thread_local DatagramLoss* t_loss = nullptr;
 
+// A datagram addressed to no peer: only a connect command is taken from one.
+bool ToNoPeer(const ENetHost* host) {
+    if (host->receivedDataLength < sizeof(enet_uint16)) return false;
+    enet_uint16 peerId = 0;
+    std::memcpy(&peerId, host->receivedData, sizeof peerId);
+    peerId = ENET_NET_TO_HOST_16(peerId);
+    peerId &= static_cast<enet_uint16>(~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK));
+    return peerId == ENET_PROTOCOL_MAXIMUM_PEER_ID;
+}
+
 int ENET_CALLBACK InterceptDatagram(ENetHost* host, ENetEvent*) {
     if (!t_loss) return 0;
     t_loss->largest = std::max<std::uint64_t>(t_loss->largest, host->receivedDataLength);
+    if (t_loss->connects && ToNoPeer(host) && !t_loss->connects->AllowConnect(host->receivedAddress.host)) {
+        ++t_loss->connectsRefused;
+        return 1;
+    }
     // 1: consumed (dropped); 0: ENet reads it as usual.
     return t_loss->Drop() ? 1 : 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // What the UDP transport and the relay host share about ENet: the library's start-up,
 // sending a message with the delivery its kind needs, and the injected loss of tests.
+#include "engine/net/udp/AddressLimits.h"
+
 #include <enet/enet.h>
 
 #include <cstdint>
@@ -29,6 +31,10 @@ bool SendMessage(ENetPeer* peer, std::span<const std::uint8_t> message);
 // run a link with loss. It also notes the largest datagram that arrived. The state lives in
 // the caller; Scope makes it the one used while a host is serviced on this thread.
 struct DatagramLoss {
+    // When set, connect attempts (datagrams to no peer yet) from an address over its limits
+    // are dropped before ENet gives them a slot.
+    AddressLimits* connects = nullptr;
+    std::uint64_t connectsRefused = 0;
     double rate = 0;
     std::mt19937 rng{1};
     std::uint64_t dropped = 0;

@@ -46,7 +46,9 @@ bool ApplyRelaySettings(std::string_view json, RelayHostOptions& options, std::s
     }
     static const char* kKeys[] = {"bind", "port", "region", "peerTimeout", "idleTimeout", "maxPeers", "maxSessions",
                                   "maxPlayers", "maxObjectsPerSession", "maxSessionNameBytes", "messagesPerSecond",
-                                  "bytesPerSecond", "joinsPerSecond", "refusalsToDisconnect", "logMaxBytes", "logKeep"};
+                                  "bytesPerSecond", "joinsPerSecond", "refusalsToDisconnect", "logMaxBytes", "logKeep",
+                                  "maxLinksPerAddress", "connectsPerSecond", "maxHalfOpenPerAddress", "handshakeTimeout",
+                                  "maxSessionStateBytes"};
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         bool known = false;
         for (const char* k : kKeys) known |= it.key() == k;
@@ -82,6 +84,20 @@ bool ApplyRelaySettings(std::string_view json, RelayHostOptions& options, std::s
     o.service.link.joinsPerSecond = joins;
     o.service.link.joinBurst = std::max(5.0, joins);
     o.service.link.refusalsToDisconnect = static_cast<int>(refusals);
+    double links = o.addresses.maxLinksPerAddress, connects = o.addresses.connectsPerSecond;
+    double halfOpen = o.addresses.maxHalfOpenPerAddress, handshake = o.addresses.handshakeTimeout;
+    if (!Number(doc, "maxLinksPerAddress", 1, 4095, links, error) || !Number(doc, "connectsPerSecond", 0.1, 1e5, connects, error) ||
+        !Number(doc, "maxHalfOpenPerAddress", 1, 4095, halfOpen, error) ||
+        !Number(doc, "handshakeTimeout", 0.5, 60, handshake, error))
+        return false;
+    double stateBytes = static_cast<double>(o.service.maxSessionStateBytes);
+    if (!Number(doc, "maxSessionStateBytes", 65536, 1u << 30, stateBytes, error)) return false;
+    o.service.maxSessionStateBytes = static_cast<size_t>(stateBytes);
+    o.addresses.maxLinksPerAddress = static_cast<int>(links);
+    o.addresses.connectsPerSecond = connects;
+    o.addresses.connectBurst = std::max(8.0, 8 * connects);
+    o.addresses.maxHalfOpenPerAddress = static_cast<int>(halfOpen);
+    o.addresses.handshakeTimeout = handshake;
     o.logMaxBytes = static_cast<size_t>(logMax);
     o.logKeep = static_cast<int>(logKeep);
     if (!IsValidRegionCode(o.region)) {

@@ -4,7 +4,9 @@
 //   { "bind": "0.0.0.0", "port": 27015, "region": "eu", "peerTimeout": 10, "idleTimeout": 30,
 //     "maxPeers": 4000, "maxSessions": 4096, "maxPlayers": 8, "maxObjectsPerSession": 16384,
 //     "maxSessionNameBytes": 64, "messagesPerSecond": 1000, "bytesPerSecond": 524288,
-//     "joinsPerSecond": 1, "refusalsToDisconnect": 200, "logMaxBytes": 67108864, "logKeep": 3 }
+//     "joinsPerSecond": 1, "refusalsToDisconnect": 200, "maxLinksPerAddress": 32,
+//     "connectsPerSecond": 4, "maxHalfOpenPerAddress": 8, "handshakeTimeout": 3,
+//     "maxSessionStateBytes": 16777216, "logMaxBytes": 67108864, "logKeep": 3 }
 #include "engine/net/udp/UdpRelayHost.h"
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogLimiter.h"
 #include "engine/core/LogText.h"
 #include "engine/core/TypeName.h"
 #include "engine/net/Protocol.h"
@@ -48,6 +49,7 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
         std::string address;
         double idleSince = 0;
         bool closing = false;
+        std::uint32_t host = 0; // the address, for its link count
     };
 
     RelayHostOptions options;
@@ -61,8 +63,13 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
     detail::DatagramLoss meter; // measures only
     double lastIdleCheck = 0;
     double lastServiceEnd = 0;
+    AddressLimits addresses;
+    // Handshakes under way and when each was first seen.
+    std::unordered_map<ENetPeer*, double> handshakes;
+    LogLimiter refusals{[] { return SteadySeconds(); }};
 
-    explicit Impl(RelayHostOptions o) : options(std::move(o)) {
+    explicit Impl(RelayHostOptions o) : options(std::move(o)), addresses(options.addresses, [] { return SteadySeconds(); }) {
+        meter.connects = &addresses;
         options.service.regions = {RegionInfo{options.region, 0}};
         service = std::make_unique<relay::SessionService>(*this, [] { return SteadySeconds(); }, options.service);
         events = std::make_unique<RelayEventLog>(*service, options.logSessionEvents);
@@ -98,6 +105,15 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
     void Handle(ENetEvent& ev) {
         switch (ev.type) {
         case ENET_EVENT_TYPE_CONNECT: {
+            handshakes.erase(ev.peer);
+            if (!addresses.AdmitLink(ev.peer->address.host)) {
+                ++stats.linksRefused;
+                refusals.Warn("links per address", Format("relay: refused a link from {0}: the address holds its {1} links",
+                                                          PartialAddress(AddressText(ev.peer->address)),
+                                                          options.addresses.maxLinksPerAddress));
+                enet_peer_disconnect_now(ev.peer, detail::kGoodbye);
+                break;
+            }
             relay::ClientId id = nextClient++;
             ev.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
             enet_peer_timeout(ev.peer, 0, Millis(options.peerTimeout), Millis(options.peerTimeout));
@@ -105,6 +121,7 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
             link.peer = ev.peer;
             link.address = AddressText(ev.peer->address);
             link.idleSince = SteadySeconds();
+            link.host = ev.peer->address.host;
             links[id] = link;
             ++stats.linksAccepted;
             events->LinkAccepted(id, options.partialAddresses ? PartialAddress(link.address) : link.address);
@@ -132,6 +149,7 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
             if (id == 0 || it == links.end()) break;
             bool timedOut = !it->second.closing && ev.data != detail::kGoodbye;
             if (timedOut) ++stats.linksTimedOut;
+            addresses.LinkGone(it->second.host);
             events->Begin(id, {});
             Guarded(id, [&] { service->OnDisconnect(id); });
             events->End(timedOut ? "timed out of" : "disconnected from");
@@ -180,6 +198,34 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
             events->Line(Format("client {0} closed: in no session for {1} s", id, options.idleTimeout));
             Close(id);
         }
+        CheckHandshakes(now);
+    }
+
+    // Connects that never finish their handshake would hold their slots for ENet's whole
+    // time-out; each address may keep a few, for a few seconds.
+    void CheckHandshakes(double now) {
+        std::unordered_map<std::uint32_t, int> open;
+        for (ENetPeer* peer = host->peers; peer < host->peers + host->peerCount; ++peer) {
+            const bool halfOpen = peer->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+                                  peer->state == ENET_PEER_STATE_CONNECTION_PENDING ||
+                                  peer->state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
+            if (!halfOpen) {
+                if (!handshakes.empty()) handshakes.erase(peer);
+                continue;
+            }
+            double since = handshakes.emplace(peer, now).first->second;
+            int& count = open[peer->address.host];
+            if (now - since > options.addresses.handshakeTimeout || count >= options.addresses.maxHalfOpenPerAddress) {
+                handshakes.erase(peer);
+                enet_peer_reset(peer);
+                ++stats.handshakesTimedOut;
+                continue;
+            }
+            ++count;
+        }
+        addresses.ClearHalfOpen();
+        for (auto& [address, count] : open) addresses.SetHalfOpen(address, count);
+        addresses.Sweep();
     }
 };
 
@@ -282,6 +328,7 @@ RelayStats UdpRelayHost::Stats() const {
     s.peersConnected = impl_->links.size();
     detail::CopyDatagramCounters(impl_->host, s);
     s.largestDatagramReceived = impl_->meter.largest;
+    s.connectsRefused = impl_->meter.connectsRefused;
     return s;
 }
 

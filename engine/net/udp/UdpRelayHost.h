@@ -12,6 +12,7 @@
 // Single-threaded: the owner calls Service in a loop (the relay program) or runs it on a
 // thread of its own (EmbeddedRelay).
 #include "engine/net/relay/SessionService.h"
+#include "engine/net/udp/AddressLimits.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,6 +43,8 @@ struct RelayHostOptions {
     std::string eventLogPath;
     // Client addresses in event lines with their last part hidden.
     bool partialAddresses = false;
+    // What one address may hold: connects a second, links, half-open handshakes.
+    AddressLimitOptions addresses;
     // The relay program's log file moves aside past this size, keeping this many old ones.
     size_t logMaxBytes = 64u << 20;
     int logKeep = 3;
@@ -51,6 +54,9 @@ struct RelayStats {
     std::uint64_t peersConnected = 0; // now
     std::uint64_t linksAccepted = 0;
     std::uint64_t linksTimedOut = 0;
+    std::uint64_t connectsRefused = 0;   // over an address's connect rate or half-open limit
+    std::uint64_t linksRefused = 0;      // over an address's link limit
+    std::uint64_t handshakesTimedOut = 0;
     std::uint64_t bytesSent = 0;
     std::uint64_t bytesReceived = 0;
     std::uint64_t messagesSent = 0;

@@ -302,6 +302,11 @@ void ParticleSystem::FinishStop() {
 
 float ParticleSystem::Random01() { return static_cast<float>(random_.NextDouble()); }
 
+namespace {
+// Authored rates and counts as usable amounts: negative and NaN are none, huge is bounded.
+float Amount(float v) { return v > 0.0f ? std::min(v, 1e9f) : 0.0f; }
+} // namespace
+
 Vector3 ParticleSystem::WorldPosition() const { return transform()->position(); }
 
 void ParticleSystem::Step(float dt) {
@@ -319,13 +324,13 @@ void ParticleSystem::Step(float dt) {
         while (left > 0.0f && emitting_) {
             float duration = std::max(main.duration, 0.0001f);
             float before = time_;
-            float slice = std::min(left, duration - time_);
+            float slice = std::clamp(duration - time_, 0.0f, left); // 0 once a shortened cycle is over
             time_ += slice;
             left -= slice;
             if (emission.enabled) {
                 if (burstsFired_.size() != emission.bursts.size()) burstsFired_.resize(emission.bursts.size(), 0);
                 // Rate over time, owed in fractions between frames.
-                emitCarry_ += std::max(0.0f, emission.rateOverTime.Evaluate(before / duration, Random01())) * slice;
+                emitCarry_ += Amount(emission.rateOverTime.Evaluate(before / duration, Random01())) * slice;
                 // Bursts (and their repeats) whose time this slice passed.
                 for (size_t b = 0; b < emission.bursts.size(); ++b) {
                     auto& burst = emission.bursts[b];
@@ -336,14 +341,13 @@ void ParticleSystem::Step(float dt) {
                         if (at >= duration || at >= time_) break;
                         ++burstsFired_[b];
                         float roll = Random01();
-                        int count = static_cast<int>(std::lround(burst.count.Evaluate(at / duration, Random01())));
-                        if (roll <= burst.probability)
-                            for (int i = 0; i < count; ++i) EmitOne();
+                        int count = static_cast<int>(std::lround(Amount(burst.count.Evaluate(at / duration, Random01()))));
+                        if (roll <= burst.probability) Emit(count);
                     }
                 }
-                int whole = static_cast<int>(emitCarry_);
-                emitCarry_ -= static_cast<float>(whole);
-                for (int i = 0; i < whole; ++i) EmitOne();
+                float whole = std::floor(emitCarry_);
+                emitCarry_ -= whole;
+                Emit(static_cast<int>(Amount(whole)));
             }
             if (time_ >= duration) {
                 if (main.loop) {
@@ -359,11 +363,11 @@ void ParticleSystem::Step(float dt) {
         Vector3 here = WorldPosition();
         if (emitting_ && emission.enabled && hasLastPosition_) {
             float moved = Vector3::Distance(here, lastPosition_);
-            distanceCarry_ += std::max(0.0f, emission.rateOverDistance.Evaluate(time_ / std::max(main.duration, 0.0001f),
-                                                                                Random01())) * moved;
-            int whole = static_cast<int>(distanceCarry_);
-            distanceCarry_ -= static_cast<float>(whole);
-            for (int i = 0; i < whole; ++i) EmitOne();
+            distanceCarry_ +=
+                Amount(emission.rateOverDistance.Evaluate(time_ / std::max(main.duration, 0.0001f), Random01())) * moved;
+            float whole = std::floor(distanceCarry_);
+            distanceCarry_ -= whole;
+            Emit(static_cast<int>(Amount(whole)));
         }
         lastPosition_ = here;
         hasLastPosition_ = true;
@@ -401,6 +405,8 @@ void ParticleSystem::ApplyOverLifetime(Particle& p) const {
 }
 
 void ParticleSystem::Emit(int count) {
+    // Never more than there is room for: a huge count costs nothing.
+    count = std::min(count, std::max(0, main.maxParticles) - static_cast<int>(particles_.size()));
     for (int i = 0; i < count; ++i) EmitOne();
 }
 

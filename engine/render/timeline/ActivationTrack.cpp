@@ -51,7 +51,7 @@ private:
 
 void ActivationTrack::Reflect(FieldVisitor& v) { v("postPlaybackState", postPlaybackState); }
 
-std::unique_ptr<PlayableBehaviour> ActivationTrack::CreateTrackMixer(PlayableGraph&, GameObject*, int) {
+std::unique_ptr<PlayableBehaviour> ActivationTrack::CreateTrackMixer(PlayableGraph&, GameObject*, int) const {
     return std::make_unique<ActivationMixer>(postPlaybackState);
 }
 

@@ -19,7 +19,7 @@ public:
 
     void Reflect(FieldVisitor& v) override;
     std::unique_ptr<PlayableAsset> CreateClipAsset() const override { return std::make_unique<ActivationPlayableAsset>(); }
-    std::unique_ptr<PlayableBehaviour> CreateTrackMixer(PlayableGraph&, GameObject*, int) override;
+    std::unique_ptr<PlayableBehaviour> CreateTrackMixer(PlayableGraph&, GameObject*, int) const override;
 };
 
 } // namespace engine::render

@@ -1,8 +1,9 @@
 #pragma once
 // Plays animation clips on the bound object (an object, or any component of it, such
-// as its animator): each evaluated frame the clip with the largest weight is sampled at
-// its local time (wrapped as the clip wraps). Clips cross-fade by their ease: the one
-// weighing more takes over.
+// as its animator): each evaluated frame every active clip is sampled at its local time
+// (wrapped as the clip wraps) and the values are blended by the clips' weights. Where the
+// weights add up to less than one (an ease-in from nothing), the rest is the value the
+// property had when the track first animated it.
 #include "engine/core/Ref.h"
 #include "engine/render/animation/AnimationClip.h"
 #include "engine/render/timeline/TimelineAsset.h"
@@ -21,7 +22,7 @@ class AnimationTrack : public TrackAsset {
     ENGINE_TIMELINE_TRACK(AnimationTrack)
 public:
     std::unique_ptr<PlayableAsset> CreateClipAsset() const override { return std::make_unique<AnimationPlayableAsset>(); }
-    std::unique_ptr<PlayableBehaviour> CreateTrackMixer(PlayableGraph&, GameObject*, int) override;
+    std::unique_ptr<PlayableBehaviour> CreateTrackMixer(PlayableGraph&, GameObject*, int) const override;
 };
 
 } // namespace engine::render

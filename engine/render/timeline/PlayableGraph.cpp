@@ -51,8 +51,7 @@ PlayableGraph::PlayableGraph(std::shared_ptr<const TimelineAsset> timeline, Host
             run->clips.push_back(std::move(c));
         }
         Guarded("mixer set-up", [&] {
-            run->mixer = const_cast<TrackAsset&>(*track).CreateTrackMixer(*this, host.OwnerObject(),
-                                                                          static_cast<int>(run->clips.size()));
+            run->mixer = track->CreateTrackMixer(*this, host.OwnerObject(), static_cast<int>(run->clips.size()));
         });
         run->playable.behaviour_ = run->mixer.get();
         tracks_.push_back(std::move(run));

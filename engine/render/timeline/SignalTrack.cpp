@@ -139,7 +139,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<PlayableBehaviour> SignalTrack::CreateTrackMixer(PlayableGraph&, GameObject*, int) {
+std::unique_ptr<PlayableBehaviour> SignalTrack::CreateTrackMixer(PlayableGraph&, GameObject*, int) const {
     return std::make_unique<SignalMixer>(*this);
 }
 

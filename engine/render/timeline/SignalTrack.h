@@ -38,7 +38,7 @@ public:
 
     bool ReadExtra(const nlohmann::json& track, ReadContext& ctx) override;
     double EndTime() const override;
-    std::unique_ptr<PlayableBehaviour> CreateTrackMixer(PlayableGraph&, GameObject*, int) override;
+    std::unique_ptr<PlayableBehaviour> CreateTrackMixer(PlayableGraph&, GameObject*, int) const override;
 };
 
 struct SignalReaction {

@@ -152,6 +152,7 @@ void Spline::Locate(float t, int& curve, float& curveT) const {
     curve = 0;
     curveT = 0.0f;
     if (curves == 0) return;
+    if (!std::isfinite(t)) t = 0.0f; // not a place on the spline: its start
     if (closed_) {
         t -= std::floor(t);
     } else {
@@ -223,6 +224,7 @@ float Spline::CurveToSplineT(float curveT) const {
     BuildTable();
     int curves = GetCurveCount();
     if (curves == 0) return 0.0f;
+    if (!std::isfinite(curveT)) curveT = 0.0f;
     curveT = std::clamp(curveT, 0.0f, static_cast<float>(curves));
     int curve = std::min(curves - 1, static_cast<int>(curveT));
     float u = curveT - static_cast<float>(curve);

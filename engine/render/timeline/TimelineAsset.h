@@ -78,7 +78,7 @@ public:
     // A fresh asset of this track's clips; null when the track holds no clips.
     virtual std::unique_ptr<PlayableAsset> CreateClipAsset() const { return nullptr; }
     // The track's mixer (null: none), made with the number of its clips.
-    virtual std::unique_ptr<PlayableBehaviour> CreateTrackMixer(PlayableGraph&, GameObject* /*owner*/, int /*inputCount*/) {
+    virtual std::unique_ptr<PlayableBehaviour> CreateTrackMixer(PlayableGraph&, GameObject* /*owner*/, int /*inputCount*/) const {
         return nullptr;
     }
     // Keys of the track's object beyond the common ones that this type reads.

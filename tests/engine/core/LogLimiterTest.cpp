@@ -45,6 +45,15 @@ TEST_F(LimiterFixture, KindsCountApartAndFlushSummarisesOnlyWhatWasHeld) {
     EXPECT_EQ(capture.Count(LogType::Error), 1u);
 }
 
+TEST_F(LimiterFixture, AKindIsTheTextBeforeItsFirstDetail) {
+    for (int i = 0; i < 5; ++i) limiter.WarnOfKind("Runner: refused state for unknown object " + std::to_string(i));
+    for (int i = 0; i < 5; ++i) limiter.WarnOfKind("Runner: refused an RPC from [Player:" + std::to_string(i) + "]");
+    EXPECT_EQ(capture.Count(LogType::Warning), 6u);
+    limiter.Flush();
+    EXPECT_TRUE(capture.Contains(LogType::Warning, "Runner: refused state for unknown object : \u2026 and 2 more"));
+    EXPECT_TRUE(capture.Contains(LogType::Warning, "Runner: refused an RPC from : \u2026 and 2 more"));
+}
+
 TEST_F(LimiterFixture, InventedKindsShareOneSlotSoMemoryStaysBounded) {
     for (int i = 0; i < 1000; ++i) limiter.Warn("kind " + std::to_string(i), "line");
     // Three own kinds, then everything else in "other" with its burst of three.

@@ -205,6 +205,27 @@ TEST_F(AbuseFixture, AMessageFloodIsDroppedOverTheBudgetAndTheLinkEnds) {
     EXPECT_LE(log.Count(LogType::Warning), 12u);
 }
 
+TEST_F(AbuseFixture, ASessionsStateStaysWithinItsBudget) {
+    ClientId host = Connect();
+    Join(host, "ROOM");
+    const std::uint32_t prefix = JoinedAs(host)->prefix;
+    // Objects of 60,000 words each (240 KB): the 16 MiB budget holds 69 of them.
+    int held = 0;
+    for (std::uint32_t i = 1; i <= 200; ++i) {
+        wire::ObjectRecord rec;
+        rec.id = NetworkId((prefix << 20) | i);
+        rec.prefab = NetworkPrefabId{1};
+        rec.words.assign(60000, i);
+        wire::Writer w(wire::Msg::Spawn);
+        wire::Put(w, rec);
+        Send(host, std::move(w));
+        now += 0.2; // within the byte budget
+        held = static_cast<int>(service.FindSession("ROOM")->objects);
+    }
+    EXPECT_EQ(held, 69);
+    EXPECT_TRUE(log.Contains(LogType::Warning, "the session holds its most state"));
+}
+
 TEST(LinkBudget, ALegitimatePeersPaceNeverMeetsTheLimits) {
     LinkLimits limits;
     LinkBudget budget(limits, 0);

@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace fuzzing {
@@ -278,7 +279,9 @@ struct Output final : relay::IServiceOutput {
         CheckServiceMessage(message);
         if (udp::IsStateMessage(message)) CheckStateSize(message);
     }
-    void Close(relay::ClientId) override {}
+    // A closed link goes the way the transport would take it: disconnected, then replaced.
+    void Close(relay::ClientId client) override { closed.push_back(client); }
+    std::vector<relay::ClientId> closed;
 };
 
 void QuietLog() {
@@ -299,6 +302,12 @@ void RelayMessages(const std::uint8_t* data, size_t size) {
     relay::ServiceOptions options;
     options.regions = {RegionInfo{"local", 0}};
     options.maxObjectsPerSession = 64;
+    // Limits small enough for short inputs to reach them.
+    options.maxSessionStateBytes = 16u << 10;
+    options.link.messageBurst = 64;
+    options.link.messagesPerSecond = 600;
+    options.link.byteBurst = 64u << 10;
+    options.link.refusalsToDisconnect = 16;
     relay::SessionService service(out, [&] { return now; }, options);
     udp::RelayEventLog events(service, true);
     out.events = &events;
@@ -337,6 +346,14 @@ void RelayMessages(const std::uint8_t* data, size_t size) {
             continue;
         }
         deliver(clients[who], Message(r, templates));
+        for (relay::ClientId gone : std::exchange(out.closed, {}))
+            for (relay::ClientId& c : clients)
+                if (c == gone) {
+                    service.OnDisconnect(c);
+                    events.LinkLost(c, false);
+                    c = next++;
+                    service.OnConnect(c);
+                }
     }
     for (relay::ClientId c : clients) service.OnDisconnect(c);
 }

@@ -6,12 +6,16 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Time.h"
 #include "engine/render/effects/EffectsTypes.h"
+#include "engine/render/timeline/PlayableDirector.h"
+#include "engine/render/timeline/TimelineTypes.h"
+#include "engine/ui/UITypes.h"
 #include "framework/audio/AudioManager.h"
 #include "game/audio/AmbienceSfxManager.h"
 #include "game/audio/AudioMixerManager.h"
 #include "game/audio/ThrusterTaskSfxPlayer.h"
 #include "game/audio/VocalizationEmitter.h"
 #include "game/audio/Registration.h"
+#include "game/audio/SubtitleDisplay.h"
 #include "tests/support/WorldFixture.h"
 
 #include <cstdlib>
@@ -26,6 +30,8 @@ protected:
     AudioContentTest() : previousRoot(ContentRoot()) {
         Orvane::Audio::RegisterGameAudioTypes();
         render::RegisterEffectsTypes();
+        render::RegisterTimelineTypes();
+        ui::RegisterUITypes();
         audio::AudioSystem::Of(world);
         const char* dir = std::getenv("ORVANE_CONTENT_DIR");
         SetContentRoot(dir ? dir : "content");
@@ -95,6 +101,33 @@ TEST_F(AudioContentTest, TheShipsLoopsTheThrustersAndTheApesCallsPlay) {
     EXPECT_TRUE(crackled) << "the sparks crackle as they are emitted";
     for (const auto& e : log.Entries())
         if (e.type != LogType::Log && e.message.find("audio listeners in the scene") == std::string::npos)
+            ADD_FAILURE() << e.message;
+}
+
+TEST_F(AudioContentTest, TheBriefingPlaysItsSoundsShowsItsLinesAndLocksThePlayer) {
+    ASSERT_TRUE(world.Start("scenes/Briefing.scene.json"));
+    auto* director = FindObjectOfType<render::PlayableDirector>();
+    ASSERT_NE(director, nullptr);
+    ASSERT_TRUE(director->playableAsset) << "the timeline and its three track types load";
+    EXPECT_EQ(director->playableAsset->outputTrackCount(), 3);
+    auto* display = FindObjectOfType<KestrumGames::Subtitles::SubtitleDisplay>();
+    ASSERT_NE(display, nullptr);
+    Frames(30, 0.05f); // 1.5 s
+    EXPECT_TRUE(director->isPlaying());
+    EXPECT_TRUE(display->IsVisible());
+    EXPECT_EQ(display->CurrentText(), "Crew, strap in. Launch in ten.");
+    EXPECT_GT(display->subtitleText.Get()->maxVisibleCharacters(), 0);
+    auto* hum = AudioManager::Instance()->voicePools.at(1003)[0]->sources[0].Get();
+    EXPECT_TRUE(hum->isPlaying());
+    Frames(60, 0.05f); // 4.5 s: the second line, the hum stopped with its clip
+    EXPECT_EQ(display->CurrentText(), "Hold on to your bananas!");
+    Frames(40, 0.05f);
+    EXPECT_FALSE(director->isPlaying());
+    EXPECT_FALSE(display->IsVisible());
+    // The scene has no input manager: the lock reports that and nothing else goes wrong.
+    for (const auto& e : log.Entries())
+        if (e.type != LogType::Log && e.message.find("player controls") == std::string::npos &&
+            e.message.find("audio listeners in the scene") == std::string::npos)
             ADD_FAILURE() << e.message;
 }
 

@@ -4,6 +4,7 @@
 #include "tests/engine/net/udp/UdpLoopback.h"
 
 #include "engine/net/Protocol.h"
+#include "engine/net/udp/EnetSupport.h"
 
 #include <unistd.h>
 
@@ -144,6 +145,95 @@ TEST(UdpSession, TheRelayRefusesForeignWritesAndMalformedPacketsAndKeepsServing)
     net.In(host, [&] { obj->GetComponent<Beacon>()->Value = 4; });
     EXPECT_TRUE(net.PumpUntil([&] { return net.Find<Beacon>(guest, id)->Value == 4; }));
     EXPECT_EQ(net.Runner(guest)->ActivePlayers().size(), 3u);
+}
+
+TEST(UdpSession, AnRpcFloodFromOnePlayerLeavesTheOthersLogsAFewLinesAndTheSessionPlaying) {
+    UdpLoopback net;
+    net.AddRelay();
+    int host = net.AddPeer();
+    int guest = net.AddPeer();
+    ASSERT_TRUE(net.Start(host).Ok);
+    ASSERT_TRUE(net.Start(guest).Ok);
+    NetworkObject* obj = net.Spawn(host);
+    NetworkId id = obj->Id();
+    RawClient raw(net.Endpoint());
+    net.Also([&] { raw.Drain(); });
+    raw.Join("ROOM");
+    ASSERT_TRUE(net.PumpUntil([&] { return net.Runner(host)->ActivePlayers().size() == 3; }));
+
+    wire::Writer rpc(wire::Msg::Rpc);
+    rpc.Id(id);
+    rpc.U16(900); // no such behaviour
+    rpc.U16(900);
+    rpc.U8(wire::kToProxies | wire::kToStateAuthority);
+    rpc.Player(PlayerRef::None());
+    rpc.I32(0);
+    rpc.Words({});
+    const auto bytes = rpc.Take();
+    for (int i = 0; i < 3000; ++i) raw.Send(bytes);
+    int value = 0;
+    for (int round = 1; round <= 5; ++round) {
+        net.In(host, [&] { obj->GetComponent<Beacon>()->Value = round; });
+        ASSERT_TRUE(net.PumpUntil([&] {
+            auto* b = net.Find<Beacon>(guest, id);
+            return b && (value = b->Value) == round;
+        }));
+    }
+    EXPECT_EQ(value, 5);
+    EXPECT_TRUE(net.log.Contains(LogType::Warning, "refused an RPC from"));
+    // Every peer's own budget: a few lines a second and one count of the rest.
+    EXPECT_LE(net.log.Count(LogType::Warning), 30u);
+}
+
+TEST(UdpSession, OneAddressCannotTakeEverySlotWithLinksOrHalfOpenConnects) {
+    UdpLoopback net;
+    RelayHostOptions options = LoopbackRelay();
+    options.service.maxSessions = 2; // 32 link slots
+    options.addresses.maxLinksPerAddress = 8;
+    options.addresses.maxHalfOpenPerAddress = 4;
+    options.addresses.handshakeTimeout = 1;
+    net.AddRelay(options);
+    // The abuser speaks from 127.0.0.2; the players from 127.0.0.1.
+    auto enet = engine::net::udp::detail::AcquireEnet();
+    ENetAddress from{};
+    enet_address_set_host_ip(&from, "127.0.0.2");
+    ENetAddress relay{};
+    enet_address_set_host_ip(&relay, "127.0.0.1");
+    relay.port = net.RelayHost().Port();
+    std::vector<ENetHost*> finishing, silent;
+    for (int i = 0; i < 40; ++i) {
+        ENetHost* h = enet_host_create(&from, 1, 1, 0, 0);
+        ASSERT_NE(h, nullptr);
+        enet_host_connect(h, &relay, 1, wire::kProtocolVersion);
+        enet_host_flush(h);
+        (i % 2 ? silent : finishing).push_back(h);
+    }
+    bool abusing = true;
+    net.Also([&] {
+        ENetEvent ev;
+        if (abusing)
+            for (ENetHost* h : finishing)
+            while (enet_host_service(h, &ev, 0) > 0) {
+            }
+    });
+    net.PumpFor(0.5);
+
+    int host = net.AddPeer();
+    int guest = net.AddPeer();
+    ASSERT_TRUE(net.Start(host).Ok);
+    ASSERT_TRUE(net.Start(guest).Ok);
+    NetworkObject* obj = net.Spawn(host);
+    net.In(host, [&] { obj->GetComponent<Beacon>()->Value = 4; });
+    ASSERT_TRUE(net.PumpUntil([&] {
+        auto* b = net.Find<Beacon>(guest, obj->Id());
+        return b && b->Value == 4;
+    }));
+    const RelayStats stats = net.RelayHost().Stats();
+    EXPECT_LE(stats.peersConnected, 8u + 2u);
+    EXPECT_GT(stats.linksRefused + stats.connectsRefused + stats.handshakesTimedOut, 0u);
+    abusing = false;
+    for (ENetHost* h : finishing) enet_host_destroy(h);
+    for (ENetHost* h : silent) enet_host_destroy(h);
 }
 
 TEST(UdpSession, ASilentPeerTimesOutAndItsObjectsAreHandled) {

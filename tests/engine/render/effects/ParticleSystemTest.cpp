@@ -1,3 +1,4 @@
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/effects/ParticleSystem.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -95,6 +97,12 @@ TEST_F(ParticleSystemTest, BurstsFireTheirCyclesAtTheirIntervalsEachLoop) {
     // Capped at maxParticles.
     ps->main.maxParticles = 22;
     Frames(10, kFrame);
+    EXPECT_EQ(ps->particleCount(), 22);
+    // Absurd amounts cost no more than the room left.
+    ps->emission.rateOverTime = 1e30f;
+    ps->emission.bursts[0].count = std::numeric_limits<float>::quiet_NaN();
+    ps->Clear();
+    Frame(kFrame);
     EXPECT_EQ(ps->particleCount(), 22);
 }
 
@@ -253,6 +261,71 @@ TEST_F(ParticleSystemTest, SimulationSpaceGravityAndOverLifetime) {
     EXPECT_NEAR(p.position.y, -9.81f * 2.0f * 0.01f * 55.0f, 1e-3f);
     EXPECT_NEAR(p.size, born.startSize * 0.9f, 1e-4f) << "a tenth of its life gone";
     EXPECT_NEAR(p.color.a, born.startColor.a * 0.5f, 1e-5f);
+}
+
+TEST_F(ParticleSystemTest, StartDelayHoldsTheFirstCycleBackAndCopiesReadTheLiveParticles) {
+    auto* ps = Make();
+    ps->main.startDelay = 0.25f;
+    ps->Play();
+    Frames(2, kFrame);
+    EXPECT_EQ(ps->particleCount(), 0);
+    EXPECT_TRUE(ps->isEmitting());
+    EXPECT_FLOAT_EQ(ps->time(), 0.0f);
+    Frame(kFrame);
+    EXPECT_EQ(ps->particleCount(), 1);
+    EXPECT_FLOAT_EQ(ps->time(), kFrame);
+
+    std::vector<Particle> buffer(1);
+    Frame(kFrame);
+    EXPECT_EQ(ps->GetParticles(buffer), 1) << "as many as the buffer holds";
+    EXPECT_EQ(buffer[0].position, ps->particles()[0].position);
+    buffer.resize(10);
+    EXPECT_EQ(ps->GetParticles(buffer), 2);
+}
+
+TEST_F(ParticleSystemTest, RateOverDistanceEmitsAsTheSystemMoves) {
+    auto* ps = Make();
+    ps->emission.rateOverTime = 0.0f;
+    ps->emission.rateOverDistance = 2.0f;
+    ps->Play();
+    Frame(kFrame); // the first frame only notes where it is
+    EXPECT_EQ(ps->particleCount(), 0);
+    ps->transform()->SetPosition({0, 0, 1.5f});
+    Frame(kFrame);
+    EXPECT_EQ(ps->particleCount(), 3);
+    ps->transform()->SetPosition({0, 0, 1.75f});
+    Frame(kFrame);
+    EXPECT_EQ(ps->particleCount(), 3) << "half a particle owed";
+    ps->transform()->SetPosition({0, 0, 2.0f});
+    Frame(kFrame);
+    EXPECT_EQ(ps->particleCount(), 4);
+}
+
+TEST_F(ParticleSystemTest, AuthoredModulesTakePlainValuesAndReportBadOnesWithTheirPlace) {
+    auto* ps = Make();
+    ReadContext ctx("effects/Fx.prefab.json");
+    auto good = nlohmann::json::parse(R"({"main": {"startSpeed": 3, "startColor": [1, 0, 0, 1],
+        "startSize": {"mode": "TwoConstants", "constantMin": 1, "constantMax": 2}},
+        "emission": {"bursts": [{"time": 0.5, "count": 4}]}})");
+    ASSERT_TRUE(FieldsFromJson(ReflectedOf(*ps), good, ctx));
+    EXPECT_EQ(ps->main.startSpeed.mode, ParticleSystemCurveMode::Constant);
+    EXPECT_FLOAT_EQ(ps->main.startSpeed.constant, 3.0f);
+    EXPECT_EQ(ps->main.startColor.color, Color::red);
+    EXPECT_FLOAT_EQ(ps->main.startSize.constantMax, 2.0f);
+    ASSERT_EQ(ps->emission.bursts.size(), 1u);
+    EXPECT_FLOAT_EQ(ps->emission.bursts[0].count.constant, 4.0f);
+
+    auto bad = nlohmann::json::parse(R"({"main": {"startSpeed": "fast", "startColor": true}})");
+    EXPECT_FALSE(FieldsFromJson(ReflectedOf(*ps), bad, ctx));
+    auto errors = log.Messages(LogType::Error);
+    auto logged = [&](const std::string& text) {
+        for (auto& m : errors)
+            if (m.find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(logged("effects/Fx.prefab.json: main.startSpeed: expected a number or"));
+    EXPECT_TRUE(logged("effects/Fx.prefab.json: main.startColor: expected a colour or"));
+    EXPECT_FLOAT_EQ(ps->main.startSpeed.constant, 3.0f) << "a bad value keeps what was there";
 }
 
 } // namespace

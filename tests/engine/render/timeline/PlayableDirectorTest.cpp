@@ -202,6 +202,37 @@ TEST_F(PlayableDirectorTest, AnimationTrackSamplesItsClipOnTheBoundObjectAtLocal
     EXPECT_NEAR(ape->transform()->localPosition().x, 7.5f, 1e-4);
 }
 
+TEST_F(PlayableDirectorTest, AnimationTrackBlendsOverlappingClipsByWeightAndEasesInFromRest) {
+    auto constant = [](float x) {
+        auto* clip = Asset::CreateInstance<AnimationClip>();
+        clip->SetCurve("", "", "localPosition.x", AnimationCurve::Constant(0, 1, x));
+        clip->SetLength(1.0f);
+        return clip;
+    };
+    auto timeline = std::make_shared<TimelineAsset>();
+    auto* track = timeline->CreateTrack<AnimationTrack>("Anim");
+    auto* a = track->CreateClip(0.0, 2.0);
+    a->easeInDuration = 1.0;
+    a->easeOutDuration = 1.0;
+    a->GetAsset<AnimationPlayableAsset>()->clip = Ref<AnimationClip>(constant(2.0f));
+    auto* b = track->CreateClip(1.0, 2.0);
+    b->easeInDuration = 1.0;
+    b->GetAsset<AnimationPlayableAsset>()->clip = Ref<AnimationClip>(constant(6.0f));
+    auto* ape = GameObject::Create("Ape");
+    ape->transform()->SetLocalPosition({1, 0, 0});
+    auto* d = MakeDirector(timeline);
+    d->SetGenericBinding(track, ape);
+    struct At {
+        double time;
+        float x;
+    };
+    // Alone at a quarter weight over the rest value 1; then half of each; then only the second.
+    for (At at : {At{0.25, 1.25f}, At{1.5, 4.0f}, At{1.75, 5.0f}, At{2.5, 6.0f}}) {
+        d->SetTime(at.time);
+        EXPECT_NEAR(ape->transform()->localPosition().x, at.x, 1e-4) << "at " << at.time;
+    }
+}
+
 TEST_F(PlayableDirectorTest, AudioTrackPlaysItsClipsOnlyDuringPlayback) {
     audio::AudioSystem::Of(world);
     auto* tone = audio::AudioClip::Create("Tone", 2000, 1, 1000); // two seconds

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using namespace engine;
@@ -103,6 +105,8 @@ TEST(SplineTest, EdgeCasesAndEditsKeepTheLengthTableCurrent) {
     ExpectNear(empty.EvaluateTangent(0.5f), {0, 0, 0}, 0.0f);
     EXPECT_THROW(empty.GetKnot(1), ArgumentOutOfRangeException);
     EXPECT_THROW(empty.GetCurve(0), ArgumentOutOfRangeException);
+    ExpectNear(Ell().EvaluatePosition(std::numeric_limits<float>::quiet_NaN()), {0, 0, 0}, 0.0f, "no place: the start");
+    EXPECT_EQ(Ell().CurveToSplineT(std::numeric_limits<float>::infinity()), 0.0f);
 
     Spline s = Ell();
     EXPECT_NEAR(s.GetLength(), 20.0f, 1e-3f);

@@ -1,3 +1,4 @@
+#include "engine/assets/AssetDatabase.h"
 #include "engine/render/timeline/ActivationTrack.h"
 #include "engine/render/timeline/SignalTrack.h"
 #include "tests/engine/render/timeline/TimelineFixture.h"
@@ -91,6 +92,33 @@ TEST_F(TimelineAssetTest, MalformedTimelinesNameTheFileAndThePlace) {
     EXPECT_NE(error.find("expected a document with \"type\": \"timeline\""), std::string::npos) << error;
     EXPECT_EQ(TimelineAssets::Load("timelines/Missing.timeline.json", error), nullptr);
     EXPECT_NE(error.find("Missing.timeline.json"), std::string::npos) << error;
+}
+
+TEST_F(TimelineAssetTest, ADirectorNamingABrokenTimelineReportsBothPlaces) {
+    Write("timelines/Broken.timeline.json", R"({"type": "timeline", "tracks": [{"type": "nope::Track"}]})");
+    Write("prefabs/Show.prefab.json", R"({"type": "prefab", "root": {"id": 1, "name": "Show", "components": [
+        {"type": "engine::render::PlayableDirector", "fields": {"playableAsset": {"asset": "timelines/Broken.timeline.json"}}}]}})");
+    auto* prefab = AssetDatabase::LoadPrefab("prefabs/Show.prefab.json");
+    ASSERT_TRUE(prefab) << "a bad field leaves the object usable";
+    EXPECT_EQ(prefab->GetComponent<PlayableDirector>()->playableAsset, nullptr);
+    EXPECT_TRUE(LoggedError("prefabs/Show.prefab.json: root.components[0].fields.playableAsset: "));
+    EXPECT_TRUE(LoggedError("timelines/Broken.timeline.json: tracks[0].type: 'nope::Track' is not a registered track type"));
+}
+
+TEST_F(TimelineAssetTest, ClipsResolveExposedReferencesAgainstTheirDirector) {
+    auto t = LoadText("timelines/Seat.timeline.json", R"({"type": "timeline", "tracks": [
+      {"type": "test::FloatTrack", "name": "Values", "clips": [
+        {"duration": 1, "fields": {"value": 1, "target": {"exposedName": "Seat"}}},
+        {"start": 1, "duration": 1, "fields": {"value": 2, "target": {"exposedName": "Nowhere"}}}]}]})");
+    auto* d = MakeDirector(t);
+    d->SetReferenceValue("Seat", GameObject::Create("Chair"));
+    bool valid = false;
+    EXPECT_EQ(d->GetReferenceValue("Seat", valid)->name(), "Chair");
+    EXPECT_TRUE(valid);
+    d->SetTime(0.5);
+    d->SetTime(1.5);
+    EXPECT_EQ(Joined(), "v1@Chair:play:evaluate v1@Chair:pause:evaluate:graph-stopped v2:play:evaluate")
+        << "a name the director does not know resolves to none";
 }
 
 } // namespace

@@ -51,11 +51,16 @@ public:
 class FloatClip : public PlayableAsset {
 public:
     float value = 0.0f;
-    void Reflect(FieldVisitor& v) override { v("value", value); }
+    ExposedReference<GameObject> target; // named in the label when it resolves
+    void Reflect(FieldVisitor& v) override {
+        v("value", value);
+        v("target", target);
+    }
     ClipCaps clipCaps() const override { return ClipCaps::Blending; }
-    std::unique_ptr<PlayableBehaviour> CreatePlayable(PlayableGraph&, GameObject*) override {
+    std::unique_ptr<PlayableBehaviour> CreatePlayable(PlayableGraph& graph, GameObject*) override {
         auto b = std::make_unique<FloatBehaviour>();
         b->label = "v" + std::to_string(static_cast<int>(value));
+        if (auto* go = target.Resolve(graph.GetResolver())) b->label += "@" + go->name();
         return b;
     }
 };
@@ -82,7 +87,7 @@ class FloatTrack : public TrackAsset {
     ENGINE_TIMELINE_TRACK(FloatTrack)
 public:
     std::unique_ptr<PlayableAsset> CreateClipAsset() const override { return std::make_unique<FloatClip>(); }
-    std::unique_ptr<PlayableBehaviour> CreateTrackMixer(PlayableGraph&, GameObject*, int) override {
+    std::unique_ptr<PlayableBehaviour> CreateTrackMixer(PlayableGraph&, GameObject*, int) const override {
         return std::make_unique<FloatMixer>(*this);
     }
 };

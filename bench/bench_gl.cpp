@@ -1,0 +1,182 @@
+// Frame cost of drawing: a deck of 2,000 mesh renderers (four primitive shapes, four
+// materials) under a full HUD canvas (bars, fills, crew cards with text, a masked log),
+// headless and drawn into a 1280 x 720 window, and the drawn frame as a multiple of the
+// headless one. Without a display it runs itself again under xvfb-run when there is one.
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/platform/Window.h"
+#include "engine/platform/WindowSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/TextComponent.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace engine;
+using namespace engine::render;
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+void BuildDeck() {
+    auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
+    cam->transform()->SetPosition(Vector3(0, 18, -30));
+    cam->transform()->SetRotation(Quaternion::Euler(35, 0, 0));
+    cam->farClipPlane = 200;
+    std::vector<std::shared_ptr<Material>> paints;
+    for (Color c : {Color(0.8f, 0.3f, 0.2f, 1), Color(0.3f, 0.6f, 0.9f, 1), Color(0.6f, 0.6f, 0.6f, 1), Color(0.4f, 0.8f, 0.4f, 1)}) {
+        auto m = std::make_shared<Material>("Standard");
+        m->renderQueue = 2000;
+        m->SetColor(c);
+        paints.push_back(m);
+    }
+    const PrimitiveType shapes[] = {PrimitiveType::Cube, PrimitiveType::Sphere, PrimitiveType::Cylinder, PrimitiveType::Capsule};
+    for (int i = 0; i < 2000; ++i) {
+        auto* go = GameObject::Create("Thing");
+        go->transform()->SetPosition(Vector3(float(i % 50) * 1.2f - 30, 0.5f, float(i / 50) * 1.2f - 10));
+        go->transform()->SetLocalScale(Vector3(0.8f, 0.8f, 0.8f));
+        go->AddComponent<MeshFilter>()->sharedMesh = Mesh::SharedPrimitive(shapes[i % 4]);
+        go->AddComponent<MeshRenderer>()->SetSharedMaterial(paints[size_t(i / 4) % paints.size()]);
+    }
+}
+
+ui::RectTransform* Box(ui::RectTransform* parent, Vector2 at, Vector2 size, Color colour) {
+    auto* rt = ui::RectTransform::Create("Box", parent);
+    rt->SetSizeDelta(size);
+    rt->SetAnchoredPosition(at);
+    rt->gameObject()->AddComponent<ui::Image>()->SetColor(colour);
+    return rt;
+}
+
+void Label(ui::RectTransform* parent, const std::string& text, float size) {
+    auto* rt = ui::RectTransform::Create("Label", parent);
+    rt->SetSizeDelta(parent->rect().size());
+    auto* t = rt->gameObject()->AddComponent<ui::Text>();
+    t->SetFontSize(size);
+    t->SetText(text);
+}
+
+void BuildHud() {
+    auto* canvas = ui::RectTransform::Create("HUD");
+    canvas->gameObject()->AddComponent<ui::Canvas>();
+    Label(Box(canvas, Vector2(0, 330), Vector2(1280, 60), Color(0, 0, 0, 0.6f)), "ORVANE  <b>deck one</b>  <color=#7fd4ff>crew 8/8</color>", 28);
+    for (int i = 0; i < 8; ++i) {
+        auto* card = Box(canvas, Vector2(-560 + float(i) * 160, -300), Vector2(150, 100), Color(0.1f, 0.1f, 0.15f, 0.8f));
+        Box(card, Vector2(-40, 10), Vector2(50, 50), Color(0.6f, 0.4f, 0.2f, 1));
+        Label(card, "Ape " + std::to_string(i + 1) + "\n<size=70%>oxygen 82%</size>", 18);
+        auto* fill = Box(card, Vector2(0, -40), Vector2(130, 10), Color(0.3f, 0.9f, 0.5f, 1))->gameObject()->GetComponent<ui::Image>();
+        fill->type = ui::Image::Type::Filled;
+        fill->fillMethod = ui::Image::FillMethod::Horizontal;
+        fill->SetFillAmount(0.2f + 0.1f * float(i));
+    }
+    auto* timer = Box(canvas, Vector2(560, 200), Vector2(100, 100), Color(1, 0.8f, 0.2f, 1))->gameObject()->GetComponent<ui::Image>();
+    timer->type = ui::Image::Type::Filled;
+    timer->SetFillAmount(0.6f);
+    auto* log = Box(canvas, Vector2(-480, 150), Vector2(300, 160), Color(0, 0, 0, 0.5f));
+    log->gameObject()->AddComponent<ui::Mask>();
+    auto* lines = ui::RectTransform::Create("Lines", log);
+    lines->SetSizeDelta(Vector2(290, 400));
+    auto* t = lines->gameObject()->AddComponent<ui::Text>();
+    t->SetFontSize(18);
+    t->SetText("Hull patched\nReactor at 92%\n<color=#ff6a5a>Oxygen leak in bay 2</color>\nBanana delivered\nDoor 3 stuck\n"
+               "Thrusters warm\nShields up\nCargo secured\nCourse set");
+}
+
+double SecondsPerFrame(World& world, int frames) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) world.Step(1.0f / 60.0f);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
+}
+
+double HeadlessSecondsPerFrame() {
+    World world("headless");
+    World::Scope scope(world);
+    Screen::SetSize(kWidth, kHeight);
+    BuildDeck();
+    BuildHud();
+    SecondsPerFrame(world, 5);
+    const double seconds = SecondsPerFrame(world, 60);
+    world.Shutdown();
+    return seconds;
+}
+
+void BM_HeadlessFrame2000MeshesAndHud(benchmark::State& state) {
+    World world("headless");
+    World::Scope scope(world);
+    Screen::SetSize(kWidth, kHeight);
+    BuildDeck();
+    BuildHud();
+    for (auto _ : state) world.Step(1.0f / 60.0f);
+    world.Shutdown();
+}
+BENCHMARK(BM_HeadlessFrame2000MeshesAndHud)->Unit(benchmark::kMillisecond);
+
+void BM_DrawnFrame2000MeshesAndHud(benchmark::State& state) {
+    const double headless = HeadlessSecondsPerFrame();
+    World world("window");
+    World::Scope scope(world);
+    platform::WindowOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.resizable = false;
+    options.openGL = true;
+    std::string why;
+    auto* system = platform::Window::DisplayNamed() ? platform::WindowSystem::Install(world, options, why) : nullptr;
+    auto* renderer = system ? gl::GlRenderer::Install(*system, why) : nullptr;
+    if (!renderer) {
+        state.SkipWithError(("no window that draws: " + (why.empty() ? std::string("no display") : why)).c_str());
+        world.Shutdown();
+        return;
+    }
+    QualitySettings::SetVSyncCount(0); // measure drawing, not the display's refresh
+    BuildDeck();
+    BuildHud();
+    SecondsPerFrame(world, 5);
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        world.Step(1.0f / 60.0f);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double drawn = total / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["headless_ms"] = headless * 1000.0;
+    state.counters["ratio_to_headless"] = headless > 0 ? drawn / headless : 0;
+    state.counters["draw_calls"] = renderer->stats().drawCalls;
+    state.counters["renderers"] = renderer->stats().renderers;
+    world.Shutdown();
+}
+BENCHMARK(BM_DrawnFrame2000MeshesAndHud)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Debug::SetConsoleEnabled(false);
+    // No display: run again under a virtual one when xvfb-run is there.
+    if (!platform::Window::DisplayNamed() && !std::getenv("ORVANE_BENCH_XVFB") && ::access("/usr/bin/xvfb-run", X_OK) == 0) {
+        setenv("ORVANE_BENCH_XVFB", "1", 1);
+        std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                                const_cast<char*>("-screen 0 1280x720x24")};
+        for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+        args.push_back(nullptr);
+        ::execv("/usr/bin/xvfb-run", args.data());
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
