@@ -44,7 +44,7 @@ public:
         return std::make_unique<PlayerDisableControlClip>();
     }
     std::unique_ptr<engine::render::PlayableBehaviour> CreateTrackMixer(engine::render::PlayableGraph&,
-                                                                        engine::GameObject*, int) override {
+                                                                        engine::GameObject*, int) const override {
         return std::make_unique<PlayerDisableControlMixerBehaviour>();
     }
 };

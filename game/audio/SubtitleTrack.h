@@ -54,7 +54,7 @@ public:
         return std::make_unique<SubtitleClip>();
     }
     std::unique_ptr<engine::render::PlayableBehaviour> CreateTrackMixer(engine::render::PlayableGraph&,
-                                                                        engine::GameObject*, int) override {
+                                                                        engine::GameObject*, int) const override {
         return std::make_unique<SubtitleMixerBehaviour>();
     }
 };
