@@ -5,6 +5,7 @@
 #include "engine/core/LogText.h"
 #include "engine/core/TypeName.h"
 #include "engine/net/Protocol.h"
+#include "engine/net/udp/UdpTransport.h"
 
 namespace engine::net::udp {
 
@@ -19,6 +20,22 @@ void RelayEventLog::Line(const std::string& text) const {
         file_.WriteLine("relay: " + text);
     else
         Debug::Log("relay: " + text);
+}
+
+void RelayEventLog::LineOfRefusal(const std::string& text) {
+    const double now = SteadySeconds();
+    if (now - refusalWindow_ >= 1.0) {
+        if (refusalsHeld_ > 0) Line(Format("\u2026 and {0} more refused joins in the last second", refusalsHeld_));
+        refusalWindow_ = now;
+        refusalsShown_ = 0;
+        refusalsHeld_ = 0;
+    }
+    if (refusalsShown_ < 5) {
+        ++refusalsShown_;
+        Line(text);
+    } else {
+        ++refusalsHeld_;
+    }
 }
 
 bool RelayEventLog::WriteTo(const std::string& path) {
@@ -102,7 +119,7 @@ void RelayEventLog::Sent(relay::ClientId client, std::span<const std::uint8_t> m
 void RelayEventLog::End(const char* cause) {
     if (!active_) return;
     active_ = false;
-    if (refused_) Line(Format("client {0} was refused: {1}", client_, refusal_));
+    if (refused_) LineOfRefusal(Format("client {0} was refused: {1}", client_, refusal_));
     if (joined_ && joinedAs_) {
         const Membership& m = *joinedAs_;
         members_[client_] = m;

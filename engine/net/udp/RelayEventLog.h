@@ -45,6 +45,11 @@ private:
         PlayerRef player;
     };
     std::optional<relay::SessionSummary> Find(const Membership& m) const;
+    // Refused joins come in floods (room codes probed): five lines a second and a count.
+    void LineOfRefusal(const std::string& text);
+    double refusalWindow_ = 0;
+    int refusalsShown_ = 0;
+    long refusalsHeld_ = 0;
 
     relay::SessionService& service_;
     bool enabled_;
