@@ -9,6 +9,7 @@
 #include "game/managers/GameSessionRunner.h"
 #include "game/managers/GameStateMachine.h"
 #include "game/managers/InitialSceneLoader.h"
+#include "game/managers/InteractableMissionLullComponent.h"
 #include "game/managers/MissionSettings.h"
 #include "game/managers/PlayerNetworkData.h"
 #include "game/managers/PlayerProgress.h"
@@ -30,6 +31,7 @@ void RegisterManagersTypes() {
         engine::RegisterComponent<GameStateMachine>();
         engine::RegisterComponent<PregameStateBehaviour>();
         engine::RegisterComponent<PlayStateBehaviour>();
+        engine::RegisterComponent<InteractableMissionLullComponent>();
         engine::RegisterComponent<SummaryStateTransitionBehaviour>();
         engine::RegisterComponent<SummaryStateBehaviour>();
         engine::RegisterComponent<GameManager>();
@@ -41,6 +43,7 @@ void RegisterManagersTypes() {
         engine::RegisterComponent<PlayerSpawner>();
         engine::RegisterComponent<PlayerProgressSystem>();
         engine::RegisterComponent<SplashTessikController>();
+        engine::RegisterComponent<TutorialStateManager>();
         engine::RegisterComponent<SplashScreenUiController>();
         engine::RegisterComponent<LoadingScreenSelectorController>();
         engine::RegisterAsset<MissionSettingsSO>();
