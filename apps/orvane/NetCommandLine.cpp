@@ -50,6 +50,8 @@ void AddNetOptions(CLI::App& cli, NetOptions& o) {
         ->check(CLI::Range(0, 1 << 20));
     cli.add_flag("--session-flow", o.sessionFlow, "Scripted client: host, join or match through the menu and the map");
     cli.add_option("--nickname", o.nickname, "Scripted client: the player's name");
+    cli.add_option("--launch-after", o.launchAfter, "Scripted client: the master launches the mission after these seconds in the map");
+    cli.add_flag("--walk", o.walk, "Scripted client: the ape walks forward for two seconds once another ape is in the map");
 }
 
 NetSetup::~NetSetup() {

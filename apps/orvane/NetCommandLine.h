@@ -34,6 +34,11 @@ struct NetOptions {
     // joins or quick-matches the mission's session, and logs the map state and the crew.
     bool sessionFlow = false;
     std::string nickname;
+    // In the session flow, the local ape walks forward for two seconds once another ape is in the map.
+    bool walk = false;
+    // In the session flow, the master client launches the mission this many seconds after it
+    // reached the map (below 0: never) and then logs how the mission goes.
+    float launchAfter = -1;
 
     bool WantsScriptedClient() const { return !hostCode.empty() || !joinCode.empty() || publicGame; }
 };

@@ -19,9 +19,14 @@
 #include "game/managers/PlayerRegistryManager.h"
 #include "game/managers/RoomCode.h"
 #include "game/managers/SceneStateManager.h"
+#include "game/player/PlayerController.h"
+#include "game/player/PlayerInputBehaviour.h"
+#include "game/player/PlayerSystem.h"
+#include "game/ship/ShipSystem.h"
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <optional>
 
 namespace orvane_app {
@@ -193,6 +198,8 @@ private:
 //   NET entering game host=1 code=SPACE1
 //   NET map state=Pregame session=SPACE1 player=[Player:1] master=true
 //   NET crew players=1:Ana:0,2:Ben:1,3:Cid:2
+//   NET apes count=2                    NET ape [Player:1] moved
+//   NET mission state=Orvane::PlayStateBehaviour phase=1 tasks=2 distance=12.0 hull=100.0
 class ScriptedSessionFlow : public Behaviour {
     ENGINE_COMPONENT(ScriptedSessionFlow)
 
@@ -232,12 +239,15 @@ protected:
         }
         if (!inMap_) {
             inMap_ = true;
+            mapReachedAt_ = Time::realtimeSinceStartupAsDouble();
             auto* active = gm->StateMachine.Get() ? gm->StateMachine.Get()->ActiveState() : nullptr;
             Debug::Log(Format("NET map state={0} session={1} player={2} master={3}",
                               active ? std::string(active->ComponentTypeName()) : std::string("none"),
                               runner->SessionInfo().Name(), runner->LocalPlayer().ToString(),
                               Orvane::GameSessionRunner::IsMasterClient() ? "true" : "false"));
         }
+        WatchApes();
+        WatchMission(*gm);
         std::string crew = Crew();
         double t = Time::realtimeSinceStartupAsDouble();
         if ((crew != lastCrew_ && t - lastCrewAt_ >= 0.25) || t - lastCrewAt_ >= 2.0) {
@@ -248,6 +258,61 @@ protected:
     }
 
 private:
+    // Counts the apes this peer sees and tells once of each that walked a metre from where it
+    // was first seen; with --walk the local ape walks forward for two seconds once another ape is there.
+    void WatchApes() {
+        PlayerSystem* system = PlayerSystem::Instance();
+        if (!system) return;
+        const auto& apes = system->ActivePlayers();
+        if (apes.size() != apesSeen_) {
+            apesSeen_ = apes.size();
+            Debug::Log(Format("NET apes count={0}", static_cast<int>(apesSeen_)));
+        }
+        for (const auto& ref : apes) {
+            Player::PlayerController* ape = ref.Get();
+            if (!ape || !ape->IsValid()) continue;
+            std::string who = ape->StateAuthority().ToString();
+            engine::Vector3 at = ape->transform()->position();
+            auto [it, first] = firstSeen_.emplace(who, at);
+            if (!first && !moved_.count(who) && engine::Vector3::Distance(it->second, at) > 1.0f) {
+                moved_.insert(who);
+                Debug::Log("NET ape " + who + " moved");
+            }
+        }
+        if (options.walk && !walkStarted_ && system->GetLocalPlayer() && apes.size() >= 2) {
+            walkStarted_ = true;
+            double until = Time::realtimeSinceStartupAsDouble() + 2.0;
+            PlayerInputBehaviour::SetSampleSource([until](PlayerInputBehaviour&) {
+                PlayerInputBehaviour::Sample sample;
+                if (Time::realtimeSinceStartupAsDouble() < until) sample.move = {0, 1};
+                return std::optional<PlayerInputBehaviour::Sample>(sample);
+            });
+        }
+    }
+
+    // With --launch-after the master starts the mission; every peer in it logs its course.
+    void WatchMission(Orvane::GameManager& gm) {
+        double t = Time::realtimeSinceStartupAsDouble();
+        if (options.launchAfter >= 0 && !launched_ && t - mapReachedAt_ >= options.launchAfter &&
+            Orvane::GameSessionRunner::IsMasterClient()) {
+            launched_ = true;
+            Debug::Log("NET launching the mission");
+            gm.Server_StartGame();
+        }
+        auto* machine = gm.StateMachine.Get();
+        auto* play = machine ? machine->PlayState.Get() : nullptr;
+        auto* active = machine ? machine->ActiveState() : nullptr;
+        auto* ship = Orvane::Ship::ShipSystem::Instance();
+        if (!play || !active || active == machine->PregameState.Get() || !ship || t - lastMissionAt_ < 2.0) return;
+        lastMissionAt_ = t;
+        int tasks = 0;
+        if (TaskSystem* system = TaskSystem::Instance())
+            for (const auto& task : system->Tasks) tasks += task.IsActive() ? 1 : 0;
+        Debug::Log(Format("NET mission state={0} phase={1} tasks={2} distance={3:F1} hull={4:F1}",
+                          std::string(active->ComponentTypeName()), play->taskPhaseCount.Get(), tasks,
+                          ship->DistanceTraveled.Get(), ship->ShipHealth.Get()));
+    }
+
     static std::string Crew() {
         auto* registry = Orvane::Managers::PlayerRegistryManager::Instance();
         if (!registry) return {};
@@ -263,6 +328,13 @@ private:
 
     bool entered_ = false;
     bool inMap_ = false;
+    size_t apesSeen_ = 0;
+    std::map<std::string, engine::Vector3> firstSeen_;
+    std::set<std::string> moved_;
+    bool walkStarted_ = false;
+    bool launched_ = false;
+    double mapReachedAt_ = 0;
+    double lastMissionAt_ = -10;
     std::string lastCrew_;
     double lastCrewAt_ = -10;
 };

@@ -1,8 +1,11 @@
 #include "apps/orvane/PublisherSetup.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "game/managers/PlayerProgress.h"
 #include "vellora/VLManager.h"
 #include "vellora/cloudsave/CloudSaveSystem.h"
 #include "vellora/rest/VLApiUtility.h"
@@ -14,16 +17,39 @@ namespace orvane_app {
 
 using Vellora::Common::VLApiUtility;
 
+namespace {
+
+// Grants research once the progress system has loaded its record, as the menu's
+// development button does, so a scripted run changes the saved progress.
+class ScriptedResearchGrant : public engine::Behaviour {
+    ENGINE_COMPONENT(ScriptedResearchGrant)
+public:
+    int amount = 0;
+
+protected:
+    void Update() override {
+        auto* progress = Orvane::PlayerProgressSystem::Instance();
+        if (!progress || !progress->LoadingTask() || !progress->LoadingTask()->IsCompleted()) return;
+        progress->AddResearch(amount);
+        engine::Object::Destroy(gameObject());
+    }
+};
+
+} // namespace
+
 void AddPublisherOptions(CLI::App& cli, PublisherOptions& options) {
     cli.add_option("--publisher-domain", options.domain, "The publisher's domain (\".example.org\"); none runs the local service");
     cli.add_option("--publisher-prefix", options.prefix, "The environment prefix of the publisher's hosts");
     cli.add_option("--publisher-url", options.loopbackUrl, "A local publisher service (http://127.0.0.1:PORT) for all hosts");
+    cli.add_option("--add-research", options.addResearch,
+                   "Development: grant research points once the saved progress has loaded");
 }
 
 PublisherSetup::PublisherSetup() = default;
 PublisherSetup::~PublisherSetup() = default;
 
 bool PublisherSetup::Install(const PublisherOptions& options, std::string& why) {
+    options_ = options;
     VLApiUtility::VLPPREFIX() = options.prefix;
     VLApiUtility::Settings().domain = options.domain;
     if (!options.loopbackUrl.empty()) {
@@ -52,6 +78,11 @@ void PublisherSetup::StartServices() {
         engine::GameObject::Create("VLManager")->AddComponent<Vellora::Common::VLManager>();
     if (!Vellora::CloudSave::CloudSaveSystem::Instance())
         engine::GameObject::Create("CloudSaveSystem")->AddComponent<Vellora::CloudSave::CloudSaveSystem>();
+    if (options_.addResearch != 0) {
+        auto* grant = engine::GameObject::Create("ScriptedResearchGrant");
+        engine::Object::DontDestroyOnLoad(grant);
+        grant->AddComponent<ScriptedResearchGrant>()->amount = options_.addResearch;
+    }
 }
 
 } // namespace orvane_app

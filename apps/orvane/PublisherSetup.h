@@ -17,6 +17,8 @@ struct PublisherOptions {
     std::string domain;
     std::string prefix;
     std::string loopbackUrl;
+    // Development: research points granted once the saved progress has loaded (0: none).
+    int addResearch = 0;
 };
 
 void AddPublisherOptions(CLI::App& cli, PublisherOptions& options);
@@ -31,6 +33,7 @@ public:
     void StartServices();
 
 private:
+    PublisherOptions options_;
     std::unique_ptr<Vellora::Service::LocalPublisherService> local_;
 };
 

@@ -2,6 +2,7 @@
 #include "apps/orvane/NetCommandLine.h"
 #include "apps/orvane/NetScript.h"
 #include "apps/orvane/PublisherSetup.h"
+#include "game/setup/PopupRouting.h"
 #include "vellora/VelloraRegistration.h"
 #include "apps/orvane/VoiceScript.h"
 #include "engine/assets/ContentFile.h"
@@ -120,6 +121,8 @@ int main(int argc, char** argv) {
             }
         }
 
+        // Popups go to the popup queue where a player can press them.
+        Orvane::InstallPopupRouting(!opt.headless);
         orvane_app::PublisherSetup publisher;
         if (std::string why; !publisher.Install(publisherOptions, why)) {
             engine::Debug::LogError("Publisher: " + why);

@@ -6,6 +6,12 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Transform.h"
+#include "engine/net/PlayerRef.h"
+
+#include <vector>
+
+class BaseTaskSideEffectSO;
 
 namespace Player {
 class PlayerController;
@@ -31,6 +37,14 @@ public:
     bool cursorUsingGamepad = false;
     bool AllowCameraLook = true;
     bool AllowEmote = false;
+
+    // Applies a task's side effect at this station for the task's players; each station kind
+    // does its own (the mission loop only hands it over).
+    virtual void HandleTaskPenalty(BaseTaskSideEffectSO* effect, const std::vector<engine::net::PlayerRef>& players) {
+        (void)players;
+        TaskPenaltyHandled.Invoke(effect);
+    }
+    engine::Event<BaseTaskSideEffectSO*> TaskPenaltyHandled;
 };
 
 // A carryable item.
@@ -72,6 +86,10 @@ public:
         activeInteractable = interactable;
     }
     virtual void ClearUsingInteractable() { activeInteractable = nullptr; }
+    // A tool of `attacker` hit this player: the stations this player is attached to and the
+    // attacker's hands hear of it.
+    virtual void HitWithPickupable(PlayerController* attacker) { HitByPickupable.Invoke(attacker); }
+    engine::Event<PlayerController*> HitByPickupable;
     virtual bool CanDoInteractAction() const { return canDoInteractAction; }
     // Whether the player's runner is running.
     virtual bool IsRunnerRunning() const { return runnerRunning; }
@@ -83,7 +101,11 @@ public:
     InteractActionType CurrentInteractAction = InteractActionType::None;
 
     engine::Ref<Interactable> activeInteractable;
+    // The ape these hands carry (at most one), and where a carried ape sits on this one's back.
+    engine::Ref<PlayerController> heldPlayer;
+    engine::Ref<engine::Transform> pickupVisualAttachPointOnBackTransform;
     bool canDoInteractAction = false;
+    void Reflect(engine::FieldVisitor& v) override;
     bool runnerRunning = true;
 };
 

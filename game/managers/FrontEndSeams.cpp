@@ -1,6 +1,7 @@
 #include "game/managers/FrontEndSeams.h"
 
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Time.h"
 #include "engine/core/WorldLocal.h"
 
@@ -8,6 +9,7 @@ namespace {
 struct Statics {
     engine::Event<> splashFinished;
     int clears = 0;
+    engine::Ref<TutorialStateManager> tutorial;
 };
 Statics& S() { return engine::WorldStatic<Statics>(); }
 } // namespace
@@ -44,3 +46,11 @@ void LoadingScreenSelectorController::Hide() { shown = false; }
 
 void GameUtilities::ClearObjectPools() { ++S().clears; }
 int GameUtilities::ClearCount() { return S().clears; }
+
+TutorialStateManager* TutorialStateManager::Instance() { return S().tutorial.Get(); }
+void TutorialStateManager::Awake() {
+    if (!S().tutorial.IsAlive()) S().tutorial = this;
+}
+void TutorialStateManager::OnDestroy() {
+    if (S().tutorial.Get() == this) S().tutorial = nullptr;
+}

@@ -52,6 +52,19 @@ public:
     std::string variant;
 };
 
+// Present while the tutorial mission runs; the player spawner accepts it in place of an active
+// match state. The tutorial's own steps come with the front-end menus.
+class TutorialStateManager : public engine::Behaviour {
+    ENGINE_COMPONENT(TutorialStateManager)
+public:
+    // The manager of the loaded scenes (per world), or none.
+    static TutorialStateManager* Instance();
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+};
+
 class GameUtilities {
 public:
     // Empties the pooled spawner's pools; this program has none yet, so it only counts.

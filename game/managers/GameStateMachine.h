@@ -13,6 +13,7 @@
 #include "engine/netfsm/IStateMachineOwner.h"
 #include "engine/netfsm/StateBehaviour.h"
 #include "engine/netfsm/StateMachine.h"
+#include "game/managers/PlayStateBehaviour.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,11 +30,6 @@ public:
     // While the take-off sequence plays.
     bool IsPerformingTakeoffSequence() const { return performingTakeoffSequence; }
     bool performingTakeoffSequence = false;
-};
-class PlayStateBehaviour : public engine::netfsm::StateBehaviour {
-    ENGINE_COMPONENT(PlayStateBehaviour)
-public:
-    bool IsEndlessMode = false;
 };
 class SummaryStateTransitionBehaviour : public engine::netfsm::StateBehaviour {
     ENGINE_COMPONENT(SummaryStateTransitionBehaviour)

@@ -27,6 +27,8 @@ void MissionSettingsSO::Reflect(engine::FieldVisitor& v) {
     v("DisplayNameColor", DisplayNameColor);
     v("XpMultiplier", XpMultiplier);
     v("IsEndlessMode", IsEndlessMode);
+    v("TaskDeck", TaskDeck);
+    v("UrgentTaskDeck", UrgentTaskDeck);
     v("LandingTime", LandingTime);
     v("ShipSpeedPerSecond", ShipSpeedPerSecond);
     v("RestPhaseTime", RestPhaseTime);
@@ -181,6 +183,8 @@ const Row* MissionSettingsWrapper::RowOf(const std::vector<Row>& table, std::uin
 }
 
 std::string MissionSettingsWrapper::MapScene() const { return Mission().MapScene; }
+TaskDeckSO* MissionSettingsWrapper::TaskDeck() const { return Mission().TaskDeck.Get(); }
+TaskDeckSO* MissionSettingsWrapper::UrgentTaskDeck() const { return Mission().UrgentTaskDeck.Get(); }
 float MissionSettingsWrapper::LandingTime() const { return Mission().LandingTime; }
 float MissionSettingsWrapper::ShipSpeedPerSecond() const { return Mission().ShipSpeedPerSecond; }
 float MissionSettingsWrapper::RestPhaseTime() const { return Mission().RestPhaseTime; }

@@ -7,6 +7,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Ref.h"
 #include "framework/localization/LocalizedString.h"
+#include "game/managers/TaskServices.h"
 
 #include <cstdint>
 #include <string>
@@ -26,6 +27,8 @@ public:
     engine::Color DisplayNameColor{0, 0, 0, 0};
     float XpMultiplier = 1;
     bool IsEndlessMode = false;
+    engine::Ref<TaskDeckSO> TaskDeck;
+    engine::Ref<TaskDeckSO> UrgentTaskDeck;
     float LandingTime = 30;
     float ShipSpeedPerSecond = 6;
     float RestPhaseTime = 30;
@@ -181,6 +184,8 @@ public:
     MissionSettingsSO* RawSettings() const { return missionSettings.Get(); }
     // The mission's own values; a wrapper without a mission answers the asset defaults.
     std::string MapScene() const;
+    TaskDeckSO* TaskDeck() const;
+    TaskDeckSO* UrgentTaskDeck() const;
     float LandingTime() const;
     float ShipSpeedPerSecond() const;
     float RestPhaseTime() const;

@@ -5,6 +5,7 @@
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkPrefabTable.h"
 #include "engine/net/NetworkRunner.h"
+#include "game/managers/FrontEndSeams.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameSessionRunner.h"
 #include "game/managers/PlayerNetworkData.h"
@@ -30,7 +31,8 @@ void PlayerSpawner::Update() {
     if (runner->GetPlayerObject(me)) return;
     GameManager* gm = GameManager::Instance();
     GameStateMachine* sm = gm ? gm->StateMachine.Get() : nullptr;
-    if (!sm || !sm->ActiveState()) return;
+    // A match state, or the tutorial, which runs without the match machine.
+    if (!gm || (!(sm && sm->ActiveState()) && !TutorialStateManager::Instance())) return;
     const MapData* map = gm->GetCurrentMapData();
     int index = me.AsIndex();
     engine::Vector3 position = map ? map->GetSpawnPosition(index) : engine::Vector3{};

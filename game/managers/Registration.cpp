@@ -2,12 +2,14 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/managers/AppConstants.h"
+#include "game/managers/CloudSaveService.h"
 #include "game/managers/DependentSystemGroupInitializer.h"
 #include "game/managers/FrontEndSeams.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameSessionRunner.h"
 #include "game/managers/GameStateMachine.h"
 #include "game/managers/InitialSceneLoader.h"
+#include "game/managers/InteractableMissionLullComponent.h"
 #include "game/managers/MissionSettings.h"
 #include "game/managers/PlayerNetworkData.h"
 #include "game/managers/PlayerProgress.h"
@@ -29,6 +31,7 @@ void RegisterManagersTypes() {
         engine::RegisterComponent<GameStateMachine>();
         engine::RegisterComponent<PregameStateBehaviour>();
         engine::RegisterComponent<PlayStateBehaviour>();
+        engine::RegisterComponent<InteractableMissionLullComponent>();
         engine::RegisterComponent<SummaryStateTransitionBehaviour>();
         engine::RegisterComponent<SummaryStateBehaviour>();
         engine::RegisterComponent<GameManager>();
@@ -40,6 +43,7 @@ void RegisterManagersTypes() {
         engine::RegisterComponent<PlayerSpawner>();
         engine::RegisterComponent<PlayerProgressSystem>();
         engine::RegisterComponent<SplashTessikController>();
+        engine::RegisterComponent<TutorialStateManager>();
         engine::RegisterComponent<SplashScreenUiController>();
         engine::RegisterComponent<LoadingScreenSelectorController>();
         engine::RegisterAsset<MissionSettingsSO>();
@@ -50,6 +54,7 @@ void RegisterManagersTypes() {
         engine::RegisterAsset<ResearchConfigSO>();
         engine::RegisterAsset<BuildSupport::BuildTimeInfoManifest>();
         PlayerSpawner::RegisterAvatarPrefab();
+        engine::RegisterComponent<::Services::Initializers::CloudSaveServiceInitializer>();
     });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The popups the session flow asks for (error and information popups with term keys). The
-// screen framework's popup queue is not part of this program yet: a presenter per world
-// takes the requests. The default one logs the popup and confirms it at once, which is
+// The popups the session flow asks for (error and information popups with term keys). A
+// presenter per world takes the requests: the game's sends them to the popup queue when a
+// player can see them. The default one logs the popup and confirms it at once, which is
 // what a headless program can do; tests install their own to see and click them.
 #include <functional>
 #include <string>

@@ -102,9 +102,11 @@ void TaskSystem::OnDestroy() {
     if (slot.instance.Get() == this) slot.instance = nullptr;
 }
 
+void TaskSystem::Reflect(engine::FieldVisitor& v) { v("TaskManifestSO", TaskManifestSO); }
+
 void TaskSystem::StartMission() {
     Tasks.clear();
-    deckPosition = 0;
+    deckPositions.clear();
     nextTaskId = 1;
     NumMissionTasksCompleted = NumEmergenciesAssigned = NumEmergentTasksAssigned = 0;
     OnTasksChanged.Invoke();
@@ -151,8 +153,9 @@ std::vector<TaskProgress> TaskSystem::CreateNewTasks(TaskDeckSO* deck, float tas
     std::vector<TaskProgress> created;
     if (!deck || deck->Tasks.empty()) return created;
     for (int i = 0; i < quantity && Tasks.size() < Capacity; ++i) {
-        BaseTaskSO* config = deck->Tasks[deckPosition % deck->Tasks.size()].Get();
-        ++deckPosition;
+        size_t& position = deckPositions[deck];
+        BaseTaskSO* config = deck->Tasks[position % deck->Tasks.size()].Get();
+        ++position;
         if (!config) continue;
         TaskProgress t;
         t.TaskId = nextTaskId++;

@@ -9,6 +9,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
 #include "engine/core/Vector3.h"
 #include "engine/net/NetworkId.h"
 #include "engine/net/PlayerRef.h"
@@ -19,6 +20,7 @@ class AudioEvent;
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -156,13 +158,18 @@ public:
     std::function<void(engine::net::PlayerRef, const BaseTaskSO*)> onAssigned;
     int teamAssignments = 0;
 
+    void Reflect(engine::FieldVisitor& v) override;
+
 protected:
     void Awake() override;
     void OnDestroy() override;
+    // Finished tasks leave the list once their resolve time has passed.
+    void Update() override { Advance(engine::Time::deltaTime()); }
 
 private:
     std::uint16_t nextTaskId = 1;
-    size_t deckPosition = 0;
+    // Each deck is drawn from its own position.
+    std::map<const TaskDeckSO*, size_t> deckPositions;
 };
 
 class PlayerPenaltyController : public engine::Behaviour {

@@ -5,6 +5,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderAssets.h"
+#include "engine/render/Renderer.h"
 #include "engine/net/NetworkedFields.h"
 #include "engine/core/Transform.h"
 #include "engine/core/WorldLocal.h"
@@ -20,6 +23,7 @@
 #include "game/managers/PlayerNetworkData.h"
 #include "game/player/PlayerInputBehaviour.h"
 #include "game/player/PlayerSystem.h"
+#include "game/ship/ShipSystem.h"
 
 #include <cmath>
 
@@ -82,6 +86,7 @@ void PlayerController::OnEnable() {
 void PlayerController::OnDisable() {
     if (!IsDummyPlayer)
         if (auto* system = PlayerSystem::Instance()) system->UnregisterPlayer(this);
+    cleanupRuntimeSuitMaterial();
 }
 
 void PlayerController::Spawned() {
@@ -98,6 +103,10 @@ void PlayerController::Spawned() {
         CameraLookRotationHasOverride = false;
         CameraLookRotationOverrideValue = engine::Vector2{};
     }
+    cameraDampVelocity = 0;
+    if (CameraPivot.IsAlive() && CameraHandle.IsAlive())
+        targetCameraDistance = currentCameraDistance =
+            engine::Vector3::Distance(CameraPivot->position(), CameraHandle->position());
     if (CharacterMotor.IsAlive()) CharacterMotor->InvokeOnSpawn([this](engine::kcc::CharacterController&) { onCharacterMotorSpawn(); });
     if (Env.IsAlive()) {
         baseKinematicSpeed = Env->KinematicSpeed;
@@ -108,6 +117,8 @@ void PlayerController::Spawned() {
         NetworkData->NameOrStatusUpdated += {this, &PlayerController::OnNetworkDataChange};
         networkDataSubscribed = true;
         if (HasStateAuthority()) ColorIndex = NetworkData->UniqueIndex.Get();
+        RefreshSuitMaterialAndColor();
+        registerMissionSettingsListener();
     }
 }
 
@@ -122,14 +133,20 @@ void PlayerController::onCharacterMotorSpawn() {
 }
 
 void PlayerController::AfterSpawned() {
-    if (!IsDummyPlayer && NetworkData.IsAlive() && HasStateAuthority()) ColorIndex = NetworkData->UniqueIndex.Get();
+    if (IsDummyPlayer) return;
+    if (NetworkData.IsAlive() && HasStateAuthority()) ColorIndex = NetworkData->UniqueIndex.Get();
+    RefreshSuitMaterialAndColor();
+    registerMissionSettingsListener();
 }
 
 void PlayerController::OnNetworkDataChange() {
     if (NetworkData.IsAlive() && HasStateAuthority()) ColorIndex = NetworkData->UniqueIndex.Get();
 }
 
-void PlayerController::OnColorChangedRender() { ColorChanged.Invoke(); }
+void PlayerController::OnColorChangedRender() {
+    RefreshSuitMaterialAndColor();
+    ColorChanged.Invoke();
+}
 
 void PlayerController::Despawned(engine::net::NetworkRunner*, bool) {
     if (IsBeingCarried() && HasStateAuthority()) carryingPlayerRef = engine::net::PlayerRef::None();
@@ -137,6 +154,10 @@ void PlayerController::Despawned(engine::net::NetworkRunner*, bool) {
     if (networkDataSubscribed && NetworkData.IsAlive())
         NetworkData->NameOrStatusUpdated -= {this, &PlayerController::OnNetworkDataChange};
     networkDataSubscribed = false;
+    unregisterMissionSettingsListener();
+    cleanupRuntimeSuitMaterial();
+    if (auto* ship = shipShakeSource.Get()) ship->ShipShaken -= {this, &PlayerController::OnShipShaken};
+    shipShakeSource = nullptr;
     if (HasInputAuthority() || Local() == this) {
         if (Local() == this) SetLocal(nullptr);
         SetCursorLayerIfPresent(Orvane::Input::CursorStateLayer::Task, false);
@@ -172,7 +193,8 @@ void PlayerController::Respawn() {
     int index = NetworkData.IsAlive() ? NetworkData->UniqueIndex.Get() : 0;
     engine::Vector3 point = map ? map->GetSpawnPosition(index) : engine::Vector3{};
     ZeroForceAndInertia();
-    if (CharacterMotor.IsAlive()) CharacterMotor->SetPosition(point, true);
+    RPC_WarpTo(point);
+    RPC_PlayTeleportFX();
     ResetMovementState();
 }
 
@@ -191,8 +213,21 @@ void PlayerController::FixedUpdateNetwork() {
         motor.SetLookRotation(*requestedWarpRotation);
         requestedWarpRotation.reset();
     }
+    // 2. Pending throw.
+    if (dropThrowRay) {
+        motor.SetPosition(dropThrowRay->first, true);
+        motor.SetKinematicVelocity(engine::Vector3::zero);
+        motor.AddExternalImpulse(dropThrowRay->second * (ThrowForce * throwForceModifier));
+        dropThrowRay.reset();
+        throwForceModifier = 1.0f;
+    }
     // 3. A downed player loses its stun.
     if (IsDowned() && IsStunned()) StunType = StunTypeEnum::None;
+    // 4. A defeat pose only floats.
+    if (static_cast<int>(SummaryScreenType.Get()) >= static_cast<int>(SummaryScreenTypeEnum::Defeat)) {
+        handleBounceMovement();
+        return;
+    }
     // 5. The talk line.
     if (TalkVocalizationTimer.Get().Expired(runner)) {
         ++talkLinesPlayed;
@@ -218,7 +253,18 @@ void PlayerController::FixedUpdateNetwork() {
     if (!IsConscious() || IsBeingCarried()) {
         SetCapsuleRadius(stunnedColliderRadius);
         motor.SetInputDirection(engine::Vector3::zero);
-        if (BeingCarryTrackingTransform.IsAlive()) ZeroForceAndInertia();
+        if (carriedAndCarryingSameMonkey()) {
+            SelfExitFromCarry();
+            return;
+        }
+        if (AllowSelfExitCarryEnabled && IsBeingCarried() && BeingCarriedStartedTime.Get() > 0 &&
+            runner->SimulationTime() - BeingCarriedStartedTime.Get() > AllowSelfExitCarryTimeThreshold && Input.IsAlive() &&
+            Input->WasActivated(PlayerInputAction::Jump))
+            SelfExitFromCarry();
+        if (BeingCarryTrackingTransform.IsAlive()) {
+            ZeroForceAndInertia();
+            setCarryPosition(false);
+        }
         return;
     }
     // 11. Conscious and free.
@@ -226,6 +272,7 @@ void PlayerController::FixedUpdateNetwork() {
     if (BeingCarryTrackingTransform.IsAlive()) {
         motor.SetInputDirection(engine::Vector3::zero);
         ZeroForceAndInertia();
+        setCarryPosition(false);
         return;
     }
     if (IsInteracting()) {
@@ -245,6 +292,7 @@ void PlayerController::FixedUpdateNetwork() {
     }
     BeingCarryTrackingTransform = nullptr;
     carryingPlayerRef = engine::net::PlayerRef::None();
+    beingCarryPlayer = nullptr;
     bool jump = Input.IsAlive() && Input->WasActivated(PlayerInputAction::Jump);
     freezeMoveTime -= dt;
     bool frozen = freezeMoveTime > 0 || !movementEnabled;
@@ -259,6 +307,8 @@ void PlayerController::FixedUpdateNetwork() {
 }
 
 void PlayerController::Render() {
+    ListenToShipShakes();
+    UpdateCamera(engine::Time::deltaTime());
     if (currentState && HasStateAuthority()) currentState->OnRenderUpdate(engine::Time::deltaTime());
 }
 
@@ -283,6 +333,27 @@ void PlayerController::Reflect(engine::FieldVisitor& v) {
     v("talkVocalizationDelay", talkVocalizationDelay);
     v("AllowSelfExitCarryEnabled", AllowSelfExitCarryEnabled);
     v("AllowSelfExitCarryTimeThreshold", AllowSelfExitCarryTimeThreshold);
+    v("suitRenderers", suitRenderers);
+    v("defaultSuitMaterial", defaultSuitMaterial);
+    v("deepSpaceSuitMaterial", deepSpaceSuitMaterial);
+    v("missionSuitMaps", missionSuitMaps);
+    v("CameraPivot", CameraPivot);
+    v("CameraHandle", CameraHandle);
+    v("MaxCameraDownAngle", MaxCameraDownAngle);
+    v("MaxCameraUpAngle", MaxCameraUpAngle);
+    v("CameraDistanceSmoothTime", CameraDistanceSmoothTime);
+    v("CameraDistanceMaxSpeed", CameraDistanceMaxSpeed);
+    v("stunnedCameraDistanceMultiplier", stunnedCameraDistanceMultiplier);
+    v("cameraCollisionLayerMask", cameraCollisionLayerMask);
+    v("cameraRaycastCollisionLayerMask", cameraRaycastCollisionLayerMask);
+    v("cameraAdditionalDistance", cameraAdditionalDistance);
+    v("cameraSmallCollisionRadius", cameraSmallCollisionRadius);
+    v("cameraCollisionRadius", cameraCollisionRadius);
+    v("cameraSmoothTime", cameraSmoothTime);
+    v("cameraPivotYPosition", cameraPivotYPosition);
+    v("renderers", renderers);
+    v("additionalRenderers", additionalRenderers);
+    v("playerTransformModifier", playerTransformModifier);
     v("groundedMovementState", groundedMovementState);
     v("groundedJumpState", groundedJumpState);
     v("climbingState", climbingState);

@@ -19,22 +19,33 @@
 #include "game/player/BaseMovementState.h"
 #include "game/player/ClimbMovementStates.h"
 #include "game/player/GroundMovementStates.h"
+#include "game/managers/MissionSettings.h"
 #include "game/managers/TaskServices.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Collider;
 class Transform;
 } // namespace engine
+namespace engine::render {
+class Material;
+class Renderer;
+} // namespace engine::render
 namespace engine::kcc {
 class CharacterController;
 class EnvironmentProcessor;
 } // namespace engine::kcc
+namespace Orvane::Ship {
+class ShipSystem;
+}
 namespace Orvane {
+class GameManager;
 class PlayerInteractController;
 class PlayerAnimatorController;
 class Interactable;
@@ -54,6 +65,14 @@ public:
         None = 0, Victory = 1, VictoryAccolade = 2, VictoryMVP = 3, Defeat = 4, Defeat_2 = 5, Defeat_Final = 6
     };
     static constexpr const char* colorShiftString = "_Color_Shift";
+    // Which hand a station's grab point takes.
+    enum class IKGrabType : std::int32_t { ClosestHand = 0, RightHand = 1, LeftHand = 2, BothHands = 3 };
+    // The suit a mission dresses the crew in.
+    struct MissionSuitEntry {
+        engine::Ref<Orvane::MissionSettingsSO> Mission;
+        std::shared_ptr<engine::render::Material> SuitMaterial;
+        void Reflect(engine::FieldVisitor& v);
+    };
 
     // The local player's avatar, or none. Per world.
     static PlayerController* Local();
@@ -81,6 +100,28 @@ public:
     float talkVocalizationDelay = 0.0f;
     bool AllowSelfExitCarryEnabled = true;
     float AllowSelfExitCarryTimeThreshold = 3.0f;
+    std::vector<engine::Ref<engine::render::Renderer>> suitRenderers;
+    std::shared_ptr<engine::render::Material> defaultSuitMaterial;
+    std::shared_ptr<engine::render::Material> deepSpaceSuitMaterial;
+    std::vector<MissionSuitEntry> missionSuitMaps;
+    // ---- camera and rendering
+    engine::Ref<engine::Transform> CameraPivot;
+    engine::Ref<engine::Transform> CameraHandle;
+    float MaxCameraDownAngle = 75;
+    float MaxCameraUpAngle = 50;
+    float CameraDistanceSmoothTime = 0.25f;
+    float CameraDistanceMaxSpeed = 25;
+    float stunnedCameraDistanceMultiplier = 1.5f;
+    engine::LayerMask cameraCollisionLayerMask = ~0;
+    engine::LayerMask cameraRaycastCollisionLayerMask = ~0;
+    float cameraAdditionalDistance = 0.3f;
+    float cameraSmallCollisionRadius = 0.1f;
+    float cameraCollisionRadius = 0.5f;
+    float cameraSmoothTime = 0.2f;
+    float cameraPivotYPosition = 1.45f;
+    std::vector<engine::Ref<engine::render::Renderer>> renderers;
+    std::vector<engine::Ref<engine::render::Renderer>> additionalRenderers;
+    engine::Ref<engine::Transform> playerTransformModifier;
 
     // The sixteen states, in MovementStateEnum order.
     GroundedMovementState groundedMovementState;
@@ -109,9 +150,11 @@ public:
     engine::net::Networked<bool> CameraLookRotationHasOverride{this, "CameraLookRotationHasOverride"};
     engine::net::Networked<engine::Vector2> CameraLookRotationOverrideValue{this, "CameraLookRotationOverrideValue"};
     engine::net::Networked<SummaryScreenTypeEnum> SummaryScreenType{this, "SummaryScreenType", SummaryScreenTypeEnum::None};
-    engine::net::Networked<StunTypeEnum> StunType{this, "StunType", StunTypeEnum::None};
+    engine::net::Networked<StunTypeEnum> StunType{this, "StunType", StunTypeEnum::None,
+                                                  &PlayerController::onStunTypeChangedRender};
     engine::net::Networked<std::int32_t> ColorIndex{this, "ColorIndex", 0, &PlayerController::OnColorChangedRender};
-    engine::net::Networked<engine::net::PlayerRef> carryingPlayerRef{this, "carryingPlayerRef"};
+    engine::net::Networked<engine::net::PlayerRef> carryingPlayerRef{this, "carryingPlayerRef", {},
+                                                                     &PlayerController::OnCarryingPlayerChanged};
     engine::net::Networked<float> BeingCarriedStartedTime{this, "BeingCarriedStartedTime", -1.0f};
 
     // Only the avatar's owner or the master client may move it.
@@ -122,7 +165,46 @@ public:
         this, "Rpc_NotifyTaskWithCooldownGroup", engine::net::RpcSources::All, engine::net::RpcTargets::StateAuthority,
         &PlayerController::OnNotifyTaskWithCooldownGroup};
 
+    // Knock-back with a stun (or downing); any peer may send it, the owner applies it.
+    engine::net::Rpc<engine::Vector3, float, float, float, bool, StunTypeEnum, float> Rpc_ApplyImpulseStun{
+        this, "Rpc_ApplyImpulseStun", engine::net::RpcSources::All, engine::net::RpcTargets::StateAuthority,
+        &PlayerController::OnApplyImpulseStun};
+    // Poses the avatar for the summary; only from the owner or the master client.
+    engine::net::Rpc<engine::Vector3, engine::Quaternion, bool, std::int32_t, float, float> RPC_WarpToSummaryScreen{
+        this, "RPC_WarpToSummaryScreen", engine::net::RpcSources::All, engine::net::RpcTargets::StateAuthority,
+        &PlayerController::OnWarpToSummaryScreen};
+    engine::net::Rpc<> RPC_PlayTeleportFX{this, "RPC_PlayTeleportFX", engine::net::RpcSources::StateAuthority,
+                                          engine::net::RpcTargets::All, &PlayerController::OnPlayTeleportFX};
+    // The summary flow runs on the master client; other senders are refused.
+    engine::net::Rpc<bool> RPC_SetPlayerInputEnabled{this, "RPC_SetPlayerInputEnabled", engine::net::RpcSources::All,
+                                                     engine::net::RpcTargets::InputAuthority,
+                                                     &PlayerController::OnSetPlayerInputEnabled};
+    engine::net::Rpc<> RPC_SummaryStart{this, "RPC_SummaryStart", engine::net::RpcSources::All,
+                                        engine::net::RpcTargets::InputAuthority, &PlayerController::OnSummaryStartRpc};
+
+    // Carrying: the notices run on the named player's own client. A pick-up counts only from
+    // the carrier it names (or an ape below in its stack); a drop only from the current carrier
+    // or the player itself; a drop request only from the ape these hands carry.
+    engine::net::Rpc<engine::net::PlayerRef, engine::net::PlayerRef> Rpc_NotifyForcePickupOtherPlayer{
+        this, "Rpc_NotifyForcePickupOtherPlayer", engine::net::RpcSources::All, engine::net::RpcTargets::StateAuthority,
+        &PlayerController::OnNotifyForcePickupOtherPlayer};
+    engine::net::Rpc<engine::net::PlayerRef, engine::net::PlayerRef> Rpc_NotifyPlayerPickedUp{
+        this, "Rpc_NotifyPlayerPickedUp", engine::net::RpcSources::All, engine::net::RpcTargets::StateAuthority,
+        &PlayerController::OnNotifyPlayerPickedUp};
+    engine::net::Rpc<engine::net::PlayerRef, engine::Vector3, engine::Vector3, float> RPC_NotifyPlayerDropped{
+        this, "RPC_NotifyPlayerDropped", engine::net::RpcSources::All, engine::net::RpcTargets::StateAuthority,
+        &PlayerController::OnNotifyPlayerDropped};
+    // The hands' drop request, sent to the carrier by the ape it carries.
+    engine::net::Rpc<engine::net::PlayerRef> Rpc_DropPlayer{this, "Rpc_DropPlayer", engine::net::RpcSources::All,
+                                                            engine::net::RpcTargets::StateAuthority,
+                                                            &PlayerController::OnDropPlayer};
+
     engine::Event<> ColorChanged;
+    engine::Event<> onStunBonk;
+    engine::Event<> TeleportFxPlayed;
+    engine::Event<> OnTakeoffStart, OnTakeoffEnd, OnLandingStart, OnLandingEnd, OnSummaryStart, OnSummaryEnd;
+    // Raised where the player's input map is switched by the summary flow.
+    engine::Event<bool> PlayerInputEnabledChanged;
 
     // ---- queries
     Orvane::PlayerInteractController* InteractController() const { return interactController.Get(); }
@@ -173,10 +255,64 @@ public:
     // Back to the player's spawn point (after a fall that lasted too long).
     void Respawn();
 
+    // ---- carrying
+    bool CanBeCarried() const;
+    // `playerController`'s hands take this ape (on that player's client).
+    void Interact(PlayerController* playerController);
+    // The carrier lets go, throwing along its facing or along `throwDirection`.
+    void Drop(float forceModifier);
+    void Drop(engine::Vector3 throwDirection, float forceModifier);
+    void SelfExitFromCarry();
+    bool carriedAndCarryingSameMonkey() const;
+    PlayerController* BeingCarryPlayer() const { return beingCarryPlayer.Get(); }
+
+    // ---- camera and rendering
+    // The look after one frame's look input: a delta of (pitch -y, yaw x) once either component
+    // reaches 0.01 (per second on a gamepad), pitch clamped to -maxUp..maxDown, yaw in -180..180.
+    static engine::Vector2 NextLook(engine::Vector2 look, engine::Vector2 input, bool gamepad, float deltaTime,
+                                    float maxDown, float maxUp);
+    void EnablePlayerRender(bool showRenderers);
+    void SetCameraBasedCullingEnabled(bool shouldCull);
+    void AddAdditionalRenderer(engine::render::Renderer* renderer);
+    void RemoveAdditionalRenderer(engine::render::Renderer* renderer);
+    void SetLocalVisualTransformOverride(engine::Vector3 position, engine::Quaternion rotation);
+    void ResetLocalVisualTransformOverride();
+    engine::Vector2 RenderCameraLookRotation() const { return renderCameraLookRotation; }
+    float CurrentCameraDistance() const { return currentCameraDistance; }
+    // Where the follow camera belongs this frame (the camera rig places its virtual camera there).
+    engine::Vector3 CameraPosition() const { return cameraPosition; }
+    engine::Quaternion CameraRotation() const { return cameraRotation; }
+
+    // ---- stuns, warps and mission-phase hooks
+    void ApplyImpulseStun(engine::Vector3 srcPosition, float directionForce, float upForce, float minStunTime, bool shouldDown,
+                          StunTypeEnum stunType, float substractStaminaAmount);
+    void NotifyStunned(float stunTime, StunTypeEnum stunType);
+    void NotifyMovementFreezeWithNoStun(float freezeTime);
+    void PlayBonkHitReactVisualOnly(engine::Vector3 srcPosition, float directionForce, float upForce);
+    void TakeoffStart() { OnTakeoffStart.Invoke(); }
+    void TakeoffEnd() { OnTakeoffEnd.Invoke(); }
+    void LandingStart() { OnLandingStart.Invoke(); }
+    void LandingEnd() { OnLandingEnd.Invoke(); }
+    void SummaryStart() { OnSummaryStart.Invoke(); }
+    void SummaryEnd() { OnSummaryEnd.Invoke(); }
+    float FloatRotationVelocity() const { return floatRotationVelocity; }
+    float MinStunTimeLeft() const { return minStunTime; }
+    float FreezeMoveTimeLeft() const { return freezeMoveTime; }
+
     // ---- seats, cooldowns, panic, talk
     void SetUsingInteractable(Orvane::Interactable* interactable, engine::Transform* focusTransform, bool prediction);
     void ClearUsingInteractable(Orvane::Interactable* interactable, engine::Transform* exitTransform);
     bool CanHaveTask(const BaseTaskSO* taskSo) const;
+    // The mission's suit (the deep-space suit in an endless run) in the crew colour, on every peer.
+    void RefreshSuitMaterialAndColor();
+    void cleanupRuntimeSuitMaterial();
+    const std::shared_ptr<engine::render::Material>& RuntimeSuitMaterial() const { return runtimeSuitMaterialInstance; }
+    // A tool of `playerController` hit this avatar; the hands pass it on.
+    void HitWithPickupable(PlayerController* playerController);
+    // Where a station wants the hands (none releases them). Kept here for the hand solver to read.
+    void SetGrabIKTarget(engine::Transform* target, IKGrabType type);
+    engine::Transform* GrabIKTarget() const { return grabIKTarget.Get(); }
+    IKGrabType GrabIKGrabType() const { return grabIKType; }
     bool IsPanic() const;
     void PlayTalkVocalization();
     int TalkLinesPlayed() const { return talkLinesPlayed; }
@@ -197,7 +333,35 @@ private:
     void onCharacterMotorSpawn();
     void OnNetworkDataChange();
     void OnColorChangedRender();
+    void OnMissionSettingsChangedRender();
+    void registerMissionSettingsListener();
+    void unregisterMissionSettingsListener();
     void OnWarpTo(engine::Vector3 position, const engine::net::RpcInfo& info);
+    void OnApplyImpulseStun(engine::Vector3 srcPosition, float directionForce, float upForce, float minStunTime,
+                            bool shouldDown, StunTypeEnum stunType, float substractStaminaAmount);
+    void OnWarpToSummaryScreen(engine::Vector3 position, engine::Quaternion rotation, bool isForVictory, std::int32_t ndx,
+                               float velocity, float rotationVelocity, const engine::net::RpcInfo& info);
+    void OnPlayTeleportFX();
+    void OnSetPlayerInputEnabled(bool shouldEnablePlayerInput, const engine::net::RpcInfo& info);
+    void OnSummaryStartRpc(const engine::net::RpcInfo& info);
+    void onStunTypeChangedRender();
+    void handleBounceMovement();
+    // An interrupting ship shake stuns the local player briefly.
+    void OnShipShaken(float duration, float intensity, bool shouldInterrupt, float delay);
+    void ListenToShipShakes();
+    void UpdateCamera(float deltaTime);
+    void OnCarryingPlayerChanged();
+    void OnNotifyForcePickupOtherPlayer(engine::net::PlayerRef playerRef, engine::net::PlayerRef playerRefToPickUp,
+                                        const engine::net::RpcInfo& info);
+    void OnNotifyPlayerPickedUp(engine::net::PlayerRef target, engine::net::PlayerRef carrier, const engine::net::RpcInfo& info);
+    void OnNotifyPlayerDropped(engine::net::PlayerRef player, engine::Vector3 origin, engine::Vector3 throwDirection,
+                               float forceModifier, const engine::net::RpcInfo& info);
+    void OnDropPlayer(engine::net::PlayerRef carried, const engine::net::RpcInfo& info);
+    void ClearCarry();
+    void setCarryPosition(bool applyPredictionSmoothing);
+    void refreshCamera();
+    bool FromOwnerOrMaster(const engine::net::RpcInfo& info) const;
+    bool FromMaster(const engine::net::RpcInfo& info) const;
     void OnNotifyTaskWithCooldownGroup(TaskCooldownGroup group, const engine::net::RpcInfo& info);
     void SetCapsuleRadius(float radius);
     std::array<BaseMovementState*, 16> States();
@@ -219,6 +383,29 @@ private:
     engine::Ref<engine::Transform> BeingCarryTrackingTransform;
     bool networkDataSubscribed = false;
     int talkLinesPlayed = 0;
+    std::shared_ptr<engine::render::Material> runtimeSuitMaterialInstance;
+    std::shared_ptr<engine::render::Material> lastSourceSuitMaterial;
+    engine::Ref<engine::Transform> grabIKTarget;
+    IKGrabType grabIKType = IKGrabType::ClosestHand;
+    engine::Ref<Orvane::GameManager> missionSettingsSource;
+    float floatVelocity = 0;
+    engine::Vector3 previousFloatDirection;
+    engine::Vector3 floatOriginPosition;
+    float floatRotationVelocity = 0;
+    engine::Ref<Orvane::Ship::ShipSystem> shipShakeSource;
+    engine::Ref<PlayerController> beingCarryPlayer;
+    std::optional<std::pair<engine::Vector3, engine::Vector3>> dropThrowRay;
+    bool cameraBasedCullingEnabled = true;
+    float cameraDampVelocity = 0;
+    float targetCameraDistance = 0;
+    float currentCameraDistance = 0;
+    engine::Vector3 cameraVelocity;
+    engine::Vector3 lastRaycastPosition;
+    engine::Vector3 cameraPosition;
+    engine::Quaternion cameraRotation = engine::Quaternion::identity;
+    bool isInteractableTransformOverrideApplied = false;
+    engine::Vector3 interactableTransformOverridePosition;
+    engine::Quaternion interactableTransformOverrideRotation = engine::Quaternion::identity;
 };
 
 } // namespace Player

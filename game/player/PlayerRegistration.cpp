@@ -7,6 +7,7 @@
 #include "game/player/ClimbingMask.h"
 #include "game/player/GravityManipulator.h"
 #include "game/player/MMEnvironmentProcessor.h"
+#include "game/player/PlayerColorMapSO.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInputBehaviour.h"
 #include "game/player/PlayerLinkController.h"
@@ -23,6 +24,7 @@ void RegisterPlayerTypes() {
         engine::RegisterComponent<PlayerController>();
         engine::RegisterComponent<::PlayerInputBehaviour>();
         engine::RegisterComponent<::PlayerSystem>();
+        engine::RegisterAsset<::PlayerColorMapSO>();
         engine::RegisterComponent<::PlayerLinkController>();
         engine::RegisterComponent<::FollowLinkedPlayer>();
         engine::RegisterComponent<::PlayerSensor>();

@@ -1,7 +1,10 @@
 #include "game/player/PlayerSystem.h"
 
+#include "engine/core/FieldCodecs.h"
+#include "engine/core/World.h"
 #include "engine/core/WorldLocal.h"
 #include "engine/net/NetworkRunner.h"
+#include "game/player/PlayerColorMapSO.h"
 #include "game/player/PlayerController.h"
 
 #include <algorithm>
@@ -11,6 +14,14 @@ struct RoomSlot {
     RoomSO* room = nullptr;
 };
 } // namespace
+
+void PlayerSystem::onAwake() {
+    // Avatars that arrived before the map scene (and this system) was loaded join now.
+    for (Player::PlayerController* pc : engine::FindObjectsOfType<Player::PlayerController>())
+        if (!pc->IsDummyPlayer && std::none_of(activePlayers.begin(), activePlayers.end(),
+                                               [&](const auto& p) { return p.UncheckedPtr() == pc; }))
+            RegisterPlayer(pc);
+}
 
 void PlayerSystem::RegisterPlayer(Player::PlayerController* player) { activePlayers.emplace_back(player); }
 
@@ -34,3 +45,5 @@ Player::PlayerController* PlayerSystem::GetLocalPlayer() const {
 RoomSO* PlayerSystem::localPlayerCurrentRoom() { return engine::WorldStatic<RoomSlot>().room; }
 
 void PlayerSystem::SetLocalPlayerCurrentRoom(RoomSO* room) { engine::WorldStatic<RoomSlot>().room = room; }
+
+void PlayerSystem::Reflect(engine::FieldVisitor& v) { v("ColorMap", ColorMap); }

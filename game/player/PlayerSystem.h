@@ -34,6 +34,11 @@ public:
     static RoomSO* localPlayerCurrentRoom();
     static void SetLocalPlayerCurrentRoom(RoomSO* room);
 
+    void Reflect(engine::FieldVisitor& v) override;
+
+protected:
+    void onAwake() override;
+
 private:
     std::vector<engine::Ref<Player::PlayerController>> activePlayers;
 };

@@ -1,5 +1,6 @@
 #include "game/setup/GameSetup.h"
 
+#include "engine/assets/TypeRegistry.h"
 #include "engine/audio/AudioRegistration.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
@@ -29,6 +30,7 @@
 #include "game/audio/Registration.h"
 #include "game/input/InputRegistration.h"
 #include "game/managers/Registration.h"
+#include "game/setup/VelloraViewReferences.h"
 #include "game/ui/InputDeviceBasedEnabler.h"
 #include "game/uicommon/Registration.h"
 #include "game/utilities/Registration.h"
@@ -69,6 +71,7 @@ void RegisterGameTypes() {
         engine::render::RegisterTimelineTypes();
         engine::render::RegisterEffectsTypes();
         engine::render::RegisterRigTypes();
+        engine::RegisterComponent<VelloraViewReferences>();
     });
 }
 

@@ -80,4 +80,18 @@ TEST_F(PublisherE2E, TheStandAloneServiceServesAGameThatNamesIt) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "data" / "publisher"));
 }
 
+TEST_F(PublisherE2E, AFreshMachineSavesItsProgressAndFindsItAfterARestart) {
+    auto& first = Game("first run", {"--add-research", "25"});
+    Expect(first, "CreateUnverifiedAccount -- signup succeeded");
+    Expect(first, R"(^Saved player progress: Level 1, XP 0, Research 25$)");
+    ASSERT_TRUE(first.WaitExit(kWait));
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "data" / "localSaveCache.json"));
+
+    auto& second = Game("second run");
+    Expect(second, "RefreshAuthenticationToken -- refresh succeeded");
+    Expect(second, R"(^Loaded player progress: Level 1, XP 0, Research 25$)");
+    ASSERT_TRUE(second.WaitExit(kWait));
+    for (const auto& line : second.Lines()) EXPECT_EQ(line.find("Saved player progress"), std::string::npos) << line;
+}
+
 } // namespace

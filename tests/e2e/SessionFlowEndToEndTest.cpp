@@ -87,4 +87,32 @@ TEST_F(SessionFlowE2E, ASecondHostOfATakenCodeIsRefusedAndBackInTheMenu) {
     Expect(ana, R"(NET crew players=1:Ana:0$)");
 }
 
+TEST_F(SessionFlowE2E, TwoClientsSpawnTheirApesAndSeeEachOtherWalk) {
+    auto& relay = StartRelay();
+    ASSERT_FALSE(address_.empty()) << relay.Dump();
+
+    auto& ana = Client("Ana", {"--host-code", "APES1", "--walk"});
+    Expect(ana, R"(NET map state=.* session=APES1 player=\[Player:1\])");
+    auto& ben = Client("Ben", {"--join-code", "APES1", "--walk"});
+    for (ChildProcess* p : {&ana, &ben}) Expect(*p, R"(NET apes count=2)");
+    // Each sees the other's ape walk, from the other's own input.
+    Expect(ana, R"(NET ape \[Player:2\] moved)");
+    Expect(ben, R"(NET ape \[Player:1\] moved)");
+}
+
+TEST_F(SessionFlowE2E, TheHostLaunchesAMissionThatDealsTasksAndMovesTheShipForEveryone) {
+    auto& relay = StartRelay();
+    ASSERT_FALSE(address_.empty()) << relay.Dump();
+
+    auto& ana = Client("Ana", {"--host-code", "SPACE3", "--launch-after", "3"});
+    Expect(ana, R"(NET map state=.* session=SPACE3 )");
+    auto& ben = Client("Ben", {"--join-code", "SPACE3"});
+    Expect(ben, R"(NET apes count=2)");
+    Expect(ana, R"(NET launching the mission)");
+    // Two players with two tasks each (the Moon's option row) on the master, whose task list
+    // stays there; the phase and the ship's way replicate to everyone.
+    Expect(ana, R"(NET mission state=Orvane::PlayStateBehaviour phase=1 tasks=4 distance=[1-9][0-9]*\.\d hull=100\.0)");
+    Expect(ben, R"(NET mission state=Orvane::PlayStateBehaviour phase=1 tasks=\d+ distance=[1-9][0-9]*\.\d hull=100\.0)");
+}
+
 } // namespace

@@ -3,10 +3,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Sha256.h"
 #include "tests/support/ScopedTestEnvironment.h"
+#include "tests/vellora/QrMatrix.h"
 #include "tests/vellora/VelloraFixture.h"
 #include "vellora/VLManager.h"
 #include "vellora/rest/VLApiUtility.h"
 #include "vellora/telemetry/TelemetryManager.h"
+#include "vellora/ui/VelloraQRCodeBehavior.h"
 #include "vellora/user/VelloraUserManager.h"
 
 #include <gtest/gtest.h>
@@ -65,14 +67,28 @@ TEST_F(LocalPublisherServiceTest, SilentSignupSurvivesARestartOfGameAndServiceWi
     auto& again = SignIn();
     EXPECT_EQ(again.CurrentUser().id, id);
     EXPECT_TRUE(again.IsAuthenticated());
-    EXPECT_NE(VelloraUserManager::RefreshToken(), refresh); // refresh tokens are used once
+    std::string second = VelloraUserManager::RefreshToken();
+    EXPECT_NE(second, refresh); // each refresh hands out a new token
     std::string stored = ReadFile("accounts.json");
     EXPECT_EQ(stored.find(refresh), std::string::npos);
+    EXPECT_EQ(stored.find(second), std::string::npos);
     EXPECT_EQ(stored.find(again.AccessToken()), std::string::npos);
 
-    // The spent token is now a rejection, not an outage.
+    // An answer lost on the way (the game quit mid-refresh) leaves the stored token good.
+    auto lost = Send(VLApiUtility::CreateRequest("/auth/refresh", "POST", nlohmann::json{{"refresh_token", second}}));
+    ASSERT_EQ(lost->responseCode(), 200);
+    engine::Object::DestroyImmediate(again.gameObject());
+    Restart();
+    auto& third = SignIn();
+    EXPECT_EQ(third.CurrentUser().id, id);
+    EXPECT_NE(VelloraUserManager::RefreshToken(), second);
+
+    // Once its successor has been used, a token is a rejection, not an outage.
     auto spent = Send(VLApiUtility::CreateRequest("/auth/refresh", "POST", nlohmann::json{{"refresh_token", refresh}}));
     EXPECT_EQ(spent->responseCode(), 401);
+    auto orphan = nlohmann::json::parse(lost->downloadText())["refresh_token"].get<std::string>();
+    auto dropped = Send(VLApiUtility::CreateRequest("/auth/refresh", "POST", nlohmann::json{{"refresh_token", orphan}}));
+    EXPECT_EQ(dropped->responseCode(), 401) << "the successor the game never got is dropped";
     auto anonymous = Send(VLApiUtility::CreateRequest("/user/profile", "GET", std::nullopt));
     EXPECT_EQ(anonymous->responseCode(), 401);
 }
@@ -133,6 +149,74 @@ TEST_F(LocalPublisherServiceTest, TelemetryBatchesAreStoredAsLinesAndBrokenLines
     auto broken = VLApiUtility::CreateRequestAt(VLApiUtility::VLAPIBaseUrlTelemetry(), "/events", "POST", std::nullopt);
     broken->SetUploadData(std::string("{\"event_name\":\"a\"}\nnot json\n"), "application/jsonl");
     EXPECT_EQ(Send(std::move(broken))->responseCode(), 400);
+}
+
+TEST_F(LocalPublisherServiceTest, TheQrImageDecodesBackToASymbolOfTheText) {
+    struct Case {
+        std::string query;
+        int modules;
+    } cases[] = {
+        {"data=hello&background=%23102030&color=%23F0E0D0&correctionLevel=low&&canvasSize=512", 21},
+        {"data=hello&correctionLevel=high&canvasSize=64", 21},
+        {"data=" + std::string(300, 'x') + "&correctionLevel=low", 61},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query.substr(0, 40));
+        auto got = Send(VLApiUtility::CreateRequestAt(VLApiUtility::VLAPIBaseUrlMedia(), "/qrcode?" + c.query, "GET", std::nullopt));
+        ASSERT_EQ(got->responseCode(), 200);
+        engine::render::Texture2D image;
+        std::string why;
+        ASSERT_TRUE(image.LoadImage(got->downloadData(), why)) << why;
+        auto matrix = vellora_test::ReadQrMatrix(image, why);
+        ASSERT_TRUE(matrix) << why;
+        EXPECT_EQ(matrix->modules, c.modules);
+        EXPECT_EQ(matrix->quietZone, 4);
+        EXPECT_LE(image.width, c.query.find("canvasSize=64") != std::string::npos ? 64 : 512);
+    }
+    // The colours asked for, on a quiet-zone pixel and a finder pixel.
+    auto got = Send(VLApiUtility::CreateRequestAt(VLApiUtility::VLAPIBaseUrlMedia(), "/qrcode?" + cases[0].query, "GET", std::nullopt));
+    engine::render::Texture2D image;
+    std::string why;
+    ASSERT_TRUE(image.LoadImage(got->downloadData(), why));
+    auto bg = image.GetPixel32(0, 0);
+    EXPECT_EQ(std::tuple(bg.r, bg.g, bg.b), std::tuple(0x10, 0x20, 0x30));
+    auto fg = image.GetPixel32(image.width / 29 * 4, image.height - 1 - image.width / 29 * 4);
+    EXPECT_EQ(std::tuple(fg.r, fg.g, fg.b), std::tuple(0xF0, 0xE0, 0xD0));
+}
+
+TEST_F(LocalPublisherServiceTest, TheQrImageRefusesInputOutsideItsBounds) {
+    const std::string refused[] = {
+        "",
+        "data=",
+        "data=" + std::string(2049, 'x'),
+        "data=" + std::string(2000, 'x') + "&correctionLevel=high", // too long for any symbol at this level
+        "data=a&background=red",
+        "data=a&color=%23GG0000",
+        "data=a&correctionLevel=ultra",
+        "data=a&canvasSize=10",
+        "data=a&canvasSize=99999999999",
+        "data=a&canvasSize=-512",
+        "data=a%00b",
+    };
+    for (const auto& query : refused) {
+        SCOPED_TRACE(query.substr(0, 40));
+        auto got = Send(VLApiUtility::CreateRequestAt(VLApiUtility::VLAPIBaseUrlMedia(), "/qrcode?" + query, "GET", std::nullopt));
+        EXPECT_EQ(got->responseCode(), 400);
+    }
+}
+
+TEST_F(LocalPublisherServiceTest, TheGameShowsTheQrImageOfTheVerificationLink) {
+    auto& account = SignIn();
+    ASSERT_TRUE(PumpUntil([&] { return !account.VerificationUrl().empty(); }));
+    auto* qr = engine::GameObject::Create("QR")->AddComponent<VelloraQRCodeBehavior>();
+    ASSERT_TRUE(PumpUntil([&] { return qr->HasValidQrImage(); }));
+    auto* texture = dynamic_cast<engine::render::Texture2D*>(qr->spriteQR->texture.get());
+    ASSERT_NE(texture, nullptr);
+    std::string why;
+    auto matrix = vellora_test::ReadQrMatrix(*texture, why);
+    ASSERT_TRUE(matrix) << why;
+    EXPECT_EQ(matrix->modules, 29); // a verification link of about 50 characters at the low level
+    EXPECT_LE(texture->width, 512);
 }
 
 } // namespace

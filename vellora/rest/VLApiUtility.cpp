@@ -128,6 +128,8 @@ engine::Task<> RunRequest(WebRequest& request, engine::CancellationToken token) 
         }
         co_await engine::Task<>::Yield();
     }
+    // Done in the frame its owner was cancelled (or destroyed): the caller must not go on.
+    token.ThrowIfCancellationRequested();
 }
 
 std::optional<nlohmann::json> ParseJson(const std::string& text) {

@@ -3,10 +3,12 @@
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Guid.h"
 #include "engine/core/Sha256.h"
+#include "vellora/service/QrCodeImage.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace Vellora::Service {
 
@@ -91,6 +94,8 @@ struct LocalPublisherService::Impl {
     json accounts = json::object();
     json refresh = json::object();
     json access = json::object();
+    // refresh-token digest -> the digest issued for it that has not been presented yet.
+    json successor = json::object();
     std::map<std::string, DeviceAuth> devices; // by digest of the device code
 
     std::filesystem::path AccountsFile() const { return options.dataDir / "accounts.json"; }
@@ -115,10 +120,11 @@ struct LocalPublisherService::Impl {
         accounts = parsed.value("accounts", json::object());
         refresh = parsed.value("refresh", json::object());
         access = parsed.value("access", json::object());
+        successor = parsed.value("successor", json::object());
         return true;
     }
     bool Persist() {
-        json all{{"accounts", accounts}, {"refresh", refresh}, {"access", access}};
+        json all{{"accounts", accounts}, {"refresh", refresh}, {"access", access}, {"successor", successor}};
         std::string error;
         return engine::WriteFileAtomically(AccountsFile(), all.dump(), 0600, error);
     }
@@ -163,8 +169,22 @@ struct LocalPublisherService::Impl {
             auto it = refresh.find(Digest(Text(*body, "refresh_token")));
             if (it == refresh.end()) return Fail(res, 401, "unknown refresh token");
             std::string id = it->get<std::string>();
-            refresh.erase(it); // each refresh token is used once
+            const std::string used = it.key();
+            // A token stays good until its successor is presented, so an answer lost on the
+            // way (the game quit mid-request) never loses the account; once the successor is
+            // used, the token is spent. Presenting it again drops the successor it never got.
+            if (auto child = successor.find(used); child != successor.end()) {
+                refresh.erase(child->get<std::string>());
+                successor.erase(child);
+            }
+            for (auto p = successor.begin(); p != successor.end(); ++p)
+                if (p->get<std::string>() == used) {
+                    refresh.erase(p.key());
+                    successor.erase(p);
+                    break;
+                }
             auto tokens = IssueTokens(id);
+            successor[used] = Digest(tokens["refresh_token"].get<std::string>());
             if (!Persist()) return Fail(res, 500, "storage failed");
             Reply(res, 200, tokens);
         });
@@ -256,6 +276,27 @@ struct LocalPublisherService::Impl {
             std::string error;
             if (!engine::WriteFileAtomically(SaveFile(id), snapshot.dump(), 0600, error)) return Fail(res, 500, "storage failed");
             Reply(res, 201, snapshot);
+        });
+
+        // The media host's QR image of a text (the verification link); no account needed.
+        server.Get("/qrcode", [](const httplib::Request& req, httplib::Response& res) {
+            QrCodeImageRequest qr;
+            qr.data = req.get_param_value("data");
+            if (req.has_param("background")) qr.background = req.get_param_value("background");
+            if (req.has_param("color")) qr.color = req.get_param_value("color");
+            qr.correctionLevel = req.get_param_value("correctionLevel");
+            if (req.has_param("canvasSize")) {
+                const std::string size = req.get_param_value("canvasSize");
+                if (size.empty() || size.size() > 5 ||
+                    !std::all_of(size.begin(), size.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                    return Fail(res, 400, "canvasSize is not a number");
+                qr.canvasSize = std::stoi(size);
+            }
+            std::vector<std::uint8_t> png;
+            std::string error;
+            if (!RenderQrCodePng(qr, png, error)) return Fail(res, 400, error);
+            res.status = 200;
+            res.set_content(std::string(png.begin(), png.end()), "image/png");
         });
 
         server.Post("/events", [this](const httplib::Request& req, httplib::Response& res) {

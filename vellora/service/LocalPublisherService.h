@@ -1,8 +1,8 @@
 #pragma once
 // A small HTTP service that answers every publisher endpoint the game calls, so the game
 // starts, signs in and saves on a machine with no outside service: unverified signup,
-// refresh, profile, device authorisation (with a local approval page), cloud-save
-// snapshots with checksums, and telemetry uploads. Its data lives in one folder:
+// refresh, profile, device authorisation (with a local approval page and the link's QR
+// image), cloud-save snapshots with checksums, and telemetry uploads. Its data lives in one folder:
 // "accounts.json" (tokens only as SHA-256 digests), "saves/<account>.json" and
 // "telemetry.jsonl", each replaced atomically except the append-only telemetry log.
 //

@@ -176,6 +176,8 @@ Task<std::pair<bool, std::string>> VelloraUserManager::RefreshAuthenticationToke
     request->SetTimeout(10);
     try {
         co_await RunRequest(*request, token);
+        // The answer may resume this after the account was destroyed (its source is cancelled then).
+        token.ThrowIfCancellationRequested();
     } catch (const engine::OperationCanceledException&) {
     }
     if (token.IsCancellationRequested()) {
@@ -226,6 +228,7 @@ Task<> VelloraUserManager::CreateUnverifiedAccount(CancellationToken token) {
     auto request = VLApiUtility::CreateRequest("/user/unverified/signup", "POST", std::nullopt);
     try {
         co_await RunRequest(*request, token);
+        token.ThrowIfCancellationRequested();
     } catch (const engine::OperationCanceledException&) {
         engine::Debug::Log("CreateUnverifiedAccount cancelled");
         co_return;
@@ -276,6 +279,7 @@ Task<> VelloraUserManager::GetProfile(CancellationToken token) {
     auto request = CreateAuthenticatedRequest("/user/profile", "GET", std::nullopt);
     try {
         co_await RunRequest(*request, token);
+        token.ThrowIfCancellationRequested();
     } catch (const engine::OperationCanceledException&) {
         engine::Debug::Log("GetProfile cancelled");
         co_return;
@@ -378,6 +382,7 @@ Task<bool> VelloraUserManager::RetrieveAccountFromBackend(std::string platformCo
     auto request = VLApiUtility::CreateRequest("/user/recover", "POST", body);
     try {
         co_await RunRequest(*request, token);
+        token.ThrowIfCancellationRequested();
     } catch (const engine::OperationCanceledException&) {
         co_return false;
     }
@@ -484,6 +489,7 @@ Task<> VelloraUserManager::InternalCreateDeviceAuth(CancellationToken token) {
     auto request = CreateAuthenticatedRequest("/user/device-auth", "POST", nlohmann::json{{"redirect_uri", "zrt://auth"}});
     try {
         co_await RunRequest(*request, token);
+        token.ThrowIfCancellationRequested();
     } catch (const engine::OperationCanceledException&) {
         DevLog::Verbose("CreateDeviceAuth cancelled");
         co_return;
@@ -525,6 +531,7 @@ Task<> VelloraUserManager::CheckPendingAuth(CancellationToken token) {
                                                             "POST", std::nullopt);
     try {
         co_await RunRequest(*request, token);
+        token.ThrowIfCancellationRequested();
     } catch (const engine::OperationCanceledException&) {
         DevLog::Verbose("CheckPendingAuth cancelled");
         co_return;

@@ -3,6 +3,7 @@
 #include "engine/assets/AssetDatabase.h"
 #include "game/managers/MissionSettings.h"
 #include "game/managers/Registration.h"
+#include "game/ship/ShipRegistration.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,7 @@ TEST_F(MissionSettingsTest, LevelListsClampAndAnEmptyOneAnswersNone) {
 
 TEST_F(MissionSettingsTest, TheContentMissionTableLoads) {
     Orvane::RegisterManagersTypes();
+    Orvane::Ship::RegisterShipTypes(); // the missions' task decks
     auto* manifest = engine::AssetDatabase::Load<MissionSettingsManifest>("missions/MissionSettingsManifest.json");
     ASSERT_NE(manifest, nullptr);
     ASSERT_EQ(manifest->missionSettingsSos.size(), 3u);

@@ -14,6 +14,7 @@
 #include "engine/net/NetworkPrefabTable.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/physics/PhysicsRegistration.h"
+#include "engine/render/RenderTypes.h"
 #include "game/managers/Registration.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInputBehaviour.h"
@@ -40,6 +41,7 @@ inline void RegisterOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
         engine::RegisterPhysicsTypes();
+        engine::render::RegisterRenderTypes();
         engine::net::RegisterNetTypes();
         engine::kcc::RegisterKccTypes();
         Orvane::RegisterUtilities();

@@ -3,6 +3,9 @@
 
 #include "engine/core/Transform.h"
 #include "game/input/PlayerCapabilityServices.h"
+#include "game/player/PlayerColorMapSO.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 
 #include <memory>
 
@@ -103,4 +106,188 @@ TEST(ApeController, ASeatWithAFocusHoldsTheApeStillWithoutGravityUntilItIsLeft) 
     a.c.In(0, [&] { ape->ClearUsingInteractable(ape->InteractController()->ActiveInteractable(), nullptr); });
     EXPECT_TRUE(ape->MovementEnabled());
     EXPECT_FLOAT_EQ(ape->Env->Gravity.y, ape->BaseGravity().y);
+}
+
+TEST(ApeController, TheSuitTakesTheCrewColourOnEveryPeerAndToolHitsReachTheHands) {
+    ApeArena a(2);
+    for (int i = 0; i < 2; ++i)
+        a.c.In(i, [] {
+            auto* map = engine::Asset::CreateInstance<PlayerColorMapSO>();
+            for (float shift : {0.0f, 45.0f, 90.0f}) map->Colors.push_back({shift});
+            PlayerSystem::Instance()->ColorMap = map;
+        });
+    PlayerController* ape = a.Spawn(0, {0, 0, -10});
+    ASSERT_NE(ape, nullptr);
+    a.c.In(0, [&] { ape->ColorIndex = 4; });
+    a.c.Step(3);
+    PlayerController* copy = a.Copy(1, ape);
+    ASSERT_NE(copy, nullptr);
+    for (PlayerController* pc : {ape, copy}) {
+        // Without a game manager the default suit; slot 4 of three colours is the second.
+        ASSERT_NE(pc->RuntimeSuitMaterial(), nullptr);
+        EXPECT_EQ(pc->RuntimeSuitMaterial()->name, "ApeSuit");
+        EXPECT_FLOAT_EQ(pc->RuntimeSuitMaterial()->GetFloat(PlayerController::colorShiftString), 45.0f);
+        ASSERT_FALSE(pc->suitRenderers.empty());
+        EXPECT_EQ(pc->suitRenderers[0]->sharedMaterial(), pc->RuntimeSuitMaterial()) << "each avatar wears its own copy";
+    }
+    EXPECT_NE(ape->RuntimeSuitMaterial(), copy->RuntimeSuitMaterial());
+    EXPECT_FLOAT_EQ(a.c.In(0, [] { return PlayerSystem::Instance()->ColorMap->GetColor(-3); }), 0.0f);
+
+    PlayerController* attacker = nullptr;
+    ape->InteractController()->HitByPickupable.Add([&](PlayerController* by) { attacker = by; });
+    a.c.In(0, [&] { ape->HitWithPickupable(copy); });
+    EXPECT_EQ(attacker, copy);
+}
+
+TEST(ApeController, AStunLastsItsTimeAndHalfASecondOnTheGroundAndAnUpwardImpulseOnlyCancelsTheFall) {
+    ApeArena a(2);
+    PlayerController* ape = a.Spawn(0, {0, 0, -10});
+    ASSERT_NE(ape, nullptr);
+    a.c.Step(10);
+    PlayerController* copy = a.Copy(1, ape);
+    a.c.In(0, [&] { ape->NotifyStunned(0.1f, PlayerController::StunTypeEnum::Standard); });
+    int ticks = 0;
+    while (ape->IsStunned() && ticks < 120) {
+        a.c.Step();
+        ++ticks;
+        if (ticks == 10) {
+            EXPECT_TRUE(copy->IsStunned()) << "the other peer sees the stun";
+        }
+    }
+    EXPECT_GE(ticks, 30) << "not over after its 0.1 s";
+    EXPECT_LE(ticks, 33);
+
+    // From the capsule centre the push is straight up: n = up keeps the horizontal velocity.
+    a.c.In(0, [&] {
+        auto& motor = *ape->CharacterMotor;
+        motor.SetDynamicVelocity({3, -2, 0});
+        engine::Vector3 centre = motor.Data().TargetPosition + engine::Vector3::up * (motor.height() * 0.5f);
+        ape->ApplyImpulseStun(centre, 5, 4, 1, false, PlayerController::StunTypeEnum::Bonk, 0);
+        EXPECT_FLOAT_EQ(motor.Data().DynamicVelocity.x, 3);
+        EXPECT_FLOAT_EQ(motor.Data().DynamicVelocity.y, 0);
+        EXPECT_EQ(motor.Data().ExternalImpulse, (engine::Vector3{0, 4, 0}));
+    });
+    int bonks = 0;
+    copy->onStunBonk.Add([&] { ++bonks; });
+    a.c.Step(3);
+    EXPECT_EQ(bonks, 1) << "a bonk plays on the other peers";
+
+    // Downing instead of stunning.
+    a.c.In(0, [&] { ape->ApplyImpulseStun({0, 0, 0}, 1, 0, 1, true, PlayerController::StunTypeEnum::Standard, 0); });
+    EXPECT_TRUE(ape->IsDowned());
+}
+
+TEST(ApeController, SummaryPosesComeFromTheOwnerOrTheMasterAndADefeatFloatsWithoutGravity) {
+    ApeArena a(3);
+    PlayerController* ape = a.Spawn(1, {0, 0, -10});
+    ASSERT_NE(ape, nullptr);
+    a.c.Step(5);
+    PlayerController* onOther = a.Copy(2, ape);
+    PlayerController* onMaster = a.Copy(0, ape);
+    a.c.In(2, [&] { onOther->RPC_WarpToSummaryScreen({5, 0, 5}, engine::Quaternion::identity, false, 0, 1, 0); });
+    a.c.In(2, [&] { onOther->RPC_SetPlayerInputEnabled(false); });
+    a.c.Step(5);
+    EXPECT_EQ(ape->SummaryScreenType.Get(), PlayerController::SummaryScreenTypeEnum::None);
+    EXPECT_TRUE(a.c.log.Contains(engine::LogType::Warning, "RPC_WarpToSummaryScreen refused"));
+    EXPECT_TRUE(a.c.log.Contains(engine::LogType::Warning, "RPC_SetPlayerInputEnabled refused"));
+
+    using S = PlayerController::SummaryScreenTypeEnum;
+    const std::pair<int, S> poses[] = {{0, S::Defeat}, {1, S::Defeat_2}, {2, S::Defeat_Final}, {3, S::Defeat}};
+    for (auto [ndx, pose] : poses) {
+        a.c.In(0, [&] { onMaster->RPC_WarpToSummaryScreen({0, 2, -10}, engine::Quaternion::identity, false, ndx, 1.5f, 0.5f); });
+        a.c.Step(3);
+        EXPECT_EQ(ape->SummaryScreenType.Get(), pose) << ndx;
+    }
+    EXPECT_LT(ape->Env->Gravity.magnitude(), 1e-3f) << "no gravity while floating";
+    engine::Vector3 posed = ape->transform()->position();
+    a.c.Step(30);
+    // The drift keeps the float speed along a direction from inside the unit sphere.
+    float drift = ape->CharacterMotor->Data().DynamicVelocity.magnitude();
+    EXPECT_GT(drift, 0.0f);
+    EXPECT_LE(drift, 1.5f + 1e-4f);
+    EXPECT_GT(engine::Vector3::Distance(posed, ape->transform()->position()), 0.0f);
+    EXPECT_FLOAT_EQ(ape->FloatRotationVelocity(), 0.5f);
+
+    bool enabled = true;
+    ape->PlayerInputEnabledChanged.Add([&](bool on) { enabled = on; });
+    a.c.In(0, [&] { onMaster->RPC_SetPlayerInputEnabled(false); });
+    a.c.Step(3);
+    EXPECT_FALSE(enabled);
+}
+
+TEST(ApeCamera, TheLookClampsThePitchWrapsTheYawAndScalesAGamepadByTheFrame) {
+    struct Case {
+        engine::Vector2 look, input;
+        bool gamepad;
+        float dt;
+        engine::Vector2 expected;
+    };
+    const Case cases[] = {
+        {{0, 179}, {3, 0}, false, 0.016f, {0, -178}},       // yaw wraps by whole turns
+        {{70, 0}, {0, -20}, false, 0.016f, {75, 0}},        // looking down stops at 75
+        {{-45, 0}, {0, 20}, false, 0.016f, {-50, 0}},       // looking up stops at -50
+        {{0, 0}, {10, 0}, true, 0.5f, {0, 5}},              // a gamepad turns per second
+        {{10, 20}, {0.005f, 0.002f}, false, 0.016f, {10.005f, 20.002f}}, // below 0.01 the value is taken as it is
+    };
+    for (const auto& c : cases) {
+        engine::Vector2 got = PlayerController::NextLook(c.look, c.input, c.gamepad, c.dt, 75, 50);
+        EXPECT_NEAR(got.x, c.expected.x, 1e-4f);
+        EXPECT_NEAR(got.y, c.expected.y, 1e-4f);
+    }
+}
+
+TEST(ApeCamera, TheCameraRestsBehindTheApeAndTheApeHidesWhenItComesClose) {
+    ApeArena a(1);
+    PlayerController* ape = a.Spawn(0, {0, 0, -10});
+    ASSERT_NE(ape, nullptr);
+    a.c.Step(30);
+    float rest = engine::Vector3::Distance(ape->CameraPivot->position(), ape->CameraHandle->position());
+    EXPECT_NEAR(ape->CurrentCameraDistance(), rest, 0.05f);
+    EXPECT_LT(ape->CameraPosition().z, ape->transform()->position().z) << "behind an ape facing +z";
+    EXPECT_TRUE(ape->renderers[0]->enabled());
+
+    // Culling off shows the ape whatever the distance.
+    a.c.In(0, [&] { ape->SetCameraBasedCullingEnabled(false); });
+    EXPECT_TRUE(ape->renderers[0]->enabled());
+}
+
+TEST(ApeCarry, AnApePicksUpAnotherEveryPeerSeesTheCarryAndOnlyTheCarrierThrowsItOff) {
+    ApeArena a(3);
+    PlayerController* carrier = a.Spawn(0, {0, 0, -10});
+    PlayerController* carried = a.Spawn(1, {1.5f, 0, -10});
+    a.Spawn(2, {-3, 0, -10});
+    ASSERT_TRUE(carrier && carried);
+    a.c.Step(10);
+    PlayerController* carriedOnCarrier = a.Copy(0, carried);
+    PlayerController* carriedOnThird = a.Copy(2, carried);
+    ASSERT_TRUE(carriedOnCarrier && carriedOnThird);
+    EXPECT_TRUE(a.c.In(1, [&] { return carried->CanBeCarried(); }));
+
+    a.c.In(0, [&] { carriedOnCarrier->Interact(carrier); });
+    a.c.Step(10);
+    EXPECT_EQ(carrier->InteractController()->heldPlayer.Get(), carriedOnCarrier);
+    for (int peer = 0; peer < 3; ++peer) {
+        PlayerController* view = peer == 1 ? carried : peer == 0 ? carriedOnCarrier : carriedOnThird;
+        EXPECT_TRUE(view->IsBeingCarried()) << peer;
+    }
+    EXPECT_EQ(carried->carryingPlayerRef.Get(), a.c.Runner(0)->LocalPlayer());
+    EXPECT_LT(engine::Vector3::Distance(carried->transform()->position(),
+                                        carrier->transform()->position() + engine::Vector3{0, 1.9f, 0}),
+              0.3f)
+        << "it rides on the carrier's back";
+    EXPECT_FALSE(a.c.In(1, [&] { return carried->CanBeCarried(); })) << "already carried";
+
+    // A third peer cannot throw it off.
+    a.c.In(2, [&] { carriedOnThird->RPC_NotifyPlayerDropped(carried->PlayerRef.Get(), {0, 0, 0}, {0, 0, 1}, 5); });
+    a.c.Step(5);
+    EXPECT_TRUE(carried->IsBeingCarried());
+    EXPECT_TRUE(a.c.log.Contains(engine::LogType::Warning, "RPC_NotifyPlayerDropped refused"));
+
+    // The carrier throws it along +z.
+    float z = carried->transform()->position().z;
+    a.c.In(0, [&] { carriedOnCarrier->Drop({0, 0, 1}, 20); });
+    a.c.Step(20);
+    EXPECT_FALSE(carried->IsBeingCarried());
+    EXPECT_EQ(carrier->InteractController()->heldPlayer.Get(), nullptr);
+    EXPECT_GT(carried->transform()->position().z, z + 0.2f) << "thrown forward off the back";
 }

@@ -207,3 +207,39 @@ TEST(ApeMovement, TheStandTestIgnoresOnlyThatVeryCollider) {
         EXPECT_FALSE(ape->IsValidStandPosition({10, 0.2f, 10}, twin)) << "a collider of the same name is another one";
     });
 }
+
+TEST(ApeMovement, BackflipsOntoTheBarWhenItsEdgeIsReachedFromBelow) {
+    ApeArena a(2);
+    PlayerController* ape = a.Spawn(0, {-6, 0, 0});
+    ASSERT_NE(ape, nullptr);
+    a.c.Step(5);
+    int tick = 0;
+    a.scripts[0] = [&] { return Stick{0, 0, tick++ == 0}; };
+    a.Run(ape, 60);
+    ASSERT_EQ(ape->currentStateEnum.Get(), State::OVERHEAD_CLIMBING);
+
+    // Hanging forward past the bar's edge flips the ape up and back onto the bar's top.
+    a.scripts[0] = [] { return Stick{0, 1, false}; };
+    std::vector<State> seen;
+    std::vector<State> copySeen;
+    PlayerController* copy = a.Copy(1, ape);
+    ASSERT_NE(copy, nullptr);
+    float topY = -1;
+    for (int f = 0; f < 240; ++f) {
+        a.c.Step();
+        seen.push_back(ape->currentStateEnum.Get());
+        copySeen.push_back(copy->currentStateEnum.Get());
+        if (topY < 0 && f > 0 && seen[static_cast<size_t>(f - 1)] == State::OVERHEAD_BACKFLIP &&
+            seen.back() == State::GROUNDED_MOVEMENT)
+            topY = ape->transform()->position().y;
+    }
+    auto states = ApeArena::Distinct(seen);
+    ASSERT_GE(states.size(), 3u);
+    EXPECT_EQ(std::vector<State>(states.begin(), states.begin() + 3),
+              (std::vector<State>{State::OVERHEAD_CLIMBING, State::OVERHEAD_BACKFLIP, State::GROUNDED_MOVEMENT}));
+    EXPECT_GT(topY, 2.85f) << "it lands on the bar's top (2.9), not back on the floor";
+    EXPECT_LT(topY, 3.6f);
+    auto copyStates = ApeArena::Distinct(copySeen);
+    EXPECT_NE(std::find(copyStates.begin(), copyStates.end(), State::OVERHEAD_BACKFLIP), copyStates.end())
+        << "the other peer sees the flip";
+}

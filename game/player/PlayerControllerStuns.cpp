@@ -1,0 +1,173 @@
+// Stuns, movement freezes, warps to the summary poses with the defeat float, the summary's
+// input switch and the mission-phase hooks of the avatar.
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Transform.h"
+#include "engine/kcc/CharacterController.h"
+#include "engine/net/NetworkRunner.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "game/input/InputManager.h"
+#include "game/managers/GameManager.h"
+#include "game/player/PlayerController.h"
+#include "game/ship/ShipSystem.h"
+
+#include <string>
+
+namespace Player {
+
+namespace {
+
+engine::Vector3 NormalizedOrZero(engine::Vector3 v) {
+    float length = v.magnitude();
+    return length > 0.00001f ? v / length : engine::Vector3::zero;
+}
+
+} // namespace
+
+bool PlayerController::FromMaster(const engine::net::RpcInfo& info) const {
+    engine::net::NetworkRunner* runner = Runner();
+    return info.IsInvokeLocal ? !runner || runner->IsSharedModeMasterClient()
+                              : runner && info.Source == runner->MasterClient();
+}
+
+bool PlayerController::FromOwnerOrMaster(const engine::net::RpcInfo& info) const {
+    return info.IsInvokeLocal || info.Source == StateAuthority() || info.Source == InputAuthority() || FromMaster(info);
+}
+
+void PlayerController::OnApplyImpulseStun(engine::Vector3 srcPosition, float directionForce, float upForce, float stunTime,
+                                          bool shouldDown, StunTypeEnum stunType, float substractStaminaAmount) {
+    ApplyImpulseStun(srcPosition, directionForce, upForce, stunTime, shouldDown, stunType, substractStaminaAmount);
+}
+
+void PlayerController::ApplyImpulseStun(engine::Vector3 srcPosition, float directionForce, float upForce, float stunTime,
+                                        bool shouldDown, StunTypeEnum stunType, float substractStaminaAmount) {
+    if (!HasStateAuthority() || !CharacterMotor.IsAlive()) return;
+    engine::kcc::CharacterController& motor = *CharacterMotor;
+    engine::Vector3 centre = motor.Data().TargetPosition + engine::Vector3::up * (motor.height() * 0.5f);
+    engine::Vector3 d = NormalizedOrZero(centre - srcPosition);
+    engine::Vector3 impulse = d * directionForce + engine::Vector3::up * upForce;
+    engine::Vector3 n = NormalizedOrZero(impulse);
+    motor.SetKinematicVelocity(engine::Vector3::zero);
+    engine::Vector3 v = motor.Data().DynamicVelocity;
+    motor.SetDynamicVelocity({v.x - v.x * n.x, v.y - v.y * n.y, v.z - v.z * n.z});
+    motor.SetPosition(motor.Data().TargetPosition, true);
+    motor.AddExternalImpulse(impulse);
+    if (shouldDown) {
+        if (VitalsController.IsAlive()) VitalsController->downed = true;
+    } else {
+        StunType = stunType;
+        minStunFromMovingTime = 0;
+        minStunTime = stunTime;
+        maxStunTime = stunTime + 1;
+        ResetMovementState();
+    }
+    (void)substractStaminaAmount; // the vitals keep no stamina yet
+}
+
+void PlayerController::NotifyStunned(float stunTime, StunTypeEnum stunType) {
+    StunType = stunType;
+    minStunTime = stunTime;
+    minStunFromMovingTime = 0;
+    maxStunTime = stunTime + 1;
+    ResetMovementState();
+}
+
+void PlayerController::NotifyMovementFreezeWithNoStun(float freezeTime) {
+    ResetMovementState();
+    freezeMoveTime = freezeTime;
+}
+
+void PlayerController::PlayBonkHitReactVisualOnly(engine::Vector3, float, float) { onStunBonk.Invoke(); }
+
+void PlayerController::onStunTypeChangedRender() {
+    if (StunType.Get() == StunTypeEnum::Bonk) onStunBonk.Invoke();
+}
+
+void PlayerController::OnPlayTeleportFX() { TeleportFxPlayed.Invoke(); }
+
+void PlayerController::OnWarpToSummaryScreen(engine::Vector3 position, engine::Quaternion rotation, bool isForVictory,
+                                             std::int32_t ndx, float velocity, float rotationVelocity,
+                                             const engine::net::RpcInfo& info) {
+    if (!FromOwnerOrMaster(info)) {
+        engine::Debug::LogWarning("RPC_WarpToSummaryScreen refused from player " + std::to_string(info.Source.raw), this);
+        return;
+    }
+    requestedWarpPosition = position;
+    requestedWarpRotation = rotation;
+    if (isForVictory) {
+        if (IsDowned()) requestedWarpRotation = engine::Quaternion::Euler(0, engine::Random::Range(0.0f, 360.0f), 0);
+        SummaryScreenType = SummaryScreenTypeEnum::Victory;
+        if (engine::Random::value() < 0.5f)
+            SummaryScreenType = SummaryScreenTypeEnum::VictoryAccolade;
+        else if (engine::Random::value() < 0.2f)
+            SummaryScreenType = SummaryScreenTypeEnum::VictoryMVP;
+        return;
+    }
+    int pose = ((ndx % 3) + 3) % 3;
+    SummaryScreenType = static_cast<SummaryScreenTypeEnum>(static_cast<int>(SummaryScreenTypeEnum::Defeat) + pose);
+    SetGravityEnabled(false);
+    floatRotationVelocity = rotationVelocity;
+    floatVelocity = velocity;
+    previousFloatDirection = engine::Random::insideUnitSphere();
+    floatOriginPosition = position;
+}
+
+void PlayerController::handleBounceMovement() {
+    if (!CharacterMotor.IsAlive()) return;
+    engine::kcc::CharacterController& motor = *CharacterMotor;
+    float r = 0.9f * motor.radius();
+    engine::Vector3 origin = transform()->position();
+    engine::Vector3 d = previousFloatDirection;
+    engine::RaycastHit sphereHit;
+    if (engine::Physics::SphereCast(origin, r, d, sphereHit, 1.0f, ~0)) {
+        engine::RaycastHit rayHit;
+        engine::Vector3 n = engine::Physics::Raycast(origin, d, rayHit, r + 2.0f, ~0) ? rayHit.normal : sphereHit.normal;
+        d = d - n * (2.0f * engine::Vector3::Dot(d, n));
+        engine::Debug::Log("Bounced off object: " + std::string(sphereHit.collider.IsAlive() ? sphereHit.collider->name() : "") +
+                               " with normal: " + n.ToString(),
+                           this);
+    } else if (motor.Data().DynamicVelocity.magnitude() < 0.7f * floatVelocity) {
+        engine::Vector3 s = origin + d;
+        if (s.magnitude() > 0.1f) d = NormalizedOrZero(s);
+        engine::Debug::Log("Slowed", this);
+    }
+    previousFloatDirection = d;
+    motor.SetDynamicVelocity(d * floatVelocity);
+}
+
+void PlayerController::OnSetPlayerInputEnabled(bool shouldEnablePlayerInput, const engine::net::RpcInfo& info) {
+    if (!FromMaster(info)) {
+        engine::Debug::LogWarning("RPC_SetPlayerInputEnabled refused from player " + std::to_string(info.Source.raw), this);
+        return;
+    }
+    if (auto* maps = Orvane::Input::InputManager::Maps(); maps && maps->Player.map) {
+        if (shouldEnablePlayerInput)
+            maps->Player.Enable();
+        else
+            maps->Player.Disable();
+    }
+    PlayerInputEnabledChanged.Invoke(shouldEnablePlayerInput);
+}
+
+void PlayerController::OnSummaryStartRpc(const engine::net::RpcInfo& info) {
+    if (!FromMaster(info)) {
+        engine::Debug::LogWarning("RPC_SummaryStart refused from player " + std::to_string(info.Source.raw), this);
+        return;
+    }
+    SummaryStart();
+}
+
+void PlayerController::ListenToShipShakes() {
+    if (Local() != this || shipShakeSource.IsAlive()) return;
+    if (auto* ship = Orvane::Ship::ShipSystem::Instance()) {
+        ship->ShipShaken += {this, &PlayerController::OnShipShaken};
+        shipShakeSource = ship;
+    }
+}
+
+void PlayerController::OnShipShaken(float, float, bool shouldInterrupt, float) {
+    if (shouldInterrupt && Local() == this && HasStateAuthority()) NotifyStunned(0.1f, StunTypeEnum::Standard);
+}
+
+} // namespace Player

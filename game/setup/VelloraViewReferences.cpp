@@ -1,0 +1,34 @@
+#include "game/setup/VelloraViewReferences.h"
+
+#include "engine/core/FieldCodecs.h"
+#include "vellora/VLManager.h"
+
+namespace Orvane {
+
+using KestrumGames::UI::Common::ViewUIReferenceAsset;
+
+void VelloraViewReferences::Reflect(engine::FieldVisitor& v) {
+    v("viewRefVelloraFirstBoot", viewRefVelloraFirstBoot);
+    v("viewRefOverlaySpinner", viewRefOverlaySpinner);
+}
+
+void VelloraViewReferences::Update() {
+    if (bound_) return;
+    auto* root = Vellora::Common::VLManager::Instance();
+    if (!root) return;
+    bound_ = true;
+    // The assets are looked up at each use: a view registers with its reference when it awakes.
+    if (auto firstBoot = viewRefVelloraFirstBoot)
+        root->viewRefVelloraFirstBoot = [firstBoot] {
+            if (auto* asset = firstBoot.Get()) asset->Push();
+        };
+    if (auto spinner = viewRefOverlaySpinner)
+        root->viewRefOverlaySpinner = [spinner](bool show) {
+            auto* asset = spinner.Get();
+            if (!asset) return;
+            if (show) asset->Push();
+            else asset->Pop();
+        };
+}
+
+} // namespace Orvane

@@ -1,0 +1,373 @@
+// The mission loop on the master client, driven through the content's Moon mission on the map
+// scene with a seeded generator: the phase dealing, the ship's distance per tick, task
+// boosts, the stall after a major repair, emergency damage, urgent tasks and their intervals,
+// the lull request's checks, and the ends of a mission (landing, a destroyed hull, a downed crew).
+#include "engine/assets/AssetDatabase.h"
+#include "engine/net/NetworkObject.h"
+#include "game/managers/InteractableMissionLullComponent.h"
+#include "game/managers/InteractablesManager.h"
+#include "game/managers/PlayStateBehaviour.h"
+#include "game/player/PlayerController.h"
+#include "game/player/PlayerSystem.h"
+#include "game/ship/ShipSystem.h"
+#include "tests/game/managers/SessionPeers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+using namespace Orvane;
+using engine::LogType;
+using engine::net::PlayerRef;
+using engine::net::TickTimer;
+
+namespace {
+
+constexpr float kTick = 1.0f / 60.0f;
+constexpr float kEngineStep = 6.0f * kTick; // the Moon's 6 units per second, one tick
+
+struct Mission : session_test::Peers {
+    explicit Mission(int n, std::uint32_t seed = 1234) : Peers(n) {
+        EXPECT_TRUE(HostAndJoin(n));
+        EXPECT_TRUE(c.StepUntil([&] { return In(0, [&] { return PlayerSystem::Instance()->ActivePlayers().size(); }) ==
+                                             static_cast<size_t>(n); },
+                                600));
+        In(0, [&] { Play(0)->rngSeed = seed; });
+        In(0, [&] { Manager(0)->StateMachine->Server_SetState<PlayStateBehaviour>(); });
+        c.Step(3);
+    }
+    PlayStateBehaviour* Play(int i) {
+        return In(i, [&] { return Manager(i)->StateMachine->PlayState.Get(); });
+    }
+    Ship::ShipSystem* Ship(int i) {
+        return In(i, [] { return Ship::ShipSystem::Instance(); });
+    }
+    TaskSystem* Tasks() {
+        return In(0, [] { return TaskSystem::Instance(); });
+    }
+    int Active(int i) {
+        return In(i, [&] {
+            auto* s = Manager(i)->StateMachine->ActiveState();
+            return s ? s->StateId() : -1;
+        });
+    }
+    double Distance() {
+        return In(0, [&] { return Ship(0)->DistanceTraveled.Get(); });
+    }
+    // Distance gained in each of the next `ticks` ticks.
+    std::vector<double> Deltas(int ticks) {
+        std::vector<double> out;
+        for (int t = 0; t < ticks; ++t) {
+            double before = Distance();
+            c.Step();
+            out.push_back(Distance() - before);
+        }
+        return out;
+    }
+    // A new active task of that content configuration (a team task).
+    std::uint16_t Create(const std::string& path) {
+        return In(0, [&] {
+            auto* deck = engine::Asset::CreateInstance<TaskDeckSO>();
+            deck->Tasks.push_back(engine::AssetDatabase::Load<BaseTaskSO>(path));
+            auto made = TaskSystem::Instance()->CreateNewTasks(deck, 30, 1,
+                                                               InteractablesManager::Instance().StillEligibleInteractables());
+            return made.empty() ? std::uint16_t{0} : made.front().TaskId;
+        });
+    }
+    std::vector<TaskProgress> ActiveOf(TaskCategory category) {
+        return In(0, [&] {
+            std::vector<TaskProgress> out;
+            for (const auto& t : TaskSystem::Instance()->Tasks)
+                if (t.IsActive() && t.TaskConfig->Category == category) out.push_back(t);
+            return out;
+        });
+    }
+    void NoUrgentTasks() {
+        In(0, [&] { Play(0)->nextEmergentTaskTimer = TickTimer::None(); });
+    }
+    MissionSettingsManifest& Manifest() { return *In(0, [&] { return Manager(0)->missionSettingsManifest.Get(); }); }
+};
+
+// Restores a manifest row that a test edits (the content asset is shared within a world).
+template <class T>
+struct Restore {
+    T& ref;
+    T saved;
+    explicit Restore(T& r) : ref(r), saved(r) {}
+    ~Restore() { ref = saved; }
+};
+
+TEST(PlayLoop, APhaseIsDealtOnEnteringAndTheShipMovesByEngineAndByCompletedTasks) {
+    Mission m(2);
+    EXPECT_EQ(m.Active(0), 1);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(m.In(i, [&] { return m.Play(i)->taskPhaseCount.Get(); }), 1) << i;
+
+    // Two players × two tasks per player (the option row), each handed to one player.
+    auto tasks = m.ActiveOf(TaskCategory::MissionTask);
+    ASSERT_EQ(tasks.size(), 4u);
+    std::map<int, int> perPlayer;
+    for (const auto& t : tasks) {
+        ASSERT_EQ(t.AssignedPlayers.size(), 1u);
+        ++perPlayer[t.AssignedPlayers[0].raw];
+        EXPECT_EQ(t.AssignedInteractables.size(), 1u) << "each task goes on a free station";
+    }
+    EXPECT_EQ(perPlayer.size(), 2u);
+    for (auto [p, count] : perPlayer) EXPECT_EQ(count, 2) << p;
+
+    // The first urgent interval is a plain draw in [40, 70] s.
+    auto remaining = m.In(0, [&] { return m.Play(0)->nextEmergentTaskTimer.Get().RemainingTime(m.Net(0)); });
+    ASSERT_TRUE(remaining.has_value());
+    EXPECT_GE(*remaining, 40.0f - 3 * kTick);
+    EXPECT_LE(*remaining, 70.0f);
+    m.NoUrgentTasks();
+
+    for (double d : m.Deltas(5)) EXPECT_NEAR(d, kEngineStep, 1e-4);
+
+    // A completed mission task adds boost / (players × tasks per player) × its multiplier.
+    auto byName = [&](const std::string& name) {
+        for (const auto& t : m.ActiveOf(TaskCategory::MissionTask))
+            if (t.TaskConfig->name() == name) return t.TaskId;
+        return std::uint16_t{0};
+    };
+    std::uint16_t refuel = byName("RefuelEngine");
+    ASSERT_NE(refuel, 0);
+    m.In(0, [&] { m.Tasks()->CompleteTask(refuel); });
+    EXPECT_NEAR(m.Deltas(1)[0], kEngineStep + 10.0 / 4 * 1.5, 1e-3);
+
+    // Without a crew share (a task-count row of 0) a completion gives no boost.
+    {
+        auto& rows = m.Manifest().TaskCountSettings;
+        Restore keep(rows);
+        for (auto& row : rows) row.TaskCount = 0;
+        std::uint16_t rewire = byName("RewireConsole");
+        ASSERT_NE(rewire, 0);
+        m.In(0, [&] { m.Tasks()->CompleteTask(rewire); });
+        EXPECT_NEAR(m.Deltas(1)[0], kEngineStep, 1e-4);
+    }
+
+    // Once no mission task is left the rest starts; when it runs out the next phase is dealt.
+    for (const auto& t : m.ActiveOf(TaskCategory::MissionTask)) m.In(0, [&] { m.Tasks()->CompleteTask(t.TaskId); });
+    EXPECT_TRUE(m.c.StepUntil([&] { return m.In(1, [&] { return m.Play(1)->RestPhaseTimer().IsRunning(); }); }, 30))
+        << "replicated to the client";
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.In(0, [&] { return m.Play(0)->taskPhaseCount.Get(); }) == 2; }, 60 * 31));
+    EXPECT_FALSE(m.In(0, [&] { return m.Play(0)->RestPhaseTimer().IsRunning(); }));
+
+    // Only the last player in the shuffled order may repeat a configuration of its last phase,
+    // and whatever nobody could take is reported.
+    auto previous = m.In(0, [&] { return m.Play(0)->PreviousTaskInfos(); });
+    int assigned = 0;
+    for (auto& [p, list] : previous) assigned += static_cast<int>(list.size());
+    bool leftOver = m.c.log.Contains(LogType::Error, "Not all tasks were assigned!");
+    EXPECT_EQ(assigned == 4, !leftOver);
+}
+
+TEST(PlayLoop, AMajorRepairStallsTheShipUntilThreeTicksAfterItIsGoneAndEmergenciesDamageTheHull) {
+    Mission m(1);
+    m.NoUrgentTasks();
+    for (double d : m.Deltas(2)) EXPECT_NEAR(d, kEngineStep, 1e-4) << "the first ticks move the ship";
+
+    std::uint16_t repair = m.Create("tasks/ReactorRepair.task.json");
+    ASSERT_NE(repair, 0);
+    for (double d : m.Deltas(3)) EXPECT_NEAR(d, 0.0, 1e-6);
+    EXPECT_TRUE(m.In(0, [&] { return m.Play(0)->IsShipStalled(); }));
+
+    m.In(0, [&] { m.Tasks()->CompleteTask(repair); });
+    auto after = m.Deltas(6);
+    // The tick it is gone and the three after it stand still; the fifth moves.
+    for (int t = 0; t < 4; ++t) EXPECT_NEAR(after[static_cast<size_t>(t)], 0.0, 1e-6) << t;
+    EXPECT_NEAR(after[4], kEngineStep, 1e-4);
+    EXPECT_NEAR(after[5], kEngineStep, 1e-4);
+
+    // An active emergency takes multiplier × rate × dt per tick; completed, it goes without effects.
+    float hull = m.In(0, [&] { return m.Ship(0)->ShipHealth.Get(); });
+    std::uint16_t fire = m.Create("tasks/HullFire.task.json");
+    m.c.Step(60);
+    EXPECT_NEAR(m.In(0, [&] { return m.Ship(0)->ShipHealth.Get(); }), hull - 1.0f, 0.05f);
+    m.In(0, [&] { m.Tasks()->CompleteTask(fire); });
+    m.c.Step(2);
+    EXPECT_EQ(m.In(0, [&] { return m.Tasks()->Find(fire)->TaskState; }), TaskState::Completed_WaitingResolve);
+}
+
+TEST(PlayLoop, AFailedTaskAppliesItsPenaltiesThroughItsStationOnce) {
+    Mission m(1);
+    m.NoUrgentTasks();
+    std::uint16_t sort = m.Create("tasks/SortCargo.task.json");
+    ASSERT_NE(sort, 0);
+    auto station = m.In(0, [&]() -> Interactable* {
+        const TaskProgress* t = m.Tasks()->Find(sort);
+        if (!t || t->AssignedInteractables.size() != 1) return nullptr;
+        auto* object = m.Net(0)->FindObject(t->AssignedInteractables[0]);
+        return object ? object->GetComponent<Interactable>() : nullptr;
+    });
+    ASSERT_NE(station, nullptr) << "the task sits on a free station";
+    std::vector<std::string> applied;
+    station->TaskPenaltyHandled.Add([&](BaseTaskSideEffectSO* e) { applied.push_back(e ? e->name() : "none"); });
+    m.c.Step(2);
+    EXPECT_TRUE(applied.empty()) << "it has no start effects";
+    m.In(0, [&] { m.Tasks()->FailTask(sort); });
+    m.c.Step(3);
+    EXPECT_EQ(applied, std::vector<std::string>{"HullRattle"});
+    EXPECT_TRUE(m.c.log.Contains(LogType::Log, "Triggering Start Side Effect for task TaskProgress(Id="));
+}
+
+TEST(PlayLoop, UrgentTasksComeAtDrawnIntervalsAndASinglePlayerTaskGoesToOnePlayer) {
+    Mission m(2);
+    auto fireNow = [&] {
+        m.In(0, [&] { m.Play(0)->nextEmergentTaskTimer = TickTimer::CreateFromTicks(m.Net(0), 1); });
+        m.c.Step(2);
+    };
+    // The urgent deck starts with an emergency (a team task)...
+    fireNow();
+    auto fires = m.ActiveOf(TaskCategory::Emergency);
+    ASSERT_EQ(fires.size(), 1u);
+    EXPECT_TRUE(fires[0].AssignedPlayers.empty());
+    // ... and the next interval: (min, max − scale × players) × g, g = 1 + 0.3 (0.5 − f).
+    float f = static_cast<float>(m.In(0, [&] { return m.Ship(0)->GetDistanceToDestinationPercent(); }));
+    float g = 1 + 0.3f * (0.5f - f);
+    auto remaining = m.In(0, [&] { return m.Play(0)->nextEmergentTaskTimer.Get().RemainingTime(m.Net(0)); });
+    ASSERT_TRUE(remaining);
+    EXPECT_GE(*remaining, (40 - 4) * g - 3 * kTick);
+    EXPECT_LE(*remaining, (70 - 4) * g + kTick);
+
+    // A single-player task goes to exactly one crew member.
+    fireNow();
+    auto single = m.ActiveOf(TaskCategory::EmergentTask);
+    ASSERT_EQ(single.size(), 1u);
+    ASSERT_EQ(single[0].AssignedPlayers.size(), 1u);
+    EXPECT_TRUE(single[0].AssignedPlayers[0].IsRealPlayer());
+
+    // Intervals that the player scale drives below a tick are floored at one tick and reported;
+    // a repair scale of 0 (while stalled) counts as 1.
+    auto& rows = m.Manifest().UrgentTaskIntervalSettings;
+    Restore keep(rows);
+    for (auto& row : rows) {
+        row.MinUrgentTaskInterval = row.MaxUrgentTaskInterval = 1;
+        row.UrgentTaskRepairScale = 0;
+    }
+    ASSERT_NE(m.Create("tasks/ReactorRepair.task.json"), 0);
+    m.c.Step(2);
+    ASSERT_TRUE(m.In(0, [&] { return m.Play(0)->IsShipStalled(); }));
+    fireNow();
+    EXPECT_TRUE(m.c.log.Contains(LogType::Error, "CONTENT BUG!!!!: urgent task interval"));
+    auto ticks = m.In(0, [&] { return m.Play(0)->nextEmergentTaskTimer.Get().RemainingTicks(m.Net(0)); });
+    ASSERT_TRUE(ticks);
+    EXPECT_LE(*ticks, 1);
+    EXPECT_TRUE(m.In(0, [&] { return m.Play(0)->nextEmergentTaskTimer.Get().IsRunning(); }));
+}
+
+TEST(PlayLoop, ALullComesOnlyFromTheConsolesFocusPlayerInPlayAndLastsAtMostFifteenSeconds) {
+    Mission m(2);
+    m.NoUrgentTasks();
+    auto* console = m.In(0, [] { return InteractableMissionLullComponent::Find(); });
+    ASSERT_NE(console, nullptr);
+    PlayerRef client = m.In(1, [&] { return m.Net(1)->LocalPlayer(); });
+    m.In(0, [&] {
+        console->IsAvailable = true;
+        console->FocusPlayer = client;
+    });
+    m.c.Step(2);
+    auto lull = [&] { return m.In(0, [&] { return m.Play(0)->LullEnabled.Get(); }); };
+
+    // The master naming the client, and the client naming the master, are refused.
+    PlayerRef master = m.In(0, [&] { return m.Net(0)->LocalPlayer(); });
+    m.In(0, [&] { m.Play(0)->RPC_RequestLullPhase(client, 5); });
+    m.In(1, [&] { m.Play(1)->RPC_RequestLullPhase(master, 5); });
+    m.c.Step(5);
+    EXPECT_FALSE(lull());
+    EXPECT_TRUE(m.c.log.Contains(LogType::Warning, "RPC_RequestLullPhase refused"));
+
+    // The focus player's own request: capped at fifteen seconds, every task completed and
+    // removed, the ship stands still, and the console is spent.
+    m.In(1, [&] { m.Play(1)->RPC_RequestLullPhase(client, 1e9f); });
+    m.c.Step(3);
+    ASSERT_TRUE(lull());
+    float now = m.In(0, [&] { return m.Net(0)->SimulationTime(); });
+    EXPECT_NEAR(m.In(0, [&] { return m.Play(0)->LullExpireSimulationTime.Get(); }) - now, 15.0f, 0.1f);
+    EXPECT_TRUE(m.ActiveOf(TaskCategory::MissionTask).empty());
+    EXPECT_FALSE(m.In(0, [&] { return console->IsAvailable.Get(); }));
+    for (double d : m.Deltas(3)) EXPECT_NEAR(d, 0.0, 1e-6);
+
+    m.In(1, [&] { m.Play(1)->RPC_RequestLullPhase(client, 15); });
+    m.c.Step(60 * 15);
+    EXPECT_FALSE(lull()) << "the second request found the console spent";
+    EXPECT_NEAR(m.Deltas(1)[0], kEngineStep, 1e-4);
+
+    // Outside Play nothing is granted.
+    m.In(0, [&] {
+        console->IsAvailable = true;
+        m.Manager(0)->StateMachine->Server_SetState<PregameStateBehaviour>();
+    });
+    m.c.Step(3);
+    m.In(1, [&] { m.Play(1)->RPC_RequestLullPhase(client, 15); });
+    m.c.Step(3);
+    EXPECT_FALSE(m.In(0, [&] { return m.Play(0)->lullRequested.Get(); }));
+}
+
+TEST(PlayLoop, TheLandingWinsAndEndsTheTasksEveryPeerSeesItsCountdown) {
+    Mission m(2);
+    m.NoUrgentTasks();
+    m.In(0, [&] { m.Ship(0)->DistanceTraveled = 6000.0 - 0.05; });
+    m.c.Step(3);
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(m.In(i, [&] { return m.Play(i)->HasLandingStarted(); })) << i;
+    EXPECT_EQ(m.In(1, [&] { return m.Play(1)->GetCountdownSeconds(); }), 30);
+    EXPECT_TRUE(m.ActiveOf(TaskCategory::MissionTask).empty()) << "every task was completed";
+    // During the landing nothing counts as active: a new mission task is removed at once.
+    std::uint16_t late = m.Create("tasks/SortCargo.task.json");
+    m.c.Step(2);
+    EXPECT_TRUE(m.In(0, [&] {
+        const TaskProgress* t = m.Tasks()->Find(late);
+        return !t || t->TaskState == TaskState::WaitingResolve;
+    })) << "removed with a cleared timer";
+    // A destroyed hull in the last tick does not turn the landing into a loss.
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.In(0, [&] { return m.Play(0)->LandingTimer.Get().RemainingTicks(m.Net(0)); }) ==
+                                           std::optional<int>(1); },
+                              60 * 31));
+    m.In(0, [&] { m.Ship(0)->DamageShip(1000); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.Active(1) == 2; }, 30));
+    EXPECT_TRUE(m.In(0, [] { return SummaryStateBehaviour::crewWin(); }));
+    EXPECT_NEAR(m.In(0, [&] { return m.Ship(0)->TotalTravelTime.Get(); }), 30.0f, 1.0f);
+}
+
+TEST(PlayLoop, ADestroyedHullOrACrewDownedLongerThanThreeSecondsInAllFailsTheMission) {
+    {
+        std::vector<TaskProgress> marked;
+        Mission m(1);
+        m.NoUrgentTasks();
+        ASSERT_FALSE(m.ActiveOf(TaskCategory::MissionTask).empty());
+        m.In(0, [&] {
+            m.Tasks()->OnTasksChanged.Add([&] {
+                for (const auto& t : TaskSystem::Instance()->Tasks)
+                    if (t.TaskState == TaskState::WaitingResolve) marked.push_back(t);
+            });
+            m.Ship(0)->DamageShip(1000);
+        });
+        ASSERT_TRUE(m.c.StepUntil([&] { return m.Active(0) == 2; }, 30));
+        EXPECT_FALSE(m.In(0, [] { return SummaryStateBehaviour::crewWin(); }));
+        ASSERT_FALSE(marked.empty());
+        for (const auto& t : marked) EXPECT_EQ(t.ResolveTimer, 0.0f) << "removed with a cleared timer: " << t.ToString();
+    }
+    {
+        Mission m(2);
+        m.NoUrgentTasks();
+        auto down = [&](int count) {
+            m.In(0, [&] {
+                auto& players = PlayerSystem::Instance()->ActivePlayers();
+                for (size_t i = 0; i < players.size(); ++i)
+                    players[i]->VitalsController->downed = static_cast<int>(i) < count;
+            });
+        };
+        down(2);
+        m.c.Step(120);
+        down(1);
+        m.c.Step(120);
+        EXPECT_EQ(m.Active(0), 1) << "one standing player keeps the mission going";
+        down(2);
+        m.c.Step(50);
+        EXPECT_EQ(m.Active(0), 1) << "2.83 s in all";
+        ASSERT_TRUE(m.c.StepUntil([&] { return m.Active(1) == 2; }, 30)) << "the downed time adds up";
+        EXPECT_FALSE(m.In(0, [] { return SummaryStateBehaviour::crewWin(); }));
+    }
+}
+
+} // namespace
