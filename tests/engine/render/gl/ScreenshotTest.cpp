@@ -146,6 +146,15 @@ std::shared_ptr<Material> Paint(const char* shader, Color colour, int queue = 20
     return m;
 }
 
+// Five units back from the origin, looking at it over a solid background.
+Camera* ViewCamera(Color background) {
+    auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
+    cam->transform()->SetPosition(Vector3(0, 0, -5));
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    cam->backgroundColor = background;
+    return cam;
+}
+
 GameObject* Shape(const char* name, PrimitiveType type, Vector3 at, std::shared_ptr<Material> material, int layer = 0) {
     auto* go = GameObject::Create(name);
     go->layer = layer;
@@ -156,10 +165,7 @@ GameObject* Shape(const char* name, PrimitiveType type, Vector3 at, std::shared_
 }
 
 TEST_F(ScreenshotTest, WorldShowsMeshesByMaterialAndLayerOverTheCameraBackground) {
-    auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
-    cam->transform()->SetPosition(Vector3(0, 0, -5));
-    cam->clearFlags = CameraClearFlags::SolidColor;
-    cam->backgroundColor = Color(0.1f, 0.2f, 0.3f, 1);
+    auto* cam = ViewCamera(Color(0.1f, 0.2f, 0.3f, 1));
     cam->cullingMask = ~(1 << 9);
     Shape("Cube", PrimitiveType::Cube, Vector3(0, 0, 0), Paint("Unlit/Color", Color(1, 0, 0, 1)));
     Shape("Ball", PrimitiveType::Sphere, Vector3(-2.2f, 0, 0), Paint("Standard", Color(1, 1, 1, 1)));
@@ -246,10 +252,7 @@ TEST_F(ScreenshotTest, OverlayCanvasDrawsImagesFillsMasksGroupsAndText) {
 }
 
 TEST_F(ScreenshotTest, SpritesAndCameraAndWorldCanvasesDrawWhereTheCameraSeesThem) {
-    auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
-    cam->transform()->SetPosition(Vector3(0, 0, -5));
-    cam->clearFlags = CameraClearFlags::SolidColor;
-    cam->backgroundColor = Color(0, 0, 0, 1);
+    auto* cam = ViewCamera(Color(0, 0, 0, 1));
 
     auto texture = std::make_shared<Texture2D>(4, 4);
     texture->SetPixels32(std::vector<Color32>(16, Color32(0, 255, 255, 255)));
@@ -310,10 +313,7 @@ ParticleSystem* Particles(const char* name, Vector3 at, ParticleSystemSimulation
 }
 
 TEST_F(ScreenshotTest, ParticlesFaceTheCameraInTheirSpaceAndSkinnedMeshesDrawWithTheirMaterials) {
-    auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
-    cam->transform()->SetPosition(Vector3(0, 0, -5));
-    cam->clearFlags = CameraClearFlags::SolidColor;
-    cam->backgroundColor = Color(0.1f, 0.2f, 0.3f, 1);
+    auto* cam = ViewCamera(Color(0.1f, 0.2f, 0.3f, 1));
     // Local space: the particle at the origin shows where the object is. Material colour
     // times particle colour: yellow times (1, 0.5, 1) is orange.
     Particles("Sparks", Vector3(-2, 0, 0), ParticleSystemSimulationSpace::Local,
