@@ -1,6 +1,6 @@
 // Frame cost of the object model and the routine runner.
 #include "engine/core/Behaviour.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/World.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // headless and drawn into a 1280 x 720 window, and the drawn frame as a multiple of the
 // headless one. Without a display it runs itself again under xvfb-run when there is one.
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/platform/Window.h"

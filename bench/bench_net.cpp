@@ -2,7 +2,7 @@
 // objects (25 per peer) whose state changes every tick. Reported per tick: microseconds
 // of frame time per peer, and bytes the service sends each client.
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/World.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"

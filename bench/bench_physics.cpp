@@ -1,8 +1,8 @@
 // Physics and character cost per fixed step in a ship-sized static world: a 60 x 24 m deck
 // with walls, rooms of crates and consoles, a ramp, steps and trigger volumes.
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Random.h"
+#include "engine/log/Log.h"
+#include "engine/math/Random.h"
 #include "engine/core/World.h"
 #include "engine/kcc/CharacterController.h"
 #include "engine/physics/BoxCollider.h"

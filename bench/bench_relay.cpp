@@ -8,7 +8,7 @@
 //   ORVANE_BENCH_RELAY_SESSIONS, ORVANE_BENCH_RELAY_SECONDS, ORVANE_BENCH_RELAY_THREADS.
 #include "bench/RelayBench.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/World.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"

@@ -7,7 +7,7 @@
 //   from a member of the session, 4 join attempts probing room codes.
 // ORVANE_BENCH_ABUSE_SECONDS sets the measured time (default 10).
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/World.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"

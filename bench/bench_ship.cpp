@@ -9,8 +9,8 @@
 //   ORVANE_BENCH_SHIP_SESSIONS, ORVANE_BENCH_SHIP_SECONDS, ORVANE_BENCH_SHIP_THREADS.
 #include "bench/RelayBench.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Mathf.h"
+#include "engine/log/Log.h"
+#include "engine/math/Mathf.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/net/NetworkObject.h"

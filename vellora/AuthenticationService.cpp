@@ -1,6 +1,6 @@
 #include "vellora/AuthenticationService.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace Services {
 

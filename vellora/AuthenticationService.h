@@ -2,9 +2,9 @@
 // The game's sign-in service. On this platform the only one always reports a signed-in
 // player; it is registered at start-up under its own type, not under the interface.
 #include "engine/core/Behaviour.h"
-#include "engine/core/Cancellation.h"
+#include "engine/async/Cancellation.h"
 #include "engine/core/Event.h"
-#include "engine/core/Task.h"
+#include "engine/async/Task.h"
 #include "framework/services/Disposable.h"
 #include "framework/services/IServiceRegistry.h"
 

@@ -1,6 +1,6 @@
 #include "vellora/IOSSafariAuth.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/platform/Browser.h"
 
 namespace Vellora::Platforms {

@@ -1,6 +1,6 @@
 #include "vellora/NetworkingEvents.h"
 
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 
 namespace Vellora::Events {
 

@@ -1,9 +1,9 @@
 #include "vellora/VLManager.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/TypeName.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/platform/DeepLinks.h"
 #include "engine/web/Uri.h"
 #include "vellora/NetworkingEvents.h"

@@ -2,8 +2,8 @@
 // matchmaking, the master client, authority, the relay of state and RPCs, the cache for
 // late joiners). Stops cleanly on SIGINT and SIGTERM: every session ends with
 // ServerShutdown and every link gets a goodbye.
-#include "engine/core/Format.h"
-#include "engine/core/Log.h"
+#include "engine/text/Format.h"
+#include "engine/log/Log.h"
 #include "engine/net/udp/RegionSettings.h"
 #include "engine/net/udp/RelaySettings.h"
 #include "engine/net/udp/UdpRelayHost.h"

@@ -2,9 +2,9 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
-#include "engine/core/Format.h"
+#include "engine/text/Format.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeName.h"

@@ -3,7 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Object.h"
 #include "game/managers/PlayerProgress.h"
 #include "vellora/VLManager.h"

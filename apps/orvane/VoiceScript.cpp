@@ -1,9 +1,9 @@
 #include "apps/orvane/VoiceScript.h"
 
 #include "engine/core/Behaviour.h"
-#include "engine/core/Format.h"
+#include "engine/text/Format.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/net/NetworkRunner.h"

@@ -3,7 +3,7 @@
 #include "engine/assets/ObjectReader.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 

@@ -2,8 +2,8 @@
 
 #include "engine/assets/ContentFile.h"
 #include "engine/assets/ObjectReader.h"
-#include "engine/core/Exceptions.h"
-#include "engine/core/Log.h"
+#include "engine/base/Exceptions.h"
+#include "engine/log/Log.h"
 #include "engine/core/Scene.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "engine/assets/SceneReference.h"
 
 #include "engine/assets/ContentFile.h"
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/OperationTask.h"
 #include "engine/core/World.h"
 

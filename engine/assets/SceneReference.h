@@ -6,7 +6,7 @@
 // (the text messages show).
 #include "engine/core/Reflect.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Task.h"
+#include "engine/async/Task.h"
 
 #include <functional>
 #include <memory>

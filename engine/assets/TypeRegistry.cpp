@@ -1,6 +1,6 @@
 #include "engine/assets/TypeRegistry.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 #include <map>
 #include <mutex>

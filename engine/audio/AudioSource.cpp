@@ -2,8 +2,8 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Mathf.h"
+#include "engine/log/Log.h"
+#include "engine/math/Mathf.h"
 #include "engine/core/Object.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Transform.h"

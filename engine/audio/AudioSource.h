@@ -9,7 +9,7 @@
 #include "engine/core/AnimationCurve.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 
 #include <cstdint>
 #include <vector>

@@ -9,7 +9,7 @@
 #include "engine/audio/AudioSettings.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
-#include "engine/core/WorldSystem.h"
+#include "engine/base/WorldSystem.h"
 
 #include <memory>
 #include <vector>

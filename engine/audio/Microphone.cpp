@@ -1,10 +1,10 @@
 #include "engine/audio/Microphone.h"
 
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/World.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

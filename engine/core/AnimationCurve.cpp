@@ -1,6 +1,6 @@
 #include "engine/core/AnimationCurve.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/FieldCodecs.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 // the delegate is dead (IsTargetAlive() false), calling it raises MissingReferenceException
 // and events skip and drop it. Two delegates of one address but different objects (an
 // address reused after a destroy) are not equal.
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/Object.h"
 
 #include <array>

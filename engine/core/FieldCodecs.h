@@ -2,14 +2,14 @@
 // The field codecs of the built-in field types, and FieldTypeOf<T> made from them.
 // Included by the .cpp files that define Reflect lists or read and write fields,
 // and by headers whose templates list fields; it brings in the whole JSON library.
-#include "engine/core/Bounds.h"
-#include "engine/core/Color.h"
-#include "engine/core/Quaternion.h"
-#include "engine/core/Rect.h"
+#include "engine/math/Bounds.h"
+#include "engine/math/Color.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Rect.h"
 #include "engine/core/Reflect.h"
-#include "engine/core/Vector2.h"
-#include "engine/core/Vector3.h"
-#include "engine/core/Vector4.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/math/Vector4.h"
 
 #include <nlohmann/json.hpp>
 

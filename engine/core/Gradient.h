@@ -2,7 +2,7 @@
 // Colour gradients: colour keys and alpha keys on 0..1, blended linearly between keys and
 // held outside them. A fresh gradient is opaque white at both ends. Authored as
 //     {"colorKeys": [{"color": [1, 0, 0, 1], "time": 0}], "alphaKeys": [{"alpha": 1, "time": 0}]}
-#include "engine/core/Color.h"
+#include "engine/math/Color.h"
 
 #include <vector>
 

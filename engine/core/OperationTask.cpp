@@ -1,6 +1,6 @@
 #include "engine/core/OperationTask.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 // Engine operations (scene loads and unloads, asset unloading) seen as tasks, for code
 // that awaits them in task-returning functions instead of yielding them in a routine.
 #include "engine/core/Routine.h"
-#include "engine/core/Task.h"
+#include "engine/async/Task.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // Weak handle to an engine object. It tells "never set" (IsSet() false) from
 // "destroyed" (IsSet() true, alive false). Comparing with nullptr and testing it as
 // a bool follow liveness: a destroyed object counts as absent.
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/Object.h"
 
 #include <cstddef>

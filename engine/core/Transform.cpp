@@ -1,6 +1,6 @@
 #include "engine/core/Transform.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // Position, rotation and scale in a parent hierarchy. Children are ordered (sibling index).
 #include "engine/core/Component.h"
-#include "engine/core/Matrix4x4.h"
-#include "engine/core/Quaternion.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Matrix4x4.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
 
 #include <vector>
 

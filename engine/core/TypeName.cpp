@@ -1,6 +1,6 @@
 #include "engine/core/TypeName.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 
 #include <charconv>
 

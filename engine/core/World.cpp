@@ -2,8 +2,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
-#include "engine/core/Exceptions.h"
-#include "engine/core/Log.h"
+#include "engine/base/Exceptions.h"
+#include "engine/log/Log.h"
 #include "engine/core/RoutineRunner.h"
 
 #include <algorithm>

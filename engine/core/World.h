@@ -5,12 +5,12 @@
 // which is the world being stepped or one entered with World::Scope.
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/MainThreadContext.h"
-#include "engine/core/TimerQueue.h"
+#include "engine/async/MainThreadContext.h"
+#include "engine/async/TimerQueue.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/core/WorldLocal.h"
-#include "engine/core/WorldSystem.h"
+#include "engine/base/WorldLocal.h"
+#include "engine/base/WorldSystem.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "engine/input/Cursor.h"
 
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 
 namespace engine {
 

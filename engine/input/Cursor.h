@@ -2,7 +2,7 @@
 // The operating system's cursor as the game wants it: visible or hidden, free, locked to
 // the window centre or confined to the window, and warp requests. This is a state holder
 // of the current world; the window applies it every frame (headless it is only kept).
-#include "engine/core/Vector2.h"
+#include "engine/math/Vector2.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "engine/input/EnhancedTouch.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/Touchscreen.h"
 

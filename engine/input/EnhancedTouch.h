@@ -4,7 +4,7 @@
 // notifications only run while finger tracking is switched on; the switch counts, so each
 // user turns it on and off once.
 #include "engine/core/Event.h"
-#include "engine/core/Vector2.h"
+#include "engine/math/Vector2.h"
 #include "engine/input/InputEvent.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "engine/input/InputAction.h"
 
-#include "engine/core/Exceptions.h"
-#include "engine/core/Log.h"
+#include "engine/base/Exceptions.h"
+#include "engine/log/Log.h"
 #include "engine/input/InputActionAsset.h"
 #include "engine/input/InputActionMap.h"
 #include "engine/input/InputBindingComposite.h"

@@ -1,6 +1,6 @@
 #include "engine/input/InputActionAsset.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/input/InputParameters.h"
 #include "engine/input/InputText.h"
 

@@ -1,7 +1,7 @@
 // Reading action assets from JSON, format version 1.
 #include "engine/input/InputActionAsset.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/input/InputControlPath.h"
 #include "engine/input/InputParameters.h"
 #include "engine/input/InputText.h"

@@ -1,7 +1,7 @@
 #include "engine/input/InputActionReference.h"
 
 #include "engine/assets/ContentFile.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 
 #include <map>
 

@@ -1,6 +1,6 @@
 #include "engine/input/InputControlPath.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/input/InputDevice.h"
 #include "engine/input/InputText.h"
 

@@ -2,7 +2,7 @@
 // An input device: the root of its control tree, with its state as float slots. Devices
 // live in shared pointers; the input system holds those it has added, and game code may
 // keep one to remove a device and add it again later.
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/input/Controls.h"
 #include "engine/input/InputControl.h"
 

@@ -2,7 +2,7 @@
 // Raw device events. A state event carries a device's whole state; a delta-state event
 // carries some of its controls; a text event carries one typed character. Devices keep
 // their state as float slots, so an event is a set of slot values.
-#include "engine/core/Vector2.h"
+#include "engine/math/Vector2.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "engine/input/InputIcons.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/input/InputActionAsset.h"
 #include "engine/input/InputSystem.h"

@@ -1,6 +1,6 @@
 #include "engine/input/InputLayouts.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/input/Gamepad.h"
 #include "engine/input/InputText.h"
 #include "engine/input/Joystick.h"

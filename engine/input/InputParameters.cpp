@@ -1,8 +1,8 @@
 #include "engine/input/InputParameters.h"
 
-#include "engine/core/Exceptions.h"
-#include "engine/core/FormatNumber.h"
-#include "engine/core/Parse.h"
+#include "engine/base/Exceptions.h"
+#include "engine/text/FormatNumber.h"
+#include "engine/text/Parse.h"
 #include "engine/input/InputText.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "engine/input/InputProcessor.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/input/InputText.h"
 #include "engine/input/Processors.h"
 

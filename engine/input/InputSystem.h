@@ -21,7 +21,7 @@
 // Screen positions are in pixels with the origin at the bottom-left of the window; mouse
 // deltas have y up as well. The OS cursor the game wants is in engine::Cursor (Cursor.h).
 #include "engine/core/Event.h"
-#include "engine/core/WorldSystem.h"
+#include "engine/base/WorldSystem.h"
 #include "engine/input/InputDevice.h"
 #include "engine/input/InputEvent.h"
 

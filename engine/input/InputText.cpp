@@ -1,6 +1,6 @@
 #include "engine/input/InputText.h"
 
-#include "engine/core/AsciiCase.h"
+#include "engine/text/AsciiCase.h"
 
 #include <cstdint>
 #include <random>

@@ -1,9 +1,9 @@
 #pragma once
 // The values controls, bindings and actions carry, with their type kept so a read of
 // the wrong type is caught instead of giving garbage.
-#include "engine/core/Quaternion.h"
-#include "engine/core/Vector2.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
 
 #include <array>
 #include <cstdint>

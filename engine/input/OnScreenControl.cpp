@@ -1,8 +1,8 @@
 #include "engine/input/OnScreenControl.h"
 
-#include "engine/core/AsciiCase.h"
-#include "engine/core/Log.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/text/AsciiCase.h"
+#include "engine/log/Log.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/input/InputControlPath.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/InputText.h"

@@ -5,7 +5,7 @@
 // of them is enabled and removed when the last is disabled. Values are queued as events
 // and arrive with the next input update.
 #include "engine/core/Behaviour.h"
-#include "engine/core/Vector2.h"
+#include "engine/math/Vector2.h"
 #include "engine/input/InputValue.h"
 
 #include <memory>

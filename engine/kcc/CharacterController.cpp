@@ -1,9 +1,9 @@
 #include "engine/kcc/CharacterController.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/World.h"
 #include "engine/kcc/CharacterMover.h"
 #include "engine/kcc/EnvironmentProcessor.h"

@@ -14,7 +14,7 @@
 // holds its state authority, and publishes what other peers need (CharacterNetworkState); the
 // other peers place their copy from it in each render step. Processors run only where it moves.
 #include "engine/core/Ref.h"
-#include "engine/core/Vector2.h"
+#include "engine/math/Vector2.h"
 #include "engine/kcc/CharacterData.h"
 #include "engine/kcc/Processor.h"
 #include "engine/net/NetworkBehaviour.h"

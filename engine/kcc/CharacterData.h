@@ -2,8 +2,8 @@
 // The state of one character controller: one plain struct, so it can be copied, compared and
 // mirrored field by field into networked properties. Positions are the capsule's base (its
 // lowest point, where the controller's transform sits); angles are degrees; world space.
-#include "engine/core/Quaternion.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
 
 namespace engine::kcc {
 

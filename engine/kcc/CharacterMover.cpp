@@ -1,6 +1,6 @@
 #include "engine/kcc/CharacterMover.h"
 
-#include "engine/core/Mathf.h"
+#include "engine/math/Mathf.h"
 
 #include <algorithm>
 #include <cmath>

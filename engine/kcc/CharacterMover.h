@@ -3,7 +3,7 @@
 // pushes out of what it overlaps (walkable ground straight up, so standing on a slope does not
 // slide), slides along walls, climbs steps up to a height, snaps down to ground it was standing
 // on, and reports the ground below.
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 #include "engine/physics/PhysicsWorld.h"
 
 #include <vector>

@@ -3,7 +3,7 @@
 // forces to dynamic velocity, and friction. Its fields are tuned per character and may be
 // changed at run time (the game scales Gravity and KinematicSpeed). Accelerations and
 // frictions are in metres per second squared, and per second for the dynamic frictions.
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 #include "engine/kcc/LocalProcessor.h"
 
 namespace engine::kcc {

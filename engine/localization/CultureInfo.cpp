@@ -1,6 +1,6 @@
 #include "engine/localization/CultureInfo.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 
 #include <unicode/dcfmtsym.h>
 #include <unicode/decimfmt.h>

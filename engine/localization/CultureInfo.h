@@ -5,7 +5,7 @@
 //
 // The current culture is process-wide, like NumberFormatInfo::CurrentInfo(): setting it
 // installs its number formats for engine::Format and ToString.
-#include "engine/core/FormatNumber.h"
+#include "engine/text/FormatNumber.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "engine/localization/LanguageSource.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 #include <nlohmann/json.hpp>
 

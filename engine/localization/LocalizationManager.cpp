@@ -1,9 +1,9 @@
 #include "engine/localization/LocalizationManager.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/assets/ContentFile.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/localization/RightToLeftText.h"
 
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // A fixed-length array of N networked values (N x element words). As a behaviour member
 // constructed with an owner it is a networked property; otherwise it is a value (a field
 // of a networked struct, a copy).
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/net/NetworkWords.h"
 #include "engine/net/NetworkedProperty.h"
 

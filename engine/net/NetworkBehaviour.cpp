@@ -1,8 +1,8 @@
 #include "engine/net/NetworkBehaviour.h"
 
-#include "engine/core/Format.h"
-#include "engine/core/Log.h"
-#include "engine/core/Exceptions.h"
+#include "engine/text/Format.h"
+#include "engine/log/Log.h"
+#include "engine/base/Exceptions.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/net/NetworkedProperty.h"

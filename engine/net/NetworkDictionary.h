@@ -3,7 +3,7 @@
 // that holds at most N - 1 entries (Capacity() answers N - 1). Entries keep the order in
 // which they were added; removing one keeps the order of the others. As a behaviour member
 // constructed with an owner it is a networked property; otherwise it is a value.
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/net/NetworkWords.h"
 #include "engine/net/NetworkedProperty.h"
 

@@ -4,7 +4,7 @@
 // InvalidOperationException "NetworkList is full" and leaves the list unchanged. As a
 // behaviour member constructed with an owner it is a networked property; otherwise it is
 // a value (a field of a networked struct, a copy).
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/net/NetworkWords.h"
 #include "engine/net/NetworkedProperty.h"
 

@@ -1,13 +1,13 @@
 #include "engine/net/NetworkRunner.h"
 
-#include "engine/core/AsciiCase.h"
-#include "engine/core/Format.h"
+#include "engine/text/AsciiCase.h"
+#include "engine/text/Format.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeName.h"
 #include "engine/core/World.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/net/Protocol.h"
 #include "engine/net/RunnerWire.h"
 

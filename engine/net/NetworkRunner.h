@@ -7,11 +7,11 @@
 // the state of its objects; in the render step it raises change hooks and Render on every
 // spawned object. Everything runs on the world's main thread.
 #include "engine/core/Behaviour.h"
-#include "engine/core/Quaternion.h"
+#include "engine/math/Quaternion.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Task.h"
-#include "engine/core/Vector3.h"
+#include "engine/async/Task.h"
+#include "engine/math/Vector3.h"
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/net/NetworkEvents.h"
 #include "engine/net/NetworkId.h"

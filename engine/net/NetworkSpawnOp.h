@@ -1,7 +1,7 @@
 #pragma once
 // The handle of an asynchronous spawn: queued when asked for, done at the runner's next
 // network step (the object made, or the reason it could not be).
-#include "engine/core/Task.h"
+#include "engine/async/Task.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "engine/net/NetworkString.h"
 
-#include "engine/core/Utf8.h"
+#include "engine/text/Utf8.h"
 
 namespace engine::net::detail {
 

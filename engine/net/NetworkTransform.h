@@ -3,8 +3,8 @@
 // transform after each tick, the other peers place the object in the render step. On the
 // wire the position goes to a millimetre within 1 km of the origin and the rotation as its
 // three smallest components (about 0.1 degree).
-#include "engine/core/Quaternion.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/net/Networked.h"
 #include "engine/net/SimulationInterfaces.h"

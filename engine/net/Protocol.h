@@ -2,9 +2,9 @@
 // The messages between runners and the session service, in a little-endian binary form.
 // Reading checks every length against what is left, so a malformed or truncated message
 // raises MalformedMessage instead of reading out of bounds; the receiver logs and drops it.
-#include "engine/core/Exceptions.h"
-#include "engine/core/Quaternion.h"
-#include "engine/core/Vector3.h"
+#include "engine/base/Exceptions.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
 #include "engine/net/NetworkId.h"
 #include "engine/net/PlayerRef.h"
 #include "engine/net/SessionInfo.h"

@@ -1,7 +1,7 @@
 // The runner's side of the session service's messages. Each handler reads its whole
 // message before acting, so a malformed one is refused (logged) and changes nothing.
-#include "engine/core/Format.h"
-#include "engine/core/Log.h"
+#include "engine/text/Format.h"
+#include "engine/log/Log.h"
 #include "engine/core/TypeName.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/net/Protocol.h"

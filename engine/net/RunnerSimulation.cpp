@@ -1,6 +1,6 @@
 // The runner's frame: ticks with input, the render step with change hooks, and RPCs.
-#include "engine/core/Format.h"
-#include "engine/core/Log.h"
+#include "engine/text/Format.h"
+#include "engine/log/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/net/NetworkRunner.h"

@@ -3,8 +3,8 @@
 // acknowledged for that object: a lost message is repaired by the next one, a quiet object
 // costs nothing once acknowledged. What comes in is applied unless it is older than what
 // was applied already. Both ways each property travels at its declared precision.
-#include "engine/core/Format.h"
-#include "engine/core/Log.h"
+#include "engine/text/Format.h"
+#include "engine/log/Log.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/net/NetworkedProperty.h"
 #include "engine/net/Protocol.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The runner's state that holds wire records. Private to the runner's own sources, so
 // the protocol is not part of NetworkRunner.h.
-#include "engine/core/LogLimiter.h"
+#include "engine/log/LogLimiter.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/net/Protocol.h"
 #include "engine/net/StateAcks.h"

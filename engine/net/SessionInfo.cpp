@@ -1,7 +1,7 @@
 #include "engine/net/SessionInfo.h"
 
-#include "engine/core/Format.h"
-#include "engine/core/Log.h"
+#include "engine/text/Format.h"
+#include "engine/log/Log.h"
 #include "engine/core/TypeName.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/net/NetworkRunnerCallbacks.h"

@@ -1,6 +1,6 @@
 #include "engine/net/WirePrecision.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 
 #include <algorithm>
 #include <bit>

@@ -9,7 +9,7 @@
 //     Networked<Vector3> Position{this, "Position", {}, PositionPrecision{0.001f}};
 //     Networked<Quaternion> Rotation{this, "Rotation", Quaternion::identity, RotationPrecision{}};
 //     Networked<Pose> State{this, "State", {}, WirePrecision().Position(0).Scalar(3, 0.01f, -90, 90)};
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 
 #include <cstdint>
 #include <vector>

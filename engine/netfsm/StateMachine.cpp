@@ -1,7 +1,7 @@
 #include "engine/netfsm/StateMachine.h"
 
-#include "engine/core/Format.h"
-#include "engine/core/Log.h"
+#include "engine/text/Format.h"
+#include "engine/log/Log.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/netfsm/StateMachineController.h"

@@ -1,8 +1,8 @@
 #include "engine/netfsm/StateMachineController.h"
 
-#include "engine/core/Format.h"
+#include "engine/text/Format.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/netfsm/IStateMachineOwner.h"
 

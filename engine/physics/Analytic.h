@@ -3,7 +3,7 @@
 // convex machinery (which is slower and a little off on curved shapes). Shapes are in the
 // frame of the collider geometry (ScaledGeometry); "segment" queries are spheres (a == b)
 // and capsules around a segment.
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 #include "engine/physics/BulletInternal.h"
 
 #include <vector>

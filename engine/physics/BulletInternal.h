@@ -1,9 +1,9 @@
 #pragma once
 // Internal to engine_physics: Bullet types, conversions and the records the physics world keeps
 // per collider and body. Nothing outside the module includes this.
-#include "engine/core/Quaternion.h"
+#include "engine/math/Quaternion.h"
 #include "engine/core/Transform.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 

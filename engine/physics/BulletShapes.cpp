@@ -1,5 +1,5 @@
 // Collider geometry: scaling, Bullet shapes, nearest points, and the transform watch.
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/physics/Analytic.h"
 #include "engine/physics/BulletInternal.h"
 #include "engine/physics/CollisionMesh.h"

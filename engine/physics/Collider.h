@@ -3,10 +3,10 @@
 // world's physics; it leaves on disable and destroy. Its shape follows the transform's pose and
 // scale; colliders under a Rigidbody (on the same object or a parent) move with that body.
 #include "engine/core/Behaviour.h"
-#include "engine/core/Bounds.h"
-#include "engine/core/Quaternion.h"
+#include "engine/math/Bounds.h"
+#include "engine/math/Quaternion.h"
 #include "engine/physics/LayerMask.h"
-#include "engine/core/Ray.h"
+#include "engine/math/Ray.h"
 #include "engine/physics/RaycastHit.h"
 
 #include <memory>

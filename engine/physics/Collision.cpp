@@ -1,6 +1,6 @@
 #include "engine/physics/Collision.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 

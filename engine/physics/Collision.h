@@ -3,7 +3,7 @@
 // body, the contacts (normal from the other collider towards this one, point on this one's
 // surface, separation negative while penetrating) and the velocity of the other relative to this.
 #include "engine/core/Ref.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 
 #include <span>
 #include <vector>

@@ -2,8 +2,8 @@
 // Triangle geometry for mesh colliders, shared between colliders like a mesh asset. Indices
 // come in threes; each must name a vertex. The physics world builds its search tree once per
 // mesh and keeps it while any collider uses the mesh.
-#include "engine/core/Bounds.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Bounds.h"
+#include "engine/math/Vector3.h"
 
 #include <cstdint>
 #include <memory>

@@ -12,9 +12,9 @@
 // IJointBreakReceiver::OnJointBreak. A joint without a Rigidbody on its object does nothing
 // and says so once.
 #include "engine/core/Component.h"
-#include "engine/core/Mathf.h"
+#include "engine/math/Mathf.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 
 namespace engine {
 

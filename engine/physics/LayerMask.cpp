@@ -1,7 +1,7 @@
 #include "engine/physics/LayerMask.h"
 
-#include "engine/core/Exceptions.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/Exceptions.h"
+#include "engine/base/WorldLocal.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "engine/physics/Physics.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/World.h"
 #include "engine/physics/BulletInternal.h"
 #include "engine/physics/Collider.h"

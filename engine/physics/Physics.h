@@ -2,11 +2,11 @@
 // Queries and settings of the current world's physics (PhysicsWorld::Current()). Default masks:
 // casts see every layer but "Ignore Raycast", overlaps see all layers. Non-allocating forms fill
 // the caller's buffer with the nearest results (overlaps: lowest instance ids) and return the count.
-#include "engine/core/Mathf.h"
-#include "engine/core/Quaternion.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/core/Ray.h"
+#include "engine/math/Ray.h"
 #include "engine/physics/RaycastHit.h"
 
 #include <span>

@@ -1,7 +1,7 @@
 // Trigger and collision messages: touching pairs are read from the simulation's contact
 // manifolds after each step and compared with the previous step's.
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsMessages.h"
 #include "engine/physics/PhysicsWorldImpl.h"

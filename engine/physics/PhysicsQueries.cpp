@@ -1,7 +1,7 @@
 // Ray casts, shape casts, overlaps and contacts against one peer's physics world. The
 // broadphase finds candidate colliders; boxes, spheres and capsules are then tested exactly
 // (Analytic.h), meshes, hulls and box-shaped queries through Bullet's narrowphase.
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/Analytic.h"
 #include "engine/physics/PhysicsWorldImpl.h"

@@ -1,9 +1,9 @@
 // The physics world: Bullet set-up, membership of colliders and bodies, transform sync and the step.
 #include "engine/physics/PhysicsWorld.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 

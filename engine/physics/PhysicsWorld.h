@@ -4,9 +4,9 @@
 // controllers move), moved transforms are synced into the simulation, the simulation advances by
 // the fixed delta, dynamic bodies write their pose back to their transforms, then trigger and
 // collision messages go out (PhysicsMessages.h).
-#include "engine/core/Quaternion.h"
-#include "engine/core/Vector3.h"
-#include "engine/core/WorldSystem.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/base/WorldSystem.h"
 #include "engine/physics/RaycastHit.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 // One hit of a ray or shape cast. A cast that starts inside a collider reports that collider
 // at distance 0 with the zero vector as point and the reversed cast direction as normal.
 #include "engine/core/Ref.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 
 namespace engine {
 

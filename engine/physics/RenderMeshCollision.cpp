@@ -1,5 +1,5 @@
 // Collision geometry from render meshes, made once per mesh while a collider holds it.
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/physics/CollisionMesh.h"
 #include "engine/render/Mesh.h"
 

@@ -1,6 +1,6 @@
 #include "engine/physics/Rigidbody.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/core/FieldCodecs.h"

@@ -4,8 +4,8 @@
 // their pose back to the transform after each fixed step; kinematic ones follow MovePosition,
 // MoveRotation and their transform, pushing dynamic bodies out of the way.
 #include "engine/core/Component.h"
-#include "engine/core/Quaternion.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
 #include "engine/physics/LayerMask.h"
 
 #include <optional>

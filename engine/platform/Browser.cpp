@@ -1,7 +1,7 @@
 #include "engine/platform/Browser.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/log/Log.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/web/Uri.h"
 
 #include <mutex>

@@ -1,9 +1,9 @@
 #include "engine/platform/CredentialStore.h"
 
 #include "engine/core/Application.h"
-#include "engine/core/AtomicFile.h"
-#include "engine/core/Log.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/io/AtomicFile.h"
+#include "engine/log/Log.h"
+#include "engine/base/WorldLocal.h"
 
 #include <nlohmann/json.hpp>
 

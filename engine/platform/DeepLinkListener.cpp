@@ -1,6 +1,6 @@
 #include "engine/platform/DeepLinkListener.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/DeepLinks.h"
 

@@ -4,7 +4,7 @@
 // start with --deep-link hands its link over there and ends, so the activation reaches
 // the running world as DeepLinks' event. A peer of another user is refused, a message
 // is one link of at most 8 KiB, and nothing of it is logged.
-#include "engine/core/MainThreadContext.h"
+#include "engine/async/MainThreadContext.h"
 
 #include <atomic>
 #include <memory>

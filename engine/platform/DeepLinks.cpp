@@ -1,6 +1,6 @@
 #include "engine/platform/DeepLinks.h"
 
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 
 #include <mutex>
 

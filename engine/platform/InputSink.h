@@ -6,7 +6,7 @@
 //
 // Keys are named by the control name of their position on a US layout ("a", "space",
 // "leftArrow", "numpadEnter"), whatever the user's layout types.
-#include "engine/core/Vector2.h"
+#include "engine/math/Vector2.h"
 
 #include <string>
 #include <string_view>

@@ -4,7 +4,7 @@
 // interface other than loopback holding a usable default route (IPv4 or IPv6) counts
 // as reachable by local network, anything else as not reachable.
 #include "engine/core/Application.h"
-#include "engine/core/WorldSystem.h"
+#include "engine/base/WorldSystem.h"
 
 #include <functional>
 #include <string_view>

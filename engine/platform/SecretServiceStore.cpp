@@ -1,7 +1,7 @@
 // The desktop's secret service as a credential store, through libsecret.
 #include "engine/platform/CredentialStore.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 #include <libsecret/secret.h>
 

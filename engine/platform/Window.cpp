@@ -1,7 +1,7 @@
 #include "engine/platform/Window.h"
 
 #include "engine/core/Application.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/platform/Clipboard.h"
 #include "engine/platform/SdlEventTranslator.h"
 

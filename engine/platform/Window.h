@@ -6,7 +6,7 @@
 // window also provides the system clipboard.
 //
 // The calls that touch the application or the screen info act on the current world.
-#include "engine/core/Color.h"
+#include "engine/math/Color.h"
 #include "engine/input/Cursor.h"
 #include "engine/platform/InputSink.h"
 #include "engine/platform/ScreenInfo.h"

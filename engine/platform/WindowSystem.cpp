@@ -1,6 +1,6 @@
 #include "engine/platform/WindowSystem.h"
 
-#include "engine/core/Format.h"
+#include "engine/text/Format.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 

@@ -5,7 +5,7 @@
 // (through an InputSystemSink it owns). A frame drawer (the OpenGL renderer) draws the
 // frame; without one the frame is an empty window whose colour breathes slowly. The title
 // shows the frame rate, so a running loop is visible.
-#include "engine/core/WorldSystem.h"
+#include "engine/base/WorldSystem.h"
 #include "engine/platform/InputSystemSink.h"
 #include "engine/platform/Window.h"
 

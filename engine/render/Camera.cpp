@@ -1,11 +1,11 @@
 #include "engine/render/Camera.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Mathf.h"
-#include "engine/core/Quaternion.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Quaternion.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/render/Screen.h"
 
 #include <algorithm>

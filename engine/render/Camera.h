@@ -3,12 +3,12 @@
 // is pure maths (projections and screen/viewport/world conversions); the window
 // build draws through it. Looks along its transform's forward (+z), y up.
 #include "engine/core/Behaviour.h"
-#include "engine/core/Color.h"
-#include "engine/core/Matrix4x4.h"
-#include "engine/core/Rect.h"
-#include "engine/core/Vector2.h"
-#include "engine/core/Vector3.h"
-#include "engine/core/Ray.h"
+#include "engine/math/Color.h"
+#include "engine/math/Matrix4x4.h"
+#include "engine/math/Rect.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/math/Ray.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // (the width curve over 0..1 times the multiplier) and a colour gradient along it.
 #include "engine/core/AnimationCurve.h"
 #include "engine/core/Gradient.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 #include "engine/render/Renderer.h"
 
 #include <vector>

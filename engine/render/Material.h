@@ -3,8 +3,8 @@
 // textures) and keywords. Copies are independent; the window build reads the values when
 // it draws. "_Color" is the main colour and "_MainTex" the main texture. Materials are
 // content (see RenderAssets.h) or made at run time by copying one.
-#include "engine/core/Color.h"
-#include "engine/core/Vector4.h"
+#include "engine/math/Color.h"
+#include "engine/math/Vector4.h"
 #include "engine/render/ShaderProperties.h"
 #include "engine/render/Texture.h"
 

@@ -1,8 +1,8 @@
 #include "engine/render/Mesh.h"
 
-#include "engine/core/Exceptions.h"
-#include "engine/core/Mathf.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/Exceptions.h"
+#include "engine/math/Mathf.h"
+#include "engine/base/WorldLocal.h"
 
 #include <cmath>
 #include <map>

@@ -2,11 +2,11 @@
 // Triangle geometry as data: vertices with normals, UV channels and colours, split into
 // sub-meshes (one per material slot), with local bounds. Built in code, loaded from a
 // content file (see RenderAssets.h) or made as one of the primitive shapes.
-#include "engine/core/Bounds.h"
-#include "engine/core/Color.h"
-#include "engine/core/Vector2.h"
-#include "engine/core/Vector3.h"
-#include "engine/core/Vector4.h"
+#include "engine/math/Bounds.h"
+#include "engine/math/Color.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/math/Vector4.h"
 
 #include <array>
 #include <memory>

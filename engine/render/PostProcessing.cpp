@@ -1,9 +1,9 @@
 #include "engine/render/PostProcessing.h"
 
-#include "engine/core/Mathf.h"
+#include "engine/math/Mathf.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 
 #include <algorithm>
 #include <cmath>

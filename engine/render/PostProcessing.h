@@ -6,8 +6,8 @@
 // and blends the volumes in ascending priority (equal priorities in the order the volumes
 // were enabled), each overridden parameter moving toward the volume's value by its weight.
 #include "engine/core/Behaviour.h"
-#include "engine/core/Color.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Color.h"
+#include "engine/math/Vector3.h"
 
 #include <memory>
 #include <string>

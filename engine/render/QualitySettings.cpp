@@ -2,7 +2,7 @@
 
 #include "engine/assets/ContentFile.h"
 #include "engine/core/Application.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 
 #include <algorithm>
 #include <set>

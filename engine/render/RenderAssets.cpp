@@ -1,9 +1,9 @@
 #include "engine/render/RenderAssets.h"
 
 #include "engine/assets/ContentFile.h"
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/TypeName.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 
 #include <algorithm>
 #include <map>

@@ -1,6 +1,6 @@
 #include "engine/render/RenderSettings.h"
 
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/render/RenderAssets.h"
 
 #include <algorithm>

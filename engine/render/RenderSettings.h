@@ -1,7 +1,7 @@
 #pragma once
 // The scene-wide look: fog, the sky material and ambient light, per world. A scene
 // authors them with a SceneRenderSettings component, which applies them when it wakes.
-#include "engine/core/Color.h"
+#include "engine/math/Color.h"
 #include "engine/core/Component.h"
 #include "engine/render/Material.h"
 

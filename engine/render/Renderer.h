@@ -5,7 +5,7 @@
 // `materials` copies each shared material that is not this renderer's own yet, once; the
 // copies stay with the renderer. Assigning with SetMaterial(s) makes what is assigned
 // this renderer's own; assigning with SetSharedMaterial(s) does not.
-#include "engine/core/Bounds.h"
+#include "engine/math/Bounds.h"
 #include "engine/core/Component.h"
 #include "engine/render/Material.h"
 

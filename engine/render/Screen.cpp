@@ -1,7 +1,7 @@
 #include "engine/render/Screen.h"
 
-#include "engine/core/Exceptions.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/Exceptions.h"
+#include "engine/base/WorldLocal.h"
 
 #include <algorithm>
 #include <cmath>

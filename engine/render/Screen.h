@@ -7,7 +7,7 @@
 // at once, as a display would report it. The window applies requests at its next update
 // and reports what it got. Per world, like every other static.
 #include "engine/core/Event.h"
-#include "engine/core/Rect.h"
+#include "engine/math/Rect.h"
 
 #include <optional>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "engine/render/ShaderProperties.h"
 
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 
 #include <mutex>
 #include <set>

@@ -1,8 +1,8 @@
 #pragma once
 // Named shader values: the value kinds a material, a property block or the global table
 // holds, and property ids (a process-wide number per name, so code can cache them).
-#include "engine/core/Color.h"
-#include "engine/core/Vector4.h"
+#include "engine/math/Color.h"
+#include "engine/math/Vector4.h"
 #include "engine/render/Texture.h"
 
 #include <map>

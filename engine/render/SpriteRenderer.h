@@ -1,7 +1,7 @@
 #pragma once
 // A sprite drawn in the world, tinted, optionally flipped, sized by the sprite's pixels
 // per unit (or by `size` in sliced and tiled modes).
-#include "engine/core/Color.h"
+#include "engine/math/Color.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 

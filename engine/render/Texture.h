@@ -1,10 +1,10 @@
 #pragma once
 // Images as data: textures with their pixels, and sprites cut from them. The window
 // build uploads the pixels after Apply; headless code reads and writes them directly.
-#include "engine/core/Color.h"
-#include "engine/core/Rect.h"
-#include "engine/core/Vector2.h"
-#include "engine/core/Vector4.h"
+#include "engine/math/Color.h"
+#include "engine/math/Rect.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector4.h"
 
 #include <cstdint>
 #include <memory>

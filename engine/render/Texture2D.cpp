@@ -1,6 +1,6 @@
 #include "engine/render/Texture.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 
 #include <algorithm>
 #include <fstream>

@@ -4,7 +4,7 @@
 // `planeDistance` (camera mode), in canvas units of 1 / scaleFactor pixels. A world
 // canvas is placed like any object. Nested canvases take the root's scale.
 #include "engine/core/Event.h"
-#include "engine/core/Rect.h"
+#include "engine/math/Rect.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UIBehaviour.h"

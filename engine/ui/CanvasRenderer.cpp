@@ -1,10 +1,10 @@
 #include "engine/ui/CanvasRenderer.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Mathf.h"
+#include "engine/math/Mathf.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Time.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UISystem.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // What a graphic hands to drawing: a tint colour (the selectable transitions fade it)
 // and an alpha, on top of the graphic's own colour and the canvas groups' alpha.
-#include "engine/core/Color.h"
+#include "engine/math/Color.h"
 #include "engine/core/Component.h"
 
 namespace engine::ui {

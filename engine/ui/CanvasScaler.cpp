@@ -1,9 +1,9 @@
 #include "engine/ui/CanvasScaler.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Mathf.h"
+#include "engine/math/Mathf.h"
 #include "engine/core/Ref.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 

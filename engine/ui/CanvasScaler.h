@@ -3,7 +3,7 @@
 // factor that maps a reference resolution onto the screen, or one that keeps
 // physical sizes from the screen's DPI. Runs when enabled, each frame and at every
 // canvas update.
-#include "engine/core/Vector2.h"
+#include "engine/math/Vector2.h"
 #include "engine/ui/UIBehaviour.h"
 
 namespace engine::ui {

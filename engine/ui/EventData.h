@@ -3,8 +3,8 @@
 // input module, the selection, a used flag), pointer data, and navigation data.
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Vector2.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
 #include "engine/render/Camera.h"
 
 #include <vector>

@@ -1,8 +1,8 @@
 #include "engine/ui/EventSystem.h"
 
 #include "engine/core/Application.h"
-#include "engine/core/Log.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/log/Log.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/ui/BaseInputModule.h"
 #include "engine/ui/BaseRaycaster.h"
 #include "engine/ui/ExecuteEvents.h"

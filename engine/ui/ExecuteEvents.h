@@ -5,7 +5,7 @@
 // logged and the others still run.
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/ui/EventInterfaces.h"
 
 #include <type_traits>

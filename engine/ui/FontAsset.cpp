@@ -1,7 +1,7 @@
 #include "engine/ui/FontAsset.h"
 
 #include "engine/assets/ContentFile.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -2,10 +2,10 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Quaternion.h"
+#include "engine/log/Log.h"
+#include "engine/math/Quaternion.h"
 #include "engine/core/World.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 
 #include <algorithm>
 #include <cmath>

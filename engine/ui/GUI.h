@@ -4,10 +4,10 @@
 // window build draws the record; tests read it). Areas offset what is placed inside
 // them; GUI::matrix transforms everything issued after it is set (RotateAroundPivot
 // turns it about a point).
-#include "engine/core/Color.h"
-#include "engine/core/Matrix4x4.h"
-#include "engine/core/Rect.h"
-#include "engine/core/Vector2.h"
+#include "engine/math/Color.h"
+#include "engine/math/Matrix4x4.h"
+#include "engine/math/Rect.h"
+#include "engine/math/Vector2.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/TextAnchor.h"

@@ -2,9 +2,9 @@
 // Something a canvas draws: a colour, a material, and whether it takes pointer hits.
 // Drawing itself belongs to the window build; headless, a graphic is the data the
 // event system and the controls work with.
-#include "engine/core/Color.h"
-#include "engine/core/Vector2.h"
-#include "engine/core/Vector4.h"
+#include "engine/math/Color.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector4.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/ui/UIBehaviour.h"

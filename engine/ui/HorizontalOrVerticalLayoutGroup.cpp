@@ -1,6 +1,6 @@
 #include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
 
-#include "engine/core/Mathf.h"
+#include "engine/math/Mathf.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/LayoutUtility.h"
 

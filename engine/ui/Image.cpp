@@ -1,6 +1,6 @@
 #include "engine/ui/Image.h"
 
-#include "engine/core/Mathf.h"
+#include "engine/math/Mathf.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 

@@ -3,7 +3,7 @@
 // (those not ignoring layout) inside its rect less the padding, and reports the
 // sizes that arrangement needs. Children are anchored to the group's top left.
 #include "engine/core/Ref.h"
-#include "engine/core/Vector2.h"
+#include "engine/math/Vector2.h"
 #include "engine/ui/LayoutInterfaces.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextAnchor.h"

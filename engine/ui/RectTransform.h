@@ -9,9 +9,9 @@
 // When a rect changes, its children keep their anchored positions (their local
 // positions follow) and every UI behaviour on a resized object hears of it.
 #include "engine/core/Component.h"
-#include "engine/core/Rect.h"
-#include "engine/core/Vector2.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Rect.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
 
 #include <array>
 #include <string>

@@ -2,12 +2,12 @@
 // Conversions between screen points and rect transforms. Without a camera (overlay
 // canvases) screen pixels are world units and points are cast along +z from 100
 // units in front of the screen plane; with a camera they are cast through it.
-#include "engine/core/Bounds.h"
-#include "engine/core/Vector2.h"
-#include "engine/core/Vector3.h"
-#include "engine/core/Vector4.h"
+#include "engine/math/Bounds.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/math/Vector4.h"
 #include "engine/render/Camera.h"
-#include "engine/core/Ray.h"
+#include "engine/math/Ray.h"
 
 namespace engine {
 class Transform;

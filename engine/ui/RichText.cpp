@@ -1,6 +1,6 @@
 #include "engine/ui/RichText.h"
 
-#include "engine/core/AsciiCase.h"
+#include "engine/text/AsciiCase.h"
 
 #include <algorithm>
 #include <array>

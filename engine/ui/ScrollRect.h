@@ -2,7 +2,7 @@
 // A scroll view: moves its content inside its viewport by dragging, scrolling and
 // through its scrollbars, with elastic or clamped edges and inertia. Normalized
 // positions run 0..1 (0 = left or bottom edge of the content in view).
-#include "engine/core/Bounds.h"
+#include "engine/math/Bounds.h"
 #include "engine/core/EventList.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/EventInterfaces.h"

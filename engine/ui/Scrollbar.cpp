@@ -1,7 +1,7 @@
 #include "engine/ui/Scrollbar.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Mathf.h"
+#include "engine/math/Mathf.h"
 #include "engine/core/Time.h"
 #include "engine/ui/RectTransformUtility.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/render/animation/Animator.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Value types of selectables: the colours of each state, the sprites of each state,
 // the animation trigger names, and how navigation finds neighbours.
-#include "engine/core/Color.h"
+#include "engine/math/Color.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Texture.h"
 

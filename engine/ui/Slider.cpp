@@ -1,7 +1,7 @@
 #include "engine/ui/Slider.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Mathf.h"
+#include "engine/math/Mathf.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransformUtility.h"

@@ -1,6 +1,6 @@
 #include "engine/ui/Toggle.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/ui/Graphic.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // positions, scroll and buttons; a navigation vector; submit and cancel presses; and
 // text typed for the selected field. Tests drive it with ScriptedUIInput; the game
 // feeds it from the input-actions system.
-#include "engine/core/Vector2.h"
+#include "engine/math/Vector2.h"
 
 #include <string>
 #include <vector>

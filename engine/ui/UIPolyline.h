@@ -2,7 +2,7 @@
 // A line through 2D points on a canvas, in the rect transform's local units: each segment
 // is a quad `lineThickness` wide, centred on the segment. `relativeSize` reads the points
 // as fractions of the rect instead (0..1 from the bottom left corner).
-#include "engine/core/Vector2.h"
+#include "engine/math/Vector2.h"
 #include "engine/ui/Graphic.h"
 
 #include <vector>

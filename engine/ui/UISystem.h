@@ -2,7 +2,7 @@
 // The UI's place in the frame. After LateUpdate it advances colour fades, sizes the
 // root canvases to the screen (or their camera), and runs the queued layout rebuilds.
 // Added to a world by the first UI component that needs it.
-#include "engine/core/WorldSystem.h"
+#include "engine/base/WorldSystem.h"
 
 namespace engine::ui {
 

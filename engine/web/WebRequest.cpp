@@ -1,7 +1,7 @@
 #include "engine/web/WebRequest.h"
 
-#include "engine/core/Exceptions.h"
-#include "engine/core/MainThreadContext.h"
+#include "engine/base/Exceptions.h"
+#include "engine/async/MainThreadContext.h"
 #include "engine/web/WebTransfer.h"
 
 #include <strings.h>

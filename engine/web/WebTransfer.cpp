@@ -1,6 +1,6 @@
 #include "engine/web/WebTransfer.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 #include <curl/curl.h>
 

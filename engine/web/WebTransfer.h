@@ -2,7 +2,7 @@
 // Internal: one transfer as the web worker sees it, and the worker itself. A transfer
 // is prepared on the sending thread, then owned by the worker until it ends; its
 // outcome goes back through the sender's main-thread context.
-#include "engine/core/MainThreadContext.h"
+#include "engine/async/MainThreadContext.h"
 #include "engine/web/WebRequest.h"
 
 #include <atomic>

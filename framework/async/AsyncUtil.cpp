@@ -1,6 +1,6 @@
 #include "framework/async/AsyncUtil.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 
 namespace KestrumGames::Async {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Polling a condition as a task.
-#include "engine/core/Cancellation.h"
-#include "engine/core/Task.h"
+#include "engine/async/Cancellation.h"
+#include "engine/async/Task.h"
 
 #include <functional>
 

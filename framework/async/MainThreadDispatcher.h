@@ -10,8 +10,8 @@
 // item may wait on a thread that is itself enqueueing. Items queued while the drain
 // runs (from this thread or any other) run in the same drain.
 #include "engine/core/Behaviour.h"
-#include "engine/core/Exceptions.h"
-#include "engine/core/Task.h"
+#include "engine/base/Exceptions.h"
+#include "engine/async/Task.h"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 // Continuing a task on the main thread, whatever its outcome.
 #include "framework/async/MainThreadDispatcher.h"
 
-#include "engine/core/Task.h"
+#include "engine/async/Task.h"
 
 #include <functional>
 

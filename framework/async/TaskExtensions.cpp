@@ -1,6 +1,6 @@
 #include "framework/async/TaskExtensions.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace KestrumGames::Async::Extensions {
 

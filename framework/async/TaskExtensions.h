@@ -1,8 +1,8 @@
 #pragma once
 // Fire-and-forget, cancellation wrappers and result upcasts for tasks.
-#include "engine/core/Cancellation.h"
-#include "engine/core/Exceptions.h"
-#include "engine/core/Task.h"
+#include "engine/async/Cancellation.h"
+#include "engine/base/Exceptions.h"
+#include "engine/async/Task.h"
 #include "framework/collections/ObjectCast.h"
 
 #include <any>

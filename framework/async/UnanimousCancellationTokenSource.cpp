@@ -1,6 +1,6 @@
 #include "framework/async/UnanimousCancellationTokenSource.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 
 #include <algorithm>
 

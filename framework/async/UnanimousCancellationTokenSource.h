@@ -1,6 +1,6 @@
 #pragma once
 // A cancellation source that fires only when every token added to it has fired.
-#include "engine/core/Cancellation.h"
+#include "engine/async/Cancellation.h"
 
 #include <memory>
 #include <mutex>

@@ -12,7 +12,7 @@
 #include "engine/assets/Asset.h"
 #include "engine/core/Application.h"
 #include "engine/core/EventList.h"
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/FieldCodecs.h"
 
 #include <any>

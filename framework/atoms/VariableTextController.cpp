@@ -1,9 +1,9 @@
 #include "framework/atoms/VariableTextController.h"
 
-#include "engine/core/Format.h"
-#include "engine/core/FormatNumber.h"
+#include "engine/text/Format.h"
+#include "engine/text/FormatNumber.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/FieldCodecs.h"
 #include "framework/collections/LooseConvert.h"
 

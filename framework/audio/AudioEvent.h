@@ -7,7 +7,7 @@
 // once when the owner goes. The concrete types fill in the hooks.
 #include "engine/assets/Asset.h"
 #include "engine/core/Reflect.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 #include "framework/audio/AudioSourceConfig.h"
 
 #include <cstdint>

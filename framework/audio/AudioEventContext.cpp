@@ -1,6 +1,6 @@
 #include "framework/audio/AudioEventContext.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Time.h"
 #include "framework/audio/AudioManager.h"
 

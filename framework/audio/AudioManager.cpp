@@ -3,9 +3,9 @@
 #include "engine/core/FieldCodecs.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Transform.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 
 #include <algorithm>
 #include <string>

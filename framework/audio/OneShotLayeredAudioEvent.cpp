@@ -3,7 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Random.h"
+#include "engine/math/Random.h"
 #include "framework/audio/AudioEventContext.h"
 
 namespace KestrumGames::Audio::EventTypes {

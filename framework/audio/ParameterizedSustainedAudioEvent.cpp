@@ -3,8 +3,8 @@
 #include "engine/core/FieldCodecs.h"
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Log.h"
-#include "engine/core/Random.h"
+#include "engine/log/Log.h"
+#include "engine/math/Random.h"
 #include "framework/audio/AudioEventContext.h"
 #include "framework/audio/AudioManager.h"
 #include "framework/audio/StingerPools.h"

@@ -3,7 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Time.h"
 
 namespace KestrumGames::Audio::EventTypes {

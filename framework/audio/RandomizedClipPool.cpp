@@ -2,8 +2,8 @@
 
 #include "engine/core/FieldCodecs.h"
 
-#include "engine/core/Exceptions.h"
-#include "engine/core/Random.h"
+#include "engine/base/Exceptions.h"
+#include "engine/math/Random.h"
 
 #include <string>
 #include <utility>

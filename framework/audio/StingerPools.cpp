@@ -1,6 +1,6 @@
 #include "framework/audio/StingerPools.h"
 
-#include "engine/core/Random.h"
+#include "engine/math/Random.h"
 
 namespace KestrumGames::Audio::EventTypes {
 

@@ -2,8 +2,8 @@
 // Emptiness tests, index checks, random picks and shuffles on containers and ranges.
 // A "null" collection is a null pointer to one. Random draws use the engine's shared
 // generator (integers in [lo, hi), floats in [0, 1]).
-#include "engine/core/Exceptions.h"
-#include "engine/core/Random.h"
+#include "engine/base/Exceptions.h"
+#include "engine/math/Random.h"
 
 #include <iterator>
 #include <ranges>

@@ -1,7 +1,7 @@
 #pragma once
 // Iteration, random indexes and picks of several distinct elements.
-#include "engine/core/Exceptions.h"
-#include "engine/core/Random.h"
+#include "engine/base/Exceptions.h"
+#include "engine/math/Random.h"
 #include "framework/collections/NullTest.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 // Dates and Unix-epoch seconds.
-#include "engine/core/DateTime.h"
+#include "engine/text/DateTime.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 // including timestamp objects {"_seconds": s, "_nanoseconds": ns}. A key that is
 // absent reads as null, never as an error; getters never change the dictionary.
 // A null `source` is an ArgumentNullException, any other non-object an ArgumentException.
-#include "engine/core/DateTime.h"
-#include "engine/core/Exceptions.h"
+#include "engine/text/DateTime.h"
+#include "engine/base/Exceptions.h"
 #include "framework/collections/LooseConvert.h"
 #include "framework/collections/ObjectCast.h"
 

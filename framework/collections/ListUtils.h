@@ -2,7 +2,7 @@
 // From the front: each position swaps with a drawn one at or after it (n draws for n
 // elements; the last swaps with itself). Same draws, other permutation than
 // CollectionExtensions::Shuffle.
-#include "engine/core/Random.h"
+#include "engine/math/Random.h"
 
 #include <utility>
 

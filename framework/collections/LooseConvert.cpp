@@ -1,7 +1,7 @@
 #include "framework/collections/LooseConvert.h"
 
-#include "engine/core/Exceptions.h"
-#include "engine/core/FormatNumber.h"
+#include "engine/base/Exceptions.h"
+#include "engine/text/FormatNumber.h"
 
 #include <cmath>
 

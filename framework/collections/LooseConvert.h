@@ -4,8 +4,8 @@
 // numeric and boolean texts, booleans as 1 and 0. A null value converts to the type's
 // zero. Bad text is a FormatException, a value out of range an OverflowException, a
 // dictionary or list an InvalidCastException.
-#include "engine/core/DateTime.h"
-#include "engine/core/Parse.h"
+#include "engine/text/DateTime.h"
+#include "engine/text/Parse.h"
 #include "engine/core/TypeName.h"
 
 #include <nlohmann/json.hpp>

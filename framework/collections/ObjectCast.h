@@ -2,7 +2,7 @@
 // A type-tested conversion as of object references: shared objects by their dynamic
 // type (an empty one stays empty), a value boxed into std::any or unboxed from it as
 // exactly its own type. Anything else is an InvalidCastException.
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/TypeName.h"
 
 #include <any>

@@ -9,9 +9,9 @@
 // Kinds: SerializableDictionary<K, V> stores K and V as they are;
 // SerializableKeyDictionary<K, V, SK> converts keys, SerializableValueDictionary<K, V, SV>
 // converts values, SerializableDictionary<K, V, SK, SV> both.
-#include "engine/core/Exceptions.h"
-#include "engine/core/FormatNumber.h"
-#include "engine/core/Log.h"
+#include "engine/base/Exceptions.h"
+#include "engine/text/FormatNumber.h"
+#include "engine/log/Log.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/TypeName.h"
 #include "framework/collections/NullTest.h"

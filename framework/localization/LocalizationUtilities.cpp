@@ -1,7 +1,7 @@
 #include "framework/localization/LocalizationUtilities.h"
 
-#include "engine/core/Format.h"
-#include "engine/core/FormatNumber.h"
+#include "engine/text/Format.h"
+#include "engine/text/FormatNumber.h"
 #include "engine/localization/CultureInfo.h"
 #include "engine/localization/LocalizationManager.h"
 

@@ -3,7 +3,7 @@
 // without a translation shows as itself; nothing here fails for a missing term. The
 // formatting operations fetch their template by key and fill it with composite format
 // rules, so a template that does not fit its arguments raises engine::FormatException.
-#include "engine/core/DateTime.h"
+#include "engine/text/DateTime.h"
 #include "framework/localization/LocalizedString.h"
 
 #include <map>

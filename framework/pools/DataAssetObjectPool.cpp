@@ -1,8 +1,8 @@
 #include "framework/pools/DataAssetObjectPool.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace AdvanceObjectpool {
 

@@ -1,6 +1,6 @@
 #include "framework/pools/DictionaryObjectPool.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 
 #include <algorithm>
 

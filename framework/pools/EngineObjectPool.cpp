@@ -1,6 +1,6 @@
 #include "framework/pools/EngineObjectPool.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "framework/pools/ZrtObjectPool.h"
 
 #include <algorithm>

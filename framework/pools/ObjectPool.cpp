@@ -1,6 +1,6 @@
 #include "framework/pools/ObjectPool.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/Instantiate.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 // into them (their spawn hooks are dropped from OnObjectSpawn).
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 #include "framework/pools/PoolEvent.h"
 #include "framework/pools/PoolEvents.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Instantiate.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/TypeName.h"
 
 namespace Vellora::ZRT {

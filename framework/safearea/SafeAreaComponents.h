@@ -4,7 +4,7 @@
 // width, so the element's parent is expected to span the whole screen width. Each one
 // re-lays itself out through the layout system when the safe area, its size or its
 // enabled state changes. A screen width of 0 skips the writes that would divide by it.
-#include "engine/core/Rect.h"
+#include "engine/math/Rect.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/LayoutInterfaces.h"
 #include "engine/ui/UIBehaviour.h"

@@ -1,6 +1,6 @@
 #include "framework/safearea/SafeAreaUtility.h"
 
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/render/Screen.h"
 
 namespace KestrumGames::UI::Common {

@@ -2,7 +2,7 @@
 // The program's safe area: the platform's safe-area rectangle (screen pixels, origin
 // bottom left), narrowed and centred to an aspect ratio of at most 21:9. Cached per
 // world until the platform reports a different rectangle.
-#include "engine/core/Rect.h"
+#include "engine/math/Rect.h"
 
 namespace KestrumGames::UI::Common {
 

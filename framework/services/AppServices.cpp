@@ -1,7 +1,7 @@
 #include "framework/services/AppServices.h"
 
 #include "engine/core/World.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 #include "framework/services/ServiceExceptions.h"
 
 namespace KestrumGames::Services {

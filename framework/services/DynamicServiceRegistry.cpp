@@ -1,6 +1,6 @@
 #include "framework/services/DynamicServiceRegistry.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "framework/services/ServiceExceptions.h"
 
 namespace KestrumGames::Services {

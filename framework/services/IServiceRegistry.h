@@ -4,8 +4,8 @@
 //
 // Services are shared objects (std::shared_ptr<T>); an empty pointer is "no service".
 // The typed operations sit on a type-erased core that implementations provide.
-#include "engine/core/Cancellation.h"
-#include "engine/core/Task.h"
+#include "engine/async/Cancellation.h"
+#include "engine/async/Task.h"
 #include "framework/services/Disposable.h"
 #include "framework/services/ServiceType.h"
 

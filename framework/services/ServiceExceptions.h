@@ -1,6 +1,6 @@
 #pragma once
 // What the registry and its static holder raise.
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "framework/services/ServiceType.h"
 
 #include <exception>

@@ -1,8 +1,8 @@
 #pragma once
 // Whole-file storage under a root folder: text (UTF-8) or bytes, synchronously or as
 // tasks. Writes never touch the target in place.
-#include "engine/core/Cancellation.h"
-#include "engine/core/Task.h"
+#include "engine/async/Cancellation.h"
+#include "engine/async/Task.h"
 
 #include <cstdint>
 #include <string>

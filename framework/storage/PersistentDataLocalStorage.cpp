@@ -1,7 +1,7 @@
 #include "framework/storage/PersistentDataLocalStorage.h"
 
 #include "engine/core/Application.h"
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "framework/storage/TextDecoding.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "framework/storage/TextDecoding.h"
 
-#include "engine/core/Utf8.h"
+#include "engine/text/Utf8.h"
 
 namespace KestrumGames::LocalStorage::detail {
 

@@ -2,7 +2,7 @@
 // Animates a UI graphic's colour (all four channels) or its alpha alone (Fade keeps the
 // graphic's current r, g, b at every step, so it follows another tween's colour). On an
 // object without a graphic it applies nothing until its time ends.
-#include "engine/core/Color.h"
+#include "engine/math/Color.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Graphic.h"
 #include "framework/tweens/Tween.h"

@@ -4,8 +4,8 @@
 // without a rect transform it applies nothing until its time ends.
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
-#include "engine/core/Vector2.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/tweens/Tween.h"
 

@@ -2,7 +2,7 @@
 
 #include "framework/tweens/ValueGroups.h"
 
-#include "engine/core/Quaternion.h"
+#include "engine/math/Quaternion.h"
 #include "framework/tweens/TransformKinds.h"
 
 namespace KestrumGames::Tweens {

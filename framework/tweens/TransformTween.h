@@ -8,7 +8,7 @@
 // without shortest-path wrapping.
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 #include "framework/tweens/Tween.h"
 
 #include <cstdint>

@@ -5,11 +5,11 @@
 // Creators make a tween of the matching kind with its goal and duration, unplayed and
 // with the Unset ease. To-creators read the current value when the tween first applies
 // itself (its Play); by-creators read it now; blendable ones read nothing.
-#include "engine/core/Color.h"
+#include "engine/math/Color.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "engine/core/Vector2.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/tweens/GraphicTween.h"

@@ -1,12 +1,12 @@
 #include "framework/tweens/TweenManager.h"
 
-#include "engine/core/FormatNumber.h"
+#include "engine/text/FormatNumber.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // until Stop(), a disable, or the end of the target's object (its sequence is linked
 // to it). Stop() completes the running pass at once.
 #include "engine/core/Behaviour.h"
-#include "engine/core/Color.h"
+#include "engine/math/Color.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextComponent.h"

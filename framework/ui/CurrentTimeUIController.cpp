@@ -1,7 +1,7 @@
 #include "framework/ui/CurrentTimeUIController.h"
 #include "engine/core/FieldCodecs.h"
 
-#include "engine/core/DateTime.h"
+#include "engine/text/DateTime.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
 

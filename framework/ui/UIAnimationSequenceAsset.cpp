@@ -1,9 +1,9 @@
 #include "framework/ui/UIAnimationSequenceAsset.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Quaternion.h"
+#include "engine/math/Quaternion.h"
 #include "engine/core/Ref.h"
 #include "framework/tweens/TweenExtensions.h"
 #include "framework/tweens/TweenUtils.h"

@@ -5,7 +5,7 @@
 // another. When the sequence ends the element is put back (restoreTransforms, true
 // unless authored otherwise). A step of another type raises ArgumentOutOfRangeException.
 #include "engine/core/Reflect.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 #include "framework/tweens/Ease.h"
 #include "framework/ui/UIAnimationBaseAsset.h"
 

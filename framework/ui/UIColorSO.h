@@ -2,7 +2,7 @@
 // A colour preset the colour utilities play on an image or a text label: a colour (or
 // only its alpha), a duration, a curve, a start delay and how it loops.
 #include "engine/assets/Asset.h"
-#include "engine/core/Color.h"
+#include "engine/math/Color.h"
 #include "framework/tweens/Ease.h"
 
 #include <cstdint>

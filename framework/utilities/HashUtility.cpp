@@ -1,7 +1,7 @@
 #include "framework/utilities/HashUtility.h"
 
-#include "engine/core/Exceptions.h"
-#include "engine/core/Hex.h"
+#include "engine/base/Exceptions.h"
+#include "engine/text/Hex.h"
 
 #include <openssl/evp.h>
 

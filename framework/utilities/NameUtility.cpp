@@ -1,8 +1,8 @@
 #include "framework/utilities/NameUtility.h"
 
-#include "engine/core/Exceptions.h"
-#include "engine/core/Format.h"
-#include "engine/core/Parse.h"
+#include "engine/base/Exceptions.h"
+#include "engine/text/Format.h"
+#include "engine/text/Parse.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "game/audio/AmbienceSfxManager.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/Format.h"
-#include "engine/core/Log.h"
+#include "engine/text/Format.h"
+#include "engine/log/Log.h"
 #include "engine/core/Methods.h"
 #include "game/player/PlayerSystem.h"
 #include "game/ship/RoomSO.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/FieldCodecs.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "game/audio/AudioMath.h"
 #include "game/utilities/MathUtils.h"

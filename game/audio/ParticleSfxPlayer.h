@@ -5,7 +5,7 @@
 // younger than the cap.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 #include "engine/render/effects/ParticleSystem.h"
 #include "framework/audio/AudioEvent.h"
 

@@ -1,7 +1,7 @@
 #include "game/audio/PlayerDisableControlTrack.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "game/input/InputManager.h"
 
 #include <exception>

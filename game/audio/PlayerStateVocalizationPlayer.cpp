@@ -1,7 +1,7 @@
 #include "game/audio/PlayerStateVocalizationPlayer.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/Random.h"
+#include "engine/math/Random.h"
 #include "engine/core/Time.h"
 #include "game/input/PlayerCapabilityServices.h"
 #include "game/managers/GameManager.h"

@@ -3,7 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 
 #include "engine/core/PlayerPrefs.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/input/InputIcons.h"
 #include "game/utilities/DebugHelper.h"
 

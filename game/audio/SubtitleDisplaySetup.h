@@ -2,7 +2,7 @@
 // Builds a ready-wired SubtitleDisplay under a canvas: a bottom band with a background
 // image and a centred, wrapping text. Runs when it wakes if `setupOnAwake`, or on demand.
 #include "engine/core/Behaviour.h"
-#include "engine/core/Color.h"
+#include "engine/math/Color.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/TextComponent.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace Orvane::Audio {
 

@@ -7,10 +7,10 @@
 // warped when the device or the locking changes. The static entry points log
 // "CursorManager isn't instantiated!" without a manager; the static queries answer their
 // defaults silently.
-#include "engine/core/Rect.h"
+#include "engine/math/Rect.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
-#include "engine/core/Vector2.h"
+#include "engine/math/Vector2.h"
 #include "engine/input/InputActionReference.h"
 #include "game/input/InputManager.h"
 #include "game/utilities/Singleton.h"

@@ -1,6 +1,6 @@
 #include "game/input/GameInputActions.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/input/InputActionMap.h"
 
 namespace Orvane::Input {

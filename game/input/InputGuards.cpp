@@ -1,6 +1,6 @@
 #include "game/input/InputGuards.h"
 
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 
 namespace Orvane::Input {
 

@@ -12,10 +12,10 @@
 // state recorded at the end of the previous frame (or of the previous network input step
 // in the per-tick mode).
 #include "engine/core/Event.h"
-#include "engine/core/Ray.h"
+#include "engine/math/Ray.h"
 #include "engine/core/Reflect.h"
-#include "engine/core/Vector2.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
 #include "game/input/GameInputActions.h"
 #include "game/utilities/Singleton.h"
 

@@ -4,7 +4,7 @@
 // over (the passthrough finger), which the field then follows even though it is locked.
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
-#include "engine/core/Vector2.h"
+#include "engine/math/Vector2.h"
 #include "game/input/KstOnScreenControl.h"
 
 #include <string>

@@ -5,7 +5,7 @@
 // goes down; a dynamic ring also follows a finger that overshoots its rim.
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
-#include "engine/core/Vector2.h"
+#include "engine/math/Vector2.h"
 #include "game/input/KstOnScreenControl.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "game/input/LocalizedInputIconsTextPrompt.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "framework/localization/LocalizationUtilities.h"
 
 namespace Orvane::Input {

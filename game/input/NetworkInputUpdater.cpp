@@ -1,6 +1,6 @@
 #include "game/input/NetworkInputUpdater.h"
 
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/input/InputSystem.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/input/InputManager.h"

@@ -1,6 +1,6 @@
 #include "game/managers/CloudSaveService.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 
 namespace Services {
 

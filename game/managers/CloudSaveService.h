@@ -4,9 +4,9 @@
 // task exists. The game's saves go through the publisher's cloud save instead; nothing
 // asks the registry for this service.
 #include "engine/core/Behaviour.h"
-#include "engine/core/Cancellation.h"
+#include "engine/async/Cancellation.h"
 #include "engine/core/Event.h"
-#include "engine/core/Task.h"
+#include "engine/async/Task.h"
 #include "framework/services/Disposable.h"
 #include "framework/services/IServiceRegistry.h"
 #include "game/managers/DependentSystemGroupInitializer.h"

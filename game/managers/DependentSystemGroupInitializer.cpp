@@ -1,7 +1,7 @@
 #include "game/managers/DependentSystemGroupInitializer.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/TypeName.h"
 #include "framework/async/AsyncUtil.h"
 #include "framework/async/TaskExtensions.h"

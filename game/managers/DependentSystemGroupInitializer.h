@@ -4,10 +4,10 @@
 // them against a 30 s time-out. It runs each time it is enabled.
 #include "engine/core/Reflect.h"
 #include "engine/core/Behaviour.h"
-#include "engine/core/Cancellation.h"
-#include "engine/core/Exceptions.h"
+#include "engine/async/Cancellation.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Task.h"
+#include "engine/async/Task.h"
 #include "framework/services/IServiceRegistry.h"
 
 #include <memory>

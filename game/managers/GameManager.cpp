@@ -1,9 +1,9 @@
 #include "game/managers/GameManager.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/FormatNumber.h"
-#include "engine/core/Log.h"
+#include "engine/text/FormatNumber.h"
+#include "engine/log/Log.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/managers/GameSessionRunner.h"

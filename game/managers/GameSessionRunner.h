@@ -7,7 +7,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
-#include "engine/core/Task.h"
+#include "engine/async/Task.h"
 #include "engine/net/NetworkRunnerCallbacks.h"
 #include "engine/net/StartGameArgs.h"
 #include "game/managers/MissionSettings.h"

@@ -1,7 +1,7 @@
 #include "game/managers/InitialSceneLoader.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Ref.h"
 #include "game/managers/FrontEndSeams.h"
 

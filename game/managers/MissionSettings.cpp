@@ -1,7 +1,7 @@
 #include "game/managers/MissionSettings.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "framework/localization/LocalizationUtilities.h"
 
 #include <algorithm>

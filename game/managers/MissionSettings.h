@@ -4,7 +4,7 @@
 // chain, and the wrapper through which the running mission's effective values are read.
 // Lookups outside a list log "CONTENT BUG!!!!:" and answer none or the neutral value.
 #include "engine/assets/Asset.h"
-#include "engine/core/Color.h"
+#include "engine/math/Color.h"
 #include "engine/core/Ref.h"
 #include "framework/localization/LocalizedString.h"
 #include "game/managers/TaskServices.h"

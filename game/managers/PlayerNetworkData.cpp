@@ -1,8 +1,8 @@
 #include "game/managers/PlayerNetworkData.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Ref.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/PlayerProgress.h"

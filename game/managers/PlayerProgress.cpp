@@ -1,8 +1,8 @@
 #include "game/managers/PlayerProgress.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Time.h"

@@ -1,8 +1,8 @@
 #include "game/managers/PlayerRegistryManager.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/World.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/net/NetworkObject.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameSessionRunner.h"

@@ -1,7 +1,7 @@
 #include "game/managers/RoomCode.h"
 
-#include "engine/core/Exceptions.h"
-#include "engine/core/Log.h"
+#include "engine/base/Exceptions.h"
+#include "engine/log/Log.h"
 
 #include <openssl/rand.h>
 

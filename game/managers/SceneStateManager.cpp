@@ -1,10 +1,10 @@
 #include "game/managers/SceneStateManager.h"
 
 #include "engine/core/Application.h"
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/Format.h"
-#include "engine/core/Log.h"
+#include "engine/text/Format.h"
+#include "engine/log/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeName.h"

@@ -11,12 +11,12 @@
 // static and do nothing without a manager.
 #include "engine/core/Reflect.h"
 #include "engine/assets/SceneReference.h"
-#include "engine/core/Cancellation.h"
-#include "engine/core/DateTime.h"
+#include "engine/async/Cancellation.h"
+#include "engine/text/DateTime.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
-#include "engine/core/Task.h"
+#include "engine/async/Task.h"
 #include "game/managers/FrontEndSeams.h"
 #include "game/utilities/Singleton.h"
 

@@ -1,7 +1,7 @@
 #include "game/managers/SessionPopups.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/log/Log.h"
+#include "engine/base/WorldLocal.h"
 
 namespace Orvane::Managers {
 

@@ -1,7 +1,7 @@
 #include "game/managers/TaskServices.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 #include "engine/net/NetworkId.h"
 #include "engine/net/PlayerRef.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Mathf.h"
+#include "engine/math/Mathf.h"
 #include "engine/core/Transform.h"
 #include "engine/kcc/CharacterController.h"
 #include "engine/kcc/EnvironmentProcessor.h"

@@ -1,9 +1,9 @@
 #pragma once
 // Climbing walls and ceilings, the hop onto a wall, crawling on top of beams, mantling onto
 // ledges and the flips between the top and the underside of a bar (quadratic Bezier arcs).
-#include "engine/core/Quaternion.h"
+#include "engine/math/Quaternion.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/PhysicsFields.h"
 #include "engine/physics/RaycastHit.h"

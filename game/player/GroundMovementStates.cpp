@@ -1,8 +1,8 @@
 #include "game/player/GroundMovementStates.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/Mathf.h"
-#include "engine/core/Quaternion.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Quaternion.h"
 #include "engine/core/Transform.h"
 #include "engine/kcc/CharacterController.h"
 #include "engine/kcc/EnvironmentProcessor.h"

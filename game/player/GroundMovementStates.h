@@ -2,7 +2,7 @@
 // The ground and jump states: walking with a coyote time, the jumps (impulse on entry, heavier
 // gravity once falling, saved gravity restored on exit), the wall slide and the wall jump.
 #include "engine/core/Ref.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 #include "game/player/BaseMovementState.h"
 
 class PlayerSensor;

@@ -2,7 +2,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Time.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/render/Material.h"
@@ -10,7 +10,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/net/NetworkedFields.h"
 #include "engine/core/Transform.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/kcc/CharacterController.h"
 #include "engine/kcc/EnvironmentProcessor.h"
 #include "engine/net/NetworkObject.h"

@@ -4,10 +4,10 @@
 // stun clocks, fall guard, then the movement-state selection and the current state's update);
 // every other client holds a copy that follows the replicated state.
 #include "engine/core/Event.h"
-#include "engine/core/Quaternion.h"
+#include "engine/math/Quaternion.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Vector2.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/net/Networked.h"
 #include "engine/net/PlayerRef.h"

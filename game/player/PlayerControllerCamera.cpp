@@ -1,7 +1,7 @@
 // The local player's look, the follow camera's place behind the ape with collision against
 // the ship, hiding the ape when the camera comes too close, and the seat pose of the visuals.
-#include "engine/core/Log.h"
-#include "engine/core/Mathf.h"
+#include "engine/log/Log.h"
+#include "engine/math/Mathf.h"
 #include "engine/core/Transform.h"
 #include "engine/kcc/CharacterController.h"
 #include "engine/physics/Collider.h"

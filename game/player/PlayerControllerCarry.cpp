@@ -1,6 +1,6 @@
 // Apes carrying apes: the pick-up hand-over (on the carrier's client, then the carried
 // player's), the carry link every peer follows, jumping off, and the drop with its throw.
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/kcc/CharacterController.h"
 #include "engine/net/NetworkObject.h"

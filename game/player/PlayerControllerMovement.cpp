@@ -1,6 +1,6 @@
 // Movement-state selection, gravity, speed and the stand test of the player controller.
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/kcc/CharacterController.h"
 #include "engine/kcc/EnvironmentProcessor.h"
 #include "engine/physics/Collider.h"

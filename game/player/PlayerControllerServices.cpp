@@ -1,5 +1,5 @@
 // Seats, task cooldowns, panic and the talk line of the player controller.
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/TypeName.h"
 #include "engine/core/Transform.h"
 #include "engine/kcc/CharacterController.h"

@@ -1,7 +1,7 @@
 // Stuns, movement freezes, warps to the summary poses with the defeat float, the summary's
 // input switch and the mission-phase hooks of the avatar.
-#include "engine/core/Log.h"
-#include "engine/core/Random.h"
+#include "engine/log/Log.h"
+#include "engine/math/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/kcc/CharacterController.h"
 #include "engine/net/NetworkRunner.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The game's network input: the move in the player's local frame and a set of buttons whose
 // bit numbers are the PlayerInputAction values.
-#include "engine/core/Vector2.h"
+#include "engine/math/Vector2.h"
 #include "engine/net/NetworkButtons.h"
 
 #include <cstdint>

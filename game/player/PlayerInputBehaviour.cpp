@@ -2,9 +2,9 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Application.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Time.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/input/InputAction.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"

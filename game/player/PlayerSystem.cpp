@@ -2,7 +2,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/player/PlayerColorMapSO.h"
 #include "game/player/PlayerController.h"

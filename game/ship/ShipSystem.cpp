@@ -1,7 +1,7 @@
 #include "game/ship/ShipSystem.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "framework/audio/AudioEvent.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"

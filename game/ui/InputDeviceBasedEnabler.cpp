@@ -2,7 +2,7 @@
 #include "engine/core/FieldCodecs.h"
 
 #include "engine/assets/TypeRegistry.h"
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/FieldCodecs.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameStateMachine.h"

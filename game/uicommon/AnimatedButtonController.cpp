@@ -3,7 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 
 namespace KestrumGames::UI::Common {
 

@@ -1,11 +1,11 @@
 #include "game/uicommon/AnimatedCycleButtonController.h"
 
-#include "engine/core/Exceptions.h"
-#include "engine/core/Format.h"
+#include "engine/base/Exceptions.h"
+#include "engine/text/Format.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 #include "framework/localization/LocalizationUtilities.h"
 #include "game/uicommon/AnimatedButtonController.h"
 

@@ -1,8 +1,8 @@
 #include "game/uicommon/AnimatedSelectableUtils.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Mathf.h"
+#include "engine/log/Log.h"
+#include "engine/math/Mathf.h"
 #include "engine/ui/EventSystem.h"
 #include "game/uicommon/AnimatedSelectableController.h"
 

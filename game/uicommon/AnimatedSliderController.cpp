@@ -1,8 +1,8 @@
 #include "game/uicommon/AnimatedSliderController.h"
 
-#include "engine/core/FormatNumber.h"
+#include "engine/text/FormatNumber.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Parse.h"
+#include "engine/text/Parse.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/async/MainThreadDispatcher.h"

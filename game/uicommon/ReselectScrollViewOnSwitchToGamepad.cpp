@@ -1,7 +1,7 @@
 #include "game/uicommon/ReselectScrollViewOnSwitchToGamepad.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "game/uicommon/AnimatedSelectableUtils.h"
 
 namespace KestrumGames::UI::Common {

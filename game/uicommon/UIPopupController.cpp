@@ -1,6 +1,6 @@
 #include "game/uicommon/UIPopupController.h"
 
-#include "engine/core/FormatNumber.h"
+#include "engine/text/FormatNumber.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"

@@ -1,10 +1,10 @@
 #include "game/uicommon/UIPopupManager.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/TypeName.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 #include "framework/localization/LocalizationUtilities.h"
 #include "game/input/CursorManager.h"
 

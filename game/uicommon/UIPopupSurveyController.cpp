@@ -1,7 +1,7 @@
 #include "game/uicommon/UIPopupSurveyController.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/FieldCodecs.h"
 #include "framework/localization/LocalizationUtilities.h"
 #include "game/uicommon/UIPopupManager.h"

@@ -1,7 +1,7 @@
 #include "game/uicommon/ViewGroupManager.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "game/uicommon/ViewGroupUIController.h"
 
 #include <algorithm>

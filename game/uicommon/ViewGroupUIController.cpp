@@ -1,7 +1,7 @@
 #include "game/uicommon/ViewGroupUIController.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/FieldCodecs.h"
 #include "game/uicommon/ViewGroupManager.h"
 #include "game/uicommon/ViewUIController.h"

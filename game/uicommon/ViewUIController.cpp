@@ -1,9 +1,9 @@
 #include "game/uicommon/ViewUIController.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/tweens/TweenExtensions.h"

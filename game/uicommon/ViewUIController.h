@@ -16,7 +16,7 @@
 #include "engine/core/Delegate.h"
 #include "engine/core/EventList.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Task.h"
+#include "engine/async/Task.h"
 #include "framework/atoms/AtomBaseVariable.h"
 #include "framework/tweens/Sequence.h"
 #include "framework/ui/UIAnimationAsset.h"

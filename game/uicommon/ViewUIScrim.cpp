@@ -1,7 +1,7 @@
 #include "game/uicommon/ViewUIScrim.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Mathf.h"
+#include "engine/math/Mathf.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
 #include "game/uicommon/ViewUIController.h"

@@ -4,7 +4,7 @@
 // the last one pops it, on unscaled time, so it also fades while the game is paused. A
 // second scrim coming into existence destroys the first one's object.
 #include "engine/core/Behaviour.h"
-#include "engine/core/Color.h"
+#include "engine/math/Color.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Image.h"

@@ -11,11 +11,11 @@
 //         BindStateMethod("OnFadeIn", &Tutorial::OnFadeIn);
 //     }
 #include "engine/core/Behaviour.h"
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Routine.h"
-#include "engine/core/Task.h"
+#include "engine/async/Task.h"
 #include "engine/core/TypeName.h"
 
 #include <algorithm>

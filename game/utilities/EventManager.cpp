@@ -1,8 +1,8 @@
 #include "game/utilities/EventManager.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/log/Log.h"
+#include "engine/base/WorldLocal.h"
 
 namespace KestrumGames::Common::Utility {
 namespace {

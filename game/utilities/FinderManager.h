@@ -2,10 +2,10 @@
 // A lazily created registry of the objects of one type, one per world. Engine objects
 // are held by weak handles, so an entry whose object has gone reads as none.
 #include "engine/core/Component.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeName.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "game/utilities/Helpers.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkRunner.h"
 

@@ -2,7 +2,7 @@
 // Capsule end points, child removal, bit and layer flags, and the runner's
 // interpolation window.
 #include "engine/core/Transform.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/LayerMask.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Instantiate.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "game/utilities/MemoryManager.h"
 
 #include "engine/core/Application.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Ref.h"
 
 #include <malloc.h>

@@ -2,7 +2,7 @@
 // Reports the platform's low-memory warnings and, once asked, unloads unused assets and
 // gives freed heap memory back to the system.
 #include "engine/core/Behaviour.h"
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/Routine.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 // Reads of networked dictionaries with a default.
-#include "engine/core/Format.h"
-#include "engine/core/Log.h"
+#include "engine/text/Format.h"
+#include "engine/log/Log.h"
 #include "engine/net/NetworkDictionary.h"
 
 namespace Orvane::Extensions {

@@ -1,7 +1,7 @@
 #include "game/utilities/NetworkExtensions.h"
 
-#include "engine/core/Exceptions.h"
-#include "engine/core/MainThreadContext.h"
+#include "engine/base/Exceptions.h"
+#include "engine/async/MainThreadContext.h"
 #include "framework/async/AsyncUtil.h"
 #include "framework/async/TaskExtensions.h"
 #include "game/utilities/SessionLink.h"

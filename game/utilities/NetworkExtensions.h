@@ -3,7 +3,7 @@
 // part of a running simulation, a session's game manager exists and the local client
 // is not leaving the game. It is not an authority check.
 #include "engine/core/Ref.h"
-#include "engine/core/Task.h"
+#include "engine/async/Task.h"
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/net/NetworkObject.h"
 

@@ -5,10 +5,10 @@
 // Deriving classes hook in through onAwake, onDestroy and onReset; Awake and OnDestroy are
 // final, so the record cannot be skipped.
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeName.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/net/NetworkBehaviour.h"
 
 #include <string>

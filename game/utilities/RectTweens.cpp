@@ -1,9 +1,9 @@
 #include "game/utilities/RectTweens.h"
 
-#include "engine/core/Exceptions.h"
-#include "engine/core/FormatNumber.h"
+#include "engine/base/Exceptions.h"
+#include "engine/text/FormatNumber.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/GridLayoutGroup.h"

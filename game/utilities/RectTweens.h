@@ -4,10 +4,10 @@
 // handle of its routine (another routine can wait on it; stopping it on the host ends
 // the tween without its end action) or an unset handle when it refuses to start. A
 // missing target throws ArgumentNullException; a missing host InvalidOperationException.
-#include "engine/core/Quaternion.h"
+#include "engine/math/Quaternion.h"
 #include "engine/core/Routine.h"
-#include "engine/core/Vector2.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
 #include "game/utilities/RoutineTween.h"
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 // the colour at the entry's target colour in SOFT_STOP_TIME with the Linear curve, a
 // forced stop freezes it and removes the entry. Entries outlive their tweens and count in
 // ActiveTweens until they are force-stopped. The registry is per world.
-#include "engine/core/Color.h"
+#include "engine/math/Color.h"
 #include "engine/core/Routine.h"
 #include "game/utilities/RoutineTween.h"
 

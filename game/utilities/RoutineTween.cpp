@@ -1,7 +1,7 @@
 #include "game/utilities/RoutineTween.h"
 
 #include "engine/core/Behaviour.h"
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "game/utilities/Static.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "game/utilities/SessionLink.h"
 
 #include "engine/core/Ref.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 
 namespace Orvane::SessionLink {
 namespace {

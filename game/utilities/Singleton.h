@@ -6,10 +6,10 @@
 // is about to be cleared); Awake and OnDestroy are final, so the record cannot be skipped.
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeName.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 
 #include <string>
 

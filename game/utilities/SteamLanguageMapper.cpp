@@ -1,6 +1,6 @@
 #include "game/utilities/SteamLanguageMapper.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 const std::unordered_map<std::string, std::string>& SteamLanguageMapper::SteamToIsoMap() {
     static const std::unordered_map<std::string, std::string> map = {

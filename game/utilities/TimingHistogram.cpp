@@ -1,8 +1,8 @@
 #include "game/utilities/TimingHistogram.h"
 
-#include "engine/core/Format.h"
-#include "engine/core/Log.h"
-#include "engine/core/Mathf.h"
+#include "engine/text/Format.h"
+#include "engine/log/Log.h"
+#include "engine/math/Mathf.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 #include "framework/collections/Collections.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/Random.h"
+#include "engine/log/Log.h"
+#include "engine/math/Random.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
 #include "tests/support/ScopedRegistries.h"

@@ -1,6 +1,6 @@
 #include "framework/utilities/Utilities.h"
 
-#include "engine/core/Parse.h"
+#include "engine/text/Parse.h"
 
 #include "tests/support/WorldFixture.h"
 

@@ -2,7 +2,7 @@
 // N peers in one process: one world and one runner each, all on one in-process session
 // service, stepped together on a shared manual clock. Latency and loss are settings of
 // the network. Each peer's world is current only while it is stepped (or inside In()).
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/World.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/net/relay/InProcessNetwork.h"

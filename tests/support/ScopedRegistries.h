@@ -2,7 +2,7 @@
 // Guards for process-wide state that tests change: each puts things back when it goes,
 // also when the test failed half-way or its fixture threw, so no test leaks into the next.
 #include "engine/assets/ContentFile.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Scene.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 // A headless world on a manual clock, current for the test's thread while it lives.
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/World.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "vellora/cloudsave/CloudSaveSystem.h"
 
 #include "engine/core/Application.h"
-#include "engine/core/DateTime.h"
-#include "engine/core/Exceptions.h"
+#include "engine/text/DateTime.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/GameObject.h"
 #include "tests/vellora/VelloraFixture.h"
 #include "vellora/user/VelloraUserManager.h"

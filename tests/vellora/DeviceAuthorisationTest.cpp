@@ -1,6 +1,6 @@
 #include "vellora/ui/VelloraQRCodeBehavior.h"
 
-#include "engine/core/DateTime.h"
+#include "engine/text/DateTime.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"

@@ -1,7 +1,7 @@
 #include "vellora/service/LocalPublisherService.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Sha256.h"
+#include "engine/io/Sha256.h"
 #include "tests/support/ScopedTestEnvironment.h"
 #include "tests/vellora/QrMatrix.h"
 #include "tests/vellora/VelloraFixture.h"

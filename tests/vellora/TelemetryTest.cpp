@@ -1,7 +1,7 @@
 #include "vellora/telemetry/TelemetryManager.h"
 
 #include "engine/core/Application.h"
-#include "engine/core/DateTime.h"
+#include "engine/text/DateTime.h"
 #include "engine/core/GameObject.h"
 #include "engine/localization/CultureInfo.h"
 #include "tests/vellora/VelloraFixture.h"

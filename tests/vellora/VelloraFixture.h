@@ -2,7 +2,7 @@
 // A world with the publisher's hosts pointed at a scripted loopback server, in-memory
 // preferences and credentials, and a frame pump for the request loop.
 #include "engine/core/PlayerPrefs.h"
-#include "engine/core/Task.h"
+#include "engine/async/Task.h"
 #include "engine/platform/CredentialStore.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ScopedTestEnvironment.h"

@@ -1,7 +1,7 @@
 #include "vellora/user/VelloraUserManager.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "tests/vellora/VelloraFixture.h"
 
 #include <gtest/gtest.h>

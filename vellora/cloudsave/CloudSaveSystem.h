@@ -14,8 +14,8 @@
 // and one downloaded without payload counts as none. Every request has a time-out and
 // the upload is aborted with the synchronisation.
 #include "engine/core/Behaviour.h"
-#include "engine/core/Cancellation.h"
-#include "engine/core/Task.h"
+#include "engine/async/Cancellation.h"
+#include "engine/async/Task.h"
 #include "vellora/cloudsave/SaveCache.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "vellora/cloudsave/SaveCache.h"
 
-#include "engine/core/DateTime.h"
-#include "engine/core/Sha256.h"
+#include "engine/text/DateTime.h"
+#include "engine/io/Sha256.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #include "vellora/rest/DevLog.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/log/Log.h"
+#include "engine/base/WorldLocal.h"
 
 namespace Vellora::Common {
 

@@ -1,8 +1,8 @@
 #include "vellora/rest/VLApiUtility.h"
 
-#include "engine/core/Exceptions.h"
-#include "engine/core/Log.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/Exceptions.h"
+#include "engine/log/Log.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/localization/LocalizationManager.h"
 #include "vellora/rest/DevLog.h"
 

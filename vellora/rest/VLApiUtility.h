@@ -9,8 +9,8 @@
 // production host is never silently downgraded to plain http.
 //
 // Nothing built here writes a token or a body to the log.
-#include "engine/core/Cancellation.h"
-#include "engine/core/Task.h"
+#include "engine/async/Cancellation.h"
+#include "engine/async/Task.h"
 #include "engine/web/WebRequest.h"
 
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 #include "vellora/service/QrCodeImage.h"
 
-#include "engine/core/AsciiCase.h"
-#include "engine/core/Color.h"
+#include "engine/text/AsciiCase.h"
+#include "engine/math/Color.h"
 #include "engine/render/Texture.h"
 
 #include <qrencode.h>

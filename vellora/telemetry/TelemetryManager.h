@@ -9,7 +9,7 @@
 // no connection, an error status) goes back to the head of the queue and is sent with
 // the next flush; the queue lives in memory only.
 #include "engine/core/Behaviour.h"
-#include "engine/core/Task.h"
+#include "engine/async/Task.h"
 #include "vellora/telemetry/TelemetryEvent.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Mathf.h"
+#include "engine/math/Mathf.h"
 #include "engine/core/Time.h"
 #include "vellora/NetworkingEvents.h"
 

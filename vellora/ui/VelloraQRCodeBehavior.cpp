@@ -1,8 +1,8 @@
 #include "vellora/ui/VelloraQRCodeBehavior.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/Log.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/log/Log.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/ui/Image.h"
 #include "engine/web/DownloadedTexture.h"
 #include "engine/web/Uri.h"

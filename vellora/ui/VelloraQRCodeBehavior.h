@@ -4,9 +4,9 @@
 // time. The answer is checked before it is decoded: at most kMaxQrBytes, a PNG whose
 // header names at most kMaxQrSide pixels a side.
 #include "engine/core/Behaviour.h"
-#include "engine/core/Color.h"
+#include "engine/math/Color.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Task.h"
+#include "engine/async/Task.h"
 #include "engine/render/Texture.h"
 
 #include <cstddef>

@@ -1,11 +1,11 @@
 #include "vellora/user/VelloraUserManager.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeName.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 #include "engine/platform/CredentialStore.h"
 #include "vellora/PlatformManager.h"
 #include "vellora/VLManager.h"

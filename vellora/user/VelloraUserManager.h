@@ -12,10 +12,10 @@
 // without tokens take the retry path and keep the account. No request waits for ever:
 // every call has a time-out (10 s for the refresh).
 #include "engine/core/Behaviour.h"
-#include "engine/core/Cancellation.h"
-#include "engine/core/DateTime.h"
+#include "engine/async/Cancellation.h"
+#include "engine/text/DateTime.h"
 #include "engine/core/Event.h"
-#include "engine/core/Task.h"
+#include "engine/async/Task.h"
 #include "engine/web/WebRequest.h"
 
 #include <nlohmann/json.hpp>

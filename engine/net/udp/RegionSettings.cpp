@@ -1,6 +1,6 @@
 #include "engine/net/udp/RegionSettings.h"
 
-#include "engine/core/AsciiCase.h"
+#include "engine/text/AsciiCase.h"
 
 #include <nlohmann/json.hpp>
 

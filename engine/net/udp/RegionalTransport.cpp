@@ -1,7 +1,7 @@
 #include "engine/net/udp/RegionalTransport.h"
 
-#include "engine/core/AsciiCase.h"
-#include "engine/core/Log.h"
+#include "engine/text/AsciiCase.h"
+#include "engine/log/Log.h"
 #include "engine/net/Protocol.h"
 #include "engine/net/ShutdownReason.h"
 

@@ -1,8 +1,8 @@
 #include "engine/net/udp/RelayEventLog.h"
 
-#include "engine/core/Format.h"
-#include "engine/core/Log.h"
-#include "engine/core/LogText.h"
+#include "engine/text/Format.h"
+#include "engine/log/Log.h"
+#include "engine/text/LogText.h"
 #include "engine/core/TypeName.h"
 #include "engine/net/Protocol.h"
 #include "engine/net/udp/UdpTransport.h"

@@ -6,7 +6,7 @@
 // It watches from outside the service: the host wraps each message that can change a
 // session (Begin / End) and shows it what the service sends (Sent), and the log compares
 // the session before and after.
-#include "engine/core/RotatingFile.h"
+#include "engine/io/RotatingFile.h"
 #include "engine/net/relay/SessionService.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "engine/net/udp/UdpTransport.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/net/Protocol.h"
 #include "engine/net/udp/EnetSupport.h"
 #include "engine/net/udp/StateChannel.h"

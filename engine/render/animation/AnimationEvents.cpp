@@ -1,7 +1,7 @@
 #include "engine/render/animation/AnimationEvents.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Methods.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/animation/AnimationEvents.h"

@@ -1,7 +1,7 @@
 #include "engine/render/animation/AnimatorController.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "engine/render/animation/AnimatorSystem.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/animation/Animation.h"

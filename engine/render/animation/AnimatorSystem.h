@@ -3,7 +3,7 @@
 // behaviours' Update and before LateUpdate, in the order they were enabled.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
-#include "engine/core/WorldSystem.h"
+#include "engine/base/WorldSystem.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "engine/render/animation/StateMachineBehaviour.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 #include <map>
 #include <mutex>

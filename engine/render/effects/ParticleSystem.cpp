@@ -2,9 +2,9 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Mathf.h"
+#include "engine/math/Mathf.h"
 #include "engine/core/Methods.h"
-#include "engine/core/Random.h"
+#include "engine/math/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 

@@ -13,13 +13,13 @@
 // systems on the objects below this one; "withChildren" reaches all of them.
 #include "engine/core/AnimationCurve.h"
 #include "engine/core/Behaviour.h"
-#include "engine/core/Color.h"
+#include "engine/math/Color.h"
 #include "engine/core/Event.h"
 #include "engine/core/Gradient.h"
-#include "engine/core/Quaternion.h"
-#include "engine/core/RandomGenerator.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/RandomGenerator.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 
 #include <cstdint>
 #include <span>

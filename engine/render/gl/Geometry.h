@@ -3,11 +3,11 @@
 // format for the world and the UI, and the shapes that have no mesh of their own (image
 // quads, nine-slices and fills, line strips, sprite quads). Positions are in the space the
 // caller names; UVs are texture coordinates (0..1, origin bottom left).
-#include "engine/core/Color.h"
-#include "engine/core/Rect.h"
-#include "engine/core/Vector2.h"
-#include "engine/core/Vector3.h"
-#include "engine/core/Vector4.h"
+#include "engine/math/Color.h"
+#include "engine/math/Rect.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/math/Vector4.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,8 +3,8 @@
 // are colour or coverage), textures and meshes uploaded once and again after they change,
 // and a buffer for geometry built each frame. Needs a current 3.3 core context; made and
 // destroyed with it.
-#include "engine/core/Color.h"
-#include "engine/core/Matrix4x4.h"
+#include "engine/math/Color.h"
+#include "engine/math/Matrix4x4.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
 #include "engine/render/gl/Geometry.h"

@@ -1,7 +1,7 @@
 #include "engine/render/gl/GlRenderer.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowSystem.h"

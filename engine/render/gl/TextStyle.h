@@ -4,7 +4,7 @@
 // sprite standing for each U+FFFC. Tags the text layer knows but that change nothing here
 // (links, margins, fonts) are skipped; unknown tags stay literal, as the text layer keeps
 // them.
-#include "engine/core/Color.h"
+#include "engine/math/Color.h"
 
 #include <string>
 #include <string_view>

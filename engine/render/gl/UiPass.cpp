@@ -1,7 +1,7 @@
 #include "engine/render/gl/UiPass.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/gl/TextStyle.h"

@@ -7,10 +7,10 @@
 // goal exactly and lies fully stretched towards one out of reach; the knee or elbow bends
 // towards the limb's bend goal when one is set, else the way it is bent already.
 #include "engine/core/Behaviour.h"
-#include "engine/core/Quaternion.h"
+#include "engine/math/Quaternion.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 
 #include <array>
 

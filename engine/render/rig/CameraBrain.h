@@ -8,7 +8,7 @@
 // leaves the Camera alone.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
-#include "engine/core/WorldSystem.h"
+#include "engine/base/WorldSystem.h"
 #include "engine/render/rig/CameraBlend.h"
 #include "engine/render/rig/CameraImpulse.h"
 #include "engine/render/rig/CameraState.h"

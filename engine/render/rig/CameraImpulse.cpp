@@ -1,7 +1,7 @@
 #include "engine/render/rig/CameraImpulse.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/Mathf.h"
+#include "engine/math/Mathf.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"

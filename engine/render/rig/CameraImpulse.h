@@ -12,7 +12,7 @@
 // 1 within impactRadius, then 0.5 (1 + cos(πx)) with x = (d - impactRadius) / dissipationDistance,
 // and 0 from x = 1 on. Time is the world's scaled time.
 #include "engine/core/Behaviour.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 
 #include <vector>
 

@@ -7,9 +7,9 @@
 // seed always shakes the same.
 #include "engine/assets/Asset.h"
 #include "engine/core/Behaviour.h"
-#include "engine/core/Quaternion.h"
+#include "engine/math/Quaternion.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 
 #include <vector>
 

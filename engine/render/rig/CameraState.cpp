@@ -1,7 +1,7 @@
 #include "engine/render/rig/CameraState.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/Mathf.h"
+#include "engine/math/Mathf.h"
 
 namespace engine::render {
 

@@ -1,8 +1,8 @@
 #pragma once
 // What a virtual camera asks of the real one: a pose and a lens. The brain blends two of
 // these and writes the result to its Camera.
-#include "engine/core/Quaternion.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
 
 namespace engine {
 class FieldVisitor;

@@ -9,10 +9,10 @@
 //   in to the animated pose (each late update, after the animator wrote it).
 // The animator is any Behaviour, so this needs no animation module.
 #include "engine/core/Behaviour.h"
-#include "engine/core/Quaternion.h"
+#include "engine/math/Quaternion.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/render/animation/AnimationBindings.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "engine/render/timeline/PlayableGraph.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/render/timeline/TimelineAsset.h"
 
 #include <exception>

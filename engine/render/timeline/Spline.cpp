@@ -1,8 +1,8 @@
 #include "engine/render/timeline/Spline.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/Mathf.h"
+#include "engine/math/Mathf.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 // first use after a change), or by distance. Authored as
 //     {"closed": false, "knots": [{"position": [0, 0, 0], "tangentOut": [0, 0, 1],
 //      "tangentIn": [0, 0, -1], "rotation": [0, 0, 0, 1], "mode": "Bezier"}, ...]}
-#include "engine/core/Quaternion.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
 
 #include <vector>
 

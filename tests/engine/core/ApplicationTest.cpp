@@ -1,5 +1,5 @@
 #include "engine/core/Application.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 
 #include "tests/support/ScopedTestEnvironment.h"
 

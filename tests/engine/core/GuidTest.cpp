@@ -1,5 +1,5 @@
-#include "engine/core/Exceptions.h"
-#include "engine/core/Format.h"
+#include "engine/base/Exceptions.h"
+#include "engine/text/Format.h"
 #include "engine/core/Guid.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "engine/core/Behaviour.h"
-#include "engine/core/Exceptions.h"
-#include "engine/core/Log.h"
+#include "engine/base/Exceptions.h"
+#include "engine/log/Log.h"
 #include "engine/core/World.h"
 #include "tests/support/WorldFixture.h"
 

@@ -1,6 +1,6 @@
 #include "engine/core/Application.h"
 #include "engine/core/PlayerPrefs.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 
 #include "tests/support/ScopedTestEnvironment.h"
 

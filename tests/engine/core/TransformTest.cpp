@@ -1,5 +1,5 @@
 #include "engine/core/GameObject.h"
-#include "engine/core/Mathf.h"
+#include "engine/math/Mathf.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "InputFixture.h"
 
-#include "engine/core/Exceptions.h"
-#include "engine/core/FormatNumber.h"
+#include "engine/base/Exceptions.h"
+#include "engine/text/FormatNumber.h"
 
 using namespace engine;
 using namespace engine::input;

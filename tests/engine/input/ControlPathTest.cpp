@@ -1,6 +1,6 @@
 #include "InputFixture.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/input/InputControlPath.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 #include "InputFixture.h"
 
 #include "engine/assets/ContentFile.h"
-#include "engine/core/Exceptions.h"
-#include "engine/core/Format.h"
+#include "engine/base/Exceptions.h"
+#include "engine/text/Format.h"
 #include "engine/input/InputActionReference.h"
 #include "engine/input/InputProcessor.h"
 

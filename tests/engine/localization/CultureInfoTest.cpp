@@ -1,7 +1,7 @@
 #include "engine/localization/CultureInfo.h"
 
-#include "engine/core/Exceptions.h"
-#include "engine/core/Format.h"
+#include "engine/base/Exceptions.h"
+#include "engine/text/Format.h"
 #include "tests/support/ScopedTestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "engine/localization/LocalizationManager.h"
 
-#include "engine/core/Format.h"
+#include "engine/text/Format.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/localization/CultureInfo.h"
 #include "tests/support/ScopedTestEnvironment.h"

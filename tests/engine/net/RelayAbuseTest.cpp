@@ -1,7 +1,7 @@
 // The session service against one peer that misbehaves: floods of refused messages, join
 // probing, join/leave cycles, names chosen to break a log line, other players' objects. In
 // every case the legitimate players keep their session and the log stays a few lines long.
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/net/Protocol.h"
 #include "engine/net/relay/SessionService.h"
 #include "tests/support/ScopedRegistries.h"

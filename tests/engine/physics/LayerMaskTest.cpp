@@ -1,4 +1,4 @@
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/physics/LayerMask.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "engine/platform/CredentialStore.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "tests/support/ScopedTestEnvironment.h"
 #include "tests/support/WorldFixture.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // An input sink that writes each call as one line, for comparing against expectations.
-#include "engine/core/Format.h"
+#include "engine/text/Format.h"
 #include "engine/platform/InputSink.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 #include "engine/platform/Window.h"
 
 #include "engine/core/Application.h"
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/input/Keyboard.h"
 #include "engine/input/Pointer.h"
 #include "engine/platform/Clipboard.h"

@@ -1,4 +1,4 @@
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/render/Mesh.h"
 #include "tests/support/WorldFixture.h"
 

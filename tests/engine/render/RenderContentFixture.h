@@ -1,7 +1,7 @@
 #pragma once
 // A headless world whose content folder is a fresh temporary directory.
 #include "engine/assets/ContentFile.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/render/RenderTypes.h"
 #include "tests/support/ScopedRegistries.h"
 #include "tests/support/ScopedTestEnvironment.h"

@@ -1,4 +1,4 @@
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/render/Texture.h"
 
 #include <gtest/gtest.h>

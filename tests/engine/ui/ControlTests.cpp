@@ -1,6 +1,6 @@
 #include "UiFixture.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/ScrollRect.h"

@@ -1,5 +1,5 @@
 #include "engine/assets/ContentFile.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderAssets.h"

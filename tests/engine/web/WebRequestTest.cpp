@@ -2,7 +2,7 @@
 
 #include "engine/web/DownloadedTexture.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ScopedTestEnvironment.h"
 #include "tests/support/WorldFixture.h"

@@ -1,6 +1,6 @@
 #include "engine/assets/Asset.h"
-#include "engine/core/Exceptions.h"
-#include "engine/core/FormatNumber.h"
+#include "engine/base/Exceptions.h"
+#include "engine/text/FormatNumber.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/TextComponent.h"
 #include "framework/atoms/Atoms.h"

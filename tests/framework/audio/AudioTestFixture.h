@@ -6,7 +6,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Random.h"
+#include "engine/math/Random.h"
 #include "engine/core/Time.h"
 #include "framework/audio/Audio.h"
 #include "tests/support/WorldFixture.h"

@@ -3,7 +3,7 @@
 #include "AudioTestFixture.h"
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 
 using namespace audio_test;
 using namespace engine;

@@ -1,7 +1,7 @@
 #include "framework/localization/Localization.h"
 
-#include "engine/core/DateTime.h"
-#include "engine/core/Format.h"
+#include "engine/text/DateTime.h"
+#include "engine/text/Format.h"
 #include "engine/localization/CultureInfo.h"
 #include "engine/localization/LocalizationManager.h"
 #include "tests/support/ScopedTestEnvironment.h"

@@ -1,5 +1,5 @@
 #include "engine/core/Behaviour.h"
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "tests/framework/tweens/TweenTestSupport.h"

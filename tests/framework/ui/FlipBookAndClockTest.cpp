@@ -1,4 +1,4 @@
-#include "engine/core/DateTime.h"
+#include "engine/text/DateTime.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/RectTransform.h"

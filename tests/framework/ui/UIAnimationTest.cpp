@@ -1,7 +1,7 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ContentFile.h"
 #include "engine/assets/Asset.h"
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Image.h"

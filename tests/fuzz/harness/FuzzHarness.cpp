@@ -1,7 +1,7 @@
 #include "tests/fuzz/harness/FuzzHarness.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/World.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"

@@ -3,7 +3,7 @@
 // down. Lines without a sound are still started, so the emitter's log shows every request.
 #include "engine/assets/Asset.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Random.h"
+#include "engine/math/Random.h"
 #include "engine/core/Time.h"
 #include "game/audio/PlayerStateVocalizationPlayer.h"
 #include "game/audio/Registration.h"

@@ -1,6 +1,6 @@
 #include "GameInputFixture.h"
 
-#include "engine/core/FormatNumber.h"
+#include "engine/text/FormatNumber.h"
 #include "engine/core/Transform.h"
 #include "engine/input/EnhancedTouch.h"
 #include "engine/input/InputActionAsset.h"

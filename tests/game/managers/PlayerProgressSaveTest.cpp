@@ -1,8 +1,8 @@
 // The progress record in the cloud save's slot, against the local publisher service, and
 // the placeholder cloud-save service of the start-up group.
 #include "engine/core/Application.h"
-#include "engine/core/DateTime.h"
-#include "engine/core/Exceptions.h"
+#include "engine/text/DateTime.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/platform/CredentialStore.h"

@@ -1,8 +1,8 @@
 // Room codes: the alphabet, the region character, typed codes.
 #include "game/managers/RoomCode.h"
 
-#include "engine/core/Exceptions.h"
-#include "engine/core/Log.h"
+#include "engine/base/Exceptions.h"
+#include "engine/log/Log.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>

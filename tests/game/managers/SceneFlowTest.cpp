@@ -2,7 +2,7 @@
 // time and quitting, in one world on a manual clock.
 #include "engine/assets/SceneReference.h"
 #include "engine/core/Application.h"
-#include "engine/core/DateTime.h"
+#include "engine/text/DateTime.h"
 #include "engine/core/Time.h"
 #include "framework/services/RuntimeAppServicesInitializer.h"
 #include "game/input/CursorManager.h"

@@ -1,4 +1,4 @@
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/GameObject.h"
 #include "game/ui/InputDeviceBasedEnabler.h"
 #include "tests/support/WorldFixture.h"

@@ -1,6 +1,6 @@
 #include "game/utilities/Interpolation.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 #include <gtest/gtest.h>
 

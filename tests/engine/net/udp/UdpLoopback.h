@@ -3,7 +3,7 @@
 // services every relay host and steps every peer's world on the real clock. Ports are
 // chosen by the system. A relay can be left unserviced to play one that stopped answering.
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/World.h"
 #include "engine/net/NetworkEvents.h"
 #include "engine/net/NetworkObject.h"

@@ -2,7 +2,7 @@
 // A headless world with a content folder of its own and the rig's types registered.
 #include "engine/assets/ContentFile.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsRegistration.h"
 #include "engine/render/RenderTypes.h"

@@ -1,0 +1,31 @@
+#include "engine/math/Mathf.h"
+
+namespace engine {
+
+float Mathf::SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
+                        float deltaTime) {
+    smoothTime = Max(0.0001f, smoothTime);
+    float omega = 2.0f / smoothTime;
+    float x = omega * deltaTime;
+    float exp = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    float change = current - target;
+    float originalTo = target;
+
+    float maxChange = maxSpeed * smoothTime;
+    change = Clamp(change, -maxChange, maxChange);
+    target = current - change;
+
+    float temp = (currentVelocity + omega * change) * deltaTime;
+    currentVelocity = (currentVelocity - omega * temp) * exp;
+    float output = target + (change + temp) * exp;
+
+    // Arrived at or passed the target: stop on it with no velocity left (also when the
+    // step is zero, where a velocity of (output - target) / deltaTime would be 0/0).
+    if ((originalTo - current > 0.0f) == (output > originalTo)) {
+        output = originalTo;
+        currentVelocity = 0.0f;
+    }
+    return output;
+}
+
+} // namespace engine
