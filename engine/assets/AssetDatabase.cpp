@@ -1,8 +1,10 @@
 #include "engine/assets/AssetDatabase.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/ObjectReader.h"
 #include "engine/assets/TypeRegistry.h"
-#include "engine/core/FieldCodecs.h"
+#include "engine/core/FieldJson.h"
 #include "engine/log/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
@@ -65,7 +67,7 @@ Object* LoadAssetDocument(AssetStore& store, const std::string& path, const std:
     std::string name = SceneRegistry::NameFromPath(path);
     if (auto it = doc.find("name"); it != doc.end()) {
         ReadContext::Scope at(ctx, "name");
-        FieldCodec<std::string>::FromJson(name, *it, ctx);
+        FieldFromJson(name, *it, ctx);
     }
     made->SetName(name);
     AssetDatabase::SetAssetPath(*made, path);

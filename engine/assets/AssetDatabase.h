@@ -11,7 +11,7 @@
 #include "engine/assets/ContentFile.h"
 #include "engine/core/GameObject.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 

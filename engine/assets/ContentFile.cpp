@@ -1,5 +1,7 @@
 #include "engine/assets/ContentFile.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/AssetDatabase.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // relative, '/'-separated) and reading a JSON document with messages that name the file.
 #include "engine/core/Reflect.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <map>
 #include <optional>

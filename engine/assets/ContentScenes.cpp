@@ -6,6 +6,8 @@
 #include "engine/log/Log.h"
 #include "engine/core/Scene.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <set>
 

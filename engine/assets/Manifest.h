@@ -39,8 +39,8 @@ struct FieldCodec<ManifestList<T>> {
     static void Copy(ManifestList<T>& dst, const ManifestList<T>& src, CloneContext& ctx) {
         List::Copy(dst.entries, src.entries, ctx);
     }
-    static nlohmann::json ToJson(const ManifestList<T>& v, WriteContext& ctx) { return List::ToJson(v.entries, ctx); }
-    static bool FromJson(ManifestList<T>& v, const nlohmann::json& j, ReadContext& ctx) {
+    static void ToJson(const ManifestList<T>& v, JsonOut out, WriteContext& ctx) { List::ToJson(v.entries, out, ctx); }
+    static bool FromJson(ManifestList<T>& v, JsonIn j, ReadContext& ctx) {
         bool ok = List::FromJson(v.entries, j, ctx);
         if (v.entries.size() > ManifestList<T>::kCapacity) {
             ctx.Error("a manifest list holds at most 65535 entries; the rest are dropped");

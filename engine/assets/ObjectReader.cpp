@@ -3,7 +3,7 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Behaviour.h"
-#include "engine/core/FieldCodecs.h"
+#include "engine/core/FieldJson.h"
 #include "engine/core/Instantiate.h"
 
 namespace engine {
@@ -52,7 +52,7 @@ bool ObjectReader::ReadKey(const nlohmann::json& object, const char* key, T& out
     auto it = object.find(key);
     if (it == object.end()) return false;
     ReadContext::Scope at(ctx_, key);
-    return FieldCodec<T>::FromJson(out, *it, ctx_);
+    return FieldFromJson(out, *it, ctx_);
 }
 
 GameObject* ObjectReader::Make(const std::string& name, bool active, Transform* parent) {
@@ -64,7 +64,7 @@ GameObject* ObjectReader::Make(const std::string& name, bool active, Transform* 
 
 GameObject* ObjectReader::Read(const nlohmann::json& entry, Transform* parent, const std::string& defaultName) {
     if (!entry.is_object()) {
-        ctx_.Error(std::string("expected an object, found ") + detail::JsonKindName(entry) + "; it is left out");
+        ctx_.Error(std::string("expected an object, found ") + JsonIn(entry).kind_name() + "; it is left out");
         return nullptr;
     }
     if (entry.contains("prefab")) return ReadInstance(entry, parent);
@@ -164,7 +164,7 @@ GameObject* ObjectReader::ReadInstance(const nlohmann::json& entry, Transform* p
 
 void ObjectReader::ReadComponent(const nlohmann::json& entry, GameObject& go) {
     if (!entry.is_object()) {
-        ctx_.Error(std::string("expected an object, found ") + detail::JsonKindName(entry) + "; it is left out");
+        ctx_.Error(std::string("expected an object, found ") + JsonIn(entry).kind_name() + "; it is left out");
         return;
     }
     ctx_.CheckKeys(entry, {"id", "type", "enabled", "fields"});

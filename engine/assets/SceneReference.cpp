@@ -90,11 +90,14 @@ std::shared_ptr<AsyncOperation> SceneStreaming::UnloadSceneAsync(SceneLoadHandle
 
 // ---- codec ----
 
-nlohmann::json FieldCodec<SceneReference>::ToJson(const SceneReference& v, WriteContext&) {
-    return v.AssetGUID().empty() ? nlohmann::json(nullptr) : nlohmann::json(v.AssetGUID());
+void FieldCodec<SceneReference>::ToJson(const SceneReference& v, JsonOut out, WriteContext&) {
+    if (v.AssetGUID().empty())
+        out.Null();
+    else
+        out.String(v.AssetGUID());
 }
 
-bool FieldCodec<SceneReference>::FromJson(SceneReference& v, const nlohmann::json& j, ReadContext& ctx) {
+bool FieldCodec<SceneReference>::FromJson(SceneReference& v, JsonIn j, ReadContext& ctx) {
     if (j.is_null()) {
         v = SceneReference();
         return true;
@@ -104,7 +107,7 @@ bool FieldCodec<SceneReference>::FromJson(SceneReference& v, const nlohmann::jso
         return false;
     }
     std::string path, why;
-    if (!NormalizeContentPath(j.get<std::string>(), path, why)) {
+    if (!NormalizeContentPath(j.get_string(), path, why)) {
         ctx.Error(why);
         return false;
     }

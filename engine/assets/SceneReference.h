@@ -90,8 +90,8 @@ template <>
 struct FieldCodec<SceneReference> {
     static std::string Name() { return "engine::SceneReference"; }
     static void Copy(SceneReference& dst, const SceneReference& src, CloneContext&) { dst = src; }
-    static nlohmann::json ToJson(const SceneReference& v, WriteContext&);
-    static bool FromJson(SceneReference& v, const nlohmann::json& j, ReadContext& ctx);
+    static void ToJson(const SceneReference& v, JsonOut out, WriteContext&);
+    static bool FromJson(SceneReference& v, JsonIn j, ReadContext& ctx);
 };
 
 } // namespace engine

@@ -80,23 +80,23 @@ struct EventListCodec {
         dst.SetPersistentListeners(std::move(out));
     }
 
-    static nlohmann::json ToJson(const List& v, WriteContext& ctx) {
-        auto out = nlohmann::json::array();
+    static void ToJson(const List& v, JsonOut out, WriteContext& ctx) {
+        out.Array();
         for (auto& listener : v.GetPersistentListeners()) {
             auto* call = listener.template target<Call>();
             if (!call) {
                 ctx.Problem("a persistent listener added in code is not written to content files");
                 continue;
             }
-            nlohmann::json entry{{"target", detail::WriteReference(call->target.Get(), ctx)}, {"method", call->method->name}};
+            JsonOut entry = out.Append();
+            detail::WriteReference(call->target.Get(), entry.Member("target"), ctx);
+            entry.Member("method").String(call->method->name);
             if (call->mode == Call::Mode::Constant)
-                entry["argument"] = call->method->argumentField->toJson(call->constant.get(), ctx);
-            out.push_back(std::move(entry));
+                call->method->argumentField->toJson(call->constant.get(), entry.Member("argument"), ctx);
         }
-        return out;
     }
 
-    static bool FromJson(List& v, const nlohmann::json& j, ReadContext& ctx) {
+    static bool FromJson(List& v, JsonIn j, ReadContext& ctx) {
         if (!j.is_array()) {
             ctx.Error("expected an array of listeners: {\"target\": {\"ref\": id}, \"method\": \"Name\"}");
             return false;
@@ -116,22 +116,24 @@ struct EventListCodec {
     }
 
 private:
-    static bool Read(const nlohmann::json& entry, ReadContext& ctx, Call& call) {
-        if (!entry.is_object() || !entry.contains("method") || !entry["method"].is_string() || !entry.contains("target")) {
+    static bool Read(JsonIn entry, ReadContext& ctx, Call& call) {
+        auto methodName = entry.find("method");
+        auto targetRef = entry.find("target");
+        if (!methodName || !methodName->is_string() || !targetRef) {
             ctx.Error("expected a listener: {\"target\": {\"ref\": id}, \"method\": \"Name\"}");
             return false;
         }
         Object* target = nullptr;
         {
             ReadContext::Scope at(ctx, "target");
-            if (!detail::ResolveReference(entry["target"], ctx, target)) return false;
+            if (!detail::ResolveReference(*targetRef, ctx, target)) return false;
             if (!target) {
                 ctx.Error("a listener needs a target");
                 return false;
             }
         }
         ReadContext::Scope at(ctx, "method");
-        const std::string name = entry["method"].get<std::string>();
+        const std::string name = methodName->get_string();
         auto list = MethodList::Of(*target);
         const MethodInfo* method = list.Find(name);
         if (!method) {
@@ -141,14 +143,14 @@ private:
         call.target = target;
         call.method = std::make_shared<const MethodInfo>(*method);
         const std::type_info* eventArgument = detail::EventArgumentType<Args...>::Get();
-        if (entry.contains("argument")) {
+        if (auto argument = entry.find("argument")) {
             if (!method->argumentType) {
                 ctx.Error(name + " takes no argument");
                 return false;
             }
             call.constant = method->makeArgument();
             ReadContext::Scope arg(ctx, "argument");
-            if (!method->argumentField->fromJson(call.constant.get(), entry["argument"], ctx)) return false;
+            if (!method->argumentField->fromJson(call.constant.get(), *argument, ctx)) return false;
             call.mode = Call::Mode::Constant;
         } else if (!method->argumentType) {
             call.mode = Call::Mode::NoArgument;

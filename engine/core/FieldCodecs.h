@@ -1,7 +1,8 @@
 #pragma once
 // The field codecs of the built-in field types, and FieldTypeOf<T> made from them.
 // Included by the .cpp files that define Reflect lists or read and write fields,
-// and by headers whose templates list fields; it brings in the whole JSON library.
+// and by headers whose templates list fields. Codecs see values through JsonIn and
+// JsonOut; the JSON library itself stays out.
 #include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
@@ -11,7 +12,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/math/Vector4.h"
 
-#include <nlohmann/json.hpp>
+#include "engine/core/JsonValue.h"
 
 #include <array>
 #include <cmath>
@@ -31,15 +32,13 @@ namespace engine {
 class Transform;
 
 namespace detail {
-nlohmann::json FloatToJson(double value, bool singlePrecision);
 // {"ref": id}, {"asset": path} or null; reports and answers false on anything else.
-bool ResolveReference(const nlohmann::json& value, ReadContext& ctx, Object*& out);
-nlohmann::json WriteReference(const Object* target, WriteContext& ctx);
+bool ResolveReference(JsonIn value, ReadContext& ctx, Object*& out);
+void WriteReference(const Object* target, JsonOut out, WriteContext& ctx);
 // A reference to an object where its Transform is wanted means that transform (files give
 // objects local ids, not their transforms).
 Object* TransformOf(Object* target);
 std::string IntegerRangeText(long long min, unsigned long long max);
-const char* JsonKindName(const nlohmann::json& value);
 
 template <class T>
 concept HasBeforeSerialize = requires(T& t) { t.OnBeforeSerialize(); };
@@ -57,13 +56,13 @@ struct PlainCopy {
 template <>
 struct FieldCodec<bool> : PlainCopy<bool> {
     static std::string Name() { return "bool"; }
-    static nlohmann::json ToJson(const bool& v, WriteContext&) { return v; }
-    static bool FromJson(bool& v, const nlohmann::json& j, ReadContext& ctx) {
+    static void ToJson(const bool& v, JsonOut out, WriteContext&) { out.Bool(v); }
+    static bool FromJson(bool& v, JsonIn j, ReadContext& ctx) {
         if (!j.is_boolean()) {
             ctx.Error("expected true or false");
             return false;
         }
-        v = j.get<bool>();
+        v = j.get_bool();
         return true;
     }
 };
@@ -74,22 +73,22 @@ struct FieldCodec<T> : PlainCopy<T> {
     static std::string Name() {
         return std::string(std::is_signed_v<T> ? "int" : "uint") + std::to_string(sizeof(T) * 8);
     }
-    static nlohmann::json ToJson(const T& v, WriteContext&) {
+    static void ToJson(const T& v, JsonOut out, WriteContext&) {
         if constexpr (std::is_signed_v<T>)
-            return static_cast<std::int64_t>(v);
+            out.Int(static_cast<std::int64_t>(v));
         else
-            return static_cast<std::uint64_t>(v);
+            out.UInt(static_cast<std::uint64_t>(v));
     }
-    static bool FromJson(T& v, const nlohmann::json& j, ReadContext& ctx) {
+    static bool FromJson(T& v, JsonIn j, ReadContext& ctx) {
         using L = std::numeric_limits<T>;
         if (j.is_number_unsigned()) {
-            auto u = j.get<std::uint64_t>();
+            auto u = j.get_uint();
             if (u <= static_cast<std::uint64_t>(L::max())) {
                 v = static_cast<T>(u);
                 return true;
             }
         } else if (j.is_number_integer()) {
-            auto s = j.get<std::int64_t>();
+            auto s = j.get_int();
             bool fits = std::is_signed_v<T> ? s >= static_cast<std::int64_t>(L::min()) &&
                                                   s <= static_cast<std::int64_t>(L::max())
                                             : s >= 0;
@@ -98,7 +97,7 @@ struct FieldCodec<T> : PlainCopy<T> {
                 return true;
             }
         } else if (j.is_number_float()) {
-            double d = j.get<double>();
+            double d = j.get_double();
             double top = std::ldexp(1.0, L::digits); // one past the largest value
             double bottom = std::is_signed_v<T> ? -top : 0.0;
             if (std::isfinite(d) && d == std::floor(d) && d >= bottom && d < top) {
@@ -116,15 +115,15 @@ struct FieldCodec<T> : PlainCopy<T> {
 template <std::floating_point T>
 struct FieldCodec<T> : PlainCopy<T> {
     static std::string Name() { return sizeof(T) == sizeof(float) ? "float" : "double"; }
-    static nlohmann::json ToJson(const T& v, WriteContext&) {
-        return detail::FloatToJson(static_cast<double>(v), sizeof(T) == sizeof(float));
+    static void ToJson(const T& v, JsonOut out, WriteContext&) {
+        out.Float(static_cast<double>(v), sizeof(T) == sizeof(float));
     }
-    static bool FromJson(T& v, const nlohmann::json& j, ReadContext& ctx) {
+    static bool FromJson(T& v, JsonIn j, ReadContext& ctx) {
         if (!j.is_number()) {
             ctx.Error("expected a number");
             return false;
         }
-        double d = j.get<double>();
+        double d = j.get_double();
         if (std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) {
             ctx.Error("the number is too large for a " + Name());
             return false;
@@ -137,13 +136,13 @@ struct FieldCodec<T> : PlainCopy<T> {
 template <>
 struct FieldCodec<std::string> : PlainCopy<std::string> {
     static std::string Name() { return "string"; }
-    static nlohmann::json ToJson(const std::string& v, WriteContext&) { return v; }
-    static bool FromJson(std::string& v, const nlohmann::json& j, ReadContext& ctx) {
+    static void ToJson(const std::string& v, JsonOut out, WriteContext&) { out.String(v); }
+    static bool FromJson(std::string& v, JsonIn j, ReadContext& ctx) {
         if (!j.is_string()) {
             ctx.Error("expected a string");
             return false;
         }
-        v = j.get<std::string>();
+        v = j.get_string();
         return true;
     }
 };
@@ -162,12 +161,12 @@ template <class E>
 struct FieldCodec<E> : PlainCopy<E> {
     using U = std::underlying_type_t<E>;
     static std::string Name() { return detail::CppTypeName<E>(); }
-    static nlohmann::json ToJson(const E& v, WriteContext& ctx) {
-        return FieldCodec<U>::ToJson(static_cast<U>(v), ctx);
+    static void ToJson(const E& v, JsonOut out, WriteContext& ctx) {
+        FieldCodec<U>::ToJson(static_cast<U>(v), out, ctx);
     }
-    static bool FromJson(E& v, const nlohmann::json& j, ReadContext& ctx) {
+    static bool FromJson(E& v, JsonIn j, ReadContext& ctx) {
         if (j.is_string()) {
-            auto text = j.get<std::string>();
+            auto text = j.get_string();
             if (auto parsed = EnumFieldNames<E>::Parse(text)) {
                 v = *parsed;
                 return true;
@@ -198,8 +197,8 @@ template <class T>
 struct FieldCodec<Ref<T>> {
     static std::string Name() { return std::string("Ref<") + detail::CppTypeName<T>() + ">"; }
     static void Copy(Ref<T>& dst, const Ref<T>& src, CloneContext& ctx) { dst = ctx.Remap(src); }
-    static nlohmann::json ToJson(const Ref<T>& v, WriteContext& ctx) { return detail::WriteReference(v.Get(), ctx); }
-    static bool FromJson(Ref<T>& v, const nlohmann::json& j, ReadContext& ctx) {
+    static void ToJson(const Ref<T>& v, JsonOut out, WriteContext& ctx) { detail::WriteReference(v.Get(), out, ctx); }
+    static bool FromJson(Ref<T>& v, JsonIn j, ReadContext& ctx) {
         Object* target = nullptr;
         if (!detail::ResolveReference(j, ctx, target)) return false;
         if constexpr (std::is_same_v<T, Transform>) target = detail::TransformOf(target);
@@ -229,12 +228,11 @@ struct FieldCodec<std::vector<T>> {
             for (size_t i = 0; i < src.size(); ++i) FieldCodec<T>::Copy(dst[i], src[i], ctx);
         }
     }
-    static nlohmann::json ToJson(const std::vector<T>& v, WriteContext& ctx) {
-        auto out = nlohmann::json::array();
-        for (const T& e : v) out.push_back(FieldCodec<T>::ToJson(e, ctx));
-        return out;
+    static void ToJson(const std::vector<T>& v, JsonOut out, WriteContext& ctx) {
+        out.Array();
+        for (const T& e : v) FieldCodec<T>::ToJson(e, out.Append(), ctx);
     }
-    static bool FromJson(std::vector<T>& v, const nlohmann::json& j, ReadContext& ctx) {
+    static bool FromJson(std::vector<T>& v, JsonIn j, ReadContext& ctx) {
         if (!j.is_array()) {
             ctx.Error("expected an array");
             return false;
@@ -262,12 +260,11 @@ struct FieldCodec<std::array<T, N>> {
     static void Copy(std::array<T, N>& dst, const std::array<T, N>& src, CloneContext& ctx) {
         for (size_t i = 0; i < N; ++i) FieldCodec<T>::Copy(dst[i], src[i], ctx);
     }
-    static nlohmann::json ToJson(const std::array<T, N>& v, WriteContext& ctx) {
-        auto out = nlohmann::json::array();
-        for (const T& e : v) out.push_back(FieldCodec<T>::ToJson(e, ctx));
-        return out;
+    static void ToJson(const std::array<T, N>& v, JsonOut out, WriteContext& ctx) {
+        out.Array();
+        for (const T& e : v) FieldCodec<T>::ToJson(e, out.Append(), ctx);
     }
-    static bool FromJson(std::array<T, N>& v, const nlohmann::json& j, ReadContext& ctx) {
+    static bool FromJson(std::array<T, N>& v, JsonIn j, ReadContext& ctx) {
         if (!j.is_array()) {
             ctx.Error("expected an array of " + std::to_string(N));
             return false;
@@ -296,10 +293,13 @@ struct FieldCodec<std::optional<T>> {
         if (!dst) dst.emplace();
         FieldCodec<T>::Copy(*dst, *src, ctx);
     }
-    static nlohmann::json ToJson(const std::optional<T>& v, WriteContext& ctx) {
-        return v ? FieldCodec<T>::ToJson(*v, ctx) : nlohmann::json(nullptr);
+    static void ToJson(const std::optional<T>& v, JsonOut out, WriteContext& ctx) {
+        if (v)
+            FieldCodec<T>::ToJson(*v, out, ctx);
+        else
+            out.Null();
     }
-    static bool FromJson(std::optional<T>& v, const nlohmann::json& j, ReadContext& ctx) {
+    static bool FromJson(std::optional<T>& v, JsonIn j, ReadContext& ctx) {
         if (j.is_null()) {
             v.reset();
             return true;
@@ -319,21 +319,20 @@ struct FieldCodec<std::map<std::string, T>> {
         dst.clear();
         for (auto& [key, value] : src) FieldCodec<T>::Copy(dst[key], value, ctx);
     }
-    static nlohmann::json ToJson(const std::map<std::string, T>& v, WriteContext& ctx) {
-        auto out = nlohmann::json::object();
-        for (auto& [key, value] : v) out[key] = FieldCodec<T>::ToJson(value, ctx);
-        return out;
+    static void ToJson(const std::map<std::string, T>& v, JsonOut out, WriteContext& ctx) {
+        out.Object();
+        for (auto& [key, value] : v) FieldCodec<T>::ToJson(value, out.Member(key), ctx);
     }
-    static bool FromJson(std::map<std::string, T>& v, const nlohmann::json& j, ReadContext& ctx) {
+    static bool FromJson(std::map<std::string, T>& v, JsonIn j, ReadContext& ctx) {
         if (!j.is_object()) {
             ctx.Error("expected an object");
             return false;
         }
         std::map<std::string, T> out;
         bool ok = true;
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            ReadContext::Scope at(ctx, it.key());
-            ok = FieldCodec<T>::FromJson(out[it.key()], it.value(), ctx) && ok;
+        for (auto& [key, value] : j.items()) {
+            ReadContext::Scope at(ctx, key);
+            ok = FieldCodec<T>::FromJson(out[std::string(key)], value, ctx) && ok;
         }
         v = std::move(out);
         return ok;
@@ -353,12 +352,12 @@ struct FieldCodec<T> {
         CopyFields(ReflectedOf(dst), ReflectedOf(source), ctx);
         if constexpr (detail::HasAfterDeserialize<T>) dst.OnAfterDeserialize();
     }
-    static nlohmann::json ToJson(const T& v, WriteContext& ctx) {
+    static void ToJson(const T& v, JsonOut out, WriteContext& ctx) {
         T& value = const_cast<T&>(v);
         if constexpr (detail::HasBeforeSerialize<T>) value.OnBeforeSerialize();
-        return FieldsToJson(ReflectedOf(value), ctx);
+        FieldsToJson(ReflectedOf(value), out, ctx);
     }
-    static bool FromJson(T& v, const nlohmann::json& j, ReadContext& ctx) {
+    static bool FromJson(T& v, JsonIn j, ReadContext& ctx) {
         if (!j.is_object()) {
             ctx.Error("expected an object");
             return false;
@@ -388,12 +387,11 @@ struct MemberwiseCodec : PlainCopy<T> {
         }
         return "{" + keys + "} or [" + list + "]";
     }
-    static nlohmann::json ToJson(const T& v, WriteContext& ctx) {
-        auto out = nlohmann::json::object();
-        for (auto& m : Derived::members) out[m.name] = FieldCodec<M>::ToJson(v.*(m.member), ctx);
-        return out;
+    static void ToJson(const T& v, JsonOut out, WriteContext& ctx) {
+        out.Object();
+        for (auto& m : Derived::members) FieldCodec<M>::ToJson(v.*(m.member), out.Member(m.name), ctx);
     }
-    static bool FromJson(T& v, const nlohmann::json& j, ReadContext& ctx) {
+    static bool FromJson(T& v, JsonIn j, ReadContext& ctx) {
         T out = v;
         bool ok = true;
         if (j.is_array() && j.size() == N) {
@@ -402,17 +400,17 @@ struct MemberwiseCodec : PlainCopy<T> {
                 ok = FieldCodec<M>::FromJson(out.*(Derived::members[i].member), j[i], ctx) && ok;
             }
         } else if (j.is_object()) {
-            for (auto it = j.begin(); it != j.end(); ++it) {
-                ReadContext::Scope at(ctx, it.key());
+            for (auto& [key, value] : j.items()) {
+                ReadContext::Scope at(ctx, key);
                 const MemberSpec<T, M>* spec = nullptr;
                 for (auto& m : Derived::members)
-                    if (it.key() == m.name) spec = &m;
+                    if (key == m.name) spec = &m;
                 if (!spec) {
-                    ctx.Error(Name() + " has no member '" + it.key() + "'");
+                    ctx.Error(Name() + " has no member '" + std::string(key) + "'");
                     ok = false;
                     continue;
                 }
-                ok = FieldCodec<M>::FromJson(out.*(spec->member), it.value(), ctx) && ok;
+                ok = FieldCodec<M>::FromJson(out.*(spec->member), value, ctx) && ok;
             }
         } else {
             ctx.Error("expected " + Shape());
@@ -456,10 +454,10 @@ struct FieldTypes {
             [](void* dst, const void* src, CloneContext& ctx) {
                 FieldCodec<T>::Copy(*static_cast<T*>(dst), *static_cast<const T*>(src), ctx);
             },
-            [](const void* field, WriteContext& ctx) {
-                return FieldCodec<T>::ToJson(*static_cast<const T*>(field), ctx);
+            [](const void* field, JsonOut out, WriteContext& ctx) {
+                FieldCodec<T>::ToJson(*static_cast<const T*>(field), out, ctx);
             },
-            [](void* field, const nlohmann::json& value, ReadContext& ctx) {
+            [](void* field, JsonIn value, ReadContext& ctx) {
                 return FieldCodec<T>::FromJson(*static_cast<T*>(field), value, ctx);
             },
         };

@@ -5,8 +5,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 
-#include <fmt/format.h>
-
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -101,33 +99,32 @@ void CopyFields(const Reflected& dst, const Reflected& src, CloneContext& ctx) {
         Debug::LogError("Copying the fields of " + src.typeName + ": the two objects list different numbers of fields.");
 }
 
-nlohmann::json FieldsToJson(const Reflected& target, WriteContext& ctx) {
-    auto out = nlohmann::json::object();
-    for (auto& f : ListFields(target)) out[f.name] = f.type->toJson(f.field, ctx);
-    return out;
+void FieldsToJson(const Reflected& target, JsonOut out, WriteContext& ctx) {
+    out.Object();
+    for (auto& f : ListFields(target)) f.type->toJson(f.field, out.Member(f.name), ctx);
 }
 
-bool FieldsFromJson(const Reflected& target, const nlohmann::json& fields, ReadContext& ctx) {
+bool FieldsFromJson(const Reflected& target, JsonIn fields, ReadContext& ctx) {
     if (!fields.is_object()) {
         ctx.Error("expected an object of fields");
         return false;
     }
     auto list = ListFields(target);
     bool ok = true;
-    for (auto it = fields.begin(); it != fields.end(); ++it) {
-        ReadContext::Scope at(ctx, it.key());
+    for (auto& [key, value] : fields.items()) {
+        ReadContext::Scope at(ctx, key);
         const FieldInfo* field = nullptr;
         for (auto& f : list)
-            if (it.key() == f.name) {
+            if (key == f.name) {
                 field = &f;
                 break;
             }
         if (!field) {
-            ctx.Error(target.typeName + " has no field '" + it.key() + "'");
+            ctx.Error(target.typeName + " has no field '" + std::string(key) + "'");
             ok = false;
             continue;
         }
-        ok = field->type->fromJson(field->field, it.value(), ctx) && ok;
+        ok = field->type->fromJson(field->field, value, ctx) && ok;
     }
     return ok;
 }
@@ -144,31 +141,7 @@ void CopyAuthoredFields(Component& dst, const Component& src, CloneContext& ctx)
 
 namespace detail {
 
-nlohmann::json FloatToJson(double value, bool singlePrecision) {
-    if (!std::isfinite(value)) return nullptr;
-    if (!singlePrecision) return value;
-    // The shortest text that reads back as the same float, so 0.1f is written as 0.1.
-    std::string text = fmt::format("{}", static_cast<float>(value));
-    double shortest = value;
-    std::from_chars(text.data(), text.data() + text.size(), shortest);
-    return shortest;
-}
-
-const char* JsonKindName(const nlohmann::json& value) {
-    switch (value.type()) {
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::boolean: return "a boolean";
-    case nlohmann::json::value_t::string: return "a string";
-    case nlohmann::json::value_t::array: return "an array";
-    case nlohmann::json::value_t::object: return "an object";
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned:
-    case nlohmann::json::value_t::number_float: return "a number";
-    default: return "a value";
-    }
-}
-
-bool ResolveReference(const nlohmann::json& value, ReadContext& ctx, Object*& out) {
+bool ResolveReference(JsonIn value, ReadContext& ctx, Object*& out) {
     out = nullptr;
     if (value.is_null()) return true;
     const char* expected = "expected {\"ref\": local id}, {\"asset\": \"path\"} or null";
@@ -177,13 +150,13 @@ bool ResolveReference(const nlohmann::json& value, ReadContext& ctx, Object*& ou
         return false;
     }
     std::string why;
-    if (auto it = value.find("ref"); it != value.end()) {
+    if (auto it = value.find("ref")) {
         if (!it->is_number_integer()) {
             ReadContext::Scope at(ctx, "ref");
             ctx.Error("expected a local id (an integer)");
             return false;
         }
-        long long id = it->get<long long>();
+        long long id = it->get_int();
         out = ctx.FindLocal(id, why);
         if (!out) {
             ctx.Error(why);
@@ -191,13 +164,13 @@ bool ResolveReference(const nlohmann::json& value, ReadContext& ctx, Object*& ou
         }
         return true;
     }
-    if (auto it = value.find("asset"); it != value.end()) {
+    if (auto it = value.find("asset")) {
         if (!it->is_string()) {
             ReadContext::Scope at(ctx, "asset");
             ctx.Error("expected a content path (a string)");
             return false;
         }
-        out = ctx.LoadAsset(it->get<std::string>(), why);
+        out = ctx.LoadAsset(it->get_string(), why);
         if (!out) {
             ctx.Error(why);
             return false;
@@ -213,13 +186,19 @@ Object* TransformOf(Object* target) {
     return target;
 }
 
-nlohmann::json WriteReference(const Object* target, WriteContext& ctx) {
-    if (!target) return nullptr;
-    if (long long id = ctx.LocalId(target); id != 0) return {{"ref", id}};
-    if (std::string path = ctx.AssetPath(target); !path.empty()) return {{"asset", path}};
+void WriteReference(const Object* target, JsonOut out, WriteContext& ctx) {
+    out.Null();
+    if (!target) return;
+    if (long long id = ctx.LocalId(target); id != 0) {
+        out.Member("ref").Int(id);
+        return;
+    }
+    if (std::string path = ctx.AssetPath(target); !path.empty()) {
+        out.Member("asset").String(path);
+        return;
+    }
     ctx.Problem("A reference to '" + target->name() + "' (" + DynamicTypeName(target) +
                 ") is written as null: it is neither in the file nor an asset.");
-    return nullptr;
 }
 
 std::string DemangledTypeName(const std::type_info& type) {

@@ -6,11 +6,13 @@
 //
 //     void Reflect(FieldVisitor& v) override { v("speed", speed); v("target", target); }
 //
-// This header knows JSON only by name. The codecs, and with them the whole JSON
-// library, are in engine/core/FieldCodecs.h: the .cpp that defines a Reflect list
-// includes it, so headers declare Reflect and define it in their .cpp.
+// This header knows JSON only by name. The codecs are in engine/core/FieldCodecs.h:
+// the .cpp that defines a Reflect list includes it, so headers declare Reflect and
+// define it in their .cpp. Codecs read and write through JsonIn and JsonOut; the JSON
+// library stays in the files that parse and write documents.
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "engine/core/JsonValue.h"
 #include "engine/core/TypeName.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -40,14 +42,14 @@ struct FieldType {
     std::string name; // for messages: "float", "std::vector<int32>", "Ref<engine::GameObject>"
     const std::type_info* cppType;
     void (*copy)(void* dst, const void* src, CloneContext& ctx);
-    nlohmann::json (*toJson)(const void* field, WriteContext& ctx);
+    void (*toJson)(const void* field, JsonOut out, WriteContext& ctx);
     // Reports problems to ctx; answers false when any part of the value was rejected.
-    bool (*fromJson)(void* field, const nlohmann::json& value, ReadContext& ctx);
+    bool (*fromJson)(void* field, JsonIn value, ReadContext& ctx);
 };
 
 // Specialised per field type (in FieldCodecs.h, and by modules for their own value types).
 // A codec has: static std::string Name(); static void Copy(T&, const T&, CloneContext&);
-// static nlohmann::json ToJson(const T&, WriteContext&); static bool FromJson(T&, const json&, ReadContext&).
+// static void ToJson(const T&, JsonOut, WriteContext&); static bool FromJson(T&, JsonIn, ReadContext&).
 template <class T>
 struct FieldCodec;
 
@@ -196,10 +198,11 @@ struct FieldInfo {
 std::vector<FieldInfo> ListFields(const Reflected& target);
 // Copies the listed fields of src into dst (both lists walked in lockstep).
 void CopyFields(const Reflected& dst, const Reflected& src, CloneContext& ctx);
-nlohmann::json FieldsToJson(const Reflected& target, WriteContext& ctx);
+// Writes a {"name": value, ...} object.
+void FieldsToJson(const Reflected& target, JsonOut out, WriteContext& ctx);
 // Reads a {"name": value, ...} object; fields it does not name keep their values.
 // Answers false when anything was rejected (each problem is reported to ctx).
-bool FieldsFromJson(const Reflected& target, const nlohmann::json& fields, ReadContext& ctx);
+bool FieldsFromJson(const Reflected& target, JsonIn fields, ReadContext& ctx);
 
 // Copies the authored fields of a component onto another of the same type.
 void CopyAuthoredFields(Component& dst, const Component& src, CloneContext& ctx);

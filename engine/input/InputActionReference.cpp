@@ -31,28 +31,30 @@ std::shared_ptr<InputActionAsset> LoadContentInputActions(const std::string& con
 
 namespace engine {
 
-nlohmann::json FieldCodec<input::InputActionReference>::ToJson(const input::InputActionReference& v,
-                                                              WriteContext& ctx) {
+void FieldCodec<input::InputActionReference>::ToJson(const input::InputActionReference& v, JsonOut out,
+                                                    WriteContext& ctx) {
+    out.Null();
     if (v.assetPath().empty()) {
         if (v.asset()) ctx.Problem("an action reference to an asset without a content path is written as null");
-        return nullptr;
+        return;
     }
-    return nlohmann::json{{"asset", v.assetPath()}, {"action", v.actionNameOrId()}};
+    out.Member("asset").String(v.assetPath());
+    out.Member("action").String(v.actionNameOrId());
 }
 
-bool FieldCodec<input::InputActionReference>::FromJson(input::InputActionReference& v, const nlohmann::json& j,
-                                                       ReadContext& ctx) {
+bool FieldCodec<input::InputActionReference>::FromJson(input::InputActionReference& v, JsonIn j, ReadContext& ctx) {
     if (j.is_null()) {
         v = {};
         return true;
     }
-    if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string() || !j.contains("action") ||
-        !j["action"].is_string()) {
+    auto assetField = j.find("asset");
+    auto actionField = j.find("action");
+    if (!assetField || !assetField->is_string() || !actionField || !actionField->is_string()) {
         ctx.Error("expected an action reference {\"asset\": content path, \"action\": \"Map/Action\"}");
         return false;
     }
-    std::string written = j["asset"].get<std::string>();
-    std::string action = j["action"].get<std::string>();
+    std::string written = assetField->get_string();
+    std::string action = actionField->get_string();
     std::string path, why;
     if (!NormalizeContentPath(written, path, why)) {
         ctx.Error("cannot load input actions '" + written + "': " + why);

@@ -46,8 +46,8 @@ struct FieldCodec<input::InputActionReference> {
     static void Copy(input::InputActionReference& dst, const input::InputActionReference& src, CloneContext&) {
         dst = src;
     }
-    static nlohmann::json ToJson(const input::InputActionReference& v, WriteContext& ctx);
-    static bool FromJson(input::InputActionReference& v, const nlohmann::json& j, ReadContext& ctx);
+    static void ToJson(const input::InputActionReference& v, JsonOut out, WriteContext& ctx);
+    static bool FromJson(input::InputActionReference& v, JsonIn j, ReadContext& ctx);
 };
 
 } // namespace engine

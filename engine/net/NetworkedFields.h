@@ -22,8 +22,10 @@ struct FieldCodec<net::Networked<T>> {
         FieldCodec<T>::Copy(value, src.Default(), ctx);
         dst.SetDefault(std::move(value));
     }
-    static nlohmann::json ToJson(const net::Networked<T>& v, WriteContext& ctx) { return FieldCodec<T>::ToJson(v.Default(), ctx); }
-    static bool FromJson(net::Networked<T>& v, const nlohmann::json& j, ReadContext& ctx) {
+    static void ToJson(const net::Networked<T>& v, JsonOut out, WriteContext& ctx) {
+        FieldCodec<T>::ToJson(v.Default(), out, ctx);
+    }
+    static bool FromJson(net::Networked<T>& v, JsonIn j, ReadContext& ctx) {
         T value = v.Default();
         if (!FieldCodec<T>::FromJson(value, j, ctx)) return false;
         v.SetDefault(std::move(value));
@@ -34,13 +36,13 @@ struct FieldCodec<net::Networked<T>> {
 template <int N>
 struct FieldCodec<net::NetworkString<N>> : PlainCopy<net::NetworkString<N>> {
     static std::string Name() { return "NetworkString<" + std::to_string(N) + ">"; }
-    static nlohmann::json ToJson(const net::NetworkString<N>& v, WriteContext&) { return v.Value(); }
-    static bool FromJson(net::NetworkString<N>& v, const nlohmann::json& j, ReadContext& ctx) {
+    static void ToJson(const net::NetworkString<N>& v, JsonOut out, WriteContext&) { out.String(v.Value()); }
+    static bool FromJson(net::NetworkString<N>& v, JsonIn j, ReadContext& ctx) {
         if (!j.is_string()) {
             ctx.Error("expected a string");
             return false;
         }
-        std::string text = j.get<std::string>();
+        std::string text = j.get_string();
         v = net::NetworkString<N>(text);
         if (v.Value() != text) ctx.Warning("the text is longer than " + std::to_string(N) + " characters and was cut");
         return true;
@@ -50,8 +52,8 @@ struct FieldCodec<net::NetworkString<N>> : PlainCopy<net::NetworkString<N>> {
 template <>
 struct FieldCodec<net::PlayerRef> : PlainCopy<net::PlayerRef> {
     static std::string Name() { return "PlayerRef"; }
-    static nlohmann::json ToJson(const net::PlayerRef& v, WriteContext&) { return v.raw; }
-    static bool FromJson(net::PlayerRef& v, const nlohmann::json& j, ReadContext& ctx) {
+    static void ToJson(const net::PlayerRef& v, JsonOut out, WriteContext&) { out.Int(v.raw); }
+    static bool FromJson(net::PlayerRef& v, JsonIn j, ReadContext& ctx) {
         std::int32_t raw = 0;
         if (!FieldCodec<std::int32_t>::FromJson(raw, j, ctx)) return false;
         v = net::PlayerRef::FromRaw(raw);

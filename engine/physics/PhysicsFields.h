@@ -14,10 +14,10 @@ namespace engine {
 template <>
 struct FieldCodec<LayerMask> : PlainCopy<LayerMask> {
     static std::string Name() { return "LayerMask"; }
-    static nlohmann::json ToJson(const LayerMask& v, WriteContext&) { return v.value; }
-    static bool FromJson(LayerMask& v, const nlohmann::json& j, ReadContext& ctx) {
+    static void ToJson(const LayerMask& v, JsonOut out, WriteContext&) { out.Int(v.value); }
+    static bool FromJson(LayerMask& v, JsonIn j, ReadContext& ctx) {
         if (j.is_number_integer()) {
-            auto n = j.get<long long>();
+            auto n = j.get_int();
             if (n < -2147483648LL || n > 4294967295LL) {
                 ctx.Error("the layer mask does not fit in 32 bits");
                 return false;
@@ -27,8 +27,9 @@ struct FieldCodec<LayerMask> : PlainCopy<LayerMask> {
         }
         if (j.is_array()) {
             int mask = 0;
-            for (auto& name : j) {
-                int layer = name.is_string() ? LayerMask::NameToLayer(name.get<std::string>()) : -1;
+            for (size_t i = 0; i < j.size(); ++i) {
+                JsonIn name = j[i];
+                int layer = name.is_string() ? LayerMask::NameToLayer(name.get_string()) : -1;
                 if (layer < 0) {
                     ctx.Error("unknown layer " + name.dump());
                     return false;
@@ -46,15 +47,18 @@ struct FieldCodec<LayerMask> : PlainCopy<LayerMask> {
 template <>
 struct FieldCodec<std::shared_ptr<const CollisionMesh>> : PlainCopy<std::shared_ptr<const CollisionMesh>> {
     static std::string Name() { return "CollisionMesh"; }
-    static nlohmann::json ToJson(const std::shared_ptr<const CollisionMesh>& v, WriteContext& ctx) {
-        if (!v) return nullptr;
+    static void ToJson(const std::shared_ptr<const CollisionMesh>& v, JsonOut out, WriteContext& ctx) {
+        out.Null();
+        if (!v) return;
         const std::string& path = v->name();
-        if (path.rfind("primitive:", 0) == 0) return {{"primitive", path.substr(10)}};
-        if (path.find(".mesh.json") != std::string::npos) return {{"asset", path}};
-        ctx.Problem("a collision mesh made in code is not written to content files");
-        return nullptr;
+        if (path.rfind("primitive:", 0) == 0)
+            out.Member("primitive").String(path.substr(10));
+        else if (path.find(".mesh.json") != std::string::npos)
+            out.Member("asset").String(path);
+        else
+            ctx.Problem("a collision mesh made in code is not written to content files");
     }
-    static bool FromJson(std::shared_ptr<const CollisionMesh>& v, const nlohmann::json& j, ReadContext& ctx) {
+    static bool FromJson(std::shared_ptr<const CollisionMesh>& v, JsonIn j, ReadContext& ctx) {
         if (j.is_null()) {
             v = nullptr;
             return true;

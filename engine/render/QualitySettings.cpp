@@ -4,6 +4,8 @@
 #include "engine/core/Application.h"
 #include "engine/base/WorldLocal.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <set>
 

@@ -1,6 +1,7 @@
 #include "engine/render/RenderAssets.h"
 
 #include "engine/assets/ContentFile.h"
+#include "engine/core/FieldJson.h"
 #include "engine/base/Exceptions.h"
 #include "engine/core/TypeName.h"
 #include "engine/base/WorldLocal.h"
@@ -62,7 +63,7 @@ bool ReadField(LoadContext& ctx, const nlohmann::json& doc, const char* key, T& 
     if (!doc.contains(key)) return true;
     ReadContext::Scope at(ctx, key);
     int before = ctx.errorCount();
-    bool ok = FieldCodec<T>::FromJson(out, doc[key], ctx);
+    bool ok = FieldFromJson(out, doc[key], ctx);
     if (!ok && ctx.first.empty() && ctx.errorCount() > before) ctx.first = ctx.Describe("invalid value");
     return ok;
 }
@@ -87,14 +88,14 @@ bool ReadProperty(LoadContext& ctx, Material& m, const std::string& name, const 
         if (kind == "color") {
             Color c;
             ReadContext::Scope in(ctx, kind);
-            if (!FieldCodec<Color>::FromJson(c, v, ctx)) return false;
+            if (!FieldFromJson(c, v, ctx)) return false;
             m.SetColor(name, c);
             return true;
         }
         if (kind == "vector") {
             Vector4 x;
             ReadContext::Scope in(ctx, kind);
-            if (!FieldCodec<Vector4>::FromJson(x, v, ctx)) return false;
+            if (!FieldFromJson(x, v, ctx)) return false;
             m.SetVector(name, x);
             return true;
         }
@@ -350,7 +351,7 @@ std::shared_ptr<Mesh> RenderAssets::LoadMesh(const std::string& path, std::strin
             dims = static_cast<int>(e.size());
             Vector4 t;
             float* parts[4] = {&t.x, &t.y, &t.z, &t.w};
-            for (size_t k = 0; k < e.size(); ++k) FieldCodec<float>::FromJson(*parts[k], e[k], ctx);
+            for (size_t k = 0; k < e.size(); ++k) FieldFromJson(*parts[k], e[k], ctx);
             uvs.push_back(t);
         }
         checkCount(key.c_str(), uvs.size());
@@ -404,7 +405,7 @@ private:
         if (!entry_.contains(name)) return;
         ReadContext::Scope at(ctx_, name);
         T value = p.value;
-        if (FieldCodec<T>::FromJson(value, entry_[name], ctx_)) p.Override(value);
+        if (FieldFromJson(value, entry_[name], ctx_)) p.Override(value);
     }
     LoadContext& ctx_;
     const nlohmann::json& entry_;

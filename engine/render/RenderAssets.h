@@ -106,27 +106,32 @@ template <class T>
     requires requires { render::RenderAssetLoader<T>::kind; }
 struct FieldCodec<std::shared_ptr<T>> : PlainCopy<std::shared_ptr<T>> {
     static std::string Name() { return std::string("std::shared_ptr<") + detail::CppTypeName<T>() + ">"; }
-    static nlohmann::json ToJson(const std::shared_ptr<T>& v, WriteContext& ctx) {
-        if (!v) return nullptr;
+    static void ToJson(const std::shared_ptr<T>& v, JsonOut out, WriteContext& ctx) {
+        out.Null();
+        if (!v) return;
         if (v->assetPath.empty()) {
             ctx.Problem(std::string("a ") + render::RenderAssetLoader<T>::kind + " made at run time has no content path");
-            return nullptr;
+            return;
         }
-        if (v->assetPath.rfind("primitive:", 0) == 0) return {{"primitive", v->assetPath.substr(10)}};
-        return {{"asset", v->assetPath}};
+        if (v->assetPath.rfind("primitive:", 0) == 0)
+            out.Member("primitive").String(v->assetPath.substr(10));
+        else
+            out.Member("asset").String(v->assetPath);
     }
-    static bool FromJson(std::shared_ptr<T>& v, const nlohmann::json& j, ReadContext& ctx) {
+    static bool FromJson(std::shared_ptr<T>& v, JsonIn j, ReadContext& ctx) {
         if (j.is_null()) {
             v = nullptr;
             return true;
         }
         std::string path;
+        auto asset = j.size() == 1 ? j.find("asset") : std::nullopt;
+        auto primitive = j.size() == 1 ? j.find("primitive") : std::nullopt;
         if (j.is_string())
-            path = j.get<std::string>();
-        else if (j.is_object() && j.size() == 1 && j.contains("asset") && j["asset"].is_string())
-            path = j["asset"].get<std::string>();
-        else if (j.is_object() && j.size() == 1 && j.contains("primitive") && j["primitive"].is_string())
-            path = "primitive:" + j["primitive"].get<std::string>();
+            path = j.get_string();
+        else if (asset && asset->is_string())
+            path = asset->get_string();
+        else if (primitive && primitive->is_string())
+            path = "primitive:" + primitive->get_string();
         else {
             ctx.Error(std::string("expected a ") + render::RenderAssetLoader<T>::kind +
                       ": {\"asset\": \"content path\"} or null");

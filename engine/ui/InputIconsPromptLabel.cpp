@@ -4,6 +4,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/base/WorldLocal.h"
 
+#include <nlohmann/json.hpp>
+
 namespace engine::ui {
 
 namespace {

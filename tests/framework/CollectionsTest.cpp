@@ -1,3 +1,4 @@
+#include "engine/core/FieldJson.h"
 #include "framework/collections/Collections.h"
 
 #include "engine/log/Log.h"
@@ -253,7 +254,7 @@ TEST(SerializableDictionaryTest, ActsAsAMapAndLoadsThroughTheFieldCodec) {
     SlotTable table;
     engine::ReadContext ctx("table.json");
     json stored = {{"serializedEntries", {{{"key", "B"}, {"value", "b"}}, {{"key", 0}, {"value", "a"}}}}};
-    ASSERT_TRUE(engine::FieldCodec<SlotTable>::FromJson(table, stored, ctx));
+    ASSERT_TRUE(FieldFromJson(table, stored, ctx));
     EXPECT_EQ(table.Count(), 2);
     EXPECT_EQ(table[Slot::A], "a");
     std::string value;
@@ -271,7 +272,7 @@ TEST(SerializableDictionaryTest, ActsAsAMapAndLoadsThroughTheFieldCodec) {
     EXPECT_EQ(table[Slot::A], "a") << "a copy has its own map";
 
     engine::WriteContext write;
-    auto saved = engine::FieldCodec<SlotTable>::ToJson(table, write);
+    auto saved = FieldToJson(table, write);
     EXPECT_EQ(saved["serializedEntries"].size(), 2u);
     EXPECT_EQ(saved["serializedEntries"][1]["value"], "c");
 }

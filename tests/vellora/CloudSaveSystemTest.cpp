@@ -7,6 +7,8 @@
 #include "tests/vellora/VelloraFixture.h"
 #include "vellora/user/VelloraUserManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -11,6 +11,8 @@
 #include "vellora/ui/VelloraQRCodeBehavior.h"
 #include "vellora/user/VelloraUserManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <fstream>

@@ -3,6 +3,8 @@
 #include "engine/localization/LocalizationManager.h"
 #include "tests/vellora/VelloraFixture.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace Vellora::Common;

@@ -13,6 +13,8 @@
 #include "vellora/rest/VLApiUtility.h"
 #include "vellora/user/VelloraUserManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include <regex>
 
 namespace Vellora::CloudSave {

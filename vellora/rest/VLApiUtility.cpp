@@ -1,5 +1,7 @@
 #include "vellora/rest/VLApiUtility.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/base/Exceptions.h"
 #include "engine/log/Log.h"
 #include "engine/base/WorldLocal.h"

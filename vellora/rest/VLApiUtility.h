@@ -13,7 +13,7 @@
 #include "engine/async/Task.h"
 #include "engine/web/WebRequest.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <memory>

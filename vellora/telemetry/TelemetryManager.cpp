@@ -16,6 +16,8 @@
 #include "vellora/telemetry/TelemetryJsonHelper.h"
 #include "vellora/user/VelloraUserManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cctype>
 

@@ -1,5 +1,7 @@
 #include "vellora/user/VelloraUserManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "engine/core/PlayerPrefs.h"

@@ -61,20 +61,23 @@ void FieldCodec<std::shared_ptr<StateMachineBehaviour>>::Copy(std::shared_ptr<St
     dst = src ? std::shared_ptr<StateMachineBehaviour>(render::CloneStateMachineBehaviour(*src)) : nullptr;
 }
 
-nlohmann::json FieldCodec<std::shared_ptr<StateMachineBehaviour>>::ToJson(const std::shared_ptr<StateMachineBehaviour>& v,
-                                                                          WriteContext& ctx) {
-    if (!v) return nullptr;
-    return {{"type", v->typeName()}, {"fields", FieldsToJson(ReflectedOf(*v), ctx)}};
+void FieldCodec<std::shared_ptr<StateMachineBehaviour>>::ToJson(const std::shared_ptr<StateMachineBehaviour>& v,
+                                                                JsonOut out, WriteContext& ctx) {
+    out.Null();
+    if (!v) return;
+    out.Member("type").String(v->typeName());
+    FieldsToJson(ReflectedOf(*v), out.Member("fields"), ctx);
 }
 
-bool FieldCodec<std::shared_ptr<StateMachineBehaviour>>::FromJson(std::shared_ptr<StateMachineBehaviour>& v,
-                                                                  const nlohmann::json& j, ReadContext& ctx) {
+bool FieldCodec<std::shared_ptr<StateMachineBehaviour>>::FromJson(std::shared_ptr<StateMachineBehaviour>& v, JsonIn j,
+                                                                  ReadContext& ctx) {
     v = nullptr;
-    if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
+    auto typeField = j.find("type");
+    if (!typeField || !typeField->is_string()) {
         ctx.Error("a state behaviour is {\"type\": name, \"fields\": {...}}");
         return false;
     }
-    std::string type = j["type"].get<std::string>();
+    std::string type = typeField->get_string();
     auto made = render::CreateStateMachineBehaviour(type);
     if (!made) {
         ReadContext::Scope at(ctx, "type");
@@ -82,13 +85,13 @@ bool FieldCodec<std::shared_ptr<StateMachineBehaviour>>::FromJson(std::shared_pt
         return false;
     }
     bool ok = true;
-    if (j.contains("fields")) {
+    if (auto fields = j.find("fields")) {
         ReadContext::Scope at(ctx, "fields");
-        if (!j["fields"].is_object()) {
+        if (!fields->is_object()) {
             ctx.Error("expected an object");
             ok = false;
         } else {
-            ok = FieldsFromJson(ReflectedOf(*made), j["fields"], ctx);
+            ok = FieldsFromJson(ReflectedOf(*made), *fields, ctx);
         }
     }
     v = std::move(made);

@@ -55,7 +55,7 @@ struct FieldCodec<std::shared_ptr<render::StateMachineBehaviour>> {
     static std::string Name();
     static void Copy(std::shared_ptr<render::StateMachineBehaviour>& dst,
                      const std::shared_ptr<render::StateMachineBehaviour>& src, CloneContext& ctx);
-    static nlohmann::json ToJson(const std::shared_ptr<render::StateMachineBehaviour>& v, WriteContext& ctx);
-    static bool FromJson(std::shared_ptr<render::StateMachineBehaviour>& v, const nlohmann::json& j, ReadContext& ctx);
+    static void ToJson(const std::shared_ptr<render::StateMachineBehaviour>& v, JsonOut out, WriteContext& ctx);
+    static bool FromJson(std::shared_ptr<render::StateMachineBehaviour>& v, JsonIn j, ReadContext& ctx);
 };
 } // namespace engine

@@ -19,13 +19,15 @@ struct FieldCodec<render::MinMaxCurve> {
     using T = render::MinMaxCurve;
     static std::string Name() { return "engine::render::MinMaxCurve"; }
     static void Copy(T& dst, const T& src, CloneContext&) { dst = src; }
-    static nlohmann::json ToJson(const T& v, WriteContext& ctx) {
-        if (v.mode == render::ParticleSystemCurveMode::Constant) return v.constant;
-        return FieldsToJson(ReflectedOf(const_cast<T&>(v)), ctx);
+    static void ToJson(const T& v, JsonOut out, WriteContext& ctx) {
+        if (v.mode == render::ParticleSystemCurveMode::Constant)
+            FieldCodec<float>::ToJson(v.constant, out, ctx);
+        else
+            FieldsToJson(ReflectedOf(const_cast<T&>(v)), out, ctx);
     }
-    static bool FromJson(T& v, const nlohmann::json& j, ReadContext& ctx) {
+    static bool FromJson(T& v, JsonIn j, ReadContext& ctx) {
         if (j.is_number()) {
-            v = T(j.get<float>());
+            v = T(static_cast<float>(j.get_double()));
             return true;
         }
         if (!j.is_object()) {
@@ -45,12 +47,14 @@ struct FieldCodec<render::MinMaxGradient> {
     using T = render::MinMaxGradient;
     static std::string Name() { return "engine::render::MinMaxGradient"; }
     static void Copy(T& dst, const T& src, CloneContext&) { dst = src; }
-    static nlohmann::json ToJson(const T& v, WriteContext& ctx) {
-        if (v.mode == render::ParticleSystemGradientMode::Color) return FieldCodec<Color>::ToJson(v.color, ctx);
-        return FieldsToJson(ReflectedOf(const_cast<T&>(v)), ctx);
+    static void ToJson(const T& v, JsonOut out, WriteContext& ctx) {
+        if (v.mode == render::ParticleSystemGradientMode::Color)
+            FieldCodec<Color>::ToJson(v.color, out, ctx);
+        else
+            FieldsToJson(ReflectedOf(const_cast<T&>(v)), out, ctx);
     }
-    static bool FromJson(T& v, const nlohmann::json& j, ReadContext& ctx) {
-        if (j.is_array() || (j.is_object() && j.contains("r"))) {
+    static bool FromJson(T& v, JsonIn j, ReadContext& ctx) {
+        if (j.is_array() || j.find("r")) {
             Color c = Color::white;
             if (!FieldCodec<Color>::FromJson(c, j, ctx)) return false;
             v = T(c);

@@ -1,7 +1,7 @@
 #include "engine/render/timeline/SignalTrack.h"
 
 #include "engine/core/EventListFields.h"
-#include "engine/core/FieldCodecs.h"
+#include "engine/core/FieldJson.h"
 #include "engine/core/GameObject.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "engine/render/timeline/TimelineAsset.h"
 
 #include "engine/assets/ContentFile.h"
-#include "engine/core/FieldCodecs.h"
+#include "engine/core/FieldJson.h"
 #include "engine/base/WorldLocal.h"
 
 #include <algorithm>
@@ -202,7 +202,7 @@ std::shared_ptr<TimelineAsset> TimelineAssets::FromJson(const nlohmann::json& do
     if (doc.contains("durationMode")) {
         ReadContext::Scope at(ctx, "durationMode");
         int before = ctx.errorCount();
-        ok = FieldCodec<DurationMode>::FromJson(timeline->durationMode, doc["durationMode"], ctx) && ok;
+        ok = FieldFromJson(timeline->durationMode, doc["durationMode"], ctx) && ok;
         ctx.Noted(before);
     }
     ok = ReadNumber(ctx, doc, "fixedDuration", timeline->fixedDuration, true) && ok;

@@ -1,3 +1,4 @@
+#include "engine/core/FieldJson.h"
 #include "tests/engine/assets/ContentTypes.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,8 @@
 #include "engine/core/World.h"
 #include "tests/engine/assets/ContentTypes.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace engine;

@@ -1,6 +1,6 @@
 #include "engine/core/AnimationCurve.h"
 #include "engine/core/Gradient.h"
-#include "engine/core/FieldCodecs.h"
+#include "engine/core/FieldJson.h"
 
 #include <gtest/gtest.h>
 
@@ -101,20 +101,20 @@ TEST(Gradient, BlendsColourAndAlphaKeysSeparatelyAndHoldsItsEnds) {
 TEST(CurveFields, ReadFromFilesSortedAndWrittenBack) {
     ReadContext ctx("test.json");
     AnimationCurve curve;
-    EXPECT_TRUE(FieldCodec<AnimationCurve>::FromJson(
+    EXPECT_TRUE(FieldFromJson(
         curve, nlohmann::json::parse(R"({"keys": [{"time": 1, "value": 1}, {"time": 0, "value": 0, "outTangent": 3.5}]})"),
         ctx));
     ASSERT_EQ(curve.length(), 2);
     EXPECT_EQ(curve[0].outTangent, 3.5f);
     EXPECT_NEAR(curve.Evaluate(0.5f), 0.9375f, 1e-5f);
     WriteContext out;
-    auto json = FieldCodec<AnimationCurve>::ToJson(curve, out);
+    auto json = FieldToJson(curve, out);
     AnimationCurve back;
-    EXPECT_TRUE(FieldCodec<AnimationCurve>::FromJson(back, json, ctx));
+    EXPECT_TRUE(FieldFromJson(back, json, ctx));
     EXPECT_EQ(back, curve);
 
     Gradient g;
-    EXPECT_TRUE(FieldCodec<Gradient>::FromJson(
+    EXPECT_TRUE(FieldFromJson(
         g, nlohmann::json::parse(R"({"colorKeys": [{"color": [0, 0, 1, 1], "time": 1}, {"color": [1, 0, 0, 1], "time": 0}]})"),
         ctx));
     EXPECT_EQ(g.Evaluate(0.0f), Color::red);

@@ -1,4 +1,5 @@
 // The game's own action asset, read from content/, driven by injected device events.
+#include "engine/core/FieldJson.h"
 #include "InputFixture.h"
 
 #include "engine/assets/ContentFile.h"
@@ -344,27 +345,26 @@ namespace {
 class ActionReferenceFieldTest : public InputFixture {};
 
 TEST_F(ActionReferenceFieldTest, ContentFilesReferToActionsByAssetAndName) {
-    using Codec = FieldCodec<InputActionReference>;
     ContentReadContext ctx("scenes/Test.scene.json");
     InputActionReference move, click, none;
-    ASSERT_TRUE(Codec::FromJson(
+    ASSERT_TRUE(FieldFromJson(
         move, {{"asset", "input/GameInput.inputactions.json"}, {"action", "VirtualCursor/Move"}}, ctx));
-    ASSERT_TRUE(Codec::FromJson(
+    ASSERT_TRUE(FieldFromJson(
         click, {{"asset", "input/./GameInput.inputactions.json"}, {"action", "VirtualCursor/Click"}}, ctx));
-    ASSERT_TRUE(Codec::FromJson(none, nullptr, ctx));
+    ASSERT_TRUE(FieldFromJson(none, nullptr, ctx));
     EXPECT_EQ(move.action()->ToString(), "VirtualCursor/Move");
     EXPECT_EQ(move.asset(), click.asset()); // one instance per file and world
     EXPECT_FALSE(none);
 
     WriteContext out;
-    EXPECT_EQ(Codec::ToJson(click, out),
+    EXPECT_EQ(FieldToJson(click, out),
               (nlohmann::json{{"asset", "input/GameInput.inputactions.json"}, {"action", "VirtualCursor/Click"}}));
-    EXPECT_TRUE(Codec::ToJson(none, out).is_null());
+    EXPECT_TRUE(FieldToJson(none, out).is_null());
 
     InputActionReference bad;
-    EXPECT_FALSE(Codec::FromJson(bad, {{"asset", "input/GameInput.inputactions.json"}, {"action", "Cursor/Wheel"}}, ctx));
-    EXPECT_FALSE(Codec::FromJson(bad, {{"asset", "../secrets.json"}, {"action", "A/B"}}, ctx));
-    EXPECT_FALSE(Codec::FromJson(bad, "VirtualCursor/Move", ctx));
+    EXPECT_FALSE(FieldFromJson(bad, {{"asset", "input/GameInput.inputactions.json"}, {"action", "Cursor/Wheel"}}, ctx));
+    EXPECT_FALSE(FieldFromJson(bad, {{"asset", "../secrets.json"}, {"action", "A/B"}}, ctx));
+    EXPECT_FALSE(FieldFromJson(bad, "VirtualCursor/Move", ctx));
     EXPECT_EQ(ctx.errorCount(), 3);
     EXPECT_TRUE(log.Contains(LogType::Error, "have no action 'Cursor/Wheel'"));
 }

@@ -1,7 +1,7 @@
 #include "PhysicsFixture.h"
 
 #include "engine/core/Instantiate.h"
-#include "engine/core/FieldCodecs.h"
+#include "engine/core/FieldJson.h"
 
 using namespace engine;
 using namespace physics_test;
@@ -43,10 +43,10 @@ TEST_F(Fields, LayerMasksReadAsNumbersOrNames) {
     ASSERT_TRUE(FieldsFromJson(ReflectedOf(*box), {{"excludeLayers", {"Pickupable", "Default"}}, {"size", {2, 2, 2}}}, ctx));
     EXPECT_EQ(box->excludeLayers().value, (1 << 8) | 1);
     ExpectNear(box->size(), {2, 2, 2}, 0);
-    ASSERT_TRUE(FieldsFromJson(ReflectedOf(*box), {{"excludeLayers", 4}}, ctx));
+    ASSERT_TRUE(FieldsFromJson(ReflectedOf(*box), nlohmann::json({{"excludeLayers", 4}}), ctx));
     EXPECT_EQ(box->excludeLayers().value, 4);
     log.Clear();
-    EXPECT_FALSE(FieldsFromJson(ReflectedOf(*box), {{"excludeLayers", {"Nowhere"}}}, ctx));
+    EXPECT_FALSE(FieldsFromJson(ReflectedOf(*box), nlohmann::json({{"excludeLayers", {"Nowhere"}}}), ctx));
     EXPECT_EQ(box->excludeLayers().value, 4);
     EXPECT_EQ(ctx.errorCount(), 1);
 }
@@ -56,7 +56,7 @@ TEST_F(Fields, MeshCollidersTakeRenderMeshesNamedInContent) {
     go->SetActive(false); // as the content loader does: fields first, then the object goes live
     auto* collider = go->AddComponent<MeshCollider>();
     ReadContext ctx("test.json");
-    ASSERT_TRUE(FieldsFromJson(ReflectedOf(*collider), {{"sharedMesh", {{"primitive", "Cube"}}}}, ctx));
+    ASSERT_TRUE(FieldsFromJson(ReflectedOf(*collider), nlohmann::json({{"sharedMesh", {{"primitive", "Cube"}}}}), ctx));
     go->SetActive(true);
     ASSERT_TRUE(collider->sharedMesh());
     EXPECT_EQ(collider->sharedMesh()->triangleCount(), 12);
@@ -66,12 +66,12 @@ TEST_F(Fields, MeshCollidersTakeRenderMeshesNamedInContent) {
 
     // The same render mesh gives the same collision mesh; it is written back as it was named.
     auto* twin = GameObject::Create("Twin")->AddComponent<MeshCollider>();
-    ASSERT_TRUE(FieldsFromJson(ReflectedOf(*twin), {{"sharedMesh", {{"primitive", "Cube"}}}}, ctx));
+    ASSERT_TRUE(FieldsFromJson(ReflectedOf(*twin), nlohmann::json({{"sharedMesh", {{"primitive", "Cube"}}}}), ctx));
     EXPECT_EQ(twin->sharedMesh(), collider->sharedMesh());
     WriteContext write;
     EXPECT_EQ(FieldsToJson(ReflectedOf(*twin), write)["sharedMesh"], nlohmann::json({{"primitive", "Cube"}}));
 
     log.Clear();
-    EXPECT_FALSE(FieldsFromJson(ReflectedOf(*twin), {{"sharedMesh", {{"primitive", "Cone"}}}}, ctx));
+    EXPECT_FALSE(FieldsFromJson(ReflectedOf(*twin), nlohmann::json({{"sharedMesh", {{"primitive", "Cone"}}}}), ctx));
     EXPECT_EQ(twin->sharedMesh(), collider->sharedMesh());
 }

@@ -1,3 +1,4 @@
+#include "engine/core/FieldJson.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Instantiate.h"
@@ -138,9 +139,9 @@ TEST_F(RenderContentTest, PrefabsNameMeshesMaterialsSpritesAndLinesByPath) {
 
     // Written back, the references stay paths.
     ContentWriteContext write;
-    auto json = FieldCodec<std::shared_ptr<Sprite>>::ToJson(sprite->sprite, write);
+    auto json = FieldToJson(sprite->sprite, write);
     EXPECT_EQ(json, nlohmann::json({{"asset", "sprites/Icon.sprite.json"}}));
-    EXPECT_EQ(FieldCodec<std::shared_ptr<Mesh>>::ToJson(a->GetComponent<MeshFilter>()->sharedMesh, write),
+    EXPECT_EQ(FieldToJson(a->GetComponent<MeshFilter>()->sharedMesh, write),
               nlohmann::json({{"primitive", "Cube"}}));
 }
 

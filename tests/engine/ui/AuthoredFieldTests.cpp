@@ -2,7 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Instantiate.h"
-#include "engine/core/FieldCodecs.h"
+#include "engine/core/FieldJson.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"

@@ -1,3 +1,4 @@
+#include "engine/core/FieldJson.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ContentFile.h"
 #include "engine/assets/TypeRegistry.h"
@@ -94,7 +95,7 @@ TEST_F(DesignerEvents, ListenersFromContentCallTheNamedMethodsWithConstantsOrThe
     write.ids[panel->GetComponent<ui::Slider>()] = 3;
     auto* second = Instantiate(prefab);
     write.ids[second->GetComponent<Recorder>()] = 10;
-    auto json = FieldCodec<EventList<>>::ToJson(second->GetComponent<ui::Button>()->onClick, write);
+    auto json = FieldToJson(second->GetComponent<ui::Button>()->onClick, write);
     ASSERT_EQ(json.size(), 4u);
     EXPECT_EQ(json[1], nlohmann::json({{"target", {{"ref", 10}}}, {"method", "Count"}, {"argument", 3}}));
 }

@@ -1,5 +1,5 @@
 #include "engine/base/Exceptions.h"
-#include "engine/core/FieldCodecs.h"
+#include "engine/core/FieldJson.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Mathf.h"
 #include "engine/core/Transform.h"
