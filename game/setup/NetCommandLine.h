@@ -4,6 +4,7 @@
 // free), how a join looks for games nearby, and the scripted client that tests start
 // headless to host or join a session by room code.
 #include "engine/net/udp/EmbeddedRelay.h"
+#include "engine/net/udp/RelayProgram.h"
 #include "game/scripting/ScriptedClientOptions.h"
 
 #include <CLI/CLI.hpp>
@@ -15,8 +16,8 @@
 
 namespace Orvane {
 
-// The port the embedded relay listens on when nothing else holds it (the relay program's default too).
-constexpr std::uint16_t kDefaultRelayPort = 27015;
+// The port the embedded relay listens on when nothing else holds it: the relay program's.
+constexpr std::uint16_t kDefaultRelayPort = engine::net::udp::kDefaultRelayProgramPort;
 
 struct NetOptions {
     // Where the session service is.
