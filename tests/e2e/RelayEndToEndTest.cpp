@@ -17,7 +17,9 @@ using e2e::ChildProcess;
 
 namespace {
 
-constexpr double kWait = 20; // seconds any expected line may take at most
+// Seconds any expected line may take at most: only a guard against a hung test; a loaded
+// machine (sanitizers, parallel tests) can take tens of seconds for a line.
+constexpr double kWait = 90;
 
 class RelayE2E : public ::testing::Test {
 protected:

@@ -16,7 +16,8 @@ using e2e::ChildProcess;
 
 namespace {
 
-constexpr double kWait = 30;
+// Seconds any expected line may take at most: only a guard against a hung test.
+constexpr double kWait = 90;
 
 class SessionFlowE2E : public ::testing::Test {
 protected:
