@@ -1,4 +1,4 @@
-#include "apps/orvane/NetScript.h"
+#include "game/scripting/NetScript.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
@@ -29,7 +29,7 @@
 #include <set>
 #include <optional>
 
-namespace orvane_app {
+namespace Orvane::Scripting {
 
 using namespace engine;
 using namespace engine::net;
@@ -61,7 +61,7 @@ class ScriptedNetClient : public Behaviour {
     ENGINE_COMPONENT(ScriptedNetClient)
 
 public:
-    NetOptions options;
+    ScriptedClientOptions options;
 
 protected:
     void Start() override {
@@ -84,7 +84,7 @@ protected:
         } else {
             args.MatchmakingMode = MatchmakingMode::SerialMatching;
         }
-        Debug::Log(Format("NET starting {0}", !options.hostCode.empty()   ? "host of " + options.hostCode
+        Debug::Log(Format("NET starting {0}", args.CreateOnly             ? "host of " + args.SessionName
                                               : !options.joinCode.empty() ? "join of " + options.joinCode
                                                                            : std::string("public match")));
         start_ = runner_->StartGame(std::move(args));
@@ -204,7 +204,7 @@ class ScriptedSessionFlow : public Behaviour {
     ENGINE_COMPONENT(ScriptedSessionFlow)
 
 public:
-    NetOptions options;
+    ScriptedClientOptions options;
 
 protected:
     void Update() override {
@@ -239,7 +239,6 @@ protected:
         }
         if (!inMap_) {
             inMap_ = true;
-            mapReachedAt_ = Time::realtimeSinceStartupAsDouble();
             auto* active = gm->StateMachine.Get() ? gm->StateMachine.Get()->ActiveState() : nullptr;
             Debug::Log(Format("NET map state={0} session={1} player={2} master={3}",
                               active ? std::string(active->ComponentTypeName()) : std::string("none"),
@@ -247,8 +246,9 @@ protected:
                               Orvane::GameSessionRunner::IsMasterClient() ? "true" : "false"));
         }
         WatchApes();
-        WatchMission(*gm);
-        std::string crew = Crew();
+        int crewCount = 0;
+        std::string crew = Crew(crewCount);
+        WatchMission(*gm, crewCount);
         double t = Time::realtimeSinceStartupAsDouble();
         if ((crew != lastCrew_ && t - lastCrewAt_ >= 0.25) || t - lastCrewAt_ >= 2.0) {
             Debug::Log("NET crew players=" + crew);
@@ -290,13 +290,14 @@ private:
         }
     }
 
-    // With --launch-after the master starts the mission; every peer in it logs its course.
-    void WatchMission(Orvane::GameManager& gm) {
+    // With --launch-when-crew the master starts the mission once that many players have
+    // their crew records (so the mission is dealt for all of them); every peer in it logs its course.
+    void WatchMission(Orvane::GameManager& gm, int crewCount) {
         double t = Time::realtimeSinceStartupAsDouble();
-        if (options.launchAfter >= 0 && !launched_ && t - mapReachedAt_ >= options.launchAfter &&
+        if (options.launchWhenCrew > 0 && !launched_ && crewCount >= options.launchWhenCrew &&
             Orvane::GameSessionRunner::IsMasterClient()) {
             launched_ = true;
-            Debug::Log("NET launching the mission");
+            Debug::Log(Format("NET launching the mission crew={0}", crewCount));
             gm.Server_StartGame();
         }
         auto* machine = gm.StateMachine.Get();
@@ -313,7 +314,7 @@ private:
                           ship->DistanceTraveled.Get(), ship->ShipHealth.Get()));
     }
 
-    static std::string Crew() {
+    static std::string Crew(int& count) {
         auto* registry = Orvane::Managers::PlayerRegistryManager::Instance();
         if (!registry) return {};
         std::map<int, std::string> byPlayer;
@@ -323,6 +324,7 @@ private:
                                                       data->UniqueIndex.Get());
         std::string out;
         for (auto& [raw, text] : byPlayer) out += (out.empty() ? "" : ",") + text;
+        count = static_cast<int>(byPlayer.size());
         return out;
     }
 
@@ -333,7 +335,6 @@ private:
     std::set<std::string> moved_;
     bool walkStarted_ = false;
     bool launched_ = false;
-    double mapReachedAt_ = 0;
     double lastMissionAt_ = -10;
     std::string lastCrew_;
     double lastCrewAt_ = -10;
@@ -356,7 +357,7 @@ void RegisterNetProbes() {
     });
 }
 
-void StartScriptedClient(const NetOptions& options) {
+void StartScriptedClient(const ScriptedClientOptions& options) {
     if (!options.nickname.empty()) PlayerPrefs::SetString("nickname", options.nickname);
     if (options.sessionFlow) {
         auto* flow = GameObject::Create("ScriptedSessionFlow");
@@ -370,4 +371,4 @@ void StartScriptedClient(const NetOptions& options) {
     go->AddComponent<ScriptedNetClient>()->options = options;
 }
 
-} // namespace orvane_app
+} // namespace Orvane::Scripting

@@ -5,7 +5,7 @@
 //   VOICE heard [Player:1] frames=48 concealed=0 peak=0.50
 #include <CLI/CLI.hpp>
 
-namespace orvane_app {
+namespace Orvane::Scripting {
 
 struct VoiceOptions {
     double toneHz = 0;
@@ -15,4 +15,4 @@ void AddVoiceOptions(CLI::App& cli, VoiceOptions& options);
 // Adds the scripted voice to the current world.
 void StartScriptedVoice(const VoiceOptions& options);
 
-} // namespace orvane_app
+} // namespace Orvane::Scripting

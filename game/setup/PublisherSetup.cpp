@@ -1,11 +1,9 @@
-#include "apps/orvane/PublisherSetup.h"
+#include "game/setup/PublisherSetup.h"
 
 #include "engine/core/Application.h"
-#include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Object.h"
-#include "game/managers/PlayerProgress.h"
+#include "game/scripting/ScriptedResearchGrant.h"
 #include "vellora/VLManager.h"
 #include "vellora/cloudsave/CloudSaveSystem.h"
 #include "vellora/rest/VLApiUtility.h"
@@ -13,29 +11,9 @@
 
 #include <filesystem>
 
-namespace orvane_app {
+namespace Orvane {
 
 using Vellora::Common::VLApiUtility;
-
-namespace {
-
-// Grants research once the progress system has loaded its record, as the menu's
-// development button does, so a scripted run changes the saved progress.
-class ScriptedResearchGrant : public engine::Behaviour {
-    ENGINE_COMPONENT(ScriptedResearchGrant)
-public:
-    int amount = 0;
-
-protected:
-    void Update() override {
-        auto* progress = Orvane::PlayerProgressSystem::Instance();
-        if (!progress || !progress->LoadingTask() || !progress->LoadingTask()->IsCompleted()) return;
-        progress->AddResearch(amount);
-        engine::Object::Destroy(gameObject());
-    }
-};
-
-} // namespace
 
 void AddPublisherOptions(CLI::App& cli, PublisherOptions& options) {
     cli.add_option("--publisher-domain", options.domain, "The publisher's domain (\".example.org\"); none runs the local service");
@@ -78,11 +56,7 @@ void PublisherSetup::StartServices() {
         engine::GameObject::Create("VLManager")->AddComponent<Vellora::Common::VLManager>();
     if (!Vellora::CloudSave::CloudSaveSystem::Instance())
         engine::GameObject::Create("CloudSaveSystem")->AddComponent<Vellora::CloudSave::CloudSaveSystem>();
-    if (options_.addResearch != 0) {
-        auto* grant = engine::GameObject::Create("ScriptedResearchGrant");
-        engine::Object::DontDestroyOnLoad(grant);
-        grant->AddComponent<ScriptedResearchGrant>()->amount = options_.addResearch;
-    }
+    if (options_.addResearch != 0) Orvane::Scripting::StartScriptedResearchGrant(options_.addResearch);
 }
 
-} // namespace orvane_app
+} // namespace Orvane

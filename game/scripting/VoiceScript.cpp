@@ -1,4 +1,4 @@
-#include "apps/orvane/VoiceScript.h"
+#include "game/scripting/VoiceScript.h"
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Format.h"
@@ -16,7 +16,7 @@
 #include <cmath>
 #include <map>
 
-namespace orvane_app {
+namespace Orvane::Scripting {
 
 using namespace engine;
 
@@ -82,4 +82,4 @@ void StartScriptedVoice(const VoiceOptions& options) {
     go->AddComponent<ScriptedVoice>()->options = options;
 }
 
-} // namespace orvane_app
+} // namespace Orvane::Scripting

@@ -9,13 +9,13 @@
 //   NET shutdown reason=ConnectionTimeout(18)
 // A view line comes whenever the view changes (at most four a second) and every two
 // seconds. A failed start quits with exit code 3, an unexpected shutdown with 4.
-#include "apps/orvane/NetCommandLine.h"
+#include "game/scripting/ScriptedClientOptions.h"
 
-namespace orvane_app {
+namespace Orvane::Scripting {
 
 // Registers the probe prefabs (every process of a session does).
 void RegisterNetProbes();
 // Adds the scripted client to the current world.
-void StartScriptedClient(const NetOptions& options);
+void StartScriptedClient(const ScriptedClientOptions& options);
 
-} // namespace orvane_app
+} // namespace Orvane::Scripting

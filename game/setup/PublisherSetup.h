@@ -11,7 +11,7 @@ namespace Vellora::Service {
 class LocalPublisherService;
 }
 
-namespace orvane_app {
+namespace Orvane {
 
 struct PublisherOptions {
     std::string domain;
@@ -37,4 +37,4 @@ private:
     std::unique_ptr<Vellora::Service::LocalPublisherService> local_;
 };
 
-} // namespace orvane_app
+} // namespace Orvane
