@@ -37,11 +37,11 @@ std::vector<std::string> TypesWithRpcs(testkit::NetCluster& c) {
 
 // A payload whose player arguments name the master and whose object arguments name the
 // RPC's own object: neither is the raw peer.
-std::vector<std::uint32_t> PayloadNamingOthers(const detail::RpcBase& rpc, PlayerRef other, NetworkId object) {
+std::vector<std::uint32_t> PayloadNamingOthers(const net::detail::RpcBase& rpc, PlayerRef other, NetworkId object) {
     std::vector<std::uint32_t> words(static_cast<size_t>(rpc.PayloadWords()), 0u);
-    for (const detail::RpcArgument& a : rpc.Arguments()) {
-        if (a.kind == detail::RpcArgumentKind::Player) NetworkWords<PlayerRef>::Write(words.data() + a.offset, other);
-        if (a.kind == detail::RpcArgumentKind::Object) NetworkWords<NetworkId>::Write(words.data() + a.offset, object);
+    for (const net::detail::RpcArgument& a : rpc.Arguments()) {
+        if (a.kind == net::detail::RpcArgumentKind::Player) NetworkWords<PlayerRef>::Write(words.data() + a.offset, other);
+        if (a.kind == net::detail::RpcArgumentKind::Object) NetworkWords<NetworkId>::Write(words.data() + a.offset, object);
     }
     return words;
 }
@@ -60,7 +60,8 @@ TEST(GameRpcs, NoneRunsFromASenderItsDeclarationDoesNotAllow) {
     ASSERT_EQ(c.Runner(0)->MasterClient(), master);
 
     const std::vector<std::string> types = TypesWithRpcs(c);
-    for (const char* known : {"Player::PlayerController", "Orvane::ShipSystem", "Orvane::GameStateMachine", "PlayerNetworkData"})
+    for (const char* known : {"Player::PlayerController", "Orvane::Ship::ShipSystem", "Orvane::GameStateMachine",
+                              "Orvane::PlayStateBehaviour", "PlayerNetworkData"})
         EXPECT_NE(std::find(types.begin(), types.end(), known), types.end()) << known << " is walked";
 
     int walked = 0;
@@ -90,7 +91,7 @@ TEST(GameRpcs, NoneRunsFromASenderItsDeclarationDoesNotAllow) {
         ASSERT_EQ(copies.size(), 3u);
 
         for (size_t k = 0; k < copies[0]->Rpcs().size(); ++k) {
-            const detail::RpcBase& rpc = *copies[0]->Rpcs()[k];
+            const net::detail::RpcBase& rpc = *copies[0]->Rpcs()[k];
             SCOPED_TRACE(rpc.Name());
             EXPECT_TRUE(rpc.DeclarationError().empty()) << rpc.DeclarationError();
             const RpcSources& from = rpc.Sources();
