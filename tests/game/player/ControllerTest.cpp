@@ -337,12 +337,12 @@ TEST(ApeController, AStunFromAnyPeerIsBoundedAndOnlyTheMasterDownsTheApe) {
         bool shouldDown;
         bool takesEffect, downed;
     };
-    // In this order: the last throws the ape about, and a downed ape stays down.
+    // In this order, as a downed ape stays down.
     const Case cases[] = {
         {"a NaN force is refused", 2, nan, 0, 1, false, false, false},
-        {"a plain peer's down only stuns", 2, 0, 1, 0.2f, true, true, false},
         {"an endless stun is cut to the longest", 2, 0, 1, 1e30f, false, true, false},
         {"a huge force is cut to the strongest", 2, 1e9f, 1e9f, 0.1f, false, true, false},
+        {"a plain peer's down only stuns", 2, 0, 1, 0.2f, true, true, false},
         {"the master downs", 0, 0, 1, 0.1f, true, true, true},
     };
     for (const auto& tc : cases) {
