@@ -60,12 +60,9 @@ void PlayerController::ClearUsingInteractable(Orvane::Interactable* interactable
     movementEnabled = true;
 }
 
-void PlayerController::OnNotifyTaskWithCooldownGroup(TaskCooldownGroup group, const engine::net::RpcInfo& info) {
+void PlayerController::OnNotifyTaskWithCooldownGroup(TaskCooldownGroup group, const engine::net::RpcInfo&) {
     engine::net::NetworkRunner* runner = Runner();
-    if (!runner || (info.Source != runner->MasterClient() && !(info.IsInvokeLocal && runner->IsSharedModeMasterClient()))) {
-        engine::Debug::LogWarning("Rpc_NotifyTaskWithCooldownGroup refused from player " + std::to_string(info.Source.raw), this);
-        return;
-    }
+    if (!runner) return;
     switch (group) {
     case TaskCooldownGroup::None: return;
     case TaskCooldownGroup::Poop: lastPoopTime = engine::net::TickTimer::CreateFromSeconds(runner, poopCooldown); return;

@@ -31,7 +31,9 @@ public:
     // Honoured only from a peer that holds an interactable whose active or resolving task lists
     // that side effect.
     engine::net::Rpc<std::uint16_t> Rpc_RequestApplyShipSideEffect{
-        this, "Rpc_RequestApplyShipSideEffect", engine::net::RpcSources::All, engine::net::RpcTargets::StateAuthority,
+        this, "Rpc_RequestApplyShipSideEffect",
+        engine::net::RpcSources::Anyone("the sender must hold an interactable of a live task that lists the side effect"),
+        engine::net::RpcTargets::StateAuthority,
         &ShipSystem::OnRequestApplyShipSideEffect};
 
     // Raised on every peer by the shake (duration, intensity, shouldInterrupt, delay).

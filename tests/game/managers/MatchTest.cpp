@@ -213,7 +213,7 @@ TEST(Match, CrewIndicesComeOnlyFromTheMasterAndOnlyInRange) {
     m.In(0, [&] { m.Registry(0)->GetPlayerData(m.Net(2)->LocalPlayer())->Rpc_SetUniqueIndex(9); });
     m.c.Step(10);
     for (int viewer = 0; viewer < 3; ++viewer) EXPECT_EQ(indexOf(viewer, 2), 2) << viewer;
-    EXPECT_TRUE(m.c.log.Contains(LogType::Warning, "who is not the master client: ignored"));
+    EXPECT_TRUE(m.c.log.Contains(LogType::Warning, "PlayerNetworkData.Rpc_SetUniqueIndex: this peer may not send it"));
     EXPECT_TRUE(m.c.log.Contains(LogType::Warning, "with index 9 outside 0..7: ignored"));
 
     // The ready flag only changes in pregame or play.

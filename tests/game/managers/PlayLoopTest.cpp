@@ -275,7 +275,7 @@ TEST(PlayLoop, ALullComesOnlyFromTheConsolesFocusPlayerInPlayAndLastsAtMostFifte
     m.In(1, [&] { m.Play(1)->RPC_RequestLullPhase(master, 5); });
     m.c.Step(5);
     EXPECT_FALSE(lull());
-    EXPECT_TRUE(m.c.log.Contains(LogType::Warning, "RPC_RequestLullPhase refused"));
+    EXPECT_TRUE(m.c.log.Contains(LogType::Warning, "RPC_RequestLullPhase: this peer may not send it"));
 
     // The focus player's own request: capped at fifteen seconds, every task completed and
     // removed, the ship stands still, and the console is spent.

@@ -61,7 +61,7 @@ public:
     Orvane::GameStateMachine* machine = nullptr;
     Player::PlayerController* ape = nullptr;
 
-private:
+    // "testkit/Match", "testkit/PlayerSystem" and "testkit/Ape", for clusters of their own.
     static void RegisterPrefabs() {
         static std::once_flag once;
         std::call_once(once, [] {

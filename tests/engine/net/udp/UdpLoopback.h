@@ -35,7 +35,8 @@ class Beacon : public NetworkBehaviour {
 
 public:
     Networked<int> Value{this, "Value"};
-    Rpc<int> Note{this, "Note", RpcSources::All, RpcTargets::All, [this](int v, RpcInfo info) {
+    Rpc<int> Note{this, "Note", RpcSources::Anyone("any peer may note a value"), RpcTargets::All,
+                  [this](int v, RpcInfo info) {
                       notes.push_back(v);
                       sources.push_back(info.Source);
                   }};
