@@ -14,6 +14,7 @@ void RegisterPresentationTypes() {
         engine::RegisterComponent<::GameUtilities>();
         engine::RegisterComponent<::GameObjectPool>();
         engine::RegisterComponent<FX::SpawnFxTimeOverride>();
+        engine::RegisterComponent<FX::ParticleSystemSfxPlayer>();
         engine::RegisterAsset<FX::VisualFXAsset>();
     });
 }

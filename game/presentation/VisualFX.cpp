@@ -3,7 +3,9 @@
 #include "engine/core/Exceptions.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Transform.h"
+#include "engine/render/effects/ParticleSystem.h"
 #include "framework/audio/AudioEvent.h"
+#include "framework/audio/AudioEventContext.h"
 #include "game/presentation/GameUtilities.h"
 
 #include <string>
@@ -11,6 +13,31 @@
 namespace Orvane::FX {
 
 void SpawnFxTimeOverride::Reflect(engine::FieldVisitor& v) { v("DelaySeconds", DelaySeconds); }
+
+void ParticleSystemSfxPlayer::Reflect(engine::FieldVisitor& v) {
+    v("soundOnParticleSystemPlay", soundOnParticleSystemPlay);
+    v("stopPlaybackOnSystemStopped", stopPlaybackOnSystemStopped);
+}
+
+void ParticleSystemSfxPlayer::Awake() {
+    particles = engine::Ref<engine::render::ParticleSystem>(GetComponent<engine::render::ParticleSystem>());
+    if (auto* sound = soundOnParticleSystemPlay.Get()) soundInstance = sound->CreateAudioEventInstance(gameObject());
+}
+
+void ParticleSystemSfxPlayer::Update() {
+    const bool playing = particles && particles->isPlaying();
+    if (soundInstance) {
+        // Sounds until stopped.
+        if (playing && !wasPlaying) soundInstance->Play();
+        if (stopPlaybackOnSystemStopped && !playing && wasPlaying) soundInstance->Stop();
+    }
+    wasPlaying = playing;
+}
+
+void ParticleSystemSfxPlayer::OnDestroy() {
+    if (soundInstance) soundInstance->Release();
+    soundInstance.reset();
+}
 
 void VisualFXAsset::Reflect(engine::FieldVisitor& v) {
     v("FxPrefab", FxPrefab);

@@ -10,9 +10,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace KestrumGames::Audio {
 class AudioEvent;
+class AudioEventInstance;
+} // namespace KestrumGames::Audio
+
+namespace engine::render {
+class ParticleSystem;
 }
 
 namespace Orvane::FX {
@@ -24,6 +30,27 @@ class SpawnFxTimeOverride : public engine::Behaviour {
 public:
     float DelaySeconds = 0;
     void Reflect(engine::FieldVisitor& v) override;
+};
+
+// Sounds while the particle system on its object plays: starts the sound when the system
+// starts playing and, if asked, stops it when the system stops. It owns its sound instance.
+class ParticleSystemSfxPlayer : public engine::Behaviour {
+    ENGINE_COMPONENT(ParticleSystemSfxPlayer)
+
+public:
+    engine::Ref<KestrumGames::Audio::AudioEvent> soundOnParticleSystemPlay;
+    bool stopPlaybackOnSystemStopped = false;
+
+    engine::Ref<engine::render::ParticleSystem> particles;
+    std::shared_ptr<KestrumGames::Audio::AudioEventInstance> soundInstance;
+    bool wasPlaying = false;
+
+    void Reflect(engine::FieldVisitor& v) override;
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
 };
 
 class VisualFXAsset : public engine::Asset {

@@ -153,8 +153,9 @@ TEST_F(Spawners, AnEffectWithoutTimingStaysAndSaysSo) {
 }
 
 TEST_F(Spawners, AnEffectPlacedInTheSceneIsUsedItselfAndNotPooled) {
-    auto* placed = GameObject::Create("Placed");
+    auto* placed = GameObject::Create("Placed", false);
     AddParticles(placed, 0.5f);
+    placed->SetActive(true);
     bool completed = false;
     EXPECT_EQ(utilities->SpawnFlashFx(placed, Vector3::zero, Quaternion::identity, [&] { completed = true; }), placed);
     ASSERT_TRUE(SecondsUntil([&] { return completed; }, 2));
@@ -194,8 +195,9 @@ TEST_F(Spawners, ReturnsWaitForWhatTheyWatchAndNeverCallBackForNothing) {
 
     auto* effect = Template("Watched");
     auto* go = utilities->Spawn(effect, Vector3::zero, Quaternion::identity);
-    auto* watched = GameObject::Create("Burning");
+    auto* watched = GameObject::Create("Burning", false);
     AddParticles(watched, 10);
+    watched->SetActive(true);
     auto* ps = watched->GetComponent<engine::render::ParticleSystem>();
     ps->Play();
     utilities->Despawn(go, {ps}, {}, [&] { called = true; });
