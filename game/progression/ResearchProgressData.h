@@ -76,10 +76,10 @@ struct ResearchProgressData {
 
     // The saved object: flags as true/false, counts as numbers, in record order.
     nlohmann::ordered_json ToJson() const;
-    // Members that are missing or of the wrong kind read as 0; a count beyond 0..255 is held at
-    // the nearer end, and difficultyUnlockedCount at 5. A record saved before rooms had their own flags holds the number of
-    // rooms opened as `roomsUnlockedPurchased`: that many rooms, in opening order, come back
-    // open (at most the seven there are).
+    // Members that are missing or of the wrong kind read as 0; a count is held at 0..255 and
+    // difficultyUnlockedCount at 0..5. A record saved before rooms had their own flags holds the
+    // number of rooms opened as `roomsUnlockedPurchased`: that many rooms, in opening order, come
+    // back open (at most the seven there are).
     static ResearchProgressData FromJson(const nlohmann::json& o);
 
     static constexpr auto NetworkFields() {

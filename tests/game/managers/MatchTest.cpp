@@ -185,6 +185,24 @@ TEST(Match, ResearchBuffsAndExperienceMultipliers) {
     EXPECT_FLOAT_EQ(q([&] { return gm->GetDifficultyXpMultiplier(); }), 1);
 }
 
+// The crew plays with the master client's research: a client reads the same record, slot for slot.
+TEST(Match, TheMasterClientsResearchReachesTheCrew) {
+    Match m(2);
+    Research::ResearchProgressData mine;
+    mine.kitchenUnlocked = true;
+    mine.cargoUnlocked = true;
+    mine.difficultyUnlockedCount = 2;
+    mine.shipWideHealthPurchased = 1;
+    mine.enginesPropagandaPosterPurchased = 3;
+    m.In(0, [&] {
+        PlayerProgressSystem::Instance()->research = mine;
+        m.Manager(0)->RefreshResearchProgress();
+    });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.In(1, [&] { return m.Manager(1)->NetworkedResearchProgressData.Get(); }) == mine; },
+                              120));
+    EXPECT_EQ(m.In(1, [&] { return m.Manager(1)->GetRoomsUnlocked(); }), 3);
+}
+
 TEST(Match, QuickJoinsNeverShareACrewIndex) {
     Peers p(8);
     p.Start(0, true, true, "");
