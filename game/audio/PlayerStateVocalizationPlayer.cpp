@@ -104,7 +104,7 @@ void PlayerStateVocalizationPlayer::StepPanic() {
     auto* manager = GameManager::Instance();
     auto* machine = manager ? manager->StateMachine.Get() : nullptr;
     const bool lostMission = machine && dynamic_cast<SummaryStateTransitionBehaviour*>(machine->ActiveState()) &&
-                             !SummaryStateBehaviour::crewWin();
+                             !machine->IsCrewWin();
     const bool seated =
         interact && interact->CurrentInteractAction == PlayerInteractController::InteractActionType::Sit;
     if (lostMission && !seated && !wasDead) {

@@ -16,6 +16,7 @@
 #include "framework/async/TaskExtensions.h"
 #include "game/managers/GameSessionRunner.h"
 #include "game/managers/MissionSettings.h"
+#include "game/presentation/GameUtilities.h"
 #include "vellora/NetworkingEvents.h"
 #include "vellora/VLManager.h"
 #include "vellora/user/VelloraUserManager.h"

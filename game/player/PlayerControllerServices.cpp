@@ -80,10 +80,10 @@ bool PlayerController::CanHaveTask(const BaseTaskSO* taskSo) const {
 }
 
 bool PlayerController::IsPanic() const {
-    if (!IsBeingCarried() && Orvane::SummaryStateBehaviour::crewWin()) {
-        auto* gm = Orvane::GameManager::Instance();
-        Orvane::GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
-        auto* active = machine ? machine->ActiveState() : nullptr;
+    auto* gm = Orvane::GameManager::Instance();
+    Orvane::GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
+    if (!IsBeingCarried() && machine && machine->IsCrewWin()) {
+        auto* active = machine->ActiveState();
         if (dynamic_cast<Orvane::SummaryStateBehaviour*>(active) || dynamic_cast<Orvane::SummaryStateTransitionBehaviour*>(active))
             return false;
     }

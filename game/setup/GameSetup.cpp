@@ -18,7 +18,10 @@
 #include "engine/render/timeline/TimelineTypes.h"
 #include "engine/ui/UITypes.h"
 #include "engine/voice/VoiceRegistration.h"
+#include "game/core/CoreRegistration.h"
 #include "game/player/PlayerRegistration.h"
+#include "game/presentation/PresentationRegistration.h"
+#include "game/progression/ProgressionRegistration.h"
 #include "game/ship/ShipRegistration.h"
 #include "framework/async/MainThreadDispatcher.h"
 #include "framework/atoms/Atoms.h"
@@ -31,6 +34,7 @@
 #include "game/input/InputRegistration.h"
 #include "game/managers/Registration.h"
 #include "game/setup/VelloraViewReferences.h"
+#include "game/ui/HudPips.h"
 #include "game/ui/InputDeviceBasedEnabler.h"
 #include "game/uicommon/Registration.h"
 #include "game/utilities/Registration.h"
@@ -55,6 +59,9 @@ void RegisterGameTypes() {
         RegisterUtilities();
         KestrumGames::UI::Common::RegisterUICommonTypes();
         KestrumGames::Atoms::RegisterAtomsTypes();
+        RegisterCoreTypes();
+        RegisterProgressionTypes();
+        RegisterPresentationTypes();
         RegisterManagersTypes();
         Input::RegisterGameInputTypes();
         engine::audio::RegisterAudioTypes();
@@ -62,6 +69,7 @@ void RegisterGameTypes() {
         KestrumGames::UI::Common::RegisterTextFilterTypes();
         KestrumGames::UI::Common::RegisterSafeAreaTypes();
         KestrumGames::UI::Common::RegisterUIEnablerTypes();
+        UI::RegisterHudPipTypes();
         Vellora::RegisterVelloraTypes();
         Audio::RegisterGameAudioTypes();
         KestrumGames::UI::Common::RegisterViewsTypes();

@@ -211,7 +211,7 @@ TEST(PlayerStateVocalizationInAMatch, TheLostMissionPanicIsVoicedOnceByApesStill
             player->playerVitalsController = m.ape->VitalsController;
             player->vocalizationEmitter = emitter;
             player->bigPanicVocalization = so;
-            Orvane::SummaryStateBehaviour::SetCrewWin(k.crewWin);
+            m.machine->SummaryState->crewWin = k.crewWin;
             if (k.seated)
                 m.ape->InteractController()->CurrentInteractAction =
                     Orvane::PlayerInteractController::InteractActionType::Sit;

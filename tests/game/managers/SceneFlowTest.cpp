@@ -17,6 +17,7 @@
 #include "vellora/VLManager.h"
 #include "vellora/user/VelloraUserManager.h"
 #include "game/managers/SceneStateManager.h"
+#include "game/presentation/GameUtilities.h"
 #include "tests/game/managers/SessionPeers.h"
 #include "tests/support/WorldFixture.h"
 
@@ -161,6 +162,10 @@ TEST_F(SceneFlow, TheFirstStateWaitsForReachabilityAndTheTokenThenShowsTheMenu) 
 
 TEST_F(SceneFlow, TransitionsKeepSharedScenesAndLoadTheOthersInOrder) {
     auto* m = ReadyManager();
+    // An effect pool of the menu is forgotten by the transition that asks for it.
+    auto* fx = engine::GameObject::Create("GameUtilities")->AddComponent<GameUtilities>();
+    fx->Spawn(engine::GameObject::Create("Spark"), engine::Vector3::zero, engine::Quaternion::identity);
+    ASSERT_EQ(fx->objectPools.Count(), 1);
     int gameEvents = 0;
     KestrumGames::Common::Utility::EventManager::StartListening("EnterState_Game", [&](std::any) { ++gameEvents; });
     auto signal = std::make_shared<engine::TaskCompletionSource<bool>>();
@@ -195,7 +200,8 @@ TEST_F(SceneFlow, TransitionsKeepSharedScenesAndLoadTheOthersInOrder) {
     EXPECT_TRUE(log.Contains(LogType::Warning, "Type not implemented: 7"));
     EXPECT_EQ(screen->variant, "Polaroids");
     EXPECT_FALSE(screen->shown);
-    EXPECT_GE(GameUtilities::ClearCount(), 3);
+    EXPECT_EQ(fx->objectPools.Count(), 0);
+    EXPECT_TRUE(fx->objectToPoolMap.empty());
 }
 
 TEST_F(SceneFlow, AFailedLoadStillRestoresTheLoadingPriority) {
