@@ -53,7 +53,6 @@ void RegisterManagersTypes() {
         engine::RegisterAsset<LevelSettingsSO>();
         engine::RegisterAsset<ResearchConfigSO>();
         engine::RegisterAsset<BuildSupport::BuildTimeInfoManifest>();
-        PlayerSpawner::RegisterAvatarPrefab();
         engine::RegisterComponent<::Services::Initializers::CloudSaveServiceInitializer>();
     });
 }
