@@ -4,6 +4,7 @@
 // and by headers whose templates list fields; it brings in the whole JSON library.
 #include "engine/core/Bounds.h"
 #include "engine/core/Color.h"
+#include "engine/core/Guid.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Reflect.h"
@@ -144,6 +145,20 @@ struct FieldCodec<std::string> : PlainCopy<std::string> {
             return false;
         }
         v = j.get<std::string>();
+        return true;
+    }
+};
+
+// A GUID is authored as its text ("D", "N", "B" or "P" form) and written in the "D" form.
+template <>
+struct FieldCodec<Guid> : PlainCopy<Guid> {
+    static std::string Name() { return "Guid"; }
+    static nlohmann::json ToJson(const Guid& v, WriteContext&) { return v.ToString(); }
+    static bool FromJson(Guid& v, const nlohmann::json& j, ReadContext& ctx) {
+        if (!j.is_string() || !Guid::TryParse(j.get<std::string>(), v)) {
+            ctx.Error("expected a GUID text such as \"00112233-4455-6677-8899-aabbccddeeff\"");
+            return false;
+        }
         return true;
     }
 };

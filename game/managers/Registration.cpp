@@ -54,7 +54,6 @@ void RegisterManagersTypes() {
         engine::RegisterAsset<LevelSettingsSO>();
         RegisterProgressionTypes();
         engine::RegisterAsset<BuildSupport::BuildTimeInfoManifest>();
-        PlayerSpawner::RegisterAvatarPrefab();
         engine::RegisterComponent<::Services::Initializers::CloudSaveServiceInitializer>();
     });
 }

@@ -1,7 +1,6 @@
 #include "game/player/PlayerRegistration.h"
 
 #include "engine/assets/TypeRegistry.h"
-#include "engine/net/NetworkPrefabTable.h"
 #include "game/input/PlayerCapabilityServices.h"
 #include "game/managers/TaskServices.h"
 #include "game/player/ClimbingMask.h"
@@ -36,7 +35,6 @@ void RegisterPlayerTypes() {
         engine::RegisterComponent<Orvane::PlayerInteractController>();
         engine::RegisterComponent<Orvane::PlayerAnimatorController>();
         engine::RegisterComponent<Orvane::Interactable>();
-        engine::net::NetworkPrefabTable::RegisterContentPrefab(kApePrefab);
     });
 }
 
