@@ -23,7 +23,7 @@
 #include "engine/platform/Reachability.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowSystem.h"
-#include "engine/render/gl/GlRenderer.h"
+#include "engine/gl/GlRenderer.h"
 #include "game/setup/GameSetup.h"
 
 #include <CLI/CLI.hpp>
