@@ -2,7 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/net/NetworkPrefabTable.h"
-#include "game/input/PlayerCapabilityServices.h"
+#include "game/core/PlayerCapabilityServices.h"
 #include "game/managers/TaskServices.h"
 #include "game/player/ClimbingMask.h"
 #include "game/player/GravityManipulator.h"
