@@ -134,8 +134,9 @@ def area_order(root):
             m = AREA_ORDER_LINE.match(line)
             if not m:
                 break
+            line = len(set(order.values()))
             for area in m.group(1).split():
-                order[area] = len(set(order.values()))
+                order[area] = line
     return order
 
 
