@@ -16,7 +16,7 @@
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/input/CursorManager.h"
-#include "game/input/PlayerCapabilityServices.h"
+#include "game/core/PlayerCapabilityServices.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameSessionRunner.h"
 #include "game/managers/GameStateMachine.h"
@@ -37,7 +37,10 @@ struct LocalSlot {
 
 PlayerController* PlayerController::Local() { return engine::WorldStatic<LocalSlot>().local.Get(); }
 
-void PlayerController::SetLocal(PlayerController* controller) { engine::WorldStatic<LocalSlot>().local = controller; }
+void PlayerController::SetLocal(PlayerController* controller) {
+    engine::WorldStatic<LocalSlot>().local = controller;
+    Orvane::IMissionCrewMember::SetLocal(controller);
+}
 
 bool PlayerController::IsRunnerRunning() const {
     engine::net::NetworkRunner* runner = Runner();

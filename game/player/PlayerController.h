@@ -19,6 +19,7 @@
 #include "game/player/BaseMovementState.h"
 #include "game/player/ClimbMovementStates.h"
 #include "game/player/GroundMovementStates.h"
+#include "game/core/MissionInterfaces.h"
 #include "game/managers/MissionSettings.h"
 #include "game/managers/TaskServices.h"
 
@@ -56,7 +57,8 @@ class PlayerNetworkData;
 
 namespace Player {
 
-class PlayerController : public engine::net::NetworkBehaviour, public engine::net::IAfterSpawned {
+class PlayerController : public engine::net::NetworkBehaviour, public engine::net::IAfterSpawned,
+                         public Orvane::IMissionCrewMember {
     ENGINE_COMPONENT(PlayerController)
 public:
     using MovementStateEnum = Player::MovementStateEnum;
@@ -234,7 +236,7 @@ public:
     void SetLastWallNormal(engine::Vector3 value) { lastWallNormal = value; }
     bool IsStunned() const { return StunType.Get() != StunTypeEnum::None; }
     bool IsSleeping() const { return StunType.Get() == StunTypeEnum::Sleep; }
-    bool IsDowned() const;
+    bool IsDowned() const override;
     bool IsConscious() const { return !IsStunned() && !IsDowned(); }
     bool IsInteracting() const;
     bool IsClimbing() const { return Is(MovementStateEnum::CLIMBING) || Is(MovementStateEnum::HOP_TO_CLIMB); }
@@ -306,7 +308,7 @@ public:
     void NotifyMovementFreezeWithNoStun(float freezeTime);
     void PlayBonkHitReactVisualOnly(engine::Vector3 srcPosition, float directionForce, float upForce);
     void TakeoffStart() { OnTakeoffStart.Invoke(); }
-    void TakeoffEnd() { OnTakeoffEnd.Invoke(); }
+    void TakeoffEnd() override { OnTakeoffEnd.Invoke(); }
     void LandingStart() { OnLandingStart.Invoke(); }
     void LandingEnd() { OnLandingEnd.Invoke(); }
     void SummaryStart() { OnSummaryStart.Invoke(); }
@@ -318,7 +320,7 @@ public:
     // ---- seats, cooldowns, panic, talk
     void SetUsingInteractable(Orvane::Interactable* interactable, engine::Transform* focusTransform, bool prediction);
     void ClearUsingInteractable(Orvane::Interactable* interactable, engine::Transform* exitTransform);
-    bool CanHaveTask(const BaseTaskSO* taskSo) const;
+    bool CanHaveTask(const BaseTaskSO* taskSo) const override;
     // The mission's suit (the deep-space suit in an endless run) in the crew colour, on every peer.
     void RefreshSuitMaterialAndColor();
     void cleanupRuntimeSuitMaterial();

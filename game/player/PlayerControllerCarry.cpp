@@ -5,7 +5,7 @@
 #include "engine/kcc/CharacterController.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
-#include "game/input/PlayerCapabilityServices.h"
+#include "game/core/PlayerCapabilityServices.h"
 #include "game/managers/PlayerNetworkData.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"

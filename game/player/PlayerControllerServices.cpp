@@ -6,7 +6,7 @@
 #include "engine/net/NetworkRunner.h"
 #include "game/input/CursorManager.h"
 #include "game/input/InputManager.h"
-#include "game/input/PlayerCapabilityServices.h"
+#include "game/core/PlayerCapabilityServices.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameStateMachine.h"
 #include "game/player/PlayerController.h"

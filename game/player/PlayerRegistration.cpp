@@ -1,7 +1,7 @@
 #include "game/player/PlayerRegistration.h"
 
 #include "engine/assets/TypeRegistry.h"
-#include "game/input/PlayerCapabilityServices.h"
+#include "game/core/PlayerCapabilityServices.h"
 #include "game/managers/TaskServices.h"
 #include "game/player/ClimbingMask.h"
 #include "game/player/GravityManipulator.h"

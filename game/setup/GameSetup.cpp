@@ -31,6 +31,7 @@
 #include "framework/textfilter/ProfanityFilterSO.h"
 #include "framework/ui/UICommon.h"
 #include "game/audio/Registration.h"
+#include "game/hud/HudRegistration.h"
 #include "game/input/InputRegistration.h"
 #include "game/managers/Registration.h"
 #include "game/setup/VelloraViewReferences.h"
@@ -75,6 +76,7 @@ void RegisterGameTypes() {
         KestrumGames::UI::Common::RegisterViewsTypes();
         Ship::RegisterShipTypes();
         Player::RegisterPlayerTypes();
+        Hud::RegisterHudTypes();
         engine::render::RegisterAnimationTypes();
         engine::render::RegisterTimelineTypes();
         engine::render::RegisterEffectsTypes();

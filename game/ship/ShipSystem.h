@@ -6,6 +6,7 @@
 #include "engine/net/Networked.h"
 #include "engine/net/NetworkedFields.h"
 #include "engine/net/Rpc.h"
+#include "game/core/MissionInterfaces.h"
 #include "game/managers/TaskServices.h"
 #include "game/utilities/NetworkedSingleton.h"
 
@@ -13,7 +14,7 @@
 
 namespace Orvane::Ship {
 
-class ShipSystem : public Utils::NetworkedSingleton<ShipSystem> {
+class ShipSystem : public Utils::NetworkedSingleton<ShipSystem>, public IMissionShip {
     ENGINE_COMPONENT(ShipSystem)
 public:
     static constexpr std::uint16_t NoSound = 0xFFFF;
@@ -39,22 +40,25 @@ public:
     // Raised on every peer by the shake (duration, intensity, shouldInterrupt, delay).
     engine::Event<float, float, bool, float> ShipShaken;
 
-    void StartMission();
-    void DamageShip(float damage);
+    void StartMission() override;
+    void DamageShip(float damage) override;
     void RepairShip(float repair);
-    void MoveShip(float distance);
+    void MoveShip(float distance) override;
     void ApplyShipSideEffect(ShipSideEffectSo* shipSideEffect);
 
     float GetShipHealthPercent() const;
     bool ShouldPanic() const;
-    bool IsShipDestroyed() const { return ShipHealth.Get() <= 0; }
-    bool IsAtDestination() const;
-    double GetDistanceToDestinationPercent() const;
+    bool IsShipDestroyed() const override { return ShipHealth.Get() <= 0; }
+    bool IsAtDestination() const override;
+    double GetDistanceToDestinationPercent() const override;
+    void SetTotalTravelTime(float seconds) override { TotalTravelTime = seconds; }
 
     void FixedUpdateNetwork() override;
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
+    void onAwake() override { SetCurrent(this); }
+    void onDestroy() override { ClearCurrent(this); }
     void onReset() override;
 
 private:

@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowSystem.h"
-#include "engine/render/gl/GlRenderer.h"
+#include "engine/gl/GlRenderer.h"
 
 namespace Orvane {
 

@@ -7,7 +7,7 @@
 #include "engine/core/Time.h"
 #include "game/audio/PlayerStateVocalizationPlayer.h"
 #include "game/audio/Registration.h"
-#include "game/input/PlayerCapabilityServices.h"
+#include "game/core/PlayerCapabilityServices.h"
 #include "game/managers/TaskServices.h"
 #include "game/player/PlayerController.h"
 #include "engine/net/NetworkObject.h"

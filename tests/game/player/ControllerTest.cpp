@@ -3,7 +3,7 @@
 #include "tests/support/game/MatchPeer.h"
 
 #include "engine/core/Transform.h"
-#include "game/input/PlayerCapabilityServices.h"
+#include "game/core/PlayerCapabilityServices.h"
 #include "game/player/PlayerColorMapSO.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"

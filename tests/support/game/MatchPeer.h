@@ -7,7 +7,7 @@
 #include "engine/net/NetworkPrefabTable.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/netfsm/StateMachineController.h"
-#include "game/input/PlayerCapabilityServices.h"
+#include "game/core/PlayerCapabilityServices.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameStateMachine.h"
 #include "game/managers/TaskServices.h"

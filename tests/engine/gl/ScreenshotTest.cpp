@@ -1,5 +1,5 @@
 // Small scenes drawn into a window on a virtual X display with Mesa's software renderer,
-// compared with reference images (tests/engine/render/gl/reference) within a tolerance,
+// compared with reference images (tests/engine/gl/reference) within a tolerance,
 // and checked at a few pixels whose colour the scene fixes. Set ORVANE_UPDATE_REFERENCES=1
 // to write the references anew from what is drawn.
 #include "engine/core/GameObject.h"
@@ -11,7 +11,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/effects/ParticleSystem.h"
 #include "engine/render/effects/ParticleSystemRenderer.h"
-#include "engine/render/gl/GlRenderer.h"
+#include "engine/gl/GlRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"

@@ -1,7 +1,8 @@
 #pragma once
 // The least of the interaction and carrying subsystems that the capability enabler and the
 // avatar read: the hands and the station. Those subsystems replace these classes with their
-// own, keeping the members named here. The avatar and its registry are the player's own.
+// own, keeping the members named here. The avatar and its registry are the player's own: they
+// sit above these types, which is why they are only named here.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
@@ -110,7 +111,3 @@ public:
 };
 
 } // namespace Orvane
-
-// The avatar and its registry, for the code that reaches them through this header.
-#include "game/player/PlayerController.h"
-#include "game/player/PlayerSystem.h"

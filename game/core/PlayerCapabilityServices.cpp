@@ -1,4 +1,4 @@
-#include "game/input/PlayerCapabilityServices.h"
+#include "game/core/PlayerCapabilityServices.h"
 
 #include "engine/core/FieldCodecs.h"
 

@@ -1,4 +1,4 @@
-#include "engine/render/gl/GlDevice.h"
+#include "engine/gl/GlDevice.h"
 
 #include <cstddef>
 #include <functional>

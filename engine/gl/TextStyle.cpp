@@ -1,4 +1,4 @@
-#include "engine/render/gl/TextStyle.h"
+#include "engine/gl/TextStyle.h"
 
 #include "engine/ui/RichText.h"
 

@@ -1,6 +1,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkObject.h"
-#include "game/input/PlayerCapabilitiesBasedEnabler.h"
+#include "game/hud/PlayerCapabilitiesBasedEnabler.h"
 #include "tests/support/LocalSession.h"
 #include "tests/support/WorldFixture.h"
 

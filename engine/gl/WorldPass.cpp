@@ -1,4 +1,4 @@
-#include "engine/render/gl/WorldPass.h"
+#include "engine/gl/WorldPass.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"

@@ -4,7 +4,7 @@
 // particle systems as camera-facing quads) from back to front within their sorting layer and order. Renderers are taken when enabled, active and
 // on a layer in the camera's culling mask. New kinds of renderer add a Collect step that
 // appends draw items; the loop draws whatever the items hold.
-#include "engine/render/gl/GlDevice.h"
+#include "engine/gl/GlDevice.h"
 
 #include <functional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "engine/render/gl/Geometry.h"
+#include "engine/gl/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

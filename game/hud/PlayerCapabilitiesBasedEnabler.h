@@ -7,7 +7,9 @@
 #include "engine/core/EventList.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
-#include "game/input/PlayerCapabilityServices.h"
+#include "game/core/PlayerCapabilityServices.h"
+#include "game/player/PlayerController.h"
+#include "game/player/PlayerSystem.h"
 
 namespace Orvane::Input {
 

@@ -1,10 +1,10 @@
-#include "engine/render/gl/UiPass.h"
+#include "engine/gl/UiPass.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
-#include "engine/render/gl/TextStyle.h"
+#include "engine/gl/TextStyle.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/Image.h"

@@ -6,8 +6,8 @@
 // camera's pass, world canvases in the pass of each camera that sees their layer.
 #include "engine/core/Matrix4x4.h"
 #include "engine/core/Rect.h"
-#include "engine/render/gl/GlDevice.h"
-#include "engine/render/gl/GlyphAtlas.h"
+#include "engine/gl/GlDevice.h"
+#include "engine/gl/GlyphAtlas.h"
 
 #include <map>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "game/input/PlayerCapabilitiesBasedEnabler.h"
+#include "game/hud/PlayerCapabilitiesBasedEnabler.h"
 
 namespace Orvane::Input {
 

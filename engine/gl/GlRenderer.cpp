@@ -1,4 +1,4 @@
-#include "engine/render/gl/GlRenderer.h"
+#include "engine/gl/GlRenderer.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -8,9 +8,9 @@
 #include "engine/render/Camera.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/Screen.h"
-#include "engine/render/gl/GlDevice.h"
-#include "engine/render/gl/UiPass.h"
-#include "engine/render/gl/WorldPass.h"
+#include "engine/gl/GlDevice.h"
+#include "engine/gl/UiPass.h"
+#include "engine/gl/WorldPass.h"
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "engine/core/Matrix4x4.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
-#include "engine/render/gl/Geometry.h"
+#include "engine/gl/Geometry.h"
 
 #include <epoxy/gl.h>
 

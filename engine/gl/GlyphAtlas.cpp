@@ -1,4 +1,4 @@
-#include "engine/render/gl/GlyphAtlas.h"
+#include "engine/gl/GlyphAtlas.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
