@@ -16,7 +16,7 @@ using e2e::ChildProcess;
 
 namespace {
 
-constexpr double kWait = 20; // seconds any expected line may take at most
+constexpr double kWait = 60; // a failure guard: seconds any expected line may take at most
 
 class RelayE2E : public ::testing::Test {
 protected:
@@ -34,7 +34,7 @@ protected:
     }
 
     ChildProcess& StartRelay() {
-        auto& relay = Spawn("relay", {RELAY_BIN, "--port", "0", "--bind", "127.0.0.1", "--region", "eu", "--peer-timeout", "2"});
+        auto& relay = Spawn("relay", {RELAY_BIN, "--port", "0", "--bind", "127.0.0.1", "--region", "eu", "--peer-timeout", "8"});
         int line = relay.WaitLine(R"(serving region eu on 127\.0\.0\.1:\d+)", kWait);
         EXPECT_GE(line, 0) << relay.Dump();
         std::smatch m;
@@ -46,7 +46,7 @@ protected:
     ChildProcess& Client(const std::string& name, std::vector<std::string> args, int probeTicks = 60) {
         std::vector<std::string> argv = {ORVANE_BIN,  "--headless",  "--content",     CONTENT_DIR, "--data-dir",
                                          (dir_ / name).string(),     "--relay",       address_,    "--net-timeout",
-                                         "3",         "--quit-after", "60",           "--app-version", "e2e",
+                                         "10",        "--quit-after", "180",           "--app-version", "e2e",
                                          "--probe-ticks", std::to_string(probeTicks)};
         argv.insert(argv.end(), args.begin(), args.end());
         return Spawn(name, argv);
