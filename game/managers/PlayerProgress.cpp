@@ -217,7 +217,8 @@ engine::Task<> PlayerProgressSystem::SavePlayerProgressAsync(bool immediately) {
     if (!store) co_return;
     auto data = Record();
     try {
-        co_await store->SaveSnapshot(data.ToJson(), SlotName);
+        // The save goes on if the system goes first (a quit); only its outcome is logged here.
+        co_await engine::OutlivesOwner(store->SaveSnapshot(data.ToJson(), SlotName));
     } catch (const engine::OperationCanceledException&) {
         engine::Debug::Log("Player progress save was canceled");
         co_return;

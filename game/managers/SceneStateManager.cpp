@@ -125,12 +125,14 @@ void SceneStateManager::OnOnDestroy() {
 }
 
 engine::Task<> SceneStateManager::showInitialStateAsync() {
+    // A reload cancels this run before it starts the next one.
+    engine::CancellationToken token = InitCancellationToken();
     try {
         currentState = SceneStateType::None;
         prevState = SceneStateType::None;
         stateHistory.clear();
         while (engine::Application::internetReachability() == engine::NetworkReachability::NotReachable)
-            co_await engine::Task<>::Delay(std::chrono::milliseconds(100));
+            co_await engine::Task<>::Delay(std::chrono::milliseconds(100), token);
         int seconds = 0;
         bool mayBeDown = false;
         for (;;) {
@@ -143,7 +145,7 @@ engine::Task<> SceneStateManager::showInitialStateAsync() {
                 Vellora::Events::NetworkingEvents::NetworkDidGoDown();
             }
             ++seconds;
-            co_await engine::Task<>::Delay(std::chrono::milliseconds(1000));
+            co_await engine::Task<>::Delay(std::chrono::milliseconds(1000), token);
         }
         if (mayBeDown) Vellora::Events::NetworkingEvents::NetworkDidGoUp();
         co_await SetSceneState(SceneStateType::Menu, false, nullptr, nullptr, LoadingType::Generic);

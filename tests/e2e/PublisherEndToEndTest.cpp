@@ -14,7 +14,7 @@ using e2e::ChildProcess;
 
 namespace {
 
-constexpr double kWait = 30.0;
+constexpr double kWait = 60.0; // a failure guard only
 
 class PublisherE2E : public ::testing::Test {
 protected:

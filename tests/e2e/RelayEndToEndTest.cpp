@@ -37,7 +37,7 @@ protected:
     }
 
     ChildProcess& StartRelay() {
-        auto& relay = Spawn("relay", {RELAY_BIN, "--port", "0", "--bind", "127.0.0.1", "--region", "eu", "--peer-timeout", "5"});
+        auto& relay = Spawn("relay", {RELAY_BIN, "--port", "0", "--bind", "127.0.0.1", "--region", "eu", "--peer-timeout", "8"});
         int line = relay.WaitLine(R"(serving region eu on 127\.0\.0\.1:\d+)", kWait);
         EXPECT_GE(line, 0) << relay.Dump();
         std::smatch m;

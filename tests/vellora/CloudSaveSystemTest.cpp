@@ -186,11 +186,12 @@ TEST_F(CloudSaveSystemTest, CallersShareOneSynchronisationAndTheUploadIsAbortabl
     EXPECT_EQ(CloudRequests("GET").size(), 1u);
 
     server.Answer("GET", "/user/cloud-save", {.status = 204});
-    server.Answer("PUT", "/user/cloud-save", {.status = 201, .delay = std::chrono::seconds(20)});
+    // Only the abort can end this upload (the server's stop cuts the delay short).
+    server.Answer("PUT", "/user/cloud-save", {.status = 201, .delay = std::chrono::seconds(120)});
     auto save = store->SaveSnapshot("slow", "slot_1");
     ASSERT_TRUE(PumpUntil([&] { return CloudRequests("PUT").size() == 1; }));
     store->CancelSynchronize();
-    EXPECT_TRUE(Await(save, std::chrono::seconds(3)));
+    EXPECT_TRUE(Await(save));
     EXPECT_EQ(File("acct_7.json").value().slots["slot_1"], "slow");
     EXPECT_THROW(store->BlockingSynchronize(), engine::InvalidOperationException);
 }

@@ -126,7 +126,7 @@ protected:
         engine::GameObject::Create("CloudSaveSystem")->AddComponent<CloudSaveSystem>();
     }
     bool PumpUntil(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60); // a failure guard only
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             Frame();

@@ -382,6 +382,126 @@ TEST_F(SceneFlow, TheStartUpGroupReportsInitializersStillRunningAfter30Seconds) 
     EXPECT_FALSE(log.Contains(LogType::Error, "Timed out"));
 }
 
+// The manager (or the start-up group) destroyed while its work waits: nothing of it runs
+// afterwards, whatever it waited on.
+class DestroyedWhileWaiting;
+struct DestroyedCase {
+    const char* waitingOn;
+    // Starts the wait; answers the object to destroy.
+    std::function<engine::Object*(DestroyedWhileWaiting&)> begin;
+    // Ends what was waited on.
+    std::function<void(DestroyedWhileWaiting&)> finish;
+    // Scene loads already under way finish without the manager.
+    bool loadsGoOn = false;
+};
+
+class DestroyedWhileWaiting : public SceneFlow, public ::testing::WithParamInterface<DestroyedCase> {
+public:
+    using SceneFlow::account;
+    using SceneFlow::Frames;
+    using SceneFlow::List;
+    using SceneFlow::MakeManager;
+    using SceneFlow::popups;
+    using SceneFlow::ReadyManager;
+    using SceneFlow::screen;
+    SceneStateManager::CompletionSignal signal = std::make_shared<engine::TaskCompletionSource<bool>>();
+    NeverInitializer* never = nullptr;
+
+    Orvane::Services::DependentSystemGroupInitializer* StartGroupThatNeverEnds() {
+        ReadyManager();
+        initializers->SetActive(false);
+        never = initializers->AddComponent<NeverInitializer>();
+        auto* group = initializers->AddComponent<Orvane::Services::DependentSystemGroupInitializer>();
+        group->dependentSystemInitializers = {never};
+        initializers->SetActive(true);
+        Frames(3);
+        return group;
+    }
+    void TimeOut() { world.StepSeconds(31.0f, 0.5f); }
+    engine::GameObject* initializersObject() { return initializers; }
+};
+
+TEST_P(DestroyedWhileWaiting, NothingOfItRunsAfterwards) {
+    engine::Object* doomed = GetParam().begin(*this);
+    g_loads.clear();
+    log.Clear();
+    engine::Object::DestroyImmediate(doomed);
+    GetParam().finish(*this);
+    Frames(20);
+    if (!GetParam().loadsGoOn) {
+        EXPECT_TRUE(g_loads.empty()) << g_loads.size() << " scenes loaded after the manager went";
+    }
+    for (const auto& e : log.Messages(LogType::Error)) ADD_FAILURE() << e;
+    EXPECT_EQ(log.Count(LogType::Exception), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SceneFlow, DestroyedWhileWaiting,
+    ::testing::Values(
+        DestroyedCase{"a delay",
+                      [](DestroyedWhileWaiting& t) -> engine::Object* {
+                          t.account->GetVelloraUserManager()->SetAccessToken("");
+                          auto* m = t.MakeManager({DestroyedWhileWaiting::List(State::Menu, {"tests/Menu"}, t.screen)});
+                          t.Frames(10, 0.05f); // inside the 1 s wait for the account's token
+                          return m->gameObject();
+                      },
+                      [](DestroyedWhileWaiting& t) {
+                          t.account->GetVelloraUserManager()->SetAccessToken("token");
+                          t.Frames(40, 0.05f);
+                      }},
+        DestroyedCase{"a scene load",
+                      [](DestroyedWhileWaiting& t) -> engine::Object* {
+                          auto* m = t.ReadyManager();
+                          m->SetSceneState(State::Game, false, nullptr, nullptr, SceneStateManager::LoadingType::Generic);
+                          return m->gameObject();
+                      },
+                      [](DestroyedWhileWaiting& t) { t.Frames(20); }, true},
+        DestroyedCase{"a task",
+                      [](DestroyedWhileWaiting& t) -> engine::Object* {
+                          auto* m = t.ReadyManager();
+                          m->SetSceneState(State::Game, true, nullptr, t.signal, SceneStateManager::LoadingType::Generic);
+                          t.Frames(20); // the scenes are in; the caller's signal is awaited
+                          return m->gameObject();
+                      },
+                      [](DestroyedWhileWaiting& t) { t.signal->TrySetResult(true); }},
+        DestroyedCase{"a reload's popup",
+                      [](DestroyedWhileWaiting& t) -> engine::Object* {
+                          auto* m = t.ReadyManager();
+                          m->ReloadToInitialStateWithPopup("Title", "Body", true);
+                          t.Frames(5);
+                          return m->gameObject();
+                      },
+                      [](DestroyedWhileWaiting& t) {
+                          ASSERT_EQ(t.popups.size(), 1u);
+                          t.popups[0].onConfirm();
+                      }},
+        DestroyedCase{"the start-up group's time-out",
+                      [](DestroyedWhileWaiting& t) -> engine::Object* {
+                          t.StartGroupThatNeverEnds();
+                          return t.initializersObject();
+                      },
+                      [](DestroyedWhileWaiting& t) { t.TimeOut(); }}),
+    [](const ::testing::TestParamInfo<DestroyedCase>& info) {
+        std::string name;
+        for (char c : std::string(info.param.waitingOn))
+            if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+        return name;
+    });
+
+TEST_F(SceneFlow, TheStartUpGroupNamesAnInitializerDestroyedWhileItRan) {
+    ReadyManager();
+    initializers->SetActive(false);
+    auto* never = initializers->AddComponent<NeverInitializer>();
+    auto* group = initializers->AddComponent<Orvane::Services::DependentSystemGroupInitializer>();
+    group->dependentSystemInitializers = {never};
+    initializers->SetActive(true);
+    Frames(3);
+    engine::TaskCompletionSource<> keep = never->never; // the wait outlives its initializer
+    engine::Object::DestroyImmediate(never);
+    world.StepSeconds(31.0f, 0.5f);
+    EXPECT_TRUE(log.Contains(LogType::Error, "Timed out during initialization waiting for: [a destroyed initializer]"));
+}
+
 TEST(ContentFlow, TheContentBootsThroughTheMainSceneToTheMenu) {
     session_test::RegisterOnce();
     engine::LogCapture log;
@@ -396,9 +516,13 @@ TEST(ContentFlow, TheContentBootsThroughTheMainSceneToTheMenu) {
     engine::PlayerPrefs::UseInMemoryStore();
     ASSERT_TRUE(Vellora::Common::VLApiUtility::SetLoopbackBaseUrl(publisher.BaseUrl()));
     ASSERT_TRUE(world.Start("scenes/Boot.scene.json"));
+    // The sign-up runs on the service's threads: the world keeps to the real clock (as the
+    // game does), so its own time-outs are not outrun while it waits. The minute is a failure
+    // guard only.
     SceneStateManager* manager = nullptr;
-    for (int i = 0; i < 1500; ++i) {
-        world.Step(0.02f);
+    auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < guard) {
+        world.StepRealtime();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         manager = SceneStateManager::Instance();
         if (manager && manager->CurrentState() == State::Menu && !manager->IsInitialLoad()) break;

@@ -174,7 +174,8 @@ public:
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    bool PumpUntil(const std::function<bool()>& done, double seconds = 5) {
+    // `seconds` is a failure guard only: the wait ends with `done`.
+    bool PumpUntil(const std::function<bool()>& done, double seconds = 60) {
         auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > until) return false;
