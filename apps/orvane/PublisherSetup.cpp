@@ -69,6 +69,7 @@ bool PublisherSetup::Install(const PublisherOptions& options, std::string& why) 
         return false;
     }
     VLApiUtility::SetLoopbackBaseUrl(local_->BaseUrl());
+    VLApiUtility::Settings().accountScope = "embedded";
     engine::Debug::Log("Local publisher service on " + local_->BaseUrl());
     return true;
 }

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <regex>
+#include <sstream>
 
 using e2e::ChildProcess;
 
@@ -78,6 +82,40 @@ TEST_F(PublisherE2E, TheStandAloneServiceServesAGameThatNamesIt) {
     ASSERT_TRUE(game.WaitExit(kWait));
     EXPECT_TRUE(std::filesystem::exists(dir_ / "service" / "accounts.json"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "data" / "publisher"));
+}
+
+TEST_F(PublisherE2E, TheStandAloneServiceExitsCleanlyOnInterruptOrTerminate) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(sig));
+        procs_.push_back(std::make_unique<ChildProcess>(
+            "publisher", std::vector<std::string>{PUBLISHER_BIN, "--port", "0", "--data-dir", (dir_ / "service").string()}));
+        auto& service = *procs_.back();
+        ASSERT_GE(Expect(service, R"(Listening on http://127\.0\.0\.1:\d+)"), 0);
+        service.Signal(sig);
+        auto code = service.WaitExit(kWait);
+        ASSERT_TRUE(code) << "still running after the signal";
+        EXPECT_EQ(*code, 0);
+        EXPECT_GE(service.WaitLine("^Stopped\\.$", kWait), 0);
+    }
+}
+
+// The last telemetry, flushed at quit, reaches a publisher of its own before the game ends.
+TEST_F(PublisherE2E, TelemetryFlushedAtQuitReachesAStandAloneService) {
+    procs_.push_back(std::make_unique<ChildProcess>(
+        "publisher", std::vector<std::string>{PUBLISHER_BIN, "--port", "0", "--data-dir", (dir_ / "service").string()}));
+    auto& service = *procs_.back();
+    int listening = Expect(service, R"(Listening on http://127\.0\.0\.1:\d+)");
+    ASSERT_GE(listening, 0);
+    std::smatch m;
+    std::string text = service.Line(static_cast<size_t>(listening));
+    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(http://127\.0\.0\.1:\d+)")));
+    auto& game = Game("game", {"--publisher-url", m[0].str()});
+    Expect(game, "Game is quitting, flushing telemetry.");
+    ASSERT_TRUE(game.WaitExit(kWait));
+    std::ifstream in(dir_ / "service" / "telemetry.jsonl");
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_NE(log.str().find("\"quit\""), std::string::npos) << log.str();
 }
 
 TEST_F(PublisherE2E, AFreshMachineSavesItsProgressAndFindsItAfterARestart) {

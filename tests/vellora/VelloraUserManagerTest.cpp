@@ -1,5 +1,6 @@
 #include "vellora/user/VelloraUserManager.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "tests/vellora/VelloraFixture.h"
@@ -56,7 +57,7 @@ TEST_F(VelloraUserManagerTest, FirstStartSignsUpSilentlyAndKeepsTheRefreshTokenI
     EXPECT_TRUE(account.IsAuthenticated());
     EXPECT_EQ(account.verificationStatus, VerificationStatus::Unverified);
     EXPECT_EQ(account.AccessToken(), "acc-signup-secret");
-    EXPECT_EQ(Credentials::Read("kVLAuthRefreshTokenX"), "ref-signup-secret");
+    EXPECT_EQ(Credentials::Read(VelloraUserManager::RefreshTokenKey()), "ref-signup-secret");
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("kVLAuthRefreshTokenX"));
     EXPECT_EQ(account.CurrentUser().email, "a@b.c");
     auto requests = server.Requests();
@@ -69,13 +70,13 @@ TEST_F(VelloraUserManagerTest, FirstStartSignsUpSilentlyAndKeepsTheRefreshTokenI
 }
 
 TEST_F(VelloraUserManagerTest, StoredTokenIsRefreshedWithATimeOutAndTheVerifiedProfileIsKept) {
-    Credentials::Write("kVLAuthRefreshTokenX", "ref-stored-secret");
+    Credentials::Write(VelloraUserManager::RefreshTokenKey(), "ref-stored-secret");
     server.Answer("GET", "/user/profile", Json(200, R"({"id":"verified-7","email":"v@x.y","verified":true})"));
     auto& account = Start();
     ASSERT_TRUE(PumpUntil([&] { return account.IsAuthenticated(); }));
     EXPECT_TRUE(account.IsVerified());
     EXPECT_TRUE(VelloraUserManager::IsVerifiedLocallyOnPlayerPrefs());
-    EXPECT_EQ(Credentials::Read("kVLAuthRefreshTokenX"), "ref-refreshed-secret");
+    EXPECT_EQ(Credentials::Read(VelloraUserManager::RefreshTokenKey()), "ref-refreshed-secret");
     EXPECT_EQ(Count("POST", "/user/unverified/signup"), 0u);
     auto refresh = server.Requests()[0];
     EXPECT_EQ(refresh.body, R"({"refresh_token":"ref-stored-secret"})");
@@ -101,7 +102,7 @@ TEST_F(VelloraUserManagerTest, OnlyAClientErrorLosesTheStoredAccount) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Credentials::Write("kVLAuthRefreshTokenX", "ref-stored-secret");
+        Credentials::Write(VelloraUserManager::RefreshTokenKey(), "ref-stored-secret");
         engine::PlayerPrefs::SetInt("kVLAuthVerificationX", 1);
         server.Answer("POST", "/auth/refresh", c.answer);
         size_t signupsBefore = Count("POST", "/user/unverified/signup");
@@ -111,11 +112,11 @@ TEST_F(VelloraUserManagerTest, OnlyAClientErrorLosesTheStoredAccount) {
         if (c.rejected) {
             ASSERT_TRUE(PumpUntil([&] { return Count("POST", "/user/unverified/signup") > signupsBefore; }));
             EXPECT_FALSE(engine::PlayerPrefs::HasKey("kVLAuthVerificationX"));
-            ASSERT_TRUE(PumpUntil([&] { return Credentials::Read("kVLAuthRefreshTokenX") == "ref-signup-secret"; }));
+            ASSERT_TRUE(PumpUntil([&] { return Credentials::Read(VelloraUserManager::RefreshTokenKey()) == "ref-signup-secret"; }));
             EXPECT_TRUE(popups.empty());
         } else {
             ASSERT_TRUE(PumpUntil([&] { return !popups.empty(); }));
-            EXPECT_EQ(Credentials::Read("kVLAuthRefreshTokenX"), "ref-stored-secret");
+            EXPECT_EQ(Credentials::Read(VelloraUserManager::RefreshTokenKey()), "ref-stored-secret");
             EXPECT_FALSE(account.IsAuthenticated());
             EXPECT_EQ(Count("POST", "/user/unverified/signup"), signupsBefore);
         }
@@ -124,7 +125,7 @@ TEST_F(VelloraUserManagerTest, OnlyAClientErrorLosesTheStoredAccount) {
 }
 
 TEST_F(VelloraUserManagerTest, EachConfirmRetriesTheSameTokenUntilTheServerIsBack) {
-    Credentials::Write("kVLAuthRefreshTokenX", "ref-stored-secret");
+    Credentials::Write(VelloraUserManager::RefreshTokenKey(), "ref-stored-secret");
     server.AnswerInTurn("POST", "/auth/refresh",
                         {Json(503, ""), Json(503, ""), Json(200, Tokens("acc-refreshed-secret", "ref-refreshed-secret"))});
     auto& account = Start();
@@ -179,17 +180,37 @@ TEST_F(VelloraUserManagerTest, StatusSettersRaiseOneEventAndClearTheDeviceAuthor
         EXPECT_EQ(account.VerificationUrl().empty(), c.clears);
         EXPECT_EQ(engine::PlayerPrefs::HasKey("kVLAuthVerificationX"), c.status == VerificationStatus::Verified);
     }
-    Credentials::Write("kVLAuthRefreshTokenX", "r");
+    Credentials::Write(VelloraUserManager::RefreshTokenKey(), "r");
     account.SetAccessToken("a");
     int before = events;
     account.SetAuthenticationStatus(AuthenticationStatus::Unauthenticated);
     EXPECT_EQ(events, before + 1);
-    EXPECT_EQ(Credentials::Read("kVLAuthRefreshTokenX"), "");
+    EXPECT_EQ(Credentials::Read(VelloraUserManager::RefreshTokenKey()), "");
     EXPECT_EQ(account.AccessToken(), "");
 }
 
+// Switching --data-dir (or publisher) and back finds each account where it was left; a token
+// stored before entries were kept per folder goes to the first folder that reads it.
+TEST_F(VelloraUserManagerTest, EachDataFolderAndPublisherKeepsItsOwnRefreshToken) {
+    const std::string home = engine::Application::persistentDataPath();
+    Credentials::Write(VelloraUserManager::kPrefsKeyForAuthRefreshToken, "ref-stored-secret");
+    EXPECT_EQ(VelloraUserManager::RefreshToken(), "ref-stored-secret");
+    EXPECT_EQ(Credentials::Read(VelloraUserManager::kPrefsKeyForAuthRefreshToken), "");
+
+    engine::Application::SetPersistentDataPath(home + "/other");
+    EXPECT_EQ(VelloraUserManager::RefreshToken(), "") << "the old entry went to the first folder";
+    VelloraUserManager::SetRefreshToken("ref-other-folder");
+    VLApiUtility::Settings().accountScope = "another publisher";
+    EXPECT_EQ(VelloraUserManager::RefreshToken(), "");
+    VLApiUtility::Settings().accountScope.clear();
+    EXPECT_EQ(VelloraUserManager::RefreshToken(), "ref-other-folder");
+
+    engine::Application::SetPersistentDataPath(home);
+    EXPECT_EQ(VelloraUserManager::RefreshToken(), "ref-stored-secret");
+}
+
 TEST_F(VelloraUserManagerTest, LogoutReplacesAVerifiedAccountWithANewUnverifiedOne) {
-    Credentials::Write("kVLAuthRefreshTokenX", "ref-stored-secret");
+    Credentials::Write(VelloraUserManager::RefreshTokenKey(), "ref-stored-secret");
     server.AnswerInTurn("GET", "/user/profile",
                         {Json(200, R"({"id":"verified-7","verified":true})"), Json(200, R"({"id":"fresh-8","verified":false})")});
     auto& account = Start();
@@ -202,7 +223,7 @@ TEST_F(VelloraUserManagerTest, LogoutReplacesAVerifiedAccountWithANewUnverifiedO
     ASSERT_TRUE(PumpUntil([&] { return account.CurrentUser().id == "fresh-8"; }));
     EXPECT_TRUE(account.IsAuthenticated());
     EXPECT_FALSE(account.IsVerified());
-    EXPECT_EQ(Credentials::Read("kVLAuthRefreshTokenX"), "ref-signup-secret");
+    EXPECT_EQ(Credentials::Read(VelloraUserManager::RefreshTokenKey()), "ref-signup-secret");
     EXPECT_EQ(Count("POST", "/user/unverified/signup"), 1u);
 }
 

@@ -1,7 +1,10 @@
 #include "vellora/user/VelloraUserManager.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
+#include "engine/core/Sha256.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeName.h"
@@ -69,17 +72,33 @@ bool VelloraUserManager::IsVerifiedLocallyOnPlayerPrefs() {
            engine::PlayerPrefs::GetInt(kPrefsKeyForAuthVerification) == 1;
 }
 
-std::string VelloraUserManager::RefreshToken() { return engine::platform::Credentials::Read(kPrefsKeyForAuthRefreshToken); }
+std::string VelloraUserManager::RefreshTokenKey() {
+    const auto& settings = Common::VLApiUtility::Settings();
+    const std::string publisher = settings.accountScope.empty() ? Common::VLApiUtility::VLAPIBaseUrl() : settings.accountScope;
+    const std::string where = engine::Application::persistentDataPath() + "\n" + publisher;
+    return std::string(kPrefsKeyForAuthRefreshToken) + "@" + engine::Sha256::HexDigest(where).substr(0, 16);
+}
+
+std::string VelloraUserManager::RefreshToken() {
+    const std::string key = RefreshTokenKey();
+    std::string token = engine::platform::Credentials::Read(key);
+    if (!token.empty()) return token;
+    token = engine::platform::Credentials::Read(kPrefsKeyForAuthRefreshToken);
+    if (token.empty()) return token;
+    // Moved only once it is stored under the new key; a failed move keeps the old entry.
+    if (engine::platform::Credentials::Write(key, token)) engine::platform::Credentials::Delete(kPrefsKeyForAuthRefreshToken);
+    return token;
+}
 
 void VelloraUserManager::SetRefreshToken(const std::string& token) {
-    if (!engine::platform::Credentials::Write(kPrefsKeyForAuthRefreshToken, token))
+    if (!engine::platform::Credentials::Write(RefreshTokenKey(), token))
         engine::Debug::LogError("VelloraUserManager - the refresh token could not be stored");
 }
 
 void VelloraUserManager::SetAuthenticationStatus(AuthenticationStatus status) {
     authenticationStatus = status;
     if (status == AuthenticationStatus::Unauthenticated) {
-        engine::platform::Credentials::Delete(kPrefsKeyForAuthRefreshToken);
+        engine::platform::Credentials::Delete(RefreshTokenKey());
         currentAuthToken.clear();
         SetVerificationStatus(VerificationStatus::Unverified);
         return;
@@ -520,6 +539,11 @@ Task<> VelloraUserManager::InternalCreateDeviceAuth(CancellationToken token) {
         pendingVerificationExpiration = engine::DateTime::UtcNow().AddSeconds(expiresIn);
         verificationUrl = link;
         VelloraQRCodeBehavior::SetDataForQRCode(link);
+        // The player needs the page to approve this game; the log names only the page, never
+        // a code (the QR image carries the full link).
+        std::string page = JsonText(answer, "verification_url");
+        if (page.empty()) page = link.substr(0, link.find('?'));
+        engine::Debug::Log("Approve this game's account at " + engine::EscapeForLog(page.substr(0, page.find('?')), 200));
         SetVerificationStatus(VerificationStatus::Pending);
     }
     nextVerificationExpiration = engine::DateTime::UtcNow().AddSeconds(recheckDelay);

@@ -66,7 +66,11 @@ public:
 
     const UserData& CurrentUser() const { return currentUser; }
     const std::string& AccessToken() const { return currentAuthToken; }
+    // The refresh token is kept per data folder and publisher address, so runs with another
+    // --data-dir or publisher never take each other's account. An entry stored before that
+    // (under the bare key) is taken over by the first folder that reads it.
     static std::string RefreshToken();
+    static std::string RefreshTokenKey();
     const std::string& DeviceCodeToken() const { return currentDeviceCodeToken; }
     const std::string& VerificationUrl() const { return verificationUrl; }
     engine::CancellationToken cancelToken() const { return cancelTokenSource ? cancelTokenSource->Token() : engine::CancellationToken(); }
