@@ -124,18 +124,14 @@ TEST_F(VelloraUserManagerTest, OnlyAClientErrorLosesTheStoredAccount) {
     }
 }
 
-TEST_F(VelloraUserManagerTest, EachConfirmRetriesTheSameTokenUntilTheServerIsBack) {
+TEST_F(VelloraUserManagerTest, AnOutageShowsOnePopupAndRetriesTheSameTokenUntilTheServerIsBack) {
     Credentials::Write(VelloraUserManager::RefreshTokenKey(), "ref-stored-secret");
     server.AnswerInTurn("POST", "/auth/refresh",
                         {Json(503, ""), Json(503, ""), Json(200, Tokens("acc-refreshed-secret", "ref-refreshed-secret"))});
     auto& account = Start();
-    for (int attempt = 1; attempt <= 2; ++attempt) {
-        ASSERT_TRUE(PumpUntil([&] { return !pendingRetries.empty(); }));
-        Frames(3);
-        EXPECT_EQ(Count("POST", "/auth/refresh"), static_cast<size_t>(attempt)); // nothing without the user
-        ConfirmPopups();
-    }
-    ASSERT_TRUE(PumpUntil([&] { return account.IsAuthenticated(); }));
+    ASSERT_TRUE(PumpUntil([&] { return account.IsAuthenticated(); })) << "retries come without the user";
+    EXPECT_EQ(Count("POST", "/auth/refresh"), 3u);
+    EXPECT_EQ(popups.size(), 1u) << "one popup for the outage, not one per attempt";
     for (auto& r : server.Requests()) {
         if (r.path == "/auth/refresh") {
             EXPECT_EQ(r.body, R"({"refresh_token":"ref-stored-secret"})");
@@ -143,7 +139,27 @@ TEST_F(VelloraUserManagerTest, EachConfirmRetriesTheSameTokenUntilTheServerIsBac
     }
 }
 
-TEST_F(VelloraUserManagerTest, SignupAndProfileFailuresAskBeforeTheyRetry) {
+TEST_F(VelloraUserManagerTest, RetriesWaitLongerForEachFailureInARowUpToTheCap) {
+    const std::pair<int, int> cases[] = {{0, 1000}, {1, 2000}, {2, 4000}, {5, 32000}, {6, 60000}, {40, 60000}, {1000, 60000}};
+    for (auto [failures, delay] : cases) EXPECT_EQ(VelloraUserManager::RetryDelayMs(failures, 1000, 60000), delay) << failures;
+    EXPECT_EQ(VelloraUserManager::RetryDelayMs(3, 0, 60000), 0);
+}
+
+// The confirm of the popup retries at once, without the growing wait.
+TEST_F(VelloraUserManagerTest, ThePopupsConfirmRetriesAtOnce) {
+    Credentials::Write(VelloraUserManager::RefreshTokenKey(), "ref-stored-secret");
+    server.AnswerInTurn("POST", "/auth/refresh", {Json(503, ""), Json(200, Tokens("acc-refreshed-secret", "ref-refreshed-secret"))});
+    auto* account = VelloraUserManager::Instance();
+    account->failureDelayMs = 3'600'000;
+    ASSERT_TRUE(PumpUntil([&] { return !pendingRetries.empty(); }));
+    Frames(3);
+    EXPECT_EQ(Count("POST", "/auth/refresh"), 1u);
+    ConfirmPopups();
+    ASSERT_TRUE(PumpUntil([&] { return account->IsAuthenticated(); }));
+    EXPECT_EQ(account->networkFailuresInARow, 0);
+}
+
+TEST_F(VelloraUserManagerTest, SignupAndProfileConnectionFailuresAreRetriedAfterOnePopup) {
     server.AnswerInTurn("POST", "/user/unverified/signup",
                         {{.status = 200, .dropConnection = true}, Json(200, Tokens("acc-signup-secret", "ref-signup-secret"))});
     server.AnswerInTurn("GET", "/user/profile", {Json(500, ""), Json(200, R"({"id":"user-2"})")});

@@ -1,5 +1,8 @@
 #include "vellora/user/VelloraUserManager.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -171,7 +174,7 @@ Task<> VelloraUserManager::AuthenticateOnStart(CancellationToken token) {
         DevLog::Verbose("We have a refresh token, refresh...");
         auto result = co_await RefreshAuthenticationToken(refresh, token);
         while (!token.IsCancellationRequested() && !result.first && result.second == "NETWORK_ERROR") {
-            co_await WaitForRefreshRetryUserInput(token);
+            co_await WaitBeforeRetry(token);
             if (token.IsCancellationRequested()) break;
             result = co_await RefreshAuthenticationToken(refresh, token);
         }
@@ -180,10 +183,25 @@ Task<> VelloraUserManager::AuthenticateOnStart(CancellationToken token) {
     CreateUnverifiedAccount(token);
 }
 
-Task<> VelloraUserManager::WaitForRefreshRetryUserInput(CancellationToken token) {
-    auto decided = std::make_shared<bool>(false);
-    if (!token.IsCancellationRequested()) VLApiUtility::ShowFailedDialogWithRetryButton([decided] { *decided = true; });
-    while (!*decided && !token.IsCancellationRequested()) co_await Task<>::Yield();
+int VelloraUserManager::RetryDelayMs(int failuresInARow, int firstDelayMs, int maxDelayMs) {
+    long long delay = std::max(firstDelayMs, 0);
+    for (int i = 0; i < failuresInARow && delay < maxDelayMs; ++i) delay *= 2;
+    return static_cast<int>(std::min<long long>(delay, maxDelayMs));
+}
+
+Task<> VelloraUserManager::WaitBeforeRetry(CancellationToken token) {
+    if (token.IsCancellationRequested()) co_return;
+    auto confirmed = std::make_shared<bool>(false);
+    if (networkFailuresInARow == 0) {
+        VLApiUtility::ShowFailedDialogWithRetryButton([confirmed] { *confirmed = true; });
+        // A confirm that came at once (no popup could be shown) is nobody's choice: wait anyway.
+        *confirmed = false;
+    }
+    const int delay = RetryDelayMs(networkFailuresInARow, failureDelayMs, maxRetryDelayMs);
+    ++networkFailuresInARow;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay);
+    while (!*confirmed && !token.IsCancellationRequested() && std::chrono::steady_clock::now() < until)
+        co_await Task<>::Yield();
 }
 
 Task<std::pair<bool, std::string>> VelloraUserManager::RefreshAuthenticationToken(std::string refreshAuthToken,
@@ -206,6 +224,7 @@ Task<std::pair<bool, std::string>> VelloraUserManager::RefreshAuthenticationToke
     DevLog::Verbose("Response status " + std::to_string(request->responseCode()) + " and result " +
                     ResultText(request->result()));
 
+    if (request->result() == WebRequestResult::Success) networkFailuresInARow = 0;
     if (request->result() == WebRequestResult::Success) {
         engine::Debug::Log("RefreshAuthenticationToken -- refresh succeeded");
         if (IsVerified()) {
@@ -237,7 +256,6 @@ Task<std::pair<bool, std::string>> VelloraUserManager::RefreshAuthenticationToke
     } else {
         engine::Debug::Log("RefreshAuthenticationToken -- Connection Error:" + request->error());
     }
-    co_await Task<>::Delay(failureDelayMs, token);
     co_return Result{false, "NETWORK_ERROR"};
 }
 
@@ -252,6 +270,7 @@ Task<> VelloraUserManager::CreateUnverifiedAccount(CancellationToken token) {
         engine::Debug::Log("CreateUnverifiedAccount cancelled");
         co_return;
     }
+    if (request->result() == WebRequestResult::Success) networkFailuresInARow = 0;
     if (request->result() == WebRequestResult::Success) {
         auto parsed = ParseJson(request->downloadText());
         auto answer = AuthenticationTokenResponse::FromJson(parsed.value_or(nlohmann::json::object()));
@@ -276,11 +295,9 @@ Task<> VelloraUserManager::CreateUnverifiedAccount(CancellationToken token) {
         engine::Debug::Log("CreateUnverifiedAccount cancelled");
         co_return;
     }
-    co_await Task<>::Delay(failureDelayMs, token);
     engine::Ref<VelloraUserManager> self(this);
-    VLApiUtility::ShowFailedDialogWithRetryButton([self, token] {
-        if (auto* live = self.Get()) live->CreateUnverifiedAccount(token);
-    });
+    co_await WaitBeforeRetry(token);
+    if (auto* live = self.Get(); live && !token.IsCancellationRequested()) live->CreateUnverifiedAccount(token);
 }
 
 void VelloraUserManager::CreateUnverifiedAccountFallback() {
@@ -305,6 +322,7 @@ Task<> VelloraUserManager::GetProfile(CancellationToken token) {
     }
     DevLog::Verbose("GetProfile Status " + std::to_string(request->responseCode()) + " Result " +
                     ResultText(request->result()));
+    if (request->result() == WebRequestResult::Success) networkFailuresInARow = 0;
     if (request->result() == WebRequestResult::Success) {
         auto parsed = ParseJson(request->downloadText()).value_or(nlohmann::json::object());
         UserData user;
@@ -325,11 +343,9 @@ Task<> VelloraUserManager::GetProfile(CancellationToken token) {
         co_return;
     }
     engine::Debug::Log("GetProfile -- Connection Error:" + request->error());
-    co_await Task<>::Delay(failureDelayMs, token);
     engine::Ref<VelloraUserManager> self(this);
-    VLApiUtility::ShowFailedDialogWithRetryButton([self, token] {
-        if (auto* live = self.Get()) live->GetProfile(token);
-    });
+    co_await WaitBeforeRetry(token);
+    if (auto* live = self.Get(); live && !token.IsCancellationRequested()) live->GetProfile(token);
 }
 
 Task<> VelloraUserManager::LogoutFromVerifiedAccount() { return InternalLogoutFromVerifiedAccount(cancelToken()); }
