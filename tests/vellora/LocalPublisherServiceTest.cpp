@@ -32,7 +32,7 @@ protected:
         service = std::make_unique<LocalPublisherService>(Vellora::Service::LocalPublisherOptions{.dataDir = folder.path()});
         std::string error;
         ASSERT_TRUE(service->Start(error)) << error;
-        ASSERT_TRUE(VLApiUtility::SetLoopbackBaseUrl(service->BaseUrl()));
+        ASSERT_TRUE(VLApiUtility::UseEmbeddedService(service->BaseUrl()));
     }
     // A request through the client's own utility, run to its end.
     std::unique_ptr<engine::web::WebRequest> Send(std::unique_ptr<engine::web::WebRequest> request) {

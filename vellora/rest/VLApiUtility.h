@@ -50,6 +50,9 @@ public:
     static bool IsConfigured();
     // False (with an error) for anything but an http(s) address on 127.0.0.1.
     static bool SetLoopbackBaseUrl(const std::string& url);
+    // The game's own embedded service at `url`: it listens on another port each run, so the
+    // account belongs to it by name ("embedded"), not by address.
+    static bool UseEmbeddedService(const std::string& url);
 
     static std::string VLAPIBaseUrl();
     static std::string VLAPIBaseUrlTelemetry();

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -138,7 +137,8 @@ struct LocalPublisherService::Impl {
         refresh = parsed.value("refresh", json::object());
         access = json::object();
         // Folders from before tokens ran out name only the account: those get a fresh lifetime.
-        for (auto& [digest, entry] : parsed.value("access", json::object()).items()) {
+        const json stored = parsed.value("access", json::object());
+        for (auto& [digest, entry] : stored.items()) {
             if (entry.is_string())
                 access[digest] = {{"account", entry}, {"expires_at", Now() + options.accessTokenLifetime}};
             else if (entry.is_object() && entry.value("account", json()).is_string() && entry.value("expires_at", json()).is_number_integer())

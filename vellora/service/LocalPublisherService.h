@@ -28,7 +28,7 @@ struct LocalPublisherOptions {
     std::string bind = "127.0.0.1";
     // 0 picks a free port.
     int port = 0;
-    std::filesystem::path dataDir;
+    std::filesystem::path dataDir{};
     // Lifetime of a device code, seconds.
     int deviceCodeLifetime = 600;
     // Lifetime of an access token, seconds (the "expires_in" of every token answer).
@@ -37,22 +37,22 @@ struct LocalPublisherOptions {
     size_t telemetryMaxBytes = 8u * 1024u * 1024u;
     int telemetryKeep = 3;
     // The address players reach the service on, for the links it hands out; empty: BaseUrl().
-    std::string publicUrl;
+    std::string publicUrl{};
     // Unix time in seconds; empty: the system clock.
-    std::function<std::int64_t()> clock;
+    std::function<std::int64_t()> clock{};
 };
 
 // One request answered in-process, as the listener would answer it.
 struct LocalPublisherRequest {
-    std::string method;
+    std::string method{};
     // Path with an optional "?query".
-    std::string target;
-    std::map<std::string, std::string> headers;
-    std::string body;
+    std::string target{};
+    std::map<std::string, std::string> headers{};
+    std::string body{};
 };
 struct LocalPublisherAnswer {
     int status = 0;
-    std::string body;
+    std::string body{};
 };
 
 class LocalPublisherService {
