@@ -118,6 +118,27 @@ TEST_F(PublisherE2E, TelemetryFlushedAtQuitReachesAStandAloneService) {
     EXPECT_NE(log.str().find("\"quit\""), std::string::npos) << log.str();
 }
 
+// Nothing listens on the discard port: the game plays offline with one popup, not one a second.
+TEST_F(PublisherE2E, WithThePublisherUnreachableTheGameReachesTheMenuAndWarnsOnce) {
+    procs_.push_back(std::make_unique<ChildProcess>(
+        "offline game", std::vector<std::string>{ORVANE_BIN, "--headless", "--content", CONTENT_DIR, "--data-dir",
+                                                 (dir_ / "data").string(), "--publisher-url", "http://127.0.0.1:9",
+                                                 "--quit-after", "14"}));
+    auto& game = *procs_.back();
+    Expect(game, "SceneStateManager - EnterState: Menu from None");
+    auto code = game.WaitExit(kWait);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 0);
+    size_t popups = 0, attempts = 0;
+    for (const auto& line : game.Lines()) {
+        popups += line.find("Network popup") != std::string::npos;
+        attempts += line.find("-- CreateUnverifiedAccount --") != std::string::npos;
+    }
+    EXPECT_EQ(popups, 1u);
+    EXPECT_GE(attempts, 2u) << "the account keeps trying on its own";
+    EXPECT_LE(attempts, 6u) << "on a growing interval, not every second";
+}
+
 TEST_F(PublisherE2E, AFreshMachineSavesItsProgressAndFindsItAfterARestart) {
     auto& first = Game("first run", {"--add-research", "25"});
     Expect(first, "CreateUnverifiedAccount -- signup succeeded");
