@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -19,8 +20,14 @@ using Vellora::Service::LocalPublisherRequest;
 using Vellora::Service::LocalPublisherService;
 
 struct Target {
+    std::filesystem::path folder;
     std::unique_ptr<LocalPublisherService> service;
     std::string access, refresh;
+    ~Target() {
+        service.reset();
+        std::error_code ec;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+    }
 };
 
 [[noreturn]] void Broken(const std::string& what) {
@@ -28,22 +35,25 @@ struct Target {
     std::abort();
 }
 
+// One service for the whole run; its folder goes when the process ends.
 Target& Service() {
-    static Target target = [] {
+    static Target target;
+    static const bool ready = [] {
         char folder[] = "/tmp/orvane-publisher-fuzz-XXXXXX";
         if (!::mkdtemp(folder)) Broken("no temporary folder");
-        Target t;
-        t.service = std::make_unique<LocalPublisherService>(Vellora::Service::LocalPublisherOptions{
+        target.folder = folder;
+        target.service = std::make_unique<LocalPublisherService>(Vellora::Service::LocalPublisherOptions{
             .dataDir = folder, .telemetryMaxBytes = 256u * 1024u, .telemetryKeep = 1});
         std::string error;
-        if (!t.service->Open(error)) Broken("the service did not open: " + error);
-        auto signup = t.service->Handle({.method = "POST", .target = "/user/unverified/signup"});
+        if (!target.service->Open(error)) Broken("the service did not open: " + error);
+        auto signup = target.service->Handle({.method = "POST", .target = "/user/unverified/signup"});
         auto tokens = nlohmann::json::parse(signup.body, nullptr, false);
         if (signup.status != 200 || !tokens.is_object()) Broken("signup failed");
-        t.access = tokens.value("access_token", "");
-        t.refresh = tokens.value("refresh_token", "");
-        return t;
+        target.access = tokens.value("access_token", "");
+        target.refresh = tokens.value("refresh_token", "");
+        return true;
     }();
+    (void)ready;
     return target;
 }
 
