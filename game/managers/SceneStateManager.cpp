@@ -133,21 +133,23 @@ engine::Task<> SceneStateManager::showInitialStateAsync() {
         stateHistory.clear();
         while (engine::Application::internetReachability() == engine::NetworkReachability::NotReachable)
             co_await engine::Task<>::Delay(std::chrono::milliseconds(100), token);
-        int seconds = 0;
-        bool mayBeDown = false;
-        for (;;) {
+        // The account gets a few seconds; without it the menu opens offline (the account keeps
+        // trying on its own), and the network is reported up once it signs in.
+        auto signedIn = [] {
             Vellora::Common::VLManager* root = Vellora::Common::VLManager::Instance();
             if (!root || !root->GetVelloraUserManager())
                 throw engine::InvalidOperationException("The publisher services root does not exist");
-            if (!root->GetVelloraUserManager()->AccessToken().empty()) break;
-            if (seconds >= 6 && !mayBeDown) {
-                mayBeDown = true;
+            return !root->GetVelloraUserManager()->AccessToken().empty();
+        };
+        bool offline = false;
+        for (int seconds = 0; !signedIn(); ++seconds) {
+            if (seconds >= 6) {
+                offline = true;
                 Vellora::Events::NetworkingEvents::NetworkDidGoDown();
+                break;
             }
-            ++seconds;
             co_await engine::Task<>::Delay(std::chrono::milliseconds(1000), token);
         }
-        if (mayBeDown) Vellora::Events::NetworkingEvents::NetworkDidGoUp();
         co_await SetSceneState(SceneStateType::Menu, false, nullptr, nullptr, LoadingType::Generic);
         if (auto* splash = engine::FindObjectOfType<SplashScreenUiController>()) splash->OnMainSceneLoaded();
         engine::Ref<SceneStateManager> self(this);
@@ -157,6 +159,10 @@ engine::Task<> SceneStateManager::showInitialStateAsync() {
         };
         std::function<void()> action = clearInitialLoad;
         co_await MainThreadDispatcher::Instance().EnqueueAsync(action);
+        if (offline) {
+            while (!signedIn()) co_await engine::Task<>::Delay(std::chrono::milliseconds(1000), token);
+            Vellora::Events::NetworkingEvents::NetworkDidGoUp();
+        }
     } catch (const engine::OperationCanceledException&) {
         throw;
     } catch (const std::exception& e) {

@@ -46,7 +46,7 @@ bool PublisherSetup::Install(const PublisherOptions& options, std::string& why) 
         why = "the local publisher service did not start: " + why;
         return false;
     }
-    VLApiUtility::SetLoopbackBaseUrl(local_->BaseUrl());
+    VLApiUtility::UseEmbeddedService(local_->BaseUrl());
     engine::Debug::Log("Local publisher service on " + local_->BaseUrl());
     return true;
 }

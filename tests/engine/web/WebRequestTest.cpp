@@ -230,6 +230,24 @@ TEST_F(WebRequestTest, AbortEndsTheRequestAtOnce) {
     running.reset();
 }
 
+// What a game sends as it quits (its last telemetry) reaches the server before the world
+// ends; an answer that does not come in the bounded wait does not hold the quit.
+TEST_F(WebRequestTest, AWorldShuttingDownWaitsABoundedTimeForItsRequestsToFinish) {
+    server.Answer("POST", "/events", {.body = "stored"});
+    server.Answer("POST", "/stalled", {.delay = std::chrono::seconds(60)});
+    auto last = WebRequest::Post(server.Url("/events"), "last words", "text/plain");
+    last->SendWebRequest();
+    auto stalled = WebRequest::Post(server.Url("/stalled"), "never answered", "text/plain");
+    stalled->SendWebRequest();
+    const auto started = Clock::now();
+    world.Shutdown();
+    // Far above the bound; only a wait without one gets here.
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(30));
+    bool arrived = false;
+    for (const auto& r : server.Requests()) arrived = arrived || (r.path == "/events" && r.body == "last words");
+    EXPECT_TRUE(arrived);
+}
+
 TEST_F(WebRequestTest, CompletionArrivesOnTheWorldsThreadInItsPump) {
     server.Answer("GET", "/quick", {.body = "ok"});
     auto r = WebRequest::Get(server.Url("/quick"));

@@ -133,20 +133,35 @@ protected:
 
 TEST_F(SceneFlow, TheFirstStateWaitsForReachabilityAndTheTokenThenShowsTheMenu) {
     engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
-    account->GetVelloraUserManager()->SetAccessToken("");
     auto* m = MakeManager({List(State::Menu, {"tests/Menu"}, screen)});
     Frames(100, 0.05f);
     EXPECT_EQ(m->StateHistory().size(), 0u);
     EXPECT_TRUE(g_loads.empty());
 
     engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    Frames(40, 0.05f);
+    EXPECT_TRUE(downAt.empty());
+    EXPECT_EQ(m->CurrentState(), State::Menu);
+    EXPECT_EQ(m->StateHistory(), std::vector<State>{State::None});
+    EXPECT_FALSE(screen->shown) << "the first menu comes without a loading screen";
+    EXPECT_EQ(splash->closings, 1);
+    EXPECT_FALSE(m->IsInitialLoad());
+    EXPECT_TRUE(log.Contains(LogType::Log, "SceneStateManager - EnterState: Menu from None with 0 history"));
+}
+
+// An unreachable publisher: after a few seconds the menu opens offline, the network-down
+// event comes once, and the up event follows when the account signs in later.
+TEST_F(SceneFlow, WithoutAnAccountTheMenuOpensOfflineAfterAFewSeconds) {
+    account->GetVelloraUserManager()->SetAccessToken("");
+    auto* m = MakeManager({List(State::Menu, {"tests/Menu"}, screen)});
     Frames(3, 0.05f);
     float firstCheck = Now();
     Frames(200, 0.05f); // 10 s without a token
     ASSERT_EQ(downAt.size(), 1u) << "the network-down event comes once";
     EXPECT_NEAR(downAt[0] - firstCheck, 6.0f, 0.3f);
     EXPECT_TRUE(upAt.empty());
-    EXPECT_EQ(m->CurrentState(), State::None);
+    EXPECT_EQ(m->CurrentState(), State::Menu);
+    EXPECT_FALSE(m->IsInitialLoad());
 
     account->GetVelloraUserManager()->SetAccessToken("token");
     Frames(40, 0.05f);
@@ -154,10 +169,6 @@ TEST_F(SceneFlow, TheFirstStateWaitsForReachabilityAndTheTokenThenShowsTheMenu) 
     EXPECT_EQ(downAt.size(), 1u);
     EXPECT_EQ(m->CurrentState(), State::Menu);
     EXPECT_EQ(m->StateHistory(), std::vector<State>{State::None});
-    EXPECT_FALSE(screen->shown) << "the first menu comes without a loading screen";
-    EXPECT_EQ(splash->closings, 1);
-    EXPECT_FALSE(m->IsInitialLoad());
-    EXPECT_TRUE(log.Contains(LogType::Log, "SceneStateManager - EnterState: Menu from None with 0 history"));
 }
 
 TEST_F(SceneFlow, TransitionsKeepSharedScenesAndLoadTheOthersInOrder) {
