@@ -25,11 +25,13 @@ bench: deps
 	@cmake --build --preset bench -j $(JOBS)
 	@for b in build/bench/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
 
-# The libFuzzer targets of the network decoders (clang), each run for FUZZ_SECONDS.
+# The libFuzzer targets of the network decoders and the publisher service (clang), each run
+# for FUZZ_SECONDS.
+FUZZ_TARGETS = fuzz_relay_messages fuzz_runner_messages fuzz_publisher_service
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
-	@cmake --build --preset fuzz -j $(JOBS) --target fuzz_relay_messages fuzz_runner_messages
-	@for f in fuzz_relay_messages fuzz_runner_messages; do echo "== $$f"; \
+	@cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+	@for f in $(FUZZ_TARGETS); do echo "== $$f"; \
 	  build/fuzz/tests/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 || exit 1; done
 
 clean:

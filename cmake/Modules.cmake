@@ -98,12 +98,8 @@ function(orvane_module name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   if(sources)
     # Shared where BUILD_SHARED_LIBS asks (the test build, so its many programs do not each
-    # carry the whole instrumented engine), unless the folder needs static libraries.
-    if(ORVANE_STATIC_MODULES)
-      add_library(${name} STATIC ${sources})
-    else()
-      add_library(${name} ${sources})
-    endif()
+    # carry the whole instrumented engine).
+    add_library(${name} ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${ORVANE_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})

@@ -9,6 +9,11 @@ include of another folder's header must name a module of the same or a lower lay
 when the file's target is known, a module that target links (directly or through the
 public dependencies of what it links). Test programs may share header-only fixtures.
 
+The libraries form a graph without cycles, both as CMake links them (directly or through
+others) and as their files include each other; a cycle is named with the links or includes
+that close it. The game's areas keep the order listed at the top of game/CMakeLists.txt: an
+area includes and links only areas listed on the lines above its own.
+
     tools/check_layering.py [source-root]
 """
 import os
@@ -111,6 +116,95 @@ class Graph:
         return self.dir_target.get(folder)
 
 
+AREA_ORDER_START = re.compile(r"^#\s*Game areas, lowest first:\s*$")
+AREA_ORDER_LINE = re.compile(r"^#\s+([a-z_][a-z0-9_ ]*):")
+
+
+def area_order(root):
+    """game area -> its line in the order at the top of game/CMakeLists.txt (empty if none)."""
+    order, inside = {}, False
+    path = os.path.join(root, "game", "CMakeLists.txt")
+    if not os.path.exists(path):
+        return order
+    for line in open(path, encoding="utf-8"):
+        if AREA_ORDER_START.match(line):
+            inside = True
+            continue
+        if inside:
+            m = AREA_ORDER_LINE.match(line)
+            if not m:
+                break
+            line = len(set(order.values()))
+            for area in m.group(1).split():
+                order[area] = line
+    return order
+
+
+def game_area(folder):
+    """The game area of a folder (its first level under game/), or None outside game/."""
+    parts = folder.replace(os.sep, "/").split("/")
+    return parts[1] if len(parts) > 1 and parts[0] == "game" else None
+
+
+def cycles(edges):
+    """One closed path per strongly connected group of more than one node (or a self loop)."""
+    index, low, stack, on_stack, groups, counter = {}, {}, [], set(), [], [0]
+
+    def visit(v):
+        index[v] = low[v] = counter[0]
+        counter[0] += 1
+        stack.append(v)
+        on_stack.add(v)
+        for w in sorted(edges.get(v, ())):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on_stack:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            group = set()
+            while True:
+                w = stack.pop()
+                on_stack.discard(w)
+                group.add(w)
+                if w == v:
+                    break
+            if len(group) > 1 or v in edges.get(v, ()):
+                groups.append(group)
+
+    sys.setrecursionlimit(max(sys.getrecursionlimit(), 10000))
+    for v in sorted(edges):
+        if v not in index:
+            visit(v)
+    paths = []
+    for group in groups:
+        start = min(group)
+        # Shortest way back to the start inside the group.
+        prev, todo, found = {start: None}, [start], None
+        while todo and found is None:
+            nxt = []
+            for v in todo:
+                for w in sorted(edges.get(v, ())):
+                    if w not in group:
+                        continue
+                    if w == start:
+                        found = v
+                        break
+                    if w not in prev:
+                        prev[w] = v
+                        nxt.append(w)
+                if found is not None:
+                    break
+            todo = nxt
+        path, v = [start], found
+        while v is not None and v != start:
+            path.append(v)
+            v = prev[v]
+        path = [start] + list(reversed(path[1:])) + [start]
+        paths.append(path)
+    return sorted(paths)
+
+
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     graph = Graph(root)
@@ -121,6 +215,8 @@ def main():
 
     problems = []
     reach_cache = {}
+    include_edges = {}  # library -> {library it includes: first such include}
+    order = area_order(root)
     for top in LAYERS:
         for dirpath, dirnames, filenames in os.walk(os.path.join(root, top)):
             dirnames[:] = [d for d in dirnames if not d.startswith(".")]
@@ -158,6 +254,15 @@ def main():
                         if inc_target is None:
                             problems.append(f"{where}: no CMake library is built from {inc_folder}/")
                             continue
+                        if inc_target != target and target not in graph.programs and inc_target not in graph.programs:
+                            include_edges.setdefault(target, {}).setdefault(inc_target, where)
+                        area, inc_area = game_area(folder), game_area(inc_folder)
+                        if area and inc_area and area != inc_area and area in order and inc_area in order \
+                                and order[inc_area] >= order[area]:
+                            problems.append(f"{where}: the game area {area} may not include {inc_area}, which is not "
+                                            f"listed above it in game/CMakeLists.txt (turn the use around through "
+                                            f"an interface in game/core, or move the code up)")
+                            continue
                         if inc_target in graph.programs and inc_target != target:
                             if top == "tests" and inc_top == "tests":
                                 continue  # a header-only fixture of another test program
@@ -171,10 +276,34 @@ def main():
                             shown = own if "${" in target else target
                             problems.append(f"{where}: {shown} does not link {inc_target} "
                                             f"(link it in CMake: the DEPS or target_link_libraries of {shown})")
+    # The game's areas are all placed in the order, and links keep it too.
+    for folder, target in sorted(graph.dir_target.items()):
+        area = game_area(folder)
+        if area and target not in graph.programs and area not in order:
+            problems.append(f"{folder}/: the game area {area} has no line in the list of game areas at the top of "
+                            f"game/CMakeLists.txt")
+    folder_of = {t: f for f, t in graph.dir_target.items()}
+    links = {t: (graph.public.get(t, set()) | graph.private.get(t, set())) & set(folder_of) for t in folder_of}
+    for target in sorted(links):
+        area = game_area(folder_of[target])
+        for dep in sorted(links[target]):
+            dep_area = game_area(folder_of[dep])
+            if area in order and dep_area in order and area != dep_area and order[dep_area] >= order[area]:
+                problems.append(f"{target} links {dep}: the game area {area} may not use {dep_area}, which is not "
+                                f"listed above it in game/CMakeLists.txt")
+
+    libraries = {t: deps - graph.programs for t, deps in links.items() if t not in graph.programs}
+    for path in cycles(libraries):
+        problems.append("link cycle: " + " -> ".join(path) + " (each links the next in CMake; libraries may not "
+                        "depend on each other in a circle)")
+    for path in cycles({t: set(e) for t, e in include_edges.items()}):
+        steps = "; ".join(include_edges[a][b] for a, b in zip(path, path[1:]))
+        problems.append("include cycle: " + " -> ".join(path) + f" ({steps})")
+
     for p in problems:
         print(p)
     if problems:
-        print(f"layering: {len(problems)} include(s) break the module graph", file=sys.stderr)
+        print(f"layering: {len(problems)} problem(s) break the module graph", file=sys.stderr)
         return 1
     print(f"layering: includes follow the module graph ({len(graph.dir_target)} targets)")
     return 0

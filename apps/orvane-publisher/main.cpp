@@ -3,15 +3,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <atomic>
 #include <csignal>
 #include <iostream>
-
-namespace {
-Vellora::Service::LocalPublisherService* g_service = nullptr;
-void OnSignal(int) {
-    if (g_service) g_service->Stop();
-}
-} // namespace
+#include <pthread.h>
+#include <thread>
 
 int main(int argc, char** argv) {
     Vellora::Service::LocalPublisherOptions options;
@@ -20,8 +16,18 @@ int main(int argc, char** argv) {
     cli.add_option("--port", options.port, "The port (0 picks a free one)")->default_val(8750);
     cli.add_option("--bind", options.bind, "The address to listen on")->default_val("127.0.0.1");
     cli.add_option("--data-dir", dataDir, "The folder of accounts, saves and telemetry")->default_val("publisher-data");
+    cli.add_option("--public-url", options.publicUrl,
+                   "The address players reach this service on, for the links it hands out (default: http://<bind>:<port>)");
     CLI11_PARSE(cli, argc, argv);
     options.dataDir = dataDir;
+
+    // SIGINT and SIGTERM are taken by a waiting thread, not a handler: stopping the server
+    // joins its thread, which no handler may do, and the main thread is joining it already.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     Vellora::Service::LocalPublisherService service(options);
     std::string error;
@@ -29,11 +35,18 @@ int main(int argc, char** argv) {
         std::cerr << "orvane-publisher: " << error << "\n";
         return 1;
     }
-    g_service = &service;
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    std::atomic<bool> signalled{false};
+    std::thread stopper([&] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        signalled = true;
+        service.Stop();
+    });
     std::cout << "Listening on " << service.BaseUrl() << std::endl;
     service.Wait();
+    // A listener that ended by itself still releases the waiting thread.
+    if (!signalled) pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
     std::cout << "Stopped." << std::endl;
     return 0;
 }

@@ -110,6 +110,26 @@ Object* ContentReadContext::LoadAsset(const std::string& path, std::string& why)
     return found;
 }
 
+std::optional<nlohmann::json> ReadManifestEntry(const std::string& key) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(ContentFilePath("manifest.json"), ec)) return std::nullopt;
+    std::string error;
+    auto doc = ReadContentFile("manifest.json", error);
+    if (!doc || !doc->is_object()) return std::nullopt;
+    auto it = doc->find(key);
+    if (it == doc->end()) return std::nullopt;
+    return *it;
+}
+
+std::string ContentFileVersion(const std::string& contentPath) {
+    std::error_code ec;
+    const std::filesystem::path full(ContentFilePath(contentPath));
+    auto time = std::filesystem::last_write_time(full, ec);
+    auto size = ec ? 0 : std::filesystem::file_size(full, ec);
+    return ContentRoot() + "|" + contentPath + ":" +
+           (ec ? "-" : std::to_string(time.time_since_epoch().count()) + ":" + std::to_string(size));
+}
+
 void ContentReadContext::CheckKeys(const nlohmann::json& object, std::initializer_list<const char*> known) {
     if (!object.is_object()) return;
     for (auto it = object.begin(); it != object.end(); ++it) {

@@ -26,6 +26,14 @@ bool NormalizeContentPath(const std::string& path, std::string& out, std::string
 // "file: message" (missing file, parse error with line and column).
 std::optional<nlohmann::json> ReadContentFile(const std::string& contentPath, std::string& error);
 
+// One entry of the content manifest (manifest.json); nullopt when the manifest or the entry
+// is not there (a manifest that can't be read is reported where the scenes are registered).
+std::optional<nlohmann::json> ReadManifestEntry(const std::string& key);
+
+// Which version of a content file is there now (folder, path, modification time and size):
+// what is cached from a file is read again when this changes.
+std::string ContentFileVersion(const std::string& contentPath);
+
 // Reads a content file's references: assets by content path, objects by local id.
 class ContentReadContext : public ReadContext {
 public:

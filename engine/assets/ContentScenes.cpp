@@ -26,7 +26,7 @@ int RegisterContentScenes() {
         ctx.Error("expected an object at the top of the file");
         return 0;
     }
-    ctx.CheckKeys(*doc, {"scenes"});
+    ctx.CheckKeys(*doc, {"scenes", "tagsAndLayers", "networkPrefabs"});
     auto scenes = doc->find("scenes");
     ReadContext::Scope at(ctx, "scenes");
     if (scenes == doc->end() || !scenes->is_array()) {

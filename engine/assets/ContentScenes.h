@@ -1,6 +1,8 @@
 #pragma once
 // Scenes from content files. content/manifest.json lists the scenes in build order:
 //     {"scenes": ["scenes/Boot.scene.json", "scenes/Lobby.scene.json"]}
+// (it also names the tags-and-layers file, LayerSettings.h, and the network prefabs,
+// NetworkPrefabTable.h)
 // and a scene file holds its root objects:
 //     {"type": "scene", "objects": [object or prefab instance, ...]}   (see ObjectReader.h)
 #include <string>

@@ -1,6 +1,7 @@
 #include "engine/assets/ObjectReader.h"
 
 #include "engine/assets/AssetDatabase.h"
+#include "engine/assets/LayerMask.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/FieldJson.h"
@@ -103,17 +104,19 @@ GameObject* ObjectReader::Read(const nlohmann::json& entry, Transform* parent, c
 }
 
 void ObjectReader::ReadObjectFlags(const nlohmann::json& entry, GameObject& go) {
-    int layer = go.layer;
     if (auto it = entry.find("layer"); it != entry.end()) {
         ReadContext::Scope at(ctx_, "layer");
-        if (it->is_number_integer() && it->get<long long>() >= 0 && it->get<long long>() <= 31)
-            layer = it->get<int>();
-        else
-            ctx_.Error("expected a layer number between 0 and 31");
+        LayerFromJson(go.layer, JsonIn(*it), ctx_);
     }
-    go.layer = layer;
     std::string tag = go.tag();
-    if (ReadKey(entry, "tag", tag)) go.SetTag(tag);
+    if (ReadKey(entry, "tag", tag)) {
+        if (Tags::IsClosed() && !Tags::IsDefined(tag)) {
+            ReadContext::Scope at(ctx_, "tag");
+            ctx_.Error("the tag '" + tag + "' is not defined (the project's tags are in its tags-and-layers file)");
+        } else {
+            go.SetTag(tag);
+        }
+    }
 }
 
 GameObject* ObjectReader::ReadInstance(const nlohmann::json& entry, Transform* parent) {

@@ -2,7 +2,7 @@
 // Scene and prefab objects from JSON, in two passes: first every object and component
 // (so local ids of the whole file are known), then every field.
 //
-// {"id": 1, "name": "Crate", "active": true, "layer": 0, "tag": "Untagged",
+// {"id": 1, "name": "Crate", "active": true, "layer": "Pickupable" (or its number), "tag": "Untagged",
 //  "transform": {"localPosition": [0, 1, 0], "localRotation": {"x": 0, "y": 0, "z": 0, "w": 1}
 //                or "localEulerAngles": [0, 90, 0], "localScale": [1, 1, 1]},
 //  "components": [{"id": 2, "type": "Orvane::Crate", "enabled": true, "fields": {...}}],
@@ -15,7 +15,8 @@
 // References: {"ref": localId} to an object or component of the same file, {"asset":
 // "path"} to an asset or prefab. A bad entry is reported with its place and left out
 // (an unusable object with its children, an unknown component); a bad field value is
-// reported and the field keeps its default.
+// reported and the field keeps its default. Layer names and, once the project's tags are
+// loaded, tags must be defined (LayerSettings.h).
 #include "engine/assets/ContentFile.h"
 #include "engine/core/GameObject.h"
 

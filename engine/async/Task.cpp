@@ -104,6 +104,11 @@ void TaskStateBase::Abandon() {
     // Destroying them destroys the coroutines waiting here, which may abandon more tasks.
 }
 
+std::exception_ptr OwnerDestroyedError() {
+    return std::make_exception_ptr(
+        TaskCanceledException("The object that started this task has been destroyed."));
+}
+
 void RequireSet(const std::vector<Task<>>& tasks) {
     for (const auto& t : tasks)
         if (!t) throw ArgumentException("The tasks argument included a task that is not set.", "tasks");

@@ -20,11 +20,21 @@
 // Lifetime: a suspended coroutine is owned by what it waits on. When nothing can complete
 // a task any more (its last completion source, timer or queued work is gone) the task
 // stays pending for good and the coroutines waiting on it are destroyed, not leaked.
-#include "engine/async/Cancellation.h"
-#include "engine/base/Exceptions.h"
-#include "engine/async/MainThreadContext.h"
-#include "engine/async/ThreadPool.h"
-#include "engine/base/WorldLocal.h"
+//
+// Owner: a coroutine whose first parameter is an engine object (a member coroutine's
+// *this, or a free coroutine's first reference argument) belongs to that object. Every
+// resume checks it first: once the object has been destroyed the coroutine is not resumed,
+// whatever it waited on; its frame is freed and its task ends canceled. An await that must
+// go on after its owner has gone says so where it is written:
+//     co_await OutlivesOwner(store.SaveAsync());   // what follows must not use `this`
+// An awaiter that suspends a task coroutine hands the frame to detail::OwnFrame, which is
+// where the check lives.
+#include "engine/core/Cancellation.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/MainThreadContext.h"
+#include "engine/core/Object.h"
+#include "engine/core/ThreadPool.h"
+#include "engine/core/WorldLocal.h"
 
 #include <atomic>
 #include <chrono>
@@ -161,33 +171,72 @@ std::shared_ptr<Producer> MakeProducer(const std::shared_ptr<TaskState<T>>& stat
     return std::make_shared<Producer>(state);
 }
 
-// Marks the promises of task coroutines: only their frames may be destroyed when what
-// they wait on is abandoned (other coroutine kinds are owned by their own runners).
-struct TaskPromiseMarker {};
+// The part of a task coroutine's promise its suspensions see. Only task frames may be
+// destroyed when what they wait on is abandoned (other coroutine kinds are owned by their
+// own runners), and only they are bound to an owner.
+struct TaskPromiseCore {
+    // The engine object that started the coroutine; null for one without.
+    std::shared_ptr<ObjectLink> owner;
+    // Set by OutlivesOwner for the one await it wraps.
+    bool nextResumeOutlivesOwner = false;
+
+    template <class First>
+    void BindOwner(First& first) {
+        if constexpr (std::is_base_of_v<Object, std::remove_cvref_t<First>>)
+            owner = static_cast<const Object&>(first).link();
+    }
+    virtual ~TaskPromiseCore() = default;
+    // Frees the frame without resuming it and ends its task canceled.
+    virtual void EndUnresumed() noexcept = 0;
+};
 
 // A suspended coroutine waiting to be resumed; destroys a task coroutine's frame if
-// dropped without resuming it.
+// dropped without resuming it, and ends it instead of resuming it once its owner is gone.
 class FrameOwner {
 public:
-    FrameOwner(std::coroutine_handle<> handle, bool destroyIfDropped)
-        : handle_(handle), destroyIfDropped_(destroyIfDropped) {}
+    FrameOwner(std::coroutine_handle<> handle, TaskPromiseCore* task) : handle_(handle), task_(task) {
+        if (task_ && !std::exchange(task_->nextResumeOutlivesOwner, false)) owner_ = task_->owner;
+    }
     ~FrameOwner() {
-        if (handle_ && destroyIfDropped_) handle_.destroy();
+        if (handle_ && task_) handle_.destroy();
     }
     FrameOwner(const FrameOwner&) = delete;
     FrameOwner& operator=(const FrameOwner&) = delete;
-    void Resume() { std::exchange(handle_, {}).resume(); }
+    void Resume() {
+        auto handle = std::exchange(handle_, {});
+        if (owner_ && owner_->object == nullptr)
+            task_->EndUnresumed();
+        else
+            handle.resume();
+    }
     void Release() { handle_ = {}; }
 
 private:
     std::coroutine_handle<> handle_;
-    bool destroyIfDropped_;
+    TaskPromiseCore* task_;
+    std::shared_ptr<ObjectLink> owner_;
 };
 
 template <class P>
 std::shared_ptr<FrameOwner> OwnFrame(std::coroutine_handle<P> h) {
-    return std::make_shared<FrameOwner>(h, std::is_base_of_v<TaskPromiseMarker, P>);
+    if constexpr (std::is_base_of_v<TaskPromiseCore, P>)
+        return std::make_shared<FrameOwner>(h, static_cast<TaskPromiseCore*>(&h.promise()));
+    else
+        return std::make_shared<FrameOwner>(h, nullptr);
 }
+
+template <class A>
+struct OutlivingAwaiter {
+    A inner;
+    bool await_ready() { return inner.await_ready(); }
+    template <class P>
+    auto await_suspend(std::coroutine_handle<P> h) {
+        static_assert(std::is_base_of_v<TaskPromiseCore, P>, "OutlivesOwner is for task coroutines");
+        h.promise().nextResumeOutlivesOwner = true; // taken by OwnFrame inside the inner suspend
+        return inner.await_suspend(h);
+    }
+    decltype(auto) await_resume() { return inner.await_resume(); }
+};
 
 // Suspends the awaiting coroutine until `state` ends, resuming it through the current
 // context when there is one (and `useContext`), else on the completing thread.
@@ -239,6 +288,19 @@ struct YieldAwaitable {
     }
     void await_resume() const noexcept {}
 };
+
+// co_await OutlivesOwner(awaitable): this one await resumes the coroutine even when the
+// object that started it has been destroyed meanwhile. What follows it must not use that
+// object; the next plain await checks the owner again.
+template <class A>
+auto OutlivesOwner(A&& awaitable) {
+    if constexpr (requires { std::forward<A>(awaitable).operator co_await(); }) {
+        using Awaiter = decltype(std::forward<A>(awaitable).operator co_await());
+        return detail::OutlivingAwaiter<Awaiter>{std::forward<A>(awaitable).operator co_await()};
+    } else {
+        return detail::OutlivingAwaiter<std::decay_t<A>>{std::forward<A>(awaitable)};
+    }
+}
 
 template <class T>
 struct TaskAwaiter {
@@ -522,7 +584,7 @@ struct FinalAwaiter {
     void await_resume() const noexcept {}
 };
 
-struct TaskPromiseBase : TaskPromiseMarker {
+struct TaskPromiseBase : TaskPromiseCore {
     std::suspend_never initial_suspend() const noexcept { return {}; }
     void unhandled_exception() noexcept {
         error = std::current_exception();
@@ -537,14 +599,31 @@ struct TaskPromiseBase : TaskPromiseMarker {
     bool canceled = false;
 };
 
+std::exception_ptr OwnerDestroyedError();
+
+// Frees the frame (the promise with it), then cancels the task, as FinalAwaiter does.
+template <class P>
+void EndPromiseUnresumed(P& promise) noexcept {
+    auto state = std::move(promise.state);
+    auto producer = std::move(promise.producer);
+    std::coroutine_handle<P>::from_promise(promise).destroy();
+    state->TrySetCanceled(OwnerDestroyedError());
+}
+
 template <class T>
 struct TaskPromise : TaskPromiseBase {
     std::shared_ptr<TaskState<T>> state = std::make_shared<TaskState<T>>();
     std::shared_ptr<Producer> producer = MakeProducer(state);
     std::optional<T> value;
 
+    TaskPromise() = default;
+    template <class First, class... Rest>
+    explicit TaskPromise(First& first, Rest&...) {
+        BindOwner(first);
+    }
     Task<T> get_return_object() { return TaskAccess::Make<T>(state); }
     FinalAwaiter<T> final_suspend() const noexcept { return {}; }
+    void EndUnresumed() noexcept override { EndPromiseUnresumed(*this); }
     template <class U = T>
         requires std::convertible_to<U, T>
     void return_value(U&& v) {
@@ -557,8 +636,14 @@ struct TaskPromise<void> : TaskPromiseBase {
     std::shared_ptr<TaskState<void>> state = std::make_shared<TaskState<void>>();
     std::shared_ptr<Producer> producer = MakeProducer(state);
 
+    TaskPromise() = default;
+    template <class First, class... Rest>
+    explicit TaskPromise(First& first, Rest&...) {
+        BindOwner(first);
+    }
     Task<> get_return_object() { return TaskAccess::Make<void>(state); }
     FinalAwaiter<void> final_suspend() const noexcept { return {}; }
+    void EndUnresumed() noexcept override { EndPromiseUnresumed(*this); }
     void return_void() const noexcept {}
 };
 

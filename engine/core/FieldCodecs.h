@@ -5,6 +5,7 @@
 // JsonOut; the JSON library itself stays out.
 #include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
+#include "engine/core/Guid.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Rect.h"
 #include "engine/core/Reflect.h"
@@ -143,6 +144,20 @@ struct FieldCodec<std::string> : PlainCopy<std::string> {
             return false;
         }
         v = j.get_string();
+        return true;
+    }
+};
+
+// A GUID is authored as its text ("D", "N", "B" or "P" form) and written in the "D" form.
+template <>
+struct FieldCodec<Guid> : PlainCopy<Guid> {
+    static std::string Name() { return "Guid"; }
+    static void ToJson(const Guid& v, JsonOut out, WriteContext&) { out.String(v.ToString()); }
+    static bool FromJson(Guid& v, JsonIn j, ReadContext& ctx) {
+        if (!j.is_string() || !Guid::TryParse(j.get_string(), v)) {
+            ctx.Error("expected a GUID text such as \"00112233-4455-6677-8899-aabbccddeeff\"");
+            return false;
+        }
         return true;
     }
 };

@@ -14,6 +14,10 @@ namespace engine {
 
 bool Routine::MoveNext() {
     if (!handle_ || handle_.done()) return false;
+    if (!OwnerAlive()) {
+        Reset(); // ends here: its frame goes with what it held
+        return false;
+    }
     handle_.promise().current = std::monostate{};
     handle_.resume();
     if (auto error = std::exchange(handle_.promise().error, nullptr)) std::rethrow_exception(error);
@@ -212,7 +216,8 @@ void RoutineRunner::ResumeUpdate() {
     for (size_t i = 0; i < count; ++i) {
         auto state = routines_[i];
         if (!state->running) continue;
-        if (!state->host) {
+        // Its own object gone, a routine is not polled either: its waits may use it.
+        if (!state->host || !state->body.OwnerAlive()) {
             End(*state);
             continue;
         }

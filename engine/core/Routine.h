@@ -15,8 +15,12 @@
 // checked in a later frame; a nested routine starts one frame after it is yielded,
 // and its parent resumes one frame after the frame in which it ended.
 // A routine is also a plain generator (MoveNext / Current) for code that steps it itself.
+// Owner: a routine whose first parameter is an engine object (a member routine's *this)
+// ends without resuming once that object has been destroyed, whoever runs it.
 // g++ 12 destroys a by-value capturing lambda made inside a co_yield expression twice
 // (see Task.h): write `auto ready = [state] {...}; co_yield WaitUntil(ready);`.
+#include "engine/core/Object.h"
+
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -140,6 +144,15 @@ public:
     struct promise_type {
         YieldValue current;
         std::exception_ptr error;
+        std::shared_ptr<ObjectLink> owner;
+
+        promise_type() = default;
+        // g++ deduces First as a reference for a member's *this: hence remove_cvref.
+        template <class First, class... Rest>
+        explicit promise_type(First& first, Rest&...) {
+            if constexpr (std::is_base_of_v<Object, std::remove_cvref_t<First>>)
+                owner = static_cast<const Object&>(first).link();
+        }
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -214,6 +227,8 @@ public:
     ~Routine() { Reset(); }
 
     bool IsValid() const { return static_cast<bool>(handle_); }
+    // False once the engine object the routine belongs to has been destroyed.
+    bool OwnerAlive() const { return !handle_ || !handle_.promise().owner || handle_.promise().owner->object; }
     bool Done() const { return !handle_ || handle_.done(); }
     // Runs to the next yield: true when it yielded, false when it has ended.
     // An exception thrown by the body ends it and is rethrown here.

@@ -153,15 +153,54 @@ void NetworkedProperty::SetPrecision(const WirePrecision& precision) {
 
 // ---- RPCs ----
 
+namespace {
+
+// Why `sources` cannot be honoured for RPCs with `arguments` (empty when it can).
+std::string DeclarationErrorOf(const RpcSources& sources, std::span<const RpcArgument> arguments) {
+    constexpr RpcRoleMask everyRole = 1 | 2 | 4;
+    if (!sources.IsAnyone() && (sources.Roles() & everyRole) == everyRole)
+        return "its sources cover every peer: declare RpcSources::Anyone with the handler's check";
+    if (!sources.IsAnyone() && !sources.Roles() && !sources.IncludesMasterClient() && !sources.PlayerArguments() &&
+        !sources.AuthorityArguments())
+        return "it declares no sender";
+    auto check = [&](std::uint32_t mask, RpcArgumentKind kind, const char* what) -> std::string {
+        for (int i = 0; i < 32; ++i) {
+            if (!(mask & (1u << i))) continue;
+            if (static_cast<size_t>(i) >= arguments.size() || arguments[static_cast<size_t>(i)].kind != kind)
+                return Format("its sender is {0} in argument {1}, which is not one", what, i);
+        }
+        return {};
+    };
+    if (std::string e = check(sources.PlayerArguments(), RpcArgumentKind::Player, "the player"); !e.empty()) return e;
+    return check(sources.AuthorityArguments(), RpcArgumentKind::Object, "the authority of the object");
+}
+
+} // namespace
+
 RpcBase::RpcBase(NetworkBehaviour* owner, const char* name, RpcSources sources, RpcTargets targets, RpcOptions options,
-                 bool targeted, int payloadWords)
+                 bool targeted, int payloadWords, std::span<const RpcArgument> arguments)
     : owner_(owner), name_(name), sources_(sources), targets_(targets), options_(options), targeted_(targeted),
-      payloadWords_(payloadWords) {
+      payloadWords_(payloadWords), arguments_(arguments), declarationError_(DeclarationErrorOf(sources, arguments)) {
     owner_->Register(this);
+    if (!declarationError_.empty())
+        Debug::LogError(Format("RPC {0} refuses every call: {1}", name_, declarationError_));
+}
+
+PlayerRef RpcBase::PlayerArgument(const std::uint32_t* words, int index) const {
+    PlayerRef player;
+    NetworkWords<PlayerRef>::Read(words + arguments_[static_cast<size_t>(index)].offset, player);
+    return player;
+}
+
+NetworkId RpcBase::ObjectArgument(const std::uint32_t* words, int index) const {
+    NetworkId id;
+    NetworkWords<NetworkId>::Read(words + arguments_[static_cast<size_t>(index)].offset, id);
+    return id;
 }
 
 bool RpcBase::Dispatch(const std::uint32_t* words, size_t count, const RpcInfo& info) const {
     if (count != static_cast<size_t>(payloadWords_)) return false;
+    ++timesRun_;
     Run(words, info);
     return true;
 }
@@ -177,6 +216,21 @@ void RpcBase::Call(PlayerRef target, std::vector<std::uint32_t> payload) {
 }
 
 } // namespace detail
+
+std::string RpcSources::ToString() const {
+    if (IsAnyone()) return Format("anyone ({0})", ownCheck_);
+    std::string out;
+    auto add = [&](const std::string& part) { out += (out.empty() ? "" : " | ") + part; };
+    if (roles_ & 1) add("state authority");
+    if (roles_ & 2) add("input authority");
+    if (roles_ & 4) add("proxies");
+    if (master_) add("master client");
+    for (int i = 0; i < 32; ++i) {
+        if (playerArgs_ & (1u << i)) add(Format("player in argument {0}", i));
+        if (authorityArgs_ & (1u << i)) add(Format("authority of the object in argument {0}", i));
+    }
+    return out;
+}
 
 std::string RpcInfo::ToString() const {
     return Format("[RpcInfo: Tick={0}, Source={1}, IsInvokeLocal={2}]", Tick, Source.ToString(), IsInvokeLocal);

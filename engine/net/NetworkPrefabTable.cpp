@@ -1,16 +1,20 @@
 #include "engine/net/NetworkPrefabTable.h"
 
 #include "engine/assets/AssetDatabase.h"
-#include "engine/base/Exceptions.h"
+#include "engine/assets/ContentFile.h"
+#include "engine/core/Exceptions.h"
 #include "engine/core/Instantiate.h"
-#include "engine/text/Format.h"
+#include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
-#include "engine/log/Log.h"
+#include "engine/core/Log.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace engine::net {
 
@@ -41,6 +45,54 @@ std::uint32_t HashName(const std::string& name) {
     return h == 0 ? 1u : h;
 }
 
+struct ContentList {
+    std::mutex mutex;
+    std::string version;
+    std::vector<std::string> paths;
+};
+
+ContentList& TheContentList() {
+    static ContentList list;
+    return list;
+}
+
+std::vector<std::string> ReadContentList() {
+    std::vector<std::string> out;
+    auto list = ReadManifestEntry("networkPrefabs");
+    if (!list) return out;
+    ContentReadContext ctx("manifest.json");
+    ReadContext::Scope at(ctx, "networkPrefabs");
+    if (!list->is_array()) {
+        ctx.Error("expected an array of prefab paths");
+        return out;
+    }
+    std::error_code ec;
+    std::set<std::string> seen;
+    for (size_t i = 0; i < list->size(); ++i) {
+        ReadContext::Scope item(ctx, i);
+        const auto& entry = (*list)[i];
+        std::string path, why;
+        if (!entry.is_string()) {
+            ctx.Error("expected a prefab path (a string); the entry is left out");
+            continue;
+        }
+        if (!NormalizeContentPath(entry.get<std::string>(), path, why)) {
+            ctx.Error(why + "; the entry is left out");
+            continue;
+        }
+        if (!seen.insert(path).second) {
+            ctx.Error("'" + path + "' is listed twice");
+            continue;
+        }
+        if (!std::filesystem::is_regular_file(ContentFilePath(path), ec)) {
+            ctx.Error("'" + path + "' does not exist; the entry is left out");
+            continue;
+        }
+        out.push_back(std::move(path));
+    }
+    return out;
+}
+
 } // namespace
 
 NetworkPrefabId NetworkPrefabTable::Register(const std::string& name, NetworkPrefabBuilder builder) {
@@ -65,6 +117,34 @@ NetworkPrefabId NetworkPrefabTable::RegisterContentPrefab(const std::string& con
         GameObject* prefab = AssetDatabase::LoadPrefab(path);
         return prefab ? Instantiate(prefab) : nullptr;
     });
+}
+
+std::vector<std::string> NetworkPrefabTable::RegisterContentList() {
+    auto& list = TheContentList();
+    std::lock_guard lock(list.mutex);
+    std::string version = ContentFileVersion("manifest.json");
+    if (version != list.version) {
+        list.version = version;
+        list.paths = ReadContentList();
+    }
+    std::vector<std::string> registered;
+    for (const auto& path : list.paths) {
+        try {
+            RegisterContentPrefab(path);
+            registered.push_back(path);
+        } catch (const std::exception& e) {
+            Debug::LogError(Format("manifest.json: networkPrefabs: '{0}' is left out: {1}", path, e.what()));
+        }
+    }
+    return registered;
+}
+
+bool NetworkPrefabTable::IsListed(const std::string& contentPath) {
+    std::string path, why;
+    if (!NormalizeContentPath(contentPath, path, why)) return false;
+    auto& list = TheContentList();
+    std::lock_guard lock(list.mutex);
+    return std::find(list.paths.begin(), list.paths.end(), path) != list.paths.end();
 }
 
 void NetworkPrefabTable::Unregister(const std::string& name) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class GameObject;
@@ -33,6 +34,15 @@ public:
     // copies (Instantiate) of the prefab template loaded in the current world. Raises
     // ArgumentException for a path that is not a content path.
     static NetworkPrefabId RegisterContentPrefab(const std::string& contentPath);
+    // Registers the content prefabs the manifest lists as networked, in list order:
+    //     "networkPrefabs": ["prefabs/Ape.prefab.json", ...]
+    // Every runner does this when it starts, so every peer of a session has the same prefabs
+    // under the same ids. Read again only when the manifest changes; a bad entry (not a
+    // content path, no such file, listed twice) is reported with its place and left out.
+    // Answers the paths registered from the list.
+    static std::vector<std::string> RegisterContentList();
+    // Whether the current content's list names this content path (as RegisterContentList read it).
+    static bool IsListed(const std::string& contentPath);
     static void Unregister(const std::string& name);
     static NetworkPrefabId IdOf(const std::string& name);
     static bool Contains(NetworkPrefabId id);

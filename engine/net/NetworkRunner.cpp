@@ -98,6 +98,8 @@ Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
         return Task<>::FromResult(
             StartGameResult{false, ShutdownReason::InvalidArguments, "The tick rate must lie between 1 and 1000."});
 
+    // The content's networked prefabs, the same on every peer that runs this content.
+    NetworkPrefabTable::RegisterContentList();
     args_ = std::move(args);
     mode_ = args_.GameMode;
     tickRate_ = args_.TickRate;

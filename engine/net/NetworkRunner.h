@@ -177,6 +177,14 @@ public:
 
     TransportStats ConnectionStats() const;
 
+    // RPC bodies this peer ran (its own calls included), and calls it refused before the
+    // body, whether received or its own.
+    struct RpcCounts {
+        std::uint64_t run = 0;
+        std::uint64_t refused = 0;
+    };
+    RpcCounts RpcStats() const { return rpcCounts_; }
+
     // ---- Other channels (voice) ----
     // A message of a kind the runner does not read itself goes to the handler set for its
     // kind (whole, type byte included); an empty handler removes it.
@@ -301,6 +309,11 @@ private:
     void RouteRpc(const detail::RpcBase& rpc, PlayerRef target, std::vector<std::uint32_t> payload);
     void InvokeRpc(const detail::RpcBase& rpc, const std::uint32_t* words, size_t count, const RpcInfo& info);
     std::uint8_t RolesOf(const NetworkObject& object, PlayerRef player) const;
+    // Why a call of `rpc` on `object` from `sender` with a payload of the right size is
+    // refused (empty when it is admitted).
+    std::string RpcRefusal(const detail::RpcBase& rpc, const NetworkObject& object, PlayerRef sender,
+                           const std::uint32_t* words) const;
+    static std::string NotASender(const RpcSources& from);
     const NetworkInput* InputFor(const NetworkBehaviour& behaviour) const;
 
     RunnerState state_ = RunnerState::Idle;
@@ -331,6 +344,7 @@ private:
     bool inTicks_ = false;
 
     std::unordered_map<std::uint32_t, Ref<NetworkObject>> objects_;
+    RpcCounts rpcCounts_;
     std::vector<NetworkId> order_;
     std::unordered_set<std::uint32_t> forgotten_;
     std::vector<QueuedSpawn> queuedSpawns_;

@@ -7,7 +7,7 @@
 //   static void Read(const std::uint32_t* w, T& v);  any word pattern reads as some value
 //
 // Scalars of up to 32 bits (bool, bytes, shorts, ints, enums, float) take one word each;
-// 64-bit integers and double take two; vectors and quaternions one per component. A
+// 64-bit integers and double take two; vectors and quaternions one per component; a GUID four. A
 // value struct lists its fields once, as member pointers, and is laid out field by field:
 //
 //     struct PlayerInput {
@@ -17,11 +17,12 @@
 //             return std::tuple{&PlayerInput::MoveDirection, &PlayerInput::Actions};
 //         }
 //     };
-#include "engine/math/Color.h"
-#include "engine/math/Quaternion.h"
-#include "engine/math/Vector2.h"
-#include "engine/math/Vector3.h"
-#include "engine/math/Vector4.h"
+#include "engine/core/Color.h"
+#include "engine/core/Guid.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Vector2.h"
+#include "engine/core/Vector3.h"
+#include "engine/core/Vector4.h"
 #include "engine/net/NetworkId.h"
 #include "engine/net/PlayerRef.h"
 
@@ -172,6 +173,20 @@ struct NetworkWords<NetworkId> {
     static constexpr int Words = 1;
     static void Write(std::uint32_t* w, const NetworkId& v) { w[0] = v.Raw; }
     static void Read(const std::uint32_t* w, NetworkId& v) { v.Raw = w[0]; }
+};
+
+// Four words; word i holds bytes 4i..4i+3 of the GUID's byte order, the first in the low bits.
+template <>
+struct NetworkWords<Guid> {
+    static constexpr int Words = 4;
+    static void Write(std::uint32_t* w, const Guid& v) {
+        for (size_t i = 0; i < 4; ++i)
+            w[i] = static_cast<std::uint32_t>(v.bytes[4 * i]) | static_cast<std::uint32_t>(v.bytes[4 * i + 1]) << 8 |
+                   static_cast<std::uint32_t>(v.bytes[4 * i + 2]) << 16 | static_cast<std::uint32_t>(v.bytes[4 * i + 3]) << 24;
+    }
+    static void Read(const std::uint32_t* w, Guid& v) {
+        for (size_t i = 0; i < 16; ++i) v.bytes[i] = static_cast<std::uint8_t>(w[i / 4] >> (8 * (i % 4)));
+    }
 };
 
 template <class T, size_t N>

@@ -317,8 +317,13 @@ void NetworkRunner::OnRpcRelay(wire::Reader& r) {
     std::vector<std::uint32_t> payload = r.Words(kMaxRpcPayloadWords);
     r.End();
 
+    auto refuse = [&](const std::string& message) {
+        ++rpcCounts_.refused;
+        wire_->refusals.WarnOfKind(message, this);
+    };
     NetworkObject* obj = Live(id.Raw);
     if (!obj) {
+        ++rpcCounts_.refused;
         if (!forgotten_.count(id.Raw))
             wire_->refusals.WarnOfKind(Format("NetworkRunner: refused an RPC from {0} for unknown object {1}", source.ToString(),
                                      id.ToString()),
@@ -326,48 +331,41 @@ void NetworkRunner::OnRpcRelay(wire::Reader& r) {
         return;
     }
     if (behaviourIndex >= obj->behaviours_.size() || !obj->behaviours_[behaviourIndex]) {
-        wire_->refusals.WarnOfKind(Format("NetworkRunner: refused an RPC from {0} for {1}: no behaviour {2}", source.ToString(),
-                                 id.ToString(), behaviourIndex),
-                          this);
+        refuse(Format("NetworkRunner: refused an RPC from {0} for {1}: no behaviour {2}", source.ToString(), id.ToString(),
+                      behaviourIndex));
         return;
     }
     NetworkBehaviour* b = obj->behaviours_[behaviourIndex].Get();
     if (rpcIndex >= b->rpcs_.size()) {
-        wire_->refusals.WarnOfKind(Format("NetworkRunner: refused an RPC from {0} for {1}: {2} has no RPC {3}", source.ToString(),
-                                 id.ToString(), b->TypeNameForMessages(), rpcIndex),
-                          this);
+        refuse(Format("NetworkRunner: refused an RPC from {0} for {1}: {2} has no RPC {3}", source.ToString(), id.ToString(),
+                      b->TypeNameForMessages(), rpcIndex));
         return;
     }
     const detail::RpcBase& rpc = *b->rpcs_[rpcIndex];
     if (payload.size() != static_cast<size_t>(rpc.PayloadWords())) {
-        wire_->refusals.WarnOfKind(Format("NetworkRunner: refused {0}.{1} from {2}: malformed arguments", b->TypeNameForMessages(),
-                                 rpc.Name(), source.ToString()),
-                          this);
+        refuse(Format("NetworkRunner: refused {0}.{1} from {2}: malformed arguments", b->TypeNameForMessages(), rpc.Name(),
+                      source.ToString()));
         return;
     }
     if (!IsPlayerValid(source)) {
-        wire_->refusals.WarnOfKind(Format("NetworkRunner: refused {0}.{1} from {2}, who is not in the session",
-                                 b->TypeNameForMessages(), rpc.Name(), source.ToString()),
-                          this);
-        return;
-    }
-    std::uint8_t sourceRoles = RolesOf(*obj, source);
-    if (!(sourceRoles & static_cast<std::uint8_t>(rpc.Sources()))) {
-        wire_->refusals.WarnOfKind(Format("NetworkRunner: refused {0}.{1} from {2}: that peer may not send it to {3}",
-                                 b->TypeNameForMessages(), rpc.Name(), source.ToString(), id.ToString()),
-                          this);
+        refuse(Format("NetworkRunner: refused {0}.{1} from {2}, who is not in the session", b->TypeNameForMessages(),
+                      rpc.Name(), source.ToString()));
         return;
     }
     if (rpc.IsTargeted() != ((address & wire::kToPlayer) != 0)) {
-        wire_->refusals.WarnOfKind(Format("NetworkRunner: refused {0}.{1} from {2}: wrong addressing", b->TypeNameForMessages(),
-                                 rpc.Name(), source.ToString()),
-                          this);
+        refuse(Format("NetworkRunner: refused {0}.{1} from {2}: wrong addressing", b->TypeNameForMessages(), rpc.Name(),
+                      source.ToString()));
         return;
     }
     if (!(address & wire::kToPlayer)) {
         std::uint8_t mine = RolesOf(*obj, local_);
         // A broadcast reaches every peer; the ones outside the targets ignore it.
         if (!(mine & address & static_cast<std::uint8_t>(rpc.Targets()))) return;
+    }
+    if (std::string why = RpcRefusal(rpc, *obj, source, payload.data()); !why.empty()) {
+        refuse(Format("NetworkRunner: refused {0}.{1} from {2}: {3}", b->TypeNameForMessages(), rpc.Name(), source.ToString(),
+                      why));
+        return;
     }
     InvokeRpc(rpc, payload.data(), payload.size(), RpcInfo{tick, source, rpc.Options().Channel, false});
 }

@@ -1,9 +1,10 @@
 // Objects of a runner: attaching (layout of the state buffer), spawning and despawning,
 // scene objects, authority, and sending and applying state.
 #include "engine/assets/AssetDatabase.h"
-#include "engine/text/Format.h"
+#include "engine/assets/ContentFile.h"
+#include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
-#include "engine/log/Log.h"
+#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/net/NetworkRunner.h"
@@ -320,11 +321,32 @@ NetworkObject* NetworkRunner::Spawn(NetworkPrefabId prefab, Vector3 position, Qu
     return SpawnNow(prefab, position, rotation, inputAuthority, onBeforeSpawned, nullptr);
 }
 
+namespace {
+
+// For a content prefab the table does not know: where it has to be listed.
+std::string NotListedHint(const std::string& path) {
+    std::string canonical, why;
+    if (path.find(".prefab.json") == std::string::npos || !NormalizeContentPath(path, canonical, why)) return {};
+    if (NetworkPrefabTable::IsListed(canonical)) return {};
+    return Format(" ('{0}' is not listed in the content's network prefabs, \"networkPrefabs\" of manifest.json)", canonical);
+}
+
+std::string NotRegisteredError(const char* call, const NetworkObject* prefab) {
+    std::string path = prefab && prefab->gameObject() ? AssetDatabase::PathOf(prefab->gameObject()) : std::string();
+    if (path.empty())
+        return Format("NetworkRunner.{0}: {1} is not a registered content prefab", call, prefab ? prefab->name() : "null");
+    return Format("NetworkRunner.{0}: the prefab '{1}' is not registered{2}", call, path, NotListedHint(path));
+}
+
+} // namespace
+
 NetworkObject* NetworkRunner::Spawn(const std::string& prefabName, Vector3 position, Quaternion rotation,
                                     PlayerRef inputAuthority, OnBeforeSpawned onBeforeSpawned) {
     NetworkPrefabId id = NetworkPrefabTable::IdOf(prefabName);
     if (!id.IsValid()) {
-        Debug::LogError(Format("NetworkRunner.Spawn: no prefab named '{0}' is registered", prefabName), this);
+        Debug::LogError(Format("NetworkRunner.Spawn: no prefab named '{0}' is registered{1}", prefabName,
+                               NotListedHint(prefabName)),
+                        this);
         return nullptr;
     }
     return SpawnNow(id, position, rotation, inputAuthority, onBeforeSpawned, nullptr);
@@ -340,7 +362,7 @@ NetworkObject* NetworkRunner::Spawn(const NetworkObject* prefab, Vector3 positio
                                     PlayerRef inputAuthority, OnBeforeSpawned onBeforeSpawned) {
     NetworkPrefabId id = PrefabIdOf(prefab);
     if (!id.IsValid()) {
-        Debug::LogError(Format("NetworkRunner.Spawn: {0} is not a registered content prefab", prefab ? prefab->name() : "null"), this);
+        Debug::LogError(NotRegisteredError("Spawn", prefab), this);
         return nullptr;
     }
     return SpawnNow(id, position, rotation, inputAuthority, onBeforeSpawned, nullptr);
@@ -350,8 +372,7 @@ NetworkSpawnOp NetworkRunner::SpawnAsync(const NetworkObject* prefab, Vector3 po
                                          PlayerRef inputAuthority, OnBeforeSpawned onBeforeSpawned) {
     NetworkPrefabId id = PrefabIdOf(prefab);
     if (!id.IsValid()) {
-        Debug::LogError(Format("NetworkRunner.SpawnAsync: {0} is not a registered content prefab", prefab ? prefab->name() : "null"),
-                        this);
+        Debug::LogError(NotRegisteredError("SpawnAsync", prefab), this);
         NetworkSpawnOp op;
         op.Complete(NetworkSpawnStatus::FailedToCreateInstance, nullptr);
         return op;

@@ -183,7 +183,31 @@ std::uint8_t NetworkRunner::RolesOf(const NetworkObject& obj, PlayerRef player) 
     return roles;
 }
 
+std::string NetworkRunner::RpcRefusal(const detail::RpcBase& rpc, const NetworkObject& obj, PlayerRef sender,
+                                      const std::uint32_t* words) const {
+    if (!rpc.DeclarationError().empty()) return "its declaration cannot be honoured: " + rpc.DeclarationError();
+    if (!rpc.Options().AllowNonFinite && !rpc.ArgumentsFinite(words)) return "an argument is not finite";
+    const RpcSources& from = rpc.Sources();
+    if (from.IsAnyone()) return {};
+    if (RolesOf(obj, sender) & from.Roles()) return {};
+    if (!sender.IsRealPlayer()) return NotASender(from);
+    if (from.IncludesMasterClient() && sender == master_) return {};
+    for (int i = 0; i < static_cast<int>(rpc.Arguments().size()); ++i) {
+        if ((from.PlayerArguments() & (1u << i)) && rpc.PlayerArgument(words, i) == sender) return {};
+        if (from.AuthorityArguments() & (1u << i)) {
+            const NetworkObject* named = Live(rpc.ObjectArgument(words, i).Raw);
+            if (named && named->stateAuthority_ == sender) return {};
+        }
+    }
+    return NotASender(from);
+}
+
+std::string NetworkRunner::NotASender(const RpcSources& from) {
+    return Format("that peer may not send it (senders: {0})", from.ToString());
+}
+
 void NetworkRunner::InvokeRpc(const detail::RpcBase& rpc, const std::uint32_t* words, size_t count, const RpcInfo& info) {
+    ++rpcCounts_.run;
     try {
         rpc.Dispatch(words, count, info);
     } catch (const std::exception& e) {
@@ -200,12 +224,11 @@ void NetworkRunner::RouteRpc(const detail::RpcBase& rpc, PlayerRef target, std::
         return;
     }
     std::uint8_t mine = RolesOf(*obj, local_);
-    auto sources = static_cast<std::uint8_t>(rpc.Sources());
     auto targets = static_cast<std::uint8_t>(rpc.Targets());
-    if (!(mine & sources)) {
-        Debug::LogWarning(Format("{0}.{1}: this peer may not send it (it lacks the authority the RPC's sources require)",
-                                 b->TypeNameForMessages(), rpc.Name()),
-                          b);
+    if (std::string why = RpcRefusal(rpc, *obj, local_, payload.data()); !why.empty()) {
+        ++rpcCounts_.refused;
+        if (why.starts_with("that peer")) why.replace(0, 4, "this");
+        Debug::LogWarning(Format("{0}.{1}: {2}; the call was dropped", b->TypeNameForMessages(), rpc.Name(), why), b);
         return;
     }
     const RpcInfo local{tick_, local_, rpc.Options().Channel, true};

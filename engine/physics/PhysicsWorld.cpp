@@ -1,9 +1,10 @@
 // The physics world: Bullet set-up, membership of colliders and bodies, transform sync and the step.
 #include "engine/physics/PhysicsWorld.h"
 
-#include "engine/base/Exceptions.h"
+#include "engine/assets/LayerSettings.h"
+#include "engine/core/Exceptions.h"
 #include "engine/core/GameObject.h"
-#include "engine/log/Log.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 
@@ -488,7 +489,12 @@ void PhysicsWorld::Impl::Step(float dt) {
 
 // ---- PhysicsWorld ----
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) { order = 1000; }
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+    order = 1000;
+    // The project's collision matrix; code may change it from here on.
+    LayerSettings project = LayerSettings::Project();
+    for (size_t i = 0; i < 32; ++i) impl_->layerCollides[i] &= ~project.ignored[i];
+}
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld& PhysicsWorld::Get(World& world) {

@@ -82,6 +82,8 @@ public:
     bool autoSyncTransforms() const;
     void SetAutoSyncTransforms(bool value);
 
+    // Which layers collide, for contacts and triggers alike; queries filter by their own masks.
+    // A new physics world starts with the project's matrix (LayerSettings.h).
     void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
     bool GetIgnoreLayerCollision(int layer1, int layer2) const;
     // Lasts until changed or until either collider is destroyed.

@@ -1,9 +1,10 @@
 #include "engine/platform/CredentialStore.h"
 
 #include "engine/core/Application.h"
-#include "engine/io/AtomicFile.h"
-#include "engine/log/Log.h"
-#include "engine/base/WorldLocal.h"
+#include "engine/core/AtomicFile.h"
+#include "engine/core/FileLock.h"
+#include "engine/core/Log.h"
+#include "engine/core/WorldLocal.h"
 
 #include <nlohmann/json.hpp>
 
@@ -44,8 +45,10 @@ private:
     std::map<std::string, std::string> values_;
 };
 
-// The whole file is read for every call, so two runs of the game never overwrite each
-// other's newer token with a stale copy.
+// The whole file is read for every call, and every change reads, changes and replaces it
+// under a lock on the file's private folder that every store on the machine takes (the
+// file itself is replaced, so it cannot carry the lock), so two runs of the game never
+// overwrite each other's newer token with a stale copy.
 class FileStore final : public CredentialStore {
 public:
     explicit FileStore(fs::path path) : path_(std::move(path)) {}
@@ -58,12 +61,18 @@ public:
     }
     bool Write(const std::string& key, const std::string& value) override {
         std::lock_guard lock(mutex_);
+        if (!MakePrivateFolder()) return false;
+        FileLock between(LockPath());
+        if (!between.locked()) return LockFailed(between);
         auto values = Load();
         values[key] = value;
         return Save(values);
     }
     bool Delete(const std::string& key) override {
         std::lock_guard lock(mutex_);
+        if (!MakePrivateFolder()) return false;
+        FileLock between(LockPath());
+        if (!between.locked()) return LockFailed(between);
         auto values = Load();
         if (values.erase(key) == 0) return true;
         return Save(values);
@@ -91,8 +100,16 @@ private:
         return values;
     }
 
+    std::string LockPath() const {
+        auto folder = path_.parent_path();
+        return folder.empty() ? std::string(".") : folder.string();
+    }
+    bool LockFailed(const FileLock& lock) {
+        Debug::LogWarning("The credential file cannot be locked: " + lock.error());
+        return false;
+    }
+
     bool Save(const std::map<std::string, std::string>& values) {
-        if (!MakePrivateFolder()) return false;
         nlohmann::json j;
         j["version"] = 1;
         j["entries"] = nlohmann::json::object();

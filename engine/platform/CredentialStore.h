@@ -4,7 +4,8 @@
 //
 // Stores: the desktop's secret service (through libsecret) when the session bus offers
 // one; else a file only the user can read ("<configPath>/private/credentials.json",
-// folder 0700, file 0600, replaced atomically on every change); an in-memory store for
+// folder 0700, file 0600, replaced atomically on every change, each change read and written
+// under an advisory lock of the folder so games running at once lose none); an in-memory store for
 // tests. Each world has its own current store; a fresh world starts with an in-memory
 // one and the game's start-up points it at the system's with Credentials::UseSystemStore.
 #include <memory>

@@ -2,6 +2,7 @@
 // A camera: where the world is seen from and how it maps to the screen. Headless it
 // is pure maths (projections and screen/viewport/world conversions); the window
 // build draws through it. Looks along its transform's forward (+z), y up.
+#include "engine/assets/LayerMask.h"
 #include "engine/core/Behaviour.h"
 #include "engine/math/Color.h"
 #include "engine/math/Matrix4x4.h"
@@ -33,7 +34,8 @@ public:
     Rect rect{0, 0, 1, 1};
     // Cameras draw in ascending depth; the event system prefers higher depth.
     float depth = 0.0f;
-    int cullingMask = -1;
+    // The layers drawn: all but "Hidden" unless set.
+    LayerMask cullingMask{~LayerMask::GetMask("Hidden")};
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor{0.19f, 0.3f, 0.47f, 0.0f};
 

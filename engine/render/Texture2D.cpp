@@ -11,7 +11,9 @@
 #pragma GCC diagnostic ignored "-Wold-style-cast"
 #pragma GCC diagnostic ignored "-Wsign-conversion"
 #pragma GCC diagnostic ignored "-Wconversion"
+#if !defined(__clang__) // a GCC-only warning: clang (the fuzz build) refuses the name
 #pragma GCC diagnostic ignored "-Wuseless-cast"
+#endif
 #include <stb_image.h>
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop

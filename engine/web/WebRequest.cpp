@@ -1,8 +1,13 @@
 #include "engine/web/WebRequest.h"
 
-#include "engine/base/Exceptions.h"
-#include "engine/async/MainThreadContext.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/MainThreadContext.h"
+#include "engine/core/World.h"
+#include "engine/core/WorldSystem.h"
 #include "engine/web/WebTransfer.h"
+
+#include <algorithm>
+#include <chrono>
 
 #include <strings.h>
 
@@ -170,6 +175,39 @@ void WebRequest::SetRedirectLimit(int limit) {
     state_->spec.redirectLimit = limit;
 }
 
+namespace {
+
+// The transfers a world started. When the world shuts down (the game quits), the requests
+// sent last (telemetry flushed at quit) get a bounded time to reach their server before
+// the world's objects, and with them the requests, go.
+class PendingTransfers final : public WorldSystem {
+public:
+    void Track(const std::shared_ptr<detail::Transfer>& transfer) {
+        std::erase_if(transfers_, [](const std::weak_ptr<detail::Transfer>& weak) {
+            auto t = weak.lock();
+            return !t || t->ended();
+        });
+        transfers_.push_back(transfer);
+    }
+    void Shutdown() override {
+        detail::WebWorker::Instance().WaitForEnd(transfers_, std::chrono::steady_clock::now() + WebRequest::kShutdownWait);
+        transfers_.clear();
+    }
+
+private:
+    std::vector<std::weak_ptr<detail::Transfer>> transfers_;
+};
+
+void TrackInCurrentWorld(const std::shared_ptr<detail::Transfer>& transfer) {
+    World* world = World::Current();
+    if (!world) return;
+    auto* pending = world->GetSystem<PendingTransfers>();
+    if (!pending) pending = &world->AddSystem<PendingTransfers>();
+    pending->Track(transfer);
+}
+
+} // namespace
+
 std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
     RequireNotSent("send");
     MainThreadContext* context = MainThreadContext::Current();
@@ -204,6 +242,7 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
     }
     s.transfer = std::make_shared<detail::Transfer>(std::move(spec), s.progress, deliver);
     detail::WebWorker::Instance().Start(s.transfer);
+    TrackInCurrentWorld(s.transfer);
     return s.operation;
 }
 

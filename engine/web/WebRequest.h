@@ -16,6 +16,7 @@
 #include "engine/core/Routine.h"
 #include "engine/web/Uri.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -51,6 +52,9 @@ public:
     static constexpr const char* kHttpVerbPUT = "PUT";
     static constexpr const char* kHttpVerbDELETE = "DELETE";
 
+    // A world shutting down waits at most this long for the transfers its requests started,
+    // so what was sent at quit reaches its server; a request still running then is aborted.
+    static constexpr std::chrono::milliseconds kShutdownWait{2000};
     // Unless set otherwise, a response may hold at most this many bytes.
     static constexpr size_t kDefaultMaxResponseBytes = 64u * 1024u * 1024u;
     // A texture download stops at this many bytes, before anything is decoded.

@@ -235,6 +235,19 @@ void WebWorker::Cancel(const std::shared_ptr<Transfer>& transfer) {
         toCancel_.push_back(transfer);
     }
     curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    std::lock_guard lock(endMutex_);
+    ended_.notify_all();
+}
+
+bool WebWorker::WaitForEnd(const std::vector<std::weak_ptr<Transfer>>& transfers, std::chrono::steady_clock::time_point deadline) {
+    auto allEnded = [&] {
+        return std::all_of(transfers.begin(), transfers.end(), [](const std::weak_ptr<Transfer>& weak) {
+            auto t = weak.lock();
+            return !t || t->ended();
+        });
+    };
+    std::unique_lock lock(endMutex_);
+    return ended_.wait_until(lock, deadline, allEnded);
 }
 
 void WebWorker::Run() {
@@ -251,6 +264,8 @@ void WebWorker::Run() {
             if (t->cancelled()) continue;
             if (!t->handle() || curl_multi_add_handle(multi, static_cast<CURL*>(t->handle())) != CURLM_OK) {
                 t->Finish(CURLE_FAILED_INIT);
+                std::lock_guard ended(endMutex_);
+                ended_.notify_all();
                 continue;
             }
             running_[t->handle()] = t;
@@ -277,6 +292,8 @@ void WebWorker::Run() {
             } catch (...) {
                 Debug::LogException(std::current_exception());
             }
+            std::lock_guard ended(endMutex_);
+            ended_.notify_all();
         }
         curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }

@@ -6,6 +6,7 @@
 #include "engine/web/WebRequest.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -56,6 +57,8 @@ public:
 
     void* handle() const { return easy_; }
     bool cancelled() const { return cancelled_.load(); }
+    // Finished (its Done has run or is running) or cancelled: nothing of it is left on the wire.
+    bool ended() const { return cancelled_.load() || progress_->finished.load(); }
     void MarkCancelled() { cancelled_ = true; }
     // Called by the worker when curl reports the end (`code` is a CURLcode).
     void Finish(int code);
@@ -84,6 +87,8 @@ public:
     void Start(std::shared_ptr<Transfer> transfer);
     // The transfer stops without calling its Done.
     void Cancel(const std::shared_ptr<Transfer>& transfer);
+    // Waits until each of `transfers` has ended or `deadline` passed; true when all ended.
+    bool WaitForEnd(const std::vector<std::weak_ptr<Transfer>>& transfers, std::chrono::steady_clock::time_point deadline);
 
 private:
     WebWorker();
@@ -95,6 +100,8 @@ private:
     std::vector<std::shared_ptr<Transfer>> toCancel_;
     bool stop_ = false;
     std::unordered_map<void*, std::shared_ptr<Transfer>> running_;
+    std::mutex endMutex_;
+    std::condition_variable ended_;
     std::thread thread_;
 };
 

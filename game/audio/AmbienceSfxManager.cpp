@@ -5,7 +5,7 @@
 #include "engine/log/Log.h"
 #include "engine/core/Methods.h"
 #include "game/player/PlayerSystem.h"
-#include "game/ship/RoomSO.h"
+#include "game/core/RoomSO.h"
 
 namespace Orvane::Audio {
 
@@ -76,7 +76,7 @@ void AmbienceSfxManager::UpdateAmbiences() {
 }
 
 void AmbienceSfxManager::Update() {
-    RoomSO* room = PlayerSystem::localPlayerCurrentRoom();
+    Map::RoomSO* room = PlayerSystem::localPlayerCurrentRoom();
     if (room == currentRoom.Get()) return;
     currentRoom = room;
     UpdateAmbiences();

@@ -12,7 +12,9 @@
 #include <memory>
 #include <vector>
 
+namespace Orvane::Map {
 class RoomSO;
+}
 
 namespace Orvane::Audio {
 
@@ -23,7 +25,7 @@ public:
 
     struct AmbienceInfo {
         // None: every room.
-        engine::Ref<RoomSO> room;
+        engine::Ref<Map::RoomSO> room;
         engine::Ref<KestrumGames::Audio::AudioEvent> ambience;
         bool playBeforeLaunch = false;
         bool playInFlight = false;
@@ -38,7 +40,7 @@ public:
 
     std::vector<AmbienceInfo> ambiences;
     std::vector<std::shared_ptr<KestrumGames::Audio::AudioEventInstance>> ambienceInstances;
-    engine::Ref<RoomSO> currentRoom;
+    engine::Ref<Map::RoomSO> currentRoom;
     ShipAmbienceState currentState = ShipAmbienceState::PreLaunch;
 
     // Phase changes. Each happens whatever the old phase; an unexpected order only warns.

@@ -3,7 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/math/Random.h"
 #include "engine/core/Time.h"
-#include "game/input/PlayerCapabilityServices.h"
+#include "game/core/PlayerCapabilityServices.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameStateMachine.h"
 #include "game/managers/TaskServices.h"
@@ -104,7 +104,7 @@ void PlayerStateVocalizationPlayer::StepPanic() {
     auto* manager = GameManager::Instance();
     auto* machine = manager ? manager->StateMachine.Get() : nullptr;
     const bool lostMission = machine && dynamic_cast<SummaryStateTransitionBehaviour*>(machine->ActiveState()) &&
-                             !SummaryStateBehaviour::crewWin();
+                             !machine->IsCrewWin();
     const bool seated =
         interact && interact->CurrentInteractAction == PlayerInteractController::InteractActionType::Sit;
     if (lostMission && !seated && !wasDead) {

@@ -10,7 +10,6 @@
 #include "game/input/KstOnScreenStick.h"
 #include "game/input/LocalizedInputIconsTextPrompt.h"
 #include "game/input/NetworkInputUpdater.h"
-#include "game/input/PlayerCapabilitiesBasedEnabler.h"
 
 #include <mutex>
 
@@ -28,7 +27,6 @@ void RegisterGameInputTypes() {
         engine::RegisterComponent<KstOnScreenButton>();
         engine::RegisterComponent<KstOnScreenDragField>();
         engine::RegisterComponent<KstOnScreenStick>();
-        engine::RegisterComponent<PlayerCapabilitiesBasedEnabler>();
     });
 }
 

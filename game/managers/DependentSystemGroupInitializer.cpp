@@ -36,12 +36,18 @@ void DependentSystemGroupInitializer::OnEnable() {
     KestrumGames::Async::Extensions::TaskExtensions::Forget(Run(std::move(services)));
 }
 
-engine::Task<> DependentSystemGroupInitializer::Track(IDependentSystemInitializer* initializer,
-                                                      std::shared_ptr<IServiceRegistry> services, engine::CancellationToken token,
-                                                      std::shared_ptr<std::vector<IDependentSystemInitializer*>> inProgress) {
-    co_await initializer->InitializeAsync(std::move(services), token);
+std::vector<IDependentSystemInitializer*> DependentSystemGroupInitializer::AliveInitializers(const std::vector<Running>& list) {
+    std::vector<IDependentSystemInitializer*> out;
+    for (const auto& r : list)
+        if (r.component) out.push_back(r.initializer);
+    return out;
+}
+
+engine::Task<> DependentSystemGroupInitializer::Track(Running running, std::shared_ptr<IServiceRegistry> services,
+                                                      engine::CancellationToken token, RunningList inProgress) {
+    co_await running.initializer->InitializeAsync(std::move(services), token);
     token.ThrowIfCancellationRequested();
-    std::erase(*inProgress, initializer);
+    std::erase_if(*inProgress, [&](const Running& r) { return r.component.link() == running.component.link(); });
 }
 
 engine::Task<> DependentSystemGroupInitializer::Run(std::shared_ptr<IServiceRegistry> services) {
@@ -51,18 +57,19 @@ engine::Task<> DependentSystemGroupInitializer::Run(std::shared_ptr<IServiceRegi
     if (!manager) co_return;
     engine::CancellationToken token = manager->InitCancellationToken();
 
-    std::vector<IDependentSystemInitializer*> initializers;
+    auto inProgress = std::make_shared<std::vector<Running>>();
     for (const auto& entry : dependentSystemInitializers)
-        if (auto* initializer = dynamic_cast<IDependentSystemInitializer*>(entry.Get())) initializers.push_back(initializer);
-    auto inProgress = std::make_shared<std::vector<IDependentSystemInitializer*>>(initializers);
-    initializersInProgress = initializers;
+        if (auto* initializer = dynamic_cast<IDependentSystemInitializer*>(entry.Get()))
+            inProgress->push_back({entry, initializer});
+    const std::vector<Running> started = *inProgress;
+    initializersInProgress = AliveInitializers(started);
     engine::Ref<DependentSystemGroupInitializer> self(this);
 
     std::vector<engine::Task<>> tracked;
-    for (auto* initializer : initializers) {
-        engine::Task<> t = Track(initializer, services, token, inProgress);
+    for (const auto& running : started) {
+        engine::Task<> t = Track(running, services, token, inProgress);
         t.OnCompleted([self, inProgress] {
-            if (auto* group = self.Get()) group->initializersInProgress = *inProgress;
+            if (auto* group = self.Get()) group->initializersInProgress = AliveInitializers(*inProgress);
         });
         tracked.push_back(t);
     }
@@ -74,10 +81,10 @@ engine::Task<> DependentSystemGroupInitializer::Run(std::shared_ptr<IServiceRegi
     bool sameRegistry = AppServices::IsInitialized() && AppServices::Instance() == services;
     if (winner == timeout && timeout.IsFaulted()) {
         std::string names;
-        for (auto* initializer : *inProgress) {
-            auto* component = dynamic_cast<engine::Component*>(initializer);
+        for (const auto& running : *inProgress) {
+            engine::Component* component = running.component.Get();
             names += (names.empty() ? "" : ", ") +
-                     std::string(component ? component->ComponentTypeName() : "IDependentSystemInitializer");
+                     std::string(component ? component->ComponentTypeName() : "a destroyed initializer");
         }
         if (sameRegistry) {
             std::string line = "Timed out during initialization waiting for: [" + names + "]";

@@ -41,6 +41,7 @@ public:
     };
 
     std::vector<engine::Ref<engine::Component>> dependentSystemInitializers;
+    // Those of the last run still initializing (and still alive).
     std::vector<Initialization::IDependentSystemInitializer*> initializersInProgress;
 
     static void Fail(const std::string& errorCode);
@@ -52,10 +53,17 @@ protected:
     void OnEnable() override;
 
 private:
+    // An initializer is a component: the handle tells whether it is still there after an await.
+    struct Running {
+        engine::Ref<engine::Component> component;
+        Initialization::IDependentSystemInitializer* initializer = nullptr;
+    };
+    using RunningList = std::shared_ptr<std::vector<Running>>;
+
     engine::Task<> Run(std::shared_ptr<KestrumGames::Services::IServiceRegistry> services);
-    engine::Task<> Track(Initialization::IDependentSystemInitializer* initializer,
-                         std::shared_ptr<KestrumGames::Services::IServiceRegistry> services, engine::CancellationToken token,
-                         std::shared_ptr<std::vector<Initialization::IDependentSystemInitializer*>> inProgress);
+    engine::Task<> Track(Running running, std::shared_ptr<KestrumGames::Services::IServiceRegistry> services,
+                         engine::CancellationToken token, RunningList inProgress);
+    static std::vector<Initialization::IDependentSystemInitializer*> AliveInitializers(const std::vector<Running>& list);
 };
 
 } // namespace Orvane::Services

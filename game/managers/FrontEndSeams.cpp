@@ -8,7 +8,6 @@
 namespace {
 struct Statics {
     engine::Event<> splashFinished;
-    int clears = 0;
     engine::Ref<TutorialStateManager> tutorial;
 };
 Statics& S() { return engine::WorldStatic<Statics>(); }
@@ -44,8 +43,6 @@ void LoadingScreenSelectorController::TriggerHangarLoading(const std::string&) {
 }
 void LoadingScreenSelectorController::Hide() { shown = false; }
 
-void GameUtilities::ClearObjectPools() { ++S().clears; }
-int GameUtilities::ClearCount() { return S().clears; }
 
 TutorialStateManager* TutorialStateManager::Instance() { return S().tutorial.Get(); }
 void TutorialStateManager::Awake() {

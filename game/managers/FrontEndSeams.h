@@ -1,8 +1,8 @@
 #pragma once
 // The front-end and presentation pieces the scene flow talks to, as far as this program
 // has them: the brand splash that reports its end, the splash screen told when the first
-// menu has loaded, a loading screen that records which variant it shows, and the pooled
-// spawner's clear. Their screens and effects come with the menus and presentation.
+// menu has loaded and a loading screen that records which variant it shows. Their screens
+// come with the menus.
 #include "engine/core/Reflect.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
@@ -65,9 +65,3 @@ protected:
     void OnDestroy() override;
 };
 
-class GameUtilities {
-public:
-    // Empties the pooled spawner's pools; this program has none yet, so it only counts.
-    static void ClearObjectPools();
-    static int ClearCount();
-};

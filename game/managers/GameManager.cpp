@@ -19,20 +19,6 @@ namespace {
 void ContentBug(const std::string& what) { engine::Debug::LogError("CONTENT BUG!!!!: " + what); }
 } // namespace
 
-void ResearchConfigSO::Reflect(engine::FieldVisitor& v) {
-    v("roomXpMultipliers", roomXpMultipliers);
-    v("playerCountXpMultipliers", playerCountXpMultipliers);
-    v("shipHealthBuffs", shipHealthBuffs);
-    v("engineSpeedBuffs", engineSpeedBuffs);
-    v("taskTimeBuffs", taskTimeBuffs);
-    v("urgentTaskTimeBuffs", urgentTaskTimeBuffs);
-    v("flameResistanceBuffs", flameResistanceBuffs);
-    v("hullResistanceBuffs", hullResistanceBuffs);
-    v("looseScrewsResistanceBuffs", looseScrewsResistanceBuffs);
-    v("bugResistanceBuffs", bugResistanceBuffs);
-    v("kitchenFoodQualityBuffs", kitchenFoodQualityBuffs);
-}
-
 void MapData::Reflect(engine::FieldVisitor& v) { v("spawnPoints", spawnPoints); }
 
 engine::Vector3 MapData::GetSpawnPosition(int index) const {
@@ -160,7 +146,7 @@ MapData* GameManager::GetCurrentMapData() const {
     const GameStateMachine* sm = StateMachine.Get();
     const auto* active = sm ? sm->ActiveState() : nullptr;
     if (dynamic_cast<const SummaryStateBehaviour*>(active) || dynamic_cast<const SummaryStateTransitionBehaviour*>(active))
-        return SummaryStateBehaviour::crewWin() ? winMapData.Get() : loseMapData.Get();
+        return sm->IsCrewWin() ? winMapData.Get() : loseMapData.Get();
     return preGameMapData.Get();
 }
 
@@ -178,9 +164,9 @@ void GameManager::RefreshResearchProgress() {
 
 int GameManager::GetRoomsUnlocked() const { return std::max(1, NetworkedResearchProgressData.Get().GetRoomsUnlocked()); }
 
-std::optional<float> GameManager::BuffEntry(ResearchProgressData::Field field, const std::vector<float>& list,
+std::optional<float> GameManager::BuffEntry(std::uint8_t Research::ResearchProgressData::*field, const std::vector<float>& list,
                                             const char* name) const {
-    int level = NetworkedResearchProgressData.Get().Get(field);
+    int level = NetworkedResearchProgressData.Get().*field;
     if (level <= 0) return std::nullopt;
     if (static_cast<size_t>(level) > list.size()) {
         ContentBug(std::string("research level ") + std::to_string(level) + " has no entry in " + name + " (" +
@@ -200,57 +186,57 @@ const std::vector<float>& ListOf(const ResearchConfigSO* config, std::vector<flo
 float GameManager::GetBuffedShipHealth() {
     auto settings = GetMissionSettings();
     float base = settings ? static_cast<float>(settings->StartingHealth()) : 0.0f;
-    auto entry = BuffEntry(ResearchProgressData::shipWideHealthPurchased,
+    auto entry = BuffEntry(&Research::ResearchProgressData::shipWideHealthPurchased,
                            ListOf(researchConfig.Get(), &ResearchConfigSO::shipHealthBuffs), "shipHealthBuffs");
     return entry ? base * (1 + *entry) : base;
 }
 
-float GameManager::AddedBuff(float base, ResearchProgressData::Field field, std::vector<float> ResearchConfigSO::*list,
+float GameManager::AddedBuff(float base, std::uint8_t Research::ResearchProgressData::*field, std::vector<float> ResearchConfigSO::*list,
                              const char* name) const {
     return base + BuffEntry(field, ListOf(researchConfig.Get(), list), name).value_or(0.0f);
 }
 
 float GameManager::GetBuffedEngineSpeed() {
     auto settings = GetMissionSettings();
-    return AddedBuff(settings ? settings->ShipSpeedPerSecond() : 0.0f, ResearchProgressData::engineSpeedPurchased,
+    return AddedBuff(settings ? settings->ShipSpeedPerSecond() : 0.0f, &Research::ResearchProgressData::engineSpeedPurchased,
                      &ResearchConfigSO::engineSpeedBuffs, "engineSpeedBuffs");
 }
 
 float GameManager::GetBuffedTaskTime() {
     auto settings = GetMissionSettings();
-    return AddedBuff(settings ? settings->TaskTime() : 0.0f, ResearchProgressData::shipWideTaskTimePurchased,
+    return AddedBuff(settings ? settings->TaskTime() : 0.0f, &Research::ResearchProgressData::shipWideTaskTimePurchased,
                      &ResearchConfigSO::taskTimeBuffs, "taskTimeBuffs");
 }
 
 float GameManager::GetBuffedUrgentTaskTime() {
     auto settings = GetMissionSettings();
-    return AddedBuff(settings ? settings->UrgentTaskTime() : 0.0f, ResearchProgressData::shipWideUrgentTaskTimePurchased,
+    return AddedBuff(settings ? settings->UrgentTaskTime() : 0.0f, &Research::ResearchProgressData::shipWideUrgentTaskTimePurchased,
                      &ResearchConfigSO::urgentTaskTimeBuffs, "urgentTaskTimeBuffs");
 }
 
 float GameManager::GetBuffedFireResistance() const {
-    return BuffEntry(ResearchProgressData::shipWideFlameRetardantPurchased,
+    return BuffEntry(&Research::ResearchProgressData::shipWideFlameRetardantPurchased,
                      ListOf(researchConfig.Get(), &ResearchConfigSO::flameResistanceBuffs), "flameResistanceBuffs")
         .value_or(1.0f);
 }
 float GameManager::GetBuffedHullResistance() const {
-    return BuffEntry(ResearchProgressData::shipWideReinforcedHullPurchased,
+    return BuffEntry(&Research::ResearchProgressData::shipWideReinforcedHullPurchased,
                      ListOf(researchConfig.Get(), &ResearchConfigSO::hullResistanceBuffs), "hullResistanceBuffs")
         .value_or(1.0f);
 }
 float GameManager::GetBuffedLooseScrewsResistance() const {
-    return BuffEntry(ResearchProgressData::mechanicalReinforcedWiringPurchased,
+    return BuffEntry(&Research::ResearchProgressData::mechanicalReinforcedWiringPurchased,
                      ListOf(researchConfig.Get(), &ResearchConfigSO::looseScrewsResistanceBuffs),
                      "looseScrewsResistanceBuffs")
         .value_or(1.0f);
 }
 float GameManager::GetBuffedBugResistance() const {
-    return BuffEntry(ResearchProgressData::botanyBugSprayPurchased,
+    return BuffEntry(&Research::ResearchProgressData::botanyBugSprayPurchased,
                      ListOf(researchConfig.Get(), &ResearchConfigSO::bugResistanceBuffs), "bugResistanceBuffs")
         .value_or(1.0f);
 }
 float GameManager::GetBuffedFoodQualityDurationSeconds() const {
-    return BuffEntry(ResearchProgressData::kitchenFoodQualityPurchased,
+    return BuffEntry(&Research::ResearchProgressData::kitchenFoodQualityPurchased,
                      ListOf(researchConfig.Get(), &ResearchConfigSO::kitchenFoodQualityBuffs), "kitchenFoodQualityBuffs")
         .value_or(0.0f);
 }
@@ -302,7 +288,7 @@ void GameManager::EndMission(bool won) {
                                   this);
     }
     engine::Debug::Log(won ? "All Tasks Completed - Crew Wins" : "Too much ship damage - Crew Loses", this);
-    SummaryStateBehaviour::SetCrewWin(won);
+    if (SummaryStateBehaviour* summary = sm->SummaryState.Get(); summary && summary->IsValid()) summary->crewWin = won;
     sm->Server_SetState<SummaryStateTransitionBehaviour>();
 }
 

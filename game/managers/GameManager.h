@@ -15,6 +15,7 @@
 #include "game/managers/GameStateMachine.h"
 #include "game/managers/MissionSettings.h"
 #include "game/managers/PlayerProgress.h"
+#include "game/progression/ResearchConfigSO.h"
 #include "game/utilities/NetworkedSingleton.h"
 
 #include <cstdint>
@@ -23,16 +24,6 @@
 #include <vector>
 
 namespace Orvane {
-
-class ResearchConfigSO : public engine::Asset {
-    ENGINE_ASSET(ResearchConfigSO)
-
-public:
-    std::vector<float> roomXpMultipliers, playerCountXpMultipliers, shipHealthBuffs, engineSpeedBuffs, taskTimeBuffs,
-        urgentTaskTimeBuffs, flameResistanceBuffs, hullResistanceBuffs, looseScrewsResistanceBuffs, bugResistanceBuffs,
-        kitchenFoodQualityBuffs;
-    void Reflect(engine::FieldVisitor& v) override;
-};
 
 // Spawn points of one match phase.
 class MapData : public engine::Behaviour {
@@ -61,7 +52,7 @@ public:
     engine::Ref<MapData> loseMapData;
 
     engine::net::Networked<std::uint16_t> OneBasedMissionSettingsIndex{this, "OneBasedMissionSettingsIndex"};
-    engine::net::Networked<ResearchProgressData> NetworkedResearchProgressData{this, "NetworkedResearchProgressData"};
+    engine::net::Networked<Research::ResearchProgressData> NetworkedResearchProgressData{this, "NetworkedResearchProgressData"};
     engine::net::Networked<std::int32_t> NetworkedResearchBalance{this, "NetworkedResearchBalance"};
     engine::net::Networked<MissionSettingsData> NetworkedMissionSettingsData{this, "NetworkedMissionSettingsData"};
 
@@ -115,9 +106,9 @@ public:
 private:
     // The buff entry of research level `level` in `list`: none for level 0; a level beyond
     // the list is a content fault (logged) and counts as not bought.
-    std::optional<float> BuffEntry(ResearchProgressData::Field field, const std::vector<float>& list, const char* name) const;
+    std::optional<float> BuffEntry(std::uint8_t Research::ResearchProgressData::*field, const std::vector<float>& list, const char* name) const;
     // The base value plus the buff entry of its research level (none when not bought).
-    float AddedBuff(float base, ResearchProgressData::Field field, std::vector<float> ResearchConfigSO::*list,
+    float AddedBuff(float base, std::uint8_t Research::ResearchProgressData::*field, std::vector<float> ResearchConfigSO::*list,
                     const char* name) const;
     bool EndlessInPlay() const;
     void EndMission(bool won);

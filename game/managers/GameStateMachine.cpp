@@ -1,22 +1,12 @@
 #include "game/managers/GameStateMachine.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "engine/text/Format.h"
-#include "engine/log/Log.h"
-#include "engine/base/WorldLocal.h"
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 
 namespace Orvane {
-
-namespace {
-struct SummaryStatics {
-    bool crewWin = false;
-};
-} // namespace
-
-bool SummaryStateBehaviour::crewWin() { return engine::WorldStatic<SummaryStatics>().crewWin; }
-void SummaryStateBehaviour::SetCrewWin(bool won) { engine::WorldStatic<SummaryStatics>().crewWin = won; }
 
 void GameStateMachine::Reflect(engine::FieldVisitor& v) {
     v("PregameState", PregameState);
@@ -47,6 +37,11 @@ bool GameStateMachine::IsInGame() const { return stateMachine && PlayState.Get()
 
 bool GameStateMachine::IsInSummary() const {
     return stateMachine && SummaryState.Get() && ActiveId() == SummaryState.Get()->StateId();
+}
+
+bool GameStateMachine::IsCrewWin() const {
+    const SummaryStateBehaviour* summary = SummaryState.Get();
+    return summary && summary->IsValid() && summary->crewWin.Get();
 }
 
 void GameStateMachine::Request(int stateId, float delay, bool delayed) {

@@ -37,9 +37,9 @@ class SummaryStateTransitionBehaviour : public engine::netfsm::StateBehaviour {
 class SummaryStateBehaviour : public engine::netfsm::StateBehaviour {
     ENGINE_COMPONENT(SummaryStateBehaviour)
 public:
-    // Whether the crew won the mission that led here (per world).
-    static bool crewWin();
-    static void SetCrewWin(bool won);
+    // Whether the crew won the mission that led here. Written by the master client before
+    // the summary passage; networked so that every peer takes the same map data and mood.
+    engine::net::Networked<bool> crewWin{this, "crewWin", false};
 };
 
 class GameStateMachine : public engine::net::NetworkBehaviour, public engine::netfsm::IStateMachineOwner {
@@ -64,6 +64,8 @@ public:
     bool IsInGameOrPregame() const;
     bool IsInGame() const;
     bool IsInSummary() const;
+    // The summary state's `crewWin`; false while that state is not spawned.
+    bool IsCrewWin() const;
     engine::netfsm::StateMachine* Machine() const { return stateMachine.get(); }
 
     template <class T>

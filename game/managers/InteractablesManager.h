@@ -4,7 +4,7 @@
 // interaction subsystem replaces it with its own, keeping the members named here. Per world.
 #include "engine/core/Ref.h"
 #include "engine/net/NetworkId.h"
-#include "game/input/PlayerCapabilityServices.h"
+#include "game/core/PlayerCapabilityServices.h"
 
 #include <vector>
 

@@ -7,6 +7,7 @@
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/netfsm/StateMachine.h"
+#include "game/core/MissionInterfaces.h"
 #include "game/input/InputManager.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameSessionRunner.h"
@@ -14,8 +15,6 @@
 #include "game/managers/InteractablesManager.h"
 #include "game/managers/PlayerNetworkData.h"
 #include "game/managers/PlayerRegistryManager.h"
-#include "game/player/PlayerController.h"
-#include "game/ship/ShipSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,9 +27,9 @@ namespace {
 using engine::net::PlayerRef;
 using engine::net::TickTimer;
 
-Player::PlayerController* ControllerOf(engine::net::NetworkRunner* runner, PlayerRef player) {
+IMissionCrewMember* ControllerOf(engine::net::NetworkRunner* runner, PlayerRef player) {
     engine::net::NetworkObject* object = runner ? runner->GetPlayerObject(player) : nullptr;
-    return object ? object->GetComponent<Player::PlayerController>() : nullptr;
+    return object ? object->GetComponent<IMissionCrewMember>() : nullptr;
 }
 
 int ActivePlayerCount(engine::net::NetworkRunner* runner) {
@@ -96,14 +95,14 @@ void PlayStateBehaviour::InitializeNetworkState() {
     previousTaskInfos.clear();
     lullRequested = false;
     LullEnabled = false;
-    if (auto* ship = Ship::ShipSystem::Instance()) ship->StartMission();
+    if (auto* ship = IMissionShip::Current()) ship->StartMission();
     if (TaskSystem* tasks = TaskSystem::Instance()) tasks->StartMission();
 }
 
 void PlayStateBehaviour::OnEnterStateRender() {
     if (!PreviousStateWasPregame()) return;
     if (!HasStateAuthority()) InitializeAllClients();
-    if (auto* local = Player::PlayerController::Local()) local->TakeoffEnd();
+    if (auto* local = IMissionCrewMember::Local()) local->TakeoffEnd();
 }
 
 void PlayStateBehaviour::OnExitStateRender() {}
@@ -140,7 +139,7 @@ bool PlayStateBehaviour::AllPlayersDowned() const {
     for (const auto& ref : registry->Players) {
         PlayerNetworkData* data = ref.Get();
         // A record whose avatar is not linked yet counts as standing.
-        auto* controller = data ? data->GetComponent<Player::PlayerController>() : nullptr;
+        auto* controller = data ? data->GetComponent<IMissionCrewMember>() : nullptr;
         if (!controller || !controller->IsDowned()) return false;
     }
     return true;
@@ -150,7 +149,7 @@ void PlayStateBehaviour::OnFixedUpdate() {
     engine::net::NetworkRunner* runner = Runner();
     if (!runner || !runner->IsSharedModeMasterClient()) return;
     auto* gm = GameManager::Instance();
-    auto* ship = Ship::ShipSystem::Instance();
+    auto* ship = IMissionShip::Current();
     TaskSystem* tasks = TaskSystem::Instance();
     if (!gm || !ship || !tasks) return;
     const float dt = runner->DeltaTime();
@@ -169,7 +168,7 @@ void PlayStateBehaviour::OnFixedUpdate() {
             SetAllTasksComplete();
         }
         if (LandingTimer.Get().Expired(runner)) {
-            ship->TotalTravelTime = stateTime;
+            ship->SetTotalTravelTime(stateTime);
             gm->MissionTimeReached();
             return;
         }
@@ -182,7 +181,7 @@ void PlayStateBehaviour::OnFixedUpdate() {
             if (t.TaskConfig.IsAlive() && (t.TaskConfig->IsTask() || t.TaskConfig->IsPersonalEvent()))
                 tasks->MarkForRemoval(t.TaskId, true);
         }
-        ship->TotalTravelTime = stateTime;
+        ship->SetTotalTravelTime(stateTime);
         gm->MissionFailed();
         return;
     }
@@ -249,7 +248,7 @@ void PlayStateBehaviour::OnFixedUpdate() {
 void PlayStateBehaviour::SweepTasks(const MissionSettingsWrapper& settings, int playerCount, int& emergencies,
                                     float& damage, int& missionTasks, int& majorRepairs) {
     TaskSystem* tasks = TaskSystem::Instance();
-    auto* ship = Ship::ShipSystem::Instance();
+    auto* ship = IMissionShip::Current();
     const bool landing = LandingTimer.Get().IsRunning();
     // Players × tasks per player in integers; without either there is no share to boost by.
     const long long crewTasks = static_cast<long long>(playerCount) * settings.TasksPerPlayer();
@@ -317,7 +316,7 @@ std::vector<PlayerRef> PlayStateBehaviour::ShuffledActivePlayers() {
 void PlayStateBehaviour::DealUrgentTask(const MissionSettingsWrapper& settings, int playerCount) {
     auto* gm = GameManager::Instance();
     TaskSystem* tasks = TaskSystem::Instance();
-    auto* ship = Ship::ShipSystem::Instance();
+    auto* ship = IMissionShip::Current();
     engine::net::NetworkRunner* runner = Runner();
     const float n = static_cast<float>(playerCount);
     float taskTime = gm->GetBuffedUrgentTaskTime() - settings.UrgentTaskTimePlayerScale() * n;
@@ -328,7 +327,7 @@ void PlayStateBehaviour::DealUrgentTask(const MissionSettingsWrapper& settings, 
         if (!config || !config->ForceAlwaysLimitToSinglePlayer) continue;
         std::optional<PlayerRef> chosen;
         for (PlayerRef p : ShuffledActivePlayers()) {
-            Player::PlayerController* controller = ControllerOf(runner, p);
+            IMissionCrewMember* controller = ControllerOf(runner, p);
             if (controller && !tasks->DoesPlayerHaveTaskType(p, config) && controller->CanHaveTask(config)) {
                 chosen = p;
                 break;

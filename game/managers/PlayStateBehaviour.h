@@ -57,7 +57,7 @@ public:
     // while the match is in Play and the console is available; the lull lasts at most
     // MaxLullSeconds and the console is then spent.
     engine::net::Rpc<engine::net::PlayerRef, float> RPC_RequestLullPhase{
-        this, "RPC_RequestLullPhase", engine::net::RpcSources::All, engine::net::RpcTargets::StateAuthority,
+        this, "RPC_RequestLullPhase", engine::net::RpcSources::PlayerArgument(0), engine::net::RpcTargets::StateAuthority,
         &PlayStateBehaviour::OnRequestLullPhase};
 
     // Raised on every peer in the rendered frame after the landing timer changed (running or not).

@@ -56,13 +56,7 @@ void PlayerNetworkData::SetReady(bool ready) {
     IsReady = ready;
 }
 
-void PlayerNetworkData::OnSetUniqueIndex(std::int32_t uniqueIndex, const engine::net::RpcInfo& info) {
-    const engine::net::NetworkRunner* runner = Runner();
-    if (!runner || info.Source != runner->MasterClient()) {
-        engine::Debug::LogWarning("Rpc_SetUniqueIndex from " + info.Source.ToString() + ", who is not the master client: ignored",
-                                  this);
-        return;
-    }
+void PlayerNetworkData::OnSetUniqueIndex(std::int32_t uniqueIndex, const engine::net::RpcInfo&) {
     if (uniqueIndex < 0 || uniqueIndex >= kCrewSize) {
         engine::Debug::LogWarning("Rpc_SetUniqueIndex with index " + std::to_string(uniqueIndex) + " outside 0..7: ignored", this);
         return;

@@ -23,7 +23,7 @@ public:
     engine::net::Networked<std::int32_t> UniqueIndex{this, "UniqueIndex", 0, &PlayerNetworkData::OnNameOrStatusUpdated};
 
     // Only the master client hands out crew indices, and only 0..7.
-    engine::net::Rpc<std::int32_t> Rpc_SetUniqueIndex{this, "Rpc_SetUniqueIndex", engine::net::RpcSources::All,
+    engine::net::Rpc<std::int32_t> Rpc_SetUniqueIndex{this, "Rpc_SetUniqueIndex", engine::net::RpcSources::MasterClient,
                                                       engine::net::RpcTargets::StateAuthority,
                                                       &PlayerNetworkData::OnSetUniqueIndex};
 

@@ -20,20 +20,6 @@ namespace Orvane {
 
 namespace {
 
-// The named levels of the research record, by their position.
-constexpr std::pair<const char*, ResearchProgressData::Field> kResearchNames[] = {
-    {"shipWideHealthPurchased", ResearchProgressData::shipWideHealthPurchased},
-    {"shipWideTaskTimePurchased", ResearchProgressData::shipWideTaskTimePurchased},
-    {"shipWideUrgentTaskTimePurchased", ResearchProgressData::shipWideUrgentTaskTimePurchased},
-    {"shipWideFlameRetardantPurchased", ResearchProgressData::shipWideFlameRetardantPurchased},
-    {"shipWideReinforcedHullPurchased", ResearchProgressData::shipWideReinforcedHullPurchased},
-    {"kitchenFoodQualityPurchased", ResearchProgressData::kitchenFoodQualityPurchased},
-    {"botanyBugSprayPurchased", ResearchProgressData::botanyBugSprayPurchased},
-    {"mechanicalReinforcedWiringPurchased", ResearchProgressData::mechanicalReinforcedWiringPurchased},
-    {"engineSpeedPurchased", ResearchProgressData::engineSpeedPurchased},
-    {"roomsUnlockedPurchased", ResearchProgressData::roomsUnlockedPurchased},
-};
-
 template <class T>
 void Read(const nlohmann::json& o, const char* key, T& out) {
     auto it = o.find(key);
@@ -54,8 +40,6 @@ void Read(const nlohmann::json& o, const char* key, T& out) {
 } // namespace
 
 std::string PlayerProgressData::ToJson() const {
-    nlohmann::ordered_json research = nlohmann::ordered_json::object();
-    for (const auto& [name, field] : kResearchNames) research[name] = researchProgress.Get(field);
     nlohmann::ordered_json o;
     o["playername"] = playername;
     o["level"] = level;
@@ -63,7 +47,7 @@ std::string PlayerProgressData::ToJson() const {
     o["research"] = this->research;
     o["researchEarned"] = researchEarned;
     o["longestEndlessDistance"] = longestEndlessDistance;
-    o["researchProgress"] = research;
+    o["researchProgress"] = researchProgress.ToJson();
     o["hasSeenResearchTutorial"] = hasSeenResearchTutorial;
     o["hasDismissedFirstVelloraIdModal"] = hasDismissedFirstVelloraIdModal;
     return o.dump();
@@ -82,12 +66,8 @@ std::optional<PlayerProgressData> PlayerProgressData::FromJson(const std::string
     Read(o, "research", d.research);
     Read(o, "researchEarned", d.researchEarned);
     Read(o, "longestEndlessDistance", d.longestEndlessDistance);
-    if (auto it = o.find("researchProgress"); it != o.end() && it->is_object())
-        for (const auto& [name, field] : kResearchNames) {
-            std::int32_t value = 0;
-            Read(*it, name, value);
-            d.researchProgress.Set(field, value);
-        }
+    if (auto it = o.find("researchProgress"); it != o.end())
+        d.researchProgress = Research::ResearchProgressData::FromJson(*it);
     Read(o, "hasSeenResearchTutorial", d.hasSeenResearchTutorial);
     Read(o, "hasDismissedFirstVelloraIdModal", d.hasDismissedFirstVelloraIdModal);
     return d;
@@ -237,7 +217,8 @@ engine::Task<> PlayerProgressSystem::SavePlayerProgressAsync(bool immediately) {
     if (!store) co_return;
     auto data = Record();
     try {
-        co_await store->SaveSnapshot(data.ToJson(), SlotName);
+        // The save goes on if the system goes first (a quit); only its outcome is logged here.
+        co_await engine::OutlivesOwner(store->SaveSnapshot(data.ToJson(), SlotName));
     } catch (const engine::OperationCanceledException&) {
         engine::Debug::Log("Player progress save was canceled");
         co_return;

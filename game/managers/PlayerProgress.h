@@ -1,51 +1,24 @@
 #pragma once
 // The player's saved progress as far as the session flow and the cloud save need it: a
 // persistent singleton holding the name, level, experience, research balance and research
-// levels, and the research record as it travels over the network (65 words; the levels
-// the game manager reads are named). It loads its record from the cloud save's slot
+// levels. It loads its record from the cloud save's slot
 // "slot_1" when enabled, saves it one cooldown after each change and writes a pending
 // change when disabled. A load that fails or finds nothing leaves the default record.
 // When the account turns verified (or another verified account, or back to unverified)
 // the record is loaded again from the cloud save, which has switched to that account.
 #include "engine/core/Reflect.h"
-#include "engine/async/Task.h"
+#include "engine/core/Task.h"
+#include "game/progression/ResearchProgressData.h"
 #include "game/utilities/Singleton.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <tuple>
 
 namespace Orvane {
 
-struct ResearchProgressData {
-    // Positions of the levels read for the mission's buffs.
-    enum Field : size_t {
-        shipWideHealthPurchased = 0,
-        shipWideTaskTimePurchased,
-        shipWideUrgentTaskTimePurchased,
-        shipWideFlameRetardantPurchased,
-        shipWideReinforcedHullPurchased,
-        kitchenFoodQualityPurchased,
-        botanyBugSprayPurchased,
-        mechanicalReinforcedWiringPurchased,
-        engineSpeedPurchased,
-        roomsUnlockedPurchased,
-    };
-    std::array<std::int32_t, 65> fields{};
-
-    std::int32_t Get(Field f) const { return fields[f]; }
-    void Set(Field f, std::int32_t value) { fields[f] = value; }
-    // The number of open ship rooms; at least 1.
-    int GetRoomsUnlocked() const { return 1 + (fields[roomsUnlockedPurchased] > 0 ? fields[roomsUnlockedPurchased] : 0); }
-
-    static constexpr auto NetworkFields() { return std::tuple{&ResearchProgressData::fields}; }
-    friend bool operator==(const ResearchProgressData&, const ResearchProgressData&) = default;
-};
-
 // The saved record: one JSON object, fields in this order; missing fields keep their
-// defaults. The research record is written by the names of its named levels.
+// defaults. The research record is the object of its own fields.
 struct PlayerProgressData {
     std::string playername;
     std::int32_t level = 1;
@@ -53,7 +26,7 @@ struct PlayerProgressData {
     std::int32_t research = 0;
     std::int32_t researchEarned = 0;
     std::int64_t longestEndlessDistance = 0;
-    ResearchProgressData researchProgress;
+    Research::ResearchProgressData researchProgress;
     bool hasSeenResearchTutorial = false;
     bool hasDismissedFirstVelloraIdModal = false;
 
@@ -77,7 +50,7 @@ public:
     std::int64_t longestEndlessDistance = 0;
     bool hasSeenResearchTutorial = false;
     bool hasDismissedFirstVelloraIdModal = false;
-    ResearchProgressData research;
+    Research::ResearchProgressData research;
     // Seconds between a change and its autosave.
     float saveCooldownSeconds = 1.0f;
 
@@ -88,7 +61,7 @@ public:
     int GetPlayerLevel() const { return savedLevel; }
     int GetPlayerXP() const { return savedXP; }
     int GetPlayerResearch() const { return researchBalance; }
-    ResearchProgressData GetResearchProgress() const { return research; }
+    Research::ResearchProgressData GetResearchProgress() const { return research; }
     int GetPlayerLifetimeResearch() const { return researchEarned; }
 
     void SetPlayername(const std::string& name);

@@ -3,25 +3,14 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkObject.h"
-#include "engine/net/NetworkPrefabTable.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/managers/FrontEndSeams.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameSessionRunner.h"
-#include "game/managers/PlayerNetworkData.h"
 
 namespace Orvane {
 
 void PlayerSpawner::Reflect(engine::FieldVisitor& v) { v("playerObject", playerObject); }
-
-void PlayerSpawner::RegisterAvatarPrefab() {
-    engine::net::NetworkPrefabTable::Register(kAvatarPrefab, [] {
-        auto* go = engine::GameObject::Create("PlayerAvatar");
-        go->AddComponent<engine::net::NetworkObject>()->DestroyWhenStateAuthorityLeaves = true;
-        go->AddComponent<PlayerNetworkData>();
-        return go;
-    });
-}
 
 void PlayerSpawner::Update() {
     GameSessionRunner* session = GameSessionRunner::Instance();

@@ -14,9 +14,8 @@ class PlayerSpawner : public engine::Behaviour {
     ENGINE_COMPONENT(PlayerSpawner)
 
 public:
-    static constexpr const char* kAvatarPrefab = "Orvane/PlayerAvatar";
-    // The avatar prefab every peer registers.
-    static void RegisterAvatarPrefab();
+    // The avatar's networked record, a content prefab listed as networked.
+    static constexpr const char* kAvatarPrefab = "prefabs/PlayerAvatar.prefab.json";
 
     // The network prefab of the avatar this client spawns.
     std::string playerObject = kAvatarPrefab;

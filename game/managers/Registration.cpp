@@ -16,6 +16,7 @@
 #include "game/managers/PlayerRegistryManager.h"
 #include "game/managers/PlayerSpawner.h"
 #include "game/managers/SceneStateManager.h"
+#include "game/progression/ProgressionRegistration.h"
 
 #include <mutex>
 
@@ -51,9 +52,8 @@ void RegisterManagersTypes() {
         engine::RegisterAsset<MissionEndlessListSO>();
         engine::RegisterAsset<LevelSettingsManifest>();
         engine::RegisterAsset<LevelSettingsSO>();
-        engine::RegisterAsset<ResearchConfigSO>();
+        RegisterProgressionTypes();
         engine::RegisterAsset<BuildSupport::BuildTimeInfoManifest>();
-        PlayerSpawner::RegisterAvatarPrefab();
         engine::RegisterComponent<::Services::Initializers::CloudSaveServiceInitializer>();
     });
 }

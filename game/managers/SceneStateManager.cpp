@@ -16,6 +16,7 @@
 #include "framework/async/TaskExtensions.h"
 #include "game/managers/GameSessionRunner.h"
 #include "game/managers/MissionSettings.h"
+#include "game/presentation/GameUtilities.h"
 #include "vellora/NetworkingEvents.h"
 #include "vellora/VLManager.h"
 #include "vellora/user/VelloraUserManager.h"
@@ -124,27 +125,31 @@ void SceneStateManager::OnOnDestroy() {
 }
 
 engine::Task<> SceneStateManager::showInitialStateAsync() {
+    // A reload cancels this run before it starts the next one.
+    engine::CancellationToken token = InitCancellationToken();
     try {
         currentState = SceneStateType::None;
         prevState = SceneStateType::None;
         stateHistory.clear();
         while (engine::Application::internetReachability() == engine::NetworkReachability::NotReachable)
-            co_await engine::Task<>::Delay(std::chrono::milliseconds(100));
-        int seconds = 0;
-        bool mayBeDown = false;
-        for (;;) {
+            co_await engine::Task<>::Delay(std::chrono::milliseconds(100), token);
+        // The account gets a few seconds; without it the menu opens offline (the account keeps
+        // trying on its own), and the network is reported up once it signs in.
+        auto signedIn = [] {
             Vellora::Common::VLManager* root = Vellora::Common::VLManager::Instance();
             if (!root || !root->GetVelloraUserManager())
                 throw engine::InvalidOperationException("The publisher services root does not exist");
-            if (!root->GetVelloraUserManager()->AccessToken().empty()) break;
-            if (seconds >= 6 && !mayBeDown) {
-                mayBeDown = true;
+            return !root->GetVelloraUserManager()->AccessToken().empty();
+        };
+        bool offline = false;
+        for (int seconds = 0; !signedIn(); ++seconds) {
+            if (seconds >= 6) {
+                offline = true;
                 Vellora::Events::NetworkingEvents::NetworkDidGoDown();
+                break;
             }
-            ++seconds;
-            co_await engine::Task<>::Delay(std::chrono::milliseconds(1000));
+            co_await engine::Task<>::Delay(std::chrono::milliseconds(1000), token);
         }
-        if (mayBeDown) Vellora::Events::NetworkingEvents::NetworkDidGoUp();
         co_await SetSceneState(SceneStateType::Menu, false, nullptr, nullptr, LoadingType::Generic);
         if (auto* splash = engine::FindObjectOfType<SplashScreenUiController>()) splash->OnMainSceneLoaded();
         engine::Ref<SceneStateManager> self(this);
@@ -154,6 +159,10 @@ engine::Task<> SceneStateManager::showInitialStateAsync() {
         };
         std::function<void()> action = clearInitialLoad;
         co_await MainThreadDispatcher::Instance().EnqueueAsync(action);
+        if (offline) {
+            while (!signedIn()) co_await engine::Task<>::Delay(std::chrono::milliseconds(1000), token);
+            Vellora::Events::NetworkingEvents::NetworkDidGoUp();
+        }
     } catch (const engine::OperationCanceledException&) {
         throw;
     } catch (const std::exception& e) {

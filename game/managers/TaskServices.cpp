@@ -74,9 +74,20 @@ std::uint16_t TaskManifestSO::GetTaskPenaltyIndex(const BaseTaskSideEffectSO* ef
     return 0xFFFF;
 }
 
+Orvane::Map::RoomSO* TaskManifestSO::GetRoom(int index) const {
+    return index >= 0 && index < static_cast<int>(Rooms.size()) ? Rooms[static_cast<size_t>(index)].Get() : nullptr;
+}
+
+std::uint16_t TaskManifestSO::GetRoomIndex(const Orvane::Map::RoomSO* room) const {
+    for (size_t i = 0; room && i < Rooms.size(); ++i)
+        if (Rooms[i].Get() == room) return static_cast<std::uint16_t>(i);
+    return 0xFFFF;
+}
+
 void TaskManifestSO::Reflect(engine::FieldVisitor& v) {
     v("TaskList", TaskList);
     v("SideEffects", SideEffects);
+    v("Rooms", Rooms);
 }
 
 std::string TaskProgress::ToString() const {

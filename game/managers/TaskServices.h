@@ -13,6 +13,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/net/NetworkId.h"
 #include "engine/net/PlayerRef.h"
+#include "game/core/RoomSO.h"
 
 namespace KestrumGames::Audio {
 class AudioEvent;
@@ -101,11 +102,16 @@ class TaskManifestSO : public engine::Asset {
 public:
     std::vector<engine::Ref<BaseTaskSO>> TaskList;
     std::vector<engine::Ref<BaseTaskSideEffectSO>> SideEffects;
+    // The ship's rooms; a room travels as its position here.
+    std::vector<engine::Ref<Orvane::Map::RoomSO>> Rooms;
     BaseTaskSO* GetTask(int index) const;
     int GetTaskIndex(const BaseTaskSO* task) const;
     BaseTaskSideEffectSO* GetTaskPenalty(int index) const;
     // The entry's position, or 0xFFFF when the manifest does not list it.
     std::uint16_t GetTaskPenaltyIndex(const BaseTaskSideEffectSO* effect) const;
+    Orvane::Map::RoomSO* GetRoom(int index) const;
+    // The room's position, or 0xFFFF when the manifest does not list it.
+    std::uint16_t GetRoomIndex(const Orvane::Map::RoomSO* room) const;
     void Reflect(engine::FieldVisitor& v) override;
 };
 

@@ -16,7 +16,7 @@
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/input/CursorManager.h"
-#include "game/input/PlayerCapabilityServices.h"
+#include "game/core/PlayerCapabilityServices.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameSessionRunner.h"
 #include "game/managers/GameStateMachine.h"
@@ -37,7 +37,10 @@ struct LocalSlot {
 
 PlayerController* PlayerController::Local() { return engine::WorldStatic<LocalSlot>().local.Get(); }
 
-void PlayerController::SetLocal(PlayerController* controller) { engine::WorldStatic<LocalSlot>().local = controller; }
+void PlayerController::SetLocal(PlayerController* controller) {
+    engine::WorldStatic<LocalSlot>().local = controller;
+    Orvane::IMissionCrewMember::SetLocal(controller);
+}
 
 bool PlayerController::IsRunnerRunning() const {
     engine::net::NetworkRunner* runner = Runner();
@@ -164,16 +167,7 @@ void PlayerController::Despawned(engine::net::NetworkRunner*, bool) {
     }
 }
 
-void PlayerController::OnWarpTo(engine::Vector3 position, const engine::net::RpcInfo& info) {
-    engine::net::NetworkRunner* runner = Runner();
-    bool fromOwner = info.Source == StateAuthority() || info.Source == InputAuthority() || info.IsInvokeLocal;
-    bool fromMaster = runner && info.Source == runner->MasterClient();
-    if (!fromOwner && !fromMaster) {
-        engine::Debug::LogWarning("RPC_WarpTo refused from player " + std::to_string(info.Source.raw), this);
-        return;
-    }
-    requestedWarpPosition = position;
-}
+void PlayerController::OnWarpTo(engine::Vector3 position, const engine::net::RpcInfo&) { requestedWarpPosition = position; }
 
 void PlayerController::SetCapsuleRadius(float radius) {
     if (CharacterMotor.IsAlive() && CharacterMotor->radius() != radius) CharacterMotor->SetRadius(radius);

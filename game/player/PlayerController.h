@@ -19,6 +19,7 @@
 #include "game/player/BaseMovementState.h"
 #include "game/player/ClimbMovementStates.h"
 #include "game/player/GroundMovementStates.h"
+#include "game/core/MissionInterfaces.h"
 #include "game/managers/MissionSettings.h"
 #include "game/managers/TaskServices.h"
 
@@ -56,7 +57,8 @@ class PlayerNetworkData;
 
 namespace Player {
 
-class PlayerController : public engine::net::NetworkBehaviour, public engine::net::IAfterSpawned {
+class PlayerController : public engine::net::NetworkBehaviour, public engine::net::IAfterSpawned,
+                         public Orvane::IMissionCrewMember {
     ENGINE_COMPONENT(PlayerController)
 public:
     using MovementStateEnum = Player::MovementStateEnum;
@@ -158,44 +160,60 @@ public:
     engine::net::Networked<float> BeingCarriedStartedTime{this, "BeingCarriedStartedTime", -1.0f};
 
     // Only the avatar's owner or the master client may move it.
-    engine::net::Rpc<engine::Vector3> RPC_WarpTo{this, "RPC_WarpTo", engine::net::RpcSources::All,
-                                                 engine::net::RpcTargets::StateAuthority, &PlayerController::OnWarpTo};
-    // Sent by the task scheduler, which runs on the master client; other senders are refused.
+    engine::net::Rpc<engine::Vector3> RPC_WarpTo{
+        this, "RPC_WarpTo",
+        engine::net::RpcSources::StateAuthority | engine::net::RpcSources::InputAuthority | engine::net::RpcSources::MasterClient,
+        engine::net::RpcTargets::StateAuthority, &PlayerController::OnWarpTo};
+    // Sent by the task scheduler, which runs on the master client.
     engine::net::Rpc<TaskCooldownGroup> Rpc_NotifyTaskWithCooldownGroup{
-        this, "Rpc_NotifyTaskWithCooldownGroup", engine::net::RpcSources::All, engine::net::RpcTargets::StateAuthority,
-        &PlayerController::OnNotifyTaskWithCooldownGroup};
+        this, "Rpc_NotifyTaskWithCooldownGroup", engine::net::RpcSources::MasterClient,
+        engine::net::RpcTargets::StateAuthority, &PlayerController::OnNotifyTaskWithCooldownGroup};
 
-    // Knock-back with a stun (or downing); any peer may send it, the owner applies it.
+    // Knock-back with a stun (or downing); hazards and tools of any peer send it, the owner
+    // applies it within kMaxImpulseStunForce and kMaxImpulseStunTime.
     engine::net::Rpc<engine::Vector3, float, float, float, bool, StunTypeEnum, float> Rpc_ApplyImpulseStun{
-        this, "Rpc_ApplyImpulseStun", engine::net::RpcSources::All, engine::net::RpcTargets::StateAuthority,
-        &PlayerController::OnApplyImpulseStun};
-    // Poses the avatar for the summary; only from the owner or the master client.
+        this, "Rpc_ApplyImpulseStun",
+        engine::net::RpcSources::Anyone("forces and stun time are clamped; only the master client downs"),
+        engine::net::RpcTargets::StateAuthority, &PlayerController::OnApplyImpulseStun};
+    static constexpr float kMaxImpulseStunForce = 30.0f;
+    static constexpr float kMaxImpulseStunTime = 10.0f;
+    // Poses the avatar for the summary; only from the owner or the master client, and only
+    // on the way to the summary or in it.
     engine::net::Rpc<engine::Vector3, engine::Quaternion, bool, std::int32_t, float, float> RPC_WarpToSummaryScreen{
-        this, "RPC_WarpToSummaryScreen", engine::net::RpcSources::All, engine::net::RpcTargets::StateAuthority,
-        &PlayerController::OnWarpToSummaryScreen};
+        this, "RPC_WarpToSummaryScreen",
+        engine::net::RpcSources::StateAuthority | engine::net::RpcSources::InputAuthority | engine::net::RpcSources::MasterClient,
+        engine::net::RpcTargets::StateAuthority, &PlayerController::OnWarpToSummaryScreen};
     engine::net::Rpc<> RPC_PlayTeleportFX{this, "RPC_PlayTeleportFX", engine::net::RpcSources::StateAuthority,
                                           engine::net::RpcTargets::All, &PlayerController::OnPlayTeleportFX};
-    // The summary flow runs on the master client; other senders are refused.
-    engine::net::Rpc<bool> RPC_SetPlayerInputEnabled{this, "RPC_SetPlayerInputEnabled", engine::net::RpcSources::All,
+    // The summary flow runs on the master client; both count only on the way to the summary
+    // or in it.
+    engine::net::Rpc<bool> RPC_SetPlayerInputEnabled{this, "RPC_SetPlayerInputEnabled",
+                                                     engine::net::RpcSources::MasterClient,
                                                      engine::net::RpcTargets::InputAuthority,
                                                      &PlayerController::OnSetPlayerInputEnabled};
-    engine::net::Rpc<> RPC_SummaryStart{this, "RPC_SummaryStart", engine::net::RpcSources::All,
+    engine::net::Rpc<> RPC_SummaryStart{this, "RPC_SummaryStart", engine::net::RpcSources::MasterClient,
                                         engine::net::RpcTargets::InputAuthority, &PlayerController::OnSummaryStartRpc};
 
     // Carrying: the notices run on the named player's own client. A pick-up counts only from
-    // the carrier it names (or an ape below in its stack); a drop only from the current carrier
-    // or the player itself; a drop request only from the ape these hands carry.
+    // the carrier it names (or an ape below in its stack) within kMaxCarryReach; a drop only
+    // from the current carrier or the player itself, with the throw's origin within
+    // kMaxCarryReach of the carrier and its force at most kMaxThrowForceModifier; a drop
+    // request only from the ape these hands carry.
     engine::net::Rpc<engine::net::PlayerRef, engine::net::PlayerRef> Rpc_NotifyForcePickupOtherPlayer{
-        this, "Rpc_NotifyForcePickupOtherPlayer", engine::net::RpcSources::All, engine::net::RpcTargets::StateAuthority,
-        &PlayerController::OnNotifyForcePickupOtherPlayer};
+        this, "Rpc_NotifyForcePickupOtherPlayer",
+        engine::net::RpcSources::Anyone("only from an ape below this one in its carry stack"),
+        engine::net::RpcTargets::StateAuthority, &PlayerController::OnNotifyForcePickupOtherPlayer};
     engine::net::Rpc<engine::net::PlayerRef, engine::net::PlayerRef> Rpc_NotifyPlayerPickedUp{
-        this, "Rpc_NotifyPlayerPickedUp", engine::net::RpcSources::All, engine::net::RpcTargets::StateAuthority,
+        this, "Rpc_NotifyPlayerPickedUp", engine::net::RpcSources::PlayerArgument(1), engine::net::RpcTargets::StateAuthority,
         &PlayerController::OnNotifyPlayerPickedUp};
     engine::net::Rpc<engine::net::PlayerRef, engine::Vector3, engine::Vector3, float> RPC_NotifyPlayerDropped{
-        this, "RPC_NotifyPlayerDropped", engine::net::RpcSources::All, engine::net::RpcTargets::StateAuthority,
-        &PlayerController::OnNotifyPlayerDropped};
+        this, "RPC_NotifyPlayerDropped",
+        engine::net::RpcSources::Anyone("only from the current carrier or the ape itself; origin and force bounded"),
+        engine::net::RpcTargets::StateAuthority, &PlayerController::OnNotifyPlayerDropped};
+    static constexpr float kMaxCarryReach = 4.0f;
+    static constexpr float kMaxThrowForceModifier = 50.0f;
     // The hands' drop request, sent to the carrier by the ape it carries.
-    engine::net::Rpc<engine::net::PlayerRef> Rpc_DropPlayer{this, "Rpc_DropPlayer", engine::net::RpcSources::All,
+    engine::net::Rpc<engine::net::PlayerRef> Rpc_DropPlayer{this, "Rpc_DropPlayer", engine::net::RpcSources::PlayerArgument(0),
                                                             engine::net::RpcTargets::StateAuthority,
                                                             &PlayerController::OnDropPlayer};
 
@@ -218,7 +236,7 @@ public:
     void SetLastWallNormal(engine::Vector3 value) { lastWallNormal = value; }
     bool IsStunned() const { return StunType.Get() != StunTypeEnum::None; }
     bool IsSleeping() const { return StunType.Get() == StunTypeEnum::Sleep; }
-    bool IsDowned() const;
+    bool IsDowned() const override;
     bool IsConscious() const { return !IsStunned() && !IsDowned(); }
     bool IsInteracting() const;
     bool IsClimbing() const { return Is(MovementStateEnum::CLIMBING) || Is(MovementStateEnum::HOP_TO_CLIMB); }
@@ -290,7 +308,7 @@ public:
     void NotifyMovementFreezeWithNoStun(float freezeTime);
     void PlayBonkHitReactVisualOnly(engine::Vector3 srcPosition, float directionForce, float upForce);
     void TakeoffStart() { OnTakeoffStart.Invoke(); }
-    void TakeoffEnd() { OnTakeoffEnd.Invoke(); }
+    void TakeoffEnd() override { OnTakeoffEnd.Invoke(); }
     void LandingStart() { OnLandingStart.Invoke(); }
     void LandingEnd() { OnLandingEnd.Invoke(); }
     void SummaryStart() { OnSummaryStart.Invoke(); }
@@ -302,7 +320,7 @@ public:
     // ---- seats, cooldowns, panic, talk
     void SetUsingInteractable(Orvane::Interactable* interactable, engine::Transform* focusTransform, bool prediction);
     void ClearUsingInteractable(Orvane::Interactable* interactable, engine::Transform* exitTransform);
-    bool CanHaveTask(const BaseTaskSO* taskSo) const;
+    bool CanHaveTask(const BaseTaskSO* taskSo) const override;
     // The mission's suit (the deep-space suit in an endless run) in the crew colour, on every peer.
     void RefreshSuitMaterialAndColor();
     void cleanupRuntimeSuitMaterial();
@@ -338,7 +356,8 @@ private:
     void unregisterMissionSettingsListener();
     void OnWarpTo(engine::Vector3 position, const engine::net::RpcInfo& info);
     void OnApplyImpulseStun(engine::Vector3 srcPosition, float directionForce, float upForce, float minStunTime,
-                            bool shouldDown, StunTypeEnum stunType, float substractStaminaAmount);
+                            bool shouldDown, StunTypeEnum stunType, float substractStaminaAmount,
+                            const engine::net::RpcInfo& info);
     void OnWarpToSummaryScreen(engine::Vector3 position, engine::Quaternion rotation, bool isForVictory, std::int32_t ndx,
                                float velocity, float rotationVelocity, const engine::net::RpcInfo& info);
     void OnPlayTeleportFX();
@@ -360,8 +379,9 @@ private:
     void ClearCarry();
     void setCarryPosition(bool applyPredictionSmoothing);
     void refreshCamera();
-    bool FromOwnerOrMaster(const engine::net::RpcInfo& info) const;
     bool FromMaster(const engine::net::RpcInfo& info) const;
+    // On the way to the summary or in it, as this peer sees the match.
+    bool InSummaryFlow() const;
     void OnNotifyTaskWithCooldownGroup(TaskCooldownGroup group, const engine::net::RpcInfo& info);
     void SetCapsuleRadius(float radius);
     std::array<BaseMovementState*, 16> States();

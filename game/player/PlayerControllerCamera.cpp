@@ -8,7 +8,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Renderer.h"
 #include "game/input/InputManager.h"
-#include "game/input/PlayerCapabilityServices.h"
+#include "game/core/PlayerCapabilityServices.h"
 #include "game/player/PlayerController.h"
 
 #include <algorithm>

@@ -5,11 +5,12 @@
 #include "engine/kcc/CharacterController.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
-#include "game/input/PlayerCapabilityServices.h"
+#include "game/core/PlayerCapabilityServices.h"
 #include "game/managers/PlayerNetworkData.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -94,8 +95,20 @@ void PlayerController::OnNotifyForcePickupOtherPlayer(engine::net::PlayerRef, en
 
 void PlayerController::OnNotifyPlayerPickedUp(engine::net::PlayerRef, engine::net::PlayerRef carrier,
                                               const engine::net::RpcInfo& info) {
-    if (!info.IsInvokeLocal && info.Source != carrier) {
-        engine::Debug::LogWarning("Rpc_NotifyPlayerPickedUp refused from player " + info.Source.ToString(), this);
+    // The engine has checked that the carrier sent it; its stack must also be within reach
+    // (a stack's top rides high above the ape that walked up).
+    auto* system = PlayerSystem::Instance();
+    PlayerController* holder = system ? system->GetPlayer(carrier) : nullptr;
+    bool inReach = false;
+    const PlayerController* below = holder;
+    for (int budget = 11; below && !inReach && budget > 0; --budget) {
+        inReach = engine::Vector3::Distance(below->transform()->position(), transform()->position()) <= kMaxCarryReach;
+        below = below->IsBeingCarried() ? system->GetPlayer(below->carryingPlayerRef.Get()) : nullptr;
+    }
+    if (!holder || !inReach) {
+        engine::Debug::LogWarning("Rpc_NotifyPlayerPickedUp refused from player " + info.Source.ToString() +
+                                      ": the carrier is out of reach",
+                                  this);
         return;
     }
     if (carryingPlayerRef.Get() == carrier) {
@@ -104,7 +117,7 @@ void PlayerController::OnNotifyPlayerPickedUp(engine::net::PlayerRef, engine::ne
     }
     if (!CanBeCarried()) {
         // The carrier forgets a carry it could not make.
-        if (PlayerController* holder = ControllerOf(Runner(), carrier); holder && Held(holder) == this) Hold(holder, nullptr);
+        if (Held(holder) == this) Hold(holder, nullptr);
         return;
     }
     carryingPlayerRef = carrier;
@@ -155,11 +168,7 @@ void PlayerController::SelfExitFromCarry() {
     ClearCarry();
 }
 
-void PlayerController::OnDropPlayer(engine::net::PlayerRef carried, const engine::net::RpcInfo& info) {
-    if (!info.IsInvokeLocal && info.Source != carried) {
-        engine::Debug::LogWarning("Rpc_DropPlayer refused from player " + info.Source.ToString(), this);
-        return;
-    }
+void PlayerController::OnDropPlayer(engine::net::PlayerRef carried, const engine::net::RpcInfo&) {
     if (PlayerController* held = Held(this))
         held->Drop(1.0f);
     else if (PlayerController* requester = ControllerOf(Runner(), carried))
@@ -189,8 +198,16 @@ void PlayerController::OnNotifyPlayerDropped(engine::net::PlayerRef, engine::Vec
                     std::abs(throwDirection.z) <= 0.001f;
         engine::Vector3 direction = none ? carrier->transform()->forward() : throwDirection;
         float length = direction.magnitude();
+        // A throw starts within the carrier's reach.
+        engine::Vector3 at = carrier->transform()->position();
+        if (engine::Vector3::Distance(origin, at) > kMaxCarryReach) {
+            engine::Debug::LogWarning("RPC_NotifyPlayerDropped from player " + info.Source.ToString() +
+                                          ": the throw's origin is out of the carrier's reach; thrown from the carrier",
+                                      this);
+            origin = at;
+        }
         dropThrowRay = std::make_pair(origin, length > 0.00001f ? direction / length : engine::Vector3::zero);
-        throwForceModifier = forceModifier;
+        throwForceModifier = std::clamp(forceModifier, 0.0f, kMaxThrowForceModifier);
     }
     // A thrown ape lets go of the one on its back.
     if (PlayerController* held = Held(this)) held->Drop(1.0f);

@@ -6,7 +6,7 @@
 #include "engine/net/NetworkRunner.h"
 #include "game/input/CursorManager.h"
 #include "game/input/InputManager.h"
-#include "game/input/PlayerCapabilityServices.h"
+#include "game/core/PlayerCapabilityServices.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameStateMachine.h"
 #include "game/player/PlayerController.h"
@@ -60,12 +60,9 @@ void PlayerController::ClearUsingInteractable(Orvane::Interactable* interactable
     movementEnabled = true;
 }
 
-void PlayerController::OnNotifyTaskWithCooldownGroup(TaskCooldownGroup group, const engine::net::RpcInfo& info) {
+void PlayerController::OnNotifyTaskWithCooldownGroup(TaskCooldownGroup group, const engine::net::RpcInfo&) {
     engine::net::NetworkRunner* runner = Runner();
-    if (!runner || (info.Source != runner->MasterClient() && !(info.IsInvokeLocal && runner->IsSharedModeMasterClient()))) {
-        engine::Debug::LogWarning("Rpc_NotifyTaskWithCooldownGroup refused from player " + std::to_string(info.Source.raw), this);
-        return;
-    }
+    if (!runner) return;
     switch (group) {
     case TaskCooldownGroup::None: return;
     case TaskCooldownGroup::Poop: lastPoopTime = engine::net::TickTimer::CreateFromSeconds(runner, poopCooldown); return;
@@ -83,10 +80,10 @@ bool PlayerController::CanHaveTask(const BaseTaskSO* taskSo) const {
 }
 
 bool PlayerController::IsPanic() const {
-    if (!IsBeingCarried() && Orvane::SummaryStateBehaviour::crewWin()) {
-        auto* gm = Orvane::GameManager::Instance();
-        Orvane::GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
-        auto* active = machine ? machine->ActiveState() : nullptr;
+    auto* gm = Orvane::GameManager::Instance();
+    Orvane::GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
+    if (!IsBeingCarried() && machine && machine->IsCrewWin()) {
+        auto* active = machine->ActiveState();
         if (dynamic_cast<Orvane::SummaryStateBehaviour*>(active) || dynamic_cast<Orvane::SummaryStateTransitionBehaviour*>(active))
             return false;
     }

@@ -12,6 +12,7 @@
 #include "game/player/PlayerController.h"
 #include "game/ship/ShipSystem.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Player {
@@ -31,12 +32,26 @@ bool PlayerController::FromMaster(const engine::net::RpcInfo& info) const {
                               : runner && info.Source == runner->MasterClient();
 }
 
-bool PlayerController::FromOwnerOrMaster(const engine::net::RpcInfo& info) const {
-    return info.IsInvokeLocal || info.Source == StateAuthority() || info.Source == InputAuthority() || FromMaster(info);
+bool PlayerController::InSummaryFlow() const {
+    auto* gm = Orvane::GameManager::Instance();
+    const Orvane::GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
+    const engine::netfsm::StateBehaviour* active = machine ? machine->ActiveState() : nullptr;
+    return active && (active == machine->SummaryTransitionState.Get() || active == machine->SummaryState.Get());
 }
 
 void PlayerController::OnApplyImpulseStun(engine::Vector3 srcPosition, float directionForce, float upForce, float stunTime,
-                                          bool shouldDown, StunTypeEnum stunType, float substractStaminaAmount) {
+                                          bool shouldDown, StunTypeEnum stunType, float substractStaminaAmount,
+                                          const engine::net::RpcInfo& info) {
+    // Any peer's hazard may knock the ape about, within bounds; downing it is the master's call.
+    if (shouldDown && !FromMaster(info)) {
+        engine::Debug::LogWarning("Rpc_ApplyImpulseStun: only the master client downs a player; player " +
+                                      std::to_string(info.Source.raw) + " only stuns",
+                                  this);
+        shouldDown = false;
+    }
+    directionForce = std::clamp(directionForce, -kMaxImpulseStunForce, kMaxImpulseStunForce);
+    upForce = std::clamp(upForce, -kMaxImpulseStunForce, kMaxImpulseStunForce);
+    stunTime = std::clamp(stunTime, 0.0f, kMaxImpulseStunTime);
     ApplyImpulseStun(srcPosition, directionForce, upForce, stunTime, shouldDown, stunType, substractStaminaAmount);
 }
 
@@ -89,8 +104,10 @@ void PlayerController::OnPlayTeleportFX() { TeleportFxPlayed.Invoke(); }
 void PlayerController::OnWarpToSummaryScreen(engine::Vector3 position, engine::Quaternion rotation, bool isForVictory,
                                              std::int32_t ndx, float velocity, float rotationVelocity,
                                              const engine::net::RpcInfo& info) {
-    if (!FromOwnerOrMaster(info)) {
-        engine::Debug::LogWarning("RPC_WarpToSummaryScreen refused from player " + std::to_string(info.Source.raw), this);
+    if (!InSummaryFlow()) {
+        engine::Debug::LogWarning("RPC_WarpToSummaryScreen refused outside the summary, from player " +
+                                      std::to_string(info.Source.raw),
+                                  this);
         return;
     }
     requestedWarpPosition = position;
@@ -137,8 +154,10 @@ void PlayerController::handleBounceMovement() {
 }
 
 void PlayerController::OnSetPlayerInputEnabled(bool shouldEnablePlayerInput, const engine::net::RpcInfo& info) {
-    if (!FromMaster(info)) {
-        engine::Debug::LogWarning("RPC_SetPlayerInputEnabled refused from player " + std::to_string(info.Source.raw), this);
+    if (!InSummaryFlow()) {
+        engine::Debug::LogWarning("RPC_SetPlayerInputEnabled refused outside the summary, from player " +
+                                      std::to_string(info.Source.raw),
+                                  this);
         return;
     }
     if (auto* maps = Orvane::Input::InputManager::Maps(); maps && maps->Player.map) {
@@ -151,8 +170,9 @@ void PlayerController::OnSetPlayerInputEnabled(bool shouldEnablePlayerInput, con
 }
 
 void PlayerController::OnSummaryStartRpc(const engine::net::RpcInfo& info) {
-    if (!FromMaster(info)) {
-        engine::Debug::LogWarning("RPC_SummaryStart refused from player " + std::to_string(info.Source.raw), this);
+    if (!InSummaryFlow()) {
+        engine::Debug::LogWarning("RPC_SummaryStart refused outside the summary, from player " + std::to_string(info.Source.raw),
+                                  this);
         return;
     }
     SummaryStart();

@@ -5,7 +5,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Renderer.h"
-#include "game/input/PlayerCapabilityServices.h"
+#include "game/core/PlayerCapabilityServices.h"
 #include "game/managers/GameManager.h"
 #include "game/player/PlayerColorMapSO.h"
 #include "game/player/PlayerController.h"

@@ -1,8 +1,7 @@
 #include "game/player/PlayerRegistration.h"
 
 #include "engine/assets/TypeRegistry.h"
-#include "engine/net/NetworkPrefabTable.h"
-#include "game/input/PlayerCapabilityServices.h"
+#include "game/core/PlayerCapabilityServices.h"
 #include "game/managers/TaskServices.h"
 #include "game/player/ClimbingMask.h"
 #include "game/player/GravityManipulator.h"
@@ -36,7 +35,6 @@ void RegisterPlayerTypes() {
         engine::RegisterComponent<Orvane::PlayerInteractController>();
         engine::RegisterComponent<Orvane::PlayerAnimatorController>();
         engine::RegisterComponent<Orvane::Interactable>();
-        engine::net::NetworkPrefabTable::RegisterContentPrefab(kApePrefab);
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Registers the player character's component types for content and the ape prefab as a
-// network prefab. Calling it again does nothing.
+// Registers the player character's component types for content. Calling it again does
+// nothing. The ape prefab is networked through the content's list of network prefabs.
 namespace Player {
 
 inline constexpr const char* kApePrefab = "prefabs/Ape.prefab.json";

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/base/WorldLocal.h"
 #include "engine/net/NetworkRunner.h"
+#include "game/core/RoomSO.h"
 #include "game/player/PlayerColorMapSO.h"
 #include "game/player/PlayerController.h"
 
@@ -11,7 +12,7 @@
 
 namespace {
 struct RoomSlot {
-    RoomSO* room = nullptr;
+    engine::Ref<Orvane::Map::RoomSO> room;
 };
 } // namespace
 
@@ -42,8 +43,8 @@ Player::PlayerController* PlayerSystem::GetLocalPlayer() const {
     return runner ? GetPlayer(runner->LocalPlayer()) : nullptr;
 }
 
-RoomSO* PlayerSystem::localPlayerCurrentRoom() { return engine::WorldStatic<RoomSlot>().room; }
+Orvane::Map::RoomSO* PlayerSystem::localPlayerCurrentRoom() { return engine::WorldStatic<RoomSlot>().room.Get(); }
 
-void PlayerSystem::SetLocalPlayerCurrentRoom(RoomSO* room) { engine::WorldStatic<RoomSlot>().room = room; }
+void PlayerSystem::SetLocalPlayerCurrentRoom(Orvane::Map::RoomSO* room) { engine::WorldStatic<RoomSlot>().room = room; }
 
 void PlayerSystem::Reflect(engine::FieldVisitor& v) { v("ColorMap", ColorMap); }

@@ -14,7 +14,9 @@ class PlayerController;
 }
 
 class PlayerColorMapSO;
+namespace Orvane::Map {
 class RoomSO;
+}
 
 class PlayerSystem : public Utils::NetworkedSingleton<PlayerSystem> {
     ENGINE_COMPONENT(PlayerSystem)
@@ -31,8 +33,8 @@ public:
     Player::PlayerController* GetLocalPlayer() const;
 
     // The room the local avatar is in (per world).
-    static RoomSO* localPlayerCurrentRoom();
-    static void SetLocalPlayerCurrentRoom(RoomSO* room);
+    static Orvane::Map::RoomSO* localPlayerCurrentRoom();
+    static void SetLocalPlayerCurrentRoom(Orvane::Map::RoomSO* room);
 
     void Reflect(engine::FieldVisitor& v) override;
 

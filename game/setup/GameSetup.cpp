@@ -18,7 +18,10 @@
 #include "engine/render/timeline/TimelineTypes.h"
 #include "engine/ui/UITypes.h"
 #include "engine/voice/VoiceRegistration.h"
+#include "game/core/CoreRegistration.h"
 #include "game/player/PlayerRegistration.h"
+#include "game/presentation/PresentationRegistration.h"
+#include "game/progression/ProgressionRegistration.h"
 #include "game/ship/ShipRegistration.h"
 #include "framework/async/MainThreadDispatcher.h"
 #include "framework/atoms/Atoms.h"
@@ -28,9 +31,11 @@
 #include "framework/textfilter/ProfanityFilterSO.h"
 #include "framework/ui/UICommon.h"
 #include "game/audio/Registration.h"
+#include "game/hud/HudRegistration.h"
 #include "game/input/InputRegistration.h"
 #include "game/managers/Registration.h"
 #include "game/setup/VelloraViewReferences.h"
+#include "game/ui/HudPips.h"
 #include "game/ui/InputDeviceBasedEnabler.h"
 #include "game/uicommon/Registration.h"
 #include "game/utilities/Registration.h"
@@ -55,6 +60,9 @@ void RegisterGameTypes() {
         RegisterUtilities();
         KestrumGames::UI::Common::RegisterUICommonTypes();
         KestrumGames::Atoms::RegisterAtomsTypes();
+        RegisterCoreTypes();
+        RegisterProgressionTypes();
+        RegisterPresentationTypes();
         RegisterManagersTypes();
         Input::RegisterGameInputTypes();
         engine::audio::RegisterAudioTypes();
@@ -62,11 +70,13 @@ void RegisterGameTypes() {
         KestrumGames::UI::Common::RegisterTextFilterTypes();
         KestrumGames::UI::Common::RegisterSafeAreaTypes();
         KestrumGames::UI::Common::RegisterUIEnablerTypes();
+        UI::RegisterHudPipTypes();
         Vellora::RegisterVelloraTypes();
         Audio::RegisterGameAudioTypes();
         KestrumGames::UI::Common::RegisterViewsTypes();
         Ship::RegisterShipTypes();
         Player::RegisterPlayerTypes();
+        Hud::RegisterHudTypes();
         engine::render::RegisterAnimationTypes();
         engine::render::RegisterTimelineTypes();
         engine::render::RegisterEffectsTypes();

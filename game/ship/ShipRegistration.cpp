@@ -1,8 +1,8 @@
 #include "game/ship/ShipRegistration.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "game/core/CoreRegistration.h"
 #include "game/managers/TaskServices.h"
-#include "game/ship/RoomSO.h"
 #include "game/ship/ShipSystem.h"
 
 #include <mutex>
@@ -19,7 +19,7 @@ void RegisterShipTypes() {
         engine::RegisterAsset<::BaseTaskSO>();
         engine::RegisterAsset<::TaskDeckSO>();
         engine::RegisterAsset<::TaskManifestSO>();
-        engine::RegisterAsset<::RoomSO>();
+        RegisterCoreTypes();
     });
 }
 

@@ -6,6 +6,7 @@
 #include "engine/net/Networked.h"
 #include "engine/net/NetworkedFields.h"
 #include "engine/net/Rpc.h"
+#include "game/core/MissionInterfaces.h"
 #include "game/managers/TaskServices.h"
 #include "game/utilities/NetworkedSingleton.h"
 
@@ -13,7 +14,7 @@
 
 namespace Orvane::Ship {
 
-class ShipSystem : public Utils::NetworkedSingleton<ShipSystem> {
+class ShipSystem : public Utils::NetworkedSingleton<ShipSystem>, public IMissionShip {
     ENGINE_COMPONENT(ShipSystem)
 public:
     static constexpr std::uint16_t NoSound = 0xFFFF;
@@ -31,28 +32,33 @@ public:
     // Honoured only from a peer that holds an interactable whose active or resolving task lists
     // that side effect.
     engine::net::Rpc<std::uint16_t> Rpc_RequestApplyShipSideEffect{
-        this, "Rpc_RequestApplyShipSideEffect", engine::net::RpcSources::All, engine::net::RpcTargets::StateAuthority,
+        this, "Rpc_RequestApplyShipSideEffect",
+        engine::net::RpcSources::Anyone("the sender must hold an interactable of a live task that lists the side effect"),
+        engine::net::RpcTargets::StateAuthority,
         &ShipSystem::OnRequestApplyShipSideEffect};
 
     // Raised on every peer by the shake (duration, intensity, shouldInterrupt, delay).
     engine::Event<float, float, bool, float> ShipShaken;
 
-    void StartMission();
-    void DamageShip(float damage);
+    void StartMission() override;
+    void DamageShip(float damage) override;
     void RepairShip(float repair);
-    void MoveShip(float distance);
+    void MoveShip(float distance) override;
     void ApplyShipSideEffect(ShipSideEffectSo* shipSideEffect);
 
     float GetShipHealthPercent() const;
     bool ShouldPanic() const;
-    bool IsShipDestroyed() const { return ShipHealth.Get() <= 0; }
-    bool IsAtDestination() const;
-    double GetDistanceToDestinationPercent() const;
+    bool IsShipDestroyed() const override { return ShipHealth.Get() <= 0; }
+    bool IsAtDestination() const override;
+    double GetDistanceToDestinationPercent() const override;
+    void SetTotalTravelTime(float seconds) override { TotalTravelTime = seconds; }
 
     void FixedUpdateNetwork() override;
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
+    void onAwake() override { SetCurrent(this); }
+    void onDestroy() override { ClearCurrent(this); }
     void onReset() override;
 
 private:

@@ -4,17 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <regex>
+#include <sstream>
 
 using e2e::ChildProcess;
 
 namespace {
 
-constexpr double kWait = 30.0;
+constexpr double kWait = 60.0; // a failure guard only
 
 class PublisherE2E : public ::testing::Test {
 protected:
@@ -78,6 +82,61 @@ TEST_F(PublisherE2E, TheStandAloneServiceServesAGameThatNamesIt) {
     ASSERT_TRUE(game.WaitExit(kWait));
     EXPECT_TRUE(std::filesystem::exists(dir_ / "service" / "accounts.json"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "data" / "publisher"));
+}
+
+TEST_F(PublisherE2E, TheStandAloneServiceExitsCleanlyOnInterruptOrTerminate) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(sig));
+        procs_.push_back(std::make_unique<ChildProcess>(
+            "publisher", std::vector<std::string>{PUBLISHER_BIN, "--port", "0", "--data-dir", (dir_ / "service").string()}));
+        auto& service = *procs_.back();
+        ASSERT_GE(Expect(service, R"(Listening on http://127\.0\.0\.1:\d+)"), 0);
+        service.Signal(sig);
+        auto code = service.WaitExit(kWait);
+        ASSERT_TRUE(code) << "still running after the signal";
+        EXPECT_EQ(*code, 0);
+        EXPECT_GE(service.WaitLine("^Stopped\\.$", kWait), 0);
+    }
+}
+
+// The last telemetry, flushed at quit, reaches a publisher of its own before the game ends.
+TEST_F(PublisherE2E, TelemetryFlushedAtQuitReachesAStandAloneService) {
+    procs_.push_back(std::make_unique<ChildProcess>(
+        "publisher", std::vector<std::string>{PUBLISHER_BIN, "--port", "0", "--data-dir", (dir_ / "service").string()}));
+    auto& service = *procs_.back();
+    int listening = Expect(service, R"(Listening on http://127\.0\.0\.1:\d+)");
+    ASSERT_GE(listening, 0);
+    std::smatch m;
+    std::string text = service.Line(static_cast<size_t>(listening));
+    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(http://127\.0\.0\.1:\d+)")));
+    auto& game = Game("game", {"--publisher-url", m[0].str()});
+    Expect(game, "Game is quitting, flushing telemetry.");
+    ASSERT_TRUE(game.WaitExit(kWait));
+    std::ifstream in(dir_ / "service" / "telemetry.jsonl");
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_NE(log.str().find("\"quit\""), std::string::npos) << log.str();
+}
+
+// Nothing listens on the discard port: the game plays offline with one popup, not one a second.
+TEST_F(PublisherE2E, WithThePublisherUnreachableTheGameReachesTheMenuAndWarnsOnce) {
+    procs_.push_back(std::make_unique<ChildProcess>(
+        "offline game", std::vector<std::string>{ORVANE_BIN, "--headless", "--content", CONTENT_DIR, "--data-dir",
+                                                 (dir_ / "data").string(), "--publisher-url", "http://127.0.0.1:9",
+                                                 "--quit-after", "14"}));
+    auto& game = *procs_.back();
+    Expect(game, "SceneStateManager - EnterState: Menu from None");
+    auto code = game.WaitExit(kWait);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 0);
+    size_t popups = 0, attempts = 0;
+    for (const auto& line : game.Lines()) {
+        popups += line.find("Network popup") != std::string::npos;
+        attempts += line.find("-- CreateUnverifiedAccount --") != std::string::npos;
+    }
+    EXPECT_EQ(popups, 1u);
+    EXPECT_GE(attempts, 2u) << "the account keeps trying on its own";
+    EXPECT_LE(attempts, 6u) << "on a growing interval, not every second";
 }
 
 TEST_F(PublisherE2E, AFreshMachineSavesItsProgressAndFindsItAfterARestart) {

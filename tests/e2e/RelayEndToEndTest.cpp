@@ -1,7 +1,8 @@
 // The relay program and headless scripted clients as real processes on 127.0.0.1: each
 // test starts its own relay on a free port and kills whatever is left at its end. The
-// clients' "NET ..." lines (apps/orvane/NetScript.h) and the relay's "relay: ..." lines are
-// what is checked.
+// clients' "NET ..." lines (game/scripting/NetScript.h) and the relay's "relay: ..." lines are
+// what is checked. Timeouts are generous (a loaded machine may stall a process for seconds)
+// and --quit-after only guards against a hung test: every wait is for a line.
 #include "tests/e2e/ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,9 @@ using e2e::ChildProcess;
 
 namespace {
 
-constexpr double kWait = 20; // seconds any expected line may take at most
+// Seconds any expected line may take at most: only a guard against a hung test; a loaded
+// machine (sanitizers, parallel tests) can take tens of seconds for a line.
+constexpr double kWait = 90;
 
 class RelayE2E : public ::testing::Test {
 protected:
@@ -34,7 +37,7 @@ protected:
     }
 
     ChildProcess& StartRelay() {
-        auto& relay = Spawn("relay", {RELAY_BIN, "--port", "0", "--bind", "127.0.0.1", "--region", "eu", "--peer-timeout", "2"});
+        auto& relay = Spawn("relay", {RELAY_BIN, "--port", "0", "--bind", "127.0.0.1", "--region", "eu", "--peer-timeout", "8"});
         int line = relay.WaitLine(R"(serving region eu on 127\.0\.0\.1:\d+)", kWait);
         EXPECT_GE(line, 0) << relay.Dump();
         std::smatch m;
@@ -44,10 +47,9 @@ protected:
     }
 
     ChildProcess& Client(const std::string& name, std::vector<std::string> args, int probeTicks = 60) {
-        std::vector<std::string> argv = {ORVANE_BIN,  "--headless",  "--content",     CONTENT_DIR, "--data-dir",
-                                         (dir_ / name).string(),     "--relay",       address_,    "--net-timeout",
-                                         "3",         "--quit-after", "60",           "--app-version", "e2e",
-                                         "--probe-ticks", std::to_string(probeTicks)};
+        std::vector<std::string> argv = {ORVANE_BIN,     "--headless", "--content",     CONTENT_DIR, "--data-dir",
+                                         (dir_ / name).string(), "--relay",   address_,        "--quit-after", "600",
+                                         "--app-version", "e2e",      "--probe-ticks", std::to_string(probeTicks)};
         argv.insert(argv.end(), args.begin(), args.end());
         return Spawn(name, argv);
     }

@@ -1,19 +1,23 @@
 // The game's own session flow between real processes: a relay on a free loopback port, a
 // headless host and two joiners that go from the menu state through the room code into the
-// map scene and see each other's player records ("NET ..." lines of apps/orvane/NetScript.h).
+// map scene and see each other's player records ("NET ..." lines of game/scripting/NetScript.h).
+// The programs' own time limit (--quit-after) only guards against a test that hangs: every
+// wait is for a line, so a slow machine makes a test slower, never wrong.
 #include "tests/e2e/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <regex>
 
 using e2e::ChildProcess;
 
 namespace {
 
-constexpr double kWait = 30;
+// Seconds any expected line may take at most: only a guard against a hung test.
+constexpr double kWait = 90;
 
 class SessionFlowE2E : public ::testing::Test {
 protected:
@@ -35,7 +39,16 @@ protected:
     }
     ChildProcess& Client(const std::string& name, std::vector<std::string> args) {
         std::vector<std::string> argv = {ORVANE_BIN, "--headless", "--content", CONTENT_DIR, "--data-dir", (dir_ / name).string(),
-                                         "--relay", address_, "--quit-after", "60", "--session-flow", "--nickname", name};
+                                         "--relay", address_, "--quit-after", "600", "--session-flow", "--nickname", name};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return Spawn(name, argv);
+    }
+    // A game as a player starts it: no relay named, so it embeds one. Discovery stays on this
+    // machine (the default also asks the local network).
+    ChildProcess& Game(const std::string& name, std::vector<std::string> args) {
+        std::vector<std::string> argv = {ORVANE_BIN,     "--headless",  "--content", CONTENT_DIR, "--data-dir", (dir_ / name).string(),
+                                         "--quit-after", "600",         "--discover", "machine",  "--session-flow", "--nickname",
+                                         name};
         argv.insert(argv.end(), args.begin(), args.end());
         return Spawn(name, argv);
     }
@@ -104,15 +117,59 @@ TEST_F(SessionFlowE2E, TheHostLaunchesAMissionThatDealsTasksAndMovesTheShipForEv
     auto& relay = StartRelay();
     ASSERT_FALSE(address_.empty()) << relay.Dump();
 
-    auto& ana = Client("Ana", {"--host-code", "SPACE3", "--launch-after", "3"});
+    // The host waits for the crew it expects, however long the joiner takes.
+    auto& ana = Client("Ana", {"--host-code", "SPACE3", "--launch-when-crew", "2"});
     Expect(ana, R"(NET map state=.* session=SPACE3 )");
     auto& ben = Client("Ben", {"--join-code", "SPACE3"});
+    Expect(ana, R"(NET launching the mission crew=2)");
     Expect(ben, R"(NET apes count=2)");
-    Expect(ana, R"(NET launching the mission)");
     // Two players with two tasks each (the Moon's option row) on the master, whose task list
     // stays there; the phase and the ship's way replicate to everyone.
     Expect(ana, R"(NET mission state=Orvane::PlayStateBehaviour phase=1 tasks=4 distance=[1-9][0-9]*\.\d hull=100\.0)");
     Expect(ben, R"(NET mission state=Orvane::PlayStateBehaviour phase=1 tasks=\d+ distance=[1-9][0-9]*\.\d hull=100\.0)");
+}
+
+TEST_F(SessionFlowE2E, TwoGamesWithDefaultFlagsMeetByRoomCode) {
+    // A fresh code whose first letter names the region asia ('B'), so no other run on this
+    // machine hosts it; the embedded relays serve every region a code can name.
+    std::string code = "B";
+    std::mt19937 random{std::random_device{}()};
+    const std::string alphabet = "ABCDEFGHIJKLMNPQRSTUVWXYZ0123456789";
+    for (int i = 0; i < 5; ++i) code += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(random)];
+
+    auto& ana = Game("Ana", {"--host-code", code});
+    int anaRelay = Expect(ana, R"(Network: embedded relay on 127\.0\.0\.1:\d+)");
+    Expect(ana, "NET map state=Orvane::PregameStateBehaviour session=" + code + R"( player=\[Player:1\] master=true)");
+    // The second game's own relay cannot have the port the first one holds.
+    auto& ben = Game("Ben", {"--join-code", code});
+    int benRelay = Expect(ben, R"(Network: embedded relay on 127\.0\.0\.1:\d+)");
+    Expect(ben, "NET map state=Orvane::PregameStateBehaviour session=" + code + R"( player=\[Player:2\] master=false)");
+    for (ChildProcess* p : {&ana, &ben}) Expect(*p, R"(NET crew players=1:Ana:0,2:Ben:1)");
+    if (anaRelay >= 0 && benRelay >= 0) {
+        EXPECT_NE(ana.Line(static_cast<size_t>(anaRelay)), ben.Line(static_cast<size_t>(benRelay)));
+    }
+}
+
+TEST_F(SessionFlowE2E, ARoomCodeTheGameRefusesStopsItOnTheCommandLine) {
+    struct Case {
+        const char* name;
+        const char* flag;
+        const char* code;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"outside the alphabet", "--join-code", "BOAT12", R"('O' is not in the room code alphabet)"},
+        {"too long", "--host-code", "ABCDEFGHIJKLM", R"(longer than 12 characters)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& game = Game(c.name, {c.flag, c.code});
+        Expect(game, std::string(c.flag) + ": " + c.code + ": .*" + c.reason);
+        auto code = game.WaitExit(kWait);
+        ASSERT_TRUE(code.has_value());
+        EXPECT_NE(*code, 0);
+        EXPECT_LT(game.WaitLine("Loaded scene", 0), 0) << "refused before anything started";
+    }
 }
 
 } // namespace

@@ -58,8 +58,22 @@ struct LoopbackHttpServer::Impl {
     bool stopping = false;
     std::map<std::pair<std::string, std::string>, std::vector<ScriptedAnswer>> script;
     std::vector<RecordedRequest> requests;
+    size_t answered = 0;
+
+    // Counts the answer once the handler has filled it in, however it returns.
+    struct CountAnswer {
+        Impl& impl;
+        ~CountAnswer() {
+            {
+                std::lock_guard lock(impl.mutex);
+                ++impl.answered;
+            }
+            impl.changed.notify_all();
+        }
+    };
 
     void Handle(const httplib::Request& req, httplib::Response& res) {
+        CountAnswer count{*this};
         RecordedRequest record;
         record.method = req.method;
         record.path = req.path;
@@ -154,6 +168,11 @@ size_t LoopbackHttpServer::RequestCount() const {
 bool LoopbackHttpServer::WaitForRequests(size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(impl_->mutex);
     return impl_->changed.wait_for(lock, timeout, [&] { return impl_->requests.size() >= count; });
+}
+
+bool LoopbackHttpServer::WaitForAnswers(size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, timeout, [&] { return impl_->answered >= count; });
 }
 
 } // namespace testkit

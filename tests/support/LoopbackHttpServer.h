@@ -66,8 +66,11 @@ public:
 
     std::vector<RecordedRequest> Requests() const;
     size_t RequestCount() const;
-    // Waits until `count` requests have arrived; false when `timeout` passes first.
-    bool WaitForRequests(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    // Waits until `count` requests have arrived; false when `timeout` (a failure guard)
+    // passes first.
+    bool WaitForRequests(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
+    // Waits until `count` answers have been handed over for sending (after their delays).
+    bool WaitForAnswers(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
 
 private:
     struct Impl;

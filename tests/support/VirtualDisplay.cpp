@@ -59,8 +59,10 @@ bool VirtualDisplay::Start(std::string& why, int width, int height) {
             why = "Xvfb could not be started";
             return false;
         }
-        // Up when its socket appears; gone when another server took the number first.
-        for (int i = 0; i < 100; ++i) {
+        // Up when its socket appears; gone when another server took the number first. A loaded
+        // machine may take long to start it: the minute is a failure guard only.
+        auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < guard) {
             int status = 0;
             if (::waitpid(pid, &status, WNOHANG) == pid) {
                 pid = -1;

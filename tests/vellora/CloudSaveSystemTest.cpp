@@ -178,6 +178,27 @@ TEST_F(CloudSaveSystemTest, BadRemoteAnswersSkipTheRemoteStepsWithoutFailing) {
     }
 }
 
+// A failed answer's body is the server's text of any size: the warning names its size and
+// an escaped start, never the body itself.
+TEST_F(CloudSaveSystemTest, AFailedAnswerIsLoggedByStatusAndSizeWithAShortEscapedStart) {
+    SignIn("acct_7", true);
+    const std::string body = "\x1b[31mforged\nline" + std::string(200000, 'x');
+    server.Answer("GET", "/user/cloud-save", Json(500, body));
+    size_t lines = log.Messages(engine::LogType::Warning).size();
+    Run(store->SaveSnapshot("text", "slot_1"));
+    auto warnings = log.Messages(engine::LogType::Warning);
+    std::vector<std::string> failures;
+    for (size_t i = lines; i < warnings.size(); ++i)
+        if (warnings[i].rfind("CloudSave - request.result failed", 0) == 0) failures.push_back(warnings[i]);
+    ASSERT_FALSE(failures.empty());
+    for (const auto& line : failures) {
+        EXPECT_NE(line.find("500, " + std::to_string(body.size()) + " bytes"), std::string::npos) << line;
+        EXPECT_LT(line.size(), 200u);
+        EXPECT_EQ(line.find_first_of("\x1b\n"), std::string::npos) << line;
+        EXPECT_NE(line.find("forged"), std::string::npos) << line;
+    }
+}
+
 TEST_F(CloudSaveSystemTest, CallersShareOneSynchronisationAndTheUploadIsAbortable) {
     SignIn("acct_7", true);
     server.Answer("GET", "/user/cloud-save", {.status = 204, .delay = std::chrono::milliseconds(300)});
@@ -188,11 +209,12 @@ TEST_F(CloudSaveSystemTest, CallersShareOneSynchronisationAndTheUploadIsAbortabl
     EXPECT_EQ(CloudRequests("GET").size(), 1u);
 
     server.Answer("GET", "/user/cloud-save", {.status = 204});
-    server.Answer("PUT", "/user/cloud-save", {.status = 201, .delay = std::chrono::seconds(20)});
+    // Only the abort can end this upload (the server's stop cuts the delay short).
+    server.Answer("PUT", "/user/cloud-save", {.status = 201, .delay = std::chrono::seconds(120)});
     auto save = store->SaveSnapshot("slow", "slot_1");
     ASSERT_TRUE(PumpUntil([&] { return CloudRequests("PUT").size() == 1; }));
     store->CancelSynchronize();
-    EXPECT_TRUE(Await(save, std::chrono::seconds(3)));
+    EXPECT_TRUE(Await(save));
     EXPECT_EQ(File("acct_7.json").value().slots["slot_1"], "slow");
     EXPECT_THROW(store->BlockingSynchronize(), engine::InvalidOperationException);
 }

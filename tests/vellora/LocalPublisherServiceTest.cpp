@@ -34,7 +34,7 @@ protected:
         service = std::make_unique<LocalPublisherService>(Vellora::Service::LocalPublisherOptions{.dataDir = folder.path()});
         std::string error;
         ASSERT_TRUE(service->Start(error)) << error;
-        ASSERT_TRUE(VLApiUtility::SetLoopbackBaseUrl(service->BaseUrl()));
+        ASSERT_TRUE(VLApiUtility::UseEmbeddedService(service->BaseUrl()));
     }
     // A request through the client's own utility, run to its end.
     std::unique_ptr<engine::web::WebRequest> Send(std::unique_ptr<engine::web::WebRequest> request) {
@@ -103,6 +103,14 @@ TEST_F(LocalPublisherServiceTest, DeviceAuthorisationStaysPendingUntilApprovedTh
     std::string code = answer["device_code"];
     std::string link = answer["verification_url_complete"];
     EXPECT_EQ(link, service->BaseUrl() + "/device?user_code=" + answer["user_code"].get<std::string>());
+    // The game's own request told the player where to approve it, without a code.
+    ASSERT_TRUE(PumpUntil([&] { return !account.VerificationUrl().empty(); }));
+    bool told = false;
+    for (const auto& e : log.Entries()) {
+        told = told || e.message == "Approve this game's account at " + service->BaseUrl() + "/device";
+        EXPECT_EQ(e.message.find("user_code"), std::string::npos) << e.message;
+    }
+    EXPECT_TRUE(told);
     auto poll = [&] {
         auto r = Send(VLApiUtility::CreateAuthenticatedRequest("/user/device-auth/access-token", code, "POST", std::nullopt));
         return ParseJson(r->downloadText()).value_or(nlohmann::json::object());
@@ -115,6 +123,7 @@ TEST_F(LocalPublisherServiceTest, DeviceAuthorisationStaysPendingUntilApprovedTh
     std::string verifiedAccess = done["auth"]["access_token"];
     auto profile = Send(VLApiUtility::CreateAuthenticatedRequest("/user/profile", verifiedAccess, "GET", std::nullopt));
     EXPECT_EQ(ParseJson(profile->downloadText()).value()["verified"], true);
+    EXPECT_EQ(ParseJson(profile->downloadText()).value()["id"], account.CurrentUser().id);
     auto again = Send(VLApiUtility::CreateAuthenticatedRequest("/user/device-auth/access-token", code, "POST", std::nullopt));
     EXPECT_EQ(again->responseCode(), 401); // a device code completes once
 }

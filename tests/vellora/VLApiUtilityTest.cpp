@@ -88,13 +88,14 @@ TEST_F(VLApiUtilityTest, HostsAreLabelPrefixAndDomainUnlessLoopbackIsSet) {
 }
 
 TEST_F(VLApiUtilityTest, CancellationAbortsTheRequestAndCancelsTheLoop) {
-    server.Answer("GET", "/slow", {.status = 200, .body = "late", .delay = std::chrono::seconds(5)});
+    // Far later than any wait here: only the abort can end it (the server's stop cuts it short).
+    server.Answer("GET", "/slow", {.status = 200, .body = "late", .delay = std::chrono::seconds(120)});
     auto request = VLApiUtility::CreateRequest("/slow", "GET", std::nullopt);
     engine::CancellationTokenSource cts;
     auto task = RunRequest(*request, cts.Token());
     Frames(2);
     cts.Cancel();
-    ASSERT_TRUE(Await(task, std::chrono::seconds(2)));
+    ASSERT_TRUE(Await(task));
     EXPECT_EQ(task.Status(), engine::TaskStatus::Canceled);
     EXPECT_EQ(request->result(), engine::web::WebRequestResult::ConnectionError);
 

@@ -30,8 +30,8 @@ protected:
             });
     }
 
-    // Steps frames until `done` holds; false when `limit` passes first.
-    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    // Steps frames until `done` holds; false when `limit` (a failure guard) passes first.
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
         auto deadline = std::chrono::steady_clock::now() + limit;
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
@@ -40,7 +40,7 @@ protected:
         }
         return true;
     }
-    bool Await(const engine::Task<>& task, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    bool Await(const engine::Task<>& task, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
         return PumpUntil([&] { return task.IsCompleted(); }, limit);
     }
     // Runs the retries the popups asked for.

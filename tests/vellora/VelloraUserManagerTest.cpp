@@ -1,5 +1,6 @@
 #include "vellora/user/VelloraUserManager.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "tests/vellora/VelloraFixture.h"
@@ -56,7 +57,7 @@ TEST_F(VelloraUserManagerTest, FirstStartSignsUpSilentlyAndKeepsTheRefreshTokenI
     EXPECT_TRUE(account.IsAuthenticated());
     EXPECT_EQ(account.verificationStatus, VerificationStatus::Unverified);
     EXPECT_EQ(account.AccessToken(), "acc-signup-secret");
-    EXPECT_EQ(Credentials::Read("kVLAuthRefreshTokenX"), "ref-signup-secret");
+    EXPECT_EQ(Credentials::Read(VelloraUserManager::RefreshTokenKey()), "ref-signup-secret");
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("kVLAuthRefreshTokenX"));
     EXPECT_EQ(account.CurrentUser().email, "a@b.c");
     auto requests = server.Requests();
@@ -69,13 +70,13 @@ TEST_F(VelloraUserManagerTest, FirstStartSignsUpSilentlyAndKeepsTheRefreshTokenI
 }
 
 TEST_F(VelloraUserManagerTest, StoredTokenIsRefreshedWithATimeOutAndTheVerifiedProfileIsKept) {
-    Credentials::Write("kVLAuthRefreshTokenX", "ref-stored-secret");
+    Credentials::Write(VelloraUserManager::RefreshTokenKey(), "ref-stored-secret");
     server.Answer("GET", "/user/profile", Json(200, R"({"id":"verified-7","email":"v@x.y","verified":true})"));
     auto& account = Start();
     ASSERT_TRUE(PumpUntil([&] { return account.IsAuthenticated(); }));
     EXPECT_TRUE(account.IsVerified());
     EXPECT_TRUE(VelloraUserManager::IsVerifiedLocallyOnPlayerPrefs());
-    EXPECT_EQ(Credentials::Read("kVLAuthRefreshTokenX"), "ref-refreshed-secret");
+    EXPECT_EQ(Credentials::Read(VelloraUserManager::RefreshTokenKey()), "ref-refreshed-secret");
     EXPECT_EQ(Count("POST", "/user/unverified/signup"), 0u);
     auto refresh = server.Requests()[0];
     EXPECT_EQ(refresh.body, R"({"refresh_token":"ref-stored-secret"})");
@@ -101,7 +102,7 @@ TEST_F(VelloraUserManagerTest, OnlyAClientErrorLosesTheStoredAccount) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Credentials::Write("kVLAuthRefreshTokenX", "ref-stored-secret");
+        Credentials::Write(VelloraUserManager::RefreshTokenKey(), "ref-stored-secret");
         engine::PlayerPrefs::SetInt("kVLAuthVerificationX", 1);
         server.Answer("POST", "/auth/refresh", c.answer);
         size_t signupsBefore = Count("POST", "/user/unverified/signup");
@@ -111,11 +112,11 @@ TEST_F(VelloraUserManagerTest, OnlyAClientErrorLosesTheStoredAccount) {
         if (c.rejected) {
             ASSERT_TRUE(PumpUntil([&] { return Count("POST", "/user/unverified/signup") > signupsBefore; }));
             EXPECT_FALSE(engine::PlayerPrefs::HasKey("kVLAuthVerificationX"));
-            ASSERT_TRUE(PumpUntil([&] { return Credentials::Read("kVLAuthRefreshTokenX") == "ref-signup-secret"; }));
+            ASSERT_TRUE(PumpUntil([&] { return Credentials::Read(VelloraUserManager::RefreshTokenKey()) == "ref-signup-secret"; }));
             EXPECT_TRUE(popups.empty());
         } else {
             ASSERT_TRUE(PumpUntil([&] { return !popups.empty(); }));
-            EXPECT_EQ(Credentials::Read("kVLAuthRefreshTokenX"), "ref-stored-secret");
+            EXPECT_EQ(Credentials::Read(VelloraUserManager::RefreshTokenKey()), "ref-stored-secret");
             EXPECT_FALSE(account.IsAuthenticated());
             EXPECT_EQ(Count("POST", "/user/unverified/signup"), signupsBefore);
         }
@@ -123,18 +124,14 @@ TEST_F(VelloraUserManagerTest, OnlyAClientErrorLosesTheStoredAccount) {
     }
 }
 
-TEST_F(VelloraUserManagerTest, EachConfirmRetriesTheSameTokenUntilTheServerIsBack) {
-    Credentials::Write("kVLAuthRefreshTokenX", "ref-stored-secret");
+TEST_F(VelloraUserManagerTest, AnOutageShowsOnePopupAndRetriesTheSameTokenUntilTheServerIsBack) {
+    Credentials::Write(VelloraUserManager::RefreshTokenKey(), "ref-stored-secret");
     server.AnswerInTurn("POST", "/auth/refresh",
                         {Json(503, ""), Json(503, ""), Json(200, Tokens("acc-refreshed-secret", "ref-refreshed-secret"))});
     auto& account = Start();
-    for (int attempt = 1; attempt <= 2; ++attempt) {
-        ASSERT_TRUE(PumpUntil([&] { return !pendingRetries.empty(); }));
-        Frames(3);
-        EXPECT_EQ(Count("POST", "/auth/refresh"), static_cast<size_t>(attempt)); // nothing without the user
-        ConfirmPopups();
-    }
-    ASSERT_TRUE(PumpUntil([&] { return account.IsAuthenticated(); }));
+    ASSERT_TRUE(PumpUntil([&] { return account.IsAuthenticated(); })) << "retries come without the user";
+    EXPECT_EQ(Count("POST", "/auth/refresh"), 3u);
+    EXPECT_EQ(popups.size(), 1u) << "one popup for the outage, not one per attempt";
     for (auto& r : server.Requests()) {
         if (r.path == "/auth/refresh") {
             EXPECT_EQ(r.body, R"({"refresh_token":"ref-stored-secret"})");
@@ -142,7 +139,27 @@ TEST_F(VelloraUserManagerTest, EachConfirmRetriesTheSameTokenUntilTheServerIsBac
     }
 }
 
-TEST_F(VelloraUserManagerTest, SignupAndProfileFailuresAskBeforeTheyRetry) {
+TEST_F(VelloraUserManagerTest, RetriesWaitLongerForEachFailureInARowUpToTheCap) {
+    const std::pair<int, int> cases[] = {{0, 1000}, {1, 2000}, {2, 4000}, {5, 32000}, {6, 60000}, {40, 60000}, {1000, 60000}};
+    for (auto [failures, delay] : cases) EXPECT_EQ(VelloraUserManager::RetryDelayMs(failures, 1000, 60000), delay) << failures;
+    EXPECT_EQ(VelloraUserManager::RetryDelayMs(3, 0, 60000), 0);
+}
+
+// The confirm of the popup retries at once, without the growing wait.
+TEST_F(VelloraUserManagerTest, ThePopupsConfirmRetriesAtOnce) {
+    Credentials::Write(VelloraUserManager::RefreshTokenKey(), "ref-stored-secret");
+    server.AnswerInTurn("POST", "/auth/refresh", {Json(503, ""), Json(200, Tokens("acc-refreshed-secret", "ref-refreshed-secret"))});
+    auto* account = VelloraUserManager::Instance();
+    account->failureDelayMs = 3'600'000;
+    ASSERT_TRUE(PumpUntil([&] { return !pendingRetries.empty(); }));
+    Frames(3);
+    EXPECT_EQ(Count("POST", "/auth/refresh"), 1u);
+    ConfirmPopups();
+    ASSERT_TRUE(PumpUntil([&] { return account->IsAuthenticated(); }));
+    EXPECT_EQ(account->networkFailuresInARow, 0);
+}
+
+TEST_F(VelloraUserManagerTest, SignupAndProfileConnectionFailuresAreRetriedAfterOnePopup) {
     server.AnswerInTurn("POST", "/user/unverified/signup",
                         {{.status = 200, .dropConnection = true}, Json(200, Tokens("acc-signup-secret", "ref-signup-secret"))});
     server.AnswerInTurn("GET", "/user/profile", {Json(500, ""), Json(200, R"({"id":"user-2"})")});
@@ -179,17 +196,37 @@ TEST_F(VelloraUserManagerTest, StatusSettersRaiseOneEventAndClearTheDeviceAuthor
         EXPECT_EQ(account.VerificationUrl().empty(), c.clears);
         EXPECT_EQ(engine::PlayerPrefs::HasKey("kVLAuthVerificationX"), c.status == VerificationStatus::Verified);
     }
-    Credentials::Write("kVLAuthRefreshTokenX", "r");
+    Credentials::Write(VelloraUserManager::RefreshTokenKey(), "r");
     account.SetAccessToken("a");
     int before = events;
     account.SetAuthenticationStatus(AuthenticationStatus::Unauthenticated);
     EXPECT_EQ(events, before + 1);
-    EXPECT_EQ(Credentials::Read("kVLAuthRefreshTokenX"), "");
+    EXPECT_EQ(Credentials::Read(VelloraUserManager::RefreshTokenKey()), "");
     EXPECT_EQ(account.AccessToken(), "");
 }
 
+// Switching --data-dir (or publisher) and back finds each account where it was left; a token
+// stored before entries were kept per folder goes to the first folder that reads it.
+TEST_F(VelloraUserManagerTest, EachDataFolderAndPublisherKeepsItsOwnRefreshToken) {
+    const std::string home = engine::Application::persistentDataPath();
+    Credentials::Write(VelloraUserManager::kPrefsKeyForAuthRefreshToken, "ref-stored-secret");
+    EXPECT_EQ(VelloraUserManager::RefreshToken(), "ref-stored-secret");
+    EXPECT_EQ(Credentials::Read(VelloraUserManager::kPrefsKeyForAuthRefreshToken), "");
+
+    engine::Application::SetPersistentDataPath(home + "/other");
+    EXPECT_EQ(VelloraUserManager::RefreshToken(), "") << "the old entry went to the first folder";
+    VelloraUserManager::SetRefreshToken("ref-other-folder");
+    VLApiUtility::Settings().accountScope = "another publisher";
+    EXPECT_EQ(VelloraUserManager::RefreshToken(), "");
+    VLApiUtility::Settings().accountScope.clear();
+    EXPECT_EQ(VelloraUserManager::RefreshToken(), "ref-other-folder");
+
+    engine::Application::SetPersistentDataPath(home);
+    EXPECT_EQ(VelloraUserManager::RefreshToken(), "ref-stored-secret");
+}
+
 TEST_F(VelloraUserManagerTest, LogoutReplacesAVerifiedAccountWithANewUnverifiedOne) {
-    Credentials::Write("kVLAuthRefreshTokenX", "ref-stored-secret");
+    Credentials::Write(VelloraUserManager::RefreshTokenKey(), "ref-stored-secret");
     server.AnswerInTurn("GET", "/user/profile",
                         {Json(200, R"({"id":"verified-7","verified":true})"), Json(200, R"({"id":"fresh-8","verified":false})")});
     auto& account = Start();
@@ -202,7 +239,7 @@ TEST_F(VelloraUserManagerTest, LogoutReplacesAVerifiedAccountWithANewUnverifiedO
     ASSERT_TRUE(PumpUntil([&] { return account.CurrentUser().id == "fresh-8"; }));
     EXPECT_TRUE(account.IsAuthenticated());
     EXPECT_FALSE(account.IsVerified());
-    EXPECT_EQ(Credentials::Read("kVLAuthRefreshTokenX"), "ref-signup-secret");
+    EXPECT_EQ(Credentials::Read(VelloraUserManager::RefreshTokenKey()), "ref-signup-secret");
     EXPECT_EQ(Count("POST", "/user/unverified/signup"), 1u);
 }
 

@@ -1,12 +1,13 @@
 #include "vellora/cloudsave/CloudSaveSystem.h"
 
-#include "engine/base/Exceptions.h"
+#include "engine/core/Exceptions.h"
 #include "engine/core/GameObject.h"
-#include "engine/log/Log.h"
-#include "engine/async/MainThreadContext.h"
+#include "engine/core/Log.h"
+#include "engine/core/LogText.h"
+#include "engine/core/MainThreadContext.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeName.h"
-#include "engine/base/WorldLocal.h"
+#include "engine/core/WorldLocal.h"
 #include "engine/web/Uri.h"
 #include "framework/storage/PersistentDataLocalStorage.h"
 #include "vellora/VLManager.h"
@@ -35,10 +36,14 @@ Common::VelloraUserManager* Account() {
     return Common::VelloraUserManager::Find();
 }
 
+// The body may be large and is the server's text: only its size and an escaped start.
 void LogRequestFailure(const engine::web::WebRequest& r) {
-    engine::Debug::LogWarning(std::string("CloudSave - request.result failed ") +
-                              engine::web::WebRequestResultName(r.result()) + " " + std::to_string(r.responseCode()) +
-                              " " + r.downloadText());
+    auto body = r.downloadData();
+    std::string line = std::string("CloudSave - request.result failed ") + engine::web::WebRequestResultName(r.result()) +
+                       " " + std::to_string(r.responseCode()) + ", " + std::to_string(body.size()) + " bytes";
+    if (!body.empty())
+        line += ": " + engine::EscapeForLog(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()), 64);
+    engine::Debug::LogWarning(line);
 }
 } // namespace
 

@@ -45,6 +45,12 @@ bool VLApiUtility::SetLoopbackBaseUrl(const std::string& url) {
     return true;
 }
 
+bool VLApiUtility::UseEmbeddedService(const std::string& url) {
+    if (!SetLoopbackBaseUrl(url)) return false;
+    Settings().accountScope = "embedded";
+    return true;
+}
+
 std::string VLApiUtility::VLAPIBaseUrl() { return Base(Settings().apiLabel); }
 std::string VLApiUtility::VLAPIBaseUrlTelemetry() { return Base(Settings().telemetryLabel); }
 std::string VLApiUtility::VLAPIBaseUrlMedia() { return Base(Settings().mediaLabel); }

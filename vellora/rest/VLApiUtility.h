@@ -30,6 +30,9 @@ struct VLApiSettings {
     std::string domain;
     // "http://127.0.0.1:PORT" (or https); used for all three hosts when set.
     std::string loopbackBaseUrl;
+    // Names the publisher an account belongs to, where the address does not (the embedded
+    // service listens on a new port each run); empty: the API host's address.
+    std::string accountScope;
     // Every publisher request gets this time-out unless its caller sets another.
     int defaultTimeoutSeconds = 30;
 };
@@ -47,6 +50,9 @@ public:
     static bool IsConfigured();
     // False (with an error) for anything but an http(s) address on 127.0.0.1.
     static bool SetLoopbackBaseUrl(const std::string& url);
+    // The game's own embedded service at `url`: it listens on another port each run, so the
+    // account belongs to it by name ("embedded"), not by address.
+    static bool UseEmbeddedService(const std::string& url);
 
     static std::string VLAPIBaseUrl();
     static std::string VLAPIBaseUrlTelemetry();

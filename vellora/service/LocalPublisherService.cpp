@@ -1,14 +1,16 @@
 #include "vellora/service/LocalPublisherService.h"
 
-#include "engine/io/AtomicFile.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Guid.h"
-#include "engine/io/Sha256.h"
+#include "engine/core/RotatingFile.h"
+#include "engine/core/Sha256.h"
 #include "vellora/service/QrCodeImage.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -32,7 +34,7 @@ constexpr const char* kJson = "application/json";
 std::string NewToken() { return engine::Guid::NewGuid().ToString("N") + engine::Guid::NewGuid().ToString("N"); }
 std::string Digest(const std::string& token) { return engine::Sha256::HexDigest(token); }
 
-std::int64_t UnixNow() {
+std::int64_t SystemNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 std::string IsoNow() {
@@ -76,7 +78,7 @@ std::string Text(const json& o, const char* key) {
 
 struct DeviceAuth {
     std::string userCode;
-    std::string accessHash; // the account that asked
+    std::string account; // the account that asked
     std::int64_t expiresAt = 0;
     bool approved = false;
     bool consumed = false;
@@ -85,18 +87,32 @@ struct DeviceAuth {
 } // namespace
 
 struct LocalPublisherService::Impl {
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+    struct Route {
+        std::string method, path;
+        Handler handler;
+    };
+
     LocalPublisherOptions options;
     httplib::Server server;
+    std::vector<Route> routes;
     std::thread thread;
+    std::mutex joinMutex;
+    std::atomic<bool> listenEnded{false};
     int port = 0;
     std::mutex mutex;
-    // accounts: id -> {email, verified}; refresh / access: token digest -> account id.
+    engine::RotatingFile telemetry;
+    // accounts: id -> {email, verified}; refresh: token digest -> account id;
+    // access: token digest -> {account, expires_at}.
     json accounts = json::object();
     json refresh = json::object();
     json access = json::object();
     // refresh-token digest -> the digest issued for it that has not been presented yet.
     json successor = json::object();
     std::map<std::string, DeviceAuth> devices; // by digest of the device code
+
+    std::int64_t Now() const { return options.clock ? options.clock() : SystemNow(); }
+    std::string PublicUrl() const;
 
     std::filesystem::path AccountsFile() const { return options.dataDir / "accounts.json"; }
     std::filesystem::path SaveFile(const std::string& id) const { return options.dataDir / "saves" / (id + ".json"); }
@@ -119,11 +135,44 @@ struct LocalPublisherService::Impl {
         }
         accounts = parsed.value("accounts", json::object());
         refresh = parsed.value("refresh", json::object());
-        access = parsed.value("access", json::object());
+        access = json::object();
+        // Folders from before tokens ran out name only the account: those get a fresh lifetime.
+        const json stored = parsed.value("access", json::object());
+        for (auto& [digest, entry] : stored.items()) {
+            if (entry.is_string())
+                access[digest] = {{"account", entry}, {"expires_at", Now() + options.accessTokenLifetime}};
+            else if (entry.is_object() && entry.value("account", json()).is_string() && entry.value("expires_at", json()).is_number_integer())
+                access[digest] = entry;
+        }
         successor = parsed.value("successor", json::object());
+        PruneAccess();
         return true;
     }
+    bool OpenTelemetry(std::string& error) {
+        telemetry.SetRotation(options.telemetryMaxBytes, options.telemetryKeep);
+        if (!telemetry.Open((options.dataDir / "telemetry.jsonl").string(), false, 0600)) {
+            error = "cannot open telemetry.jsonl";
+            return false;
+        }
+        return true;
+    }
+    void PruneAccess() {
+        const auto now = Now();
+        for (auto it = access.begin(); it != access.end();)
+            if (it->value("expires_at", std::int64_t{0}) <= now)
+                it = access.erase(it);
+            else
+                ++it;
+    }
+    // An entry stays one lifetime past its end, so a late poll still hears "expired".
+    void PruneDevices() {
+        const auto now = Now();
+        std::erase_if(devices, [&](const auto& entry) {
+            return entry.second.consumed || entry.second.expiresAt + options.deviceCodeLifetime < now;
+        });
+    }
     bool Persist() {
+        PruneAccess();
         json all{{"accounts", accounts}, {"refresh", refresh}, {"access", access}, {"successor", successor}};
         std::string error;
         return engine::WriteFileAtomically(AccountsFile(), all.dump(), 0600, error);
@@ -134,19 +183,27 @@ struct LocalPublisherService::Impl {
         auto token = Bearer(req);
         if (token.empty()) return {};
         auto it = access.find(Digest(token));
-        return it == access.end() ? std::string() : it->get<std::string>();
+        if (it == access.end() || it->value("expires_at", std::int64_t{0}) <= Now()) return {};
+        return it->value("account", std::string());
     }
 
     json IssueTokens(const std::string& id) {
         auto a = NewToken(), r = NewToken();
-        access[Digest(a)] = id;
+        access[Digest(a)] = {{"account", id}, {"expires_at", Now() + options.accessTokenLifetime}};
         refresh[Digest(r)] = id;
-        return {{"access_token", a}, {"refresh_token", r}, {"expires_in", 3600}};
+        return {{"access_token", a}, {"refresh_token", r}, {"expires_in", options.accessTokenLifetime}};
     }
 
-    std::string NewAccount(bool verified) {
+    void On(const std::string& method, const std::string& path, Handler handler) {
+        if (method == "GET") server.Get(path, handler);
+        else if (method == "POST") server.Post(path, handler);
+        else if (method == "PUT") server.Put(path, handler);
+        routes.push_back({method, path, std::move(handler)});
+    }
+
+    std::string NewAccount() {
         std::string id = engine::Guid::NewGuid().ToString("N");
-        accounts[id] = {{"email", verified ? "player@local" : ""}, {"verified", verified}};
+        accounts[id] = {{"email", ""}, {"verified", false}};
         return id;
     }
 
@@ -155,14 +212,14 @@ struct LocalPublisherService::Impl {
         // One request per connection: stopping never waits for an idle keep-alive.
         server.set_keep_alive_max_count(1);
 
-        server.Post("/user/unverified/signup", [this](const httplib::Request&, httplib::Response& res) {
+        On("POST", "/user/unverified/signup", [this](const httplib::Request&, httplib::Response& res) {
             std::lock_guard lock(mutex);
-            auto tokens = IssueTokens(NewAccount(false));
+            auto tokens = IssueTokens(NewAccount());
             if (!Persist()) return Fail(res, 500, "storage failed");
             Reply(res, 200, tokens);
         });
 
-        server.Post("/auth/refresh", [this](const httplib::Request& req, httplib::Response& res) {
+        On("POST", "/auth/refresh", [this](const httplib::Request& req, httplib::Response& res) {
             auto body = BodyObject(req);
             if (!body) return Fail(res, 400, "a JSON object is expected");
             std::lock_guard lock(mutex);
@@ -189,7 +246,7 @@ struct LocalPublisherService::Impl {
             Reply(res, 200, tokens);
         });
 
-        server.Get("/user/profile", [this](const httplib::Request& req, httplib::Response& res) {
+        On("GET", "/user/profile", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex);
             auto id = AccountOf(req);
             if (id.empty() || !accounts.contains(id)) return Fail(res, 401, "not signed in");
@@ -197,15 +254,16 @@ struct LocalPublisherService::Impl {
             Reply(res, 200, {{"id", id}, {"email", a.value("email", "")}, {"verified", a.value("verified", false)}});
         });
 
-        server.Post("/user/device-auth", [this](const httplib::Request& req, httplib::Response& res) {
+        On("POST", "/user/device-auth", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex);
-            auto token = Bearer(req);
-            if (AccountOf(req).empty()) return Fail(res, 401, "not signed in");
+            auto id = AccountOf(req);
+            if (id.empty()) return Fail(res, 401, "not signed in");
+            PruneDevices();
             std::string code = NewToken();
             std::string user = engine::Guid::NewGuid().ToString("N").substr(0, 8);
             for (auto& c : user) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            devices[Digest(code)] = {user, Digest(token), UnixNow() + options.deviceCodeLifetime};
-            std::string base = "http://" + req.get_header_value("Host");
+            devices[Digest(code)] = {user, id, Now() + options.deviceCodeLifetime};
+            const std::string base = PublicUrl();
             Reply(res, 200,
                   {{"device_code", code},
                    {"user_code", user},
@@ -215,21 +273,31 @@ struct LocalPublisherService::Impl {
                    {"polling_interval", 5}});
         });
 
-        server.Post("/user/device-auth/access-token", [this](const httplib::Request& req, httplib::Response& res) {
+        On("POST", "/user/device-auth/access-token", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex);
+            PruneDevices();
             auto it = devices.find(Digest(Bearer(req)));
             if (it == devices.end() || it->second.consumed) return Fail(res, 401, "unknown device code");
             auto& d = it->second;
-            if (UnixNow() > d.expiresAt) return Reply(res, 200, {{"state", "expired"}, {"interval", 5}});
+            if (Now() > d.expiresAt) return Reply(res, 200, {{"state", "expired"}, {"interval", 5}});
             if (!d.approved) return Reply(res, 200, {{"state", "pending"}, {"interval", 5}});
-            d.consumed = true;
-            auto tokens = IssueTokens(NewAccount(true));
+            // The approval verifies the account that asked, which keeps its id and saves.
+            if (!accounts.contains(d.account)) {
+                devices.erase(it);
+                return Fail(res, 401, "the account that asked is gone");
+            }
+            const std::string id = d.account;
+            devices.erase(it);
+            auto& account = accounts[id];
+            account["verified"] = true;
+            if (account.value("email", "").empty()) account["email"] = "player@local";
+            auto tokens = IssueTokens(id);
             if (!Persist()) return Fail(res, 500, "storage failed");
             Reply(res, 200, {{"state", "complete"}, {"interval", 5}, {"auth", tokens}});
         });
 
         // The approval page the verification link opens: a form, approved only by its POST.
-        server.Get("/device", [](const httplib::Request& req, httplib::Response& res) {
+        On("GET", "/device", [](const httplib::Request& req, httplib::Response& res) {
             std::string code = req.get_param_value("user_code");
             bool plain = !code.empty() && std::all_of(code.begin(), code.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
             std::string page = "<!doctype html><title>Approve device</title><form method=post action=/device/approve>"
@@ -237,13 +305,13 @@ struct LocalPublisherService::Impl {
                                "\"><button>Approve</button></form>";
             res.set_content(page, "text/html");
         });
-        server.Post("/device/approve", [this](const httplib::Request& req, httplib::Response& res) {
+        On("POST", "/device/approve", [this](const httplib::Request& req, httplib::Response& res) {
             bool ok = ApproveLocked(req.get_param_value("user_code"));
             res.status = ok ? 200 : 404;
             res.set_content(ok ? "Device approved; you can go back to the game." : "Unknown or expired code.", "text/plain");
         });
 
-        server.Get("/user/cloud-save", [this](const httplib::Request& req, httplib::Response& res) {
+        On("GET", "/user/cloud-save", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex);
             auto id = AccountOf(req);
             if (id.empty() || !IsSafeId(id)) return Fail(res, 401, "not signed in");
@@ -258,7 +326,7 @@ struct LocalPublisherService::Impl {
             res.set_content(text.str(), kJson);
         });
 
-        server.Put("/user/cloud-save", [this](const httplib::Request& req, httplib::Response& res) {
+        On("PUT", "/user/cloud-save", [this](const httplib::Request& req, httplib::Response& res) {
             auto body = BodyObject(req);
             if (!body) return Fail(res, 400, "a JSON object is expected");
             std::string payload = Text(*body, "payload");
@@ -279,7 +347,7 @@ struct LocalPublisherService::Impl {
         });
 
         // The media host's QR image of a text (the verification link); no account needed.
-        server.Get("/qrcode", [](const httplib::Request& req, httplib::Response& res) {
+        On("GET", "/qrcode", [](const httplib::Request& req, httplib::Response& res) {
             QrCodeImageRequest qr;
             qr.data = req.get_param_value("data");
             if (req.has_param("background")) qr.background = req.get_param_value("background");
@@ -299,22 +367,26 @@ struct LocalPublisherService::Impl {
             res.set_content(std::string(png.begin(), png.end()), "image/png");
         });
 
-        server.Post("/events", [this](const httplib::Request& req, httplib::Response& res) {
-            std::istringstream lines(req.body);
-            std::string out;
-            size_t count = 0;
-            for (std::string line; std::getline(lines, line);) {
+        On("POST", "/events", [this](const httplib::Request& req, httplib::Response& res) {
+            // Each line is checked, then kept as it came: writing the parsed value out again
+            // would recurse once per nesting level of whatever a caller sent.
+            std::vector<std::string_view> events;
+            std::string_view rest(req.body);
+            while (!rest.empty()) {
+                auto end = rest.find('\n');
+                auto line = rest.substr(0, end);
+                rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+                if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
                 if (line.empty()) continue;
                 auto parsed = json::parse(line, nullptr, false);
                 if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("event_name"))
-                    return Fail(res, 400, "line " + std::to_string(count + 1) + " is not an event");
-                out += parsed.dump() + "\n";
-                ++count;
+                    return Fail(res, 400, "line " + std::to_string(events.size() + 1) + " is not an event");
+                events.push_back(line);
             }
             std::lock_guard lock(mutex);
-            std::ofstream log(options.dataDir / "telemetry.jsonl", std::ios::app);
-            log << out;
-            if (!log) return Fail(res, 500, "storage failed");
+            if (!telemetry.IsOpen()) return Fail(res, 500, "storage failed");
+            for (auto line : events) telemetry.WriteLine(line);
+            const size_t count = events.size();
             Reply(res, 200, {{"message", "stored " + std::to_string(count) + " events"}});
         });
     }
@@ -322,7 +394,7 @@ struct LocalPublisherService::Impl {
     bool ApproveLocked(const std::string& userCode) {
         std::lock_guard lock(mutex);
         for (auto& [digest, d] : devices)
-            if (!userCode.empty() && d.userCode == userCode && !d.consumed && UnixNow() <= d.expiresAt) {
+            if (!userCode.empty() && d.userCode == userCode && !d.consumed && Now() <= d.expiresAt) {
                 d.approved = true;
                 return true;
             }
@@ -334,16 +406,30 @@ LocalPublisherService::LocalPublisherService(LocalPublisherOptions options) : im
     impl_->options = std::move(options);
 }
 
+std::string LocalPublisherService::Impl::PublicUrl() const {
+    if (!options.publicUrl.empty()) return options.publicUrl;
+    return "http://" + options.bind + ":" + std::to_string(port);
+}
+
 LocalPublisherService::~LocalPublisherService() { Stop(); }
 
-bool LocalPublisherService::Start(std::string& error) {
+bool LocalPublisherService::Open(std::string& error) {
     if (impl_->options.dataDir.empty()) {
         error = "no data folder given";
         return false;
     }
+    if (!impl_->routes.empty()) {
+        error = "already open";
+        return false;
+    }
     std::lock_guard lock(impl_->mutex);
-    if (!impl_->Load(error)) return false;
+    if (!impl_->Load(error) || !impl_->OpenTelemetry(error)) return false;
     impl_->Routes();
+    return true;
+}
+
+bool LocalPublisherService::Start(std::string& error) {
+    if (!Open(error)) return false;
     auto& o = impl_->options;
     if (o.port == 0) {
         impl_->port = impl_->server.bind_to_any_port(o.bind);
@@ -354,17 +440,54 @@ bool LocalPublisherService::Start(std::string& error) {
         error = "cannot listen on " + o.bind + ":" + std::to_string(o.port);
         return false;
     }
-    impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+    impl_->thread = std::thread([this] {
+        impl_->server.listen_after_bind();
+        impl_->listenEnded = true;
+    });
+    // The server only hears a stop once its accept loop runs: wait for it, so Stop right
+    // after Start ends the loop instead of missing it.
+    while (!impl_->server.is_running() && !impl_->listenEnded) std::this_thread::yield();
+    if (impl_->listenEnded) {
+        impl_->thread.join();
+        error = "the listener on " + o.bind + ":" + std::to_string(impl_->port) + " ended at once";
+        return false;
+    }
     return true;
 }
 
+// Stop may run while another thread waits in Wait: the join happens once, under a lock,
+// after the listener was told to end.
 void LocalPublisherService::Stop() {
     impl_->server.stop();
+    std::lock_guard lock(impl_->joinMutex);
     if (impl_->thread.joinable()) impl_->thread.join();
 }
 
 void LocalPublisherService::Wait() {
+    std::lock_guard lock(impl_->joinMutex);
     if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+LocalPublisherAnswer LocalPublisherService::Handle(const LocalPublisherRequest& request) {
+    httplib::Request req;
+    httplib::Response res;
+    req.method = request.method;
+    req.target = request.target;
+    auto query = request.target.find('?');
+    req.path = httplib::detail::decode_url(request.target.substr(0, query), false);
+    if (query != std::string::npos) httplib::detail::parse_query_text(request.target.substr(query + 1), req.params);
+    for (const auto& [name, value] : request.headers) req.headers.emplace(name, value);
+    req.body = request.body;
+    // Form bodies carry their fields as parameters, as the listener reads them.
+    if (req.get_header_value("Content-Type") == "application/x-www-form-urlencoded")
+        httplib::detail::parse_query_text(req.body, req.params);
+    for (const auto& route : impl_->routes)
+        if (route.method == req.method && route.path == req.path) {
+            res.status = 200;
+            route.handler(req, res);
+            return {res.status, res.body};
+        }
+    return {404, {}};
 }
 
 int LocalPublisherService::port() const { return impl_->port; }

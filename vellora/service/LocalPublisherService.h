@@ -4,12 +4,21 @@
 // refresh, profile, device authorisation (with a local approval page and the link's QR
 // image), cloud-save snapshots with checksums, and telemetry uploads. Its data lives in one folder:
 // "accounts.json" (tokens only as SHA-256 digests), "saves/<account>.json" and
-// "telemetry.jsonl", each replaced atomically except the append-only telemetry log.
+// "telemetry.jsonl", each replaced atomically except the telemetry log, which is appended
+// to and moved aside to "telemetry.jsonl.1" … once it passes its size. All of them are 0600.
+//
+// Access tokens and device codes run out after their lifetime and are dropped from the
+// folder once they have; a refresh token stays good until its successor is used. Telemetry
+// lines are stored exactly as received, once each is checked to be a JSON event.
 //
 // It listens on 127.0.0.1 unless told otherwise. Request bodies are capped; every answer
-// that carries a token goes only to the caller that asked for it.
+// that carries a token goes only to the caller that asked for it. Links it hands out
+// (the verification address) are built from its own address, never from the request.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -19,9 +28,31 @@ struct LocalPublisherOptions {
     std::string bind = "127.0.0.1";
     // 0 picks a free port.
     int port = 0;
-    std::filesystem::path dataDir;
+    std::filesystem::path dataDir{};
     // Lifetime of a device code, seconds.
     int deviceCodeLifetime = 600;
+    // Lifetime of an access token, seconds (the "expires_in" of every token answer).
+    int accessTokenLifetime = 3600;
+    // The telemetry log moves aside past this size; this many old ones are kept.
+    size_t telemetryMaxBytes = 8u * 1024u * 1024u;
+    int telemetryKeep = 3;
+    // The address players reach the service on, for the links it hands out; empty: BaseUrl().
+    std::string publicUrl{};
+    // Unix time in seconds; empty: the system clock.
+    std::function<std::int64_t()> clock{};
+};
+
+// One request answered in-process, as the listener would answer it.
+struct LocalPublisherRequest {
+    std::string method{};
+    // Path with an optional "?query".
+    std::string target{};
+    std::map<std::string, std::string> headers{};
+    std::string body{};
+};
+struct LocalPublisherAnswer {
+    int status = 0;
+    std::string body{};
 };
 
 class LocalPublisherService {
@@ -34,9 +65,15 @@ public:
 
     // Loads the folder and starts listening; false with `error` when it cannot.
     bool Start(std::string& error);
+    // Loads the folder without listening (Handle answers); false with `error` when it cannot.
+    bool Open(std::string& error);
+    // Safe at any time after Start, from any thread but the one in Wait, and more than once.
     void Stop();
     // Blocks until Stop (for the stand-alone program).
     void Wait();
+
+    // Runs the handler of one request without a socket; 404 for an unknown route.
+    LocalPublisherAnswer Handle(const LocalPublisherRequest& request);
 
     int port() const;
     // "http://<bind>:<port>"

@@ -1,13 +1,17 @@
 #include "vellora/user/VelloraUserManager.h"
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
+#include <chrono>
 
 #include "engine/core/GameObject.h"
-#include "engine/log/Log.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/LogText.h"
+#include "engine/core/Sha256.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeName.h"
-#include "engine/base/WorldLocal.h"
+#include "engine/core/WorldLocal.h"
 #include "engine/platform/CredentialStore.h"
 #include "vellora/PlatformManager.h"
 #include "vellora/VLManager.h"
@@ -17,6 +21,8 @@
 #include "vellora/rest/VLApiUtility.h"
 #include "vellora/telemetry/TelemetryEventNames.h"
 #include "vellora/telemetry/TelemetryManager.h"
+
+#include <nlohmann/json.hpp>
 
 namespace Vellora::Common {
 
@@ -71,17 +77,33 @@ bool VelloraUserManager::IsVerifiedLocallyOnPlayerPrefs() {
            engine::PlayerPrefs::GetInt(kPrefsKeyForAuthVerification) == 1;
 }
 
-std::string VelloraUserManager::RefreshToken() { return engine::platform::Credentials::Read(kPrefsKeyForAuthRefreshToken); }
+std::string VelloraUserManager::RefreshTokenKey() {
+    const auto& settings = Common::VLApiUtility::Settings();
+    const std::string publisher = settings.accountScope.empty() ? Common::VLApiUtility::VLAPIBaseUrl() : settings.accountScope;
+    const std::string where = engine::Application::persistentDataPath() + "\n" + publisher;
+    return std::string(kPrefsKeyForAuthRefreshToken) + "@" + engine::Sha256::HexDigest(where).substr(0, 16);
+}
+
+std::string VelloraUserManager::RefreshToken() {
+    const std::string key = RefreshTokenKey();
+    std::string token = engine::platform::Credentials::Read(key);
+    if (!token.empty()) return token;
+    token = engine::platform::Credentials::Read(kPrefsKeyForAuthRefreshToken);
+    if (token.empty()) return token;
+    // Moved only once it is stored under the new key; a failed move keeps the old entry.
+    if (engine::platform::Credentials::Write(key, token)) engine::platform::Credentials::Delete(kPrefsKeyForAuthRefreshToken);
+    return token;
+}
 
 void VelloraUserManager::SetRefreshToken(const std::string& token) {
-    if (!engine::platform::Credentials::Write(kPrefsKeyForAuthRefreshToken, token))
+    if (!engine::platform::Credentials::Write(RefreshTokenKey(), token))
         engine::Debug::LogError("VelloraUserManager - the refresh token could not be stored");
 }
 
 void VelloraUserManager::SetAuthenticationStatus(AuthenticationStatus status) {
     authenticationStatus = status;
     if (status == AuthenticationStatus::Unauthenticated) {
-        engine::platform::Credentials::Delete(kPrefsKeyForAuthRefreshToken);
+        engine::platform::Credentials::Delete(RefreshTokenKey());
         currentAuthToken.clear();
         SetVerificationStatus(VerificationStatus::Unverified);
         return;
@@ -154,7 +176,7 @@ Task<> VelloraUserManager::AuthenticateOnStart(CancellationToken token) {
         DevLog::Verbose("We have a refresh token, refresh...");
         auto result = co_await RefreshAuthenticationToken(refresh, token);
         while (!token.IsCancellationRequested() && !result.first && result.second == "NETWORK_ERROR") {
-            co_await WaitForRefreshRetryUserInput(token);
+            co_await WaitBeforeRetry(token);
             if (token.IsCancellationRequested()) break;
             result = co_await RefreshAuthenticationToken(refresh, token);
         }
@@ -163,10 +185,25 @@ Task<> VelloraUserManager::AuthenticateOnStart(CancellationToken token) {
     CreateUnverifiedAccount(token);
 }
 
-Task<> VelloraUserManager::WaitForRefreshRetryUserInput(CancellationToken token) {
-    auto decided = std::make_shared<bool>(false);
-    if (!token.IsCancellationRequested()) VLApiUtility::ShowFailedDialogWithRetryButton([decided] { *decided = true; });
-    while (!*decided && !token.IsCancellationRequested()) co_await Task<>::Yield();
+int VelloraUserManager::RetryDelayMs(int failuresInARow, int firstDelayMs, int maxDelayMs) {
+    long long delay = std::max(firstDelayMs, 0);
+    for (int i = 0; i < failuresInARow && delay < maxDelayMs; ++i) delay *= 2;
+    return static_cast<int>(std::min<long long>(delay, maxDelayMs));
+}
+
+Task<> VelloraUserManager::WaitBeforeRetry(CancellationToken token) {
+    if (token.IsCancellationRequested()) co_return;
+    auto confirmed = std::make_shared<bool>(false);
+    if (networkFailuresInARow == 0) {
+        VLApiUtility::ShowFailedDialogWithRetryButton([confirmed] { *confirmed = true; });
+        // A confirm that came at once (no popup could be shown) is nobody's choice: wait anyway.
+        *confirmed = false;
+    }
+    const int delay = RetryDelayMs(networkFailuresInARow, failureDelayMs, maxRetryDelayMs);
+    ++networkFailuresInARow;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay);
+    while (!*confirmed && !token.IsCancellationRequested() && std::chrono::steady_clock::now() < until)
+        co_await Task<>::Yield();
 }
 
 Task<std::pair<bool, std::string>> VelloraUserManager::RefreshAuthenticationToken(std::string refreshAuthToken,
@@ -189,6 +226,7 @@ Task<std::pair<bool, std::string>> VelloraUserManager::RefreshAuthenticationToke
     DevLog::Verbose("Response status " + std::to_string(request->responseCode()) + " and result " +
                     ResultText(request->result()));
 
+    if (request->result() == WebRequestResult::Success) networkFailuresInARow = 0;
     if (request->result() == WebRequestResult::Success) {
         engine::Debug::Log("RefreshAuthenticationToken -- refresh succeeded");
         if (IsVerified()) {
@@ -220,7 +258,6 @@ Task<std::pair<bool, std::string>> VelloraUserManager::RefreshAuthenticationToke
     } else {
         engine::Debug::Log("RefreshAuthenticationToken -- Connection Error:" + request->error());
     }
-    co_await Task<>::Delay(failureDelayMs, token);
     co_return Result{false, "NETWORK_ERROR"};
 }
 
@@ -235,6 +272,7 @@ Task<> VelloraUserManager::CreateUnverifiedAccount(CancellationToken token) {
         engine::Debug::Log("CreateUnverifiedAccount cancelled");
         co_return;
     }
+    if (request->result() == WebRequestResult::Success) networkFailuresInARow = 0;
     if (request->result() == WebRequestResult::Success) {
         auto parsed = ParseJson(request->downloadText());
         auto answer = AuthenticationTokenResponse::FromJson(parsed.value_or(nlohmann::json::object()));
@@ -259,11 +297,9 @@ Task<> VelloraUserManager::CreateUnverifiedAccount(CancellationToken token) {
         engine::Debug::Log("CreateUnverifiedAccount cancelled");
         co_return;
     }
-    co_await Task<>::Delay(failureDelayMs, token);
     engine::Ref<VelloraUserManager> self(this);
-    VLApiUtility::ShowFailedDialogWithRetryButton([self, token] {
-        if (auto* live = self.Get()) live->CreateUnverifiedAccount(token);
-    });
+    co_await WaitBeforeRetry(token);
+    if (auto* live = self.Get(); live && !token.IsCancellationRequested()) live->CreateUnverifiedAccount(token);
 }
 
 void VelloraUserManager::CreateUnverifiedAccountFallback() {
@@ -288,6 +324,7 @@ Task<> VelloraUserManager::GetProfile(CancellationToken token) {
     }
     DevLog::Verbose("GetProfile Status " + std::to_string(request->responseCode()) + " Result " +
                     ResultText(request->result()));
+    if (request->result() == WebRequestResult::Success) networkFailuresInARow = 0;
     if (request->result() == WebRequestResult::Success) {
         auto parsed = ParseJson(request->downloadText()).value_or(nlohmann::json::object());
         UserData user;
@@ -308,11 +345,9 @@ Task<> VelloraUserManager::GetProfile(CancellationToken token) {
         co_return;
     }
     engine::Debug::Log("GetProfile -- Connection Error:" + request->error());
-    co_await Task<>::Delay(failureDelayMs, token);
     engine::Ref<VelloraUserManager> self(this);
-    VLApiUtility::ShowFailedDialogWithRetryButton([self, token] {
-        if (auto* live = self.Get()) live->GetProfile(token);
-    });
+    co_await WaitBeforeRetry(token);
+    if (auto* live = self.Get(); live && !token.IsCancellationRequested()) live->GetProfile(token);
 }
 
 Task<> VelloraUserManager::LogoutFromVerifiedAccount() { return InternalLogoutFromVerifiedAccount(cancelToken()); }
@@ -522,6 +557,11 @@ Task<> VelloraUserManager::InternalCreateDeviceAuth(CancellationToken token) {
         pendingVerificationExpiration = engine::DateTime::UtcNow().AddSeconds(expiresIn);
         verificationUrl = link;
         VelloraQRCodeBehavior::SetDataForQRCode(link);
+        // The player needs the page to approve this game; the log names only the page, never
+        // a code (the QR image carries the full link).
+        std::string page = JsonText(answer, "verification_url");
+        if (page.empty()) page = link.substr(0, link.find('?'));
+        engine::Debug::Log("Approve this game's account at " + engine::EscapeForLog(page.substr(0, page.find('?')), 200));
         SetVerificationStatus(VerificationStatus::Pending);
     }
     nextVerificationExpiration = engine::DateTime::UtcNow().AddSeconds(recheckDelay);

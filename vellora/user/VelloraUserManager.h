@@ -66,7 +66,11 @@ public:
 
     const UserData& CurrentUser() const { return currentUser; }
     const std::string& AccessToken() const { return currentAuthToken; }
+    // The refresh token is kept per data folder and publisher address, so runs with another
+    // --data-dir or publisher never take each other's account. An entry stored before that
+    // (under the bare key) is taken over by the first folder that reads it.
     static std::string RefreshToken();
+    static std::string RefreshTokenKey();
     const std::string& DeviceCodeToken() const { return currentDeviceCodeToken; }
     const std::string& VerificationUrl() const { return verificationUrl; }
     engine::CancellationToken cancelToken() const { return cancelTokenSource ? cancelTokenSource->Token() : engine::CancellationToken(); }
@@ -89,7 +93,11 @@ public:
     engine::Task<> CreateUnverifiedAccount(engine::CancellationToken token);
     void CreateUnverifiedAccountFallback();
     engine::Task<> GetProfile(engine::CancellationToken token);
-    engine::Task<> WaitForRefreshRetryUserInput(engine::CancellationToken token);
+    // After a failed request: the network-down popup on the first failure of an outage only,
+    // then a wait that grows with each failure in a row (cut short by the popup's confirm).
+    engine::Task<> WaitBeforeRetry(engine::CancellationToken token);
+    // failureDelayMs doubled per failure in a row, at most maxRetryDelayMs.
+    static int RetryDelayMs(int failuresInARow, int firstDelayMs, int maxDelayMs);
     engine::Task<> LogoutFromVerifiedAccount();
     engine::Task<bool> RetrieveAccountFromBackend(std::string platformCode, std::string appId, std::string ticket,
                                                   engine::CancellationToken token);
@@ -114,8 +122,11 @@ public:
     std::string currentDeviceCodeToken;
     engine::DateTime pendingVerificationExpiration = engine::DateTime::MaxValue;
     engine::DateTime nextVerificationExpiration = engine::DateTime::UtcNow();
-    // Milliseconds waited after a failure before the popup (or the retry result).
+    // Milliseconds waited after the first failure before the retry; each failure in a row
+    // doubles it up to maxRetryDelayMs. A request that succeeds starts again at the first.
     int failureDelayMs = 1000;
+    int maxRetryDelayMs = 60000;
+    int networkFailuresInARow = 0;
     int logoutWaitMs = 1500;
 
 protected:

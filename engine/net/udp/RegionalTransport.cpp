@@ -4,6 +4,7 @@
 #include "engine/log/Log.h"
 #include "engine/net/Protocol.h"
 #include "engine/net/ShutdownReason.h"
+#include "engine/net/udp/LocalDiscovery.h"
 
 #include <algorithm>
 #include <atomic>
@@ -153,6 +154,8 @@ struct RegionalTransport::Shared {
     double probeTimeout = 3.0;
     std::uint32_t connections = 0;
     std::optional<RegionProbeResult> lastProbe;
+    std::vector<UdpEndpoint> discoveryTargets;
+    double discoveryWindow = 1.0;
 };
 
 namespace {
@@ -168,6 +171,7 @@ public:
     bool IsConnected() const override {
         auto* self = const_cast<RoutedConnection*>(this);
         self->Poll();
+        if (searching_) return !closed_;
         if (inner_) return inner_->IsConnected();
         return !closed_;
     }
@@ -176,6 +180,10 @@ public:
         if (closed_ || message.empty()) return;
         stats_.bytesSent += message.size();
         ++stats_.messagesSent;
+        if (searching_) {
+            pending_.push_back(std::move(message));
+            return;
+        }
         if (inner_) {
             inner_->Send(std::move(message));
             return;
@@ -197,7 +205,7 @@ public:
             ++stats_.messagesReceived;
             return true;
         }
-        if (!inner_ || !inner_->Receive(message)) return false;
+        if (!inner_ || searching_ || !inner_->Receive(message)) return false;
         stats_.bytesReceived += message.size();
         ++stats_.messagesReceived;
         return true;
@@ -205,6 +213,8 @@ public:
 
     void Disconnect() override {
         probe_.reset();
+        discovery_.reset();
+        searching_ = false;
         if (inner_) inner_->Disconnect();
         closed_ = true;
         pending_.clear();
@@ -232,14 +242,31 @@ private:
             return Route(0);
         }
         std::string region;
+        bool mayCreate = true;
         try {
             wire::Reader r(first);
             r.U16();
             r.Str();
             region = engine::AsciiLower(r.Str());
+            r.Str();
+            r.U8();
+            mayCreate = r.Bool();
         } catch (const wire::MalformedMessage&) {
         }
-        pending_.push_back(std::move(first));
+        if (!mayCreate && !shared_->discoveryTargets.empty()) {
+            // A join of a session someone already hosts: it may be in a game nearby.
+            join_ = first;
+            region_ = region;
+            searching_ = true;
+            discovery_ = std::make_unique<DiscoveryQuery>(shared_->discoveryTargets, shared_->discoveryWindow);
+            return;
+        }
+        RouteJoin(std::move(first), region);
+    }
+
+    void RouteJoin(std::vector<std::uint8_t> first, const std::string& region) {
+        const auto& table = shared_->table;
+        pending_.push_front(std::move(first));
         if (!region.empty()) {
             for (size_t i = 0; i < table.size(); ++i)
                 if (engine::AsciiLower(table[i].code) == region) return Route(i);
@@ -262,7 +289,59 @@ private:
         probe_ = std::make_unique<ProbeTask>(shared_->table, link_, shared_->probeTimeout);
     }
 
+    // Tries the relays discovery finds, one at a time, until one does not answer GameNotFound;
+    // when none is left and the query is over, the join goes the table's way.
+    void Search() {
+        for (auto& relay : discovery_->Poll()) {
+            bool inTable = std::any_of(shared_->table.begin(), shared_->table.end(),
+                                       [&](const RegionEndpoint& e) { return e.relay == relay; });
+            if (!inTable) candidates_.push_back(relay);
+        }
+        if (inner_) {
+            std::vector<std::uint8_t> answer;
+            if (inner_->Receive(answer)) {
+                if (IsGameNotFound(answer)) {
+                    inner_->Disconnect();
+                    inner_.reset();
+                } else {
+                    searching_ = false;
+                    discovery_.reset();
+                    inbox_.push_back(std::move(answer));
+                    while (!pending_.empty()) {
+                        inner_->Send(std::move(pending_.front()));
+                        pending_.pop_front();
+                    }
+                    return;
+                }
+            } else if (!inner_->IsConnected()) {
+                inner_.reset();
+            } else {
+                return;
+            }
+        }
+        if (!candidates_.empty()) {
+            inner_ = UdpConnection::Open(candidates_.front(), link_);
+            candidates_.pop_front();
+            if (inner_) inner_->Send(join_);
+            return;
+        }
+        if (!discovery_->Done()) return;
+        searching_ = false;
+        discovery_.reset();
+        RouteJoin(std::move(join_), region_);
+    }
+
+    static bool IsGameNotFound(const std::vector<std::uint8_t>& message) {
+        try {
+            wire::Reader r(message);
+            return r.Type() == wire::Msg::JoinRefused && r.I32() == static_cast<std::int32_t>(ShutdownReason::GameNotFound);
+        } catch (const wire::MalformedMessage&) {
+            return false;
+        }
+    }
+
     void Poll() {
+        if (searching_) Search();
         if (!probe_) return;
         auto result = probe_->TryTake();
         if (!result) return;
@@ -310,6 +389,11 @@ private:
     UdpLinkOptions link_;
     std::shared_ptr<UdpConnection> inner_;
     std::unique_ptr<ProbeTask> probe_;
+    std::unique_ptr<DiscoveryQuery> discovery_;
+    bool searching_ = false;
+    std::vector<std::uint8_t> join_;
+    std::string region_;
+    std::deque<UdpEndpoint> candidates_;
     Purpose purpose_ = Purpose::None;
     bool decided_ = false;
     bool closed_ = false;
@@ -335,5 +419,10 @@ std::shared_ptr<INetConnection> RegionalTransport::Connect() {
 }
 
 const std::vector<RegionEndpoint>& RegionalTransport::Table() const { return shared_->table; }
+
+void RegionalTransport::DiscoverJoins(std::vector<UdpEndpoint> targets, double window) {
+    shared_->discoveryTargets = std::move(targets);
+    shared_->discoveryWindow = window;
+}
 
 } // namespace engine::net::udp

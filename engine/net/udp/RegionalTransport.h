@@ -9,6 +9,9 @@
 //   serves is refused here with InvalidRegion.
 // An entry without a code stands for whatever region its relay serves (a relay given as
 // HOST:PORT alone).
+// With discovery on, a join of an existing session first asks for the relays embedded in
+// games on this machine or network (LocalDiscovery.h) and tries each that answers, in turn,
+// while they answer GameNotFound; then it goes to the table as above.
 #include "engine/net/SessionInfo.h"
 #include "engine/net/Transport.h"
 #include "engine/net/udp/UdpEndpoint.h"
@@ -43,6 +46,9 @@ public:
     ~RegionalTransport() override;
 
     std::shared_ptr<INetConnection> Connect() override;
+    // Discovery for joins from now on: queries to `targets` collected for `window` seconds.
+    // No targets: off (the default).
+    void DiscoverJoins(std::vector<UdpEndpoint> targets, double window = 1.0);
     const std::vector<RegionEndpoint>& Table() const;
 
     struct Shared;

@@ -71,6 +71,8 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
     explicit Impl(RelayHostOptions o) : options(std::move(o)), addresses(options.addresses, [] { return SteadySeconds(); }) {
         meter.connects = &addresses;
         options.service.regions = {RegionInfo{options.region, 0}};
+        for (const auto& code : options.alsoServes)
+            if (code != options.region) options.service.regions.push_back(RegionInfo{code, 0});
         service = std::make_unique<relay::SessionService>(*this, [] { return SteadySeconds(); }, options.service);
         events = std::make_unique<RelayEventLog>(*service, options.logSessionEvents);
         if (!options.eventLogPath.empty() && !events->WriteTo(options.eventLogPath))

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine::net::udp {
 
@@ -27,6 +28,9 @@ struct RelayHostOptions {
     std::uint16_t port = 0;
     // The region this relay serves.
     std::string region = "local";
+    // Further regions it serves as well (a relay inside a game serves every region a room
+    // code can name, so a code from any region can be hosted and joined on it).
+    std::vector<std::string> alsoServes;
     // Links at once, at most; fewer when the sessions configured need fewer (their players
     // and an eighth more for links still joining).
     size_t maxPeers = 4000;

@@ -2,6 +2,7 @@
 // Component and asset types the content tests author, and a fixture with a temporary
 // content folder.
 #include "engine/assets/AssetDatabase.h"
+#include "engine/assets/LayerMask.h"
 #include "engine/assets/Manifest.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Behaviour.h"
@@ -132,8 +133,22 @@ protected:
     }
 };
 
+// Layer masks given by name.
+class Masked : public Behaviour {
+    ENGINE_COMPONENT(Masked)
+public:
+    LayerMask hits = 1, sees = 1, only = 1, raw = 1;
+    void Reflect(FieldVisitor& v) override {
+        v("hits", hits);
+        v("sees", sees);
+        v("only", only);
+        v("raw", raw);
+    }
+};
+
 inline void RegisterTestTypes() {
     RegisterComponent<Mover>("Tests::Mover");
+    RegisterComponent<Masked>("Tests::Masked");
     RegisterAsset<Room>("Tests::Room");
     RegisterAsset<RoomList>("Tests::RoomList");
 }

@@ -37,7 +37,9 @@ TEST_F(TasksInAWorld, DelayFollowsTheWorldClockAndAwaitsReturnToTheMainThread) {
     Frame(dt); // 0.125 s: the delay is due in this frame
     ASSERT_GE(frames.size(), 1u); // the pool may already have handed the second step back
     EXPECT_EQ(frames[0], 4);
-    for (int i = 0; i < 50 && !t.IsCompleted(); ++i) {
+    // The pool hands the second step back in its own time; the minute is a failure guard.
+    auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!t.IsCompleted() && std::chrono::steady_clock::now() < guard) {
         Frame(dt);
         if (!t.IsCompleted()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -9,7 +9,11 @@ using namespace physics_test;
 namespace {
 class Fields : public PhysicsFixture {
 protected:
-    void SetUp() override { LayerMask::SetLayerName(8, "Pickupable"); }
+    // The test's own naming, not the project's.
+    void SetUp() override {
+        LayerMask::ResetLayerNames();
+        LayerMask::SetLayerName(8, "Pickupable");
+    }
 };
 } // namespace
 

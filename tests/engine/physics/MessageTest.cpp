@@ -2,7 +2,10 @@
 
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsMessages.h"
+#include "tests/support/ScopedRegistries.h"
+#include "tests/support/ScopedTestEnvironment.h"
 
+#include <fstream>
 #include <functional>
 
 using namespace engine;
@@ -231,4 +234,45 @@ TEST_F(Messages, ReceiverThatDisablesAColliderDuringDeliveryIsSafe) {
     trace.Clear();
     Frames(2);
     EXPECT_EQ(trace.Joined(), "");
+}
+
+TEST_F(Messages, TheProjectsCollisionMatrixFiltersContactsAndTriggers) {
+    testkit::TempFolder content;
+    std::filesystem::create_directories(content.path() / "settings");
+    std::ofstream(content / "manifest.json") << R"({"scenes": [], "tagsAndLayers": "settings/TagsAndLayers.json"})";
+    std::ofstream(content / "settings/TagsAndLayers.json") << R"({"type": "tagsAndLayers",
+        "layers": [{"layer": 8, "name": "Player"}, {"layer": 12, "name": "PlayerRadius"}, {"layer": 14, "name": "Occlusion"}],
+        "ignoredCollisions": [["Player", "Occlusion"], ["PlayerRadius", "PlayerRadius"]]})";
+    testkit::ScopedContentRoot root(content.path().string());
+    struct Case {
+        const char* what;
+        int ball, other;
+        bool trigger;
+        const char* heard; // what the ball hears on its first touch
+    };
+    const Case cases[] = {
+        {"ignored pair, contact", 8, 14, false, ""},
+        {"ignored pair, trigger", 8, 14, true, ""},
+        {"ignored pair, the other way round", 14, 8, true, ""},
+        {"a layer ignoring itself", 12, 12, true, ""},
+        {"a pair the matrix keeps", 8, 12, true, "Ball:TriggerEnter:Other"},
+        {"a contact the matrix keeps", 12, 14, false, "Ball:CollisionEnter:Other"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w(c.what);
+        World::Scope s(w);
+        PhysicsWorld::Get(w);
+        EXPECT_EQ(Physics::GetIgnoreLayerCollision(c.ball, c.other), std::string(c.heard).empty());
+        Box("Other", {0, -0.5f, 0}, {20, 1, 20}, c.other, c.trigger);
+        auto* ball = Sphere("Ball", {0, 0.6f, 0}, 0.5f, c.ball);
+        Body(ball);
+        auto* ear = ball->gameObject()->AddComponent<Listener>();
+        testkit::Trace heard;
+        ear->trace = &heard;
+        // Falls 0.1 into the box within a few steps; 25 steps leave a generous margin.
+        for (int i = 0; i < 25 && heard.lines.empty(); ++i) w.Step(0.02f);
+        EXPECT_EQ(heard.lines.empty() ? std::string() : heard.lines.front(), c.heard);
+        w.Shutdown();
+    }
 }

@@ -33,7 +33,7 @@ TEST_F(BrowserTest, TheAddressReachesXdgOpenAsOneArgumentWithoutAShell) {
     std::string url = "https://verify.example.test/device?code=AB%20CD&x=$(touch${IFS}" + marker.string() +
                       ");`touch${IFS}" + marker.string() + "`;touch${IFS}" + marker.string();
     ASSERT_TRUE(Browser::OpenURL(url));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60); // a failure guard only
     while (!fs::exists(out) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(testkit::ReadFile(out.string()), url + "\n");

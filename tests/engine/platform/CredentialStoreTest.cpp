@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
+#include <thread>
 
 using engine::platform::CredentialStore;
 using engine::platform::Credentials;
@@ -54,6 +56,27 @@ TEST(CredentialStoreTest, FileIsPrivateAtomicAndSharedBetweenOpenings) {
     EXPECT_EQ(second->Read("token"), "secret-value");
     ASSERT_TRUE(second->Write("token", "newer"));
     EXPECT_EQ(first->Read("token"), "newer");
+}
+
+// Two games at once: each store of its own reads, changes and replaces the shared file.
+// Every change of both survives, so neither replaced the file from a copy older than the other's write.
+TEST(CredentialStoreTest, IndependentStoresChangingTheFileAtOnceLoseNoChange) {
+    TempFolder folder;
+    fs::path file = folder.path() / "private" / "credentials.json";
+    constexpr int kWrites = 40;
+    auto writeAll = [&](const std::string& who) {
+        auto store = CredentialStore::OpenFile(file.string());
+        for (int i = 0; i < kWrites; ++i) EXPECT_TRUE(store->Write(who + std::to_string(i), "v"));
+        for (int i = 0; i < kWrites; i += 2) EXPECT_TRUE(store->Delete(who + std::to_string(i)));
+    };
+    std::thread a(writeAll, "a"), b(writeAll, "b");
+    a.join();
+    b.join();
+    auto reader = CredentialStore::OpenFile(file.string());
+    for (const char* who : {"a", "b"})
+        for (int i = 0; i < kWrites; ++i)
+            EXPECT_EQ(reader->Read(who + std::to_string(i)), i % 2 ? "v" : "") << who << i;
+    EXPECT_EQ(ModeOf(file), 0600u);
 }
 
 TEST(CredentialStoreTest, LooseOrBrokenFilesAreMendedWithoutLeakingValues) {

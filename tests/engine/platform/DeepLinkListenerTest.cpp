@@ -20,9 +20,9 @@ namespace {
 
 class DeepLinkListenerTest : public testkit::WorldFixture {
 protected:
-    // Frames until `count` links arrived or a few seconds passed.
+    // Frames until `count` links arrived (the minute is a failure guard only).
     void FramesUntil(size_t count) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (received.size() < count && std::chrono::steady_clock::now() < deadline) {
             Frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -1,3 +1,4 @@
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -129,6 +130,26 @@ TEST_F(RendererTest, WorldBoundsFollowTheTransformAndTheMesh) {
     r->forceRenderingOff = false;
     go->SetActive(false);
     EXPECT_FALSE(r->isVisible());
+}
+
+TEST_F(RendererTest, CamerasLeaveOutTheHiddenLayerUnlessToldOtherwise) {
+    // The project's layers (the content folder's tags-and-layers file).
+    const int hidden = LayerMask::NameToLayer("Hidden");
+    ASSERT_GE(hidden, 0);
+    auto* go = GameObject::Create("crate");
+    go->AddComponent<MeshFilter>()->sharedMesh = Mesh::SharedPrimitive(PrimitiveType::Cube);
+    auto* r = go->AddComponent<MeshRenderer>();
+    auto* camera = GameObject::Create("eye")->AddComponent<Camera>();
+    EXPECT_EQ(camera->cullingMask.value, ~(1 << hidden));
+    EXPECT_TRUE(r->IsVisibleTo(*camera));
+    go->layer = hidden;
+    EXPECT_FALSE(r->IsVisibleTo(*camera)) << "hidden objects are not drawn";
+
+    ReadContext ctx("eye.prefab.json");
+    ASSERT_TRUE(FieldsFromJson(ReflectedOf(*camera), {{"cullingMask", {"Default", "Hidden"}}}, ctx));
+    EXPECT_TRUE(r->IsVisibleTo(*camera)) << "a camera authored to see the layer does";
+    go->layer = LayerMask::NameToLayer("Pickupable");
+    EXPECT_FALSE(r->IsVisibleTo(*camera));
 }
 
 TEST_F(RendererTest, SpriteBoundsUseThePivotAndPixelsPerUnit) {

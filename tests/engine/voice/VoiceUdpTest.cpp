@@ -41,7 +41,7 @@ TEST(VoiceOverUdp, ATonePlaysOnTheOtherPeerDespiteLoss) {
         s->SetActor(talkerPlayer);
         return s;
     });
-    ASSERT_TRUE(udp.PumpUntil([&] { return speaker->framesPlayed >= 60; }, 10)) << speaker->framesPlayed;
+    ASSERT_TRUE(udp.PumpUntil([&] { return speaker->framesPlayed >= 60; })) << speaker->framesPlayed;
     EXPECT_GT(speaker->framesReceived, 60u);
     EXPECT_GT(speaker->framesConcealed, 0u) << "some frames were lost and concealed";
     float peak = 0;

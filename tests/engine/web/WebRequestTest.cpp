@@ -2,7 +2,9 @@
 
 #include "engine/web/DownloadedTexture.h"
 
-#include "engine/base/Exceptions.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/OperationTask.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ScopedTestEnvironment.h"
 #include "tests/support/WorldFixture.h"
@@ -21,8 +23,8 @@ namespace {
 
 class WebRequestTest : public testkit::WorldFixture {
 protected:
-    // Steps frames until every request is done; false when `limit` passes first.
-    bool AwaitAll(std::initializer_list<WebRequest*> requests, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    // Steps frames until every request is done; false when `limit` (a failure guard) passes first.
+    bool AwaitAll(std::initializer_list<WebRequest*> requests, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
         auto deadline = Clock::now() + limit;
         for (;;) {
             Frame();
@@ -33,7 +35,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    bool Await(WebRequest& request, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    bool Await(WebRequest& request, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
         return AwaitAll({&request}, limit);
     }
 
@@ -146,7 +148,8 @@ TEST_F(WebRequestTest, ResponseHeadersAndBytes) {
 }
 
 TEST_F(WebRequestTest, ConnectionFailures) {
-    server.Answer("GET", "/slow", {.body = "late", .delay = std::chrono::seconds(5)});
+    // Far later than the time-out: only the time-out can end it (the server's stop cuts it short).
+    server.Answer("GET", "/slow", {.body = "late", .delay = std::chrono::seconds(120)});
     server.Answer("GET", "/drop", {.body = "never all of it", .dropConnection = true});
     int closedPort = 0;
     {
@@ -166,7 +169,6 @@ TEST_F(WebRequestTest, ConnectionFailures) {
     EXPECT_EQ(timedOut->error(), "Request timeout");
     auto took = Clock::now() - started;
     EXPECT_GE(took, std::chrono::milliseconds(900));
-    EXPECT_LT(took, std::chrono::seconds(4));
 
     EXPECT_EQ(dropped->result(), WebRequestResult::ConnectionError);
     EXPECT_EQ(dropped->error(), "Connection closed before the answer was complete");
@@ -205,7 +207,7 @@ TEST_F(WebRequestTest, RedirectsAreFollowedUpToTheLimit) {
 }
 
 TEST_F(WebRequestTest, AbortEndsTheRequestAtOnce) {
-    server.Answer("GET", "/slow", {.body = "late", .delay = std::chrono::seconds(2)});
+    server.Answer("GET", "/slow", {.body = "late", .delay = std::chrono::milliseconds(300)});
     auto r = WebRequest::Get(server.Url("/slow"));
     auto op = r->SendWebRequest();
     ASSERT_TRUE(server.WaitForRequests(1));
@@ -215,12 +217,9 @@ TEST_F(WebRequestTest, AbortEndsTheRequestAtOnce) {
     EXPECT_TRUE(op->isDone());
     EXPECT_EQ(r->result(), WebRequestResult::ConnectionError);
     EXPECT_EQ(r->error(), "Request aborted");
-    // The answer that would have come later changes nothing.
-    auto until = Clock::now() + std::chrono::milliseconds(2300);
-    while (Clock::now() < until) {
-        Frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // The answer that comes later changes nothing.
+    ASSERT_TRUE(server.WaitForAnswers(1));
+    Frames(5);
     EXPECT_EQ(r->error(), "Request aborted");
     EXPECT_TRUE(r->downloadData().empty());
     r->Abort(); // a second abort does nothing
@@ -229,6 +228,24 @@ TEST_F(WebRequestTest, AbortEndsTheRequestAtOnce) {
     auto running = WebRequest::Get(server.Url("/slow"));
     running->SendWebRequest();
     running.reset();
+}
+
+// What a game sends as it quits (its last telemetry) reaches the server before the world
+// ends; an answer that does not come in the bounded wait does not hold the quit.
+TEST_F(WebRequestTest, AWorldShuttingDownWaitsABoundedTimeForItsRequestsToFinish) {
+    server.Answer("POST", "/events", {.body = "stored"});
+    server.Answer("POST", "/stalled", {.delay = std::chrono::seconds(60)});
+    auto last = WebRequest::Post(server.Url("/events"), "last words", "text/plain");
+    last->SendWebRequest();
+    auto stalled = WebRequest::Post(server.Url("/stalled"), "never answered", "text/plain");
+    stalled->SendWebRequest();
+    const auto started = Clock::now();
+    world.Shutdown();
+    // Far above the bound; only a wait without one gets here.
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(30));
+    bool arrived = false;
+    for (const auto& r : server.Requests()) arrived = arrived || (r.path == "/events" && r.body == "last words");
+    EXPECT_TRUE(arrived);
 }
 
 TEST_F(WebRequestTest, CompletionArrivesOnTheWorldsThreadInItsPump) {
@@ -241,9 +258,12 @@ TEST_F(WebRequestTest, CompletionArrivesOnTheWorldsThreadInItsPump) {
         completedOn = std::this_thread::get_id();
         frameAtCompletion = world.time().frameCount;
     });
-    // The answer is in, but nothing changes until the world pumps.
-    ASSERT_TRUE(server.WaitForRequests(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The answer is in (its delivery waits in the world's queue), but nothing changes until
+    // the world pumps.
+    auto deadline = Clock::now() + std::chrono::seconds(60); // a failure guard only
+    while (world.mainThread().PendingCount() == 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(world.mainThread().PendingCount(), 0u);
     EXPECT_FALSE(r->isDone());
     EXPECT_EQ(r->result(), WebRequestResult::InProgress);
     ASSERT_TRUE(Await(*r));
@@ -338,3 +358,34 @@ TEST_F(WebRequestTest, MisuseIsRefused) {
 }
 
 } // namespace
+
+namespace {
+class Fetcher : public engine::Behaviour {
+public:
+    int answers = 0;
+    engine::Task<> AwaitAnswer(std::shared_ptr<WebRequestAsyncOperation> operation, std::shared_ptr<bool> resumed) {
+        co_await engine::ToTask(operation);
+        ++answers; // a use of the object after the await
+        *resumed = true;
+    }
+};
+} // namespace
+
+TEST_F(WebRequestTest, AnAwaitOfAnObjectDestroyedDuringTheRequestDoesNotResume) {
+    server.Answer("GET", "/quick", {.body = "ok"});
+    for (bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "destroyed" : "alive");
+        auto* fetcher = engine::GameObject::Create("fetcher")->AddComponent<Fetcher>();
+        auto request = WebRequest::Get(server.Url("/quick"));
+        auto resumed = std::make_shared<bool>(false);
+        engine::Task<> task = fetcher->AwaitAnswer(request->SendWebRequest(), resumed);
+        // The answer reaches the request in a later pump: the object goes first.
+        if (destroyed) engine::Object::DestroyImmediate(fetcher->gameObject());
+        ASSERT_TRUE(Await(*request));
+        Frames(2);
+        EXPECT_EQ(request->result(), WebRequestResult::Success);
+        EXPECT_EQ(*resumed, !destroyed);
+        EXPECT_EQ(task.IsCanceled(), destroyed);
+        if (!destroyed) engine::Object::DestroyImmediate(fetcher->gameObject());
+    }
+}

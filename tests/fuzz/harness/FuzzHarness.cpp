@@ -368,7 +368,8 @@ class FuzzThing : public NetworkBehaviour {
 public:
     Networked<int> A{this, "A"};
     Networked<float> B{this, "B"};
-    Rpc<int> Poke{this, "Poke", RpcSources::All, RpcTargets::All, [this](int v, RpcInfo) { pokes += v; }};
+    Rpc<int> Poke{this, "Poke", RpcSources::Anyone("any peer may poke; the sum is only counted"), RpcTargets::All,
+                  [this](int v, RpcInfo) { pokes += v; }};
     int pokes = 0;
 };
 

@@ -7,7 +7,7 @@
 #include "engine/core/Time.h"
 #include "game/audio/PlayerStateVocalizationPlayer.h"
 #include "game/audio/Registration.h"
-#include "game/input/PlayerCapabilityServices.h"
+#include "game/core/PlayerCapabilityServices.h"
 #include "game/managers/TaskServices.h"
 #include "game/player/PlayerController.h"
 #include "engine/net/NetworkObject.h"
@@ -211,7 +211,7 @@ TEST(PlayerStateVocalizationInAMatch, TheLostMissionPanicIsVoicedOnceByApesStill
             player->playerVitalsController = m.ape->VitalsController;
             player->vocalizationEmitter = emitter;
             player->bigPanicVocalization = so;
-            Orvane::SummaryStateBehaviour::SetCrewWin(k.crewWin);
+            m.machine->SummaryState->crewWin = k.crewWin;
             if (k.seated)
                 m.ape->InteractController()->CurrentInteractAction =
                     Orvane::PlayerInteractController::InteractActionType::Sit;

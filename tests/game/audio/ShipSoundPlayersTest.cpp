@@ -5,7 +5,7 @@
 #include "game/audio/Registration.h"
 #include "game/audio/ThrusterTaskSfxPlayer.h"
 #include "game/player/PlayerSystem.h"
-#include "game/ship/RoomSO.h"
+#include "game/core/RoomSO.h"
 #include "tests/framework/audio/AudioTestFixture.h"
 
 #include <algorithm>
@@ -31,12 +31,12 @@ TEST_F(ShipSoundPlayersTest, AmbienceFollowsTheRoomAndThePhaseWithoutRestartingA
     auto* beforeLaunch = Event(3);
     for (auto* e : {everywhereInFlight, galleyInFlight, beforeLaunch}) e->perpetual = true;
     StartManager();
-    auto* galley = Asset::CreateInstance<RoomSO>();
-    auto* bridge = Asset::CreateInstance<RoomSO>();
+    auto* galley = Asset::CreateInstance<Orvane::Map::RoomSO>();
+    auto* bridge = Asset::CreateInstance<Orvane::Map::RoomSO>();
 
     auto* go = GameObject::Create("Ambience", false);
     auto* ambience = go->AddComponent<AmbienceSfxManager>();
-    auto entry = [](KestrumGames::Audio::AudioEvent* e, RoomSO* room, bool before, bool flight) {
+    auto entry = [](KestrumGames::Audio::AudioEvent* e, Orvane::Map::RoomSO* room, bool before, bool flight) {
         AmbienceSfxManager::AmbienceInfo info;
         info.ambience = e;
         info.room = room;
@@ -61,7 +61,7 @@ TEST_F(ShipSoundPlayersTest, AmbienceFollowsTheRoomAndThePhaseWithoutRestartingA
     EXPECT_EQ(Count(beforeLaunch, "Stop"), 1);
     EXPECT_EQ(Count(galleyInFlight, "Play"), 0) << "another room's loop";
 
-    for (RoomSO* room : {galley, bridge, galley}) {
+    for (Orvane::Map::RoomSO* room : {galley, bridge, galley}) {
         PlayerSystem::SetLocalPlayerCurrentRoom(room);
         Frame();
     }

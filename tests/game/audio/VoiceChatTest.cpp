@@ -14,7 +14,7 @@
 #include "game/audio/PushToTalkController.h"
 #include "game/audio/Registration.h"
 #include "game/audio/VoiceManager.h"
-#include "game/input/PlayerCapabilityServices.h"
+#include "game/core/PlayerCapabilityServices.h"
 #include "game/player/PlayerController.h"
 #include "tests/support/NetCluster.h"
 #include "tests/support/WorldFixture.h"

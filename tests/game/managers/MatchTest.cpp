@@ -140,10 +140,18 @@ TEST(Match, EveryPeerFollowsTheMissionByItsIndexALateJoinerIncluded) {
 TEST(Match, ResearchBuffsAndExperienceMultipliers) {
     Match m(1);
     GameManager* gm = m.Manager(0);
-    auto set = [&](ResearchProgressData::Field f, int level) {
+    auto set = [&](std::uint8_t Research::ResearchProgressData::*f, int level) {
         m.In(0, [&] {
             auto* progress = PlayerProgressSystem::Instance();
-            progress->research.Set(f, level);
+            progress->research.*f = static_cast<std::uint8_t>(level);
+            gm->RefreshResearchProgress();
+        });
+    };
+    auto openRooms = [&](int count) {
+        m.In(0, [&] {
+            auto* progress = PlayerProgressSystem::Instance();
+            for (int i = 0; i < Research::ResearchProgressData::RoomCount; ++i)
+                progress->research.*Research::ResearchProgressData::Rooms()[static_cast<size_t>(i)].member = i < count;
             gm->RefreshResearchProgress();
         });
     };
@@ -156,25 +164,43 @@ TEST(Match, ResearchBuffsAndExperienceMultipliers) {
     EXPECT_FLOAT_EQ(q([&] { return gm->GetBuffedFireResistance(); }), 1);
     EXPECT_FLOAT_EQ(q([&] { return gm->GetBuffedFoodQualityDurationSeconds(); }), 0);
 
-    set(ResearchProgressData::shipWideHealthPurchased, 2);
+    set(&Research::ResearchProgressData::shipWideHealthPurchased, 2);
     EXPECT_FLOAT_EQ(q([&] { return gm->GetBuffedShipHealth(); }), 125);
-    set(ResearchProgressData::engineSpeedPurchased, 1);
+    set(&Research::ResearchProgressData::engineSpeedPurchased, 1);
     EXPECT_FLOAT_EQ(q([&] { return gm->GetBuffedEngineSpeed(); }), 7);
-    set(ResearchProgressData::shipWideFlameRetardantPurchased, 2);
+    set(&Research::ResearchProgressData::shipWideFlameRetardantPurchased, 2);
     EXPECT_FLOAT_EQ(q([&] { return gm->GetBuffedFireResistance(); }), 0.6f);
 
     // A level beyond its list is a content fault and counts as not bought.
-    set(ResearchProgressData::shipWideHealthPurchased, 5);
+    set(&Research::ResearchProgressData::shipWideHealthPurchased, 5);
     EXPECT_FLOAT_EQ(q([&] { return gm->GetBuffedShipHealth(); }), 100);
     EXPECT_TRUE(m.c.log.Contains(LogType::Error, "CONTENT BUG!!!!: research level 5 has no entry in shipHealthBuffs"));
 
     EXPECT_FLOAT_EQ(q([&] { return gm->GetRoomXpMultiplier(); }), 1) << "one room: the first entry";
-    set(ResearchProgressData::roomsUnlockedPurchased, 1);
+    openRooms(1);
     EXPECT_FLOAT_EQ(q([&] { return gm->GetRoomXpMultiplier(); }), 1.1f);
-    set(ResearchProgressData::roomsUnlockedPurchased, 9);
+    openRooms(7);
     EXPECT_FLOAT_EQ(q([&] { return gm->GetRoomXpMultiplier(); }), 1) << "beyond the list";
     EXPECT_FLOAT_EQ(q([&] { return gm->GetPlayerXpMultiplier(); }), 1);
     EXPECT_FLOAT_EQ(q([&] { return gm->GetDifficultyXpMultiplier(); }), 1);
+}
+
+// The crew plays with the master client's research: a client reads the same record, slot for slot.
+TEST(Match, TheMasterClientsResearchReachesTheCrew) {
+    Match m(2);
+    Research::ResearchProgressData mine;
+    mine.kitchenUnlocked = true;
+    mine.cargoUnlocked = true;
+    mine.difficultyUnlockedCount = 2;
+    mine.shipWideHealthPurchased = 1;
+    mine.enginesPropagandaPosterPurchased = 3;
+    m.In(0, [&] {
+        PlayerProgressSystem::Instance()->research = mine;
+        m.Manager(0)->RefreshResearchProgress();
+    });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.In(1, [&] { return m.Manager(1)->NetworkedResearchProgressData.Get(); }) == mine; },
+                              120));
+    EXPECT_EQ(m.In(1, [&] { return m.Manager(1)->GetRoomsUnlocked(); }), 3);
 }
 
 TEST(Match, QuickJoinsNeverShareACrewIndex) {
@@ -213,7 +239,7 @@ TEST(Match, CrewIndicesComeOnlyFromTheMasterAndOnlyInRange) {
     m.In(0, [&] { m.Registry(0)->GetPlayerData(m.Net(2)->LocalPlayer())->Rpc_SetUniqueIndex(9); });
     m.c.Step(10);
     for (int viewer = 0; viewer < 3; ++viewer) EXPECT_EQ(indexOf(viewer, 2), 2) << viewer;
-    EXPECT_TRUE(m.c.log.Contains(LogType::Warning, "who is not the master client: ignored"));
+    EXPECT_TRUE(m.c.log.Contains(LogType::Warning, "PlayerNetworkData.Rpc_SetUniqueIndex: this peer may not send it"));
     EXPECT_TRUE(m.c.log.Contains(LogType::Warning, "with index 9 outside 0..7: ignored"));
 
     // The ready flag only changes in pregame or play.

@@ -275,7 +275,7 @@ TEST(PlayLoop, ALullComesOnlyFromTheConsolesFocusPlayerInPlayAndLastsAtMostFifte
     m.In(1, [&] { m.Play(1)->RPC_RequestLullPhase(master, 5); });
     m.c.Step(5);
     EXPECT_FALSE(lull());
-    EXPECT_TRUE(m.c.log.Contains(LogType::Warning, "RPC_RequestLullPhase refused"));
+    EXPECT_TRUE(m.c.log.Contains(LogType::Warning, "RPC_RequestLullPhase: this peer may not send it"));
 
     // The focus player's own request: capped at fifteen seconds, every task completed and
     // removed, the ship stands still, and the console is spent.
@@ -325,7 +325,15 @@ TEST(PlayLoop, TheLandingWinsAndEndsTheTasksEveryPeerSeesItsCountdown) {
                               60 * 31));
     m.In(0, [&] { m.Ship(0)->DamageShip(1000); });
     ASSERT_TRUE(m.c.StepUntil([&] { return m.Active(1) == 2; }, 30));
-    EXPECT_TRUE(m.In(0, [] { return SummaryStateBehaviour::crewWin(); }));
+    // The result is the crew's: the client reads the win as it enters the passage, and takes
+    // the winners' places.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(m.In(i, [&] { return m.Manager(i)->StateMachine->IsCrewWin(); })) << i;
+        EXPECT_TRUE(m.In(i, [&] {
+            GameManager* gm = m.Manager(i);
+            return gm->winMapData.Get() && gm->GetCurrentMapData() == gm->winMapData.Get();
+        })) << i;
+    }
     EXPECT_NEAR(m.In(0, [&] { return m.Ship(0)->TotalTravelTime.Get(); }), 30.0f, 1.0f);
 }
 
@@ -343,7 +351,7 @@ TEST(PlayLoop, ADestroyedHullOrACrewDownedLongerThanThreeSecondsInAllFailsTheMis
             m.Ship(0)->DamageShip(1000);
         });
         ASSERT_TRUE(m.c.StepUntil([&] { return m.Active(0) == 2; }, 30));
-        EXPECT_FALSE(m.In(0, [] { return SummaryStateBehaviour::crewWin(); }));
+        EXPECT_FALSE(m.In(0, [&] { return m.Manager(0)->StateMachine->IsCrewWin(); }));
         ASSERT_FALSE(marked.empty());
         for (const auto& t : marked) EXPECT_EQ(t.ResolveTimer, 0.0f) << "removed with a cleared timer: " << t.ToString();
     }
@@ -366,7 +374,10 @@ TEST(PlayLoop, ADestroyedHullOrACrewDownedLongerThanThreeSecondsInAllFailsTheMis
         m.c.Step(50);
         EXPECT_EQ(m.Active(0), 1) << "2.83 s in all";
         ASSERT_TRUE(m.c.StepUntil([&] { return m.Active(1) == 2; }, 30)) << "the downed time adds up";
-        EXPECT_FALSE(m.In(0, [] { return SummaryStateBehaviour::crewWin(); }));
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_FALSE(m.In(i, [&] { return m.Manager(i)->StateMachine->IsCrewWin(); })) << i;
+            EXPECT_TRUE(m.In(i, [&] { return m.Manager(i)->GetCurrentMapData() == m.Manager(i)->loseMapData.Get(); })) << i;
+        }
     }
 }
 

@@ -36,7 +36,9 @@ TEST(PlayerProgressData, ReadsBackWhatItWritesAndKeepsDefaultsForWhatIsMissingOr
     full.research = 30;
     full.researchEarned = 90;
     full.longestEndlessDistance = 5'000'000'000;
-    full.researchProgress.Set(Orvane::ResearchProgressData::engineSpeedPurchased, 3);
+    full.researchProgress.engineSpeedPurchased = 3;
+    full.researchProgress.botanyUnlocked = true;
+    full.researchProgress.difficultyUnlockedCount = 2;
     full.hasSeenResearchTutorial = true;
     full.hasDismissedFirstVelloraIdModal = true;
     std::string why;
@@ -63,9 +65,53 @@ TEST(PlayerProgressData, ReadsBackWhatItWritesAndKeepsDefaultsForWhatIsMissingOr
         EXPECT_EQ(d->level, c.level);
         EXPECT_EQ(d->xp, c.xp);
         EXPECT_EQ(d->playername, c.name);
-        EXPECT_EQ(d->researchProgress, Orvane::ResearchProgressData{});
+        EXPECT_EQ(d->researchProgress, Orvane::Research::ResearchProgressData{});
     }
     for (const char* broken : {"", "[]", "\"text\"", "{\"level\":"}) EXPECT_FALSE(PlayerProgressData::FromJson(broken, why)) << broken;
+}
+
+// A save written before rooms had their own flags: the research record held ten named levels,
+// the last the number of rooms opened. Everything it held comes back, and is saved anew in the
+// current layout.
+TEST(PlayerProgressData, AnOlderSaveLoadsWithoutLosingItsResearch) {
+    const char* older =
+        R"({"playername":"Zed","level":7,"xp":120,"research":30,"researchEarned":90,"longestEndlessDistance":4200,)"
+        R"("researchProgress":{"shipWideHealthPurchased":2,"shipWideTaskTimePurchased":1,)"
+        R"("shipWideUrgentTaskTimePurchased":3,"shipWideFlameRetardantPurchased":2,"shipWideReinforcedHullPurchased":1,)"
+        R"("kitchenFoodQualityPurchased":1,"botanyBugSprayPurchased":4,"mechanicalReinforcedWiringPurchased":2,)"
+        R"("engineSpeedPurchased":5,"roomsUnlockedPurchased":3},)"
+        R"("hasSeenResearchTutorial":true,"hasDismissedFirstVelloraIdModal":false})";
+    std::string why;
+    auto d = PlayerProgressData::FromJson(older, why);
+    ASSERT_TRUE(d) << why;
+    EXPECT_EQ(d->playername, "Zed");
+    EXPECT_EQ(d->level, 7);
+    EXPECT_EQ(d->research, 30);
+    EXPECT_EQ(d->longestEndlessDistance, 4200);
+    EXPECT_TRUE(d->hasSeenResearchTutorial);
+    const auto& r = d->researchProgress;
+    struct Level {
+        const char* name;
+        std::uint8_t value, expected;
+    } levels[] = {{"shipWideHealth", r.shipWideHealthPurchased, 2},
+                  {"shipWideTaskTime", r.shipWideTaskTimePurchased, 1},
+                  {"shipWideUrgentTaskTime", r.shipWideUrgentTaskTimePurchased, 3},
+                  {"shipWideFlameRetardant", r.shipWideFlameRetardantPurchased, 2},
+                  {"shipWideReinforcedHull", r.shipWideReinforcedHullPurchased, 1},
+                  {"kitchenFoodQuality", r.kitchenFoodQualityPurchased, 1},
+                  {"botanyBugSpray", r.botanyBugSprayPurchased, 4},
+                  {"mechanicalReinforcedWiring", r.mechanicalReinforcedWiringPurchased, 2},
+                  {"engineSpeed", r.engineSpeedPurchased, 5}};
+    for (const auto& l : levels) EXPECT_EQ(l.value, l.expected) << l.name;
+    EXPECT_EQ(r.GetRoomsUnlocked(), 4) << "the same room count as before";
+    EXPECT_TRUE(r.kitchenUnlocked && r.medicalUnlocked && r.cargoUnlocked);
+    EXPECT_FALSE(r.quartersUnlocked);
+
+    const std::string saved = d->ToJson();
+    EXPECT_EQ(saved.find("roomsUnlockedPurchased"), std::string::npos);
+    auto again = PlayerProgressData::FromJson(saved, why);
+    ASSERT_TRUE(again) << why;
+    EXPECT_EQ(*again, *d);
 }
 
 class PlayerProgressSaveTest : public testkit::WorldFixture {
@@ -80,7 +126,7 @@ protected:
         engine::GameObject::Create("CloudSaveSystem")->AddComponent<CloudSaveSystem>();
     }
     bool PumpUntil(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60); // a failure guard only
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             Frame();

@@ -17,6 +17,7 @@
 #include "vellora/VLManager.h"
 #include "vellora/user/VelloraUserManager.h"
 #include "game/managers/SceneStateManager.h"
+#include "game/presentation/GameUtilities.h"
 #include "tests/game/managers/SessionPeers.h"
 #include "tests/support/WorldFixture.h"
 
@@ -132,25 +133,14 @@ protected:
 
 TEST_F(SceneFlow, TheFirstStateWaitsForReachabilityAndTheTokenThenShowsTheMenu) {
     engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
-    account->GetVelloraUserManager()->SetAccessToken("");
     auto* m = MakeManager({List(State::Menu, {"tests/Menu"}, screen)});
     Frames(100, 0.05f);
     EXPECT_EQ(m->StateHistory().size(), 0u);
     EXPECT_TRUE(g_loads.empty());
 
     engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
-    Frames(3, 0.05f);
-    float firstCheck = Now();
-    Frames(200, 0.05f); // 10 s without a token
-    ASSERT_EQ(downAt.size(), 1u) << "the network-down event comes once";
-    EXPECT_NEAR(downAt[0] - firstCheck, 6.0f, 0.3f);
-    EXPECT_TRUE(upAt.empty());
-    EXPECT_EQ(m->CurrentState(), State::None);
-
-    account->GetVelloraUserManager()->SetAccessToken("token");
     Frames(40, 0.05f);
-    EXPECT_EQ(upAt.size(), 1u);
-    EXPECT_EQ(downAt.size(), 1u);
+    EXPECT_TRUE(downAt.empty());
     EXPECT_EQ(m->CurrentState(), State::Menu);
     EXPECT_EQ(m->StateHistory(), std::vector<State>{State::None});
     EXPECT_FALSE(screen->shown) << "the first menu comes without a loading screen";
@@ -159,8 +149,34 @@ TEST_F(SceneFlow, TheFirstStateWaitsForReachabilityAndTheTokenThenShowsTheMenu) 
     EXPECT_TRUE(log.Contains(LogType::Log, "SceneStateManager - EnterState: Menu from None with 0 history"));
 }
 
+// An unreachable publisher: after a few seconds the menu opens offline, the network-down
+// event comes once, and the up event follows when the account signs in later.
+TEST_F(SceneFlow, WithoutAnAccountTheMenuOpensOfflineAfterAFewSeconds) {
+    account->GetVelloraUserManager()->SetAccessToken("");
+    auto* m = MakeManager({List(State::Menu, {"tests/Menu"}, screen)});
+    Frames(3, 0.05f);
+    float firstCheck = Now();
+    Frames(200, 0.05f); // 10 s without a token
+    ASSERT_EQ(downAt.size(), 1u) << "the network-down event comes once";
+    EXPECT_NEAR(downAt[0] - firstCheck, 6.0f, 0.3f);
+    EXPECT_TRUE(upAt.empty());
+    EXPECT_EQ(m->CurrentState(), State::Menu);
+    EXPECT_FALSE(m->IsInitialLoad());
+
+    account->GetVelloraUserManager()->SetAccessToken("token");
+    Frames(40, 0.05f);
+    EXPECT_EQ(upAt.size(), 1u);
+    EXPECT_EQ(downAt.size(), 1u);
+    EXPECT_EQ(m->CurrentState(), State::Menu);
+    EXPECT_EQ(m->StateHistory(), std::vector<State>{State::None});
+}
+
 TEST_F(SceneFlow, TransitionsKeepSharedScenesAndLoadTheOthersInOrder) {
     auto* m = ReadyManager();
+    // An effect pool of the menu is forgotten by the transition that asks for it.
+    auto* fx = engine::GameObject::Create("GameUtilities")->AddComponent<GameUtilities>();
+    fx->Spawn(engine::GameObject::Create("Spark"), engine::Vector3::zero, engine::Quaternion::identity);
+    ASSERT_EQ(fx->objectPools.Count(), 1);
     int gameEvents = 0;
     KestrumGames::Common::Utility::EventManager::StartListening("EnterState_Game", [&](std::any) { ++gameEvents; });
     auto signal = std::make_shared<engine::TaskCompletionSource<bool>>();
@@ -195,7 +211,8 @@ TEST_F(SceneFlow, TransitionsKeepSharedScenesAndLoadTheOthersInOrder) {
     EXPECT_TRUE(log.Contains(LogType::Warning, "Type not implemented: 7"));
     EXPECT_EQ(screen->variant, "Polaroids");
     EXPECT_FALSE(screen->shown);
-    EXPECT_GE(GameUtilities::ClearCount(), 3);
+    EXPECT_EQ(fx->objectPools.Count(), 0);
+    EXPECT_TRUE(fx->objectToPoolMap.empty());
 }
 
 TEST_F(SceneFlow, AFailedLoadStillRestoresTheLoadingPriority) {
@@ -376,6 +393,126 @@ TEST_F(SceneFlow, TheStartUpGroupReportsInitializersStillRunningAfter30Seconds) 
     EXPECT_FALSE(log.Contains(LogType::Error, "Timed out"));
 }
 
+// The manager (or the start-up group) destroyed while its work waits: nothing of it runs
+// afterwards, whatever it waited on.
+class DestroyedWhileWaiting;
+struct DestroyedCase {
+    const char* waitingOn;
+    // Starts the wait; answers the object to destroy.
+    std::function<engine::Object*(DestroyedWhileWaiting&)> begin;
+    // Ends what was waited on.
+    std::function<void(DestroyedWhileWaiting&)> finish;
+    // Scene loads already under way finish without the manager.
+    bool loadsGoOn = false;
+};
+
+class DestroyedWhileWaiting : public SceneFlow, public ::testing::WithParamInterface<DestroyedCase> {
+public:
+    using SceneFlow::account;
+    using SceneFlow::Frames;
+    using SceneFlow::List;
+    using SceneFlow::MakeManager;
+    using SceneFlow::popups;
+    using SceneFlow::ReadyManager;
+    using SceneFlow::screen;
+    SceneStateManager::CompletionSignal signal = std::make_shared<engine::TaskCompletionSource<bool>>();
+    NeverInitializer* never = nullptr;
+
+    Orvane::Services::DependentSystemGroupInitializer* StartGroupThatNeverEnds() {
+        ReadyManager();
+        initializers->SetActive(false);
+        never = initializers->AddComponent<NeverInitializer>();
+        auto* group = initializers->AddComponent<Orvane::Services::DependentSystemGroupInitializer>();
+        group->dependentSystemInitializers = {never};
+        initializers->SetActive(true);
+        Frames(3);
+        return group;
+    }
+    void TimeOut() { world.StepSeconds(31.0f, 0.5f); }
+    engine::GameObject* initializersObject() { return initializers; }
+};
+
+TEST_P(DestroyedWhileWaiting, NothingOfItRunsAfterwards) {
+    engine::Object* doomed = GetParam().begin(*this);
+    g_loads.clear();
+    log.Clear();
+    engine::Object::DestroyImmediate(doomed);
+    GetParam().finish(*this);
+    Frames(20);
+    if (!GetParam().loadsGoOn) {
+        EXPECT_TRUE(g_loads.empty()) << g_loads.size() << " scenes loaded after the manager went";
+    }
+    for (const auto& e : log.Messages(LogType::Error)) ADD_FAILURE() << e;
+    EXPECT_EQ(log.Count(LogType::Exception), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SceneFlow, DestroyedWhileWaiting,
+    ::testing::Values(
+        DestroyedCase{"a delay",
+                      [](DestroyedWhileWaiting& t) -> engine::Object* {
+                          t.account->GetVelloraUserManager()->SetAccessToken("");
+                          auto* m = t.MakeManager({DestroyedWhileWaiting::List(State::Menu, {"tests/Menu"}, t.screen)});
+                          t.Frames(10, 0.05f); // inside the 1 s wait for the account's token
+                          return m->gameObject();
+                      },
+                      [](DestroyedWhileWaiting& t) {
+                          t.account->GetVelloraUserManager()->SetAccessToken("token");
+                          t.Frames(40, 0.05f);
+                      }},
+        DestroyedCase{"a scene load",
+                      [](DestroyedWhileWaiting& t) -> engine::Object* {
+                          auto* m = t.ReadyManager();
+                          m->SetSceneState(State::Game, false, nullptr, nullptr, SceneStateManager::LoadingType::Generic);
+                          return m->gameObject();
+                      },
+                      [](DestroyedWhileWaiting& t) { t.Frames(20); }, true},
+        DestroyedCase{"a task",
+                      [](DestroyedWhileWaiting& t) -> engine::Object* {
+                          auto* m = t.ReadyManager();
+                          m->SetSceneState(State::Game, true, nullptr, t.signal, SceneStateManager::LoadingType::Generic);
+                          t.Frames(20); // the scenes are in; the caller's signal is awaited
+                          return m->gameObject();
+                      },
+                      [](DestroyedWhileWaiting& t) { t.signal->TrySetResult(true); }},
+        DestroyedCase{"a reload's popup",
+                      [](DestroyedWhileWaiting& t) -> engine::Object* {
+                          auto* m = t.ReadyManager();
+                          m->ReloadToInitialStateWithPopup("Title", "Body", true);
+                          t.Frames(5);
+                          return m->gameObject();
+                      },
+                      [](DestroyedWhileWaiting& t) {
+                          ASSERT_EQ(t.popups.size(), 1u);
+                          t.popups[0].onConfirm();
+                      }},
+        DestroyedCase{"the start-up group's time-out",
+                      [](DestroyedWhileWaiting& t) -> engine::Object* {
+                          t.StartGroupThatNeverEnds();
+                          return t.initializersObject();
+                      },
+                      [](DestroyedWhileWaiting& t) { t.TimeOut(); }}),
+    [](const ::testing::TestParamInfo<DestroyedCase>& info) {
+        std::string name;
+        for (char c : std::string(info.param.waitingOn))
+            if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+        return name;
+    });
+
+TEST_F(SceneFlow, TheStartUpGroupNamesAnInitializerDestroyedWhileItRan) {
+    ReadyManager();
+    initializers->SetActive(false);
+    auto* never = initializers->AddComponent<NeverInitializer>();
+    auto* group = initializers->AddComponent<Orvane::Services::DependentSystemGroupInitializer>();
+    group->dependentSystemInitializers = {never};
+    initializers->SetActive(true);
+    Frames(3);
+    engine::TaskCompletionSource<> keep = never->never; // the wait outlives its initializer
+    engine::Object::DestroyImmediate(never);
+    world.StepSeconds(31.0f, 0.5f);
+    EXPECT_TRUE(log.Contains(LogType::Error, "Timed out during initialization waiting for: [a destroyed initializer]"));
+}
+
 TEST(ContentFlow, TheContentBootsThroughTheMainSceneToTheMenu) {
     session_test::RegisterOnce();
     engine::LogCapture log;
@@ -390,9 +527,13 @@ TEST(ContentFlow, TheContentBootsThroughTheMainSceneToTheMenu) {
     engine::PlayerPrefs::UseInMemoryStore();
     ASSERT_TRUE(Vellora::Common::VLApiUtility::SetLoopbackBaseUrl(publisher.BaseUrl()));
     ASSERT_TRUE(world.Start("scenes/Boot.scene.json"));
+    // The sign-up runs on the service's threads: the world keeps to the real clock (as the
+    // game does), so its own time-outs are not outrun while it waits. The minute is a failure
+    // guard only.
     SceneStateManager* manager = nullptr;
-    for (int i = 0; i < 1500; ++i) {
-        world.Step(0.02f);
+    auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < guard) {
+        world.StepRealtime();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         manager = SceneStateManager::Instance();
         if (manager && manager->CurrentState() == State::Menu && !manager->IsInitialLoad()) break;

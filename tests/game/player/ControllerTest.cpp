@@ -1,12 +1,15 @@
 // The avatar across peers: registry lookups, RPC senders, task cooldowns and seats.
 #include "tests/game/player/ApeArena.h"
+#include "tests/support/game/MatchPeer.h"
 
 #include "engine/core/Transform.h"
-#include "game/input/PlayerCapabilityServices.h"
+#include "game/core/PlayerCapabilityServices.h"
 #include "game/player/PlayerColorMapSO.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace player_test;
@@ -50,7 +53,7 @@ TEST(ApeController, OnlyTheOwnerOrTheMasterMayWarpAnAvatar) {
     a.c.In(1, [&] { a.Copy(1, owned)->RPC_WarpTo({5, 0, -10}); });
     a.c.Step(5);
     EXPECT_NEAR(owned->CharacterMotor->Data().TargetPosition.x, 0, 0.01f);
-    EXPECT_TRUE(a.c.log.Contains(engine::LogType::Warning, "RPC_WarpTo refused"));
+    EXPECT_TRUE(a.c.log.Contains(engine::LogType::Warning, "PlayerController.RPC_WarpTo: this peer may not send it"));
     // Peer 0 is the master.
     a.c.In(0, [&] { a.Copy(0, owned)->RPC_WarpTo({5, 0, -10}); });
     a.c.Step(5);
@@ -177,19 +180,46 @@ TEST(ApeController, AStunLastsItsTimeAndHalfASecondOnTheGroundAndAnUpwardImpulse
     EXPECT_TRUE(ape->IsDowned());
 }
 
-TEST(ApeController, SummaryPosesComeFromTheOwnerOrTheMasterAndADefeatFloatsWithoutGravity) {
+TEST(ApeController, SummaryPosesComeFromTheOwnerOrTheMasterOnTheWayToTheSummaryAndADefeatFloatsWithoutGravity) {
     ApeArena a(3);
+    testkit::MatchPeer::RegisterPrefabs();
+    auto* match = a.c.In(0, [&] { return a.c.Runner(0)->Spawn(std::string("testkit/Match")); });
+    ASSERT_NE(match, nullptr);
     PlayerController* ape = a.Spawn(1, {0, 0, -10});
     ASSERT_NE(ape, nullptr);
     a.c.Step(5);
     PlayerController* onOther = a.Copy(2, ape);
     PlayerController* onMaster = a.Copy(0, ape);
+    int summaryStarts = 0;
+    ape->OnSummaryStart.Add([&] { ++summaryStarts; });
+
+    // Peer 2 is neither the owner nor the master.
     a.c.In(2, [&] { onOther->RPC_WarpToSummaryScreen({5, 0, 5}, engine::Quaternion::identity, false, 0, 1, 0); });
     a.c.In(2, [&] { onOther->RPC_SetPlayerInputEnabled(false); });
+    // The master, while the match is not on its way to the summary.
+    a.c.In(0, [&] { onMaster->RPC_WarpToSummaryScreen({5, 0, 5}, engine::Quaternion::identity, false, 0, 1, 0); });
+    a.c.In(0, [&] { onMaster->RPC_SetPlayerInputEnabled(false); });
+    a.c.In(0, [&] { onMaster->RPC_SummaryStart(); });
     a.c.Step(5);
     EXPECT_EQ(ape->SummaryScreenType.Get(), PlayerController::SummaryScreenTypeEnum::None);
-    EXPECT_TRUE(a.c.log.Contains(engine::LogType::Warning, "RPC_WarpToSummaryScreen refused"));
-    EXPECT_TRUE(a.c.log.Contains(engine::LogType::Warning, "RPC_SetPlayerInputEnabled refused"));
+    EXPECT_EQ(summaryStarts, 0);
+    for (const char* refusal : {"PlayerController.RPC_WarpToSummaryScreen: this peer may not send it",
+                                "PlayerController.RPC_SetPlayerInputEnabled: this peer may not send it",
+                                "RPC_WarpToSummaryScreen refused outside the summary",
+                                "RPC_SetPlayerInputEnabled refused outside the summary",
+                                "RPC_SummaryStart refused outside the summary"})
+        EXPECT_TRUE(a.c.log.Contains(engine::LogType::Warning, refusal)) << refusal;
+
+    auto* machine = match->GetComponent<Orvane::GameStateMachine>();
+    a.c.In(0, [&] { machine->Machine()->ForceActivateState<Orvane::SummaryStateTransitionBehaviour>(); });
+    ASSERT_TRUE(a.c.StepUntil([&] {
+        auto* seen = a.c.Runner(1)->FindObject(match->Id());
+        auto* m = seen ? seen->GetComponent<Orvane::GameStateMachine>() : nullptr;
+        return m && m->ActiveState() == m->SummaryTransitionState.Get();
+    }));
+    a.c.In(0, [&] { onMaster->RPC_SummaryStart(); });
+    a.c.Step(3);
+    EXPECT_EQ(summaryStarts, 1);
 
     using S = PlayerController::SummaryScreenTypeEnum;
     const std::pair<int, S> poses[] = {{0, S::Defeat}, {1, S::Defeat_2}, {2, S::Defeat_Final}, {3, S::Defeat}};
@@ -290,4 +320,81 @@ TEST(ApeCarry, AnApePicksUpAnotherEveryPeerSeesTheCarryAndOnlyTheCarrierThrowsIt
     EXPECT_FALSE(carried->IsBeingCarried());
     EXPECT_EQ(carrier->InteractController()->heldPlayer.Get(), nullptr);
     EXPECT_GT(carried->transform()->position().z, z + 0.2f) << "thrown forward off the back";
+}
+
+TEST(ApeController, AStunFromAnyPeerIsBoundedAndOnlyTheMasterDownsTheApe) {
+    ApeArena a(3);
+    PlayerController* ape = a.Spawn(1, {0, 0, -10});
+    ASSERT_NE(ape, nullptr);
+    a.c.Step(10);
+    using Stun = PlayerController::StunTypeEnum;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto finite = [](engine::Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    struct Case {
+        const char* what;
+        int peer; // 2 is neither the owner nor the master, 0 is the master
+        float directionForce, upForce, stunTime;
+        bool shouldDown;
+        bool takesEffect, downed;
+    };
+    // In this order, as a downed ape stays down.
+    const Case cases[] = {
+        {"a NaN force is refused", 2, nan, 0, 1, false, false, false},
+        {"an endless stun is cut to the longest", 2, 0, 1, 1e30f, false, true, false},
+        {"a huge force is cut to the strongest", 2, 1e9f, 1e9f, 0.1f, false, true, false},
+        {"a plain peer's down only stuns", 2, 0, 1, 0.2f, true, true, false},
+        {"the master downs", 0, 0, 1, 0.1f, true, true, true},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        ASSERT_TRUE(a.c.StepUntil([&] { return !ape->IsStunned(); }, 60 * 20));
+        engine::Vector3 src = ape->transform()->position() + engine::Vector3{0, 0, -1};
+        a.c.In(tc.peer, [&] {
+            a.Copy(tc.peer, ape)->Rpc_ApplyImpulseStun(src, tc.directionForce, tc.upForce, tc.stunTime, tc.shouldDown,
+                                                       Stun::Standard, 0);
+        });
+        if (!tc.takesEffect) {
+            ASSERT_TRUE(a.c.StepUntil([&] {
+                return a.c.log.Contains(engine::LogType::Warning, "Rpc_ApplyImpulseStun: an argument is not finite");
+            }));
+            EXPECT_FALSE(ape->IsStunned());
+        } else {
+            ASSERT_TRUE(a.c.StepUntil([&] { return ape->IsStunned() || ape->IsDowned(); }));
+            EXPECT_LE(ape->CharacterMotor->Data().DynamicVelocity.magnitude(), 2 * PlayerController::kMaxImpulseStunForce);
+        }
+        EXPECT_EQ(ape->IsDowned(), tc.downed);
+        EXPECT_TRUE(finite(ape->transform()->position()));
+    }
+    EXPECT_TRUE(a.c.log.Contains(engine::LogType::Warning, "only the master client downs a player"));
+}
+
+TEST(ApeCarry, APickUpNeedsTheCarrierWithinReachAndAThrowStartsWithinItsReachWithABoundedForce) {
+    ApeArena a(3);
+    PlayerController* carrier = a.Spawn(0, {0, 0, -10});
+    PlayerController* carried = a.Spawn(1, {1.5f, 0, -10});
+    PlayerController* far = a.Spawn(2, {-9, 0, -10});
+    ASSERT_TRUE(carrier && carried && far);
+    a.c.Step(10);
+
+    // An ape across the room names itself the carrier.
+    a.c.In(2, [&] { a.Copy(2, carried)->Interact(far); });
+    a.c.Step(10);
+    EXPECT_FALSE(carried->IsBeingCarried());
+    EXPECT_TRUE(a.c.log.Contains(engine::LogType::Warning, "Rpc_NotifyPlayerPickedUp refused from player [Player:3]: the "
+                                                           "carrier is out of reach"));
+    a.c.In(2, [&] { far->InteractController()->heldPlayer = nullptr; });
+
+    a.c.In(0, [&] { a.Copy(0, carried)->Interact(carrier); });
+    ASSERT_TRUE(a.c.StepUntil([&] { return carried->IsBeingCarried(); }));
+    a.c.Step(5);
+
+    // The carrier claims a throw from far away, as hard as a float goes.
+    a.c.In(0, [&] { a.Copy(0, carried)->RPC_NotifyPlayerDropped(carried->PlayerRef.Get(), {100, 0, -10}, {0, 0, 1}, 3e38f); });
+    ASSERT_TRUE(a.c.StepUntil([&] { return !carried->IsBeingCarried(); }));
+    a.c.Step(2);
+    EXPECT_LT(engine::Vector3::Distance(carried->transform()->position(), carrier->transform()->position()),
+              PlayerController::kMaxCarryReach + 1);
+    EXPECT_LE(carried->CharacterMotor->Data().DynamicVelocity.magnitude(),
+              carried->ThrowForce * PlayerController::kMaxThrowForceModifier + 1);
+    EXPECT_TRUE(a.c.log.Contains(engine::LogType::Warning, "the throw's origin is out of the carrier's reach"));
 }

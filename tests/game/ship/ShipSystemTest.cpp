@@ -2,6 +2,7 @@
 // bounds, the health share and panic, movement with and without a destination, the side
 // effects of tasks with their shake on every peer, and who may ask for a side effect.
 #include "engine/assets/AssetDatabase.h"
+#include "game/core/MissionInterfaces.h"
 #include "game/managers/PlayStateBehaviour.h"
 #include "game/player/PlayerController.h"
 #include "game/ship/ShipSystem.h"
@@ -119,6 +120,26 @@ TEST(ShipSystem, SideEffectsDamageOrRepairByTheRateAndShakeEveryPeer) {
     s.c.Step(3);
     EXPECT_FLOAT_EQ(s.Health(0), 78);
     rows = saved;
+}
+
+// The mission loop sits below the ship and the avatars and reaches them through the mission
+// interfaces: on every peer they lead to that world's ship and that peer's own ape.
+TEST(ShipSystem, TheMissionInterfacesLeadToEachPeersShipAndOwnApe) {
+    ShipPeers s(2);
+    ASSERT_TRUE(s.c.StepUntil([&] {
+        return s.In(0, [] { return Player::PlayerController::Local() != nullptr; }) &&
+               s.In(1, [] { return Player::PlayerController::Local() != nullptr; });
+    }, 300));
+    for (int i = 0; i < 2; ++i) {
+        s.In(i, [&] {
+            ASSERT_NE(ShipSystem::Instance(), nullptr);
+            EXPECT_EQ(IMissionShip::Current(), static_cast<IMissionShip*>(ShipSystem::Instance())) << i;
+            EXPECT_EQ(IMissionCrewMember::Local(), static_cast<IMissionCrewMember*>(Player::PlayerController::Local()))
+                << i;
+        });
+    }
+    EXPECT_NE(s.In(0, [] { return Player::PlayerController::Local(); }),
+              s.In(1, [] { return Player::PlayerController::Local(); }));
 }
 
 TEST(ShipSystem, ASideEffectRequestCountsOnlyFromAPeerHoldingAStationOfATaskThatListsIt) {

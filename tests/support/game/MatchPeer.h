@@ -7,7 +7,7 @@
 #include "engine/net/NetworkPrefabTable.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/netfsm/StateMachineController.h"
-#include "game/input/PlayerCapabilityServices.h"
+#include "game/core/PlayerCapabilityServices.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameStateMachine.h"
 #include "game/managers/TaskServices.h"
@@ -61,7 +61,7 @@ public:
     Orvane::GameStateMachine* machine = nullptr;
     Player::PlayerController* ape = nullptr;
 
-private:
+    // "testkit/Match", "testkit/PlayerSystem" and "testkit/Ape", for clusters of their own.
     static void RegisterPrefabs() {
         static std::once_flag once;
         std::call_once(once, [] {

@@ -24,7 +24,8 @@ struct Regions {
         transport = std::make_shared<RegionalTransport>(
             std::vector<RegionEndpoint>{{"eu", net.Endpoint(0)}, {"us", net.Endpoint(1)}, {"asia", net.Endpoint(2)},
                                         {"", net.Endpoint(1)}},
-            UdpLoopback::Link(), 0.5);
+            // Long enough for a loaded machine's relays to answer; the silent one still times out.
+            UdpLoopback::Link(), 2.0);
         peer = net.AddPeer(transport);
     }
     StartGameResult Join(const std::string& region, const std::string& session = "ROOM") {
@@ -48,7 +49,7 @@ TEST(UdpRegions, TheProbeListsTheRegionsThatAnswerWithTheirPings) {
     for (auto& r : regions) {
         codes.push_back(r.RegionCode);
         EXPECT_GE(r.RegionPing, 0);
-        EXPECT_LT(r.RegionPing, 500);
+        EXPECT_LT(r.RegionPing, 2000);
     }
     EXPECT_EQ(codes, (std::vector<std::string>{"eu", "us"})) << "asia did not answer; the entry without a code is us again";
 }

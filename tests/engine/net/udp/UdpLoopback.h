@@ -35,7 +35,8 @@ class Beacon : public NetworkBehaviour {
 
 public:
     Networked<int> Value{this, "Value"};
-    Rpc<int> Note{this, "Note", RpcSources::All, RpcTargets::All, [this](int v, RpcInfo info) {
+    Rpc<int> Note{this, "Note", RpcSources::Anyone("any peer may note a value"), RpcTargets::All,
+                  [this](int v, RpcInfo info) {
                       notes.push_back(v);
                       sources.push_back(info.Source);
                   }};
@@ -173,7 +174,8 @@ public:
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    bool PumpUntil(const std::function<bool()>& done, double seconds = 5) {
+    // `seconds` is a failure guard only: the wait ends with `done`.
+    bool PumpUntil(const std::function<bool()>& done, double seconds = 60) {
         auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > until) return false;

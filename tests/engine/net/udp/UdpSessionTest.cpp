@@ -249,7 +249,7 @@ TEST(UdpSession, ASilentPeerTimesOutAndItsObjectsAreHandled) {
     PlayerRef gone = net.Runner(guest)->LocalPlayer();
 
     net.SetFrozen(guest, true);
-    ASSERT_TRUE(net.PumpUntil([&] { return net.Runner(host)->ActivePlayers().size() == 1; }, 10));
+    ASSERT_TRUE(net.PumpUntil([&] { return net.Runner(host)->ActivePlayers().size() == 1; }));
     EXPECT_TRUE(net.PumpUntil([&] { return !net.Find<Beacon>(host, leaving); }));
     ASSERT_NE(net.Runner(host)->FindObject(staying), nullptr);
     EXPECT_EQ(net.Runner(host)->FindObject(staying)->StateAuthority(), PlayerRef::None());
@@ -257,7 +257,7 @@ TEST(UdpSession, ASilentPeerTimesOutAndItsObjectsAreHandled) {
 
     // The silent peer, once it runs again, finds its link lost.
     net.SetFrozen(guest, false);
-    ASSERT_TRUE(net.PumpUntil([&] { return !net.Runner(guest) || net.Runner(guest)->IsShutdown(); }, 10));
+    ASSERT_TRUE(net.PumpUntil([&] { return !net.Runner(guest) || net.Runner(guest)->IsShutdown(); }));
     EXPECT_EQ(net.Runner(guest)->LastShutdownReason(), ShutdownReason::ConnectionTimeout);
 }
 
@@ -267,7 +267,7 @@ TEST(UdpSession, ARelayThatStopsAnsweringTimesItsPeersOut) {
     int peer = net.AddPeer();
     ASSERT_TRUE(net.Start(peer).Ok);
     net.SetServiced(0, false);
-    ASSERT_TRUE(net.PumpUntil([&] { return net.Runner(peer)->IsShutdown(); }, 10));
+    ASSERT_TRUE(net.PumpUntil([&] { return net.Runner(peer)->IsShutdown(); }));
     EXPECT_EQ(net.Runner(peer)->LastShutdownReason(), ShutdownReason::ConnectionTimeout);
 }
 
@@ -280,7 +280,7 @@ TEST(UdpSession, ALostRelayIsNoticedAtTheConfiguredTimeOutNotAfterEnetsBackOff) 
     ASSERT_TRUE(net.Start(peer).Ok);
     net.SetServiced(0, false);
     const double start = SteadySeconds();
-    ASSERT_TRUE(net.PumpUntil([&] { return net.Runner(peer)->IsShutdown(); }, 10));
+    ASSERT_TRUE(net.PumpUntil([&] { return net.Runner(peer)->IsShutdown(); }));
     const double took = SteadySeconds() - start;
     EXPECT_EQ(net.Runner(peer)->LastShutdownReason(), ShutdownReason::ConnectionTimeout);
     // Resends back off to 50, 100, … 1,600 ms, so left to itself the link would end at about 3.1 s.
@@ -354,17 +354,18 @@ TEST(UdpSession, StateConvergesOverALossyLink) {
     NetworkId ida = a->Id(), idb = b->Id();
     ASSERT_TRUE(net.PumpUntil([&] { return net.Find<Beacon>(steady, idb) && net.Find<Beacon>(flaky, ida); }));
 
-    // Both change their object every frame for a while, then stop.
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    // Both change their object every frame for a while (until the loss has bitten), then stop.
+    ASSERT_EQ(keeping->links.size(), 1u);
+    auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int value = 0;
-    while (std::chrono::steady_clock::now() < until) {
+    while ((value < 300 || keeping->links[0]->DroppedDatagrams() <= 10) && std::chrono::steady_clock::now() < guard) {
         ++value;
         net.In(steady, [&] { a->GetComponent<Beacon>()->Value = value; });
         net.In(flaky, [&] { b->GetComponent<Beacon>()->Value = value; });
         net.Pump();
     }
     EXPECT_TRUE(net.PumpUntil(
-        [&] { return net.Find<Beacon>(flaky, ida)->Value == value && net.Find<Beacon>(steady, idb)->Value == value; }, 10));
+        [&] { return net.Find<Beacon>(flaky, ida)->Value == value && net.Find<Beacon>(steady, idb)->Value == value; }));
     auto& sessions = net.RelayHost().Sessions();
     EXPECT_EQ(sessions.CachedState("ROOM", ida.Raw), std::vector<std::uint32_t>{static_cast<std::uint32_t>(value)});
     EXPECT_EQ(sessions.CachedState("ROOM", idb.Raw), std::vector<std::uint32_t>{static_cast<std::uint32_t>(value)});

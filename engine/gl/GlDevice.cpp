@@ -1,0 +1,351 @@
+#include "engine/gl/GlDevice.h"
+
+#include <cstddef>
+#include <functional>
+
+namespace engine::render::gl {
+
+namespace {
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColour;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormal;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColour;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormal * aNormal;
+    vUV = aUV;
+    vColour = aColour;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColour;
+uniform sampler2D uTex;
+uniform vec4 uColour;
+uniform int uCoverage;
+uniform int uLit;
+uniform vec3 uLightDir;
+uniform vec3 uLightColour;
+uniform vec3 uAmbient;
+uniform int uFogMode;
+uniform vec4 uFogColour;
+uniform vec3 uFogParams; // density, start, end
+uniform vec3 uEye;
+out vec4 fragColour;
+void main() {
+    vec4 texel = texture(uTex, vUV);
+    vec4 c = uCoverage != 0 ? vec4(vColour.rgb, vColour.a * texel.r) : texel * vColour;
+    c *= uColour;
+    if (uLit != 0) {
+        float len = length(vNormal);
+        // Geometry without normals is lit as if it faced the light.
+        float diffuse = len > 0.001 ? max(dot(vNormal / len, -uLightDir), 0.0) : 1.0;
+        c.rgb *= uAmbient + uLightColour * diffuse;
+    }
+    if (uFogMode != 0) {
+        float d = length(vWorld - uEye);
+        float f = 1.0;
+        if (uFogMode == 1) f = (uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 0.0001);
+        else if (uFogMode == 2) f = exp(-uFogParams.x * d);
+        else f = exp(-(uFogParams.x * d) * (uFogParams.x * d));
+        c.rgb = mix(uFogColour.rgb, c.rgb, clamp(f, 0.0, 1.0));
+    }
+    fragColour = c;
+}
+)";
+
+GLuint Compile(GLenum kind, const char* source, std::string& error) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = std::string("a shader did not compile: ") + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+size_t Signature(const Mesh& mesh) {
+    // Content meshes rarely change; a changed vertex or index count or moved first and
+    // last vertices are enough to notice an edit in code.
+    size_t h = std::hash<int>()(mesh.vertexCount()) ^ (std::hash<size_t>()(mesh.triangles().size()) << 1);
+    h ^= std::hash<int>()(mesh.subMeshCount()) << 2;
+    if (!mesh.vertices().empty()) {
+        const Vector3 a = mesh.vertices().front(), b = mesh.vertices().back();
+        for (float f : {a.x, a.y, a.z, b.x, b.y, b.z}) h = h * 31 + std::hash<float>()(f);
+    }
+    h = h * 31 + std::hash<size_t>()(mesh.colors().size());
+    return h;
+}
+
+} // namespace
+
+void BindVertexLayout() {
+    const auto stride = GLsizei(sizeof(Vertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, nx)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, r)));
+}
+
+bool GlDevice::Init(std::string& error) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
+    if (!vs) return false;
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program_, sizeof log, nullptr, log);
+        error = std::string("the shader program did not link: ") + log;
+        return false;
+    }
+    auto at = [&](const char* name) { return glGetUniformLocation(program_, name); };
+    uModel_ = at("uModel");
+    uViewProj_ = at("uViewProj");
+    uNormal_ = at("uNormal");
+    uColour_ = at("uColour");
+    uTex_ = at("uTex");
+    uCoverage_ = at("uCoverage");
+    uLit_ = at("uLit");
+    uLightDir_ = at("uLightDir");
+    uLightColour_ = at("uLightColour");
+    uAmbient_ = at("uAmbient");
+    uFogMode_ = at("uFogMode");
+    uFogColour_ = at("uFogColour");
+    uFogParams_ = at("uFogParams");
+    uEye_ = at("uEye");
+
+    glGenVertexArrays(1, &streamVao_);
+    glGenBuffers(1, &streamVbo_);
+    glGenBuffers(1, &streamEbo_);
+    glBindVertexArray(streamVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamEbo_);
+    BindVertexLayout();
+    glBindVertexArray(0);
+
+    const unsigned char white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+        error = "GL error " + std::to_string(e) + " while setting up";
+        return false;
+    }
+    return true;
+}
+
+GlDevice::~GlDevice() {
+    for (auto& [key, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+    }
+    for (auto& [key, t] : textures_) glDeleteTextures(1, &t.name);
+    if (white_) glDeleteTextures(1, &white_);
+    if (streamVao_) glDeleteVertexArrays(1, &streamVao_);
+    if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
+    if (streamEbo_) glDeleteBuffers(1, &streamEbo_);
+    if (program_) glDeleteProgram(program_);
+}
+
+void GlDevice::BeginPass(const Matrix4x4& viewProjection, Vector3 eye, const FrameLighting& lighting) {
+    lighting_ = lighting;
+    glUseProgram(program_);
+    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, &viewProjection.m00);
+    glUniform3f(uEye_, eye.x, eye.y, eye.z);
+    Vector3 d = lighting.lightDirection.normalized();
+    glUniform3f(uLightDir_, d.x, d.y, d.z);
+    glUniform3f(uLightColour_, lighting.lightColour.r, lighting.lightColour.g, lighting.lightColour.b);
+    glUniform3f(uAmbient_, lighting.ambient.r, lighting.ambient.g, lighting.ambient.b);
+    glUniform4f(uFogColour_, lighting.fogColour.r, lighting.fogColour.g, lighting.fogColour.b, 1);
+    glUniform3f(uFogParams_, lighting.fogDensity, lighting.fogStart, lighting.fogEnd);
+    glUniform1i(uTex_, 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GlDevice::Apply(const DrawState& state) {
+    glUniformMatrix4fv(uModel_, 1, GL_FALSE, &state.model.m00);
+    // The normal matrix: the inverse transpose of the model's upper 3x3.
+    const Matrix4x4 n = state.model.inverse();
+    const float normal[9] = {n.m00, n.m01, n.m02, n.m10, n.m11, n.m12, n.m20, n.m21, n.m22};
+    glUniformMatrix3fv(uNormal_, 1, GL_FALSE, normal);
+    glUniform4f(uColour_, state.colour.r, state.colour.g, state.colour.b, state.colour.a);
+    glUniform1i(uCoverage_, state.coverageTexture ? 1 : 0);
+    glUniform1i(uLit_, state.lit ? 1 : 0);
+    glUniform1i(uFogMode_, state.fog ? lighting_.fogMode : 0);
+    glBindTexture(GL_TEXTURE_2D, state.texture ? state.texture : white_);
+}
+
+void GlDevice::Draw(const Geometry& geometry, const DrawState& state) {
+    if (geometry.indices.empty()) return;
+    Apply(state);
+    glBindVertexArray(streamVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(geometry.vertices.size() * sizeof(Vertex)), geometry.vertices.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(geometry.indices.size() * sizeof(std::uint32_t)),
+                 geometry.indices.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, GLsizei(geometry.indices.size()), GL_UNSIGNED_INT, nullptr);
+    ++drawCalls;
+}
+
+GlDevice::MeshEntry& GlDevice::Upload(const Mesh& mesh, const std::shared_ptr<Mesh>& owner) {
+    MeshEntry& entry = meshes_[&mesh];
+    if (entry.vao && entry.checkedFrame == frame_ && !entry.mesh.expired()) return entry;
+    entry.checkedFrame = frame_;
+    const size_t signature = Signature(mesh);
+    if (entry.vao && entry.signature == signature && !entry.mesh.expired()) return entry;
+    if (!entry.vao) {
+        glGenVertexArrays(1, &entry.vao);
+        glGenBuffers(1, &entry.vbo);
+        glGenBuffers(1, &entry.ebo);
+        glBindVertexArray(entry.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, entry.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.ebo);
+        BindVertexLayout();
+    }
+    entry.mesh = owner;
+    entry.signature = signature;
+    const auto& positions = mesh.vertices();
+    const auto& normals = mesh.normals();
+    const auto& colours = mesh.colors();
+    const auto& uvs = mesh.GetUVs(0);
+    std::vector<Vertex> vertices(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) {
+        Vertex& v = vertices[i];
+        v.x = positions[i].x;
+        v.y = positions[i].y;
+        v.z = positions[i].z;
+        if (i < normals.size()) {
+            v.nx = normals[i].x;
+            v.ny = normals[i].y;
+            v.nz = normals[i].z;
+        }
+        if (i < uvs.size()) {
+            v.u = uvs[i].x;
+            v.v = uvs[i].y;
+        }
+        if (i < colours.size()) {
+            v.r = colours[i].r;
+            v.g = colours[i].g;
+            v.b = colours[i].b;
+            v.a = colours[i].a;
+        }
+    }
+    std::vector<std::uint32_t> indices;
+    entry.ranges.clear();
+    for (int s = 0; s < mesh.subMeshCount(); ++s) {
+        auto tris = mesh.GetTriangles(s);
+        entry.ranges.emplace_back(int(indices.size()), int(tris.size()));
+        for (int i : tris) indices.push_back(std::uint32_t(i));
+    }
+    glBindVertexArray(entry.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, entry.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    return entry;
+}
+
+void GlDevice::DrawMesh(const Mesh& mesh, const std::shared_ptr<Mesh>& owner, int subMesh, const DrawState& state) {
+    MeshEntry& entry = Upload(mesh, owner);
+    if (subMesh < 0 || subMesh >= int(entry.ranges.size()) || entry.ranges[subMesh].second == 0) return;
+    Apply(state);
+    glBindVertexArray(entry.vao);
+    glDrawElements(GL_TRIANGLES, entry.ranges[subMesh].second, GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(std::uintptr_t(entry.ranges[subMesh].first) * sizeof(std::uint32_t)));
+    ++drawCalls;
+}
+
+GLuint GlDevice::TextureFor(const std::shared_ptr<Texture>& texture) {
+    auto* pixels = dynamic_cast<Texture2D*>(texture.get());
+    if (!pixels || pixels->width <= 0 || pixels->height <= 0 ||
+        pixels->rawData().size() < size_t(pixels->width) * size_t(pixels->height) * 4)
+        return white_;
+    TextureEntry& entry = textures_[texture.get()];
+    if (entry.name && entry.version == pixels->version() && !entry.texture.expired()) return entry.name;
+    if (!entry.name) glGenTextures(1, &entry.name);
+    entry.texture = texture;
+    entry.version = pixels->version();
+    glBindTexture(GL_TEXTURE_2D, entry.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels->width, pixels->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels->rawData().data());
+    // What the format says the channels mean: alpha-only draws white, colour-only is opaque.
+    GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    if (pixels->format() == TextureFormat::Alpha8) swizzle[0] = swizzle[1] = swizzle[2] = GL_ONE;
+    if (pixels->format() == TextureFormat::RGB24) swizzle[3] = GL_ONE;
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    const bool mip = pixels->filterMode == FilterMode::Trilinear;
+    if (mip) glGenerateMipmap(GL_TEXTURE_2D);
+    const GLint mag = pixels->filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mip ? GL_LINEAR_MIPMAP_LINEAR : mag);
+    GLint wrap = GL_REPEAT;
+    if (pixels->wrapMode == TextureWrapMode::Clamp) wrap = GL_CLAMP_TO_EDGE;
+    if (pixels->wrapMode == TextureWrapMode::Mirror) wrap = GL_MIRRORED_REPEAT;
+    if (pixels->wrapMode == TextureWrapMode::MirrorOnce) wrap = GL_MIRROR_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    return entry.name;
+}
+
+void GlDevice::Collect() {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.mesh.expired()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ebo);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.texture.expired()) {
+            glDeleteTextures(1, &it->second.name);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace engine::render::gl

@@ -1,0 +1,96 @@
+#pragma once
+// The GL objects the passes share: the one shader program (lit or unlit, fog, textures that
+// are colour or coverage), textures and meshes uploaded once and again after they change,
+// and a buffer for geometry built each frame. Needs a current 3.3 core context; made and
+// destroyed with it.
+#include "engine/math/Color.h"
+#include "engine/math/Matrix4x4.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
+#include "engine/gl/Geometry.h"
+
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine::render::gl {
+
+// What a draw call tells the shader beyond its geometry.
+struct DrawState {
+    Matrix4x4 model = Matrix4x4::identity;
+    Color colour = Color::white;
+    GLuint texture = 0;
+    // The texture holds coverage in red (glyphs): the colour comes from the vertices.
+    bool coverageTexture = false;
+    bool lit = false;
+    bool fog = false;
+};
+
+struct FrameLighting {
+    Vector3 lightDirection{0.35f, -1.0f, 0.55f}; // the way the light travels: down, away from a default view
+    Color lightColour{1, 0.96f, 0.9f, 1};
+    Color ambient{0.2f, 0.2f, 0.2f, 1};
+    int fogMode = 0; // 0 off, 1 linear, 2 exponential, 3 exponential squared
+    Color fogColour;
+    float fogDensity = 0, fogStart = 0, fogEnd = 1;
+};
+
+class GlDevice {
+public:
+    // Compiles the program; false with `error` when the driver refuses it.
+    bool Init(std::string& error);
+    ~GlDevice();
+
+    // For the whole pass: the view-projection matrix, the eye and the lighting.
+    void BeginPass(const Matrix4x4& viewProjection, Vector3 eye, const FrameLighting& lighting);
+    // Draws built geometry (streamed).
+    void Draw(const Geometry& geometry, const DrawState& state);
+    // Draws one sub-mesh of an uploaded mesh.
+    void DrawMesh(const Mesh& mesh, const std::shared_ptr<Mesh>& owner, int subMesh, const DrawState& state);
+
+    // The texture's GL name, uploading its pixels first when new or changed since (Apply);
+    // the white texture for none.
+    GLuint TextureFor(const std::shared_ptr<Texture>& texture);
+    GLuint whiteTexture() const { return white_; }
+    // Drops uploads whose textures and meshes are gone.
+    void Collect();
+    // Meshes are checked for edits once a frame.
+    void BeginFrame() { ++frame_; }
+
+    int drawCalls = 0;
+
+private:
+    struct MeshEntry {
+        std::weak_ptr<Mesh> mesh;
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        std::vector<std::pair<int, int>> ranges; // first index, count per sub-mesh
+        size_t signature = 0;
+        unsigned checkedFrame = 0;
+    };
+    struct TextureEntry {
+        std::weak_ptr<Texture> texture;
+        GLuint name = 0;
+        unsigned version = ~0u;
+    };
+    MeshEntry& Upload(const Mesh& mesh, const std::shared_ptr<Mesh>& owner);
+    void Apply(const DrawState& state);
+
+    GLuint program_ = 0;
+    GLint uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uColour_ = -1, uTex_ = -1, uCoverage_ = -1, uLit_ = -1,
+          uLightDir_ = -1, uLightColour_ = -1, uAmbient_ = -1, uFogMode_ = -1, uFogColour_ = -1, uFogParams_ = -1,
+          uEye_ = -1;
+    FrameLighting lighting_;
+    GLuint streamVao_ = 0, streamVbo_ = 0, streamEbo_ = 0;
+    GLuint white_ = 0;
+    unsigned frame_ = 1;
+    std::unordered_map<const Mesh*, MeshEntry> meshes_;
+    std::unordered_map<const Texture*, TextureEntry> textures_;
+};
+
+// Sets up the vertex layout of a bound VAO and VBO.
+void BindVertexLayout();
+
+} // namespace engine::render::gl

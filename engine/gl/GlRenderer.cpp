@@ -1,0 +1,163 @@
+#include "engine/gl/GlRenderer.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/log/Log.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Window.h"
+#include "engine/platform/WindowSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/Screen.h"
+#include "engine/gl/GlDevice.h"
+#include "engine/gl/UiPass.h"
+#include "engine/gl/WorldPass.h"
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace engine::render::gl {
+
+GlRenderer::GlRenderer() = default;
+
+GlRenderer::~GlRenderer() {
+    // The passes hold GL objects; they go before the device's.
+    ui_.reset();
+    world_.reset();
+    device_.reset();
+}
+
+GlRenderer* GlRenderer::Install(platform::WindowSystem& windowSystem, std::string& error) {
+    if (!windowSystem.window().hasGLContext()) {
+        error = "the window has no OpenGL context";
+        return nullptr;
+    }
+    if (epoxy_gl_version() < 33) {
+        error = "OpenGL 3.3 is needed; the driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+                std::to_string(epoxy_gl_version() % 10);
+        return nullptr;
+    }
+    std::shared_ptr<GlRenderer> renderer(new GlRenderer());
+    renderer->device_ = std::make_unique<GlDevice>();
+    if (!renderer->device_->Init(error)) return nullptr;
+    renderer->world_ = std::make_unique<WorldPass>(*renderer->device_);
+    renderer->ui_ = std::make_unique<UiPass>(*renderer->device_);
+    const char* vendor = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    Debug::Log(std::string("Drawing with OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " (" +
+               (vendor ? vendor : "?") + ")");
+    GlRenderer* raw = renderer.get();
+    // The window system owns the renderer: it drops it before closing the context.
+    windowSystem.SetFrameDrawer([renderer](platform::Window& window) { renderer->DrawFrame(window); });
+    return raw;
+}
+
+void GlRenderer::ApplySwapInterval(platform::Window& window) {
+    const int wanted = QualitySettings::vSyncCount();
+    if (wanted == swapInterval_) return;
+    swapInterval_ = wanted;
+    swapAccepted_ = window.SetSwapInterval(wanted);
+    intervalsSeen_ = 0;
+    averageInterval_ = 0;
+    if (!swapAccepted_ && wanted > 0) Debug::LogWarning("The driver refused vsync; the frame loop paces itself.");
+}
+
+bool GlRenderer::vsyncPacesFrames() const {
+    if (!swapAccepted_ || swapInterval_ <= 0) return false;
+    // Some drivers accept an interval and do not wait (virtual displays): frames much
+    // faster than any display's refresh show it.
+    return intervalsSeen_ < 30 || averageInterval_ > 1.0 / 250.0;
+}
+
+void GlRenderer::DrawFrame(platform::Window& window) {
+    ApplySwapInterval(window);
+    stats_ = {};
+    device_->drawCalls = 0;
+    device_->BeginFrame();
+    world_->renderersDrawn = 0;
+    ui_->graphicsDrawn = 0;
+
+    const int width = std::max(1, Screen::width()), height = std::max(1, Screen::height());
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    const FrameLighting lighting = SceneLighting();
+    const CanvasLists canvases = UiPass::Collect();
+    auto cameras = Camera::allCameras();
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    for (const Camera* camera : cameras) {
+        if (!camera->isActiveAndEnabled()) continue;
+        Rect viewport = camera->pixelRect();
+        viewport = Rect::MinMaxRect(std::max(0.0f, viewport.xMin()), std::max(0.0f, viewport.yMin()),
+                                    std::min(float(width), viewport.xMax()), std::min(float(height), viewport.yMax()));
+        if (viewport.width < 1 || viewport.height < 1) continue;
+        world_->Draw(*camera, viewport, lighting);
+        const Matrix4x4 viewProjection = camera->projectionMatrix() * camera->worldToCameraMatrix();
+        std::vector<ui::Canvas*> seen;
+        if (auto it = canvases.camera.find(camera); it != canvases.camera.end()) seen = it->second;
+        for (auto* c : canvases.world)
+            if (camera->cullingMask & (1 << (c->gameObject()->layer & 31))) seen.push_back(c);
+        ui_->Draw(seen, viewProjection, viewport, true, lighting);
+        ++stats_.cameras;
+    }
+    // Overlay canvases: canvas world space is the drawable's pixels.
+    glViewport(0, 0, width, height);
+    Matrix4x4 overlay = Matrix4x4::identity;
+    overlay.m00 = 2.0f / float(width);
+    overlay.m03 = -1;
+    overlay.m11 = 2.0f / float(height);
+    overlay.m13 = -1;
+    overlay.m22 = -1.0f / 10000.0f;
+    ui_->Draw(canvases.overlay, overlay, Rect(0, 0, float(width), float(height)), false, lighting);
+
+    stats_.renderers = world_->renderersDrawn;
+    stats_.graphics = ui_->graphicsDrawn;
+    stats_.drawCalls = device_->drawCalls;
+    if (capture_) Capture(width, height);
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+        static bool told = false;
+        if (!told) Debug::LogWarning("OpenGL reported error " + std::to_string(e) + " while drawing a frame.");
+        told = true;
+    }
+    window.SwapBuffers();
+    device_->Collect();
+
+    const double now = Time::realtimeSinceStartupAsDouble();
+    if (lastSwap_ >= 0) {
+        const double interval = now - lastSwap_;
+        averageInterval_ = intervalsSeen_ == 0 ? interval : averageInterval_ * 0.9 + interval * 0.1;
+        ++intervalsSeen_;
+    }
+    lastSwap_ = now;
+}
+
+void GlRenderer::Capture(int width, int height) {
+    std::vector<Color32> pixels(size_t(width) * size_t(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    // Rows come bottom up, as the texture keeps them.
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    for (auto& p : pixels) p.a = 255;
+    if (!lastFrame_ || lastFrame_->width != width || lastFrame_->height != height)
+        lastFrame_ = std::make_shared<Texture2D>(width, height);
+    lastFrame_->SetPixels32(pixels);
+}
+
+bool GlRenderer::WriteLastFrame(const std::string& path, std::string& error) const {
+    if (!lastFrame_) {
+        error = "no frame was drawn";
+        return false;
+    }
+    const auto png = lastFrame_->EncodeToPNG();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out || !out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()))) {
+        error = "'" + path + "' could not be written";
+        return false;
+    }
+    return true;
+}
+
+} // namespace engine::render::gl

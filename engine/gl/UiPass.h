@@ -1,0 +1,82 @@
+#pragma once
+// Draws canvases: each root canvas (and each nested one that sorts on its own) in sorting
+// order, its graphics in hierarchy order (children in front of their parents), with masks
+// as stencil levels, rect masks as scissor rects and canvas-group alpha in the colour.
+// Overlay canvases cover the screen after every camera; camera canvases draw in their
+// camera's pass, world canvases in the pass of each camera that sees their layer.
+#include "engine/core/Matrix4x4.h"
+#include "engine/core/Rect.h"
+#include "engine/gl/GlDevice.h"
+#include "engine/gl/GlyphAtlas.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace engine {
+class GameObject;
+}
+namespace engine::render {
+class Camera;
+}
+namespace engine::ui {
+class Canvas;
+class Graphic;
+class TextComponent;
+class FontAsset;
+} // namespace engine::ui
+
+namespace engine::render::gl {
+
+struct CanvasLists {
+    std::vector<ui::Canvas*> overlay;
+    std::map<const Camera*, std::vector<ui::Canvas*>> camera;
+    std::vector<ui::Canvas*> world;
+};
+
+class UiPass {
+public:
+    explicit UiPass(GlDevice& device);
+    ~UiPass();
+
+    // The enabled canvases to draw this frame, sorted.
+    static CanvasLists Collect();
+
+    // `viewport` is the pixel rect drawn to; `viewProjection` maps canvas world space into it.
+    void Draw(const std::vector<ui::Canvas*>& canvases, const Matrix4x4& viewProjection, Rect viewport,
+              bool depthTest, const FrameLighting& lighting);
+
+    int graphicsDrawn = 0;
+
+private:
+    struct Scissor {
+        bool on = false;
+        Rect rect;
+    };
+    void DrawCanvas(ui::Canvas* canvas);
+    void DrawNode(GameObject* go, ui::Canvas* drawing, bool root);
+    // Geometry of a graphic in canvas world space; false when it draws nothing.
+    bool Build(ui::Graphic* graphic, Geometry& out, GLuint& texture, bool& coverage);
+    void BuildText(ui::TextComponent* text, const Matrix4x4& toWorld, Rect rect);
+    void Add(const Geometry& geometry, GLuint texture, bool coverage);
+    void Flush();
+    void SetScissor(const Scissor& scissor);
+    Rect ScreenRectOf(GameObject* go) const;
+
+    GlDevice& device_;
+    std::unique_ptr<GlyphAtlas> atlas_;
+    std::shared_ptr<ui::FontAsset> defaultFont_;
+    bool defaultFontTried_ = false;
+    Matrix4x4 viewProjection_;
+    Rect viewport_;
+    float pixelsPerUnit_ = 1;
+    int stencilLevel_ = 0;
+    Scissor scissor_;
+    Geometry batch_;
+    GLuint batchTexture_ = 0;
+    bool batchCoverage_ = false;
+    Geometry scratch_;
+    std::vector<std::pair<Geometry, GLuint>> textPieces_;
+};
+
+} // namespace engine::render::gl

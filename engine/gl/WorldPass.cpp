@@ -1,0 +1,384 @@
+#include "engine/gl/WorldPass.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/ShaderProperties.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/effects/ParticleSystem.h"
+#include "engine/render/effects/ParticleSystemRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::render::gl {
+
+namespace {
+
+bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+std::shared_ptr<Material> DefaultMaterial() {
+    static const auto material = [] {
+        auto m = std::make_shared<Material>("Standard");
+        m->renderQueue = 2000;
+        m->SetColor(Color(0.8f, 0.8f, 0.8f, 1));
+        return m;
+    }();
+    return material;
+}
+
+Color Linear(Color c, float k) { return Color(c.r * k, c.g * k, c.b * k, c.a); }
+
+} // namespace
+
+MaterialLook LookOf(const Material& material) {
+    const std::string& shader = material.shader();
+    MaterialLook look;
+    look.lit = !(Contains(shader, "Unlit") || shader.rfind("UI/", 0) == 0 || shader.rfind("Sprites/", 0) == 0 ||
+                 shader.rfind("Skybox/", 0) == 0);
+    // The transparent queue starts after 2500.
+    look.transparent = material.renderQueue > 2500 || Contains(shader, "Transparent");
+    return look;
+}
+
+Color SkyColour() {
+    auto sky = RenderSettings::skybox();
+    if (!sky) return Color(0.05f, 0.05f, 0.1f, 1);
+    Color tint = sky->HasProperty("_SkyTint") ? sky->GetColor("_SkyTint") : sky->color();
+    const float exposure = sky->HasProperty("_Exposure") ? sky->GetFloat("_Exposure") : 1.0f;
+    Color c = Linear(tint, std::max(exposure, 0.0f));
+    c.a = 1;
+    return c;
+}
+
+FrameLighting SceneLighting() {
+    FrameLighting l;
+    l.ambient = RenderSettings::ambientLight();
+    if (Shader::HasGlobal("_MainLightDirection")) {
+        Vector4 d = Shader::GetGlobalVector("_MainLightDirection");
+        if (Vector3(d.x, d.y, d.z).sqrMagnitude() > 1e-8f) l.lightDirection = Vector3(d.x, d.y, d.z);
+    }
+    if (Shader::HasGlobal("_MainLightColor")) l.lightColour = Shader::GetGlobalColor("_MainLightColor");
+    if (RenderSettings::fog()) {
+        const auto& v = RenderSettings::Values();
+        l.fogMode = int(v.fogMode);
+        l.fogColour = v.fogColor;
+        l.fogDensity = v.fogDensity;
+        l.fogStart = v.fogStartDistance;
+        l.fogEnd = v.fogEndDistance;
+    }
+    return l;
+}
+
+void WorldPass::AddMeshItems(const Renderer& renderer, const std::shared_ptr<Mesh>& mesh, const Matrix4x4& model,
+                             Vector3 eye) {
+    const float distance = Vector3::Distance(model.GetPosition(), eye);
+    auto materials = renderer.sharedMaterials();
+    for (int s = 0; s < mesh->subMeshCount(); ++s) {
+        const size_t slot = materials.empty() ? 0 : std::min<size_t>(size_t(s), materials.size() - 1);
+        std::shared_ptr<Material> material = materials.empty() || !materials[slot] ? DefaultMaterial() : materials[slot];
+        const MaterialLook look = LookOf(*material);
+        Item item;
+        item.renderer = &renderer;
+        item.sortingLayer = renderer.sortingLayerID;
+        item.sortingOrder = renderer.sortingOrder;
+        item.queue = material->renderQueue;
+        item.distance = distance;
+        const Color colour = materials.empty() ? material->color() : renderer.EffectiveColor(slot, "_Color");
+        item.draw = [this, mesh, s, model, material, look, colour] {
+            DrawState state;
+            state.model = model;
+            state.colour = colour;
+            state.texture = device_.TextureFor(material->mainTexture());
+            state.lit = look.lit;
+            state.fog = true;
+            device_.DrawMesh(*mesh, mesh, s, state);
+        };
+        (look.transparent ? blended_ : opaque_).push_back(std::move(item));
+    }
+}
+
+void WorldPass::CollectMeshes(const Camera& camera, Vector3 eye) {
+    for (auto* renderer : FindObjectsOfType<MeshRenderer>()) {
+        if (!renderer->IsVisibleTo(camera)) continue;
+        auto* filter = renderer->gameObject()->GetComponent<MeshFilter>();
+        if (!filter || !filter->sharedMesh || filter->sharedMesh->subMeshCount() == 0) continue;
+        AddMeshItems(*renderer, filter->sharedMesh, renderer->transform()->localToWorldMatrix(), eye);
+    }
+}
+
+void WorldPass::CollectSkinnedMeshes(const Camera& camera, Vector3 eye) {
+    // Meshes carry no bone weights yet, so the mesh draws in its bind shape at the
+    // renderer's own transform; the bones move nothing.
+    for (auto* renderer : FindObjectsOfType<SkinnedMeshRenderer>()) {
+        if (!renderer->IsVisibleTo(camera) || !renderer->sharedMesh || renderer->sharedMesh->subMeshCount() == 0)
+            continue;
+        AddMeshItems(*renderer, renderer->sharedMesh, renderer->transform()->localToWorldMatrix(), eye);
+    }
+}
+
+void WorldPass::CollectParticles(const Camera& camera, Vector3 eye) {
+    const Transform* view = camera.transform();
+    const Vector3 viewRight = view->right(), viewUp = view->up(), viewForward = view->forward();
+    for (auto* renderer : FindObjectsOfType<ParticleSystemRenderer>()) {
+        if (!renderer->IsVisibleTo(camera)) continue;
+        auto* system = renderer->GetComponent<ParticleSystem>();
+        if (!system || system->particles().empty()) continue;
+        // Positions and velocities are in the simulation space; `space` takes them to the world.
+        const Transform* space = nullptr;
+        switch (system->main.simulationSpace) {
+        case ParticleSystemSimulationSpace::Local: space = renderer->transform(); break;
+        case ParticleSystemSimulationSpace::World: break;
+        case ParticleSystemSimulationSpace::Custom: space = system->main.customSimulationSpace.Get(); break;
+        }
+        struct Placed {
+            Vector3 position, velocity;
+            const Particle* particle;
+            float distance;
+        };
+        std::vector<Placed> placed;
+        placed.reserve(system->particles().size());
+        Vector3 centre;
+        for (const Particle& p : system->particles()) {
+            Placed q{p.position, p.velocity, &p, 0};
+            if (space) {
+                q.position = space->TransformPoint(p.position);
+                q.velocity = space->TransformVector(p.velocity);
+            }
+            q.distance = Vector3::Dot(q.position - eye, viewForward);
+            centre += q.position;
+            placed.push_back(q);
+        }
+        // Back to front, so blended particles cover the ones behind them.
+        std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.distance > b.distance; });
+
+        Geometry g;
+        for (const Placed& q : placed) {
+            const float half = q.particle->size * 0.5f;
+            Vector3 right = viewRight, up = viewUp;
+            switch (renderer->renderMode) {
+            case ParticleSystemRenderMode::Billboard: break;
+            case ParticleSystemRenderMode::HorizontalBillboard:
+                right = Vector3::right;
+                up = Vector3::forward;
+                break;
+            case ParticleSystemRenderMode::VerticalBillboard: {
+                Vector3 flat(viewForward.x, 0, viewForward.z);
+                if (flat.sqrMagnitude() < 1e-8f) flat = Vector3::forward;
+                up = Vector3::up;
+                right = Vector3::Cross(Vector3::up, flat.normalized());
+                break;
+            }
+            case ParticleSystemRenderMode::Stretch: {
+                // Along the velocity as seen on screen, longer the faster it goes.
+                Vector3 along = q.velocity - viewForward * Vector3::Dot(q.velocity, viewForward);
+                if (along.sqrMagnitude() > 1e-8f) {
+                    up = along.normalized();
+                    right = Vector3::Cross(viewForward, up).normalized();
+                }
+                const float length = q.particle->size * renderer->lengthScale + q.velocity.magnitude() * renderer->velocityScale;
+                AddBillboard(g, q.position, right * half, up * (length * 0.5f), q.particle->color);
+                continue;
+            }
+            }
+            if (q.particle->rotation != 0) {
+                // Clockwise on screen for positive degrees.
+                const float a = q.particle->rotation * 3.14159265f / 180.0f;
+                const float c = std::cos(a), sn = std::sin(a);
+                const Vector3 r = right * c - up * sn, u = right * sn + up * c;
+                right = r;
+                up = u;
+            }
+            AddBillboard(g, q.position, right * half, up * half, q.particle->color);
+        }
+        built_.push_back(std::move(g));
+        const size_t index = built_.size() - 1;
+        std::shared_ptr<Material> material = renderer->sharedMaterial();
+        const bool additive = material && Contains(material->shader(), "Additive");
+        Item item;
+        item.renderer = renderer;
+        item.sortingLayer = renderer->sortingLayerID;
+        item.sortingOrder = renderer->sortingOrder;
+        item.queue = material ? std::max(material->renderQueue, 2501) : 3000;
+        item.distance = Vector3::Distance(centre / float(placed.size()), eye);
+        const Color colour = material ? renderer->EffectiveColor(0, "_Color") : Color::white;
+        item.draw = [this, index, material, additive, colour] {
+            DrawState state;
+            state.colour = colour;
+            if (material) state.texture = device_.TextureFor(material->mainTexture());
+            state.fog = true;
+            glDisable(GL_CULL_FACE);
+            if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            device_.Draw(built_[index], state);
+            if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glEnable(GL_CULL_FACE);
+        };
+        blended_.push_back(std::move(item));
+    }
+}
+
+void WorldPass::CollectSprites(const Camera& camera, Vector3 eye) {
+    for (auto* renderer : FindObjectsOfType<SpriteRenderer>()) {
+        if (!renderer->IsVisibleTo(camera) || !renderer->sprite) continue;
+        const Sprite& sprite = *renderer->sprite;
+        const bool sized = renderer->drawMode != SpriteDrawMode::Simple;
+        const Vector2 size = sized ? renderer->size : sprite.size();
+        const Rect rect(-sprite.pivot.x * size.x, -sprite.pivot.y * size.y, size.x, size.y);
+        auto* texture = sprite.texture.get();
+        const float tw = texture && texture->width > 0 ? float(texture->width) : 1;
+        const float th = texture && texture->height > 0 ? float(texture->height) : 1;
+        Rect uv(sprite.rect.x / tw, sprite.rect.y / th, sprite.rect.width / tw, sprite.rect.height / th);
+        Color colour = renderer->color;
+        if (auto m = renderer->sharedMaterial()) colour = colour * m->color();
+        Geometry g;
+        if (sized && sprite.hasBorder()) {
+            const float ppu = sprite.pixelsPerUnit > 0 ? sprite.pixelsPerUnit : 100;
+            const Vector4 b = sprite.border;
+            AddSliced(g, rect, uv, Vector4(b.x / ppu, b.y / ppu, b.z / ppu, b.w / ppu),
+                      Vector4(b.x / tw, b.y / th, b.z / tw, b.w / th), colour, true);
+        } else {
+            AddRectQuad(g, rect, uv, colour);
+        }
+        if (renderer->flipX || renderer->flipY)
+            for (auto& v : g.vertices) {
+                if (renderer->flipX) v.x = -v.x;
+                if (renderer->flipY) v.y = -v.y;
+            }
+        built_.push_back(std::move(g));
+        const size_t index = built_.size() - 1;
+        Item item;
+        item.renderer = renderer;
+        item.sortingLayer = renderer->sortingLayerID;
+        item.sortingOrder = renderer->sortingOrder;
+        item.queue = 3000;
+        const Matrix4x4 model = renderer->transform()->localToWorldMatrix();
+        item.distance = Vector3::Distance(model.GetPosition(), eye);
+        auto textureRef = sprite.texture;
+        item.draw = [this, index, model, textureRef] {
+            DrawState state;
+            state.model = model;
+            state.texture = device_.TextureFor(textureRef);
+            state.fog = true;
+            glDisable(GL_CULL_FACE); // seen from behind too
+            device_.Draw(built_[index], state);
+            glEnable(GL_CULL_FACE);
+        };
+        blended_.push_back(std::move(item));
+    }
+}
+
+void WorldPass::CollectLines(const Camera& camera, Vector3 eye) {
+    for (auto* line : FindObjectsOfType<LineRenderer>()) {
+        if (!line->IsVisibleTo(camera) || line->positionCount() < 2) continue;
+        std::vector<Vector3> points = line->GetPositions();
+        if (line->loop && points.size() > 2) points.push_back(points.front());
+        if (!line->useWorldSpace)
+            for (auto& p : points) p = line->transform()->TransformPoint(p);
+        std::vector<float> widths;
+        std::vector<Color> colours;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const float t = points.size() > 1 ? float(i) / float(points.size() - 1) : 0;
+            widths.push_back(line->WidthAt(t));
+            colours.push_back(line->colorGradient.Evaluate(t));
+        }
+        Geometry g;
+        const Vector3 align = line->alignment == LineAlignment::TransformZ ? line->transform()->forward() : Vector3::zero;
+        AddLineStrip(g, points, widths, colours, eye, align);
+        built_.push_back(std::move(g));
+        const size_t index = built_.size() - 1;
+        auto material = line->sharedMaterial();
+        Item item;
+        item.renderer = line;
+        item.sortingLayer = line->sortingLayerID;
+        item.sortingOrder = line->sortingOrder;
+        item.queue = 3000;
+        item.distance = Vector3::Distance(line->bounds().center, eye);
+        item.draw = [this, index, material] {
+            DrawState state;
+            if (material) {
+                state.colour = material->color();
+                state.texture = device_.TextureFor(material->mainTexture());
+            }
+            state.fog = true;
+            glDisable(GL_CULL_FACE);
+            device_.Draw(built_[index], state);
+            glEnable(GL_CULL_FACE);
+        };
+        blended_.push_back(std::move(item));
+    }
+}
+
+void WorldPass::Draw(const Camera& camera, Rect viewport, const FrameLighting& lighting) {
+    opaque_.clear();
+    blended_.clear();
+    built_.clear();
+    const Vector3 eye = camera.transform()->position();
+
+    glViewport(GLint(viewport.x), GLint(viewport.y), GLsizei(viewport.width), GLsizei(viewport.height));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(GLint(viewport.x), GLint(viewport.y), GLsizei(viewport.width), GLsizei(viewport.height));
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    switch (camera.clearFlags) {
+    case CameraClearFlags::Skybox: {
+        // Fog, when on, reaches the far distance: the sky shows its colour there.
+        Color c = lighting.fogMode ? lighting.fogColour : SkyColour();
+        glClearColor(c.r, c.g, c.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        break;
+    }
+    case CameraClearFlags::SolidColor: {
+        const Color c = camera.backgroundColor;
+        glClearColor(c.r, c.g, c.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        break;
+    }
+    case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
+    case CameraClearFlags::Nothing: break;
+    }
+    glDisable(GL_SCISSOR_TEST);
+
+    CollectMeshes(camera, eye);
+    CollectSkinnedMeshes(camera, eye);
+    CollectSprites(camera, eye);
+    CollectLines(camera, eye);
+    CollectParticles(camera, eye);
+
+    const Matrix4x4 viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
+    device_.BeginPass(viewProjection, eye, lighting);
+    // Front faces wind clockwise on screen (the engine's left-handed convention); the
+    // camera's z flip leaves screen winding as it is.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    std::stable_sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        return a.distance < b.distance; // front to back: hidden pixels are skipped
+    });
+    for (auto& item : opaque_) item.draw();
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    std::stable_sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) {
+        if (a.sortingLayer != b.sortingLayer) return a.sortingLayer < b.sortingLayer;
+        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+        if (a.queue != b.queue) return a.queue < b.queue;
+        return a.distance > b.distance;
+    });
+    for (auto& item : blended_) item.draw();
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    renderersDrawn += int(opaque_.size() + blended_.size());
+}
+
+} // namespace engine::render::gl

@@ -1,0 +1,26 @@
+#pragma once
+// The input prompt a thing shows in the HUD's controller guide while the player uses it: one
+// text per kind of device, with the glyph set its button names are drawn from. Stations,
+// items and the emote wheel each carry one.
+#include "engine/assets/Asset.h"
+#include "engine/render/RenderAssets.h"
+#include "framework/localization/LocalizedString.h"
+
+#include <memory>
+
+namespace Orvane::UI {
+
+class ControllerGuidePromptSo : public engine::Asset {
+    ENGINE_ASSET(ControllerGuidePromptSo)
+
+public:
+    KestrumGames::Localization::LocalizedString kbmPromptLocString;
+    std::shared_ptr<engine::render::SpriteSheet> kbmIconsData;
+    KestrumGames::Localization::LocalizedString gamepadPromptLocString;
+    std::shared_ptr<engine::render::SpriteSheet> gamepadIconsData;
+    KestrumGames::Localization::LocalizedString touchscreenPromptLocString;
+
+    void Reflect(engine::FieldVisitor& v) override;
+};
+
+} // namespace Orvane::UI

@@ -1,0 +1,19 @@
+#include "game/core/CoreRegistration.h"
+
+#include "engine/assets/TypeRegistry.h"
+#include "game/core/ControllerGuidePromptSo.h"
+#include "game/core/RoomSO.h"
+
+#include <mutex>
+
+namespace Orvane {
+
+void RegisterCoreTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        engine::RegisterAsset<Map::RoomSO>();
+        engine::RegisterAsset<UI::ControllerGuidePromptSo>();
+    });
+}
+
+} // namespace Orvane

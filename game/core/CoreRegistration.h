@@ -1,0 +1,8 @@
+#pragma once
+// Registers the shared game asset types (rooms, controller guide prompts). Calling it again
+// does nothing.
+namespace Orvane {
+
+void RegisterCoreTypes();
+
+} // namespace Orvane

@@ -1,0 +1,47 @@
+#include "game/core/MissionInterfaces.h"
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/core/WorldLocal.h"
+
+namespace Orvane {
+
+namespace {
+
+// Weak, so a record outliving its object reads as none.
+struct ShipSlot {
+    engine::Ref<engine::Behaviour> ship;
+};
+struct LocalCrewSlot {
+    engine::Ref<engine::Behaviour> member;
+};
+
+engine::Behaviour* Implementing(engine::Behaviour* object, bool isShip) {
+    if (!object) return nullptr;
+    bool implements = isShip ? dynamic_cast<IMissionShip*>(object) != nullptr
+                             : dynamic_cast<IMissionCrewMember*>(object) != nullptr;
+    return implements ? object : nullptr;
+}
+
+} // namespace
+
+IMissionShip* IMissionShip::Current() {
+    return dynamic_cast<IMissionShip*>(engine::WorldStatic<ShipSlot>().ship.Get());
+}
+
+void IMissionShip::SetCurrent(engine::Behaviour* ship) { engine::WorldStatic<ShipSlot>().ship = Implementing(ship, true); }
+
+void IMissionShip::ClearCurrent(const engine::Behaviour* ship) {
+    auto& slot = engine::WorldStatic<ShipSlot>();
+    if (slot.ship.UncheckedPtr() == ship) slot.ship = nullptr;
+}
+
+IMissionCrewMember* IMissionCrewMember::Local() {
+    return dynamic_cast<IMissionCrewMember*>(engine::WorldStatic<LocalCrewSlot>().member.Get());
+}
+
+void IMissionCrewMember::SetLocal(engine::Behaviour* member) {
+    engine::WorldStatic<LocalCrewSlot>().member = Implementing(member, false);
+}
+
+} // namespace Orvane

@@ -1,0 +1,22 @@
+#include "game/presentation/PresentationRegistration.h"
+
+#include "engine/assets/TypeRegistry.h"
+#include "game/presentation/GameUtilities.h"
+#include "game/presentation/VisualFX.h"
+
+#include <mutex>
+
+namespace Orvane {
+
+void RegisterPresentationTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        engine::RegisterComponent<::GameUtilities>();
+        engine::RegisterComponent<::GameObjectPool>();
+        engine::RegisterComponent<FX::SpawnFxTimeOverride>();
+        engine::RegisterComponent<FX::ParticleSystemSfxPlayer>();
+        engine::RegisterAsset<FX::VisualFXAsset>();
+    });
+}
+
+} // namespace Orvane

@@ -1,0 +1,7 @@
+#pragma once
+// Registers the effect spawners and effect content types. Calling it again does nothing.
+namespace Orvane {
+
+void RegisterPresentationTypes();
+
+} // namespace Orvane

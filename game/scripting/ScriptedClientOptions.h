@@ -1,0 +1,29 @@
+#pragma once
+// What the scripted client of a headless run does: tests and bots start it with flags to
+// host or join a session by room code, or to find a public one, and read its log lines.
+#include <string>
+
+namespace Orvane::Scripting {
+
+struct ScriptedClientOptions {
+    std::string hostCode;
+    std::string joinCode;
+    bool publicGame = false;
+    std::string region;
+    int players = 0;
+    std::string appVersion;
+    int probeTicks = 120;
+    // The scripted client goes through the game's own flow: from the menu state it hosts,
+    // joins or quick-matches the mission's session, and logs the map state and the crew.
+    bool sessionFlow = false;
+    std::string nickname;
+    // In the session flow, the local ape walks forward for two seconds once another ape is in the map.
+    bool walk = false;
+    // In the session flow, the master client launches the mission once this many players are
+    // in its crew (0: never), and then logs how the mission goes.
+    int launchWhenCrew = 0;
+
+    bool WantsScriptedClient() const { return !hostCode.empty() || !joinCode.empty() || publicGame; }
+};
+
+} // namespace Orvane::Scripting

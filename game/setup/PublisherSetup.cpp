@@ -1,0 +1,62 @@
+#include "game/setup/PublisherSetup.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "game/scripting/ScriptedResearchGrant.h"
+#include "vellora/VLManager.h"
+#include "vellora/cloudsave/CloudSaveSystem.h"
+#include "vellora/rest/VLApiUtility.h"
+#include "vellora/service/LocalPublisherService.h"
+
+#include <filesystem>
+
+namespace Orvane {
+
+using Vellora::Common::VLApiUtility;
+
+void AddPublisherOptions(CLI::App& cli, PublisherOptions& options) {
+    cli.add_option("--publisher-domain", options.domain, "The publisher's domain (\".example.org\"); none runs the local service");
+    cli.add_option("--publisher-prefix", options.prefix, "The environment prefix of the publisher's hosts");
+    cli.add_option("--publisher-url", options.loopbackUrl, "A local publisher service (http://127.0.0.1:PORT) for all hosts");
+    cli.add_option("--add-research", options.addResearch,
+                   "Development: grant research points once the saved progress has loaded");
+}
+
+PublisherSetup::PublisherSetup() = default;
+PublisherSetup::~PublisherSetup() = default;
+
+bool PublisherSetup::Install(const PublisherOptions& options, std::string& why) {
+    options_ = options;
+    VLApiUtility::VLPPREFIX() = options.prefix;
+    VLApiUtility::Settings().domain = options.domain;
+    if (!options.loopbackUrl.empty()) {
+        if (!VLApiUtility::SetLoopbackBaseUrl(options.loopbackUrl)) {
+            why = "--publisher-url must be an address on 127.0.0.1";
+            return false;
+        }
+        return true;
+    }
+    if (!options.domain.empty()) return true;
+
+    Vellora::Service::LocalPublisherOptions local;
+    local.dataDir = std::filesystem::path(engine::Application::persistentDataPath()) / "publisher";
+    local_ = std::make_unique<Vellora::Service::LocalPublisherService>(local);
+    if (!local_->Start(why)) {
+        why = "the local publisher service did not start: " + why;
+        return false;
+    }
+    VLApiUtility::UseEmbeddedService(local_->BaseUrl());
+    engine::Debug::Log("Local publisher service on " + local_->BaseUrl());
+    return true;
+}
+
+void PublisherSetup::StartServices() {
+    if (!Vellora::Common::VLManager::Instance())
+        engine::GameObject::Create("VLManager")->AddComponent<Vellora::Common::VLManager>();
+    if (!Vellora::CloudSave::CloudSaveSystem::Instance())
+        engine::GameObject::Create("CloudSaveSystem")->AddComponent<Vellora::CloudSave::CloudSaveSystem>();
+    if (options_.addResearch != 0) Orvane::Scripting::StartScriptedResearchGrant(options_.addResearch);
+}
+
+} // namespace Orvane

@@ -1,0 +1,368 @@
+// Small scenes drawn into a window on a virtual X display with Mesa's software renderer,
+// compared with reference images (tests/engine/gl/reference) within a tolerance,
+// and checked at a few pixels whose colour the scene fixes. Set ORVANE_UPDATE_REFERENCES=1
+// to write the references anew from what is drawn.
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/WindowSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/effects/ParticleSystem.h"
+#include "engine/render/effects/ParticleSystemRenderer.h"
+#include "engine/gl/GlRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/TextComponent.h"
+#include "tests/support/ScopedTestEnvironment.h"
+#include "tests/support/VirtualDisplay.h"
+#include "tests/support/WorldFixture.h"
+
+#include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#define ORVANE_LSAN 1
+#endif
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace engine;
+using namespace engine::render;
+
+constexpr int kWidth = 160, kHeight = 120;
+
+class ScreenshotTest : public testkit::WorldFixture {
+protected:
+    static void SetUpTestSuite() {
+        display_ = new testkit::VirtualDisplay();
+        if (!display_->Start(displayError_, 320, 240)) {
+            delete display_;
+            display_ = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete display_;
+        display_ = nullptr;
+    }
+
+    void SetUp() override {
+        if (!display_) GTEST_SKIP() << "No virtual display for drawing tests: " << displayError_;
+#ifdef ORVANE_LSAN
+        // The X and GL drivers keep allocations the leak checker cannot follow into them.
+        __lsan_disable();
+        lsanDisabled_ = true;
+#endif
+        env_.emplace_back(std::make_unique<testkit::ScopedEnv>("DISPLAY", display_->name()));
+        env_.emplace_back(std::make_unique<testkit::ScopedEnv>("WAYLAND_DISPLAY", std::nullopt));
+        env_.emplace_back(std::make_unique<testkit::ScopedEnv>("SDL_VIDEODRIVER", "x11"));
+        env_.emplace_back(std::make_unique<testkit::ScopedEnv>("LIBGL_ALWAYS_SOFTWARE", "1"));
+        env_.emplace_back(std::make_unique<testkit::ScopedEnv>("GALLIUM_DRIVER", "llvmpipe"));
+        platform::WindowOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.resizable = false;
+        options.openGL = true;
+        std::string why;
+        auto* system = platform::WindowSystem::Install(world, options, why);
+        if (!system) GTEST_SKIP() << "No OpenGL window on the virtual display: " << why;
+        renderer = gl::GlRenderer::Install(*system, why);
+        if (!renderer) GTEST_SKIP() << "No OpenGL 3.3 drawing on the virtual display: " << why;
+        renderer->SetCaptureFrames(true);
+    }
+
+    void TearDown() override {
+        WorldFixture::TearDown();
+#ifdef ORVANE_LSAN
+        if (lsanDisabled_) __lsan_enable();
+#endif
+    }
+
+    std::shared_ptr<Texture2D> Draw() {
+        Frames(3);
+        auto frame = renderer->lastFrame();
+        EXPECT_TRUE(frame);
+        if (frame && (frame->width != kWidth || frame->height != kHeight)) {
+            ADD_FAILURE() << "drew " << frame->width << " x " << frame->height;
+            return nullptr;
+        }
+        return frame;
+    }
+
+    // Pixels differing by more than a few steps in any channel count; a few such pixels
+    // (edges rasterised differently) are allowed.
+    static void ExpectMatchesReference(const Texture2D& frame, const std::string& name) {
+        const std::string path = std::string(ORVANE_GL_REFERENCE_DIR) + "/" + name + ".png";
+        const char* update = std::getenv("ORVANE_UPDATE_REFERENCES");
+        std::string error;
+        auto reference = LoadPngFile(path, error);
+        if (!reference || (update && std::string(update) == "1")) {
+            const auto png = frame.EncodeToPNG();
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+            if (!reference) FAIL() << "No reference image " << path << " (" << error << "); written from this run: look at it";
+            return;
+        }
+        ASSERT_EQ(reference->width, frame.width);
+        ASSERT_EQ(reference->height, frame.height);
+        const auto a = frame.GetPixels32(), b = reference->GetPixels32();
+        int differing = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            const int d = std::max({std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g), std::abs(a[i].b - b[i].b)});
+            if (d > 24) ++differing;
+        }
+        EXPECT_LE(differing, int(a.size() / 200)) << differing << " pixels differ from " << path;
+    }
+
+    static void ExpectPixel(const Texture2D& frame, int x, int y, Color32 expected, int tolerance, const char* what) {
+        const Color32 p = frame.GetPixel32(x, y);
+        EXPECT_NEAR(p.r, expected.r, tolerance) << what;
+        EXPECT_NEAR(p.g, expected.g, tolerance) << what;
+        EXPECT_NEAR(p.b, expected.b, tolerance) << what;
+    }
+
+    gl::GlRenderer* renderer = nullptr;
+    bool lsanDisabled_ = false;
+    std::vector<std::unique_ptr<testkit::ScopedEnv>> env_;
+    static testkit::VirtualDisplay* display_;
+    static std::string displayError_;
+};
+
+testkit::VirtualDisplay* ScreenshotTest::display_ = nullptr;
+std::string ScreenshotTest::displayError_;
+
+std::shared_ptr<Material> Paint(const char* shader, Color colour, int queue = 2000) {
+    auto m = std::make_shared<Material>(shader);
+    m->renderQueue = queue;
+    m->SetColor(colour);
+    return m;
+}
+
+// Five units back from the origin, looking at it over a solid background.
+Camera* ViewCamera(Color background) {
+    auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
+    cam->transform()->SetPosition(Vector3(0, 0, -5));
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    cam->backgroundColor = background;
+    return cam;
+}
+
+GameObject* Shape(const char* name, PrimitiveType type, Vector3 at, std::shared_ptr<Material> material, int layer = 0) {
+    auto* go = GameObject::Create(name);
+    go->layer = layer;
+    go->transform()->SetPosition(at);
+    go->AddComponent<MeshFilter>()->sharedMesh = Mesh::SharedPrimitive(type);
+    go->AddComponent<MeshRenderer>()->SetSharedMaterial(std::move(material));
+    return go;
+}
+
+TEST_F(ScreenshotTest, WorldShowsMeshesByMaterialAndLayerOverTheCameraBackground) {
+    auto* cam = ViewCamera(Color(0.1f, 0.2f, 0.3f, 1));
+    cam->cullingMask = ~(1 << 9);
+    Shape("Cube", PrimitiveType::Cube, Vector3(0, 0, 0), Paint("Unlit/Color", Color(1, 0, 0, 1)));
+    Shape("Ball", PrimitiveType::Sphere, Vector3(-2.2f, 0, 0), Paint("Standard", Color(1, 1, 1, 1)));
+    // Half-transparent blue in front of the background on the right.
+    Shape("Glass", PrimitiveType::Cube, Vector3(2.2f, 0, 0), Paint("Unlit/Transparent", Color(0, 0, 1, 0.5f), 3000));
+    // On a layer the camera leaves out: never drawn, though it covers the cube.
+    Shape("Hidden", PrimitiveType::Cube, Vector3(0, 0, -1), Paint("Unlit/Color", Color(0, 1, 0, 1)), 9);
+    auto* line = GameObject::Create("Line")->AddComponent<LineRenderer>();
+    line->SetPositions({Vector3(-3, -1.6f, 0), Vector3(3, -1.6f, 0)});
+    line->widthMultiplier = 0.2f;
+    line->colorGradient.SetKeys({GradientColorKey(Color(1, 1, 0, 1), 0), GradientColorKey(Color(1, 1, 0, 1), 1)},
+                                {GradientAlphaKey(1, 0), GradientAlphaKey(1, 1)});
+
+    auto frame = Draw();
+    ASSERT_TRUE(frame);
+    ExpectPixel(*frame, kWidth / 2, kHeight / 2, Color32(255, 0, 0, 255), 2, "the unlit cube in the middle");
+    ExpectPixel(*frame, 2, kHeight - 3, Color32(26, 51, 77, 255), 2, "the background in a corner");
+    // Blue at half alpha over the background.
+    const Color32 glass = frame->GetPixel32(kWidth / 2 + 45, kHeight / 2);
+    EXPECT_NEAR(glass.r, 13, 3);
+    EXPECT_NEAR(glass.b, 166, 4);
+    // The lit ball: brighter towards the light than the ambient-only side.
+    const Color32 ball = frame->GetPixel32(kWidth / 2 - 45, kHeight / 2);
+    const Color32 ballShade = frame->GetPixel32(kWidth / 2 - 45, kHeight / 2 - 20);
+    EXPECT_GT(ball.r, 60);
+    EXPECT_GE(ball.r, ball.b); // the light is a little warm
+    EXPECT_NE(ball.r, ballShade.r); // shaded, not flat
+    const Color32 lineAt = frame->GetPixel32(kWidth / 2, kHeight / 2 - 33);
+    EXPECT_GT(lineAt.r, 200);
+    EXPECT_GT(lineAt.g, 200);
+    EXPECT_LT(lineAt.b, 60);
+    ExpectMatchesReference(*frame, "world");
+    EXPECT_GE(renderer->stats().renderers, 4);
+}
+
+TEST_F(ScreenshotTest, OverlayCanvasDrawsImagesFillsMasksGroupsAndText) {
+    auto* canvasRect = ui::RectTransform::Create("Canvas");
+    canvasRect->gameObject()->AddComponent<ui::Canvas>();
+    auto box = [&](const char* name, Vector2 centre, Vector2 size, ui::RectTransform* parent, Color colour) {
+        auto* rt = ui::RectTransform::Create(name, parent ? parent : canvasRect);
+        rt->SetSizeDelta(size);
+        rt->SetAnchoredPosition(centre);
+        auto* image = rt->gameObject()->AddComponent<ui::Image>();
+        image->SetColor(colour);
+        return image;
+    };
+    // A 40 x 40 mask in the middle; its red child is twice as large and shows only inside.
+    auto* mask = box("Mask", Vector2(0, 0), Vector2(40, 40), nullptr, Color(0, 0, 1, 1));
+    mask->gameObject()->AddComponent<ui::Mask>()->showMaskGraphic = false;
+    box("Inside", Vector2(0, 0), Vector2(80, 80), mask->rectTransform(), Color(1, 0, 0, 1));
+    // A radial half from the bottom, clockwise: the left half.
+    auto* fill = box("Fill", Vector2(55, 0), Vector2(30, 30), nullptr, Color(0, 1, 0, 1));
+    fill->type = ui::Image::Type::Filled;
+    fill->fillMethod = ui::Image::FillMethod::Radial360;
+    fill->SetFillAmount(0.5f);
+    // Yellow at half the group's alpha.
+    auto* faded = box("Faded", Vector2(-55, -40), Vector2(30, 20), nullptr, Color(1, 1, 0, 1));
+    faded->gameObject()->AddComponent<ui::CanvasGroup>()->SetAlpha(0.5f);
+    auto* textRect = ui::RectTransform::Create("Label", canvasRect);
+    textRect->SetSizeDelta(Vector2(100, 30));
+    textRect->SetAnchoredPosition(Vector2(-20, 40));
+    auto* text = textRect->gameObject()->AddComponent<ui::Text>();
+    text->SetFontSize(22);
+    text->SetText("Hi <color=#00FF00>go</color>");
+
+    auto frame = Draw();
+    ASSERT_TRUE(frame);
+    const int cx = kWidth / 2, cy = kHeight / 2;
+    ExpectPixel(*frame, cx, cy, Color32(255, 0, 0, 255), 2, "the masked child inside its mask");
+    ExpectPixel(*frame, cx + 30, cy + 30, Color32(0, 0, 0, 255), 2, "the masked child outside its mask");
+    ExpectPixel(*frame, cx + 48, cy, Color32(0, 255, 0, 255), 2, "the filled half");
+    ExpectPixel(*frame, cx + 62, cy - 5, Color32(0, 0, 0, 255), 2, "the empty half");
+    ExpectPixel(*frame, cx - 55, cy - 40, Color32(128, 128, 0, 255), 3, "the image at half the group's alpha");
+    int white = 0, green = 0;
+    for (int y = cy + 25; y < cy + 55; ++y)
+        for (int x = cx - 70; x < cx + 30; ++x) {
+            const Color32 p = frame->GetPixel32(x, y);
+            if (p.r > 200 && p.g > 200 && p.b > 200) ++white;
+            if (p.g > 200 && p.r < 60) ++green;
+        }
+    EXPECT_GT(white, 20) << "the white letters";
+    EXPECT_GT(green, 20) << "the letters in the colour tag's green";
+    ExpectMatchesReference(*frame, "overlay");
+}
+
+TEST_F(ScreenshotTest, SpritesAndCameraAndWorldCanvasesDrawWhereTheCameraSeesThem) {
+    auto* cam = ViewCamera(Color(0, 0, 0, 1));
+
+    auto texture = std::make_shared<Texture2D>(4, 4);
+    texture->SetPixels32(std::vector<Color32>(16, Color32(0, 255, 255, 255)));
+    texture->Apply();
+    auto* sprite = GameObject::Create("Sprite")->AddComponent<SpriteRenderer>();
+    sprite->sprite = Sprite::Create(texture, Rect(0, 0, 4, 4), Vector2(0.5f, 0.5f), 4); // one unit across
+    sprite->transform()->SetPosition(Vector3(-2, 0, 0));
+
+    // A world canvas one unit across, its own graphic on it.
+    auto* worldRect = ui::RectTransform::Create("WorldCanvas");
+    worldRect->gameObject()->AddComponent<ui::Canvas>()->SetRenderMode(ui::RenderMode::WorldSpace);
+    worldRect->SetSizeDelta(Vector2(100, 100));
+    worldRect->transform()->SetPosition(Vector3(2, 0, 0));
+    worldRect->transform()->SetLocalScale(Vector3(0.01f, 0.01f, 0.01f));
+    worldRect->gameObject()->AddComponent<ui::Image>()->SetColor(Color(1, 1, 0, 1));
+
+    // A camera canvas: canvas units are the camera's pixels, in front of the world.
+    auto* cameraRect = ui::RectTransform::Create("CameraCanvas");
+    auto* cameraCanvas = cameraRect->gameObject()->AddComponent<ui::Canvas>();
+    cameraCanvas->SetRenderMode(ui::RenderMode::ScreenSpaceCamera);
+    cameraCanvas->SetWorldCamera(cam);
+    cameraCanvas->SetPlaneDistance(2);
+    auto* badge = ui::RectTransform::Create("Badge", cameraRect);
+    badge->SetSizeDelta(Vector2(16, 16));
+    badge->SetAnchoredPosition(Vector2(0, 40));
+    badge->gameObject()->AddComponent<ui::Image>()->SetColor(Color(1, 0, 1, 1));
+
+    auto frame = Draw();
+    ASSERT_TRUE(frame);
+    const Vector3 spriteAt = cam->WorldToScreenPoint(Vector3(-2, 0, 0));
+    const Vector3 worldCanvasAt = cam->WorldToScreenPoint(Vector3(2, 0, 0));
+    ExpectPixel(*frame, int(spriteAt.x), int(spriteAt.y), Color32(0, 255, 255, 255), 2, "the sprite");
+    ExpectPixel(*frame, int(worldCanvasAt.x), int(worldCanvasAt.y), Color32(255, 255, 0, 255), 2, "the world canvas");
+    ExpectPixel(*frame, kWidth / 2, kHeight / 2 + 40, Color32(255, 0, 255, 255), 2, "the camera canvas's image");
+    ExpectPixel(*frame, kWidth / 2, kHeight / 2, Color32(0, 0, 0, 255), 2, "the background between them");
+}
+
+// A system holding the given particles still (no emission, no motion, long lives).
+ParticleSystem* Particles(const char* name, Vector3 at, ParticleSystemSimulationSpace space,
+                          std::shared_ptr<Material> material, const std::vector<std::pair<Vector3, Color>>& list) {
+    auto* go = GameObject::Create(name);
+    go->transform()->SetPosition(at);
+    auto* system = go->AddComponent<ParticleSystem>();
+    system->emission.enabled = false;
+    system->main.simulationSpace = space;
+    std::vector<Particle> particles;
+    for (const auto& [position, colour] : list) {
+        Particle p;
+        p.position = position;
+        p.startLifetime = p.remainingLifetime = 100;
+        p.startSize = p.size = 1;
+        p.startColor = p.color = colour;
+        particles.push_back(p);
+    }
+    system->SetParticles(particles);
+    go->AddComponent<ParticleSystemRenderer>()->SetSharedMaterial(std::move(material));
+    return system;
+}
+
+TEST_F(ScreenshotTest, ParticlesFaceTheCameraInTheirSpaceAndSkinnedMeshesDrawWithTheirMaterials) {
+    auto* cam = ViewCamera(Color(0.1f, 0.2f, 0.3f, 1));
+    // Local space: the particle at the origin shows where the object is. Material colour
+    // times particle colour: yellow times (1, 0.5, 1) is orange.
+    Particles("Sparks", Vector3(-2, 0, 0), ParticleSystemSimulationSpace::Local,
+              Paint("Particles/Standard Unlit", Color(1, 1, 0, 1), 3000), {{Vector3(0, 0, 0), Color(1, 0.5f, 1, 1)}});
+    // World space: where the particle is, wherever the object went; added onto the background.
+    Particles("Glow", Vector3(0, -3, 0), ParticleSystemSimulationSpace::World,
+              Paint("Particles/Additive", Color(1, 1, 1, 1), 3000), {{Vector3(0, 1.2f, 0), Color(0, 1, 0, 0.5f)}});
+    // A skinned mesh whose mesh carries no weights draws at its renderer's transform.
+    auto* skinned = GameObject::Create("Body")->AddComponent<SkinnedMeshRenderer>();
+    skinned->transform()->SetPosition(Vector3(2, 0, 0));
+    skinned->sharedMesh = Mesh::SharedPrimitive(PrimitiveType::Cube);
+    skinned->SetSharedMaterial(Paint("Unlit/Color", Color(1, 0, 1, 1)));
+
+    auto frame = Draw();
+    ASSERT_TRUE(frame);
+    const Vector3 sparks = cam->WorldToScreenPoint(Vector3(-2, 0, 0));
+    const Vector3 glow = cam->WorldToScreenPoint(Vector3(0, 1.2f, 0));
+    const Vector3 body = cam->WorldToScreenPoint(Vector3(2, 0, 0));
+    ExpectPixel(*frame, int(sparks.x), int(sparks.y), Color32(255, 128, 0, 255), 3, "the local-space particle");
+    // Additive: 0.2 + 0.5 green, the background's red and blue kept.
+    ExpectPixel(*frame, int(glow.x), int(glow.y), Color32(26, 179, 77, 255), 3, "the world-space additive particle");
+    ExpectPixel(*frame, int(body.x), int(body.y), Color32(255, 0, 255, 255), 2, "the skinned mesh");
+    ExpectPixel(*frame, kWidth / 2, kHeight / 2, Color32(26, 51, 77, 255), 2, "the background between them");
+    // A particle one unit across covers about as much of the screen as a unit cube's face.
+    const Vector3 edge = cam->WorldToScreenPoint(Vector3(-2.4f, 0, 0));
+    ExpectPixel(*frame, int(edge.x), int(edge.y), Color32(255, 128, 0, 255), 3, "inside the particle's quad");
+    const Vector3 outside = cam->WorldToScreenPoint(Vector3(-2.7f, 0, 0));
+    ExpectPixel(*frame, int(outside.x), int(outside.y), Color32(26, 51, 77, 255), 2, "beyond the particle's quad");
+}
+
+TEST_F(ScreenshotTest, FollowsAResolutionRequestAndTheCanvasCoversTheNewSize) {
+    auto* canvasRect = ui::RectTransform::Create("Canvas");
+    canvasRect->gameObject()->AddComponent<ui::Canvas>();
+    auto* cover = ui::RectTransform::Create("Cover", canvasRect);
+    cover->SetAnchorMin(Vector2(0, 0));
+    cover->SetAnchorMax(Vector2(1, 1));
+    cover->SetSizeDelta(Vector2(-20, -20)); // 10 pixels in from every edge
+    cover->gameObject()->AddComponent<ui::Image>()->SetColor(Color(1, 0, 1, 1));
+    ASSERT_TRUE(Draw());
+
+    Screen::SetResolution(240, 100, FullScreenMode::Windowed);
+    Frames(3);
+    auto frame = renderer->lastFrame();
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->width, 240);
+    ASSERT_EQ(frame->height, 100);
+    EXPECT_EQ(Screen::width(), 240);
+    ExpectPixel(*frame, 228, 88, Color32(255, 0, 255, 255), 2, "inside the cover near the new top right");
+    ExpectPixel(*frame, 234, 95, Color32(0, 0, 0, 255), 2, "the margin at the new top right");
+}
+
+} // namespace

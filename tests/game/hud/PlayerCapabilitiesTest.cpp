@@ -1,0 +1,153 @@
+#include "engine/core/GameObject.h"
+#include "engine/net/NetworkObject.h"
+#include "game/hud/PlayerCapabilitiesBasedEnabler.h"
+#include "tests/support/LocalSession.h"
+#include "tests/support/WorldFixture.h"
+
+#include <memory>
+
+using namespace engine;
+using Orvane::Input::PlayerCapabilitiesBasedEnabler;
+
+namespace {
+
+// A local player with hands, an animator and two stations, spawned in a single-player
+// session; every event of the enabler is written to the trace by its name.
+class PlayerCapabilitiesTest : public testkit::WorldFixture {
+protected:
+    PlayerCapabilitiesTest() {
+        session = std::make_unique<testkit::LocalSession>();
+        playerGo = GameObject::Create("Player");
+        playerGo->AddComponent<engine::net::NetworkObject>();
+        player = playerGo->AddComponent<Orvane::PlayerController>();
+        hands = playerGo->AddComponent<Orvane::PlayerInteractController>();
+        animator = playerGo->AddComponent<Orvane::PlayerAnimatorController>();
+        player->interactController = hands;
+        player->animatorController = animator;
+        auto* itemsGo = GameObject::Create("Items");
+        crate = itemsGo->AddComponent<Orvane::Pickupable>();
+        wrench = itemsGo->AddComponent<Orvane::UsablePickupable>();
+        blaster = GameObject::Create("Blaster")->AddComponent<Orvane::UsablePickupable>();
+        blaster->AllowAimingOnUse = true;
+        console = GameObject::Create("Console")->AddComponent<Orvane::Interactable>();
+        console->AllowCameraLook = false;
+        console->AllowEmote = true;
+        other = GameObject::Create("Other")->AddComponent<Orvane::PlayerController>();
+
+        auto* go = GameObject::Create("Hud");
+        go->SetActive(false);
+        enabler = go->AddComponent<PlayerCapabilitiesBasedEnabler>();
+        auto& e = *enabler;
+        std::pair<EventList<>*, const char*> events[] = {
+            {&e.OnJumpActionAvailable, "Jump+"},       {&e.OnJumpActionUnavailable, "Jump-"},
+            {&e.OnInteractActionAvailable, "Interact+"}, {&e.OnInteractActionUnavailable, "Interact-"},
+            {&e.OnDropActionAvailable, "Drop+"},       {&e.OnDropActionUnavailable, "Drop-"},
+            {&e.OnLeaveActionAvailable, "Leave+"},     {&e.OnLeaveActionUnavailable, "Leave-"},
+            {&e.OnEmoteActionAvailable, "Emote+"},     {&e.OnEmoteActionUnavailable, "Emote-"},
+            {&e.OnTaskEmoteActionAvailable, "TaskEmote+"}, {&e.OnTaskEmoteActionUnavailable, "TaskEmote-"},
+            {&e.OnTalkActionAvailable, "Talk+"},       {&e.OnTalkActionUnavailable, "Talk-"},
+            {&e.OnItemActionAvailable, "Item+"},       {&e.OnItemWithAimingActionAvailable, "AimItem+"},
+            {&e.OnItemActionUnavailable, "Item-"},     {&e.OnEnterTaskMode, "Enter"},
+            {&e.OnExitTaskMode, "Exit"},               {&e.OnCameraControlAvailable, "Camera+"},
+            {&e.OnCameraControlUnvailable, "Camera-"}, {&e.OnPlayerMoveAvailable, "Move+"},
+            {&e.OnPlayerMoveUnavailable, "Move-"},
+        };
+        for (auto [event, name] : events) event->AddListener([this, n = std::string(name)] { seen.push_back(n); });
+    }
+
+    // The events since the last call, joined.
+    std::string Seen() {
+        std::string out;
+        for (auto& s : seen) out += (out.empty() ? "" : " ") + s;
+        seen.clear();
+        return out;
+    }
+    void SpawnLocalPlayer() {
+        auto* systemGo = GameObject::Create("PlayerSystem");
+        systemGo->AddComponent<engine::net::NetworkObject>();
+        system = systemGo->AddComponent<Orvane::PlayerSystem>();
+        session->Spawn(systemGo);
+        // The avatar registers when it is enabled with the registry present, and becomes
+        // the local player when it spawns.
+        playerGo->SetActive(false);
+        playerGo->SetActive(true);
+        session->Spawn(playerGo);
+    }
+
+    std::unique_ptr<testkit::LocalSession> session;
+    GameObject* playerGo = nullptr;
+    Orvane::PlayerController* player = nullptr;
+    Orvane::PlayerController* other = nullptr;
+    Orvane::PlayerInteractController* hands = nullptr;
+    Orvane::PlayerAnimatorController* animator = nullptr;
+    Orvane::Pickupable* crate = nullptr;
+    Orvane::UsablePickupable* wrench = nullptr;
+    Orvane::UsablePickupable* blaster = nullptr;
+    Orvane::Interactable* console = nullptr;
+    Orvane::PlayerSystem* system = nullptr;
+    PlayerCapabilitiesBasedEnabler* enabler = nullptr;
+    std::vector<std::string> seen;
+};
+
+TEST_F(PlayerCapabilitiesTest, BeforeTheLocalPlayerOnlyTheFixedEventsAreRaised) {
+    enabler->gameObject()->SetActive(true);
+    EXPECT_EQ(Seen(), "Jump+ Interact- Talk+ Exit Jump+ Move+ TaskEmote- Camera+");
+    Frames(3);
+    EXPECT_EQ(Seen(), "");
+    EXPECT_FALSE(enabler->CallbacksRegistered());
+    hands->OnPickupableChanged.Invoke(crate); // not listened to yet
+    Frame();
+    EXPECT_EQ(Seen(), "");
+}
+
+TEST_F(PlayerCapabilitiesTest, HandsAndStationsDriveTheAvailabilities) {
+    enabler->gameObject()->SetActive(true);
+    Seen();
+    SpawnLocalPlayer();
+    Frame();
+    EXPECT_TRUE(enabler->CallbacksRegistered());
+    EXPECT_EQ(Seen(), "Emote+");
+
+    struct Step {
+        std::function<void()> act;
+        const char* expected;
+    };
+    const Step steps[] = {
+        {[&] { hands->OnPickupableChanged.Invoke(crate); }, "Drop+"},
+        {[&] { hands->OnPickupableChanged.Invoke(blaster); }, "AimItem+"}, // not Item+ as well
+        {[&] { hands->OnPickupableChanged.Invoke(wrench); }, "Item+"},
+        {[&] { hands->OnInteractableModeEnterOrExit.Invoke(console); },
+         "Enter Jump- Move- TaskEmote+ Camera- Drop- Item- Leave+"},
+        {[&] { console->isExitable = false; }, "Leave-"},
+        {[&] { hands->OnInteractableModeEnterOrExit.Invoke(nullptr); }, "Exit Jump+ Move+ TaskEmote- Camera+ Drop+ Item+"},
+        {[&] { hands->OnPickupableChanged.Invoke(nullptr); }, "Drop- Item-"},
+        {[&] { hands->OnHeldPlayerChanged.Invoke(other); }, "Drop+"}, // carrying a player, empty hands
+        {[&] { hands->OnHeldPlayerChanged.Invoke(nullptr); hands->OnPickupableToolbeltChanged.Invoke(wrench); }, "Item+"},
+        {[&] { hands->canDoInteractAction = true; }, "Interact+"},
+        {[&] { hands->activeInteractable = console; }, "Interact-"},
+        {[&] { animator->emoteOk = false; }, "Emote-"},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        Frame();
+        EXPECT_EQ(Seen(), step.expected);
+    }
+}
+
+TEST_F(PlayerCapabilitiesTest, ReEnablingReportsOnlyChangesAndStopsListeningWhileDisabled) {
+    SpawnLocalPlayer();
+    enabler->gameObject()->SetActive(true);
+    hands->OnPickupableChanged.Invoke(crate);
+    Frame();
+    Seen();
+    enabler->gameObject()->SetActive(false);
+    EXPECT_FALSE(enabler->CallbacksRegistered());
+    hands->OnPickupableChanged.Invoke(nullptr); // missed while disabled
+    enabler->gameObject()->SetActive(true);
+    EXPECT_EQ(Seen(), "Jump+ Interact- Exit Jump+ Move+ TaskEmote- Camera+");
+    hands->OnPickupableChanged.Invoke(nullptr);
+    Frame();
+    EXPECT_EQ(Seen(), "Drop-");
+}
+
+} // namespace
