@@ -187,6 +187,7 @@ void ObjectReader::ReadComponent(const nlohmann::json& entry, GameObject& go) {
         return;
     }
     Component* component = go.AddComponent(std::move(made));
+    made_.emplace_back(component);
     ReadEnabled(entry, *component);
     RegisterId(entry, component);
     if (entry.contains("fields")) Defer(ReflectedOf(*component), entry, "fields");
@@ -257,6 +258,17 @@ void ObjectReader::ReadFields() {
         FieldsFromJson(p.target, *p.fields, ctx_);
     }
     ctx_.SetPlaceParts(std::move(saved));
+    auto made = std::move(made_);
+    made_.clear();
+    for (auto& c : made) {
+        auto* component = c.Get();
+        if (!component) continue;
+        try {
+            component->OnAfterLoad();
+        } catch (const std::exception& e) {
+            ctx_.Error(std::string("a ") + component->ComponentTypeName() + " failed after loading: " + e.what());
+        }
+    }
 }
 
 } // namespace engine

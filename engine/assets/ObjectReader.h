@@ -18,6 +18,7 @@
 // reported and the field keeps its default.
 #include "engine/assets/ContentFile.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 
 #include <nlohmann/json.hpp>
 
@@ -62,6 +63,8 @@ private:
     ContentReadContext& ctx_;
     Target target_;
     std::vector<Pending> pending_;
+    // Every component this reader made, for OnAfterLoad once its fields are read.
+    std::vector<Ref<Component>> made_;
 };
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/EventListFields.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/input/Keyboard.h"
 #include "engine/ui/CanvasGroup.h"
@@ -22,6 +23,8 @@ void ViewScopedInputActionListener::Reflect(engine::FieldVisitor& v) {
     v("view", view);
     v("inputActionReference", inputActionReference);
     v("androidBackButtonTriggersAction", androidBackButtonTriggersAction);
+    v("onInputActionPerformed", onInputActionPerformed);
+    v("onInputActionReleased", onInputActionReleased);
 }
 
 void ViewScopedInputActionListener::Awake() {
