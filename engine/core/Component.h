@@ -46,9 +46,6 @@ public:
     virtual void Reflect(FieldVisitor&) {}
     // Lists the methods content may call by name (designer events, animation events).
     virtual void Methods(MethodList&) {}
-    // Runs once after a content file set the authored fields of the components it read
-    // (objects of the same file first, in the file's order); never for clones.
-    virtual void OnAfterLoad() {}
     // A fresh instance of the same type for cloning; null when the type cannot be cloned.
     virtual std::unique_ptr<Component> CreateSame() const { return nullptr; }
     // The registered type name (qualified C++ name); set by ENGINE_COMPONENT.

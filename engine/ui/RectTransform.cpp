@@ -167,12 +167,6 @@ void RectTransform::ParentRectChanged(Rect before, Rect after) {
 
 void RectTransform::Awake() { lastRect_ = rect(); }
 
-void RectTransform::OnAfterLoad() {
-    Vector3 local = transform()->localPosition();
-    SetAnchoredPosition({local.x, local.y});
-    lastRect_ = rect();
-}
-
 void RectTransform::OnEnable() {
     if (auto* parent = parentRectTransform()) LayoutRebuilder::MarkLayoutForRebuild(parent);
 }

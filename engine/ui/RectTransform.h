@@ -68,9 +68,6 @@ public:
 
 protected:
     void Awake() override;
-    // Content gives a UI object's position relative to its anchors: the transform's authored
-    // x and y become the anchored position once the anchors are read.
-    void OnAfterLoad() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnTransformParentChanged() override;
