@@ -33,8 +33,11 @@ void ViewScopedInputActionListener::Awake() {
             "There is no view reference! This InputAction will always trigger, even if another view group has focus.",
             this);
     if (!inputActionReference.actionNameOrId().empty())
-        if (auto* maps = Orvane::Input::InputManager::Maps())
+        if (auto* maps = Orvane::Input::InputManager::Maps()) {
             inputAction = maps->asset().FindAction(inputActionReference.actionNameOrId());
+            inputActionAsset = maps->assetPtr();
+            actionFromGameAsset = inputAction != nullptr;
+        }
 }
 
 void ViewScopedInputActionListener::Start() {
@@ -46,13 +49,13 @@ void ViewScopedInputActionListener::Start() {
 
 void ViewScopedInputActionListener::OnEnable() {
     isViewAboutToBeHidden = false;
-    if (!inputAction) return;
+    if (!inputAction || ActionGone()) return;
     inputAction->performed += {this, &ViewScopedInputActionListener::OnPerformed};
     inputAction->canceled += {this, &ViewScopedInputActionListener::OnCanceled};
 }
 
 void ViewScopedInputActionListener::OnDisable() {
-    if (!inputAction) return;
+    if (!inputAction || ActionGone()) return;
     inputAction->performed -= {this, &ViewScopedInputActionListener::OnPerformed};
     inputAction->canceled -= {this, &ViewScopedInputActionListener::OnCanceled};
 }

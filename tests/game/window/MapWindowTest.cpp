@@ -23,6 +23,7 @@ TEST(MapWindow, TheHostSeesTheMapAndItsApeAsSoonAsTheApeSpawns) {
     engine::render::gl::GlRenderer* renderer = nullptr;
     testkit::ClusterOptions options;
     options.setUpWorld = [&](engine::World& world) {
+        engine::World::Scope scope(world);
         engine::platform::WindowOptions window;
         window.width = 320;
         window.height = 180;
@@ -39,7 +40,7 @@ TEST(MapWindow, TheHostSeesTheMapAndItsApeAsSoonAsTheApeSpawns) {
     ASSERT_TRUE(p.HostAndJoin(1));
     p.c.Step(5);
 
-    auto frame = renderer->lastFrame();
+    auto frame = p.In(0, [&] { return renderer->lastFrame(); });
     ASSERT_TRUE(frame);
     window_test::KeepFrame(*frame, "MoonMap");
     const int w = frame->width, h = frame->height;

@@ -10,6 +10,8 @@
 #include "engine/platform/WindowSystem.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "game/uicommon/ViewGroupUIController.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "game/input/CursorManager.h"
@@ -17,12 +19,14 @@
 #include "game/setup/GameSetup.h"
 #include "game/uicommon/UIPopupManager.h"
 #include "game/uicommon/ViewGroupManager.h"
+#include "framework/tweens/TweenManager.h"
 #include "tests/game/window/WindowSupport.h"
 #include "tests/support/WorldFixture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -32,7 +36,7 @@ namespace {
 using KestrumGames::UI::Common::UIPopupController;
 using KestrumGames::UI::Common::UIPopupManager;
 
-constexpr int kWidth = 640, kHeight = 360;
+constexpr int kWidth = 320, kHeight = 180;
 
 class PopupWindowTest : public testkit::WorldFixture {
 public:
@@ -62,6 +66,8 @@ public:
         engine::GameObject::Create("InputManager")->AddComponent<Orvane::Input::InputManager>();
         engine::GameObject::Create("CursorManager")->AddComponent<Orvane::Input::CursorManager>();
         engine::GameObject::Create("ViewGroupManager")->AddComponent<KestrumGames::UI::Common::ViewGroupManager>();
+        // The game makes it after its first scene; the popup's animations run on it.
+        engine::GameObject::Create("Tweens")->AddComponent<KestrumGames::Tweens::TweenManager>();
         for (const char* path : {"prefabs/Overlays.prefab.json", "prefabs/EventSystem.prefab.json"}) {
             auto* prefab = engine::AssetDatabase::LoadPrefab(path);
             ASSERT_NE(prefab, nullptr) << path;
@@ -81,10 +87,10 @@ public:
 
     // The helpers are public: the tests' tables of cases call them.
     // Frames until `done`, at most a generous number (a guard, not a timing).
-    bool FramesUntil(const std::function<bool()>& done, int limit = 1500) {
+    bool FramesUntil(const std::function<bool()>& done, int limit = 300) {
         for (int i = 0; i < limit; ++i) {
             if (done()) return true;
-            Frame(1.0f / 60.0f);
+            Frame(0.05f);
         }
         return done();
     }
@@ -201,6 +207,13 @@ TEST_F(PopupWindowTest, AMouseClickTheKeyboardOrAGamepadClosesTheErrorPopup) {
         if (confirmed == 0) KeepFrame("ErrorPopup");
         EXPECT_EQ(Selected(), popup->PrimaryButton->gameObject()) << "the answer has the focus";
         const int before = confirmed;
+        {
+            auto* group = popup->GroupUIController();
+            auto* cg = group ? group->canvasGroup.Get() : nullptr;
+            std::fprintf(stderr, "DEBUG %s: interactable=%d primaryInteractable=%d active=%d selected=%s\n", c.name,
+                         cg ? int(cg->interactable()) : -1, int(popup->PrimaryButton->IsInteractable()),
+                         int(popup->PrimaryButton->IsActive()), Selected() ? Selected()->name().c_str() : "none");
+        }
         c.act(*this, *popup);
         EXPECT_TRUE(WaitClosed()) << "still showing";
         EXPECT_EQ(confirmed, before + 1) << "the popup's own action ran once";
