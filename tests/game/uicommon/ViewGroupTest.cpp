@@ -114,6 +114,23 @@ TEST_F(ViewGroups, ShowingAViewNotifiesTheOthersAndHidesThoseThatAskForIt) {
     EXPECT_TRUE(ran);
 }
 
+// The popup group shows one view again and again: each showing gives the group the focus back.
+TEST_F(ViewGroups, AViewShownAgainAfterHidingGivesItsGroupTheFocusBack) {
+    auto* group = MakeGroup("Popups", true, 5);
+    auto* view = MakeView("Popup", group, 0.1f, 0.1f);
+    Activate(group);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        view->Show();
+        Frames(10);
+        EXPECT_TRUE(group->IsFocussed());
+        EXPECT_TRUE(group->canvasGroup->interactable());
+        view->Hide();
+        Frames(10);
+        EXPECT_FALSE(group->canvasGroup->interactable());
+    }
+}
+
 TEST_F(ViewGroups, RegisteringAGroupTwiceWarnsAndKeepsOneEntry) {
     auto* group = MakeGroup("Menu", true);
     Activate(group);

@@ -10,8 +10,6 @@
 #include "engine/platform/WindowSystem.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/CanvasGroup.h"
-#include "game/uicommon/ViewGroupUIController.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "game/input/CursorManager.h"
@@ -26,7 +24,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -207,13 +204,6 @@ TEST_F(PopupWindowTest, AMouseClickTheKeyboardOrAGamepadClosesTheErrorPopup) {
         if (confirmed == 0) KeepFrame("ErrorPopup");
         EXPECT_EQ(Selected(), popup->PrimaryButton->gameObject()) << "the answer has the focus";
         const int before = confirmed;
-        {
-            auto* group = popup->GroupUIController();
-            auto* cg = group ? group->canvasGroup.Get() : nullptr;
-            std::fprintf(stderr, "DEBUG %s: interactable=%d primaryInteractable=%d active=%d selected=%s\n", c.name,
-                         cg ? int(cg->interactable()) : -1, int(popup->PrimaryButton->IsInteractable()),
-                         int(popup->PrimaryButton->IsActive()), Selected() ? Selected()->name().c_str() : "none");
-        }
         c.act(*this, *popup);
         EXPECT_TRUE(WaitClosed()) << "still showing";
         EXPECT_EQ(confirmed, before + 1) << "the popup's own action ran once";
