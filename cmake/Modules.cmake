@@ -24,7 +24,8 @@ set(ORVANE_PCH_HEADERS
 
 function(orvane_pch_target name)
   cmake_parse_arguments(ARG "" "" "HEADERS;DEPS" ${ARGN})
-  file(WRITE ${CMAKE_BINARY_DIR}/${name}.cpp "// The precompiled headers of ${name}.\n")
+  # Written only when its text changes: a fresh timestamp would rebuild the header at every configure.
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/${name}.cpp CONTENT "// The precompiled headers of ${name}.\n")
   add_library(${name} OBJECT ${CMAKE_BINARY_DIR}/${name}.cpp)
   target_compile_options(${name} PRIVATE ${ORVANE_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})

@@ -7,8 +7,16 @@
 #include "engine/core/FieldJson.h"
 #include "engine/core/Instantiate.h"
 
+#include <functional>
+#include <map>
+
 namespace engine {
 namespace {
+
+std::map<std::string, std::function<void(Component&)>>& AfterLoadHooks() {
+    static std::map<std::string, std::function<void(Component&)>> hooks;
+    return hooks;
+}
 
 // The authored pose of an object: local position, rotation (as a quaternion or as
 // Euler angles in degrees) and scale. Members left out keep the object's values, so
@@ -190,6 +198,7 @@ void ObjectReader::ReadComponent(const nlohmann::json& entry, GameObject& go) {
         return;
     }
     Component* component = go.AddComponent(std::move(made));
+    made_.emplace_back(component);
     ReadEnabled(entry, *component);
     RegisterId(entry, component);
     if (entry.contains("fields")) Defer(ReflectedOf(*component), entry, "fields");
@@ -251,6 +260,10 @@ void ObjectReader::Defer(Reflected target, const nlohmann::json& owner, const ch
     pending_.push_back({std::move(target), &owner[key], ctx_.PlaceParts()});
 }
 
+void ObjectReader::SetAfterLoad(const std::string& typeName, std::function<void(Component&)> hook) {
+    AfterLoadHooks()[typeName] = std::move(hook);
+}
+
 void ObjectReader::ReadFields() {
     auto saved = ctx_.PlaceParts();
     auto pending = std::move(pending_);
@@ -260,6 +273,19 @@ void ObjectReader::ReadFields() {
         FieldsFromJson(p.target, *p.fields, ctx_);
     }
     ctx_.SetPlaceParts(std::move(saved));
+    auto made = std::move(made_);
+    made_.clear();
+    for (auto& c : made) {
+        auto* component = c.Get();
+        if (!component) continue;
+        auto hook = AfterLoadHooks().find(TypeRegistry::NameOf(*component));
+        if (hook == AfterLoadHooks().end()) continue;
+        try {
+            hook->second(*component);
+        } catch (const std::exception& e) {
+            ctx_.Error(std::string("a ") + component->ComponentTypeName() + " failed after loading: " + e.what());
+        }
+    }
 }
 
 } // namespace engine

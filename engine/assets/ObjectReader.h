@@ -19,8 +19,11 @@
 // loaded, tags must be defined (LayerSettings.h).
 #include "engine/assets/ContentFile.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 
 #include <nlohmann/json.hpp>
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -38,8 +41,13 @@ public:
     // Reads one entry (the caller has entered its place); null when it can't be used.
     // The JSON document must outlive the reader.
     GameObject* Read(const nlohmann::json& entry, Transform* parent, const std::string& defaultName = "New Game Object");
-    // Second pass: reads the fields of everything read so far.
+    // Second pass: reads the fields of everything read so far, then runs the after-load hooks.
     void ReadFields();
+
+    // Runs `hook` on every component of the type registered as `typeName` that a content file
+    // made, once the file's fields are read (in the file's order; never for clones). Set at
+    // type registration; a later call replaces it.
+    static void SetAfterLoad(const std::string& typeName, std::function<void(Component&)> hook);
 
 private:
     struct Pending {
@@ -63,6 +71,8 @@ private:
     ContentReadContext& ctx_;
     Target target_;
     std::vector<Pending> pending_;
+    // Every component this reader made, for the after-load hooks.
+    std::vector<Ref<Component>> made_;
 };
 
 } // namespace engine

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <numbers>
 
 namespace engine::audio {
@@ -76,8 +78,19 @@ void AudioSystem::Unregister(AudioSource* source) { std::erase(sources_, source)
 void AudioSystem::Register(AudioListener* listener) {
     std::erase(listeners_, listener);
     listeners_.push_back(listener);
-    if (listeners_.size() == 2)
-        Debug::LogWarning("There are 2 audio listeners in the scene; the one enabled last is heard.", listener);
+}
+
+// Checked once the frame's starts and updates have run: a listener that takes over from
+// another within the frame (a managed listener replacing the default one) is no fault.
+void AudioSystem::PostLateUpdate() {
+    if (listeners_.size() < 2) {
+        listenersWarned_ = false;
+        return;
+    }
+    if (std::exchange(listenersWarned_, true)) return;
+    Debug::LogWarning("There are " + std::to_string(listeners_.size()) +
+                          " audio listeners in the scene; the one enabled last is heard.",
+                      listeners_.back());
 }
 void AudioSystem::Unregister(AudioListener* listener) { std::erase(listeners_, listener); }
 

@@ -60,6 +60,8 @@ public:
     void Render(float* out, int frames);
 
     void EarlyUpdate() override;
+    // Warns once while more than one listener is enabled at the end of a frame.
+    void PostLateUpdate() override;
     void Shutdown() override;
 
 private:
@@ -68,6 +70,7 @@ private:
     double dspTime_ = 0;
     double renderDebt_ = 0;
     bool listenerPaused_ = false;
+    bool listenersWarned_ = false;
     float listenerVolume_ = 1.0f;
     std::vector<AudioSource*> sources_;
     std::vector<AudioListener*> listeners_;

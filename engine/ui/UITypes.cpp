@@ -1,6 +1,8 @@
 #include "engine/ui/UITypes.h"
 
+#include "engine/assets/ObjectReader.h"
 #include "engine/assets/TypeRegistry.h"
+#include "engine/core/Transform.h"
 #include "engine/ui/BaseRaycaster.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -31,6 +33,13 @@ namespace engine::ui {
 
 void RegisterUITypes() {
     RegisterComponent<RectTransform>();
+    // Content gives a UI object's position relative to its anchors: the authored x and y of
+    // its transform become the anchored position once the anchors are read.
+    ObjectReader::SetAfterLoad(detail::CppTypeName<RectTransform>(), [](Component& c) {
+        auto& rect = static_cast<RectTransform&>(c);
+        const Vector3 local = rect.transform()->localPosition();
+        rect.SetAnchoredPosition({local.x, local.y});
+    });
     RegisterComponent<Canvas>();
     RegisterComponent<CanvasScaler>();
     RegisterComponent<CanvasGroup>();

@@ -5,6 +5,7 @@
 #include "engine/log/Log.h"
 #include "engine/core/Time.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Renderer.h"
@@ -106,6 +107,7 @@ void PlayerController::Spawned() {
         CameraLookRotationHasOverride = false;
         CameraLookRotationOverrideValue = engine::Vector2{};
     }
+    if (auto* cam = apeCamera.Get()) cam->gameObject()->SetActive(HasInputAuthority());
     cameraDampVelocity = 0;
     if (CameraPivot.IsAlive() && CameraHandle.IsAlive())
         targetCameraDistance = currentCameraDistance =
@@ -333,6 +335,7 @@ void PlayerController::Reflect(engine::FieldVisitor& v) {
     v("missionSuitMaps", missionSuitMaps);
     v("CameraPivot", CameraPivot);
     v("CameraHandle", CameraHandle);
+    v("apeCamera", apeCamera);
     v("MaxCameraDownAngle", MaxCameraDownAngle);
     v("MaxCameraUpAngle", MaxCameraUpAngle);
     v("CameraDistanceSmoothTime", CameraDistanceSmoothTime);

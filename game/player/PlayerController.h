@@ -35,6 +35,7 @@ class Collider;
 class Transform;
 } // namespace engine
 namespace engine::render {
+class Camera;
 class Material;
 class Renderer;
 } // namespace engine::render
@@ -109,6 +110,9 @@ public:
     // ---- camera and rendering
     engine::Ref<engine::Transform> CameraPivot;
     engine::Ref<engine::Transform> CameraHandle;
+    // The ape's own camera, placed where the follow camera belongs: on only for the local
+    // player's ape, so the map is drawn from the moment it spawns.
+    engine::Ref<engine::render::Camera> apeCamera;
     float MaxCameraDownAngle = 75;
     float MaxCameraUpAngle = 50;
     float CameraDistanceSmoothTime = 0.25f;

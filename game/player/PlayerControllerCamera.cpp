@@ -6,6 +6,7 @@
 #include "engine/kcc/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "game/input/InputManager.h"
 #include "game/core/PlayerCapabilityServices.h"
@@ -137,6 +138,7 @@ void PlayerController::refreshCamera() {
         }
         cameraPosition = o + direction * currentCameraDistance;
     }
+    if (auto* cam = apeCamera.Get()) cam->transform()->SetPositionAndRotation(cameraPosition, cameraRotation);
     if (cameraBasedCullingEnabled) EnablePlayerRender(currentCameraDistance > 1.5f);
 }
 

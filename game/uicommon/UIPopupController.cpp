@@ -1,6 +1,7 @@
 #include "game/uicommon/UIPopupController.h"
 
-#include "engine/text/FormatNumber.h"
+#include "engine/core/Methods.h"
+#include "engine/core/FormatNumber.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
@@ -89,6 +90,23 @@ void UIPopupController::Initialize(const std::string&, const std::string& title,
         // usable primary button.
         SetPrimaryInteractable(true);
     }
+}
+
+void UIPopupController::Dismiss() {
+    auto pressable = [](engine::ui::Button* button) {
+        return button && button->IsActive() && button->IsInteractable();
+    };
+    if (pressable(CancelButton.Get())) {
+        if (onCancelAction) onCancelAction();
+        return;
+    }
+    if (pressable(SecondaryButton.Get()) || !pressable(PrimaryButton.Get())) return;
+    if (onPrimaryAction) onPrimaryAction();
+}
+
+void UIPopupController::Methods(engine::MethodList& m) {
+    ViewUIController::Methods(m);
+    m("Dismiss", &UIPopupController::Dismiss);
 }
 
 void UIPopupController::SetPrimaryInteractable(bool shouldBeInteractable) {

@@ -50,6 +50,11 @@ public:
                             Action onPrimary, float primaryDelay, bool showSecondary, const std::string& secondaryLabel,
                             Action onSecondary, bool showCancel, const std::string& cancelLabel, Action onCancel);
     void SetPrimaryInteractable(bool shouldBeInteractable);
+    // The back action (Escape, a gamepad's east button): answers as the cancel button when it
+    // is shown, else as the primary button when it is the only answer; a popup asking a
+    // question without a cancel answer stays. Buttons that cannot be pressed are skipped.
+    void Dismiss();
+    void Methods(engine::MethodList& m) override;
 
     // A label's text, with rich text only for a term on a label authored with it.
     static void SetLabelText(engine::ui::TextComponent* label, const std::string& text, bool isTerm,

@@ -1,7 +1,8 @@
 #include "game/uicommon/ViewScopedInputActionListener.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/log/Log.h"
+#include "engine/core/Log.h"
+#include "engine/core/EventListFields.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/input/Keyboard.h"
 #include "engine/ui/CanvasGroup.h"
@@ -22,6 +23,8 @@ void ViewScopedInputActionListener::Reflect(engine::FieldVisitor& v) {
     v("view", view);
     v("inputActionReference", inputActionReference);
     v("androidBackButtonTriggersAction", androidBackButtonTriggersAction);
+    v("onInputActionPerformed", onInputActionPerformed);
+    v("onInputActionReleased", onInputActionReleased);
 }
 
 void ViewScopedInputActionListener::Awake() {
@@ -30,8 +33,11 @@ void ViewScopedInputActionListener::Awake() {
             "There is no view reference! This InputAction will always trigger, even if another view group has focus.",
             this);
     if (!inputActionReference.actionNameOrId().empty())
-        if (auto* maps = Orvane::Input::InputManager::Maps())
+        if (auto* maps = Orvane::Input::InputManager::Maps()) {
             inputAction = maps->asset().FindAction(inputActionReference.actionNameOrId());
+            inputActionAsset = maps->assetPtr();
+            actionFromGameAsset = inputAction != nullptr;
+        }
 }
 
 void ViewScopedInputActionListener::Start() {
@@ -43,13 +49,13 @@ void ViewScopedInputActionListener::Start() {
 
 void ViewScopedInputActionListener::OnEnable() {
     isViewAboutToBeHidden = false;
-    if (!inputAction) return;
+    if (!inputAction || ActionGone()) return;
     inputAction->performed += {this, &ViewScopedInputActionListener::OnPerformed};
     inputAction->canceled += {this, &ViewScopedInputActionListener::OnCanceled};
 }
 
 void ViewScopedInputActionListener::OnDisable() {
-    if (!inputAction) return;
+    if (!inputAction || ActionGone()) return;
     inputAction->performed -= {this, &ViewScopedInputActionListener::OnPerformed};
     inputAction->canceled -= {this, &ViewScopedInputActionListener::OnCanceled};
 }

@@ -10,6 +10,11 @@
 #include "engine/input/InputAction.h"
 #include "engine/input/InputActionReference.h"
 
+#include <memory>
+
+namespace engine::input {
+class InputActionAsset;
+}
 namespace engine::ui {
 class CanvasGroup;
 }
@@ -49,6 +54,10 @@ private:
     void ReleasedCheck();
     engine::ui::CanvasGroup* ScopeCanvasGroup() const;
     bool listeningToView = false;
+    // The owner of an action found in the game's actions, which may go before this listener.
+    std::weak_ptr<engine::input::InputActionAsset> inputActionAsset;
+    bool actionFromGameAsset = false;
+    bool ActionGone() const { return actionFromGameAsset && inputActionAsset.expired(); }
 };
 
 } // namespace KestrumGames::UI::Common

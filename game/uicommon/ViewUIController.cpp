@@ -117,6 +117,9 @@ void ViewUIController::ShowInternal(Callback onComplete, Callback onSkipped, boo
     if (ShowAnimation && !instant) {
         IsShowing = true;
         if (auto* group = GroupUIController()) group->SetCurrentView(this);
+        // The group may have lost the focus while this, its current view, hid: showing it again
+        // must give it back, as hiding took it.
+        ViewGroupManager::UpdateCurrentFocus();
         engine::Ref<ViewUIController> self(this);
         auto holder = std::make_shared<const Tweens::Sequence*>(nullptr);
         auto sequence = ShowAnimation->Play(
@@ -144,6 +147,7 @@ void ViewUIController::ShowInternal(Callback onComplete, Callback onSkipped, boo
         group->SetCurrentView(this);
         group->HideAllViewsExcept(this);
     }
+    ViewGroupManager::UpdateCurrentFocus();
     SetAtom(ViewIsShowing, true);
     SetAtom(ViewIsFullyShown, true);
     Run(onComplete);

@@ -1,8 +1,12 @@
 #pragma once
 // An X server without a screen (Xvfb) for window and drawing tests: started on the first
 // free display number, stopped (its own process only) when the object goes.
+#include "tests/support/ScopedTestEnvironment.h"
+
+#include <memory>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace testkit {
 
@@ -21,6 +25,22 @@ public:
 private:
     pid_t pid_ = -1;
     std::string name_;
+};
+
+// While it lives, SDL opens its windows on `display` through X11 and GL is Mesa's software
+// renderer, whatever the desktop the tests were started from.
+class DisplayEnvironment {
+public:
+    explicit DisplayEnvironment(const VirtualDisplay& display) {
+        env_.emplace_back(std::make_unique<ScopedEnv>("DISPLAY", display.name()));
+        env_.emplace_back(std::make_unique<ScopedEnv>("WAYLAND_DISPLAY", std::nullopt));
+        env_.emplace_back(std::make_unique<ScopedEnv>("SDL_VIDEODRIVER", "x11"));
+        env_.emplace_back(std::make_unique<ScopedEnv>("LIBGL_ALWAYS_SOFTWARE", "1"));
+        env_.emplace_back(std::make_unique<ScopedEnv>("GALLIUM_DRIVER", "llvmpipe"));
+    }
+
+private:
+    std::vector<std::unique_ptr<ScopedEnv>> env_;
 };
 
 } // namespace testkit

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/RenderTypes.h"
 #include "tests/support/ScopedTestEnvironment.h"
 #include "tests/support/WorldFixture.h"
 
@@ -168,6 +169,7 @@ TEST(SampleSoundContent, TheSoundCheckScenePlaysItsChime) {
     std::string previous = ContentRoot();
     SetContentRoot(dir);
     RegisterAudioTypes();
+    render::RegisterRenderTypes(); // the scene carries a camera and a speaker to look at
     {
         World world("content");
         World::Scope scope(world);

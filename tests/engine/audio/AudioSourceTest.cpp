@@ -127,4 +127,29 @@ TEST_F(AudioSourceTest, ClipAtPointGoesWhenDone) {
     EXPECT_EQ(FindObjectsOfType<AudioSource>().size(), 1u);
 }
 
+TEST_F(AudioSourceTest, TwoListenersWarnOnlyWhenBothAreStillOnAtTheEndOfAFrame) {
+    auto count = [&] {
+        int n = 0;
+        for (const auto& m : log.Messages(LogType::Warning))
+            if (m.find("audio listeners in the scene") != std::string::npos) ++n;
+        return n;
+    };
+    auto* first = GameObject::Create("First")->AddComponent<AudioListener>();
+    auto* second = GameObject::Create("Second")->AddComponent<AudioListener>();
+    first->SetEnabled(false); // a hand-over inside the frame
+    Frame();
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(AudioListener::Active(), second);
+
+    first->SetEnabled(true);
+    Frames(3);
+    EXPECT_EQ(count(), 1) << "once while both stay on";
+    EXPECT_EQ(AudioListener::Active(), first) << "the one enabled last is heard";
+    first->SetEnabled(false);
+    Frame();
+    first->SetEnabled(true);
+    Frame();
+    EXPECT_EQ(count(), 2) << "again after a time with one listener";
+}
+
 } // namespace

@@ -14,10 +14,15 @@
 #include "engine/gl/GlRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/UITypes.h"
+#include "engine/assets/AssetDatabase.h"
+#include "engine/core/Instantiate.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextComponent.h"
+#include "tests/support/ScopedRegistries.h"
 #include "tests/support/ScopedTestEnvironment.h"
 #include "tests/support/VirtualDisplay.h"
 #include "tests/support/WorldFixture.h"
@@ -29,7 +34,9 @@
 #define ORVANE_LSAN 1
 #endif
 
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -62,11 +69,7 @@ protected:
         __lsan_disable();
         lsanDisabled_ = true;
 #endif
-        env_.emplace_back(std::make_unique<testkit::ScopedEnv>("DISPLAY", display_->name()));
-        env_.emplace_back(std::make_unique<testkit::ScopedEnv>("WAYLAND_DISPLAY", std::nullopt));
-        env_.emplace_back(std::make_unique<testkit::ScopedEnv>("SDL_VIDEODRIVER", "x11"));
-        env_.emplace_back(std::make_unique<testkit::ScopedEnv>("LIBGL_ALWAYS_SOFTWARE", "1"));
-        env_.emplace_back(std::make_unique<testkit::ScopedEnv>("GALLIUM_DRIVER", "llvmpipe"));
+        env_.emplace(*display_);
         platform::WindowOptions options;
         options.width = kWidth;
         options.height = kHeight;
@@ -131,7 +134,7 @@ protected:
 
     gl::GlRenderer* renderer = nullptr;
     bool lsanDisabled_ = false;
-    std::vector<std::unique_ptr<testkit::ScopedEnv>> env_;
+    std::optional<testkit::DisplayEnvironment> env_;
     static testkit::VirtualDisplay* display_;
     static std::string displayError_;
 };
@@ -363,6 +366,71 @@ TEST_F(ScreenshotTest, FollowsAResolutionRequestAndTheCanvasCoversTheNewSize) {
     EXPECT_EQ(Screen::width(), 240);
     ExpectPixel(*frame, 228, 88, Color32(255, 0, 255, 255), 2, "inside the cover near the new top right");
     ExpectPixel(*frame, 234, 95, Color32(0, 0, 0, 255), 2, "the margin at the new top right");
+}
+
+// A canvas from content, laid out for 320 x 240 and scaled to the window: what is anchored to
+// a corner or an edge stays there at any window size and aspect.
+TEST_F(ScreenshotTest, ContentCanvasKeepsCornersAndEdgesAtTwoWindowSizes) {
+    testkit::TempFolder content;
+    std::filesystem::create_directories(content.path() / "prefabs");
+    std::ofstream(content / "prefabs/Corners.prefab.json") << R"({"type": "prefab", "root": {"name": "Corners",
+      "components": [
+        {"type": "engine::ui::RectTransform", "fields": {"sizeDelta": [320, 240]}},
+        {"type": "engine::ui::Canvas"},
+        {"type": "engine::ui::CanvasScaler", "fields": {"uiScaleMode": "ScaleWithScreenSize",
+          "referenceResolution": [320, 240], "matchWidthOrHeight": 0.5}}],
+      "children": [
+        {"name": "BottomLeft", "components": [
+          {"type": "engine::ui::RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [40, 30]}},
+          {"type": "engine::ui::Image", "fields": {"color": [1, 0, 0, 1]}}]},
+        {"name": "BottomRight", "components": [
+          {"type": "engine::ui::RectTransform", "fields": {"anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0], "sizeDelta": [40, 30]}},
+          {"type": "engine::ui::Image", "fields": {"color": [0, 1, 0, 1]}}]},
+        {"name": "TopLeft", "components": [
+          {"type": "engine::ui::RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "sizeDelta": [40, 30]}},
+          {"type": "engine::ui::Image", "fields": {"color": [0, 0, 1, 1]}}]},
+        {"name": "TopRight", "transform": {"localPosition": [-10, 0, 0]}, "components": [
+          {"type": "engine::ui::RectTransform", "fields": {"anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "sizeDelta": [30, 30]}},
+          {"type": "engine::ui::Image", "fields": {"color": [1, 1, 0, 1]}}]},
+        {"name": "BottomBand", "transform": {"localPosition": [0, 10, 0]}, "components": [
+          {"type": "engine::ui::RectTransform", "fields": {"anchorMin": [0.25, 0], "anchorMax": [0.75, 0.3], "sizeDelta": [0, -40]}},
+          {"type": "engine::ui::Image", "fields": {"color": [0, 1, 1, 1]}}]}]}})";
+    testkit::ScopedContentRoot root(content.path().string());
+    ui::RegisterUITypes();
+    auto* prefab = AssetDatabase::LoadPrefab("prefabs/Corners.prefab.json");
+    ASSERT_NE(prefab, nullptr);
+    Instantiate(prefab);
+
+    // Pixels counted from the bottom left, as the frame stores them.
+    auto expectLayout = [&](const Texture2D& frame, const char* size) {
+        SCOPED_TRACE(size);
+        const int w = frame.width, h = frame.height;
+        const float scale = std::sqrt(float(w) / 320.0f * float(h) / 240.0f);
+        auto px = [&](float units) { return int(std::lround(units * scale)); };
+        const Color32 red(255, 0, 0, 255), green(0, 255, 0, 255), blue(0, 0, 255, 255), yellow(255, 255, 0, 255),
+            cyan(0, 255, 255, 255), black(0, 0, 0, 255);
+        ExpectPixel(frame, 2, 2, red, 2, "bottom left corner");
+        ExpectPixel(frame, w - 3, 2, green, 2, "bottom right corner");
+        ExpectPixel(frame, 2, h - 3, blue, 2, "top left corner");
+        ExpectPixel(frame, w - 3 - px(10), h - 3, yellow, 2, "top right, ten units in");
+        ExpectPixel(frame, w - 2, h - 3, black, 2, "the ten units beside the top right one");
+        ExpectPixel(frame, px(40) + 3, 2, black, 2, "right of the bottom left one");
+        ExpectPixel(frame, 2, px(30) + 3, black, 2, "above the bottom left one");
+        // The band: the bottom 30 % less 20 units at each side, raised by 10.
+        const int bandMid = px(0.15f * 240.0f * (float(h) / scale / 240.0f) + 10);
+        ExpectPixel(frame, w / 2, bandMid, cyan, 2, "the band over the bottom");
+        ExpectPixel(frame, w / 2, h / 2, black, 2, "the middle stays clear");
+    };
+    auto first = Draw();
+    ASSERT_TRUE(first);
+    expectLayout(*first, "160 x 120");
+
+    Screen::SetResolution(240, 100, FullScreenMode::Windowed);
+    Frames(3);
+    auto second = renderer->lastFrame();
+    ASSERT_TRUE(second);
+    ASSERT_EQ(second->width, 240);
+    expectLayout(*second, "240 x 100");
 }
 
 } // namespace

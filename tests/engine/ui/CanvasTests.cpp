@@ -3,6 +3,14 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/UITypes.h"
+#include "engine/assets/AssetDatabase.h"
+#include "engine/core/Instantiate.h"
+#include "tests/support/ScopedRegistries.h"
+#include "tests/support/ScopedTestEnvironment.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace ui_test {
 namespace {
@@ -65,6 +73,43 @@ TEST_F(CanvasTest, ScalerModes) {
     scaler->referenceResolution = {0, 600};
     Canvas::ForceUpdateCanvases();
     EXPECT_NEAR(canvas->scaleFactor(), 96.0f, 1e-4f);
+}
+
+// Content gives a UI object's position relative to its anchors, whatever the size the parent
+// had while loading; a scaled canvas keeps its reference layout at every screen size.
+TEST_F(CanvasTest, ContentPositionsStayRelativeToTheAnchorsAtEveryScreenSize) {
+    testkit::TempFolder content;
+    std::filesystem::create_directories(content.path() / "prefabs");
+    std::ofstream(content / "prefabs/Hud.prefab.json") << R"({"type": "prefab", "root": {"name": "Hud",
+      "components": [
+        {"type": "engine::ui::RectTransform", "fields": {"sizeDelta": [1920, 1080]}},
+        {"type": "engine::ui::Canvas"},
+        {"type": "engine::ui::CanvasScaler", "fields": {"uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1920, 1080]}}],
+      "children": [
+        {"name": "Corner", "components": [
+          {"type": "engine::ui::RectTransform", "fields": {"anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0], "sizeDelta": [100, 50]}}]},
+        {"name": "Subtitle", "transform": {"localPosition": [0, 15, 0]}, "components": [
+          {"type": "engine::ui::RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 0.3], "sizeDelta": [-100, -70]}}]}]}})";
+    testkit::ScopedContentRoot root(content.path().string());
+    RegisterUITypes();
+    auto* prefab = AssetDatabase::LoadPrefab("prefabs/Hud.prefab.json");
+    ASSERT_NE(prefab, nullptr);
+    auto* hud = Instantiate(prefab);
+    auto* corner = RectTransform::Of(hud->transform()->Find("Corner")->gameObject());
+    auto* subtitle = RectTransform::Of(hud->transform()->Find("Subtitle")->gameObject());
+    ExpectNear(subtitle->anchoredPosition(), {0, 15});
+    for (Vector2 screen : {Vector2(800, 600), Vector2(1280, 720), Vector2(1920, 1080)}) {
+        SCOPED_TRACE(screen.x);
+        Screen::SetSize(int(screen.x), int(screen.y));
+        Frame();
+        const float scale = screen.x / 1920.0f; // matching the width
+        ExpectNear(corner->GetWorldCorners()[3], {screen.x, 0, 0}, 1e-2f);
+        ExpectNear(corner->GetWorldCorners()[1], {screen.x - 100 * scale, 50 * scale, 0}, 1e-2f);
+        // The bottom 30 % of the canvas, 35 units in from its top and bottom, raised 15.
+        const float canvasHeight = screen.y / scale;
+        ExpectNear(subtitle->GetWorldCorners()[0], {50 * scale, (35 + 15) * scale, 0}, 1e-2f);
+        ExpectNear(subtitle->GetWorldCorners()[2], {screen.x - 50 * scale, (0.3f * canvasHeight - 35 + 15) * scale, 0}, 1e-2f);
+    }
 }
 
 TEST_F(CanvasTest, NestedCanvasesShareTheRoot) {

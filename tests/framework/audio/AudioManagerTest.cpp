@@ -185,6 +185,7 @@ TEST_F(AudioManagerTest, AManagedListenerRegistersWhileEnabled) {
     EXPECT_EQ(AudioManager::CurrentListener(), nullptr) << "registers when the scene starts it";
     Frame();
     EXPECT_EQ(AudioManager::CurrentListener(), ears);
+    EXPECT_FALSE(log.Contains(LogType::Warning, "audio listeners")) << "taking over from the default is no fault";
     ears->SetEnabled(false);
     EXPECT_EQ(AudioManager::CurrentListener(), nullptr);
     EXPECT_TRUE(manager->defaultAudioListener->enabled());

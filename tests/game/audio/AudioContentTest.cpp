@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Time.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/render/effects/EffectsTypes.h"
 #include "engine/render/timeline/PlayableDirector.h"
 #include "engine/render/timeline/TimelineTypes.h"
@@ -16,6 +17,7 @@
 #include "game/audio/VocalizationEmitter.h"
 #include "game/audio/Registration.h"
 #include "game/audio/SubtitleDisplay.h"
+#include "game/input/InputRegistration.h"
 #include "tests/support/WorldFixture.h"
 
 #include <cstdlib>
@@ -29,6 +31,8 @@ class AudioContentTest : public testkit::WorldFixture {
 protected:
     AudioContentTest() : previousRoot(ContentRoot()) {
         Orvane::Audio::RegisterGameAudioTypes();
+        render::RegisterRenderTypes(); // the scenes carry a camera and things to look at
+        Orvane::Input::RegisterGameInputTypes();
         render::RegisterEffectsTypes();
         render::RegisterTimelineTypes();
         ui::RegisterUITypes();
@@ -43,11 +47,9 @@ protected:
 
 TEST_F(AudioContentTest, TheEventsScenePlaysMusicAndTheEngineHum) {
     const bool started = world.Start("scenes/AudioEvents.scene.json");
-    // The manager's fallback listener and the camera's are both enabled until the camera's
-    // registers at its start; the engine says so once.
+    // The camera's listener takes over from the manager's fallback at its start: no warning.
     for (const auto& e : log.Entries())
-        if (e.type != LogType::Log && e.message.find("audio listeners in the scene") == std::string::npos)
-            ADD_FAILURE() << e.message;
+        if (e.type != LogType::Log) ADD_FAILURE() << e.message;
     ASSERT_TRUE(started);
     Frames(30, 1.0f / 30.0f);
     auto* manager = AudioManager::Instance();
@@ -100,8 +102,7 @@ TEST_F(AudioContentTest, TheShipsLoopsTheThrustersAndTheApesCallsPlay) {
     }
     EXPECT_TRUE(crackled) << "the sparks crackle as they are emitted";
     for (const auto& e : log.Entries())
-        if (e.type != LogType::Log && e.message.find("audio listeners in the scene") == std::string::npos)
-            ADD_FAILURE() << e.message;
+        if (e.type != LogType::Log) ADD_FAILURE() << e.message;
 }
 
 TEST_F(AudioContentTest, TheBriefingPlaysItsSoundsShowsItsLinesAndLocksThePlayer) {
@@ -124,11 +125,12 @@ TEST_F(AudioContentTest, TheBriefingPlaysItsSoundsShowsItsLinesAndLocksThePlayer
     Frames(40, 0.05f);
     EXPECT_FALSE(director->isPlaying());
     EXPECT_FALSE(display->IsVisible());
-    // The scene has no input manager: the lock reports that and nothing else goes wrong.
+    // The scene brings the game's input actions: the lock takes the player's controls and
+    // gives them back, and nothing goes wrong.
+    EXPECT_TRUE(log.Contains(LogType::Log, "Player controls disabled by the sequence"));
+    EXPECT_TRUE(log.Contains(LogType::Log, "Player controls enabled by the sequence"));
     for (const auto& e : log.Entries())
-        if (e.type != LogType::Log && e.message.find("player controls") == std::string::npos &&
-            e.message.find("audio listeners in the scene") == std::string::npos)
-            ADD_FAILURE() << e.message;
+        if (e.type != LogType::Log) ADD_FAILURE() << e.message;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/assets/ContentFile.h"
 #include "engine/assets/ContentScenes.h"
 #include "engine/input/InputTypes.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/ui/UITypes.h"
 #include "game/input/CursorManager.h"
 #include "game/input/InputManager.h"
@@ -20,6 +21,7 @@ TEST_F(InputContentTest, TheInputSceneBringsUpBothManagers) {
     if (!dir) GTEST_SKIP() << "ORVANE_CONTENT_DIR names the repository's content folder (set by ctest)";
     engine::input::RegisterInputTypes();
     engine::ui::RegisterUITypes();
+    engine::render::RegisterRenderTypes(); // the scene has a camera and a deck to look at
     Orvane::Input::RegisterGameInputTypes();
     engine::SetContentRoot(dir);
     ASSERT_GE(engine::RegisterContentScenes(), 2);

@@ -2,6 +2,8 @@
 // map and the avatar waits, start failures and their popups, retries and time-outs.
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "game/player/PlayerController.h"
 #include "game/managers/PlayerSpawner.h"
 #include "game/managers/RoomCode.h"
 #include "tests/game/managers/SessionPeers.h"
@@ -67,6 +69,35 @@ TEST(SessionRunner, AHostAndTwoJoinersReachTheMapAndSeeEachOthersRecords) {
     EXPECT_EQ(p.EventNames(2), (std::vector<std::string>{"party.try", "party.join"}));
     EXPECT_EQ(Params(p.LastEvent(2, "party.join")),
               (std::vector<std::pair<std::string, std::string>>{{"room_code", code}, {"is_host", "false"}, {"is_public", "false"}}));
+}
+
+// Each peer looks at the map through its own ape's camera from the moment the ape is there;
+// the copies of other players' apes keep theirs off.
+TEST(SessionRunner, EachPeerSeesTheMapThroughItsOwnApesCamera) {
+    Peers p(2);
+    ASSERT_TRUE(p.HostAndJoin(2));
+    p.c.Step(10);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        p.In(i, [&] {
+            auto me = p.Net(i)->LocalPlayer();
+            int drawing = 0;
+            for (auto* pc : engine::FindObjectsOfType<Player::PlayerController>()) {
+                auto* cam = pc->apeCamera.Get();
+                ASSERT_NE(cam, nullptr) << "the ape prefab carries its camera";
+                const bool mine = pc->Object()->InputAuthority() == me;
+                EXPECT_EQ(cam->isActiveAndEnabled(), mine);
+                if (!mine) continue;
+                ++drawing;
+                EXPECT_EQ(engine::render::Camera::main(), cam);
+                EXPECT_LT(engine::Vector3::Distance(cam->transform()->position(), pc->CameraPosition()), 1e-3f)
+                    << "placed where the follow camera belongs";
+                EXPECT_GT(engine::Vector3::Distance(cam->transform()->position(), pc->transform()->position()), 1.5f)
+                    << "behind the ape, not inside it";
+            }
+            EXPECT_EQ(drawing, 1);
+        });
+    }
 }
 
 TEST(SessionRunner, QuickMatchesFillOnePublicSession) {

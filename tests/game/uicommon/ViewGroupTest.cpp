@@ -2,6 +2,7 @@
 
 #include "engine/input/InputAction.h"
 #include "game/input/InputGuards.h"
+#include "game/input/InputManager.h"
 #include "game/uicommon/ViewScopedInputActionListener.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,23 @@ TEST_F(ViewGroups, ShowingAViewNotifiesTheOthersAndHidesThoseThatAskForIt) {
     EXPECT_TRUE(ran);
 }
 
+// The popup group shows one view again and again: each showing gives the group the focus back.
+TEST_F(ViewGroups, AViewShownAgainAfterHidingGivesItsGroupTheFocusBack) {
+    auto* group = MakeGroup("Popups", true, 5);
+    auto* view = MakeView("Popup", group, 0.1f, 0.1f);
+    Activate(group);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        view->Show();
+        Frames(10);
+        EXPECT_TRUE(group->IsFocussed());
+        EXPECT_TRUE(group->canvasGroup->interactable());
+        view->Hide();
+        Frames(10);
+        EXPECT_FALSE(group->canvasGroup->interactable());
+    }
+}
+
 TEST_F(ViewGroups, RegisteringAGroupTwiceWarnsAndKeepsOneEntry) {
     auto* group = MakeGroup("Menu", true);
     Activate(group);
@@ -172,6 +190,32 @@ TEST_F(ViewGroups, ScopedListenerFiresOnlyForAFullyShownViewOfTheFocusedGroup) {
     go->SetActive(true);
     perform();
     EXPECT_EQ(performed, 2) << "until it is enabled again";
+}
+
+} // namespace
+
+namespace {
+
+// The game's actions may go first (the input manager can be destroyed before a popup): the
+// listener then lets go of its action without touching it.
+TEST_F(ViewGroups, AScopedListenerLetsGoOfTheGamesActionWhenTheInputManagerWentFirst) {
+    auto* input = GameObject::Create("InputManager")->AddComponent<Orvane::Input::InputManager>();
+    auto* go = Plain("Listener");
+    go->SetActive(false);
+    auto* listener = go->AddComponent<ViewScopedInputActionListener>();
+    listener->inputActionReference = engine::input::InputActionReference(nullptr, "UI/Cancel");
+    go->SetActive(true);
+    ASSERT_NE(listener->inputAction, nullptr) << "found in the game's actions";
+    int performed = 0;
+    listener->onInputActionPerformed.AddListener([&] { ++performed; });
+    listener->inputAction->performed.Invoke({});
+    EXPECT_EQ(performed, 1);
+
+    engine::Object::Destroy(input->gameObject());
+    Frame();
+    go->SetActive(false); // would unsubscribe from an action that is gone
+    go->SetActive(true);
+    EXPECT_EQ(performed, 1);
 }
 
 } // namespace

@@ -1,0 +1,60 @@
+// The map in a window: a host reaches the Moon mission's map, its ape spawns, and the frame
+// shows the deck, the stations and the ape through the ape's own camera.
+#include "engine/platform/WindowSystem.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "tests/game/managers/SessionPeers.h"
+#include "tests/game/window/WindowSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+namespace {
+
+TEST(MapWindow, TheHostSeesTheMapAndItsApeAsSoonAsTheApeSpawns) {
+    std::string why;
+    const auto* display = window_test::SharedDisplay(why);
+    if (!display) GTEST_SKIP() << "No virtual display for window tests: " << why;
+    window_test::LeakCheckPause leaks;
+    testkit::DisplayEnvironment env(*display);
+
+    engine::render::gl::GlRenderer* renderer = nullptr;
+    testkit::ClusterOptions options;
+    options.setUpWorld = [&](engine::World& world) {
+        engine::World::Scope scope(world);
+        engine::platform::WindowOptions window;
+        window.width = 320;
+        window.height = 180;
+        window.resizable = false;
+        window.openGL = true;
+        std::string error;
+        if (auto* system = engine::platform::WindowSystem::Install(world, window, error))
+            renderer = engine::render::gl::GlRenderer::Install(*system, error);
+        if (renderer) renderer->SetCaptureFrames(true);
+        why = error;
+    };
+    session_test::Peers p(1, options);
+    if (!renderer) GTEST_SKIP() << "No OpenGL window on the virtual display: " << why;
+    ASSERT_TRUE(p.HostAndJoin(1));
+    p.c.Step(5);
+
+    auto frame = p.In(0, [&] { return renderer->lastFrame(); });
+    ASSERT_TRUE(frame);
+    window_test::KeepFrame(*frame, "MoonMap");
+    const int w = frame->width, h = frame->height;
+    std::set<std::uint32_t> colours;
+    for (const auto& px : frame->GetPixels32()) colours.insert(std::uint32_t(px.r) << 16 | std::uint32_t(px.g) << 8 | px.b);
+    EXPECT_GT(colours.size(), 16u) << "a flat frame: no camera draws the map";
+    // The deck below the horizon, the sky above it, the ape in front of the camera.
+    auto rgb = [&](int x, int y) {
+        const auto px = frame->GetPixel32(x, y);
+        return std::uint32_t(px.r) << 16 | std::uint32_t(px.g) << 8 | px.b;
+    };
+    const auto deck = rgb(w / 8, h / 10), sky = rgb(w / 8, h - 2), ape = rgb(w / 2, h / 2 - h / 8);
+    EXPECT_NE(deck, sky) << "deck and sky look alike";
+    EXPECT_NE(ape, deck) << "nothing stands in front of the camera";
+}
+
+} // namespace

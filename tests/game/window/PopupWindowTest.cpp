@@ -1,0 +1,245 @@
+// The game's popup in a real window on a virtual X display: SDL mouse, keyboard and gamepad
+// events, made the way a person's devices make them, press its buttons, move the focus
+// between them and close it. The event system comes from the prefab the main scene uses.
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/ContentFile.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Instantiate.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/platform/CredentialStore.h"
+#include "engine/platform/WindowSystem.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "game/input/CursorManager.h"
+#include "game/input/InputManager.h"
+#include "game/setup/GameSetup.h"
+#include "game/uicommon/UIPopupManager.h"
+#include "game/uicommon/ViewGroupManager.h"
+#include "framework/tweens/TweenManager.h"
+#include "tests/game/window/WindowSupport.h"
+#include "tests/support/WorldFixture.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+namespace {
+
+using KestrumGames::UI::Common::UIPopupController;
+using KestrumGames::UI::Common::UIPopupManager;
+
+constexpr int kWidth = 320, kHeight = 180;
+
+class PopupWindowTest : public testkit::WorldFixture {
+public:
+    void SetUp() override {
+        std::string why;
+        const auto* display = window_test::SharedDisplay(why);
+        if (!display) GTEST_SKIP() << "No virtual display for window tests: " << why;
+        const char* content = std::getenv("ORVANE_CONTENT_DIR");
+        if (!content) GTEST_SKIP() << "ORVANE_CONTENT_DIR names the repository's content folder (set by ctest)";
+        leaks_.emplace();
+        env_.emplace(*display);
+        engine::SetContentRoot(content);
+        engine::PlayerPrefs::UseInMemoryStore();
+        engine::platform::Credentials::SetStore(engine::platform::CredentialStore::InMemory());
+        Orvane::RegisterGameTypes();
+        Orvane::SetUpGameWorld(world);
+        engine::platform::WindowOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.resizable = false;
+        options.openGL = true;
+        windows_ = engine::platform::WindowSystem::Install(world, options, why);
+        if (!windows_) GTEST_SKIP() << "No window on the virtual display: " << why;
+        renderer_ = engine::render::gl::GlRenderer::Install(*windows_, why);
+        if (renderer_) renderer_->SetCaptureFrames(true);
+
+        engine::GameObject::Create("InputManager")->AddComponent<Orvane::Input::InputManager>();
+        engine::GameObject::Create("CursorManager")->AddComponent<Orvane::Input::CursorManager>();
+        engine::GameObject::Create("ViewGroupManager")->AddComponent<KestrumGames::UI::Common::ViewGroupManager>();
+        // The game makes it after its first scene; the popup's animations run on it.
+        engine::GameObject::Create("Tweens")->AddComponent<KestrumGames::Tweens::TweenManager>();
+        for (const char* path : {"prefabs/Overlays.prefab.json", "prefabs/EventSystem.prefab.json"}) {
+            auto* prefab = engine::AssetDatabase::LoadPrefab(path);
+            ASSERT_NE(prefab, nullptr) << path;
+            engine::Instantiate(prefab);
+        }
+        Frames(3);
+        ASSERT_NE(engine::ui::EventSystem::current(), nullptr) << "the prefab brings the event system";
+        ASSERT_NE(UIPopupManager::Inst(), nullptr);
+    }
+
+    void TearDown() override {
+        UIPopupManager::PopupQueue().clear();
+        if (pad_ >= 0) SDL_JoystickDetachVirtual(pad_);
+        WorldFixture::TearDown();
+        engine::SetContentRoot("");
+    }
+
+    // The helpers are public: the tests' tables of cases call them.
+    // Frames until `done`, at most a generous number (a guard, not a timing).
+    bool FramesUntil(const std::function<bool()>& done, int limit = 300) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            Frame(0.05f);
+        }
+        return done();
+    }
+
+    UIPopupController* Shown() {
+        auto* manager = UIPopupManager::Inst();
+        auto* popup = manager ? manager->currentlyShownPopup.Get() : nullptr;
+        return popup && popup->IsShown && !popup->IsShowing ? popup : nullptr;
+    }
+    UIPopupController* WaitShown() {
+        EXPECT_TRUE(FramesUntil([&] { return Shown() != nullptr; })) << "the popup never finished showing";
+        Frames(2); // its view takes the focus once shown
+        return Shown();
+    }
+    bool WaitClosed() {
+        return FramesUntil([&] { return !UIPopupManager::Inst()->IsAPopupShowing(); });
+    }
+    engine::GameObject* Selected() {
+        auto* events = engine::ui::EventSystem::current();
+        return events ? events->currentSelectedGameObject() : nullptr;
+    }
+
+    Uint32 WindowId() const { return SDL_GetWindowID(windows_->window().sdlWindow()); }
+
+    void Push(SDL_Event event) {
+        event.common.timestamp = SDL_GetTicks();
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    void Key(SDL_Scancode code) {
+        for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.windowID = WindowId();
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.scancode = code;
+            e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+            Push(e);
+            Frames(2);
+        }
+    }
+    // A left click at the middle of `target`, in window points (origin top left).
+    void Click(engine::Component* target) {
+        auto corners = engine::ui::RectTransform::Of(target)->GetWorldCorners();
+        const float x = (corners[0].x + corners[2].x) * 0.5f;
+        const float y = float(kHeight) - (corners[0].y + corners[2].y) * 0.5f;
+        SDL_Event move{};
+        move.type = SDL_MOUSEMOTION;
+        move.motion.windowID = WindowId();
+        move.motion.x = int(x);
+        move.motion.y = int(y);
+        Push(move);
+        Frames(2);
+        for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.windowID = WindowId();
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = int(x);
+            e.button.y = int(y);
+            Push(e);
+            Frames(2);
+        }
+    }
+    // A virtual gamepad that SDL reports like a plugged-in one; the window opens it.
+    bool AttachPad() {
+        if (pad_ >= 0) return true;
+        pad_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                         SDL_CONTROLLER_BUTTON_MAX, 0);
+        if (pad_ < 0) return false;
+        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(pad_);
+        return FramesUntil([&] { return SDL_JoystickFromInstanceID(id) != nullptr; }, 300);
+    }
+    void PadButton(SDL_GameControllerButton button) {
+        SDL_Joystick* pad = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(pad_));
+        ASSERT_NE(pad, nullptr);
+        for (Uint8 value : {Uint8(1), Uint8(0)}) {
+            ASSERT_EQ(SDL_JoystickSetVirtualButton(pad, button, value), 0) << SDL_GetError();
+            Frames(3);
+        }
+    }
+
+    void KeepFrame(const std::string& name) {
+        if (auto frame = renderer_ ? renderer_->lastFrame() : nullptr) window_test::KeepFrame(*frame, name);
+    }
+
+    engine::platform::WindowSystem* windows_ = nullptr;
+    engine::render::gl::GlRenderer* renderer_ = nullptr;
+    int pad_ = -1;
+    std::optional<window_test::LeakCheckPause> leaks_;
+    std::optional<testkit::DisplayEnvironment> env_;
+};
+
+TEST_F(PopupWindowTest, AMouseClickTheKeyboardOrAGamepadClosesTheErrorPopup) {
+    struct Case {
+        const char* name;
+        std::function<void(PopupWindowTest&, UIPopupController&)> act;
+    } cases[] = {
+        {"a click on its button", [](PopupWindowTest& t, UIPopupController& p) { t.Click(p.PrimaryButton.Get()); }},
+        {"Return", [](PopupWindowTest& t, UIPopupController&) { t.Key(SDL_SCANCODE_RETURN); }},
+        {"Space", [](PopupWindowTest& t, UIPopupController&) { t.Key(SDL_SCANCODE_SPACE); }},
+        {"Escape", [](PopupWindowTest& t, UIPopupController&) { t.Key(SDL_SCANCODE_ESCAPE); }},
+        {"the gamepad's south button", [](PopupWindowTest& t, UIPopupController&) { t.PadButton(SDL_CONTROLLER_BUTTON_A); }},
+        {"the gamepad's east button", [](PopupWindowTest& t, UIPopupController&) { t.PadButton(SDL_CONTROLLER_BUTTON_B); }},
+    };
+    ASSERT_TRUE(AttachPad()) << "no virtual gamepad: " << SDL_GetError();
+    int confirmed = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UIPopupManager::ShowErrorPopup("ErrorDialog_RoomNotFound", [&] { ++confirmed; });
+        auto* popup = WaitShown();
+        ASSERT_NE(popup, nullptr);
+        if (confirmed == 0) KeepFrame("ErrorPopup");
+        EXPECT_EQ(Selected(), popup->PrimaryButton->gameObject()) << "the answer has the focus";
+        const int before = confirmed;
+        c.act(*this, *popup);
+        EXPECT_TRUE(WaitClosed()) << "still showing";
+        EXPECT_EQ(confirmed, before + 1) << "the popup's own action ran once";
+    }
+}
+
+TEST_F(PopupWindowTest, ArrowsAndTheDpadMoveTheFocusBetweenTheAnswers) {
+    ASSERT_TRUE(AttachPad()) << "no virtual gamepad: " << SDL_GetError();
+    int confirmed = 0, cancelled = 0;
+    UIPopupManager::ShowConfirmPopup("Popup_GenericConfirm", "ErrorDialog_RoomFull", [&] { ++confirmed; },
+                                     [&] { ++cancelled; }, 0);
+    auto* popup = WaitShown();
+    ASSERT_NE(popup, nullptr);
+    KeepFrame("ConfirmPopup");
+    auto* primary = popup->PrimaryButton->gameObject();
+    auto* cancel = popup->CancelButton->gameObject();
+    ASSERT_EQ(Selected(), primary);
+    Key(SDL_SCANCODE_RIGHT);
+    EXPECT_EQ(Selected(), cancel) << "right arrow";
+    PadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    EXPECT_EQ(Selected(), primary) << "the pad's left";
+    PadButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    EXPECT_EQ(Selected(), cancel) << "the pad's right";
+    Key(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(WaitClosed());
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(confirmed, 0);
+
+    // The back key answers as the cancel button, never as the confirmation.
+    UIPopupManager::ShowConfirmPopup("Popup_GenericConfirm", "ErrorDialog_RoomFull", [&] { ++confirmed; },
+                                     [&] { ++cancelled; }, 0);
+    ASSERT_NE(WaitShown(), nullptr);
+    Key(SDL_SCANCODE_ESCAPE);
+    EXPECT_TRUE(WaitClosed());
+    EXPECT_EQ(cancelled, 2);
+    EXPECT_EQ(confirmed, 0);
+}
+
+} // namespace
