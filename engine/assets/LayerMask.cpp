@@ -1,8 +1,8 @@
 #include "engine/assets/LayerMask.h"
 
 #include "engine/assets/LayerSettings.h"
-#include "engine/core/Exceptions.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/Exceptions.h"
+#include "engine/base/WorldLocal.h"
 
 #include <algorithm>
 
@@ -88,7 +88,6 @@ void LayerMask::SetLayerName(int layer, std::string name) {
 
 void LayerMask::ResetLayerNames() { Table().names = LayerSettings::BuiltIn().names; }
 
-void LayerMask::Apply(const LayerSettings& settings) { Table().Set(settings); }
 
 bool Tags::IsDefined(std::string_view tag) {
     auto& t = Table();

@@ -34,8 +34,6 @@ struct LayerMask {
     static void SetLayerName(int layer, std::string name);
     // Clears every user layer name (the built-in ones stay).
     static void ResetLayerNames();
-    // Replaces the current world's layer names and tags with these settings'.
-    static void Apply(const LayerSettings& settings);
 
     constexpr bool Contains(int layer) const { return layer >= 0 && layer < 32 && (static_cast<unsigned>(value) >> layer & 1u) != 0; }
 

@@ -1,7 +1,9 @@
 #include "engine/assets/LayerSettings.h"
 
 #include "engine/assets/ContentFile.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>

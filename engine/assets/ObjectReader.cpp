@@ -73,7 +73,7 @@ GameObject* ObjectReader::Make(const std::string& name, bool active, Transform* 
 
 GameObject* ObjectReader::Read(const nlohmann::json& entry, Transform* parent, const std::string& defaultName) {
     if (!entry.is_object()) {
-        ctx_.Error(std::string("expected an object, found ") + JsonIn(entry).kind_name() + "; it is left out");
+        ctx_.Error(std::string("expected an object, found ") + JsonIn(&entry).kind_name() + "; it is left out");
         return nullptr;
     }
     if (entry.contains("prefab")) return ReadInstance(entry, parent);
@@ -114,7 +114,7 @@ GameObject* ObjectReader::Read(const nlohmann::json& entry, Transform* parent, c
 void ObjectReader::ReadObjectFlags(const nlohmann::json& entry, GameObject& go) {
     if (auto it = entry.find("layer"); it != entry.end()) {
         ReadContext::Scope at(ctx_, "layer");
-        LayerFromJson(go.layer, JsonIn(*it), ctx_);
+        LayerFromJson(go.layer, JsonIn(&*it), ctx_);
     }
     std::string tag = go.tag();
     if (ReadKey(entry, "tag", tag)) {
@@ -175,7 +175,7 @@ GameObject* ObjectReader::ReadInstance(const nlohmann::json& entry, Transform* p
 
 void ObjectReader::ReadComponent(const nlohmann::json& entry, GameObject& go) {
     if (!entry.is_object()) {
-        ctx_.Error(std::string("expected an object, found ") + JsonIn(entry).kind_name() + "; it is left out");
+        ctx_.Error(std::string("expected an object, found ") + JsonIn(&entry).kind_name() + "; it is left out");
         return;
     }
     ctx_.CheckKeys(entry, {"id", "type", "enabled", "fields"});

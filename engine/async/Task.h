@@ -29,12 +29,12 @@
 //     co_await OutlivesOwner(store.SaveAsync());   // what follows must not use `this`
 // An awaiter that suspends a task coroutine hands the frame to detail::OwnFrame, which is
 // where the check lives.
-#include "engine/core/Cancellation.h"
-#include "engine/core/Exceptions.h"
-#include "engine/core/MainThreadContext.h"
-#include "engine/core/Object.h"
-#include "engine/core/ThreadPool.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/async/Cancellation.h"
+#include "engine/base/Exceptions.h"
+#include "engine/async/MainThreadContext.h"
+#include "engine/base/ObjectLink.h"
+#include "engine/async/ThreadPool.h"
+#include "engine/base/WorldLocal.h"
 
 #include <atomic>
 #include <chrono>
@@ -182,8 +182,12 @@ struct TaskPromiseCore {
 
     template <class First>
     void BindOwner(First& first) {
-        if constexpr (std::is_base_of_v<Object, std::remove_cvref_t<First>>)
-            owner = static_cast<const Object&>(first).link();
+        // Object may be only declared here; a type derived from it is complete, and so is it.
+        if constexpr (std::is_base_of_v<Object, std::remove_cvref_t<First>>) owner = LinkOf(first);
+    }
+    template <class O>
+    static std::shared_ptr<ObjectLink> LinkOf(const O& object) {
+        return object.link();
     }
     virtual ~TaskPromiseCore() = default;
     // Frees the frame without resuming it and ends its task canceled.

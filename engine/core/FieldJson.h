@@ -15,7 +15,7 @@ inline nlohmann::json FieldsToJson(const Reflected& target, WriteContext& ctx) {
 }
 
 inline bool FieldsFromJson(const Reflected& target, const nlohmann::json& fields, ReadContext& ctx) {
-    return FieldsFromJson(target, JsonIn(fields), ctx);
+    return FieldsFromJson(target, JsonIn(&fields), ctx);
 }
 
 // One value through its codec.
@@ -28,7 +28,7 @@ nlohmann::json FieldToJson(const T& value, WriteContext& ctx) {
 
 template <class T>
 bool FieldFromJson(T& value, const nlohmann::json& json, ReadContext& ctx) {
-    return FieldCodec<T>::FromJson(value, JsonIn(json), ctx);
+    return FieldCodec<T>::FromJson(value, JsonIn(&json), ctx);
 }
 
 } // namespace engine

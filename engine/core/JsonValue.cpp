@@ -41,20 +41,20 @@ std::string JsonIn::get_string() const { return value_->get<std::string>(); }
 
 size_t JsonIn::size() const { return value_->is_array() || value_->is_object() ? value_->size() : 0; }
 
-JsonIn JsonIn::operator[](size_t index) const { return JsonIn(value_->at(index)); }
+JsonIn JsonIn::operator[](size_t index) const { return JsonIn(&value_->at(index)); }
 
 std::optional<JsonIn> JsonIn::find(std::string_view key) const {
     if (!value_->is_object()) return std::nullopt;
     auto it = value_->find(key);
     if (it == value_->end()) return std::nullopt;
-    return JsonIn(*it);
+    return JsonIn(&*it);
 }
 
 std::vector<std::pair<std::string_view, JsonIn>> JsonIn::items() const {
     std::vector<std::pair<std::string_view, JsonIn>> out;
     if (!value_->is_object()) return out;
     out.reserve(value_->size());
-    for (auto it = value_->begin(); it != value_->end(); ++it) out.emplace_back(it.key(), JsonIn(it.value()));
+    for (auto it = value_->begin(); it != value_->end(); ++it) out.emplace_back(it.key(), JsonIn(&it.value()));
     return out;
 }
 

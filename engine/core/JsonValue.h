@@ -18,7 +18,8 @@ namespace engine {
 
 class JsonIn {
 public:
-    explicit JsonIn(const nlohmann::json& value) : value_(&value) {}
+    // From a pointer, so that a braced list meant for a document never converts to a view.
+    explicit JsonIn(const nlohmann::json* value) : value_(value) {}
 
     bool is_null() const;
     bool is_boolean() const;

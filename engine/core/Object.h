@@ -2,6 +2,8 @@
 // Base of every engine object: an instance id, a name, and a shared liveness link
 // that weak handles (`Ref<T>`) observe. Destroy requests take effect at the end of
 // the frame; until then the object stays alive.
+#include "engine/base/ObjectLink.h"
+
 #include <memory>
 #include <string>
 
@@ -21,11 +23,6 @@ constexpr HideFlags operator&(HideFlags a, HideFlags b) {
     return static_cast<HideFlags>(static_cast<unsigned>(a) & static_cast<unsigned>(b));
 }
 constexpr bool HasHideFlag(HideFlags flags, HideFlags flag) { return (flags & flag) == flag; }
-
-// Shared between an object and every handle to it; cleared when the object goes.
-struct ObjectLink {
-    Object* object = nullptr;
-};
 
 class Object {
 public:

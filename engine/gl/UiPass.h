@@ -4,8 +4,8 @@
 // as stencil levels, rect masks as scissor rects and canvas-group alpha in the colour.
 // Overlay canvases cover the screen after every camera; camera canvases draw in their
 // camera's pass, world canvases in the pass of each camera that sees their layer.
-#include "engine/core/Matrix4x4.h"
-#include "engine/core/Rect.h"
+#include "engine/math/Matrix4x4.h"
+#include "engine/math/Rect.h"
 #include "engine/gl/GlDevice.h"
 #include "engine/gl/GlyphAtlas.h"
 

@@ -20,7 +20,7 @@
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/net/Networked.h"
 #include "engine/net/SimulationInterfaces.h"
-#include "engine/physics/LayerMask.h"
+#include "engine/assets/LayerMask.h"
 
 #include <tuple>
 

@@ -2,13 +2,15 @@
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ContentFile.h"
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/Instantiate.h"
-#include "engine/core/Format.h"
+#include "engine/text/Format.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>

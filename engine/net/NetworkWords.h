@@ -17,12 +17,12 @@
 //             return std::tuple{&PlayerInput::MoveDirection, &PlayerInput::Actions};
 //         }
 //     };
-#include "engine/core/Color.h"
+#include "engine/math/Color.h"
 #include "engine/core/Guid.h"
-#include "engine/core/Quaternion.h"
-#include "engine/core/Vector2.h"
-#include "engine/core/Vector3.h"
-#include "engine/core/Vector4.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/math/Vector4.h"
 #include "engine/net/NetworkId.h"
 #include "engine/net/PlayerRef.h"
 

@@ -2,9 +2,9 @@
 // scene objects, authority, and sending and applying state.
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ContentFile.h"
-#include "engine/core/Format.h"
+#include "engine/text/Format.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/net/NetworkRunner.h"

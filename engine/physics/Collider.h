@@ -5,7 +5,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Quaternion.h"
-#include "engine/physics/LayerMask.h"
+#include "engine/assets/LayerMask.h"
 #include "engine/math/Ray.h"
 #include "engine/physics/RaycastHit.h"
 

@@ -4,7 +4,7 @@
 // ({"asset": "meshes/Ramp.mesh.json"} or {"primitive": "Cube"}).
 #include "engine/core/FieldCodecs.h"
 #include "engine/physics/CollisionMesh.h"
-#include "engine/physics/LayerMask.h"
+#include "engine/assets/LayerMask.h"
 #include "engine/render/RenderAssets.h"
 
 #include <memory>

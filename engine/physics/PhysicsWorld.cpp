@@ -2,9 +2,9 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include "engine/assets/LayerSettings.h"
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 

@@ -6,7 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
-#include "engine/physics/LayerMask.h"
+#include "engine/assets/LayerMask.h"
 
 #include <optional>
 

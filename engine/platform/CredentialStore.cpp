@@ -1,10 +1,10 @@
 #include "engine/platform/CredentialStore.h"
 
 #include "engine/core/Application.h"
-#include "engine/core/AtomicFile.h"
-#include "engine/core/FileLock.h"
-#include "engine/core/Log.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/io/AtomicFile.h"
+#include "engine/io/FileLock.h"
+#include "engine/log/Log.h"
+#include "engine/base/WorldLocal.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,9 @@
 #include "engine/web/WebRequest.h"
 
-#include "engine/core/Exceptions.h"
-#include "engine/core/MainThreadContext.h"
+#include "engine/base/Exceptions.h"
+#include "engine/async/MainThreadContext.h"
 #include "engine/core/World.h"
-#include "engine/core/WorldSystem.h"
+#include "engine/base/WorldSystem.h"
 #include "engine/web/WebTransfer.h"
 
 #include <algorithm>

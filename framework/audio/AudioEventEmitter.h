@@ -8,7 +8,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/LayerMask.h"
+#include "engine/assets/LayerMask.h"
 #include "engine/physics/PhysicsFields.h"
 #include "engine/physics/PhysicsMessages.h"
 #include "engine/ui/EventInterfaces.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
-#include "engine/core/WorldLocal.h"
+#include "engine/base/WorldLocal.h"
 
 namespace Orvane {
 

@@ -2,7 +2,7 @@
 // A room of the ship as content: its display name, deck, colour and icon. Rooms compare by
 // asset identity; on the wire a room travels as its position in the task manifest's room list.
 #include "engine/assets/Asset.h"
-#include "engine/core/Color.h"
+#include "engine/math/Color.h"
 #include "engine/render/RenderAssets.h"
 #include "framework/localization/LocalizedString.h"
 

@@ -1,8 +1,8 @@
 #include "game/managers/GameStateMachine.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "engine/core/Format.h"
-#include "engine/core/Log.h"
+#include "engine/text/Format.h"
+#include "engine/log/Log.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 

@@ -7,7 +7,7 @@
 // When the account turns verified (or another verified account, or back to unverified)
 // the record is loaded again from the cloud save, which has switched to that account.
 #include "engine/core/Reflect.h"
-#include "engine/core/Task.h"
+#include "engine/async/Task.h"
 #include "game/progression/ResearchProgressData.h"
 #include "game/utilities/Singleton.h"
 

@@ -4,7 +4,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
-#include "engine/physics/LayerMask.h"
+#include "engine/assets/LayerMask.h"
 #include "engine/physics/PhysicsFields.h"
 #include "engine/physics/RaycastHit.h"
 #include "game/player/ClimbingMask.h"

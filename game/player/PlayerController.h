@@ -14,7 +14,7 @@
 #include "engine/net/Rpc.h"
 #include "engine/net/SimulationInterfaces.h"
 #include "engine/net/TickTimer.h"
-#include "engine/physics/LayerMask.h"
+#include "engine/assets/LayerMask.h"
 #include "engine/physics/PhysicsFields.h"
 #include "game/player/BaseMovementState.h"
 #include "game/player/ClimbMovementStates.h"

@@ -4,7 +4,7 @@
 // and the ticks of one frame cost one cast.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Reflect.h"
-#include "engine/physics/LayerMask.h"
+#include "engine/assets/LayerMask.h"
 #include "engine/physics/PhysicsFields.h"
 #include "engine/physics/RaycastHit.h"
 

@@ -16,10 +16,10 @@
 // (ClearObjectPools); GameObjectPool serves VisualFXAsset and can return everything at once.
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Quaternion.h"
+#include "engine/math/Quaternion.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 #include "framework/pools/DictionaryObjectPool.h"
 
 #include <functional>

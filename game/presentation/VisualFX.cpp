@@ -1,6 +1,6 @@
 #include "game/presentation/VisualFX.h"
 
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Transform.h"
 #include "engine/render/effects/ParticleSystem.h"

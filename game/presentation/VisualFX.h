@@ -6,7 +6,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Vector3.h"
+#include "engine/math/Vector3.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,7 @@
 #include "game/progression/ResearchProgressData.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <optional>
 

@@ -1,8 +1,8 @@
 #include "game/setup/NetCommandLine.h"
 
 #include "engine/core/Application.h"
-#include "engine/core/Format.h"
-#include "engine/core/Log.h"
+#include "engine/text/Format.h"
+#include "engine/log/Log.h"
 #include "engine/net/Transport.h"
 #include "engine/net/udp/RegionSettings.h"
 #include "engine/net/udp/LocalDiscovery.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "game/scripting/ScriptedResearchGrant.h"
 #include "vellora/VLManager.h"
 #include "vellora/cloudsave/CloudSaveSystem.h"

@@ -3,7 +3,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "game/managers/GameManager.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "game/uicommon/UIPopupController.h"
 
 #include "engine/core/Methods.h"
-#include "engine/core/FormatNumber.h"
+#include "engine/text/FormatNumber.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"

@@ -1,7 +1,7 @@
 #include "game/uicommon/ViewScopedInputActionListener.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/EventListFields.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/input/Keyboard.h"

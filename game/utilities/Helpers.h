@@ -4,7 +4,7 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Vector3.h"
 #include "engine/physics/CapsuleCollider.h"
-#include "engine/physics/LayerMask.h"
+#include "engine/assets/LayerMask.h"
 
 #include <string>
 #include <utility>

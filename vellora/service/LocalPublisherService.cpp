@@ -1,9 +1,9 @@
 #include "vellora/service/LocalPublisherService.h"
 
-#include "engine/core/AtomicFile.h"
+#include "engine/io/AtomicFile.h"
 #include "engine/core/Guid.h"
-#include "engine/core/RotatingFile.h"
-#include "engine/core/Sha256.h"
+#include "engine/io/RotatingFile.h"
+#include "engine/io/Sha256.h"
 #include "vellora/service/QrCodeImage.h"
 
 #include <httplib.h>

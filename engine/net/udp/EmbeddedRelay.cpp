@@ -1,6 +1,6 @@
 #include "engine/net/udp/EmbeddedRelay.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace engine::net::udp {
 

@@ -1,6 +1,6 @@
 #include "engine/net/udp/LocalDiscovery.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/net/udp/UdpTransport.h"
 
 #include <arpa/inet.h>

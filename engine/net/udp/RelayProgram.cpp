@@ -1,7 +1,7 @@
 #include "engine/net/udp/RelayProgram.h"
 
-#include "engine/core/Format.h"
-#include "engine/core/Log.h"
+#include "engine/text/Format.h"
+#include "engine/log/Log.h"
 #include "engine/net/udp/RegionSettings.h"
 #include "engine/net/udp/RelaySettings.h"
 #include "engine/net/udp/UdpRelayHost.h"

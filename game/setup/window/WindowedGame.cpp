@@ -1,6 +1,6 @@
 #include "game/setup/window/WindowedGame.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowSystem.h"
 #include "engine/gl/GlRenderer.h"

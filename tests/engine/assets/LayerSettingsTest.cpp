@@ -5,6 +5,8 @@
 #include "engine/assets/LayerSettings.h"
 #include "tests/engine/assets/ContentTypes.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace engine;

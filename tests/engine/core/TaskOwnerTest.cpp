@@ -2,7 +2,7 @@
 // resuming, whatever they wait on, unless the await says it outlives its owner.
 #include "engine/core/Behaviour.h"
 #include "engine/core/OperationTask.h"
-#include "engine/core/Task.h"
+#include "engine/async/Task.h"
 #include "engine/core/World.h"
 #include "tests/support/ScopedRegistries.h"
 #include "tests/support/WorldFixture.h"

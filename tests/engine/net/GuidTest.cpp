@@ -1,6 +1,6 @@
 // GUIDs on the network: four words in the GUID's byte order, as a networked property (with an
 // authored start value) and as an RPC argument.
-#include "engine/core/Reflect.h"
+#include "engine/core/FieldJson.h"
 #include "engine/net/NetworkedFields.h"
 #include "tests/support/NetCluster.h"
 #include "tests/support/NetTestObjects.h"
@@ -25,7 +25,7 @@ public:
     Networked<Guid> Id{this, "Id"};
     Networked<PlayerRef> Follower{this, "Follower"};
     std::vector<Guid> asked;
-    Rpc<Guid> Ask{this, "Ask", RpcSources::All, RpcTargets::StateAuthority,
+    Rpc<Guid> Ask{this, "Ask", RpcSources::Anyone("a test handler that only records the value"), RpcTargets::StateAuthority,
                   [this](Guid expected, RpcInfo) { asked.push_back(expected); }};
     void Reflect(FieldVisitor& v) override { v("Id", Id); }
 };

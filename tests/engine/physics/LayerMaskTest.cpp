@@ -1,5 +1,5 @@
 #include "engine/base/Exceptions.h"
-#include "engine/physics/LayerMask.h"
+#include "engine/assets/LayerMask.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/core/FieldCodecs.h"
+#include "engine/core/FieldJson.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"

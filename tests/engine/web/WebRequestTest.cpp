@@ -3,7 +3,7 @@
 #include "engine/web/DownloadedTexture.h"
 
 #include "engine/core/Behaviour.h"
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/OperationTask.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ScopedTestEnvironment.h"

@@ -1,7 +1,7 @@
 // The pooled effect spawners: pools by template name, returns, parenting and scale, the
 // lifetime of flash effects, delayed actions, clearing, and the effect asset's binding.
 #include "engine/assets/AssetDatabase.h"
-#include "engine/core/Exceptions.h"
+#include "engine/base/Exceptions.h"
 #include "engine/core/Transform.h"
 #include "engine/render/effects/ParticleSystem.h"
 #include "framework/pools/ObjectPool.h"

@@ -9,6 +9,8 @@
 #include "game/progression/ResearchProgressData.h"
 #include "tests/support/WorldFixture.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <array>

@@ -1,7 +1,7 @@
 // The map in a window: a host reaches the Moon mission's map, its ape spawns, and the frame
 // shows the deck, the stations and the ape through the ape's own camera.
 #include "engine/platform/WindowSystem.h"
-#include "engine/render/gl/GlRenderer.h"
+#include "engine/gl/GlRenderer.h"
 #include "tests/game/managers/SessionPeers.h"
 #include "tests/game/window/WindowSupport.h"
 

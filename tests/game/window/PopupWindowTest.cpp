@@ -8,7 +8,7 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/platform/CredentialStore.h"
 #include "engine/platform/WindowSystem.h"
-#include "engine/render/gl/GlRenderer.h"
+#include "engine/gl/GlRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"

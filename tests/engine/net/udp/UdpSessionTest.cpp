@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -170,10 +171,13 @@ TEST(UdpSession, AnRpcFloodFromOnePlayerLeavesTheOthersLogsAFewLinesAndTheSessio
     rpc.I32(0);
     rpc.Words({});
     const auto bytes = rpc.Take();
+    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 3000; ++i) raw.Send(bytes);
     int value = 0;
     for (int round = 1; round <= 5; ++round) {
-        net.In(host, [&] { obj->GetComponent<Beacon>()->Value = round; });
+        net.In(host, [&] {
+            if (auto* b = net.Find<Beacon>(host, id)) b->Value = round;
+        });
         ASSERT_TRUE(net.PumpUntil([&] {
             auto* b = net.Find<Beacon>(guest, id);
             return b && (value = b->Value) == round;
@@ -181,8 +185,11 @@ TEST(UdpSession, AnRpcFloodFromOnePlayerLeavesTheOthersLogsAFewLinesAndTheSessio
     }
     EXPECT_EQ(value, 5);
     EXPECT_TRUE(net.log.Contains(LogType::Warning, "refused an RPC from"));
-    // Every peer's own budget: a few lines a second and one count of the rest.
-    EXPECT_LE(net.log.Count(LogType::Warning), 30u);
+    // Each refusing peer's budget: five lines a second of a kind and one count of the rest, so
+    // the lines follow the seconds the test took (a loaded machine takes more), never the 3,000.
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const size_t budget = 2 * 6 * (static_cast<size_t>(seconds) + 2) + 8;
+    EXPECT_LE(net.log.Count(LogType::Warning), budget) << seconds << " s";
 }
 
 TEST(UdpSession, OneAddressCannotTakeEverySlotWithLinksOrHalfOpenConnects) {

@@ -1,4 +1,4 @@
-#include "engine/core/FileLock.h"
+#include "engine/io/FileLock.h"
 
 #include <cerrno>
 #include <cstring>
