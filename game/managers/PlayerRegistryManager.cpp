@@ -44,6 +44,11 @@ void PlayerRegistryManager::AssignUniqueIndex(PlayerNetworkData* player) {
     engine::Debug::LogError("Could not assign a unique ID! This should never happen!", this);
 }
 
+int PlayerRegistryManager::CrewIndexOf(const PlayerNetworkData& player) const {
+    auto it = assigned_.find(player.Player());
+    return it != assigned_.end() ? it->second : player.UniqueIndex.Get();
+}
+
 void PlayerRegistryManager::RemovePlayer(PlayerNetworkData* player) {
     if (!player) return;
     assigned_.erase(player->Player());

@@ -30,6 +30,9 @@ public:
     void RemovePlayer(PlayerNetworkData* player);
     void NotifyPlayerDataUpdated(PlayerNetworkData* player);
     PlayerNetworkData* GetPlayerData(engine::net::PlayerRef playerRef) const;
+    // The crew index as this peer knows it: on the master, the one it handed out even while
+    // the record still holds its start value; elsewhere the record's own.
+    int CrewIndexOf(const PlayerNetworkData& player) const;
 
 protected:
     // Records that spawned before the map scene (and this registry) was loaded join now.

@@ -321,7 +321,7 @@ private:
         for (const auto& ref : registry->Players)
             if (PlayerNetworkData* data = ref.Get(); data && data->IsValid())
                 byPlayer[data->Player().raw] = Format("{0}:{1}:{2}", data->Player().raw, data->Nickname.Get().Value(),
-                                                      data->UniqueIndex.Get());
+                                                      registry->CrewIndexOf(*data));
         std::string out;
         for (auto& [raw, text] : byPlayer) out += (out.empty() ? "" : ",") + text;
         count = static_cast<int>(byPlayer.size());

@@ -224,6 +224,33 @@ TEST(Match, QuickJoinsNeverShareACrewIndex) {
     }
 }
 
+TEST(Match, TheMasterListsAJoinerAtItsIndexBeforeTheRecordHasIt) {
+    Peers p(3);
+    p.Start(0, true, true, "");
+    ASSERT_TRUE(p.c.StepUntil([&] { return p.Joined(0); }, 1200));
+    std::string code = p.Code(0);
+    p.Start(1, false, false, code);
+    p.Start(2, false, false, code);
+    // At every step the master's list holds distinct indices, from the first step it lists a joiner.
+    bool distinct = true;
+    ASSERT_TRUE(p.c.StepUntil(
+        [&] {
+            std::set<int> indices;
+            size_t listed = 0;
+            p.c.In(0, [&] {
+                for (auto& r : p.Registry(0)->Players)
+                    if (auto* data = r.Get()) {
+                        ++listed;
+                        indices.insert(p.Registry(0)->CrewIndexOf(*data));
+                    }
+            });
+            distinct = distinct && indices.size() == listed;
+            return listed == 3;
+        },
+        2400));
+    EXPECT_TRUE(distinct);
+}
+
 TEST(Match, CrewIndicesComeOnlyFromTheMasterAndOnlyInRange) {
     Match m(3);
     auto indexOf = [&](int viewer, int owner) {
