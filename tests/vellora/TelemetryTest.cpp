@@ -4,6 +4,7 @@
 #include "engine/text/DateTime.h"
 #include "engine/core/GameObject.h"
 #include "engine/localization/CultureInfo.h"
+#include "engine/localization/LocalizationManager.h"
 #include "tests/vellora/VelloraFixture.h"
 #include "vellora/VLManager.h"
 #include "vellora/telemetry/TelemetryEventNames.h"
@@ -73,6 +74,9 @@ protected:
     TelemetryManagerTest() {
         engine::DateTime::SetUtcNowSource([this] { return engine::DateTime::FromUnixTimeSeconds(now); });
         engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+        // The language tables set the culture of their language when first read (under ctest
+        // the content folder is there); read them first so the culture below stays.
+        engine::localization::LocalizationManager::InitializeIfNeeded();
         engine::localization::CultureInfo::SetCurrentCulture(engine::localization::CultureInfo::GetCultureInfo("de-DE"));
         server.Answer("POST", "/events", {.status = 200, .body = R"({"message":"ok"})"});
     }
