@@ -14,8 +14,9 @@ InteractablesManager& InteractablesManager::Instance() { return engine::WorldSta
 
 void InteractablesManager::CollectInteractables() {
     interactables.clear();
-    for (Interactable* i : engine::FindObjectsOfType<Interactable>())
-        if (i->GetComponent<engine::net::NetworkObject>()) interactables.emplace_back(i);
+    for (engine::net::NetworkBehaviour* b : engine::FindObjectsOfType<engine::net::NetworkBehaviour>())
+        if (dynamic_cast<Interactable::IInteractable*>(b) && b->GetComponent<engine::net::NetworkObject>())
+            interactables.emplace_back(b);
 }
 
 std::vector<engine::net::NetworkId> InteractablesManager::StillEligibleInteractables() const {
@@ -25,7 +26,7 @@ std::vector<engine::net::NetworkId> InteractablesManager::StillEligibleInteracta
             if (t.IsActive()) busy.insert(busy.end(), t.AssignedInteractables.begin(), t.AssignedInteractables.end());
     std::vector<engine::net::NetworkId> eligible;
     for (const auto& ref : interactables) {
-        Interactable* i = ref.Get();
+        engine::net::NetworkBehaviour* i = ref.Get();
         auto* object = i ? i->GetComponent<engine::net::NetworkObject>() : nullptr;
         if (!object || !object->IsValid()) continue;
         engine::net::NetworkId id = object->Id();

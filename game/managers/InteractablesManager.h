@@ -4,7 +4,8 @@
 // interaction subsystem replaces it with its own, keeping the members named here. Per world.
 #include "engine/core/Ref.h"
 #include "engine/net/NetworkId.h"
-#include "game/core/PlayerCapabilityServices.h"
+#include "engine/net/NetworkBehaviour.h"
+#include "game/core/IInteractable.h"
 
 #include <vector>
 
@@ -16,12 +17,13 @@ public:
 
     // Every active station of the loaded scenes that has a network object, in scene order.
     void CollectInteractables();
-    const std::vector<engine::Ref<Interactable>>& Interactables() const { return interactables; }
+    // The stations' behaviours (each an IInteractable).
+    const std::vector<engine::Ref<engine::net::NetworkBehaviour>>& Interactables() const { return interactables; }
     // The collected stations still alive that no running task is assigned to.
     std::vector<engine::net::NetworkId> StillEligibleInteractables() const;
 
 private:
-    std::vector<engine::Ref<Interactable>> interactables;
+    std::vector<engine::Ref<engine::net::NetworkBehaviour>> interactables;
 };
 
 } // namespace Orvane

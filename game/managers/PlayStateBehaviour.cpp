@@ -458,7 +458,7 @@ void PlayStateBehaviour::ApplySideEffect(BaseTaskSideEffectSO* effect, const Tas
     if (!effect || !runner) return;
     for (engine::net::NetworkId id : task.AssignedInteractables) {
         engine::net::NetworkObject* object = runner->FindObject(id);
-        auto* station = object ? object->GetComponent<Orvane::Interactable>() : nullptr;
+        auto* station = object ? object->GetComponent<Orvane::Interactable::IInteractable>() : nullptr;
         if (station) station->HandleTaskPenalty(effect, task.AssignedPlayers);
     }
 }

@@ -50,8 +50,10 @@ namespace Orvane {
 class GameManager;
 class PlayerInteractController;
 class PlayerAnimatorController;
-class Interactable;
 } // namespace Orvane
+namespace Orvane::Interactable {
+class IInteractable;
+}
 
 class PlayerInputBehaviour;
 class PlayerNetworkData;
@@ -322,8 +324,8 @@ public:
     float FreezeMoveTimeLeft() const { return freezeMoveTime; }
 
     // ---- seats, cooldowns, panic, talk
-    void SetUsingInteractable(Orvane::Interactable* interactable, engine::Transform* focusTransform, bool prediction);
-    void ClearUsingInteractable(Orvane::Interactable* interactable, engine::Transform* exitTransform);
+    void SetUsingInteractable(Orvane::Interactable::IInteractable* interactable, engine::Transform* focusTransform, bool prediction);
+    void ClearUsingInteractable(Orvane::Interactable::IInteractable* interactable, engine::Transform* exitTransform);
     bool CanHaveTask(const BaseTaskSO* taskSo) const override;
     // The mission's suit (the deep-space suit in an endless run) in the crew colour, on every peer.
     void RefreshSuitMaterialAndColor();

@@ -34,7 +34,6 @@ void RegisterPlayerTypes() {
         engine::RegisterComponent<::PlayerVitalsController>();
         engine::RegisterComponent<Orvane::PlayerInteractController>();
         engine::RegisterComponent<Orvane::PlayerAnimatorController>();
-        engine::RegisterComponent<Orvane::Interactable>();
     });
 }
 

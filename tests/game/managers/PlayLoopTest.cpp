@@ -194,20 +194,23 @@ TEST(PlayLoop, AFailedTaskAppliesItsPenaltiesThroughItsStationOnce) {
     m.NoUrgentTasks();
     std::uint16_t sort = m.Create("tasks/SortCargo.task.json");
     ASSERT_NE(sort, 0);
-    auto station = m.In(0, [&]() -> Interactable* {
+    auto station = m.In(0, [&]() -> Interactable::IInteractable* {
         const TaskProgress* t = m.Tasks()->Find(sort);
         if (!t || t->AssignedInteractables.size() != 1) return nullptr;
         auto* object = m.Net(0)->FindObject(t->AssignedInteractables[0]);
-        return object ? object->GetComponent<Interactable>() : nullptr;
+        return object ? object->GetComponent<Interactable::IInteractable>() : nullptr;
     });
     ASSERT_NE(station, nullptr) << "the task sits on a free station";
-    std::vector<std::string> applied;
-    station->TaskPenaltyHandled.Add([&](BaseTaskSideEffectSO* e) { applied.push_back(e ? e->name() : "none"); });
+    auto hull = [&] { return m.In(0, [&] { return m.Ship(0)->ShipHealth.Get(); }); };
+    const float start = hull();
     m.c.Step(2);
-    EXPECT_TRUE(applied.empty()) << "it has no start effects";
+    EXPECT_FLOAT_EQ(hull(), start) << "it has no start effects";
     m.In(0, [&] { m.Tasks()->FailTask(sort); });
     m.c.Step(3);
-    EXPECT_EQ(applied, std::vector<std::string>{"HullRattle"});
+    const float hit = hull();
+    EXPECT_LT(hit, start) << "its failure rattles the hull through the station";
+    m.c.Step(30);
+    EXPECT_FLOAT_EQ(hull(), hit) << "once";
     EXPECT_TRUE(m.c.log.Contains(LogType::Log, "Triggering Start Side Effect for task TaskProgress(Id="));
 }
 
