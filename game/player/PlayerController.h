@@ -21,7 +21,9 @@
 #include "game/player/GroundMovementStates.h"
 #include "game/core/MissionInterfaces.h"
 #include "game/managers/MissionSettings.h"
-#include "game/managers/TaskServices.h"
+#include "game/managers/PlayerVitalsController.h"
+#include "game/managers/TaskConfigs.h"
+#include "game/player/PlayerPenaltyController.h"
 
 #include <array>
 #include <cstdint>
@@ -327,6 +329,7 @@ public:
     void SetUsingInteractable(Orvane::Interactable::IInteractable* interactable, engine::Transform* focusTransform, bool prediction);
     void ClearUsingInteractable(Orvane::Interactable::IInteractable* interactable, engine::Transform* exitTransform);
     bool CanHaveTask(const BaseTaskSO* taskSo) const override;
+    void NotifyTaskWithCooldownGroup(TaskCooldownGroup group) override { Rpc_NotifyTaskWithCooldownGroup(group); }
     // The mission's suit (the deep-space suit in an endless run) in the crew colour, on every peer.
     void RefreshSuitMaterialAndColor();
     void cleanupRuntimeSuitMaterial();

@@ -2,7 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/core/PlayerCapabilityServices.h"
-#include "game/managers/TaskServices.h"
+#include "game/player/PlayerPenaltyController.h"
 #include "game/player/ClimbingMask.h"
 #include "game/player/GravityManipulator.h"
 #include "game/player/MMEnvironmentProcessor.h"

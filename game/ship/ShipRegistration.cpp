@@ -2,7 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/core/CoreRegistration.h"
-#include "game/managers/TaskServices.h"
+#include "game/managers/TaskSideEffects.h"
 #include "game/ship/ShipSystem.h"
 
 #include <mutex>
@@ -13,12 +13,8 @@ void RegisterShipTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
         engine::RegisterComponent<ShipSystem>();
-        engine::RegisterComponent<::TaskSystem>();
-        engine::RegisterAsset<::BaseTaskSideEffectSO>();
+        // Its fields name a sound, which the ship links; the other task types register with the managers.
         engine::RegisterAsset<::ShipSideEffectSo>();
-        engine::RegisterAsset<::BaseTaskSO>();
-        engine::RegisterAsset<::TaskDeckSO>();
-        engine::RegisterAsset<::TaskManifestSO>();
         RegisterCoreTypes();
     });
 }

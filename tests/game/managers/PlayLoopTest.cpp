@@ -24,6 +24,9 @@ using engine::net::TickTimer;
 
 namespace {
 
+using TaskCategory = BaseTaskSO::TaskCategory;
+using TaskState = TaskProgress::TaskStateType;
+
 constexpr float kTick = 1.0f / 60.0f;
 constexpr float kEngineStep = 6.0f * kTick; // the Moon's 6 units per second, one tick
 
@@ -68,18 +71,18 @@ struct Mission : session_test::Peers {
     // A new active task of that content configuration (a team task).
     std::uint16_t Create(const std::string& path) {
         return In(0, [&] {
-            auto* deck = engine::Asset::CreateInstance<TaskDeckSO>();
-            deck->Tasks.push_back(engine::AssetDatabase::Load<BaseTaskSO>(path));
-            auto made = TaskSystem::Instance()->CreateNewTasks(deck, 30, 1,
-                                                               InteractablesManager::Instance().StillEligibleInteractables());
-            return made.empty() ? std::uint16_t{0} : made.front().TaskId;
+            auto* config = engine::AssetDatabase::Load<BaseTaskSO>(path);
+            auto stations = Interactable::InteractablesManager::CreateInteractablesListOrEmpty();
+            TaskProgress made = TaskSystem::Instance()->CreateNewTask(config, 30, stations);
+            TaskSystem::Instance()->LimitTaskVisibility(config, made.TaskId, {});
+            return made.TaskId;
         });
     }
     std::vector<TaskProgress> ActiveOf(TaskCategory category) {
         return In(0, [&] {
             std::vector<TaskProgress> out;
             for (const auto& t : TaskSystem::Instance()->Tasks)
-                if (t.IsActive() && t.TaskConfig->Category == category) out.push_back(t);
+                if (t.IsActive() && t.TaskConfig()->Category == category) out.push_back(t);
             return out;
         });
     }
@@ -108,9 +111,9 @@ TEST(PlayLoop, APhaseIsDealtOnEnteringAndTheShipMovesByEngineAndByCompletedTasks
     ASSERT_EQ(tasks.size(), 4u);
     std::map<int, int> perPlayer;
     for (const auto& t : tasks) {
-        ASSERT_EQ(t.AssignedPlayers.size(), 1u);
+        ASSERT_EQ(t.AssignedPlayers.Count(), 1);
         ++perPlayer[t.AssignedPlayers[0].raw];
-        EXPECT_EQ(t.AssignedInteractables.size(), 1u) << "each task goes on a free station";
+        EXPECT_EQ(t.AssignedInteractables.Count(), 1) << "each task goes on a free station";
     }
     EXPECT_EQ(perPlayer.size(), 2u);
     for (auto [p, count] : perPlayer) EXPECT_EQ(count, 2) << p;
@@ -127,7 +130,7 @@ TEST(PlayLoop, APhaseIsDealtOnEnteringAndTheShipMovesByEngineAndByCompletedTasks
     // A completed mission task adds boost / (players × tasks per player) × its multiplier.
     auto byName = [&](const std::string& name) {
         for (const auto& t : m.ActiveOf(TaskCategory::MissionTask))
-            if (t.TaskConfig->name() == name) return t.TaskId;
+            if (t.TaskConfig()->name() == name) return t.TaskId;
         return std::uint16_t{0};
     };
     std::uint16_t refuel = byName("RefuelEngine");
@@ -186,7 +189,7 @@ TEST(PlayLoop, AMajorRepairStallsTheShipUntilThreeTicksAfterItIsGoneAndEmergenci
     EXPECT_NEAR(m.In(0, [&] { return m.Ship(0)->ShipHealth.Get(); }), hull - 1.0f, 0.05f);
     m.In(0, [&] { m.Tasks()->CompleteTask(fire); });
     m.c.Step(2);
-    EXPECT_EQ(m.In(0, [&] { return m.Tasks()->Find(fire)->TaskState; }), TaskState::Completed_WaitingResolve);
+    EXPECT_EQ(m.In(0, [&] { return m.Tasks()->GetTask(fire).TaskState; }), TaskState::Completed_WaitingResolve);
 }
 
 TEST(PlayLoop, AFailedTaskAppliesItsPenaltiesThroughItsStationOnce) {
@@ -195,9 +198,9 @@ TEST(PlayLoop, AFailedTaskAppliesItsPenaltiesThroughItsStationOnce) {
     std::uint16_t sort = m.Create("tasks/SortCargo.task.json");
     ASSERT_NE(sort, 0);
     auto station = m.In(0, [&]() -> Interactable::IInteractable* {
-        const TaskProgress* t = m.Tasks()->Find(sort);
-        if (!t || t->AssignedInteractables.size() != 1) return nullptr;
-        auto* object = m.Net(0)->FindObject(t->AssignedInteractables[0]);
+        const TaskProgress t = m.Tasks()->GetTask(sort);
+        if (t.AssignedInteractables.Count() != 1) return nullptr;
+        auto* object = m.Net(0)->FindObject(t.AssignedInteractables[0]);
         return object ? object->GetComponent<Interactable::IInteractable>() : nullptr;
     });
     ASSERT_NE(station, nullptr) << "the task sits on a free station";
@@ -224,7 +227,7 @@ TEST(PlayLoop, UrgentTasksComeAtDrawnIntervalsAndASinglePlayerTaskGoesToOnePlaye
     fireNow();
     auto fires = m.ActiveOf(TaskCategory::Emergency);
     ASSERT_EQ(fires.size(), 1u);
-    EXPECT_TRUE(fires[0].AssignedPlayers.empty());
+    EXPECT_TRUE(fires[0].AssignedPlayers.IsEmpty());
     // ... and the next interval: (min, max − scale × players) × g, g = 1 + 0.3 (0.5 − f).
     float f = static_cast<float>(m.In(0, [&] { return m.Ship(0)->GetDistanceToDestinationPercent(); }));
     float g = 1 + 0.3f * (0.5f - f);
@@ -237,7 +240,7 @@ TEST(PlayLoop, UrgentTasksComeAtDrawnIntervalsAndASinglePlayerTaskGoesToOnePlaye
     fireNow();
     auto single = m.ActiveOf(TaskCategory::EmergentTask);
     ASSERT_EQ(single.size(), 1u);
-    ASSERT_EQ(single[0].AssignedPlayers.size(), 1u);
+    ASSERT_EQ(single[0].AssignedPlayers.Count(), 1);
     EXPECT_TRUE(single[0].AssignedPlayers[0].IsRealPlayer());
 
     // Intervals that the player scale drives below a tick are floored at one tick and reported;
@@ -319,8 +322,8 @@ TEST(PlayLoop, TheLandingWinsAndEndsTheTasksEveryPeerSeesItsCountdown) {
     std::uint16_t late = m.Create("tasks/SortCargo.task.json");
     m.c.Step(2);
     EXPECT_TRUE(m.In(0, [&] {
-        const TaskProgress* t = m.Tasks()->Find(late);
-        return !t || t->TaskState == TaskState::WaitingResolve;
+        const TaskProgress t = m.Tasks()->GetTask(late);
+        return !t.IsValid() || t.TaskState == TaskState::WaitingResolve;
     })) << "removed with a cleared timer";
     // A destroyed hull in the last tick does not turn the landing into a loss.
     ASSERT_TRUE(m.c.StepUntil([&] { return m.In(0, [&] { return m.Play(0)->LandingTimer.Get().RemainingTicks(m.Net(0)); }) ==
@@ -356,7 +359,7 @@ TEST(PlayLoop, ADestroyedHullOrACrewDownedLongerThanThreeSecondsInAllFailsTheMis
         ASSERT_TRUE(m.c.StepUntil([&] { return m.Active(0) == 2; }, 30));
         EXPECT_FALSE(m.In(0, [&] { return m.Manager(0)->StateMachine->IsCrewWin(); }));
         ASSERT_FALSE(marked.empty());
-        for (const auto& t : marked) EXPECT_EQ(t.ResolveTimer, 0.0f) << "removed with a cleared timer: " << t.ToString();
+        for (const auto& t : marked) EXPECT_TRUE(m.In(0, [&] { return t.Timer.Expired(m.Net(0)); })) << "removed with a cleared timer: " << t.ToString();
     }
     {
         Mission m(2);
