@@ -134,7 +134,7 @@ TEST(PlayLoop, APhaseIsDealtOnEnteringAndTheShipMovesByEngineAndByCompletedTasks
     // A completed mission task adds boost / (players × tasks per player) × its multiplier.
     auto byName = [&](const std::string& name) {
         for (const auto& t : m.ActiveOf(TaskCategory::MissionTask))
-            if (t.TaskConfig()->name() == name) return t.TaskId;
+            if (m.In(0, [&] { return t.TaskConfig()->name(); }) == name) return t.TaskId;
         return std::uint16_t{0};
     };
     std::uint16_t refuel = byName("RefuelEngine");
