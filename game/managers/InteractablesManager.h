@@ -35,7 +35,8 @@ public:
     std::vector<IInteractable*> AllInteractables() const;
     // Rooms beyond the unlocked count, then the floors research has not opened (a new list).
     std::vector<Map::RoomSO*> GetInactiveRooms() const;
-    // Every registered object that may take a task now and stands in an open room. An object
+    // Every registered object that may take a task now, is opened by research and stands in an
+    // open room (the room variant does not ask research). An object
     // whose evaluation throws is logged and left out.
     std::vector<IInteractable*> CreateInteractablesList() const;
     std::vector<IInteractable*> CreateInteractablesForRoomList(const Map::RoomSO* roomSo) const;
