@@ -191,9 +191,7 @@ void AuthorityHandler::RunUnauthorized() {
 
 bool AuthorityHandler::IsActivePlayer(PlayerRef player) const {
     engine::net::NetworkRunner* runner = Runner();
-    if (!runner || player.IsNone()) return false;
-    const auto& active = runner->ActivePlayers();
-    return std::find(active.begin(), active.end(), player) != active.end();
+    return runner && runner->IsPlayerValid(player);
 }
 
 void AuthorityHandler::Log(const std::string& message) const { engine::Debug::Log(message, this); }
