@@ -3,7 +3,11 @@
 // boosts, the stall after a major repair, emergency damage, urgent tasks and their intervals,
 // the lull request's checks, and the ends of a mission (landing, a destroyed hull, a downed crew).
 #include "engine/assets/AssetDatabase.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/net/NetworkObject.h"
+#include "framework/audio/AudioManager.h"
+#include "framework/audio/SustainedAudioEvent.h"
+#include "game/audio/GameMusicController.h"
 #include "game/managers/InteractableMissionLullComponent.h"
 #include "game/managers/InteractablesManager.h"
 #include "game/managers/PlayStateBehaviour.h"
@@ -345,21 +349,17 @@ TEST(PlayLoop, TheLandingWinsAndEndsTheTasksEveryPeerSeesItsCountdown) {
 
 TEST(PlayLoop, ADestroyedHullOrACrewDownedLongerThanThreeSecondsInAllFailsTheMission) {
     {
-        std::vector<TaskProgress> marked;
         Mission m(1);
         m.NoUrgentTasks();
-        ASSERT_FALSE(m.ActiveOf(TaskCategory::MissionTask).empty());
-        m.In(0, [&] {
-            m.Tasks()->OnTasksChanged.Add([&] {
-                for (const auto& t : TaskSystem::Instance()->Tasks)
-                    if (t.TaskState == TaskState::WaitingResolve) marked.push_back(t);
-            });
-            m.Ship(0)->DamageShip(1000);
-        });
+        const auto dealt = m.ActiveOf(TaskCategory::MissionTask);
+        ASSERT_FALSE(dealt.empty());
+        m.In(0, [&] { m.Ship(0)->DamageShip(1000); });
         ASSERT_TRUE(m.c.StepUntil([&] { return m.Active(0) == 2; }, 30));
         EXPECT_FALSE(m.In(0, [&] { return m.Manager(0)->StateMachine->IsCrewWin(); }));
-        ASSERT_FALSE(marked.empty());
-        for (const auto& t : marked) EXPECT_TRUE(m.In(0, [&] { return t.Timer.Expired(m.Net(0)); })) << "removed with a cleared timer: " << t.ToString();
+        // Marked with a cleared timer, the scheduler's next tick removes them, none completed.
+        for (const auto& t : dealt)
+            EXPECT_FALSE(m.In(0, [&] { return m.Tasks()->DoesTaskExist(t.TaskId); })) << t.ToString();
+        EXPECT_EQ(m.In(0, [&] { return m.Tasks()->NumMissionTasksCompleted(); }), 0);
     }
     {
         Mission m(2);
@@ -385,6 +385,58 @@ TEST(PlayLoop, ADestroyedHullOrACrewDownedLongerThanThreeSecondsInAllFailsTheMis
             EXPECT_TRUE(m.In(i, [&] { return m.Manager(i)->GetCurrentMapData() == m.Manager(i)->loseMapData.Get(); })) << i;
         }
     }
+}
+
+// A client keeps no task list of its own: it reads the master's. Its music hears an emergency,
+// and when it becomes the master client the mission's end reports the tasks completed before.
+TEST(PlayLoop, AClientHearsTheMastersEmergencyAndAsTheNewMasterReportsTheTasksCompleted) {
+    Mission m(2);
+    m.NoUrgentTasks();
+    Audio::GameMusicController* music = m.In(1, [&] {
+        engine::audio::AudioSystem::Of(engine::World::Require());
+        auto* manifest = engine::Asset::CreateInstance<KestrumGames::Audio::AudioEventManifest>();
+        auto* go = engine::GameObject::Create("Audio", false);
+        go->AddComponent<KestrumGames::Audio::AudioManager>()->audioEventManifest = manifest;
+        go->SetActive(true);
+        auto* holder = engine::GameObject::Create("Music", false);
+        auto* controller = holder->AddComponent<Audio::GameMusicController>();
+        std::uint64_t id = 1;
+        for (auto state : {Audio::MusicStateId::Pregame, Audio::MusicStateId::Gameplay, Audio::MusicStateId::Emergency}) {
+            auto* e = engine::Asset::CreateInstance<KestrumGames::Audio::EventTypes::SustainedAudioEvent>();
+            e->eventId = id++;
+            e->audioSourceConfigs.resize(3);
+            manifest->events.emplace_back(e);
+            Audio::MusicState s;
+            s.id = state;
+            s.musicEvent = e;
+            controller->musicStates.push_back(s);
+        }
+        manifest->Rebuild();
+        holder->SetActive(true);
+        return controller;
+    });
+    auto current = [&] {
+        return m.In(1, [&] { return music->currentMusicState ? music->currentMusicState->id : Audio::MusicStateId::Off; });
+    };
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.In(1, [&] { return music->isInitialized; }); }, 120));
+    ASSERT_NE(current(), Audio::MusicStateId::Emergency);
+    ASSERT_NE(m.Create("tasks/HullFire.task.json"), 0);
+    EXPECT_TRUE(m.c.StepUntil([&] { return current() == Audio::MusicStateId::Emergency; }, 60)) << "the client hears it";
+
+    // One mission task completed under the first master; then that master leaves.
+    auto mission = m.ActiveOf(TaskCategory::MissionTask);
+    ASSERT_FALSE(mission.empty());
+    m.In(0, [&] { m.Tasks()->CompleteTask(mission[0].TaskId); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.In(1, [] { return TaskSystem::Instance()->NumMissionTasksCompleted(); }) == 1; }, 60));
+    m.In(0, [&] { (void)m.Net(0)->Shutdown(); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.In(1, [&] { return m.Net(1)->IsSharedModeMasterClient(); }); }, 120));
+    m.c.Step(5);
+    m.In(1, [&] { m.Ship(1)->DamageShip(1000); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.Active(1) == 2; }, 60));
+    const auto* e = m.LastEvent(1, "mission.fail");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->parameters[1], (std::pair<std::string, std::string>{"tasks_completed", "1"}));
+    EXPECT_EQ(e->parameters[2], (std::pair<std::string, std::string>{"emergencies_occurred", "1"}));
 }
 
 } // namespace
