@@ -9,6 +9,7 @@
 #include "engine/render/rig/VirtualCamera.h"
 #include "game/interactable/Interactable.h"
 #include "game/interactable/InteractablePenaltyController.h"
+#include "game/core/RoomSO.h"
 #include "game/managers/PlayerVitalsController.h"
 #include "game/managers/TaskConfigs.h"
 #include "game/managers/TaskSideEffects.h"
@@ -93,6 +94,12 @@ struct Crew {
                                             cam->SetActive(false);
                                             go.SetActive(true);
                                         }};
+    testkit::ScopedPrefab fuelConsole{"test/FuelConsole", [this](engine::GameObject& go) {
+                                          go.SetActive(false);
+                                          go.AddComponent<AuthorityHandler>();
+                                          go.AddComponent<Console>()->TaskConfig = Here().fuel;
+                                          go.SetActive(true);
+                                      }};
     testkit::ScopedPrefab instant{"test/InstantConsole", [](engine::GameObject& go) {
                                       go.AddComponent<AuthorityHandler>();
                                       go.AddComponent<Console>();
@@ -119,6 +126,8 @@ struct Crew {
         LockoutTaskSideEffectSo* lockout = nullptr;
         RepairTaskSideEffectSo* repair = nullptr;
         TaskManifestSO* manifest = nullptr;
+        Orvane::Map::RoomSO* bridge = nullptr;
+        Orvane::Map::RoomSO* hold = nullptr;
     };
     std::vector<Content> content;
     // The content of the peer whose world is current.
@@ -152,6 +161,8 @@ struct Crew {
                 k.manifest = engine::Asset::CreateInstance<TaskManifestSO>();
                 k.manifest->Tasks = {k.wiring, k.fuel};
                 k.manifest->TaskSideEffects = {k.dizzy, k.lockout, k.repair};
+                k.bridge = engine::Asset::CreateInstance<Orvane::Map::RoomSO>();
+                k.hold = engine::Asset::CreateInstance<Orvane::Map::RoomSO>();
                 return k;
             }));
         testkit::MatchPeer::RegisterPrefabs();

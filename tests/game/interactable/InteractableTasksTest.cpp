@@ -3,6 +3,8 @@
 #include "tests/game/interactable/InteractableFixture.h"
 
 #include "game/interactable/SimpleStations.h"
+#include "game/managers/InteractablesManager.h"
+#include "game/managers/TaskDecks.h"
 
 using namespace interact_test;
 using engine::LogType;
@@ -236,4 +238,34 @@ TEST(InteractableTasks, ASwitchTaskIsTurnedOffByItsTaskAndOnByItsUser) {
     ASSERT_TRUE(crew.c.StepUntil([&] { return crew.c.In(1, [&] { return at(1)->BoundTaskId(); }) == 0; }, 60 * 6));
     crew.c.Step(3);
     EXPECT_TRUE(crew.c.In(1, [&] { return at(1)->isActive.Get(); })) << "on again once the task ended";
+}
+
+TEST(InteractableTasks, AnEmergencyRaisesTasksOnFreeStationsOfItsRoomOrOfTheShip) {
+    Crew crew;
+    NetworkId alarm = crew.Spawn(0, crew.instant);
+    NetworkId near = crew.Spawn(0, crew.fuelConsole);
+    NetworkId far = crew.Spawn(0, crew.fuelConsole);
+    auto boundTo = [&](NetworkId id) { return crew.c.In(0, [&] { return crew.At(0, id)->BoundTaskId(); }); };
+    crew.c.In(0, [&] {
+        auto& k = crew.Here();
+        crew.At(0, alarm)->RoomSO = k.bridge;
+        crew.At(0, near)->RoomSO = k.bridge;
+        crew.At(0, far)->RoomSO = k.hold;
+        engine::GameObject::Create("Registry")->AddComponent<Orvane::Interactable::InteractablesManager>()->CollectInteractables();
+        auto* table = engine::Asset::CreateInstance<TaskTableSO>();
+        table->Rolls.push_back({k.fuel, 1.0f});
+        auto* fire = engine::Asset::CreateInstance<EmergencyTaskSideEffectSo>();
+        fire->TaskTable = table;
+        fire->TaskTime = 60;
+        fire->RoomInteractablesOnly = true;
+        crew.At(0, alarm)->HandleTaskPenalty(fire, {});
+        EXPECT_NE(crew.At(0, near)->BoundTaskId(), 0) << "the station in the alarm's room";
+        EXPECT_EQ(crew.At(0, far)->BoundTaskId(), 0);
+        // Anywhere on the ship: the one free station left.
+        fire->RoomInteractablesOnly = false;
+        crew.At(0, alarm)->HandleTaskPenalty(fire, {});
+    });
+    EXPECT_NE(boundTo(far), 0);
+    EXPECT_NE(boundTo(far), boundTo(near));
+    EXPECT_EQ(boundTo(alarm), 0) << "the alarm serves another task";
 }
