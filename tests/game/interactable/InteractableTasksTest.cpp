@@ -194,16 +194,23 @@ TEST(InteractableTasks, SideEffectsReachTheAssignedPlayersTheStationsOwnControll
     ASSERT_TRUE(crew.c.StepUntil([&] { return crew.EffectsOn(0, 2) == 1; }));
 
     // A lockout goes to the station's own controller and keeps everybody out.
-    int lockedEvents = 0;
+    int lockedEvents = 0, unlockedEvents = 0;
     crew.c.In(1, [&] {
-        crew.At(1, id)->InteractablePenaltyController->OnIsLockoutActive.AddListener([&] { ++lockedEvents; });
+        auto* controller = crew.At(1, id)->InteractablePenaltyController.Get();
+        controller->OnIsLockoutActive.AddListener([&] { ++lockedEvents; });
+        controller->OnIsLockoutInactive.AddListener([&] { ++unlockedEvents; });
     });
+    for (int i = 0; i < 3; ++i) crew.c.In(i, [&] { crew.Here().lockout->Duration = 1; });
     crew.c.In(0, [&] { crew.At(0, id)->HandleTaskPenalty(crew.Here().lockout, {}); });
     ASSERT_TRUE(crew.c.StepUntil([&] { return crew.Refusal(1, id) == InteractFailureType::Lockout; }));
     crew.c.Step(2);
     EXPECT_EQ(lockedEvents, 1);
     EXPECT_EQ(crew.Refusal(2, id), InteractFailureType::Lockout);
     EXPECT_EQ(crew.EffectsOn(0, 0), 0) << "no ape takes a station's effect";
+    // It expires on its own.
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.Refusal(1, id) == InteractFailureType::None; }, 60 * 3));
+    crew.c.Step(2);
+    EXPECT_EQ(unlockedEvents, 1);
 
     crew.c.In(0, [&] { crew.At(0, id)->HandleTaskPenalty(crew.Here().repair, {}); });
     EXPECT_TRUE(crew.c.log.Contains(LogType::Error, "Interactable test/GuardedConsole has a RepairTaskSideEffectSo but no "
