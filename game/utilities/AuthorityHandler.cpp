@@ -87,6 +87,8 @@ void AuthorityHandler::OnRequestAuthority(const PlayerRef&, const engine::Guid& 
         return;
     }
     if (!notChanging && info.Source == changingTo) return;
+    // A former owner's answer would be refused by the requester, whose time-out applies instead.
+    if (!HasStateAuthority()) return;
     if (!statesEqual) Log("Failed authorizing " + info.Source.ToString() + ": Object hierarchy mismatched for " + Name());
     Rpc_NotAuthorized(info.Source, GetNotAuthorizedReason(notChanging, statesEqual));
 }
