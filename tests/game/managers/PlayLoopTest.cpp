@@ -439,4 +439,26 @@ TEST(PlayLoop, AClientHearsTheMastersEmergencyAndAsTheNewMasterReportsTheTasksCo
     EXPECT_EQ(e->parameters[2], (std::pair<std::string, std::string>{"emergencies_occurred", "1"}));
 }
 
+// A task of a cooldown group given to a player starts that player's cooldown on its own client,
+// so the player is passed over for the next task of the group.
+TEST(PlayLoop, GivingAPlayerATaskOfACooldownGroupStartsItsCooldown) {
+    Mission m(2);
+    m.NoUrgentTasks();
+    const PlayerRef client = m.In(1, [&] { return m.Net(1)->LocalPlayer(); });
+    BaseTaskSO* config = m.In(0, [] { return engine::AssetDatabase::Load<BaseTaskSO>("tasks/FeedTheCaptain.task.json"); });
+    Restore keep(config->CooldownGroup);
+    config->CooldownGroup = TaskCooldownGroup::Poop;
+    auto canHave = [&] {
+        return m.In(1, [&] { return PlayerSystem::Instance()->GetPlayer(client)->CanHaveTask(config); });
+    };
+    ASSERT_TRUE(canHave());
+    m.In(0, [&] {
+        auto stations = Interactable::InteractablesManager::CreateInteractablesListOrEmpty();
+        TaskProgress made = m.Tasks()->CreateNewTask(config, 30, stations);
+        ASSERT_TRUE(made.IsValid());
+        m.Tasks()->LimitTaskVisibility(config, made.TaskId, std::span<const PlayerRef>(&client, 1));
+    });
+    EXPECT_TRUE(m.c.StepUntil([&] { return !canHave(); }, 60));
+}
+
 } // namespace
