@@ -17,7 +17,6 @@
 #include "game/utilities/AuthorityHandler.h"
 #include "game/utilities/NetworkExtensions.h"
 
-#include <algorithm>
 #include <exception>
 
 namespace Orvane::Interactable {
@@ -58,9 +57,7 @@ bool Interactable::IsValid() const { return Extensions::NetworkBehaviourExtensio
 
 bool Interactable::IsActivePlayer(PlayerRef player) const {
     engine::net::NetworkRunner* runner = Runner();
-    if (!runner || player.IsNone()) return false;
-    const auto& active = runner->ActivePlayers();
-    return std::find(active.begin(), active.end(), player) != active.end();
+    return runner && runner->IsPlayerValid(player);
 }
 
 bool Interactable::IsLocalActiveInteractable() const {

@@ -33,6 +33,7 @@ class AuthorityHandler;
 class BaseTaskSO;
 class BaseTaskSideEffectSO;
 class BasePenaltyController;
+class PlayerImpactSideEffectSO;
 namespace engine::render {
 class VirtualCamera;
 }
@@ -217,6 +218,7 @@ protected:
 private:
     void OnNotifyComplete(bool wasSuccess, const engine::net::RpcInfo& info);
     void SetFocusCameraActive(bool active);
+    void ApplyImpact(PlayerImpactSideEffectSO* impact);
     void RemovePip();
     bool IsActivePlayer(engine::net::PlayerRef player) const;
     bool IsLocalActiveInteractable() const;

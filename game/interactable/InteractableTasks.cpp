@@ -9,10 +9,12 @@
 #include "game/managers/GameSessionRunner.h"
 #include "game/managers/InteractablesManager.h"
 #include "game/managers/PlayerNetworkData.h"
+#include "game/managers/PlayerRegistryManager.h"
 #include "game/managers/TaskConfigs.h"
 #include "game/managers/TaskSideEffects.h"
 #include "game/managers/TaskSystem.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerImpactSideEffectSO.h"
 #include "game/player/PlayerPenaltyController.h"
 #include "game/player/PlayerSystem.h"
 #include "game/ship/ShipSystem.h"
@@ -209,6 +211,29 @@ void Interactable::AddTaskPenalty(BaseTaskSideEffectSO* taskSideEffect) {
         controller->AddTaskPenalty(taskSideEffect);
 }
 
+void Interactable::ApplyImpact(PlayerImpactSideEffectSO* impact) {
+    auto* registry = Managers::PlayerRegistryManager::Instance();
+    PlayerSystem* players = PlayerSystem::Instance();
+    if (!registry || !players) return;
+    using Stun = Player::PlayerController::StunTypeEnum;
+    const float minStunTime = impact->MinStunTime.IsAlive() ? impact->MinStunTime->Value() : 0.0f;
+    for (const auto& data : registry->Players) {
+        if (!data.IsAlive() || !data->IsValid()) continue;
+        Player::PlayerController* avatar = players->GetPlayer(data->Player());
+        if (!avatar || !avatar->IsValid()) continue;
+        // Grounded only: an ape in the air or crawling is spared unless it is at a station or on a wall.
+        if (impact->GroundedOnly && (!avatar->groundedMovementState.IsGrounded() || avatar->IsCrawling()) &&
+            !avatar->IsInteracting() && !avatar->IsWallSliding())
+            continue;
+        if (data->HasStateAuthority())
+            avatar->ApplyImpulseStun(engine::Vector3::zero, 0.0f, impact->UpForce, minStunTime, impact->ShouldDown,
+                                     Stun::Standard, 0.0f);
+        else
+            avatar->Rpc_ApplyImpulseStun(engine::Vector3::zero, 0.0f, impact->UpForce, minStunTime, impact->ShouldDown,
+                                         Stun::Standard, 0.0f);
+    }
+}
+
 void Interactable::HandleTaskPenalty(BaseTaskSideEffectSO* sideEffect, std::span<const PlayerRef> taskAssignedPlayers) {
     if (!sideEffect) return;
     TaskManifestSO* manifest = Manifest();
@@ -232,6 +257,10 @@ void Interactable::HandleTaskPenalty(BaseTaskSideEffectSO* sideEffect, std::span
     }
     if (dynamic_cast<InteractableTaskSideEffectSo*>(sideEffect)) {
         AddTaskPenalty(sideEffect);
+        return;
+    }
+    if (auto* impact = dynamic_cast<PlayerImpactSideEffectSO*>(sideEffect)) {
+        ApplyImpact(impact);
         return;
     }
     if (auto* ship = dynamic_cast<ShipSideEffectSo*>(sideEffect)) {

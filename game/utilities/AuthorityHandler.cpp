@@ -87,6 +87,8 @@ void AuthorityHandler::OnRequestAuthority(const PlayerRef&, const engine::Guid& 
         return;
     }
     if (!notChanging && info.Source == changingTo) return;
+    // A former owner's answer would be refused by the requester, whose time-out applies instead.
+    if (!HasStateAuthority()) return;
     if (!statesEqual) Log("Failed authorizing " + info.Source.ToString() + ": Object hierarchy mismatched for " + Name());
     Rpc_NotAuthorized(info.Source, GetNotAuthorizedReason(notChanging, statesEqual));
 }
@@ -191,9 +193,7 @@ void AuthorityHandler::RunUnauthorized() {
 
 bool AuthorityHandler::IsActivePlayer(PlayerRef player) const {
     engine::net::NetworkRunner* runner = Runner();
-    if (!runner || player.IsNone()) return false;
-    const auto& active = runner->ActivePlayers();
-    return std::find(active.begin(), active.end(), player) != active.end();
+    return runner && runner->IsPlayerValid(player);
 }
 
 void AuthorityHandler::Log(const std::string& message) const { engine::Debug::Log(message, this); }

@@ -8,6 +8,13 @@
 #include "engine/net/NetworkRunner.h"
 #include "engine/render/rig/VirtualCamera.h"
 #include "game/interactable/Interactable.h"
+#include "game/interactable/InteractablePenaltyController.h"
+#include "game/core/RoomSO.h"
+#include "game/managers/PlayerVitalsController.h"
+#include "game/managers/TaskConfigs.h"
+#include "game/managers/TaskSideEffects.h"
+#include "game/managers/TaskSystem.h"
+#include "game/player/PlayerPenaltyController.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
 #include "game/utilities/AuthorityHandler.h"
@@ -75,6 +82,24 @@ struct Crew {
                                       exit->transform()->SetLocalPosition({0, 0, 2});
                                       console->exitTransform = exit->transform();
                                   }};
+    // A focused console configured for the wiring task (set before it wakes).
+    testkit::ScopedPrefab focusedWiring{"test/WiringConsole", [this](engine::GameObject& go) {
+                                            go.SetActive(false);
+                                            go.AddComponent<AuthorityHandler>();
+                                            auto* console = go.AddComponent<Console>();
+                                            console->TaskConfig = Here().wiring;
+                                            auto* cam = engine::GameObject::Create("FocusCamera");
+                                            cam->transform()->SetParent(go.transform());
+                                            console->focusCamera = cam->AddComponent<engine::render::VirtualCamera>();
+                                            cam->SetActive(false);
+                                            go.SetActive(true);
+                                        }};
+    testkit::ScopedPrefab fuelConsole{"test/FuelConsole", [this](engine::GameObject& go) {
+                                          go.SetActive(false);
+                                          go.AddComponent<AuthorityHandler>();
+                                          go.AddComponent<Console>()->TaskConfig = Here().fuel;
+                                          go.SetActive(true);
+                                      }};
     testkit::ScopedPrefab instant{"test/InstantConsole", [](engine::GameObject& go) {
                                       go.AddComponent<AuthorityHandler>();
                                       go.AddComponent<Console>();
@@ -83,16 +108,73 @@ struct Crew {
                                            go.GetComponent<engine::net::NetworkObject>()->AllowStateAuthorityOverride = false;
                                            go.AddComponent<AuthorityHandler>();
                                        }};
+    // An ape with hands and a penalty controller.
+    testkit::ScopedPrefab ape{"test/Ape", [](engine::GameObject& go) {
+                                  go.SetActive(false);
+                                  auto* a = go.AddComponent<Player::PlayerController>();
+                                  a->VitalsController = go.AddComponent<PlayerVitalsController>();
+                                  a->animatorController = go.AddComponent<Orvane::PlayerAnimatorController>();
+                                  a->interactController = go.AddComponent<Orvane::PlayerInteractController>();
+                                  a->PenaltyController = go.AddComponent<PlayerPenaltyController>();
+                                  go.SetActive(true);
+                              }};
+    // Each peer's copy of the content: two task kinds and three side effects in a manifest.
+    struct Content {
+        BaseTaskSO* wiring = nullptr;
+        BaseTaskSO* fuel = nullptr;
+        PlayerTaskSideEffectSo* dizzy = nullptr;
+        LockoutTaskSideEffectSo* lockout = nullptr;
+        RepairTaskSideEffectSo* repair = nullptr;
+        TaskManifestSO* manifest = nullptr;
+        Orvane::Map::RoomSO* bridge = nullptr;
+        Orvane::Map::RoomSO* hold = nullptr;
+    };
+    std::vector<Content> content;
+    // The content of the peer whose world is current.
+    Content& Here() {
+        for (int i = 0; i < c.Count(); ++i)
+            if (&c.World(i) == &engine::World::Require()) return content.at(static_cast<size_t>(i));
+        throw std::logic_error("no peer's world is current");
+    }
+    testkit::ScopedPrefab scheduler{"test/Tasks", [this](engine::GameObject& go) {
+                                        go.GetComponent<engine::net::NetworkObject>()->IsMasterClientObject = true;
+                                        go.AddComponent<TaskSystem>()->TaskManifestSO = Here().manifest;
+                                    }};
     testkit::GameCluster c{3};
 
     Crew() {
+        for (int i = 0; i < c.Count(); ++i)
+            content.push_back(c.In(i, [] {
+                Content k;
+                k.wiring = engine::Asset::CreateInstance<BaseTaskSO>();
+                k.wiring->SetName("Wiring");
+                k.fuel = engine::Asset::CreateInstance<BaseTaskSO>();
+                k.fuel->SetName("Fuel");
+                k.dizzy = engine::Asset::CreateInstance<PlayerTaskSideEffectSo>();
+                k.dizzy->SetName("Dizzy");
+                k.dizzy->Duration = 30;
+                k.lockout = engine::Asset::CreateInstance<LockoutTaskSideEffectSo>();
+                k.lockout->SetName("Lockout");
+                k.lockout->Duration = 30;
+                k.repair = engine::Asset::CreateInstance<RepairTaskSideEffectSo>();
+                k.repair->SetName("Repair");
+                k.manifest = engine::Asset::CreateInstance<TaskManifestSO>();
+                k.manifest->Tasks = {k.wiring, k.fuel};
+                k.manifest->TaskSideEffects = {k.dizzy, k.lockout, k.repair};
+                k.bridge = engine::Asset::CreateInstance<Orvane::Map::RoomSO>();
+                k.hold = engine::Asset::CreateInstance<Orvane::Map::RoomSO>();
+                return k;
+            }));
         testkit::MatchPeer::RegisterPrefabs();
         EXPECT_TRUE(c.StartAll());
-        c.In(0, [&] { c.Runner(0)->Spawn(std::string("testkit/PlayerSystem")); });
+        c.In(0, [&] {
+            c.Runner(0)->Spawn(std::string("testkit/PlayerSystem"));
+            c.Runner(0)->Spawn(scheduler.id());
+        });
         c.Step(2);
         for (int i = 0; i < c.Count(); ++i)
             c.In(i, [&] {
-                c.Runner(i)->Spawn(std::string("testkit/Ape"), engine::Vector3(3.0f * static_cast<float>(i), 0, 0),
+                c.Runner(i)->Spawn(ape.id(), engine::Vector3(3.0f * static_cast<float>(i), 0, 0),
                                    engine::Quaternion::identity, c.Runner(i)->LocalPlayer());
             });
         EXPECT_TRUE(c.StepUntil([&] {
@@ -133,6 +215,15 @@ struct Crew {
             InteractFailureType f;
             At(peer, id)->CanInteract(Hands(peer), f);
             return f;
+        });
+    }
+    PlayerPenaltyController* Penalties(int peer) {
+        return c.In(peer, [] { return Player::PlayerController::Local()->PenaltyController.Get(); });
+    }
+    // The effects of peer `owner`'s ape as peer `viewer` sees them.
+    int EffectsOn(int viewer, int owner) {
+        return c.In(viewer, [&] {
+            return PlayerSystem::Instance()->GetPlayer(Player(owner))->PenaltyController->ActiveEffects.Count();
         });
     }
 };

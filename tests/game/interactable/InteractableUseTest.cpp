@@ -114,7 +114,7 @@ TEST(InteractableUse, AFailingStartIsLoggedAndUndoesNothing) {
 
 TEST(InteractableUse, RefusalsComeInTheirOrderAndAUserWhoLeftBlocksNobody) {
     Crew crew;
-    NetworkId id = crew.Spawn(0, crew.instant);
+    NetworkId id = crew.Spawn(0, crew.focused);
     Console* console = crew.At(2, id);
     struct Case {
         const char* what;
@@ -127,22 +127,28 @@ TEST(InteractableUse, RefusalsComeInTheirOrderAndAUserWhoLeftBlocksNobody) {
         {"the station says no", [&] { console->allow = false; }, InteractFailureType::CheckCanInteract},
         {"research off wins over everything", [&] { console->SetResearchEnabled(false); }, InteractFailureType::NeedsResearch},
         {"research back on", [&] { console->SetResearchEnabled(true); }, InteractFailureType::CheckCanInteract},
-        {"a user in the session", [&] {
+        {"a user in the session, who owns it", [&] {
              console->allow = true;
-             console->AuthorityHandler()->ForceAuthority([console, gone] { console->FocusPlayer = gone; });
+             crew.Interact(1, id);
          },
          InteractFailureType::FocusPlayer},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         crew.c.In(2, k.set);
-        crew.c.Step(3);
+        crew.c.Step(6);
         EXPECT_EQ(crew.Refusal(2, id), k.expected);
     }
     crew.c.In(1, [&] { crew.c.Runner(1)->Shutdown(); });
     ASSERT_TRUE(crew.c.StepUntil([&] { return crew.c.Runner(2)->ActivePlayers().size() == 2; }));
     EXPECT_EQ(crew.Focus(2, id), gone);
+    EXPECT_TRUE(crew.c.Runner(2)->FindObject(id)->StateAuthority().IsNone()) << "the platform leaves it ownerless";
     EXPECT_EQ(crew.Refusal(2, id), InteractFailureType::None) << "its user has left";
+    // The next player takes it without asking anybody.
+    console->Trace();
+    crew.Interact(2, id);
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.Focus(0, id) == crew.Player(2); }));
+    EXPECT_EQ(console->Trace().rfind("check predict complete start", 0), 0u);
 
     // An object not spawned yet refuses; with research off that is the reason given.
     crew.c.In(2, [&] {

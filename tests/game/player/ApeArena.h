@@ -15,6 +15,7 @@
 #include "engine/net/NetworkRunner.h"
 #include "engine/physics/PhysicsRegistration.h"
 #include "engine/render/RenderTypes.h"
+#include "game/interactable/InteractableRegistration.h"
 #include "game/managers/Registration.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInputBehaviour.h"
@@ -48,6 +49,7 @@ inline void RegisterOnce() {
         Orvane::RegisterManagersTypes();
         Orvane::Ship::RegisterShipTypes();
         Player::RegisterPlayerTypes();
+        Orvane::Interactable::RegisterInteractableTypes();
         engine::RegisterContentScenes();
         engine::net::NetworkPrefabTable::Register("tests/PlayerSystem", [] {
             auto* go = engine::GameObject::Create("PlayerSystem");
