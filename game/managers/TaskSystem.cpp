@@ -609,9 +609,11 @@ void TaskSystem::MarkForRemoval(std::uint16_t taskId, bool clearTimer) {
     if (!record.IsValid()) return;
     const bool wasActive = record.IsActive();
     record.Timer = TickTimer::CreateFromSeconds(Runner(), clearTimer ? 0.0f : TASK_RESOLVE_TIME);
-    record.TaskState = record.TaskState == State::Completed ? State::Completed_WaitingResolve
-                       : record.TaskState == State::Failed  ? State::Failed_WaitingResolve
-                                                            : State::WaitingResolve;
+    // Marking a record that already waits keeps its outcome; only the delay starts again.
+    if (!record.IsWaitingResolve())
+        record.TaskState = record.TaskState == State::Completed ? State::Completed_WaitingResolve
+                           : record.TaskState == State::Failed  ? State::Failed_WaitingResolve
+                                                                : State::WaitingResolve;
     updateTask(taskId, record);
     if (record.IsPersonalEvent()) cancelInteractableStateForTask(taskId);
     clearInteractableStateForTask(taskId, false);

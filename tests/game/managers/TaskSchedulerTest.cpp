@@ -129,6 +129,8 @@ TEST(TaskScheduler, ProgressCompletesTheTaskThenTheResolveDelayRemovesItAndTelem
     s.In(0, [&] { s.Tasks(0)->MarkForRemoval(id, false); });
     s.c.Step();
     EXPECT_EQ(s.Record(0, id).TaskState, State::Completed_WaitingResolve) << "keeps its success";
+    s.In(0, [&] { s.Tasks(0)->MarkForRemoval(id, false); });
+    EXPECT_EQ(s.Record(0, id).TaskState, State::Completed_WaitingResolve) << "also when marked again";
     for (auto* st : stations) EXPECT_EQ(st->notified.size(), 1u) << "not told a second time";
     ASSERT_TRUE(s.c.StepUntil([&] { return !s.In(0, [&] { return s.Tasks(0)->DoesTaskExist(id); }); }, 60 * 4));
 
