@@ -126,8 +126,9 @@ void ShipSystem::OnRequestApplyShipSideEffect(std::uint16_t penaltyIndex, const 
     // The sender must hold an interactable of a live task that names this side effect.
     bool allowed = info.IsInvokeLocal;
     engine::net::NetworkRunner* runner = Runner();
-    if (!allowed && runner)
-        for (const TaskProgress& task : TaskSystem::Instance()->Tasks) {
+    TaskSystem* tasks = TaskSystem::Instance();
+    if (!allowed && runner && tasks && tasks->IsValid())
+        for (const TaskProgress& task : tasks->Tasks) {
             const BaseTaskSO* config = task.TaskConfig();
             if (!config || !ListsSideEffect(*config, effect)) continue;
             for (engine::net::NetworkId id : task.AssignedInteractables) {
