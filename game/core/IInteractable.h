@@ -42,6 +42,8 @@ public:
     // May take a new task now.
     virtual bool IsTaskEligible() const = 0;
     virtual bool IsAlwaysAvailable() const = 0;
+    // Research has opened the object (the pool for new tasks leaves the others out).
+    virtual bool IsResearchEnabled() const = 0;
     virtual bool CheckSupportedConfig(const BaseTaskSO* taskConfig) const = 0;
     // The configuration of the bound task, else the object's own.
     virtual BaseTaskSO* GetTaskConfig() = 0;

@@ -102,7 +102,7 @@ public:
     void EndInteract();
     void HitWithPickupable(PlayerInteractController* interactor);
     void SetResearchEnabled(bool isEnabled);
-    bool IsResearchEnabled() const { return isResearchEnabled; }
+    bool IsResearchEnabled() const override { return isResearchEnabled; }
     void UpdateCursorUsingGamepad(bool isLocalPlayerInteracting) override;
 
     bool IsInteracting() const;

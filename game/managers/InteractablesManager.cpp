@@ -14,6 +14,7 @@
 namespace Orvane::Interactable {
 
 void InteractablesManager::Reflect(engine::FieldVisitor& v) {
+    v("interactablesManifest", interactablesManifest);
     v("roomUnlockOrder", roomUnlockOrder);
     v("floorUnlockOrder", floorUnlockOrder);
 }
@@ -57,7 +58,7 @@ std::vector<IInteractable*> InteractablesManager::CreateInteractablesList() cons
     std::vector<IInteractable*> out;
     for (IInteractable* i : AllInteractables()) {
         try {
-            if (!i->IsTaskEligible()) continue;
+            if (!i->IsTaskEligible() || !i->IsResearchEnabled()) continue;
             Map::RoomSO* room = i->InteractableRoom();
             if (room && std::find(inactive.begin(), inactive.end(), room) != inactive.end()) continue;
             out.push_back(i);

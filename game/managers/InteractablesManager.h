@@ -6,6 +6,7 @@
 #include "engine/core/Ref.h"
 #include "engine/net/NetworkBehaviour.h"
 #include "game/core/IInteractable.h"
+#include "game/managers/ItemDefinitions.h"
 #include "game/utilities/Singleton.h"
 
 #include <vector>
@@ -21,6 +22,8 @@ class InteractablesManager : public Utils::Singleton<InteractablesManager> {
 public:
     bool IsPersistentSingleton() const override { return false; }
 
+    // The shared way for items and the hands to reach the item and consumable ids.
+    engine::Ref<::InteractablesManifest> interactablesManifest;
     // Rooms in the order research opens them, then the further floors research opens.
     std::vector<engine::Ref<Map::RoomSO>> roomUnlockOrder;
     std::vector<engine::Ref<Map::RoomSO>> floorUnlockOrder;
@@ -32,7 +35,8 @@ public:
     std::vector<IInteractable*> AllInteractables() const;
     // Rooms beyond the unlocked count, then the floors research has not opened (a new list).
     std::vector<Map::RoomSO*> GetInactiveRooms() const;
-    // Every registered object that may take a task now and stands in an open room. An object
+    // Every registered object that may take a task now, is opened by research and stands in an
+    // open room (the room variant does not ask research). An object
     // whose evaluation throws is logged and left out.
     std::vector<IInteractable*> CreateInteractablesList() const;
     std::vector<IInteractable*> CreateInteractablesForRoomList(const Map::RoomSO* roomSo) const;

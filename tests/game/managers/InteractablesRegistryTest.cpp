@@ -72,6 +72,10 @@ TEST(InteractablesRegistry, ThePoolHoldsFreeObjectsInOpenRoomsAndLeavesOutOneTha
         EXPECT_EQ(registry->CreateInteractablesForRoomList(open), std::vector<IInteractable*>{stations[0]});
         EXPECT_TRUE(registry->CreateInteractablesForRoomList(closed).empty()) << "a closed room's objects stay out";
         EXPECT_EQ(registry->FindInteractables<TestStation>().size(), 4u);
+        stations[0]->researched = false;
+        EXPECT_EQ(registry->CreateInteractablesList(), std::vector<IInteractable*>{stations[3]}) << "research has not opened the first";
+        EXPECT_EQ(registry->CreateInteractablesForRoomList(open), std::vector<IInteractable*>{stations[0]}) << "the room variant does not ask";
+        stations[0]->researched = true;
         registry->RemoveInteractable(stations[0]);
         EXPECT_EQ(registry->AllInteractables().size(), 3u);
         EXPECT_TRUE(registry->CreateInteractablesList().size() == 1u) << "only the one that no longer throws";

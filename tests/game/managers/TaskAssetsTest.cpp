@@ -1,6 +1,7 @@
 // Task configurations and side-effect assets: category predicates, related tasks, manifest
 // ids, the weighted side-effect pick, preconditions and the buff kind of each class.
 #include "engine/assets/Asset.h"
+#include "game/managers/ItemDefinitions.h"
 #include "game/managers/TaskConfigs.h"
 #include "game/managers/TaskDecks.h"
 #include "game/managers/TaskSideEffects.h"
@@ -103,6 +104,22 @@ TEST_F(TaskAssets, SideEffectsApplyWithinTheirBoundsAndReportTheirBuffKind) {
     EXPECT_EQ(virus->TemperatureValue, 5);
     EXPECT_EQ(virus->OxygenValue, -5);
     EXPECT_NE(dynamic_cast<InteractableTaskSideEffectSo*>(kinds[7].asset), nullptr) << "a lockout is a station's side effect";
+}
+
+TEST_F(TaskAssets, TheInteractablesManifestGivesItemKindsTheirFirstPosition) {
+    auto* manifest = engine::Asset::CreateInstance<InteractablesManifest>();
+    auto* wrench = engine::Asset::CreateInstance<PickupableSO>();
+    auto* banana = engine::Asset::CreateInstance<ConsumableSO>();
+    manifest->pickupableSos = {engine::Asset::CreateInstance<PickupableSO>(), wrench, wrench};
+    manifest->consumableSos = {banana};
+    EXPECT_EQ(manifest->GetIndexOf(wrench), 1) << "a kind listed twice has its first position";
+    EXPECT_EQ(manifest->GetIndexOf(engine::Asset::CreateInstance<PickupableSO>()), 65535);
+    EXPECT_EQ(manifest->GetIndexOf(banana), 0);
+    EXPECT_EQ(manifest->GetIndexOf(static_cast<const ConsumableSO*>(nullptr)), 65535);
+    EXPECT_EQ(manifest->GetPickupableForIndex(2), wrench);
+    EXPECT_EQ(manifest->GetPickupableForIndex(3), nullptr);
+    EXPECT_EQ(manifest->GetPickupableForIndex(-1), nullptr);
+    EXPECT_EQ(manifest->GetConsumableForIndex(0), banana);
 }
 
 } // namespace

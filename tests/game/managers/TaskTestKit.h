@@ -32,6 +32,7 @@ public:
     bool alwaysAvailable = false;
     // Evaluating its eligibility throws (a broken station must not take the pool down).
     bool broken = false;
+    bool researched = true;
     Orvane::Map::RoomSO* room = nullptr;
     std::vector<bool> notified;
 
@@ -51,6 +52,7 @@ public:
         return TaskId.Get() == 0 || alwaysAvailable;
     }
     bool IsAlwaysAvailable() const override { return alwaysAvailable; }
+    bool IsResearchEnabled() const override { return researched; }
     bool CheckSupportedConfig(const BaseTaskSO* taskConfig) const override { return taskConfig != nullptr; }
     BaseTaskSO* GetTaskConfig() override { return nullptr; }
     Orvane::Map::RoomSO* InteractableRoom() const override { return room; }

@@ -19,6 +19,7 @@ public:
     bool IsActiveTask() const override { return false; }
     bool IsTaskEligible() const override { return false; }
     bool IsAlwaysAvailable() const override { return false; }
+    bool IsResearchEnabled() const override { return true; }
     bool CheckSupportedConfig(const BaseTaskSO*) const override { return false; }
     BaseTaskSO* GetTaskConfig() override { return nullptr; }
     Orvane::Map::RoomSO* InteractableRoom() const override { return nullptr; }
