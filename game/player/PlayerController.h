@@ -19,6 +19,7 @@
 #include "game/player/BaseMovementState.h"
 #include "game/player/ClimbMovementStates.h"
 #include "game/player/GroundMovementStates.h"
+#include "game/core/IRoomOccupant.h"
 #include "game/core/MissionInterfaces.h"
 #include "game/managers/MissionSettings.h"
 #include "game/managers/TaskServices.h"
@@ -59,7 +60,7 @@ class PlayerNetworkData;
 namespace Player {
 
 class PlayerController : public engine::net::NetworkBehaviour, public engine::net::IAfterSpawned,
-                         public Orvane::IMissionCrewMember {
+                         public Orvane::IMissionCrewMember, public Orvane::Map::IRoomOccupant {
     ENGINE_COMPONENT(PlayerController)
 public:
     using MovementStateEnum = Player::MovementStateEnum;
@@ -325,6 +326,10 @@ public:
     void SetUsingInteractable(Orvane::Interactable* interactable, engine::Transform* focusTransform, bool prediction);
     void ClearUsingInteractable(Orvane::Interactable* interactable, engine::Transform* exitTransform);
     bool CanHaveTask(const BaseTaskSO* taskSo) const override;
+    // ---- rooms: the volumes report to the vitals (the ape's room status listener)
+    bool IsSimulatedHere() const override { return IsValid() && HasStateAuthority(); }
+    bool IsLocalOccupant() const override { return Local() == this; }
+    Orvane::Map::IRoomStatusListener* RoomStatusListener() const override;
     // The mission's suit (the deep-space suit in an endless run) in the crew colour, on every peer.
     void RefreshSuitMaterialAndColor();
     void cleanupRuntimeSuitMaterial();

@@ -4,6 +4,7 @@
 #include "game/core/PlayerCapabilityServices.h"
 #include "game/managers/TaskServices.h"
 #include "game/player/ClimbingMask.h"
+#include "game/player/ForceVolumes.h"
 #include "game/player/GravityManipulator.h"
 #include "game/player/MMEnvironmentProcessor.h"
 #include "game/player/PlayerColorMapSO.h"
@@ -21,6 +22,11 @@ void RegisterPlayerTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
         engine::RegisterComponent<PlayerController>();
+        engine::RegisterComponent<Orvane::Map::DynamicForceProcessor>();
+        engine::RegisterComponent<Orvane::Map::DynamicImpulseProcessor>();
+        engine::RegisterComponent<Orvane::Map::ExplosionProcessor>();
+        engine::RegisterComponent<Orvane::Map::ForceSequenceProcessor>();
+        engine::RegisterComponent<Orvane::Map::JumpPad>();
         engine::RegisterComponent<::PlayerInputBehaviour>();
         engine::RegisterComponent<::PlayerSystem>();
         engine::RegisterAsset<::PlayerColorMapSO>();
