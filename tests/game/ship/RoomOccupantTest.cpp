@@ -49,6 +49,19 @@ TEST(RoomEnvironment, TheApesVitalsHearTheRoomItStandsInAndItsCurrentRoomFollows
     vitals->reports.clear();
     s.c.Step(3);
     EXPECT_TRUE((vitals->reports).empty()) << "out of the kitchen, nothing more";
+
+    // On the wall between the cockpit and the kitchen the ape stands in both: the kitchen,
+    // entered last, is the current room, and staying in the cockpit does not switch back.
+    s.In(1, [&] { Ape(s, 1)->RPC_WarpTo({-4.5f, 0, 0}); });
+    ASSERT_TRUE(s.c.StepUntil([&] { return s.CurrentRoom(1) == "Kitchen"; }, 120));
+    s.c.Step(5);
+    EXPECT_EQ(s.CurrentRoom(1), "Kitchen");
+    vitals->reports.clear();
+    s.c.Step(1);
+    EXPECT_EQ(vitals->reports, (std::vector<Report>{{"LowTemperature", 9, {client}}, {"HighO2", 5, {}}}));
+    // Stepping back into the cockpit alone leaves the kitchen, which clears it; the cockpit fills the gap.
+    s.In(1, [&] { Ape(s, 1)->RPC_WarpTo({-3.0f, 0, 0}); });
+    ASSERT_TRUE(s.c.StepUntil([&] { return s.CurrentRoom(1) == "Cockpit"; }, 120));
 }
 
 } // namespace
