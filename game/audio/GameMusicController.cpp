@@ -6,7 +6,7 @@
 #include "game/core/PlayerCapabilityServices.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameStateMachine.h"
-#include "game/managers/TaskServices.h"
+#include "game/managers/TaskSystem.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
 
@@ -146,8 +146,9 @@ bool GameMusicController::GetIsPlayerInDanger() const {
 
 void GameMusicController::OnTasksChanged() {
     auto* tasks = TaskSystem::Instance();
-    const bool emergency = tasks && std::any_of(tasks->Tasks.begin(), tasks->Tasks.end(),
-                                                [](const TaskProgress& task) { return task.IsEmergency(); });
+    bool emergency = false;
+    if (tasks && tasks->IsValid())
+        for (const TaskProgress& task : tasks->Tasks) emergency = emergency || task.IsEmergency();
     const Active active = ActiveKind();
     if (!isPanickingActive) {
         if (emergency && !isEmergencyActive)

@@ -6,7 +6,7 @@
 #include "game/core/PlayerCapabilityServices.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameStateMachine.h"
-#include "game/managers/TaskServices.h"
+#include "game/managers/PlayerVitalsController.h"
 #include "game/player/PlayerController.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 // below the ship and the avatars, so it reaches them through these: the ship's system and the
 // player controller implement them and record themselves here, per world.
 class BaseTaskSO;
+enum class TaskCooldownGroup : int;
 
 namespace engine {
 class Behaviour;
@@ -36,6 +37,8 @@ public:
     virtual bool IsDowned() const = 0;
     virtual bool CanHaveTask(const BaseTaskSO* taskSo) const = 0;
     virtual void TakeoffEnd() = 0;
+    // The master client gave this ape a task of a cooldown group: its cooldown starts.
+    virtual void NotifyTaskWithCooldownGroup(TaskCooldownGroup group) = 0;
 
     // This peer's own ape while it lives, or none.
     static IMissionCrewMember* Local();

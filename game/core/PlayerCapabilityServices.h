@@ -1,18 +1,17 @@
 #pragma once
-// The least of the interaction and carrying subsystems that the capability enabler and the
-// avatar read: the hands and the station. Those subsystems replace these classes with their
-// own, keeping the members named here. The avatar and its registry are the player's own: they
+// The least of the carrying subsystem that the capability enabler and the avatar read: the
+// hands and the items. That subsystem replaces these classes with its own, keeping the members
+// named here; a station is reached through its interface. The avatar and its registry are the player's own: they
 // sit above these types, which is why they are only named here.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
+#include "engine/net/NetworkBehaviour.h"
 #include "engine/net/PlayerRef.h"
+#include "game/core/IInteractable.h"
 
-#include <vector>
-
-class BaseTaskSideEffectSO;
 
 namespace Player {
 class PlayerController;
@@ -23,30 +22,6 @@ namespace Orvane {
 
 using ::Player::PlayerController;
 using ::PlayerSystem;
-
-// A usable station.
-class Interactable : public engine::Behaviour {
-    ENGINE_COMPONENT(Interactable)
-public:
-    // Whether the player may leave the station by the leave action; each station kind answers it.
-    virtual bool IsExitable() const { return isExitable; }
-    // Locks or frees the Task layer's cursor for a gamepad user.
-    virtual void UpdateCursorUsingGamepad(bool isLocalPlayerInteracting) { cursorUsingGamepad = isLocalPlayerInteracting; }
-    bool isExitable = true;
-    bool DisableCursor = false;
-    bool DisableCursorUsingGamepad = false;
-    bool cursorUsingGamepad = false;
-    bool AllowCameraLook = true;
-    bool AllowEmote = false;
-
-    // Applies a task's side effect at this station for the task's players; each station kind
-    // does its own (the mission loop only hands it over).
-    virtual void HandleTaskPenalty(BaseTaskSideEffectSO* effect, const std::vector<engine::net::PlayerRef>& players) {
-        (void)players;
-        TaskPenaltyHandled.Invoke(effect);
-    }
-    engine::Event<BaseTaskSideEffectSO*> TaskPenaltyHandled;
-};
 
 // A carryable item.
 class Pickupable : public engine::Behaviour {
@@ -79,12 +54,15 @@ public:
     engine::Event<PlayerController*> OnHeldPlayerChanged;
     engine::Event<Pickupable*> OnPickupableChanged;
     engine::Event<Pickupable*> OnPickupableToolbeltChanged;
-    engine::Event<Interactable*> OnInteractableModeEnterOrExit;
+    engine::Event<Interactable::IInteractable*> OnInteractableModeEnterOrExit;
 
-    Interactable* ActiveInteractable() const { return activeInteractable.Get(); }
-    virtual void SetUsingInteractable(Interactable* interactable, bool prediction) {
+    // The station this player uses, while it lives.
+    Interactable::IInteractable* ActiveInteractable() const {
+        return dynamic_cast<Interactable::IInteractable*>(activeInteractable.Get());
+    }
+    virtual void SetUsingInteractable(Interactable::IInteractable* interactable, bool prediction) {
         (void)prediction;
-        activeInteractable = interactable;
+        activeInteractable = interactable ? interactable->InteractableBehaviour() : nullptr;
     }
     virtual void ClearUsingInteractable() { activeInteractable = nullptr; }
     // A tool of `attacker` hit this player: the stations this player is attached to and the
@@ -101,7 +79,8 @@ public:
     };
     InteractActionType CurrentInteractAction = InteractActionType::None;
 
-    engine::Ref<Interactable> activeInteractable;
+    // The behaviour of the station in use (an IInteractable).
+    engine::Ref<engine::net::NetworkBehaviour> activeInteractable;
     // The ape these hands carry (at most one), and where a carried ape sits on this one's back.
     engine::Ref<PlayerController> heldPlayer;
     engine::Ref<engine::Transform> pickupVisualAttachPointOnBackTransform;

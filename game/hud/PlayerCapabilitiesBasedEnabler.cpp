@@ -20,7 +20,7 @@ bool PlayerCapabilitiesBasedEnabler::IsDropActionAvailable() const {
 }
 
 bool PlayerCapabilitiesBasedEnabler::IsLeaveActionAvailable() const {
-    return isInTaskMode && currentlyEnteredInteractable.IsAlive() && currentlyEnteredInteractable->IsExitable();
+    return isInTaskMode && EnteredInteractable() && EnteredInteractable()->IsExitable();
 }
 
 bool PlayerCapabilitiesBasedEnabler::IsItemActionAvailable() const { return isHoldingUsablePickupable && !isInTaskMode; }
@@ -81,17 +81,21 @@ void PlayerCapabilitiesBasedEnabler::OnPickupableToolbeltChanged(Pickupable* new
     SetUsableFrom(newPickupable);
 }
 
-void PlayerCapabilitiesBasedEnabler::OnInteractableModeEnterOrExit(Interactable* enteredInteractable) {
-    currentlyEnteredInteractable = enteredInteractable;
+Interactable::IInteractable* PlayerCapabilitiesBasedEnabler::EnteredInteractable() const {
+    return dynamic_cast<Interactable::IInteractable*>(currentlyEnteredInteractable.Get());
+}
+
+void PlayerCapabilitiesBasedEnabler::OnInteractableModeEnterOrExit(Interactable::IInteractable* enteredInteractable) {
+    currentlyEnteredInteractable = enteredInteractable ? enteredInteractable->InteractableBehaviour() : nullptr;
     isInTaskMode = enteredInteractable != nullptr;
     bool cameraControl = true;
     if (enteredInteractable) {
         OnEnterTaskMode.Invoke();
         OnJumpActionUnavailable.Invoke();
         OnPlayerMoveUnavailable.Invoke();
-        if (enteredInteractable->AllowEmote) OnTaskEmoteActionAvailable.Invoke();
+        if (enteredInteractable->AllowsEmote()) OnTaskEmoteActionAvailable.Invoke();
         else OnTaskEmoteActionUnavailable.Invoke();
-        cameraControl = enteredInteractable->AllowCameraLook;
+        cameraControl = enteredInteractable->AllowsCameraLook();
     } else {
         OnExitTaskMode.Invoke();
         OnJumpActionAvailable.Invoke();
@@ -153,7 +157,7 @@ void PlayerCapabilitiesBasedEnabler::OnEnable() {
     OnJumpActionAvailable.Invoke();
     OnInteractActionUnavailable.Invoke();
     RunUpdates();
-    OnInteractableModeEnterOrExit(currentlyEnteredInteractable.Get());
+    OnInteractableModeEnterOrExit(EnteredInteractable());
 }
 
 void PlayerCapabilitiesBasedEnabler::Update() {

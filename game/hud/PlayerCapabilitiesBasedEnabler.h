@@ -35,7 +35,7 @@ public:
     void OnHeldPlayerChanged(PlayerController* otherPlayer);
     void OnPickupableChanged(Pickupable* newPickupable);
     void OnPickupableToolbeltChanged(Pickupable* newPickupable);
-    void OnInteractableModeEnterOrExit(Interactable* enteredInteractable);
+    void OnInteractableModeEnterOrExit(Interactable::IInteractable* enteredInteractable);
     void UpdateIsInteractActionAvailable();
     void UpdateIsDropActionAvailable();
     void UpdateIsItemActionAvailable();
@@ -54,7 +54,9 @@ private:
     void SetUsableFrom(Pickupable* item);
     void RunUpdates();
 
-    engine::Ref<Interactable> currentlyEnteredInteractable;
+    // The behaviour of the entered station (an IInteractable).
+    engine::Ref<engine::net::NetworkBehaviour> currentlyEnteredInteractable;
+    Interactable::IInteractable* EnteredInteractable() const;
     bool isInteractActionAvailable = false;
     bool isHoldingPlayer = false;
     bool isHoldingPickupable = false;

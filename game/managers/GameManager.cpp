@@ -1,4 +1,5 @@
 #include "game/managers/GameManager.h"
+#include "game/managers/TaskSystem.h"
 
 #include "engine/base/Exceptions.h"
 #include "engine/core/FieldCodecs.h"
@@ -281,13 +282,14 @@ void GameManager::EndMission(bool won) {
     if (dynamic_cast<PlayStateBehaviour*>(sm->ActiveState())) {
         const engine::netfsm::StateMachine* machine = sm->Machine();
         const engine::net::NetworkRunner* r = Runner();
-        // The task counters come with the task scheduler; until then a mission counts none.
+        const TaskSystem* tasks = TaskSystem::Instance();
+        const bool counted = tasks && tasks->IsValid();
         Vellora::Telemetry::TelemetryManager::AddEvent(
             won ? "mission.complete" : "mission.fail",
             {{"mission_timer", engine::ToString(machine ? machine->StateTime() : 0.0f)},
-             {"tasks_completed", "0"},
-             {"emergencies_occurred", "0"},
-             {"emergent_occurred", "0"},
+             {"tasks_completed", std::to_string(counted ? tasks->NumMissionTasksCompleted() : 0)},
+             {"emergencies_occurred", std::to_string(counted ? tasks->NumEmergenciesAssigned() : 0)},
+             {"emergent_occurred", std::to_string(counted ? tasks->NumEmergentTasksAssigned() : 0)},
              {"room_code", r ? r->SessionInfo().Name() : std::string()},
              {"destination_id", GetDifficultyNameKey()}});
     } else {

@@ -1,37 +1,90 @@
 #include "game/managers/InteractablesManager.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
-#include "engine/base/WorldLocal.h"
+#include "engine/log/Log.h"
 #include "engine/net/NetworkObject.h"
-#include "game/managers/TaskServices.h"
+#include "game/core/RoomSO.h"
+#include "game/managers/GameManager.h"
 
 #include <algorithm>
+#include <exception>
 
-namespace Orvane {
+namespace Orvane::Interactable {
 
-InteractablesManager& InteractablesManager::Instance() { return engine::WorldStatic<InteractablesManager>(); }
+void InteractablesManager::Reflect(engine::FieldVisitor& v) {
+    v("roomUnlockOrder", roomUnlockOrder);
+    v("floorUnlockOrder", floorUnlockOrder);
+}
 
 void InteractablesManager::CollectInteractables() {
-    interactables.clear();
-    for (Interactable* i : engine::FindObjectsOfType<Interactable>())
-        if (i->GetComponent<engine::net::NetworkObject>()) interactables.emplace_back(i);
+    allInteractables.clear();
+    for (engine::net::NetworkBehaviour* b : engine::FindObjectsOfType<engine::net::NetworkBehaviour>())
+        if (dynamic_cast<IInteractable*>(b)) allInteractables.emplace_back(b);
 }
 
-std::vector<engine::net::NetworkId> InteractablesManager::StillEligibleInteractables() const {
-    std::vector<engine::net::NetworkId> busy;
-    if (TaskSystem* tasks = TaskSystem::Instance())
-        for (const TaskProgress& t : tasks->Tasks)
-            if (t.IsActive()) busy.insert(busy.end(), t.AssignedInteractables.begin(), t.AssignedInteractables.end());
-    std::vector<engine::net::NetworkId> eligible;
-    for (const auto& ref : interactables) {
-        Interactable* i = ref.Get();
-        auto* object = i ? i->GetComponent<engine::net::NetworkObject>() : nullptr;
-        if (!object || !object->IsValid()) continue;
-        engine::net::NetworkId id = object->Id();
-        if (std::find(busy.begin(), busy.end(), id) == busy.end()) eligible.push_back(id);
+void InteractablesManager::RemoveInteractable(IInteractable* interactable) {
+    if (!interactable) return;
+    const engine::net::NetworkBehaviour* behaviour = interactable->InteractableBehaviour();
+    allInteractables.erase(std::remove_if(allInteractables.begin(), allInteractables.end(),
+                                          [&](const auto& ref) { return ref.UncheckedPtr() == behaviour; }),
+                           allInteractables.end());
+}
+
+std::vector<IInteractable*> InteractablesManager::AllInteractables() const {
+    std::vector<IInteractable*> out;
+    for (const auto& ref : allInteractables)
+        if (auto* i = dynamic_cast<IInteractable*>(ref.Get())) out.push_back(i);
+    return out;
+}
+
+std::vector<Map::RoomSO*> InteractablesManager::GetInactiveRooms() const {
+    std::vector<Map::RoomSO*> rooms;
+    auto* gm = GameManager::Instance();
+    const int unlocked = gm ? gm->GetRoomsUnlocked() : 1;
+    for (size_t i = static_cast<size_t>(std::max(unlocked, 0)); i < roomUnlockOrder.size(); ++i)
+        rooms.push_back(roomUnlockOrder[i].Get());
+    Research::ResearchProgressData research = gm ? gm->NetworkedResearchProgressData.Get() : Research::ResearchProgressData{};
+    size_t open = !research.kitchenUnlocked ? 0 : !research.medicalUnlocked ? 1 : !research.cargoUnlocked ? 2 : floorUnlockOrder.size();
+    for (size_t i = std::min(open, floorUnlockOrder.size()); i < floorUnlockOrder.size(); ++i)
+        rooms.push_back(floorUnlockOrder[i].Get());
+    return rooms;
+}
+
+std::vector<IInteractable*> InteractablesManager::CreateInteractablesList() const {
+    const std::vector<Map::RoomSO*> inactive = GetInactiveRooms();
+    std::vector<IInteractable*> out;
+    for (IInteractable* i : AllInteractables()) {
+        try {
+            if (!i->IsTaskEligible()) continue;
+            Map::RoomSO* room = i->InteractableRoom();
+            if (room && std::find(inactive.begin(), inactive.end(), room) != inactive.end()) continue;
+            out.push_back(i);
+        } catch (const std::exception& e) {
+            const engine::net::NetworkBehaviour* b = i->InteractableBehaviour();
+            engine::Debug::LogError("Interactable " + (b ? b->gameObject()->name() : std::string("?")) +
+                                        " is not eligible due to an error. Exception: " + e.what() + "\nStack Trace: ",
+                                    this);
+        }
     }
-    return eligible;
+    return out;
 }
 
-} // namespace Orvane
+std::vector<IInteractable*> InteractablesManager::CreateInteractablesForRoomList(const Map::RoomSO* roomSo) const {
+    const std::vector<Map::RoomSO*> inactive = GetInactiveRooms();
+    std::vector<IInteractable*> out;
+    for (IInteractable* i : AllInteractables()) {
+        Map::RoomSO* room = i->InteractableRoom();
+        if (i->IsTaskEligible() && room == roomSo && std::find(inactive.begin(), inactive.end(), room) == inactive.end())
+            out.push_back(i);
+    }
+    return out;
+}
+
+std::vector<IInteractable*> InteractablesManager::CreateInteractablesListOrEmpty() {
+    InteractablesManager* manager = Instance();
+    return manager ? manager->CreateInteractablesList() : std::vector<IInteractable*>{};
+}
+
+} // namespace Orvane::Interactable

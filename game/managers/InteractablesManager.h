@@ -1,27 +1,57 @@
 #pragma once
-// The least of the interaction subsystem's manager that the mission loop uses: the stations of
-// the scene that sit on network objects, and which of them are free for a new task. The
-// interaction subsystem replaces it with its own, keeping the members named here. Per world.
+// The scene's registry of usable objects: the pool from which the scheduler picks stations for
+// new tasks, the rooms closed in this mission, and lookups by station class. Filled on every
+// client when the play state starts its clients; afterwards it only shrinks (a despawned
+// object leaves it). Objects spawned later at run time are not in it.
 #include "engine/core/Ref.h"
-#include "engine/net/NetworkId.h"
-#include "game/core/PlayerCapabilityServices.h"
+#include "engine/net/NetworkBehaviour.h"
+#include "game/core/IInteractable.h"
+#include "game/utilities/Singleton.h"
 
 #include <vector>
 
-namespace Orvane {
+namespace Orvane::Map {
+class RoomSO;
+}
 
-class InteractablesManager {
+namespace Orvane::Interactable {
+
+class InteractablesManager : public Utils::Singleton<InteractablesManager> {
+    ENGINE_COMPONENT(InteractablesManager)
 public:
-    static InteractablesManager& Instance();
+    bool IsPersistentSingleton() const override { return false; }
 
-    // Every active station of the loaded scenes that has a network object, in scene order.
+    // Rooms in the order research opens them, then the further floors research opens.
+    std::vector<engine::Ref<Map::RoomSO>> roomUnlockOrder;
+    std::vector<engine::Ref<Map::RoomSO>> floorUnlockOrder;
+
+    // Replaces the registry with every active usable object of the loaded scenes.
     void CollectInteractables();
-    const std::vector<engine::Ref<Interactable>>& Interactables() const { return interactables; }
-    // The collected stations still alive that no running task is assigned to.
-    std::vector<engine::net::NetworkId> StillEligibleInteractables() const;
+    void RemoveInteractable(IInteractable* interactable);
+    // The registry, without objects destroyed since it was filled.
+    std::vector<IInteractable*> AllInteractables() const;
+    // Rooms beyond the unlocked count, then the floors research has not opened (a new list).
+    std::vector<Map::RoomSO*> GetInactiveRooms() const;
+    // Every registered object that may take a task now and stands in an open room. An object
+    // whose evaluation throws is logged and left out.
+    std::vector<IInteractable*> CreateInteractablesList() const;
+    std::vector<IInteractable*> CreateInteractablesForRoomList(const Map::RoomSO* roomSo) const;
+    // Every registered object of class T or derived from it, in registry order.
+    template <class T>
+    std::vector<IInteractable*> FindInteractables() const {
+        std::vector<IInteractable*> out;
+        for (IInteractable* i : AllInteractables())
+            if (dynamic_cast<T*>(i)) out.push_back(i);
+        return out;
+    }
+
+    // The scene's pool for new tasks; empty when the scene has no registry.
+    static std::vector<IInteractable*> CreateInteractablesListOrEmpty();
+
+    void Reflect(engine::FieldVisitor& v) override;
 
 private:
-    std::vector<engine::Ref<Interactable>> interactables;
+    std::vector<engine::Ref<engine::net::NetworkBehaviour>> allInteractables;
 };
 
-} // namespace Orvane
+} // namespace Orvane::Interactable

@@ -7,7 +7,7 @@
 #include "engine/math/Color.h"
 #include "engine/core/Ref.h"
 #include "framework/localization/LocalizedString.h"
-#include "game/managers/TaskServices.h"
+#include "game/managers/TaskDecks.h"
 
 #include <cstdint>
 #include <string>

@@ -78,7 +78,7 @@ void PlayStateBehaviour::InitializeAllClients() {
     rng.seed(rngSeed != 0 ? rngSeed
                           : static_cast<std::uint32_t>(static_cast<std::int64_t>(tick * engine::Time::realtimeSinceStartupAsDouble())));
     allDownedTimer = 0;
-    InteractablesManager::Instance().CollectInteractables();
+    if (auto* registry = Interactable::InteractablesManager::Instance()) registry->CollectInteractables();
 }
 
 void PlayStateBehaviour::InitializeNetworkState() {
@@ -151,7 +151,7 @@ void PlayStateBehaviour::OnFixedUpdate() {
     auto* gm = GameManager::Instance();
     auto* ship = IMissionShip::Current();
     TaskSystem* tasks = TaskSystem::Instance();
-    if (!gm || !ship || !tasks) return;
+    if (!gm || !ship || !tasks || !tasks->IsValid()) return;
     const float dt = runner->DeltaTime();
 
     if (AllPlayersDowned()) allDownedTimer += dt;
@@ -176,10 +176,10 @@ void PlayStateBehaviour::OnFixedUpdate() {
 
     // Failure.
     if (ship->IsShipDestroyed() || allDownedTimer > allDownedTime) {
-        for (size_t i = tasks->Tasks.size(); i-- > 0;) {
-            const TaskProgress& t = tasks->Tasks[i];
-            if (t.TaskConfig.IsAlive() && (t.TaskConfig->IsTask() || t.TaskConfig->IsPersonalEvent()))
-                tasks->MarkForRemoval(t.TaskId, true);
+        for (int i = tasks->Tasks.Count(); i-- > 0;) {
+            if (i >= tasks->Tasks.Count()) continue;
+            const TaskProgress t = tasks->Tasks[i];
+            if (t.IsTask() || t.IsPersonalEvent()) tasks->MarkForRemoval(t.TaskId, true);
         }
         ship->SetTotalTravelTime(stateTime);
         gm->MissionFailed();
@@ -252,30 +252,31 @@ void PlayStateBehaviour::SweepTasks(const MissionSettingsWrapper& settings, int 
     const bool landing = LandingTimer.Get().IsRunning();
     // Players × tasks per player in integers; without either there is no share to boost by.
     const long long crewTasks = static_cast<long long>(playerCount) * settings.TasksPerPlayer();
-    for (size_t i = tasks->Tasks.size(); i-- > 0;) {
-        if (i >= tasks->Tasks.size()) continue;
+    using State = TaskProgress::TaskStateType;
+    for (int i = tasks->Tasks.Count(); i-- > 0;) {
+        if (i >= tasks->Tasks.Count()) continue;
         TaskProgress task = tasks->Tasks[i];
         if (!task.haveStartingEffectsTriggered) {
             task.haveStartingEffectsTriggered = true;
-            tasks->Tasks[i] = task;
+            tasks->Tasks.Set(i, task);
             handleTaskStartSideEffects(task);
             engine::Debug::Log("Triggering Start Side Effect for task " + task.ToString(), this);
         }
-        BaseTaskSO* config = task.TaskConfig.Get();
+        BaseTaskSO* config = task.TaskConfig();
         if (!config) continue;
-        if (config->Category == TaskCategory::Emergency) {
-            if (task.TaskState == TaskState::Active) {
+        if (config->IsEmergency()) {
+            if (task.TaskState == State::Active) {
                 ++emergencies;
                 damage += config->GetBuffedDamageMultiplier();
-            } else if (task.TaskState == TaskState::Completed) {
+            } else if (task.TaskState == State::Completed) {
                 tasks->MarkForRemoval(task.TaskId, false);
             }
             continue;
         }
-        if (task.TaskState == TaskState::Active && !landing) {
-            if (config->Category == TaskCategory::MissionTask) ++missionTasks;
-            if (config->Category == TaskCategory::MajorRepair) ++majorRepairs;
-        } else if (task.TaskState == TaskState::Completed) {
+        if (task.TaskState == State::Active && !landing) {
+            if (config->IsMissionTask()) ++missionTasks;
+            if (config->IsMajorRepair()) ++majorRepairs;
+        } else if (task.TaskState == State::Completed) {
             if (config->IsMissionTask() && !IsEndlessMode.Get() && crewTasks > 0 && ship)
                 ship->MoveShip(settings.CompleteTaskDistanceBoost() / static_cast<float>(crewTasks) *
                                config->ProgressMultiplier);
@@ -283,7 +284,7 @@ void PlayStateBehaviour::SweepTasks(const MissionSettingsWrapper& settings, int 
             tasks->MarkForRemoval(task.TaskId, false);
         } else if (landing) {
             if (config->IsTask() || config->IsPersonalEvent()) tasks->MarkForRemoval(task.TaskId, true);
-        } else if (task.TaskState == TaskState::Failed) {
+        } else if (task.TaskState == State::Failed) {
             handleTaskPenalties(task);
             tasks->MarkForRemoval(task.TaskId, false);
         }
@@ -320,10 +321,10 @@ void PlayStateBehaviour::DealUrgentTask(const MissionSettingsWrapper& settings, 
     engine::net::NetworkRunner* runner = Runner();
     const float n = static_cast<float>(playerCount);
     float taskTime = gm->GetBuffedUrgentTaskTime() - settings.UrgentTaskTimePlayerScale() * n;
-    std::vector<TaskProgress> created = tasks->CreateNewTasks(
-        settings.UrgentTaskDeck(), taskTime, 1, InteractablesManager::Instance().StillEligibleInteractables());
+    std::vector<Interactable::IInteractable*> stations = Interactable::InteractablesManager::CreateInteractablesListOrEmpty();
+    std::vector<TaskProgress> created = tasks->CreateNewTasks(settings.UrgentTaskDeck(), taskTime, 1, stations);
     for (const TaskProgress& task : created) {
-        BaseTaskSO* config = task.TaskConfig.Get();
+        BaseTaskSO* config = task.TaskConfig();
         if (!config || !config->ForceAlwaysLimitToSinglePlayer) continue;
         std::optional<PlayerRef> chosen;
         for (PlayerRef p : ShuffledActivePlayers()) {
@@ -334,7 +335,7 @@ void PlayStateBehaviour::DealUrgentTask(const MissionSettingsWrapper& settings, 
             }
         }
         if (chosen)
-            tasks->LimitTaskVisibility(config, task.TaskId, {*chosen});
+            tasks->LimitTaskVisibility(config, task.TaskId, std::span<const PlayerRef>(&*chosen, 1));
         else
             tasks->MarkForRemoval(task.TaskId, true);
     }
@@ -380,9 +381,9 @@ void PlayStateBehaviour::startNextTaskPhase() {
         engine::Debug::LogWarning("No active players: no tasks dealt for this phase", this);
         return;
     }
-    std::vector<TaskProgress> fresh = tasks->CreateNewTasks(
-        settings->TaskDeck(), gm->GetBuffedTaskTime(), n * settings->TasksPerPlayer(),
-        InteractablesManager::Instance().StillEligibleInteractables());
+    std::vector<Interactable::IInteractable*> stations = Interactable::InteractablesManager::CreateInteractablesListOrEmpty();
+    std::vector<TaskProgress> fresh =
+        tasks->CreateNewTasks(settings->TaskDeck(), gm->GetBuffedTaskTime(), n * settings->TasksPerPlayer(), stations);
     std::stable_sort(fresh.begin(), fresh.end(),
                      [](const TaskProgress& a, const TaskProgress& b) { return a.TaskConfigSortOrder < b.TaskConfigSortOrder; });
     taskPhaseExpirationTimer = TickTimer::CreateFromSeconds(runner, gm->GetBuffedTaskTime());
@@ -434,7 +435,8 @@ void PlayStateBehaviour::startNextTaskPhase() {
         auto it = phase.find(p);
         if (it == phase.end()) continue;
         for (const TaskAssignInfo& info : it->second)
-            tasks->LimitTaskVisibility(manifest ? manifest->GetTask(info.TaskConfigIndex) : nullptr, info.TaskId, {p});
+            tasks->LimitTaskVisibility(manifest ? manifest->GetTask(info.TaskConfigIndex) : nullptr, info.TaskId,
+                                       std::span<const PlayerRef>(&p, 1));
     }
     if (!fresh.empty())
         engine::Debug::LogError("Not all tasks were assigned! " + std::to_string(fresh.size()) + " tasks left over.", this);
@@ -444,6 +446,7 @@ void PlayStateBehaviour::SetAllTasksComplete() {
     TaskSystem* tasks = TaskSystem::Instance();
     if (!tasks) return;
     std::vector<std::uint16_t> ids;
+    if (!tasks->IsValid()) return;
     for (const TaskProgress& t : tasks->Tasks) ids.push_back(t.TaskId);
     for (std::uint16_t id : ids) {
         tasks->CompleteTask(id);
@@ -456,10 +459,11 @@ void PlayStateBehaviour::SetAllTasksComplete() {
 void PlayStateBehaviour::ApplySideEffect(BaseTaskSideEffectSO* effect, const TaskProgress& task) {
     engine::net::NetworkRunner* runner = Runner();
     if (!effect || !runner) return;
+    const std::vector<PlayerRef> players = task.AssignedPlayers.ToVector();
     for (engine::net::NetworkId id : task.AssignedInteractables) {
         engine::net::NetworkObject* object = runner->FindObject(id);
-        auto* station = object ? object->GetComponent<Orvane::Interactable>() : nullptr;
-        if (station) station->HandleTaskPenalty(effect, task.AssignedPlayers);
+        auto* station = object ? object->GetComponent<Interactable::IInteractable>() : nullptr;
+        if (station) station->HandleTaskPenalty(effect, players);
     }
 }
 

@@ -11,7 +11,8 @@
 #include "engine/net/Rpc.h"
 #include "engine/net/TickTimer.h"
 #include "engine/netfsm/StateBehaviour.h"
-#include "game/managers/TaskServices.h"
+#include "game/managers/TaskSideEffects.h"
+#include "game/managers/TaskSystem.h"
 
 #include <cstdint>
 #include <map>

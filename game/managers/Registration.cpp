@@ -10,12 +10,15 @@
 #include "game/managers/GameStateMachine.h"
 #include "game/managers/InitialSceneLoader.h"
 #include "game/managers/InteractableMissionLullComponent.h"
+#include "game/managers/InteractablesManager.h"
 #include "game/managers/MissionSettings.h"
 #include "game/managers/PlayerNetworkData.h"
 #include "game/managers/PlayerProgress.h"
 #include "game/managers/PlayerRegistryManager.h"
 #include "game/managers/PlayerSpawner.h"
 #include "game/managers/SceneStateManager.h"
+#include "game/managers/TaskSideEffects.h"
+#include "game/managers/TaskSystem.h"
 #include "game/progression/ProgressionRegistration.h"
 
 #include <mutex>
@@ -55,6 +58,36 @@ void RegisterManagersTypes() {
         RegisterProgressionTypes();
         engine::RegisterAsset<BuildSupport::BuildTimeInfoManifest>();
         engine::RegisterComponent<::Services::Initializers::CloudSaveServiceInitializer>();
+        engine::RegisterComponent<::TaskSystem>();
+        engine::RegisterComponent<Interactable::InteractablesManager>();
+        engine::RegisterAsset<::BaseTaskSO>();
+        engine::RegisterAsset<::TimerTaskSO>();
+        engine::RegisterAsset<::TaskManifestSO>();
+        engine::RegisterAsset<::TaskDifficultySO>();
+        engine::RegisterAsset<::PickupableTagSO>();
+        engine::RegisterAsset<::TaskDeckSO>();
+        engine::RegisterAsset<::TaskTableSO>();
+        engine::RegisterAsset<Interactable::SideEffectDeckSO>();
+        engine::RegisterAsset<::BaseTaskSideEffectSO>();
+        engine::RegisterAsset<::PlayerTaskSideEffectSo>();
+        engine::RegisterAsset<::MovementMultiplierSideEffectSO>();
+        engine::RegisterAsset<::MovementAdditiveSideEffectSO>();
+        engine::RegisterAsset<::SicknessMovementReductionTaskSideEffectSo>();
+        engine::RegisterAsset<::SicknessVirusSideEffectSo>();
+        engine::RegisterAsset<::OxygenRegulatorMultiplierSideEffectSO>();
+        engine::RegisterAsset<::OxygenRegulatorAdditiveSideEffectSO>();
+        engine::RegisterAsset<::SicknessLowOxygenTaskSideEffectSo>();
+        engine::RegisterAsset<::SicknessHighOxygenTaskSideEffectSo>();
+        engine::RegisterAsset<::InteractableTaskSideEffectSo>();
+        engine::RegisterAsset<::LockoutTaskSideEffectSo>();
+        engine::RegisterAsset<::BrokenTaskSideEffectSo>();
+        engine::RegisterAsset<::WorldTaskSideEffectSo>();
+        engine::RegisterAsset<::LowOxygenTaskSideEffectSo>();
+        engine::RegisterAsset<::HighOxygenTaskSideEffectSo>();
+        engine::RegisterAsset<::EmergencyTaskSideEffectSo>();
+        engine::RegisterAsset<::RepairTaskSideEffectSo>();
+        engine::RegisterAsset<::SpawnObjectTaskSideEffectSO>();
+        engine::RegisterAsset<::SicknessHealSideEffectSo>();
     });
 }
 

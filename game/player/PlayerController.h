@@ -22,7 +22,9 @@
 #include "game/core/IRoomOccupant.h"
 #include "game/core/MissionInterfaces.h"
 #include "game/managers/MissionSettings.h"
-#include "game/managers/TaskServices.h"
+#include "game/managers/PlayerVitalsController.h"
+#include "game/managers/TaskConfigs.h"
+#include "game/player/PlayerPenaltyController.h"
 
 #include <array>
 #include <cstdint>
@@ -51,8 +53,10 @@ namespace Orvane {
 class GameManager;
 class PlayerInteractController;
 class PlayerAnimatorController;
-class Interactable;
 } // namespace Orvane
+namespace Orvane::Interactable {
+class IInteractable;
+}
 
 class PlayerInputBehaviour;
 class PlayerNetworkData;
@@ -323,9 +327,10 @@ public:
     float FreezeMoveTimeLeft() const { return freezeMoveTime; }
 
     // ---- seats, cooldowns, panic, talk
-    void SetUsingInteractable(Orvane::Interactable* interactable, engine::Transform* focusTransform, bool prediction);
-    void ClearUsingInteractable(Orvane::Interactable* interactable, engine::Transform* exitTransform);
+    void SetUsingInteractable(Orvane::Interactable::IInteractable* interactable, engine::Transform* focusTransform, bool prediction);
+    void ClearUsingInteractable(Orvane::Interactable::IInteractable* interactable, engine::Transform* exitTransform);
     bool CanHaveTask(const BaseTaskSO* taskSo) const override;
+    void NotifyTaskWithCooldownGroup(TaskCooldownGroup group) override { Rpc_NotifyTaskWithCooldownGroup(group); }
     // ---- rooms: the volumes report to the vitals (the ape's room status listener)
     bool IsSimulatedHere() const override { return IsValid() && HasStateAuthority(); }
     bool IsLocalOccupant() const override { return Local() == this; }

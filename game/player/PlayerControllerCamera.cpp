@@ -100,7 +100,7 @@ void PlayerController::UpdateCamera(float deltaTime) {
     currentCameraDistance = engine::Mathf::SmoothDamp(currentCameraDistance, target, cameraDampVelocity,
                                                       CameraDistanceSmoothTime, CameraDistanceMaxSpeed, deltaTime);
 
-    Orvane::Interactable* station = InteractController() ? InteractController()->ActiveInteractable() : nullptr;
+    Orvane::Interactable::IInteractable* station = InteractController() ? InteractController()->ActiveInteractable() : nullptr;
     if (!station) {
         ResetLocalVisualTransformOverride();
         refreshCamera();

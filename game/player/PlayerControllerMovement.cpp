@@ -161,7 +161,7 @@ float PlayerController::GetMovementKinematicSpeed() const {
         base = climbingState.climbingSpeed;
     else if (currentState == &overheadClimbState)
         base = overheadClimbState.climbingSpeed;
-    return PenaltyController.IsAlive() ? PenaltyController->GetBuffedValue(BaseValueType::Movement, base) : base;
+    return PenaltyController.IsAlive() ? PenaltyController->GetBuffedValue(BasePenaltyController::BaseValueType::Movement, base) : base;
 }
 
 bool PlayerController::IsValidStandPosition(engine::Vector3 point, const engine::Collider* ignoreCollider) {

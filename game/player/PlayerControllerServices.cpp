@@ -23,7 +23,7 @@ void LogUnknownGroup(TaskCooldownGroup group) {
 }
 } // namespace
 
-void PlayerController::SetUsingInteractable(Orvane::Interactable* interactable, engine::Transform* focusTransform,
+void PlayerController::SetUsingInteractable(Orvane::Interactable::IInteractable* interactable, engine::Transform* focusTransform,
                                             bool prediction) {
     movementEnabled = false;
     if (interactController.IsAlive()) interactController->SetUsingInteractable(interactable, prediction);
@@ -39,15 +39,15 @@ void PlayerController::SetUsingInteractable(Orvane::Interactable* interactable, 
     using Orvane::Input::CursorStateLayer;
     SetCursorLayerIfPresent(CursorStateLayer::Task, true);
     if (!interactable) return;
-    if (interactable->DisableCursor && CursorManager::Instance())
+    if (interactable->DisablesCursor() && CursorManager::Instance())
         CursorManager::SetCursorState(CursorStateLayer::Task, Orvane::Input::MouseCursorState::LockedWithoutCursor,
                                       Orvane::Input::VirtualCursorState::Disabled);
-    else if (interactable->DisableCursorUsingGamepad &&
+    else if (interactable->DisablesCursorUsingGamepad() &&
              Orvane::Input::InputManager::CurrentActualDeviceType() == Orvane::Input::InputManager::InputDeviceType::Gamepad)
         interactable->UpdateCursorUsingGamepad(true);
 }
 
-void PlayerController::ClearUsingInteractable(Orvane::Interactable* interactable, engine::Transform* exitTransform) {
+void PlayerController::ClearUsingInteractable(Orvane::Interactable::IInteractable* interactable, engine::Transform* exitTransform) {
     if (interactController.IsAlive()) interactController->ClearUsingInteractable();
     if (exitTransform && CharacterMotor.IsAlive()) {
         CharacterMotor->SetPosition(exitTransform->position(), true);

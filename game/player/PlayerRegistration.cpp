@@ -2,7 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/core/PlayerCapabilityServices.h"
-#include "game/managers/TaskServices.h"
+#include "game/player/PlayerPenaltyController.h"
 #include "game/player/ClimbingMask.h"
 #include "game/player/ForceVolumes.h"
 #include "game/player/GravityManipulator.h"
@@ -40,7 +40,6 @@ void RegisterPlayerTypes() {
         engine::RegisterComponent<::PlayerVitalsController>();
         engine::RegisterComponent<Orvane::PlayerInteractController>();
         engine::RegisterComponent<Orvane::PlayerAnimatorController>();
-        engine::RegisterComponent<Orvane::Interactable>();
     });
 }
 

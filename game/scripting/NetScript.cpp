@@ -19,6 +19,7 @@
 #include "game/managers/PlayerRegistryManager.h"
 #include "game/managers/RoomCode.h"
 #include "game/managers/SceneStateManager.h"
+#include "game/managers/TaskSystem.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInputBehaviour.h"
 #include "game/player/PlayerSystem.h"
@@ -307,11 +308,15 @@ private:
         if (!play || !active || active == machine->PregameState.Get() || !ship || t - lastMissionAt_ < 2.0) return;
         lastMissionAt_ = t;
         int tasks = 0;
-        if (TaskSystem* system = TaskSystem::Instance())
-            for (const auto& task : system->Tasks) tasks += task.IsActive() ? 1 : 0;
-        Debug::Log(Format("NET mission state={0} phase={1} tasks={2} distance={3:F1} hull={4:F1}",
+        std::string taskIds;
+        if (TaskSystem* system = TaskSystem::Instance(); system && system->IsValid())
+            for (const TaskProgress& task : system->Tasks) {
+                tasks += task.IsActive() ? 1 : 0;
+                taskIds += (taskIds.empty() ? "" : ",") + std::to_string(task.TaskId) + ":" + std::to_string(task.TaskConfigIndex);
+            }
+        Debug::Log(Format("NET mission state={0} phase={1} tasks={2} distance={3:F1} hull={4:F1} list=[{5}]",
                           std::string(active->ComponentTypeName()), play->taskPhaseCount.Get(), tasks,
-                          ship->DistanceTraveled.Get(), ship->ShipHealth.Get()));
+                          ship->DistanceTraveled.Get(), ship->ShipHealth.Get(), taskIds));
     }
 
     static std::string Crew(int& count) {

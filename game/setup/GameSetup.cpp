@@ -33,6 +33,7 @@
 #include "game/audio/Registration.h"
 #include "game/hud/HudRegistration.h"
 #include "game/input/InputRegistration.h"
+#include "game/interactable/InteractableRegistration.h"
 #include "game/managers/Registration.h"
 #include "game/setup/VelloraViewReferences.h"
 #include "game/ui/HudPips.h"
@@ -76,6 +77,7 @@ void RegisterGameTypes() {
         KestrumGames::UI::Common::RegisterViewsTypes();
         Ship::RegisterShipTypes();
         Player::RegisterPlayerTypes();
+        Interactable::RegisterInteractableTypes();
         Hud::RegisterHudTypes();
         engine::render::RegisterAnimationTypes();
         engine::render::RegisterTimelineTypes();

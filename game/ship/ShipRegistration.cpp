@@ -2,7 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/core/CoreRegistration.h"
-#include "game/managers/TaskServices.h"
+#include "game/managers/TaskSideEffects.h"
 #include "game/ship/EnvironmentManager.h"
 #include "game/ship/ModuleLinkComponent.h"
 #include "game/ship/PointForceProcessor.h"
@@ -25,12 +25,8 @@ void RegisterShipTypes() {
         engine::RegisterComponent<Map::PointForceProcessor>();
         engine::RegisterComponent<Map::RoomEnvironmentReaderComponent>();
         engine::RegisterComponent<Interactable::EnvironmentManager>();
-        engine::RegisterComponent<::TaskSystem>();
-        engine::RegisterAsset<::BaseTaskSideEffectSO>();
+        // Its fields name a sound, which the ship links; the other task types register with the managers.
         engine::RegisterAsset<::ShipSideEffectSo>();
-        engine::RegisterAsset<::BaseTaskSO>();
-        engine::RegisterAsset<::TaskDeckSO>();
-        engine::RegisterAsset<::TaskManifestSO>();
         RegisterCoreTypes();
     });
 }

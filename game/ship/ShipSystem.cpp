@@ -8,6 +8,8 @@
 #include "game/managers/GameManager.h"
 #include "game/managers/GameStateMachine.h"
 #include "game/managers/PlayerRegistryManager.h"
+#include "game/managers/TaskDecks.h"
+#include "game/managers/TaskSystem.h"
 
 #include <algorithm>
 #include <string>
@@ -34,6 +36,21 @@ std::optional<MissionSettingsWrapper> Mission() {
 TaskManifestSO* Manifest() {
     auto* tasks = TaskSystem::Instance();
     return tasks ? tasks->TaskManifestSO.Get() : nullptr;
+}
+
+bool Holds(const std::vector<engine::Ref<BaseTaskSideEffectSO>>& list, const BaseTaskSideEffectSO* effect) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.Get() == effect; });
+}
+
+bool DeckHolds(const Orvane::Interactable::SideEffectDeckSO* deck, const BaseTaskSideEffectSO* effect) {
+    return deck && std::any_of(deck->Entries.begin(), deck->Entries.end(), [&](const auto& e) { return e.SideEffect.Get() == effect; });
+}
+
+// Whether the task's side-effect lists or decks name the effect.
+bool ListsSideEffect(const BaseTaskSO& config, const BaseTaskSideEffectSO* effect) {
+    return Holds(config.StartSideEffects, effect) || Holds(config.SuccessSideEffects, effect) ||
+           Holds(config.FailureSideEffects, effect) || DeckHolds(config.SuccessDeck.Get(), effect) ||
+           DeckHolds(config.FailureDeck.Get(), effect);
 }
 
 } // namespace
@@ -111,8 +128,8 @@ void ShipSystem::OnRequestApplyShipSideEffect(std::uint16_t penaltyIndex, const 
     engine::net::NetworkRunner* runner = Runner();
     if (!allowed && runner)
         for (const TaskProgress& task : TaskSystem::Instance()->Tasks) {
-            if (!task.IsActiveOrResolving() || !task.TaskConfig.IsAlive() || !task.TaskConfig->ListsSideEffect(effect))
-                continue;
+            const BaseTaskSO* config = task.TaskConfig();
+            if (!config || !ListsSideEffect(*config, effect)) continue;
             for (engine::net::NetworkId id : task.AssignedInteractables) {
                 engine::net::NetworkObject* obj = runner->FindObject(id);
                 if (obj && obj->StateAuthority() == info.Source) allowed = true;

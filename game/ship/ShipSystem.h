@@ -7,7 +7,7 @@
 #include "engine/net/NetworkedFields.h"
 #include "engine/net/Rpc.h"
 #include "game/core/MissionInterfaces.h"
-#include "game/managers/TaskServices.h"
+#include "game/managers/TaskSideEffects.h"
 #include "game/utilities/NetworkedSingleton.h"
 
 #include <cstdint>

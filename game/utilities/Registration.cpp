@@ -2,6 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/World.h"
+#include "game/utilities/AuthorityHandler.h"
 #include "game/utilities/DevelopmentComponents.h"
 #include "game/utilities/EventManager.h"
 #include "game/utilities/LazySingletonInstantiate.h"
@@ -22,6 +23,7 @@ void RegisterUtilities() {
         engine::RegisterStartupHook(engine::StartupStage::SubsystemRegistration, &Utils::LazySingletonInstantiate::Init);
         engine::RegisterStartupHook(engine::StartupStage::AfterSceneLoad, &Static::StartThis);
 
+        engine::RegisterComponent<::AuthorityHandler>();
         engine::RegisterComponent<Utils::LazySingletonInstantiate>();
         engine::RegisterComponent<Utils::EditorOnlyObject>();
         engine::RegisterComponent<KestrumGames::Common::Utility::EventManager>();

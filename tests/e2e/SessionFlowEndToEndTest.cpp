@@ -123,10 +123,13 @@ TEST_F(SessionFlowE2E, TheHostLaunchesAMissionThatDealsTasksAndMovesTheShipForEv
     auto& ben = Client("Ben", {"--join-code", "SPACE3"});
     Expect(ana, R"(NET launching the mission crew=2)");
     Expect(ben, R"(NET apes count=2)");
-    // Two players with two tasks each (the Moon's option row) on the master, whose task list
-    // stays there; the phase and the ship's way replicate to everyone.
-    Expect(ana, R"(NET mission state=Orvane::PlayStateBehaviour phase=1 tasks=4 distance=[1-9][0-9]*\.\d hull=100\.0)");
-    Expect(ben, R"(NET mission state=Orvane::PlayStateBehaviour phase=1 tasks=\d+ distance=[1-9][0-9]*\.\d hull=100\.0)");
+    // Two players with two tasks each (the Moon's option row), dealt by the master; the task
+    // list (ids and configurations), the phase and the ship's way replicate to everyone.
+    int dealt = Expect(ana, R"(NET mission state=Orvane::PlayStateBehaviour phase=1 tasks=4 distance=[1-9][0-9]*\.\d hull=100\.0 list=\[[0-9:,]+\])");
+    std::smatch m;
+    std::string line = dealt >= 0 ? ana.Line(static_cast<size_t>(dealt)) : std::string();
+    ASSERT_TRUE(std::regex_search(line, m, std::regex(R"(list=\[([0-9:,]+)\])"))) << line;
+    Expect(ben, R"(NET mission state=Orvane::PlayStateBehaviour phase=1 tasks=4 distance=[1-9][0-9]*\.\d hull=100\.0 list=\[)" + m[1].str() + R"(\])");
 }
 
 TEST_F(SessionFlowE2E, TwoGamesWithDefaultFlagsMeetByRoomCode) {

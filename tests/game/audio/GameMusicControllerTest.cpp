@@ -68,19 +68,30 @@ protected:
     }
     // The task system comes last: the music waits for it.
     void Ready() {
-        m.In([&] { tasks = GameObject::Create("Tasks")->AddComponent<TaskSystem>(); });
+        m.In([&] {
+            auto* go = m.c.Runner(0)->Spawn(std::string("testkit/TaskSystem"));
+            tasks = go->GetComponent<TaskSystem>();
+            auto* manifest = Asset::CreateInstance<TaskManifestSO>();
+            for (auto category : {BaseTaskSO::TaskCategory::MissionTask, BaseTaskSO::TaskCategory::Emergency}) {
+                auto* config = Asset::CreateInstance<BaseTaskSO>();
+                config->Category = category;
+                manifest->Tasks.emplace_back(config);
+            }
+            tasks->TaskManifestSO = manifest;
+        });
     }
+    // The scheduler's list holds a mission task, and an emergency when `on`.
     void SetEmergency(bool on) {
         m.In([&] {
-            tasks->Tasks.clear();
+            tasks->Tasks.Clear();
             TaskProgress plain;
-            tasks->Tasks.push_back(plain);
+            plain.TaskId = 1;
+            tasks->Tasks.Add(plain);
             if (on) {
-                auto* config = Asset::CreateInstance<BaseTaskSO>();
-                config->Category = TaskCategory::Emergency;
                 TaskProgress emergency;
-                emergency.TaskConfig = config;
-                tasks->Tasks.push_back(emergency);
+                emergency.TaskId = 2;
+                emergency.TaskConfigIndex = 1;
+                tasks->Tasks.Add(emergency);
             }
             tasks->OnTasksChanged.Invoke();
         });

@@ -1,6 +1,7 @@
 // An ape's condition changes turned into vocalizations, step by step: sickness with its
 // periodic repeats and precedence over the temperature, heat and cold edges, panic and going
 // down. Lines without a sound are still started, so the emitter's log shows every request.
+#include "tests/support/game/ReadOnlyConsole.h"
 #include "engine/assets/Asset.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Random.h"
@@ -8,7 +9,7 @@
 #include "game/audio/PlayerStateVocalizationPlayer.h"
 #include "game/audio/Registration.h"
 #include "game/core/PlayerCapabilityServices.h"
-#include "game/managers/TaskServices.h"
+#include "game/managers/PlayerVitalsController.h"
 #include "game/player/PlayerController.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkPrefabTable.h"
@@ -172,7 +173,7 @@ TEST(PlayerStateVocalizationOnASpawnedApe, PanicOnItsEdgeOutsideStations) {
     };
     c.In(0, [&] {
         controller->ForcedPanic = true;
-        hands->SetUsingInteractable(obj->gameObject()->AddComponent<Orvane::Interactable>(), false);
+        hands->SetUsingInteractable(obj->gameObject()->AddComponent<testkit::ReadOnlyConsole>(), false);
     });
     EXPECT_EQ(panics(3), 0u) << "no panic while using a station";
     c.In(0, [&] { hands->ClearUsingInteractable(); });

@@ -1,5 +1,6 @@
 // Voice chat: push-to-talk in both talk modes, the listen channels of the voice manager and
 // the speaking signs of three peers, and the media-volume bridge that is a no-op here.
+#include "tests/support/game/ReadOnlyConsole.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerPrefs.h"
@@ -166,7 +167,7 @@ TEST(SpeakingSignsInACluster, SignsFollowTheChannelAndHoldAfterTheLastSound) {
         PlayerNetworkData::SetLocal(signs[1]->playerNetworkData.Get());
         auto* ape = GameObject::Create("Ape");
         auto* hands = ape->AddComponent<Orvane::PlayerInteractController>();
-        hands->activeInteractable = ape->AddComponent<Orvane::Interactable>();
+        hands->activeInteractable = ape->AddComponent<testkit::ReadOnlyConsole>();
         auto* controller = ape->AddComponent<Player::PlayerController>();
         controller->interactController = hands;
         Player::PlayerController::SetLocal(controller);

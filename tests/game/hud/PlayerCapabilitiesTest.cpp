@@ -2,6 +2,7 @@
 #include "engine/net/NetworkObject.h"
 #include "game/hud/PlayerCapabilitiesBasedEnabler.h"
 #include "tests/support/LocalSession.h"
+#include "tests/support/game/ReadOnlyConsole.h"
 #include "tests/support/WorldFixture.h"
 
 #include <memory>
@@ -10,6 +11,7 @@ using namespace engine;
 using Orvane::Input::PlayerCapabilitiesBasedEnabler;
 
 namespace {
+
 
 // A local player with hands, an animator and two stations, spawned in a single-player
 // session; every event of the enabler is written to the trace by its name.
@@ -29,7 +31,7 @@ protected:
         wrench = itemsGo->AddComponent<Orvane::UsablePickupable>();
         blaster = GameObject::Create("Blaster")->AddComponent<Orvane::UsablePickupable>();
         blaster->AllowAimingOnUse = true;
-        console = GameObject::Create("Console")->AddComponent<Orvane::Interactable>();
+        console = GameObject::Create("Console")->AddComponent<testkit::ReadOnlyConsole>();
         console->AllowCameraLook = false;
         console->AllowEmote = true;
         other = GameObject::Create("Other")->AddComponent<Orvane::PlayerController>();
@@ -83,7 +85,7 @@ protected:
     Orvane::Pickupable* crate = nullptr;
     Orvane::UsablePickupable* wrench = nullptr;
     Orvane::UsablePickupable* blaster = nullptr;
-    Orvane::Interactable* console = nullptr;
+    testkit::ReadOnlyConsole* console = nullptr;
     Orvane::PlayerSystem* system = nullptr;
     PlayerCapabilitiesBasedEnabler* enabler = nullptr;
     std::vector<std::string> seen;

@@ -3,7 +3,11 @@
 // boosts, the stall after a major repair, emergency damage, urgent tasks and their intervals,
 // the lull request's checks, and the ends of a mission (landing, a destroyed hull, a downed crew).
 #include "engine/assets/AssetDatabase.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/net/NetworkObject.h"
+#include "framework/audio/AudioManager.h"
+#include "framework/audio/SustainedAudioEvent.h"
+#include "game/audio/GameMusicController.h"
 #include "game/managers/InteractableMissionLullComponent.h"
 #include "game/managers/InteractablesManager.h"
 #include "game/managers/PlayStateBehaviour.h"
@@ -23,6 +27,9 @@ using engine::net::PlayerRef;
 using engine::net::TickTimer;
 
 namespace {
+
+using TaskCategory = BaseTaskSO::TaskCategory;
+using TaskState = TaskProgress::TaskStateType;
 
 constexpr float kTick = 1.0f / 60.0f;
 constexpr float kEngineStep = 6.0f * kTick; // the Moon's 6 units per second, one tick
@@ -68,18 +75,18 @@ struct Mission : session_test::Peers {
     // A new active task of that content configuration (a team task).
     std::uint16_t Create(const std::string& path) {
         return In(0, [&] {
-            auto* deck = engine::Asset::CreateInstance<TaskDeckSO>();
-            deck->Tasks.push_back(engine::AssetDatabase::Load<BaseTaskSO>(path));
-            auto made = TaskSystem::Instance()->CreateNewTasks(deck, 30, 1,
-                                                               InteractablesManager::Instance().StillEligibleInteractables());
-            return made.empty() ? std::uint16_t{0} : made.front().TaskId;
+            auto* config = engine::AssetDatabase::Load<BaseTaskSO>(path);
+            auto stations = Interactable::InteractablesManager::CreateInteractablesListOrEmpty();
+            TaskProgress made = TaskSystem::Instance()->CreateNewTask(config, 30, stations);
+            TaskSystem::Instance()->LimitTaskVisibility(config, made.TaskId, {});
+            return made.TaskId;
         });
     }
     std::vector<TaskProgress> ActiveOf(TaskCategory category) {
         return In(0, [&] {
             std::vector<TaskProgress> out;
             for (const auto& t : TaskSystem::Instance()->Tasks)
-                if (t.IsActive() && t.TaskConfig->Category == category) out.push_back(t);
+                if (t.IsActive() && t.TaskConfig()->Category == category) out.push_back(t);
             return out;
         });
     }
@@ -108,9 +115,9 @@ TEST(PlayLoop, APhaseIsDealtOnEnteringAndTheShipMovesByEngineAndByCompletedTasks
     ASSERT_EQ(tasks.size(), 4u);
     std::map<int, int> perPlayer;
     for (const auto& t : tasks) {
-        ASSERT_EQ(t.AssignedPlayers.size(), 1u);
+        ASSERT_EQ(t.AssignedPlayers.Count(), 1);
         ++perPlayer[t.AssignedPlayers[0].raw];
-        EXPECT_EQ(t.AssignedInteractables.size(), 1u) << "each task goes on a free station";
+        EXPECT_EQ(t.AssignedInteractables.Count(), 1) << "each task goes on a free station";
     }
     EXPECT_EQ(perPlayer.size(), 2u);
     for (auto [p, count] : perPlayer) EXPECT_EQ(count, 2) << p;
@@ -127,7 +134,7 @@ TEST(PlayLoop, APhaseIsDealtOnEnteringAndTheShipMovesByEngineAndByCompletedTasks
     // A completed mission task adds boost / (players × tasks per player) × its multiplier.
     auto byName = [&](const std::string& name) {
         for (const auto& t : m.ActiveOf(TaskCategory::MissionTask))
-            if (t.TaskConfig->name() == name) return t.TaskId;
+            if (t.TaskConfig()->name() == name) return t.TaskId;
         return std::uint16_t{0};
     };
     std::uint16_t refuel = byName("RefuelEngine");
@@ -186,7 +193,7 @@ TEST(PlayLoop, AMajorRepairStallsTheShipUntilThreeTicksAfterItIsGoneAndEmergenci
     EXPECT_NEAR(m.In(0, [&] { return m.Ship(0)->ShipHealth.Get(); }), hull - 1.0f, 0.05f);
     m.In(0, [&] { m.Tasks()->CompleteTask(fire); });
     m.c.Step(2);
-    EXPECT_EQ(m.In(0, [&] { return m.Tasks()->Find(fire)->TaskState; }), TaskState::Completed_WaitingResolve);
+    EXPECT_EQ(m.In(0, [&] { return m.Tasks()->GetTask(fire).TaskState; }), TaskState::Completed_WaitingResolve);
 }
 
 TEST(PlayLoop, AFailedTaskAppliesItsPenaltiesThroughItsStationOnce) {
@@ -194,20 +201,23 @@ TEST(PlayLoop, AFailedTaskAppliesItsPenaltiesThroughItsStationOnce) {
     m.NoUrgentTasks();
     std::uint16_t sort = m.Create("tasks/SortCargo.task.json");
     ASSERT_NE(sort, 0);
-    auto station = m.In(0, [&]() -> Interactable* {
-        const TaskProgress* t = m.Tasks()->Find(sort);
-        if (!t || t->AssignedInteractables.size() != 1) return nullptr;
-        auto* object = m.Net(0)->FindObject(t->AssignedInteractables[0]);
-        return object ? object->GetComponent<Interactable>() : nullptr;
+    auto station = m.In(0, [&]() -> Interactable::IInteractable* {
+        const TaskProgress t = m.Tasks()->GetTask(sort);
+        if (t.AssignedInteractables.Count() != 1) return nullptr;
+        auto* object = m.Net(0)->FindObject(t.AssignedInteractables[0]);
+        return object ? object->GetComponent<Interactable::IInteractable>() : nullptr;
     });
     ASSERT_NE(station, nullptr) << "the task sits on a free station";
-    std::vector<std::string> applied;
-    station->TaskPenaltyHandled.Add([&](BaseTaskSideEffectSO* e) { applied.push_back(e ? e->name() : "none"); });
+    auto hull = [&] { return m.In(0, [&] { return m.Ship(0)->ShipHealth.Get(); }); };
+    const float start = hull();
     m.c.Step(2);
-    EXPECT_TRUE(applied.empty()) << "it has no start effects";
+    EXPECT_FLOAT_EQ(hull(), start) << "it has no start effects";
     m.In(0, [&] { m.Tasks()->FailTask(sort); });
     m.c.Step(3);
-    EXPECT_EQ(applied, std::vector<std::string>{"HullRattle"});
+    const float hit = hull();
+    EXPECT_LT(hit, start) << "its failure rattles the hull through the station";
+    m.c.Step(30);
+    EXPECT_FLOAT_EQ(hull(), hit) << "once";
     EXPECT_TRUE(m.c.log.Contains(LogType::Log, "Triggering Start Side Effect for task TaskProgress(Id="));
 }
 
@@ -221,7 +231,7 @@ TEST(PlayLoop, UrgentTasksComeAtDrawnIntervalsAndASinglePlayerTaskGoesToOnePlaye
     fireNow();
     auto fires = m.ActiveOf(TaskCategory::Emergency);
     ASSERT_EQ(fires.size(), 1u);
-    EXPECT_TRUE(fires[0].AssignedPlayers.empty());
+    EXPECT_TRUE(fires[0].AssignedPlayers.IsEmpty());
     // ... and the next interval: (min, max − scale × players) × g, g = 1 + 0.3 (0.5 − f).
     float f = static_cast<float>(m.In(0, [&] { return m.Ship(0)->GetDistanceToDestinationPercent(); }));
     float g = 1 + 0.3f * (0.5f - f);
@@ -234,7 +244,7 @@ TEST(PlayLoop, UrgentTasksComeAtDrawnIntervalsAndASinglePlayerTaskGoesToOnePlaye
     fireNow();
     auto single = m.ActiveOf(TaskCategory::EmergentTask);
     ASSERT_EQ(single.size(), 1u);
-    ASSERT_EQ(single[0].AssignedPlayers.size(), 1u);
+    ASSERT_EQ(single[0].AssignedPlayers.Count(), 1);
     EXPECT_TRUE(single[0].AssignedPlayers[0].IsRealPlayer());
 
     // Intervals that the player scale drives below a tick are floored at one tick and reported;
@@ -316,8 +326,8 @@ TEST(PlayLoop, TheLandingWinsAndEndsTheTasksEveryPeerSeesItsCountdown) {
     std::uint16_t late = m.Create("tasks/SortCargo.task.json");
     m.c.Step(2);
     EXPECT_TRUE(m.In(0, [&] {
-        const TaskProgress* t = m.Tasks()->Find(late);
-        return !t || t->TaskState == TaskState::WaitingResolve;
+        const TaskProgress t = m.Tasks()->GetTask(late);
+        return !t.IsValid() || t.TaskState == TaskState::WaitingResolve;
     })) << "removed with a cleared timer";
     // A destroyed hull in the last tick does not turn the landing into a loss.
     ASSERT_TRUE(m.c.StepUntil([&] { return m.In(0, [&] { return m.Play(0)->LandingTimer.Get().RemainingTicks(m.Net(0)); }) ==
@@ -353,7 +363,7 @@ TEST(PlayLoop, ADestroyedHullOrACrewDownedLongerThanThreeSecondsInAllFailsTheMis
         ASSERT_TRUE(m.c.StepUntil([&] { return m.Active(0) == 2; }, 30));
         EXPECT_FALSE(m.In(0, [&] { return m.Manager(0)->StateMachine->IsCrewWin(); }));
         ASSERT_FALSE(marked.empty());
-        for (const auto& t : marked) EXPECT_EQ(t.ResolveTimer, 0.0f) << "removed with a cleared timer: " << t.ToString();
+        for (const auto& t : marked) EXPECT_TRUE(m.In(0, [&] { return t.Timer.Expired(m.Net(0)); })) << "removed with a cleared timer: " << t.ToString();
     }
     {
         Mission m(2);
@@ -379,6 +389,58 @@ TEST(PlayLoop, ADestroyedHullOrACrewDownedLongerThanThreeSecondsInAllFailsTheMis
             EXPECT_TRUE(m.In(i, [&] { return m.Manager(i)->GetCurrentMapData() == m.Manager(i)->loseMapData.Get(); })) << i;
         }
     }
+}
+
+// A client keeps no task list of its own: it reads the master's. Its music hears an emergency,
+// and when it becomes the master client the mission's end reports the tasks completed before.
+TEST(PlayLoop, AClientHearsTheMastersEmergencyAndAsTheNewMasterReportsTheTasksCompleted) {
+    Mission m(2);
+    m.NoUrgentTasks();
+    Audio::GameMusicController* music = m.In(1, [&] {
+        engine::audio::AudioSystem::Of(engine::World::Require());
+        auto* manifest = engine::Asset::CreateInstance<KestrumGames::Audio::AudioEventManifest>();
+        auto* go = engine::GameObject::Create("Audio", false);
+        go->AddComponent<KestrumGames::Audio::AudioManager>()->audioEventManifest = manifest;
+        go->SetActive(true);
+        auto* holder = engine::GameObject::Create("Music", false);
+        auto* controller = holder->AddComponent<Audio::GameMusicController>();
+        std::uint64_t id = 1;
+        for (auto state : {Audio::MusicStateId::Pregame, Audio::MusicStateId::Gameplay, Audio::MusicStateId::Emergency}) {
+            auto* e = engine::Asset::CreateInstance<KestrumGames::Audio::EventTypes::SustainedAudioEvent>();
+            e->eventId = id++;
+            e->audioSourceConfigs.resize(3);
+            manifest->events.emplace_back(e);
+            Audio::MusicState s;
+            s.id = state;
+            s.musicEvent = e;
+            controller->musicStates.push_back(s);
+        }
+        manifest->Rebuild();
+        holder->SetActive(true);
+        return controller;
+    });
+    auto current = [&] {
+        return m.In(1, [&] { return music->currentMusicState ? music->currentMusicState->id : Audio::MusicStateId::Off; });
+    };
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.In(1, [&] { return music->isInitialized; }); }, 120));
+    ASSERT_NE(current(), Audio::MusicStateId::Emergency);
+    ASSERT_NE(m.Create("tasks/HullFire.task.json"), 0);
+    EXPECT_TRUE(m.c.StepUntil([&] { return current() == Audio::MusicStateId::Emergency; }, 60)) << "the client hears it";
+
+    // One mission task completed under the first master; then that master leaves.
+    auto mission = m.ActiveOf(TaskCategory::MissionTask);
+    ASSERT_FALSE(mission.empty());
+    m.In(0, [&] { m.Tasks()->CompleteTask(mission[0].TaskId); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.In(1, [] { return TaskSystem::Instance()->NumMissionTasksCompleted(); }) == 1; }, 60));
+    m.In(0, [&] { (void)m.Net(0)->Shutdown(); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.In(1, [&] { return m.Net(1)->IsSharedModeMasterClient(); }); }, 120));
+    m.c.Step(5);
+    m.In(1, [&] { m.Ship(1)->DistanceTraveled = 6000.0 - 0.05; });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.Active(1) == 2; }, 60 * 40));
+    const auto* e = m.LastEvent(1, "mission.complete");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->parameters[1], (std::pair<std::string, std::string>{"tasks_completed", "1"}));
+    EXPECT_EQ(e->parameters[2], (std::pair<std::string, std::string>{"emergencies_occurred", "1"}));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The avatar across peers: registry lookups, RPC senders, task cooldowns and seats.
+#include "tests/support/game/ReadOnlyConsole.h"
 #include "tests/game/player/ApeArena.h"
 #include "tests/support/game/MatchPeer.h"
 
@@ -92,7 +93,7 @@ TEST(ApeController, ASeatWithAFocusHoldsTheApeStillWithoutGravityUntilItIsLeft) 
     PlayerController* ape = a.Spawn(0, {0, 0, -10});
     a.c.Step(3);
     a.c.In(0, [&] {
-        auto* seat = engine::GameObject::Create("Seat")->AddComponent<Orvane::Interactable>();
+        auto* seat = engine::GameObject::Create("Seat")->AddComponent<testkit::ReadOnlyConsole>();
         auto* focus = engine::GameObject::Create("Focus")->transform();
         focus->SetPosition({3, 0.5f, -8});
         ape->SetUsingInteractable(seat, nullptr, false);

@@ -32,6 +32,7 @@ public:
     bool IsDowned() const override { return false; }
     bool CanHaveTask(const BaseTaskSO*) const override { return true; }
     void TakeoffEnd() override {}
+    void NotifyTaskWithCooldownGroup(TaskCooldownGroup) override {}
 };
 
 class CameraShakeTest : public testkit::WorldFixture {

@@ -10,7 +10,8 @@
 #include "game/core/PlayerCapabilityServices.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameStateMachine.h"
-#include "game/managers/TaskServices.h"
+#include "game/managers/PlayerVitalsController.h"
+#include "game/managers/TaskSystem.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
 #include "tests/support/NetCluster.h"
@@ -61,7 +62,8 @@ public:
     Orvane::GameStateMachine* machine = nullptr;
     Player::PlayerController* ape = nullptr;
 
-    // "testkit/Match", "testkit/PlayerSystem" and "testkit/Ape", for clusters of their own.
+    // "testkit/Match", "testkit/PlayerSystem", "testkit/Ape" and "testkit/TaskSystem" (the
+    // scheduler of the master client, without a manifest), for clusters of their own.
     static void RegisterPrefabs() {
         static std::once_flag once;
         std::call_once(once, [] {
@@ -83,6 +85,12 @@ public:
                 auto* go = GameObject::Create("PlayerSystem");
                 go->AddComponent<engine::net::NetworkObject>();
                 go->AddComponent<PlayerSystem>();
+                return go;
+            });
+            engine::net::NetworkPrefabTable::Register("testkit/TaskSystem", [] {
+                auto* go = GameObject::Create("TaskSystem");
+                go->AddComponent<engine::net::NetworkObject>()->IsMasterClientObject = true;
+                go->AddComponent<TaskSystem>();
                 return go;
             });
             engine::net::NetworkPrefabTable::Register("testkit/Ape", [] {

@@ -1,0 +1,29 @@
+#pragma once
+// The timed effects held on one station: its lockout and broken states. While one is active
+// the station refuses interaction; designer-bound events switch its look on every peer.
+#include "engine/core/EventList.h"
+#include "engine/net/Networked.h"
+#include "game/managers/BasePenaltyController.h"
+
+namespace Orvane::Interactable {
+
+class InteractablePenaltyController : public BasePenaltyController {
+    ENGINE_COMPONENT(InteractablePenaltyController)
+public:
+    engine::EventList<> OnIsLockoutActive, OnIsLockoutInactive, OnIsBrokenActive, OnIsBrokenInactive;
+
+    engine::net::Networked<bool> isLockoutActive{this, "isLockoutActive", false,
+                                                 &InteractablePenaltyController::OnLockoutRenderState};
+    engine::net::Networked<bool> isBrokenActive{this, "isBrokenActive", false,
+                                                &InteractablePenaltyController::OnBrokenRenderState};
+
+protected:
+    void OnAddPenaltyEffect(const PenaltyEffect& effect) override;
+    void OnRemovePenaltyEffect(const PenaltyEffect& effect) override;
+
+private:
+    void OnLockoutRenderState();
+    void OnBrokenRenderState();
+};
+
+} // namespace Orvane::Interactable

@@ -1,0 +1,21 @@
+#include "game/interactable/InteractableRegistration.h"
+
+#include "engine/assets/TypeRegistry.h"
+#include "game/interactable/InteractablePenaltyController.h"
+#include "game/interactable/SimpleStations.h"
+
+#include <mutex>
+
+namespace Orvane::Interactable {
+
+void RegisterInteractableTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        engine::RegisterComponent<SimpleSwitch>();
+        engine::RegisterComponent<ActivateSwitchTask>();
+        engine::RegisterComponent<InteractableToyComponent>();
+        engine::RegisterComponent<InteractablePenaltyController>();
+    });
+}
+
+} // namespace Orvane::Interactable

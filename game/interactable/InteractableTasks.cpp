@@ -1,0 +1,273 @@
+// The task side of an interactable: binding by the scheduler, progress, the HUD pip and the
+// assist prompt, and the routing of side effects.
+#include "game/interactable/Interactable.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/log/Log.h"
+#include "engine/net/NetworkRunner.h"
+#include "game/interactable/InteractablePenaltyController.h"
+#include "game/managers/GameSessionRunner.h"
+#include "game/managers/InteractablesManager.h"
+#include "game/managers/PlayerNetworkData.h"
+#include "game/managers/TaskConfigs.h"
+#include "game/managers/TaskSideEffects.h"
+#include "game/managers/TaskSystem.h"
+#include "game/player/PlayerController.h"
+#include "game/player/PlayerPenaltyController.h"
+#include "game/player/PlayerSystem.h"
+#include "game/ship/ShipSystem.h"
+#include "game/ui/HudPips.h"
+#include "game/utilities/AuthorityHandler.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace Orvane::Interactable {
+
+using engine::net::PlayerRef;
+
+namespace {
+
+// The scheduler's record of a task; absent without a scheduler or a record.
+std::optional<TaskProgress> RecordOf(std::uint16_t taskId) {
+    TaskSystem* tasks = TaskSystem::Instance();
+    if (!tasks || taskId == 0) return std::nullopt;
+    TaskProgress record = tasks->GetTask(taskId);
+    if (!record.IsValid()) return std::nullopt;
+    return record;
+}
+
+TaskManifestSO* Manifest() {
+    TaskSystem* tasks = TaskSystem::Instance();
+    return tasks ? tasks->TaskManifestSO.Get() : nullptr;
+}
+
+} // namespace
+
+std::uint16_t Interactable::BoundTaskId() const { return isSpawned ? TaskId.Get() : std::uint16_t{0}; }
+
+bool Interactable::BoundTaskAssignedPlayers(std::vector<PlayerRef>& players, bool& exists) const {
+    players.clear();
+    std::optional<TaskProgress> record = RecordOf(BoundTaskId());
+    exists = record.has_value();
+    if (record)
+        for (PlayerRef p : record->AssignedPlayers) players.push_back(p);
+    return exists;
+}
+
+// ---- binding
+
+void Interactable::AssignTask(std::uint16_t taskId) {
+    if (!NetworkRunnerExts::IsMasterClient(Runner())) return;
+    ::AuthorityHandler* handler = AuthorityHandler();
+    if (!handler) {
+        engine::Debug::LogError("Interactable " + Name() + " has no AuthorityHandler", this);
+        return;
+    }
+    engine::Ref<Interactable> self(this);
+    handler->ForceAuthority([self, taskId] {
+        Interactable* me = self.Get();
+        if (!me) return;
+        me->TaskId = taskId;
+        me->TaskConfig = me->GetTaskConfig();
+        me->FocusPlayer = PlayerRef::None();
+        me->recalculateGoal();
+        me->handleTaskForPlayerEvents();
+    });
+}
+
+void Interactable::Reset() {
+    RemovePip();
+    ::AuthorityHandler* handler = AuthorityHandler();
+    if (!handler) return;
+    engine::Ref<Interactable> self(this);
+    handler->ForceAuthority([self] {
+        Interactable* me = self.Get();
+        if (!me) return;
+        if (me->IsInteracting()) me->EndInteract();
+        me->onReset();
+        me->onDoesNotHaveTaskForPlayer.Invoke();
+    });
+}
+
+void Interactable::onReset() {
+    TaskId = 0;
+    TaskConfig = originalTaskConfig_;
+    FocusPlayer = PlayerRef::None();
+    TaskGoalValue = 0;
+}
+
+BaseTaskSO* Interactable::GetTaskConfig() {
+    const std::uint16_t id = BoundTaskId();
+    if (id != cachedTaskId) {
+        if (id == 0) {
+            cachedTaskId = 0;
+            cachedTaskConfig = originalTaskConfig_;
+        } else if (std::optional<TaskProgress> record = RecordOf(id); record && record->TaskConfig()) {
+            // A record that has not reached this peer yet is looked up again next time.
+            cachedTaskId = id;
+            cachedTaskConfig = record->TaskConfig();
+        }
+    }
+    if (cachedTaskId == id && cachedTaskConfig.IsAlive()) return cachedTaskConfig.Get();
+    return originalTaskConfig_.Get();
+}
+
+bool Interactable::CheckSupportedConfig(const BaseTaskSO* taskConfig) const {
+    const BaseTaskSO* own = TaskConfig.Get();
+    if (!taskConfig) return false;
+    if (const BaseTaskSO* connected = taskConfig->ConnectedTask.Get()) {
+        if (own && connected->name() == own->name()) return true;
+        return own && own->ConnectedTask.IsAlive() && own->ConnectedTask->name() == connected->name();
+    }
+    return taskConfig == own;
+}
+
+bool Interactable::IsAlwaysAvailable() const { return TaskConfig.IsAlive() && TaskConfig->IsAlwaysAvailable; }
+
+bool Interactable::IsTaskEligible() const { return TaskConfig.IsAlive() && (BoundTaskId() == 0 || IsAlwaysAvailable()); }
+
+bool Interactable::IsActiveTask() const { return BoundTaskId() != 0 || IsAlwaysAvailable(); }
+
+bool Interactable::IsAtGoalState(std::uint16_t taskId) { return isSpawned && GetValue(taskId) == TaskGoalValue.Get(); }
+
+std::uint16_t Interactable::GetProgress(std::uint16_t taskId) { return IsAtGoalState(taskId) ? 1 : 0; }
+
+// ---- presentation
+
+void Interactable::handleTaskForPlayerEvents() {
+    const bool active = IsActiveTask();
+    if (active && !wasActiveTask) onTaskActive.Invoke();
+    else if (!active && wasActiveTask) onTaskInactive.Invoke();
+    wasActiveTask = active;
+    if (ShouldShowTaskPip()) ShowTaskPip();
+    else HideTaskPip();
+}
+
+bool Interactable::ShouldShowTaskPip() {
+    const std::uint16_t id = BoundTaskId();
+    if (id == 0) return false;
+    std::optional<TaskProgress> record = RecordOf(id);
+    if (!record || record->TaskState != TaskProgress::TaskStateType::Active) return false;
+    if (GetValue(id) == TaskGoalValue.Get()) return false;
+    if (record->AssignedPlayers.IsEmpty()) return true;
+    engine::net::NetworkRunner* runner = Runner();
+    return runner && record->AssignedPlayers.Contains(runner->LocalPlayer());
+}
+
+void Interactable::ShowTaskPip() {
+    UI::HudPipManager::AddTaskPip(this);
+    onHasTaskForPlayer.Invoke();
+}
+
+void Interactable::HideTaskPip() {
+    UI::HudPipManager::RemoveTaskPip(this);
+    if (IsActiveTask()) onHasTaskForOtherPlayer.Invoke();
+    else onDoesNotHaveTaskForPlayer.Invoke();
+}
+
+bool Interactable::PipIsEmergency() const {
+    std::optional<TaskProgress> record = RecordOf(BoundTaskId());
+    return record && record->IsEmergency();
+}
+
+bool Interactable::PipIsEmergent() const {
+    std::optional<TaskProgress> record = RecordOf(BoundTaskId());
+    return record && (record->IsEmergentTask() || record->IsPersonalEvent());
+}
+
+engine::Transform* Interactable::PipRoot() const {
+    return hudIndicatorRoot.IsAlive() ? hudIndicatorRoot.Get() : transform();
+}
+
+bool Interactable::IsForAssist() const {
+    if (!IsActiveTask()) return false;
+    std::vector<PlayerRef> players;
+    bool exists = false;
+    BoundTaskAssignedPlayers(players, exists);
+    engine::net::NetworkRunner* runner = Runner();
+    if (players.empty() || !runner) return false;
+    return std::find(players.begin(), players.end(), runner->LocalPlayer()) == players.end();
+}
+
+std::string Interactable::GetAssistText() const {
+    if (!IsActiveTask()) return {};
+    std::vector<PlayerRef> players;
+    bool exists = false;
+    BoundTaskAssignedPlayers(players, exists);
+    if (players.empty()) return {};
+    PlayerSystem* registry = PlayerSystem::Instance();
+    Player::PlayerController* avatar = registry ? registry->GetPlayer(players.front()) : nullptr;
+    if (!avatar || !avatar->NetworkData.IsAlive() || !avatar->NetworkData->IsValid()) return {};
+    return avatar->NetworkData->Nickname.Get().ToString();
+}
+
+// ---- side effects
+
+void Interactable::AddTaskPenalty(BaseTaskSideEffectSO* taskSideEffect) {
+    if (auto* controller = GetComponent<Orvane::Interactable::InteractablePenaltyController>())
+        controller->AddTaskPenalty(taskSideEffect);
+}
+
+void Interactable::HandleTaskPenalty(BaseTaskSideEffectSO* sideEffect, std::span<const PlayerRef> taskAssignedPlayers) {
+    if (!sideEffect) return;
+    TaskManifestSO* manifest = Manifest();
+    if (dynamic_cast<PlayerTaskSideEffectSo*>(sideEffect)) {
+        if (taskAssignedPlayers.empty()) {
+            Player::PlayerController* local = Player::PlayerController::Local();
+            if (local && local->PenaltyController.IsAlive()) local->PenaltyController->AddTaskPenalty(sideEffect);
+            return;
+        }
+        // Each assigned player's own controller takes the effect, wherever it is dispatched.
+        const std::uint16_t index = manifest ? manifest->GetTaskPenaltyIndex(sideEffect) : TaskManifestSO::NotListed;
+        PlayerSystem* registry = PlayerSystem::Instance();
+        if (index == TaskManifestSO::NotListed || !registry) return;
+        for (PlayerRef player : taskAssignedPlayers) {
+            Player::PlayerController* avatar = registry->GetPlayer(player);
+            PlayerPenaltyController* controller = avatar ? avatar->PenaltyController.Get() : nullptr;
+            if (controller && controller->IsValid())
+                controller->RequestAddTaskPenalty(controller->StateAuthority(), index, nullptr);
+        }
+        return;
+    }
+    if (dynamic_cast<InteractableTaskSideEffectSo*>(sideEffect)) {
+        AddTaskPenalty(sideEffect);
+        return;
+    }
+    if (auto* ship = dynamic_cast<ShipSideEffectSo*>(sideEffect)) {
+        Ship::ShipSystem* system = Ship::ShipSystem::Instance();
+        if (!system || !system->IsValid()) return;
+        if (system->HasStateAuthority()) system->ApplyShipSideEffect(ship);
+        else if (manifest) system->Rpc_RequestApplyShipSideEffect(manifest->GetTaskPenaltyIndex(ship));
+        return;
+    }
+    if (auto* emergency = dynamic_cast<EmergencyTaskSideEffectSo*>(sideEffect)) {
+        TaskSystem* tasks = TaskSystem::Instance();
+        InteractablesManager* registry = InteractablesManager::Instance();
+        if (!tasks || !registry) return;
+        std::vector<IInteractable*> pool = emergency->RoomInteractablesOnly && RoomSO.IsAlive()
+                                               ? registry->CreateInteractablesForRoomList(RoomSO.Get())
+                                               : registry->CreateInteractablesList();
+        tasks->CreateNewTasks(emergency->TaskTable.Get(), emergency->TaskTime, emergency->Quantity, pool, std::nullopt);
+        return;
+    }
+    if (dynamic_cast<RepairTaskSideEffectSo*>(sideEffect)) {
+        engine::Debug::LogError("Interactable " + Name() +
+                                    " has a RepairTaskSideEffectSo but no BrokenStationTaskComponent attached or a null "
+                                    "RepairTask.",
+                                this);
+        return;
+    }
+}
+
+void Interactable::Despawned(engine::net::NetworkRunner* runner, bool hasState) {
+    (void)runner;
+    (void)hasState;
+    if (InteractablesManager* registry = InteractablesManager::Instance()) registry->RemoveInteractable(this);
+    const std::uint16_t id = BoundTaskId();
+    if (id != 0 || IsAlwaysAvailable())
+        if (TaskSystem* tasks = TaskSystem::Instance()) tasks->RemoveTask(id);
+    isSpawned = false;
+}
+
+} // namespace Orvane::Interactable

@@ -1,0 +1,264 @@
+#include "game/managers/BasePenaltyController.h"
+
+#include "engine/log/Log.h"
+#include "engine/net/NetworkRunner.h"
+#include "game/managers/GameManager.h"
+#include "game/managers/TaskConfigs.h"
+#include "game/managers/TaskSideEffects.h"
+#include "game/managers/TaskSystem.h"
+
+#include <algorithm>
+
+using engine::net::PlayerRef;
+
+TaskManifestSO* BasePenaltyController::Manifest() {
+    TaskSystem* tasks = TaskSystem::Instance();
+    return tasks ? tasks->TaskManifestSO.Get() : nullptr;
+}
+
+BaseTaskSideEffectSO* BasePenaltyController::AssetOf(const PenaltyEffect& effect) const {
+    TaskManifestSO* manifest = Manifest();
+    return manifest ? manifest->GetTaskPenalty(effect.ConfigIndex) : nullptr;
+}
+
+float BasePenaltyController::DurationFor(const BaseTaskSideEffectSO* sideEffectConfig) const {
+    float duration = sideEffectConfig->Duration;
+    if (sideEffectConfig->IsFoodQualityBuff)
+        if (auto* gm = Orvane::GameManager::Instance()) duration += gm->GetBuffedFoodQualityDurationSeconds();
+    return duration;
+}
+
+void BasePenaltyController::FixedUpdateNetwork() {
+    if (!HasStateAuthority()) return;
+    engine::net::NetworkRunner* runner = Runner();
+    const float dt = runner ? runner->DeltaTime() : 0.0f;
+    for (int i = ActiveEffects.Count(); i-- > 0;) {
+        PenaltyEffect effect = ActiveEffects[i];
+        if (!(effect.Duration > 0)) continue;
+        effect.Duration -= dt;
+        if (effect.Duration <= 0) {
+            ActiveEffects.RemoveAt(i);
+            OnRemovePenaltyEffect(effect);
+        } else {
+            ActiveEffects.Set(i, effect);
+        }
+    }
+}
+
+BasePenaltyController::PenaltyEffect BasePenaltyController::AddTaskPenalty(BaseTaskSideEffectSO* sideEffectConfig) {
+    TaskManifestSO* manifest = Manifest();
+    if (!sideEffectConfig || !manifest) return {};
+    const std::uint16_t index = manifest->GetTaskPenaltyIndex(sideEffectConfig);
+    if (index == TaskManifestSO::NotListed) {
+        engine::Debug::LogError("Side effect " + sideEffectConfig->name() + " is not in the task manifest", this);
+        return {};
+    }
+    if (!sideEffectConfig->IsStackable) {
+        for (int i = 0; i < ActiveEffects.Count(); ++i) {
+            PenaltyEffect effect = ActiveEffects[i];
+            if (effect.ConfigIndex != index) continue;
+            effect.Duration = DurationFor(sideEffectConfig);
+            ActiveEffects.Set(i, effect);
+            if (effect.IsValid()) {
+                OnAddPenaltyEffect(effect);
+                return effect;
+            }
+            break;
+        }
+    }
+    // A full list spends no id and adds nothing.
+    if (ActiveEffects.Count() >= MaxEffects) {
+        engine::Debug::LogError("NetworkList is full: penalty " + sideEffectConfig->name() + " not added", this);
+        return {};
+    }
+    PenaltyEffect effect;
+    effect.UID = CurrentUID;
+    CurrentUID = CurrentUID + 1;
+    effect.ConfigIndex = index;
+    effect.Duration = DurationFor(sideEffectConfig);
+    effect.Value = sideEffectConfig->Value;
+    ActiveEffects.Add(effect);
+    OnAddPenaltyEffect(effect);
+    return effect;
+}
+
+void BasePenaltyController::RemoveTaskPenalty(std::uint32_t uid) {
+    for (int i = 0; i < ActiveEffects.Count(); ++i) {
+        PenaltyEffect effect = ActiveEffects[i];
+        if (effect.UID != uid) continue;
+        ActiveEffects.RemoveAt(i);
+        OnRemovePenaltyEffect(effect);
+        return;
+    }
+}
+
+void BasePenaltyController::RemoveTaskPenalty(BaseTaskSideEffectSO* sideEffectConfig) {
+    if (!sideEffectConfig) return;
+    for (int i = 0; i < ActiveEffects.Count(); ++i) {
+        PenaltyEffect effect = ActiveEffects[i];
+        if (AssetOf(effect) != sideEffectConfig) continue;
+        ActiveEffects.RemoveAt(i);
+        OnRemovePenaltyEffect(effect);
+        return;
+    }
+}
+
+bool BasePenaltyController::HasTaskPenalty(std::uint32_t uid) const {
+    for (const PenaltyEffect& effect : ActiveEffects)
+        if (effect.UID == uid) return true;
+    return false;
+}
+
+bool BasePenaltyController::HasPenalty(const BaseTaskSideEffectSO* sideEffectConfig) const {
+    return GetPenaltyUID(sideEffectConfig) != 0;
+}
+
+std::uint32_t BasePenaltyController::GetPenaltyUID(const BaseTaskSideEffectSO* sideEffectConfig) const {
+    if (!sideEffectConfig) return 0;
+    for (const PenaltyEffect& effect : ActiveEffects)
+        if (AssetOf(effect) == sideEffectConfig) return effect.UID;
+    return 0;
+}
+
+bool BasePenaltyController::HasPenaltyEffectOfExactType(const std::type_info& type) const {
+    for (const PenaltyEffect& effect : ActiveEffects) {
+        const BaseTaskSideEffectSO* asset = AssetOf(effect);
+        if (asset && typeid(*asset) == type) return true;
+    }
+    return false;
+}
+
+bool BasePenaltyController::HasSamePenaltyEffect(const PenaltyEffect& effect) const {
+    const BaseTaskSideEffectSO* mine = AssetOf(effect);
+    if (!mine) return false;
+    for (const PenaltyEffect& other : ActiveEffects) {
+        if (other.UID == effect.UID) continue;
+        const BaseTaskSideEffectSO* asset = AssetOf(other);
+        if (asset && typeid(*asset) == typeid(*mine)) return true;
+    }
+    return false;
+}
+
+bool BasePenaltyController::IsSicknessEffectActive() const {
+    for (const PenaltyEffect& effect : ActiveEffects)
+        if (dynamic_cast<const SicknessVirusSideEffectSo*>(AssetOf(effect))) return true;
+    return false;
+}
+
+bool BasePenaltyController::IsTemporarySicknessEffectActive() const {
+    for (const PenaltyEffect& effect : ActiveEffects)
+        if (dynamic_cast<const SicknessMovementReductionTaskSideEffectSo*>(AssetOf(effect))) return true;
+    return false;
+}
+
+bool BasePenaltyController::IsSpeedEffectActive() const {
+    for (const PenaltyEffect& effect : ActiveEffects) {
+        const BaseTaskSideEffectSO* asset = AssetOf(effect);
+        if (dynamic_cast<const MovementMultiplierSideEffectSO*>(asset) || dynamic_cast<const MovementAdditiveSideEffectSO*>(asset))
+            return true;
+    }
+    return false;
+}
+
+bool BasePenaltyController::IsMatchingMultiplyBuffType(BaseValueType baseValueType, BuffType buffType) {
+    return (baseValueType == BaseValueType::Movement && buffType == BuffType::MovementMultiply) ||
+           (baseValueType == BaseValueType::OxygenRegulator && buffType == BuffType::OxygenRegulatorMultiply);
+}
+
+bool BasePenaltyController::IsMatchingInverseMultiplyBuffType(BaseValueType baseValueType, BuffType buffType) {
+    return (baseValueType == BaseValueType::Movement && buffType == BuffType::MovementInverseMultiply) ||
+           (baseValueType == BaseValueType::OxygenRegulator && buffType == BuffType::OxygenRegulatorInverseMultiply);
+}
+
+bool BasePenaltyController::IsMatchingAdditiveBuffType(BaseValueType baseValueType, BuffType buffType) {
+    return (baseValueType == BaseValueType::Movement && buffType == BuffType::MovementAdditive) ||
+           (baseValueType == BaseValueType::OxygenRegulator && buffType == BuffType::OxygenRegulatorAdditive);
+}
+
+bool BasePenaltyController::IsMatchingBuffType(BaseValueType baseValueType, BuffType buffType) {
+    return IsMatchingMultiplyBuffType(baseValueType, buffType) || IsMatchingInverseMultiplyBuffType(baseValueType, buffType) ||
+           IsMatchingAdditiveBuffType(baseValueType, buffType);
+}
+
+float BasePenaltyController::GetBuffedValue(BaseValueType valueType, float baseValue) const {
+    float multiply = 0, inverse = 1, additive = 0;
+    std::vector<std::int32_t> seen;
+    for (const PenaltyEffect& effect : ActiveEffects) {
+        const BaseTaskSideEffectSO* asset = AssetOf(effect);
+        // An effect whose asset is unknown buffs nothing.
+        if (!asset) continue;
+        if (!asset->IsStackable && std::find(seen.begin(), seen.end(), effect.ConfigIndex) != seen.end()) continue;
+        const float v = effect.Value;
+        const BuffType b = asset->GetBuffType();
+        if (IsMatchingMultiplyBuffType(valueType, b))
+            multiply = multiply * v < v ? v : multiply * v;
+        else if (IsMatchingInverseMultiplyBuffType(valueType, b))
+            inverse *= 1 - v;
+        else if (IsMatchingAdditiveBuffType(valueType, b))
+            additive += v;
+        seen.push_back(effect.ConfigIndex);
+    }
+    return additive + inverse * ((multiply + 1) * baseValue);
+}
+
+void BasePenaltyController::RequestAddTaskPenalty(PlayerRef player, std::int32_t penaltyConfigIndex,
+                                                  IAddedPenaltyEffectListener* listener) {
+    if (listener) addedPenaltyEffectListeners.push_back({listener, penaltyConfigIndex});
+    Rpc_RequestAddTaskPenalty(player, penaltyConfigIndex);
+}
+
+void BasePenaltyController::RequestRemoveTaskPenalty(PlayerRef player, std::uint32_t uid) {
+    Rpc_RequestRemoveTaskPenalty(player, uid);
+}
+
+void BasePenaltyController::OnRequestAddTaskPenalty(PlayerRef player, std::int32_t penaltyConfigIndex,
+                                                    const engine::net::RpcInfo& info) {
+    (void)player;
+    TaskManifestSO* manifest = Manifest();
+    BaseTaskSideEffectSO* asset = manifest ? manifest->GetTaskPenalty(penaltyConfigIndex) : nullptr;
+    if (!asset) {
+        engine::Debug::LogWarning("Rpc_RequestAddTaskPenalty refused: no side effect at index " +
+                                      std::to_string(penaltyConfigIndex) + " (from player " + std::to_string(info.Source.raw) + ")",
+                                  this);
+        return;
+    }
+    PenaltyEffect effect = AddTaskPenalty(asset);
+    if (effect.IsValid()) {
+        requestedBy.erase(std::remove_if(requestedBy.begin(), requestedBy.end(),
+                                         [&](const Requested& r) { return !HasTaskPenalty(r.uid); }),
+                          requestedBy.end());
+        requestedBy.push_back({info.Source, effect.UID});
+    }
+    // A full list answers an invalid effect, so the requester can drop its listener.
+    Rpc_AddedTaskPenalty(info.Source, effect.UID, penaltyConfigIndex);
+}
+
+void BasePenaltyController::OnAddedTaskPenalty(PlayerRef player, std::uint32_t uid, std::int32_t configIndex,
+                                               const engine::net::RpcInfo& info) {
+    (void)player;
+    (void)info;
+    for (auto it = addedPenaltyEffectListeners.begin(); it != addedPenaltyEffectListeners.end(); ++it) {
+        if (it->ConfigIndex != configIndex || !it->Listener) continue;
+        if (it->Listener->OnAddedPenaltyEffect(uid, configIndex)) {
+            addedPenaltyEffectListeners.erase(it);
+            return;
+        }
+    }
+}
+
+void BasePenaltyController::OnRequestRemoveTaskPenalty(PlayerRef player, std::uint32_t uid, const engine::net::RpcInfo& info) {
+    (void)player;
+    engine::net::NetworkRunner* runner = Runner();
+    const bool fromMaster = runner && info.Source == runner->MasterClient();
+    const bool requested = std::any_of(requestedBy.begin(), requestedBy.end(),
+                                       [&](const Requested& r) { return r.uid == uid && r.player == info.Source; });
+    if (!info.IsInvokeLocal && !fromMaster && !requested) {
+        engine::Debug::LogWarning("Rpc_RequestRemoveTaskPenalty refused: player " + std::to_string(info.Source.raw) +
+                                      " did not request effect " + std::to_string(uid),
+                                  this);
+        return;
+    }
+    RemoveTaskPenalty(uid);
+    requestedBy.erase(std::remove_if(requestedBy.begin(), requestedBy.end(), [&](const Requested& r) { return r.uid == uid; }),
+                      requestedBy.end());
+}
