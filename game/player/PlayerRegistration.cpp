@@ -7,6 +7,7 @@
 #include "game/player/ForceVolumes.h"
 #include "game/player/GravityManipulator.h"
 #include "game/player/MMEnvironmentProcessor.h"
+#include "game/player/PenaltySpreaderTriggerComponent.h"
 #include "game/player/PlayerColorMapSO.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInputBehaviour.h"
@@ -27,6 +28,7 @@ void RegisterPlayerTypes() {
         engine::RegisterComponent<Orvane::Map::ExplosionProcessor>();
         engine::RegisterComponent<Orvane::Map::ForceSequenceProcessor>();
         engine::RegisterComponent<Orvane::Map::JumpPad>();
+        engine::RegisterComponent<::PenaltySpreaderTriggerComponent>();
         engine::RegisterComponent<::PlayerInputBehaviour>();
         engine::RegisterComponent<::PlayerSystem>();
         engine::RegisterAsset<::PlayerColorMapSO>();
