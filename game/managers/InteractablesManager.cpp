@@ -14,6 +14,7 @@
 namespace Orvane::Interactable {
 
 void InteractablesManager::Reflect(engine::FieldVisitor& v) {
+    v("interactablesManifest", interactablesManifest);
     v("roomUnlockOrder", roomUnlockOrder);
     v("floorUnlockOrder", floorUnlockOrder);
 }

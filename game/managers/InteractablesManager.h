@@ -6,6 +6,7 @@
 #include "engine/core/Ref.h"
 #include "engine/net/NetworkBehaviour.h"
 #include "game/core/IInteractable.h"
+#include "game/managers/ItemDefinitions.h"
 #include "game/utilities/Singleton.h"
 
 #include <vector>
@@ -21,6 +22,8 @@ class InteractablesManager : public Utils::Singleton<InteractablesManager> {
 public:
     bool IsPersistentSingleton() const override { return false; }
 
+    // The shared way for items and the hands to reach the item and consumable ids.
+    engine::Ref<::InteractablesManifest> interactablesManifest;
     // Rooms in the order research opens them, then the further floors research opens.
     std::vector<engine::Ref<Map::RoomSO>> roomUnlockOrder;
     std::vector<engine::Ref<Map::RoomSO>> floorUnlockOrder;

@@ -11,6 +11,7 @@
 #include "game/managers/InitialSceneLoader.h"
 #include "game/managers/InteractableMissionLullComponent.h"
 #include "game/managers/InteractablesManager.h"
+#include "game/managers/ItemDefinitions.h"
 #include "game/managers/MissionSettings.h"
 #include "game/managers/PlayerNetworkData.h"
 #include "game/managers/PlayerProgress.h"
@@ -65,6 +66,9 @@ void RegisterManagersTypes() {
         engine::RegisterAsset<::TaskManifestSO>();
         engine::RegisterAsset<::TaskDifficultySO>();
         engine::RegisterAsset<::PickupableTagSO>();
+        engine::RegisterAsset<::PickupableSO>();
+        engine::RegisterAsset<::ConsumableSO>();
+        engine::RegisterAsset<::InteractablesManifest>();
         engine::RegisterAsset<::TaskDeckSO>();
         engine::RegisterAsset<::TaskTableSO>();
         engine::RegisterAsset<Interactable::SideEffectDeckSO>();

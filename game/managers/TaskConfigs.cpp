@@ -5,6 +5,7 @@
 #include "engine/render/RenderAssets.h"
 #include "framework/localization/LocalizationUtilities.h"
 #include "game/core/RoomSO.h"
+#include "game/managers/ItemDefinitions.h"
 #include "game/managers/TaskDecks.h"
 #include "game/managers/TaskSideEffects.h"
 #include "game/managers/TaskSystem.h"

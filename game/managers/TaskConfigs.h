@@ -27,6 +27,7 @@ namespace Orvane::Interactable {
 class SideEffectDeckSO;
 }
 class BaseTaskSideEffectSO;
+class PickupableTagSO;
 class TaskDeckSO;
 class TaskTableSO;
 
@@ -36,11 +37,6 @@ enum class TaskPersonalEventCategory : std::int32_t { None = 0, Poop = 1, Sleep 
 // A difficulty marker that task tables name.
 class TaskDifficultySO : public engine::Asset {
     ENGINE_ASSET(TaskDifficultySO)
-};
-
-// The kind of an item (a tag several pickupables share); its position in the manifest is its id.
-class PickupableTagSO : public engine::Asset {
-    ENGINE_ASSET(PickupableTagSO)
 };
 
 class BaseTaskSO : public engine::Asset {

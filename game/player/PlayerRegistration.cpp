@@ -2,6 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/core/PlayerCapabilityServices.h"
+#include "game/player/PlayerImpactSideEffectSO.h"
 #include "game/player/PlayerPenaltyController.h"
 #include "game/player/ClimbingMask.h"
 #include "game/player/ForceVolumes.h"
@@ -39,6 +40,7 @@ void RegisterPlayerTypes() {
         engine::RegisterComponent<::GravityManipulator>();
         engine::RegisterComponent<::MMEnvironmentProcessor>();
         engine::RegisterComponent<::PlayerPenaltyController>();
+        engine::RegisterAsset<::PlayerImpactSideEffectSO>();
         engine::RegisterComponent<::PlayerVitalsController>();
         engine::RegisterComponent<Orvane::PlayerInteractController>();
         engine::RegisterComponent<Orvane::PlayerAnimatorController>();

@@ -134,7 +134,7 @@ TEST(PlayLoop, APhaseIsDealtOnEnteringAndTheShipMovesByEngineAndByCompletedTasks
     // A completed mission task adds boost / (players × tasks per player) × its multiplier.
     auto byName = [&](const std::string& name) {
         for (const auto& t : m.ActiveOf(TaskCategory::MissionTask))
-            if (t.TaskConfig()->name() == name) return t.TaskId;
+            if (m.In(0, [&] { return t.TaskConfig()->name(); }) == name) return t.TaskId;
         return std::uint16_t{0};
     };
     std::uint16_t refuel = byName("RefuelEngine");
@@ -349,21 +349,17 @@ TEST(PlayLoop, TheLandingWinsAndEndsTheTasksEveryPeerSeesItsCountdown) {
 
 TEST(PlayLoop, ADestroyedHullOrACrewDownedLongerThanThreeSecondsInAllFailsTheMission) {
     {
-        std::vector<TaskProgress> marked;
         Mission m(1);
         m.NoUrgentTasks();
-        ASSERT_FALSE(m.ActiveOf(TaskCategory::MissionTask).empty());
-        m.In(0, [&] {
-            m.Tasks()->OnTasksChanged.Add([&] {
-                for (const auto& t : TaskSystem::Instance()->Tasks)
-                    if (t.TaskState == TaskState::WaitingResolve) marked.push_back(t);
-            });
-            m.Ship(0)->DamageShip(1000);
-        });
+        const auto dealt = m.ActiveOf(TaskCategory::MissionTask);
+        ASSERT_FALSE(dealt.empty());
+        m.In(0, [&] { m.Ship(0)->DamageShip(1000); });
         ASSERT_TRUE(m.c.StepUntil([&] { return m.Active(0) == 2; }, 30));
         EXPECT_FALSE(m.In(0, [&] { return m.Manager(0)->StateMachine->IsCrewWin(); }));
-        ASSERT_FALSE(marked.empty());
-        for (const auto& t : marked) EXPECT_TRUE(m.In(0, [&] { return t.Timer.Expired(m.Net(0)); })) << "removed with a cleared timer: " << t.ToString();
+        // Marked with a cleared timer, the scheduler's next tick removes them, none completed.
+        for (const auto& t : dealt)
+            EXPECT_FALSE(m.In(0, [&] { return m.Tasks()->DoesTaskExist(t.TaskId); })) << t.ToString();
+        EXPECT_EQ(m.In(0, [&] { return m.Tasks()->NumMissionTasksCompleted(); }), 0);
     }
     {
         Mission m(2);
@@ -435,12 +431,34 @@ TEST(PlayLoop, AClientHearsTheMastersEmergencyAndAsTheNewMasterReportsTheTasksCo
     m.In(0, [&] { (void)m.Net(0)->Shutdown(); });
     ASSERT_TRUE(m.c.StepUntil([&] { return m.In(1, [&] { return m.Net(1)->IsSharedModeMasterClient(); }); }, 120));
     m.c.Step(5);
-    m.In(1, [&] { m.Ship(1)->DistanceTraveled = 6000.0 - 0.05; });
-    ASSERT_TRUE(m.c.StepUntil([&] { return m.Active(1) == 2; }, 60 * 40));
-    const auto* e = m.LastEvent(1, "mission.complete");
+    m.In(1, [&] { m.Ship(1)->DamageShip(1000); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.Active(1) == 2; }, 60));
+    const auto* e = m.LastEvent(1, "mission.fail");
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->parameters[1], (std::pair<std::string, std::string>{"tasks_completed", "1"}));
     EXPECT_EQ(e->parameters[2], (std::pair<std::string, std::string>{"emergencies_occurred", "1"}));
+}
+
+// A task of a cooldown group given to a player starts that player's cooldown on its own client,
+// so the player is passed over for the next task of the group.
+TEST(PlayLoop, GivingAPlayerATaskOfACooldownGroupStartsItsCooldown) {
+    Mission m(2);
+    m.NoUrgentTasks();
+    const PlayerRef client = m.In(1, [&] { return m.Net(1)->LocalPlayer(); });
+    BaseTaskSO* config = m.In(0, [] { return engine::AssetDatabase::Load<BaseTaskSO>("tasks/FeedTheCaptain.task.json"); });
+    Restore keep(config->CooldownGroup);
+    config->CooldownGroup = TaskCooldownGroup::Poop;
+    auto canHave = [&] {
+        return m.In(1, [&] { return PlayerSystem::Instance()->GetPlayer(client)->CanHaveTask(config); });
+    };
+    ASSERT_TRUE(canHave());
+    m.In(0, [&] {
+        auto stations = Interactable::InteractablesManager::CreateInteractablesListOrEmpty();
+        TaskProgress made = m.Tasks()->CreateNewTask(config, 30, stations);
+        ASSERT_TRUE(made.IsValid());
+        m.Tasks()->LimitTaskVisibility(config, made.TaskId, std::span<const PlayerRef>(&client, 1));
+    });
+    EXPECT_TRUE(m.c.StepUntil([&] { return !canHave(); }, 60));
 }
 
 } // namespace

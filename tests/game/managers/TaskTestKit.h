@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
     engine::net::Networked<std::uint16_t> TaskId{this, "TaskId"};
     engine::net::Networked<std::uint16_t> Value{this, "Value"};
     bool alwaysAvailable = false;
+    // Evaluating its eligibility throws (a broken station must not take the pool down).
+    bool broken = false;
+    Orvane::Map::RoomSO* room = nullptr;
     std::vector<bool> notified;
 
     engine::net::NetworkBehaviour* InteractableBehaviour() override { return this; }
@@ -42,11 +46,14 @@ public:
     }
     std::uint16_t GetProgress(std::uint16_t taskId) override { return TaskId.Get() == taskId || alwaysAvailable ? Value.Get() : 0; }
     bool IsActiveTask() const override { return TaskId.Get() != 0 || alwaysAvailable; }
-    bool IsTaskEligible() const override { return TaskId.Get() == 0 || alwaysAvailable; }
+    bool IsTaskEligible() const override {
+        if (broken) throw std::runtime_error("no eligibility today");
+        return TaskId.Get() == 0 || alwaysAvailable;
+    }
     bool IsAlwaysAvailable() const override { return alwaysAvailable; }
     bool CheckSupportedConfig(const BaseTaskSO* taskConfig) const override { return taskConfig != nullptr; }
     BaseTaskSO* GetTaskConfig() override { return nullptr; }
-    Orvane::Map::RoomSO* InteractableRoom() const override { return nullptr; }
+    Orvane::Map::RoomSO* InteractableRoom() const override { return room; }
     std::uint16_t BoundTaskId() const override { return TaskId.Get(); }
     void SendNotifyComplete(bool wasSuccess) override { notified.push_back(wasSuccess); }
     void HandleTaskPenalty(BaseTaskSideEffectSO*, std::span<const engine::net::PlayerRef>) override {}
