@@ -25,17 +25,17 @@ TEST(RoomEnvironment, TheApesVitalsHearTheRoomItStandsInAndItsCurrentRoomFollows
         return copy->gameObject()->AddComponent<RecordingVitals>();
     });
 
-    EnvironmentSideEffect cold = s.Effect(1, "Kitchen", SideEffectType::TemperatureLower, 10);
+    EnvironmentSideEffect cold = s.Effect(1, "Mechanical", SideEffectType::TemperatureLower, 10);
     s.Send(1, [&] {
         cold.Activate(client);
-        s.Room(1, "Kitchen")->RPC_IncrementTemperature(1, PlayerRef::None(), false); // a fire
-        s.Room(1, "Kitchen")->RPC_IncrementO2(5, PlayerRef::None(), false);
+        s.Room(1, "Mechanical")->RPC_IncrementTemperature(1, PlayerRef::None(), false); // a fire
+        s.Room(1, "Mechanical")->RPC_IncrementO2(5, PlayerRef::None(), false);
     });
     s.c.Step(4);
     EXPECT_TRUE((vitals->reports).empty()) << "the start room is normal";
 
     s.In(1, [&] { Ape(s, 1)->RPC_WarpTo({-9.25f, 0, 0}); });
-    ASSERT_TRUE(s.c.StepUntil([&] { return s.CurrentRoom(1) == "Kitchen"; }, 120));
+    ASSERT_TRUE(s.c.StepUntil([&] { return s.CurrentRoom(1) == "Mechanical"; }, 120));
     EXPECT_EQ(s.CurrentRoom(0), "Cockpit") << "the host's own ape stayed";
     s.c.Step(2);
     vitals->reports.clear();
@@ -48,18 +48,18 @@ TEST(RoomEnvironment, TheApesVitalsHearTheRoomItStandsInAndItsCurrentRoomFollows
     ASSERT_TRUE(s.c.StepUntil([&] { return s.CurrentRoom(1) == "Cockpit"; }, 120));
     vitals->reports.clear();
     s.c.Step(3);
-    EXPECT_TRUE((vitals->reports).empty()) << "out of the kitchen, nothing more";
+    EXPECT_TRUE((vitals->reports).empty()) << "out of the mechanical room, nothing more";
 
-    // On the wall between the cockpit and the kitchen the ape stands in both: the kitchen,
+    // On the wall between the cockpit and the mechanical room the ape stands in both: the mechanical room,
     // entered last, is the current room, and staying in the cockpit does not switch back.
     s.In(1, [&] { Ape(s, 1)->RPC_WarpTo({-4.5f, 0, 0}); });
-    ASSERT_TRUE(s.c.StepUntil([&] { return s.CurrentRoom(1) == "Kitchen"; }, 120));
+    ASSERT_TRUE(s.c.StepUntil([&] { return s.CurrentRoom(1) == "Mechanical"; }, 120));
     s.c.Step(5);
-    EXPECT_EQ(s.CurrentRoom(1), "Kitchen");
+    EXPECT_EQ(s.CurrentRoom(1), "Mechanical");
     vitals->reports.clear();
     s.c.Step(1);
     EXPECT_EQ(vitals->reports, (std::vector<Report>{{"LowTemperature", 9, {client}}, {"HighO2", 5, {}}}));
-    // Stepping back into the cockpit alone leaves the kitchen, which clears it; the cockpit fills the gap.
+    // Stepping back into the cockpit alone leaves the mechanical room, which clears it; the cockpit fills the gap.
     s.In(1, [&] { Ape(s, 1)->RPC_WarpTo({-3.0f, 0, 0}); });
     ASSERT_TRUE(s.c.StepUntil([&] { return s.CurrentRoom(1) == "Cockpit"; }, 120));
 }
