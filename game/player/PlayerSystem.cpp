@@ -2,7 +2,6 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
-#include "engine/base/WorldLocal.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/core/IRoomOccupant.h"
 #include "game/core/RoomSO.h"
