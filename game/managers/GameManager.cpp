@@ -11,6 +11,7 @@
 #include "game/managers/SceneStateManager.h"
 #include "vellora/telemetry/TelemetryManager.h"
 #include "game/utilities/DebugHelper.h"
+#include "game/utilities/SessionLink.h"
 
 #include <memory>
 
@@ -47,6 +48,12 @@ void GameManager::Reflect(engine::FieldVisitor& v) {
     v("winMapData", winMapData);
     v("loseMapData", loseMapData);
 }
+
+void GameManager::onAwake() {
+    SessionLink::LinkGameManager(this, [this] { return IsLeavingGame; });
+}
+
+void GameManager::onDestroy() { SessionLink::UnlinkGameManager(this); }
 
 void GameManager::Spawned() {
     if (!Object()->IsMasterClientObject) throw engine::InvalidOperationException("GameManager must be a MasterClientObject");

@@ -103,6 +103,12 @@ public:
     void StateAuthorityChanged() override {}
     void Reflect(engine::FieldVisitor& v) override;
 
+protected:
+    // The network guards of the lower areas ask the session's game manager whether the game
+    // is being left.
+    void onAwake() override;
+    void onDestroy() override;
+
 private:
     // The buff entry of research level `level` in `list`: none for level 0; a level beyond
     // the list is a content fault (logged) and counts as not bought.

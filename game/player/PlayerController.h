@@ -19,6 +19,7 @@
 #include "game/player/BaseMovementState.h"
 #include "game/player/ClimbMovementStates.h"
 #include "game/player/GroundMovementStates.h"
+#include "game/core/IRoomOccupant.h"
 #include "game/core/MissionInterfaces.h"
 #include "game/managers/MissionSettings.h"
 #include "game/managers/PlayerVitalsController.h"
@@ -63,7 +64,7 @@ class PlayerNetworkData;
 namespace Player {
 
 class PlayerController : public engine::net::NetworkBehaviour, public engine::net::IAfterSpawned,
-                         public Orvane::IMissionCrewMember {
+                         public Orvane::IMissionCrewMember, public Orvane::Map::IRoomOccupant {
     ENGINE_COMPONENT(PlayerController)
 public:
     using MovementStateEnum = Player::MovementStateEnum;
@@ -330,6 +331,10 @@ public:
     void ClearUsingInteractable(Orvane::Interactable::IInteractable* interactable, engine::Transform* exitTransform);
     bool CanHaveTask(const BaseTaskSO* taskSo) const override;
     void NotifyTaskWithCooldownGroup(TaskCooldownGroup group) override { Rpc_NotifyTaskWithCooldownGroup(group); }
+    // ---- rooms: the volumes report to the vitals (the ape's room status listener)
+    bool IsSimulatedHere() const override { return IsValid() && HasStateAuthority(); }
+    bool IsLocalOccupant() const override { return Local() == this; }
+    Orvane::Map::IRoomStatusListener* RoomStatusListener() const override;
     // The mission's suit (the deep-space suit in an endless run) in the crew colour, on every peer.
     void RefreshSuitMaterialAndColor();
     void cleanupRuntimeSuitMaterial();

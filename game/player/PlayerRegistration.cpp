@@ -5,8 +5,10 @@
 #include "game/player/PlayerImpactSideEffectSO.h"
 #include "game/player/PlayerPenaltyController.h"
 #include "game/player/ClimbingMask.h"
+#include "game/player/ForceVolumes.h"
 #include "game/player/GravityManipulator.h"
 #include "game/player/MMEnvironmentProcessor.h"
+#include "game/player/PenaltySpreaderTriggerComponent.h"
 #include "game/player/PlayerColorMapSO.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInputBehaviour.h"
@@ -22,6 +24,12 @@ void RegisterPlayerTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
         engine::RegisterComponent<PlayerController>();
+        engine::RegisterComponent<Orvane::Map::DynamicForceProcessor>();
+        engine::RegisterComponent<Orvane::Map::DynamicImpulseProcessor>();
+        engine::RegisterComponent<Orvane::Map::ExplosionProcessor>();
+        engine::RegisterComponent<Orvane::Map::ForceSequenceProcessor>();
+        engine::RegisterComponent<Orvane::Map::JumpPad>();
+        engine::RegisterComponent<::PenaltySpreaderTriggerComponent>();
         engine::RegisterComponent<::PlayerInputBehaviour>();
         engine::RegisterComponent<::PlayerSystem>();
         engine::RegisterAsset<::PlayerColorMapSO>();

@@ -2,19 +2,13 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
-#include "engine/base/WorldLocal.h"
 #include "engine/net/NetworkRunner.h"
+#include "game/core/IRoomOccupant.h"
 #include "game/core/RoomSO.h"
 #include "game/player/PlayerColorMapSO.h"
 #include "game/player/PlayerController.h"
 
 #include <algorithm>
-
-namespace {
-struct RoomSlot {
-    engine::Ref<Orvane::Map::RoomSO> room;
-};
-} // namespace
 
 void PlayerSystem::onAwake() {
     // Avatars that arrived before the map scene (and this system) was loaded join now.
@@ -43,8 +37,8 @@ Player::PlayerController* PlayerSystem::GetLocalPlayer() const {
     return runner ? GetPlayer(runner->LocalPlayer()) : nullptr;
 }
 
-Orvane::Map::RoomSO* PlayerSystem::localPlayerCurrentRoom() { return engine::WorldStatic<RoomSlot>().room.Get(); }
+Orvane::Map::RoomSO* PlayerSystem::localPlayerCurrentRoom() { return Orvane::Map::LocalPlayerCurrentRoom(); }
 
-void PlayerSystem::SetLocalPlayerCurrentRoom(Orvane::Map::RoomSO* room) { engine::WorldStatic<RoomSlot>().room = room; }
+void PlayerSystem::SetLocalPlayerCurrentRoom(Orvane::Map::RoomSO* room) { Orvane::Map::SetLocalPlayerCurrentRoom(room); }
 
 void PlayerSystem::Reflect(engine::FieldVisitor& v) { v("ColorMap", ColorMap); }

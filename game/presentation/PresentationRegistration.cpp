@@ -1,6 +1,8 @@
 #include "game/presentation/PresentationRegistration.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "game/presentation/CameraDutch.h"
+#include "game/presentation/CameraShake.h"
 #include "game/presentation/GameUtilities.h"
 #include "game/presentation/VisualFX.h"
 
@@ -16,6 +18,12 @@ void RegisterPresentationTypes() {
         engine::RegisterComponent<FX::SpawnFxTimeOverride>();
         engine::RegisterComponent<FX::ParticleSystemSfxPlayer>();
         engine::RegisterAsset<FX::VisualFXAsset>();
+        engine::RegisterAsset<::CameraShakeFxConfig>();
+        engine::RegisterComponent<::CameraShakeEffectController>();
+        engine::RegisterComponent<::CameraShakeFxEvent>();
+        engine::RegisterComponent<::ProximityShakeZone>();
+        engine::RegisterComponent<::CameraDutchEffectController>();
+        engine::RegisterComponent<::DutchAngleTrigger>();
     });
 }
 

@@ -3,6 +3,12 @@
 #include "engine/assets/TypeRegistry.h"
 #include "game/core/CoreRegistration.h"
 #include "game/managers/TaskSideEffects.h"
+#include "game/ship/EnvironmentManager.h"
+#include "game/ship/ModuleLinkComponent.h"
+#include "game/ship/PointForceProcessor.h"
+#include "game/ship/RoomEnvironmentProcessor.h"
+#include "game/ship/RoomEnvironmentReaderComponent.h"
+#include "game/ship/RoomVentComponent.h"
 #include "game/ship/ShipSystem.h"
 
 #include <mutex>
@@ -13,6 +19,12 @@ void RegisterShipTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
         engine::RegisterComponent<ShipSystem>();
+        engine::RegisterComponent<Map::RoomEnvironmentProcessor>();
+        engine::RegisterComponent<Map::ModuleLinkComponent>();
+        engine::RegisterComponent<Map::RoomVentComponent>();
+        engine::RegisterComponent<Map::PointForceProcessor>();
+        engine::RegisterComponent<Map::RoomEnvironmentReaderComponent>();
+        engine::RegisterComponent<Interactable::EnvironmentManager>();
         // Its fields name a sound, which the ship links; the other task types register with the managers.
         engine::RegisterAsset<::ShipSideEffectSo>();
         RegisterCoreTypes();
