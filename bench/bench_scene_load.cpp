@@ -2,7 +2,9 @@
 // colliders, some parts prefab instances) from a content scene file, as the loading screen
 // sees it: every frame's wall time while the load runs, the longest of them, how many
 // frames it took, and the same scene loaded whole in one frame. Run at the loading
-// priorities the game uses (normal, and high behind its loading screens).
+// priorities the game uses (normal, and high behind its loading screens), with and without
+// a box collider on every part: the last frame of a load wakes every object at once, and
+// colliders join the physics world then.
 #include "engine/assets/ContentFile.h"
 #include "engine/assets/ContentScenes.h"
 #include "engine/core/Application.h"
@@ -17,7 +19,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <vector>
 #include <string>
+#include <thread>
 
 using namespace engine;
 
@@ -25,7 +30,7 @@ namespace {
 
 constexpr int kDecks = 20, kRooms = 20, kParts = 19; // 20 x 20 x (1 + 19) = 8,000, and the decks and ship
 
-std::string Part(int id, int index) {
+std::string Part(int id, int index, bool colliders) {
     const char* shapes[] = {"Cube", "Sphere", "Cylinder", "Capsule"};
     const std::string at = "[" + std::to_string(index % 5) + ", " + std::to_string(index / 5) + ", 0.5]";
     if (index % 10 == 9)
@@ -35,13 +40,22 @@ std::string Part(int id, int index) {
            "\", \"transform\": {\"localPosition\": " + at + ", \"localEulerAngles\": [0, " + std::to_string(index * 7) +
            ", 0]}, \"components\": [" + "{\"type\": \"engine::render::MeshFilter\", \"fields\": {\"mesh\": {\"primitive\": \"" +
            shapes[index % 4] + "\"}}}, {\"type\": \"engine::render::MeshRenderer\", \"fields\": {\"materials\": [{\"asset\": " +
-           "\"materials/Hull.material.json\"}]}}, {\"type\": \"engine::BoxCollider\"}]}";
+           "\"materials/Hull.material.json\"}]}}" + (colliders ? ", {\"type\": \"engine::BoxCollider\"}" : "") + "]}";
 }
 
-// The content folder of the generated ship, written once per run.
-const std::string& ShipContent() {
-    static const std::string root = [] {
-        const auto dir = std::filesystem::temp_directory_path() / ("orvane-bench-ship-" + std::to_string(::getpid()));
+std::vector<std::string>& Folders() {
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+// The content folder of the generated ship (its parts with colliders or without), written
+// once per run.
+const std::string& ShipContent(bool colliders) {
+    static std::map<bool, std::string> roots;
+    if (auto it = roots.find(colliders); it != roots.end()) return it->second;
+    const std::string root = [colliders] {
+        const auto dir = std::filesystem::temp_directory_path() /
+                         ("orvane-bench-ship-" + std::to_string(::getpid()) + (colliders ? "-colliders" : ""));
         std::filesystem::create_directories(dir / "scenes");
         std::filesystem::create_directories(dir / "materials");
         std::filesystem::create_directories(dir / "prefabs");
@@ -63,7 +77,7 @@ const std::string& ShipContent() {
                 scene += std::string(r ? "," : "") + "{\"id\": " + std::to_string(id++) + ", \"name\": \"Room " +
                          std::to_string(r) + "\", \"transform\": {\"localPosition\": [" + std::to_string(r * 6) +
                          ", 0, 0]}, \"children\": [";
-                for (int p = 0; p < kParts; ++p) scene += std::string(p ? "," : "") + Part(id++, p);
+                for (int p = 0; p < kParts; ++p) scene += std::string(p ? "," : "") + Part(id++, p, colliders);
                 scene += "]}";
             }
             scene += "]}";
@@ -72,7 +86,8 @@ const std::string& ShipContent() {
         std::ofstream(dir / "scenes/Ship.scene.json") << scene;
         return dir.string();
     }();
-    return root;
+    Folders().push_back(root);
+    return roots[colliders] = root;
 }
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -80,21 +95,22 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 struct Ready {
-    Ready() {
+    explicit Ready(bool colliders) {
         static bool once = [] {
             render::RegisterRenderTypes();
             RegisterPhysicsTypes();
             return true;
         }();
         (void)once;
-        SetContentRoot(ShipContent());
+        SetContentRoot(ShipContent(colliders));
         RegisterContentScenes();
     }
 };
 
-// Frames of a 60 Hz loop until the asynchronous load is done; each frame's wall time.
+// Frames of a 60 Hz loop (each frame waits out the rest of its 1/60 s, as a loading screen
+// does) until the asynchronous load is done; each frame's wall time before its wait.
 void BM_LoadShip8000Async(benchmark::State& state) {
-    Ready ready;
+    Ready ready(state.range(1) != 0);
     double longest = 0, total = 0, frames = 0, objects = 0;
     for (auto _ : state) {
         World world("ship");
@@ -104,11 +120,13 @@ void BM_LoadShip8000Async(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         auto load = SceneManager::LoadSceneAsync("scenes/Ship.scene.json", LoadSceneMode::Additive);
         int count = 0;
-        while (!load->isDone() && count < 100000) {
+        const auto guard = start + std::chrono::minutes(5);
+        while (!load->isDone() && std::chrono::steady_clock::now() < guard) {
             const auto frame = std::chrono::steady_clock::now();
             world.Step(1.0f / 60.0f);
             longest = std::max(longest, Seconds(frame));
             ++count;
+            std::this_thread::sleep_until(frame + std::chrono::microseconds(16667));
         }
         total += Seconds(start);
         frames += count;
@@ -123,11 +141,18 @@ void BM_LoadShip8000Async(benchmark::State& state) {
     state.counters["load_ms"] = total / n * 1000.0;
     state.counters["objects"] = objects;
 }
-BENCHMARK(BM_LoadShip8000Async)->Arg(int(ThreadPriority::Normal))->Arg(int(ThreadPriority::High))->Unit(benchmark::kMillisecond)->Iterations(3);
+// Arguments: the loading priority, and whether the parts have colliders.
+BENCHMARK(BM_LoadShip8000Async)
+    ->Args({int(ThreadPriority::Normal), 0})
+    ->Args({int(ThreadPriority::High), 0})
+    ->Args({int(ThreadPriority::Normal), 1})
+    ->Args({int(ThreadPriority::High), 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The same scene made whole at the start of one frame.
 void BM_LoadShip8000Whole(benchmark::State& state) {
-    Ready ready;
+    Ready ready(state.range(0) != 0);
     double longest = 0;
     for (auto _ : state) {
         World world("ship");
@@ -143,7 +168,7 @@ void BM_LoadShip8000Whole(benchmark::State& state) {
     }
     state.counters["longest_frame_ms"] = longest * 1000.0;
 }
-BENCHMARK(BM_LoadShip8000Whole)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadShip8000Whole)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
@@ -153,6 +178,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::error_code ec;
-    std::filesystem::remove_all(ShipContent(), ec);
+    for (const auto& folder : Folders()) std::filesystem::remove_all(folder, ec);
     return 0;
 }

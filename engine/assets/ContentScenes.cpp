@@ -91,6 +91,15 @@ constexpr std::uintmax_t kInlineParseBytes = 256 * 1024;
 class ContentSceneJob : public SceneBuildJob {
 public:
     ContentSceneJob(std::string path, bool whole) : path_(std::move(path)), whole_(whole) {}
+    ~ContentSceneJob() override {
+        reader_.reset();
+        // A large document and its table of local ids take a while to free: a worker does
+        // it, off the frame (neither touches an engine object).
+        if (doc_ && parsedOnWorker_) {
+            std::shared_ptr<ContentReadContext> ctx(std::move(ctx_));
+            ThreadPool::Default().Post([doc = std::make_shared<nlohmann::json>(std::move(*doc_)), ctx] {});
+        }
+    }
 
     StepResult Step() override {
         switch (phase_) {
@@ -141,6 +150,7 @@ private:
             if (whole_ || ec || size < kInlineParseBytes) {
                 parse();
             } else {
+                parsedOnWorker_ = true;
                 ThreadPool::Default().Post(std::move(parse));
                 return StepResult::Wait;
             }
@@ -185,6 +195,7 @@ private:
 
     std::string path_;
     bool whole_;
+    bool parsedOnWorker_ = false;
     Phase phase_ = Phase::Read;
     std::shared_ptr<ParsedFile> parsed_;
     std::optional<nlohmann::json> doc_;

@@ -693,7 +693,10 @@ void World::ProcessSceneRequests() {
             continue;
         }
         if (!r.begun) BeginSpreadLoad(r);
-        if (!StepSpreadLoad(r, frameStart, budget, stepped)) {
+        if (!r.built) r.built = StepSpreadLoad(r, frameStart, budget, stepped);
+        // Waking every object is a large piece of work of its own: when the last steps
+        // spent this frame's budget, it waits for the next frame.
+        if (!r.built || (stepped && LoadClockNow() - frameStart >= budget)) {
             waitFrom(i);
             return;
         }

@@ -136,6 +136,7 @@ public:
     // How long the scene loads of one frame may spend making objects, after the background
     // loading priority: Low 2 ms, BelowNormal 4 ms, Normal 8 ms, High 16 ms. A load makes
     // at least one step each frame, so it always ends; a step past the budget finishes.
+    // When its last steps spend the budget, its objects wake in the next frame.
     static double LoadBudgetSeconds(ThreadPriority priority);
     // The clock the budget is measured on, in seconds: the steady clock unless set (tests
     // drive it). Null restores the steady clock.
@@ -231,6 +232,7 @@ private:
         int handle = 0;
         std::string path;
         std::unique_ptr<SceneBuildJob> job;
+        bool built = false;
         bool failed = false;
         std::string error;
     };

@@ -212,7 +212,8 @@ TEST_F(SpreadLoading, TheBudgetOfAFrameFollowsTheLoadingPriority) {
             ++frames;
         }
         EXPECT_TRUE(load->isDone());
-        EXPECT_EQ(frames, (40 + c.perFrame - 1) / c.perFrame);
+        // A last frame that spends its whole budget leaves the waking to the next one.
+        EXPECT_EQ(frames, (40 + c.perFrame - 1) / c.perFrame + (40 % c.perFrame == 0 ? 1 : 0));
         SceneManager::UnloadSceneAsync(load->scene);
         Frame();
     }
