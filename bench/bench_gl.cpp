@@ -109,6 +109,26 @@ void BuildHud() {
                "Thrusters warm\nShields up\nCargo secured\nCourse set");
 }
 
+// A 1280 x 720 window drawn by the renderer, without vsync (drawing is measured, not the
+// display's refresh); null, with the benchmark skipped and the world shut down, when none.
+gl::GlRenderer* OpenWindow(World& world, benchmark::State& state) {
+    platform::WindowOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.resizable = false;
+    options.openGL = true;
+    std::string why;
+    auto* system = platform::Window::DisplayNamed() ? platform::WindowSystem::Install(world, options, why) : nullptr;
+    auto* renderer = system ? gl::GlRenderer::Install(*system, why) : nullptr;
+    if (!renderer) {
+        state.SkipWithError(("no window that draws: " + (why.empty() ? std::string("no display") : why)).c_str());
+        world.Shutdown();
+        return nullptr;
+    }
+    QualitySettings::SetVSyncCount(0);
+    return renderer;
+}
+
 double SecondsPerFrame(World& world, int frames) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) world.Step(1.0f / 60.0f);
@@ -142,20 +162,8 @@ void BM_DrawnFrame2000MeshesAndHud(benchmark::State& state) {
     const double headless = HeadlessSecondsPerFrame();
     World world("window");
     World::Scope scope(world);
-    platform::WindowOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.resizable = false;
-    options.openGL = true;
-    std::string why;
-    auto* system = platform::Window::DisplayNamed() ? platform::WindowSystem::Install(world, options, why) : nullptr;
-    auto* renderer = system ? gl::GlRenderer::Install(*system, why) : nullptr;
-    if (!renderer) {
-        state.SkipWithError(("no window that draws: " + (why.empty() ? std::string("no display") : why)).c_str());
-        world.Shutdown();
-        return;
-    }
-    QualitySettings::SetVSyncCount(0); // measure drawing, not the display's refresh
+    auto* renderer = OpenWindow(world, state);
+    if (!renderer) return;
     BuildDeck();
     BuildHud();
     SecondsPerFrame(world, 5);
@@ -179,20 +187,8 @@ BENCHMARK(BM_DrawnFrame2000MeshesAndHud)->Unit(benchmark::kMillisecond)->Iterati
 void BM_DrawnFrame200Against2000(benchmark::State& state) {
     World world("window");
     World::Scope scope(world);
-    platform::WindowOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.resizable = false;
-    options.openGL = true;
-    std::string why;
-    auto* system = platform::Window::DisplayNamed() ? platform::WindowSystem::Install(world, options, why) : nullptr;
-    auto* renderer = system ? gl::GlRenderer::Install(*system, why) : nullptr;
-    if (!renderer) {
-        state.SkipWithError(("no window that draws: " + (why.empty() ? std::string("no display") : why)).c_str());
-        world.Shutdown();
-        return;
-    }
-    QualitySettings::SetVSyncCount(0);
+    auto* renderer = OpenWindow(world, state);
+    if (!renderer) return;
     BuildCamera();
     BuildHud();
     BuildThings(0, 200);

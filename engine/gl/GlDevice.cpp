@@ -31,7 +31,7 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vColour;
-flat out vec4 vTint;
+out vec4 vTint;
 void main() {
     bool instanced = uInstanced != 0;
     mat4 model = instanced ? mat4(iModel0, iModel1, iModel2, iModel3) : uModel;
@@ -51,7 +51,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
 in vec4 vColour;
-flat in vec4 vTint;
+in vec4 vTint;
 uniform sampler2D uTex;
 uniform int uCoverage;
 uniform int uLit;
