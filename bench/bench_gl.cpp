@@ -1,7 +1,9 @@
 // Frame cost of drawing: a deck of 2,000 mesh renderers (four primitive shapes, four
 // materials) under a full HUD canvas (bars, fills, crew cards with text, a masked log),
 // headless and drawn into a 1280 x 720 window, and the drawn frame as a multiple of the
-// headless one. Without a display it runs itself again under xvfb-run when there is one.
+// headless one; then the same deck drawn with 200 renderers and with 2,000 in one run,
+// with the draw calls of each (the deck has 16 mesh-material pairs). Without a display it
+// runs itself again under xvfb-run when there is one.
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "engine/core/Transform.h"
@@ -33,26 +35,36 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 
-void BuildDeck() {
+void BuildCamera() {
     auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
     cam->transform()->SetPosition(Vector3(0, 18, -30));
     cam->transform()->SetRotation(Quaternion::Euler(35, 0, 0));
     cam->farClipPlane = 200;
-    std::vector<std::shared_ptr<Material>> paints;
-    for (Color c : {Color(0.8f, 0.3f, 0.2f, 1), Color(0.3f, 0.6f, 0.9f, 1), Color(0.6f, 0.6f, 0.6f, 1), Color(0.4f, 0.8f, 0.4f, 1)}) {
-        auto m = std::make_shared<Material>("Standard");
-        m->renderQueue = 2000;
-        m->SetColor(c);
-        paints.push_back(m);
-    }
+}
+
+// Renderers `from` .. `to` - 1 of the deck: four shapes times four paints.
+void BuildThings(int from, int to) {
+    static std::vector<std::shared_ptr<Material>> paints;
+    if (paints.empty())
+        for (Color c : {Color(0.8f, 0.3f, 0.2f, 1), Color(0.3f, 0.6f, 0.9f, 1), Color(0.6f, 0.6f, 0.6f, 1), Color(0.4f, 0.8f, 0.4f, 1)}) {
+            auto m = std::make_shared<Material>("Standard");
+            m->renderQueue = 2000;
+            m->SetColor(c);
+            paints.push_back(m);
+        }
     const PrimitiveType shapes[] = {PrimitiveType::Cube, PrimitiveType::Sphere, PrimitiveType::Cylinder, PrimitiveType::Capsule};
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = from; i < to; ++i) {
         auto* go = GameObject::Create("Thing");
         go->transform()->SetPosition(Vector3(float(i % 50) * 1.2f - 30, 0.5f, float(i / 50) * 1.2f - 10));
         go->transform()->SetLocalScale(Vector3(0.8f, 0.8f, 0.8f));
         go->AddComponent<MeshFilter>()->sharedMesh = Mesh::SharedPrimitive(shapes[i % 4]);
         go->AddComponent<MeshRenderer>()->SetSharedMaterial(paints[size_t(i / 4) % paints.size()]);
     }
+}
+
+void BuildDeck() {
+    BuildCamera();
+    BuildThings(0, 2000);
 }
 
 ui::RectTransform* Box(ui::RectTransform* parent, Vector2 at, Vector2 size, Color colour) {
@@ -97,6 +109,26 @@ void BuildHud() {
                "Thrusters warm\nShields up\nCargo secured\nCourse set");
 }
 
+// A 1280 x 720 window drawn by the renderer, without vsync (drawing is measured, not the
+// display's refresh); null, with the benchmark skipped and the world shut down, when none.
+gl::GlRenderer* OpenWindow(World& world, benchmark::State& state) {
+    platform::WindowOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.resizable = false;
+    options.openGL = true;
+    std::string why;
+    auto* system = platform::Window::DisplayNamed() ? platform::WindowSystem::Install(world, options, why) : nullptr;
+    auto* renderer = system ? gl::GlRenderer::Install(*system, why) : nullptr;
+    if (!renderer) {
+        state.SkipWithError(("no window that draws: " + (why.empty() ? std::string("no display") : why)).c_str());
+        world.Shutdown();
+        return nullptr;
+    }
+    QualitySettings::SetVSyncCount(0);
+    return renderer;
+}
+
 double SecondsPerFrame(World& world, int frames) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) world.Step(1.0f / 60.0f);
@@ -130,20 +162,8 @@ void BM_DrawnFrame2000MeshesAndHud(benchmark::State& state) {
     const double headless = HeadlessSecondsPerFrame();
     World world("window");
     World::Scope scope(world);
-    platform::WindowOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.resizable = false;
-    options.openGL = true;
-    std::string why;
-    auto* system = platform::Window::DisplayNamed() ? platform::WindowSystem::Install(world, options, why) : nullptr;
-    auto* renderer = system ? gl::GlRenderer::Install(*system, why) : nullptr;
-    if (!renderer) {
-        state.SkipWithError(("no window that draws: " + (why.empty() ? std::string("no display") : why)).c_str());
-        world.Shutdown();
-        return;
-    }
-    QualitySettings::SetVSyncCount(0); // measure drawing, not the display's refresh
+    auto* renderer = OpenWindow(world, state);
+    if (!renderer) return;
     BuildDeck();
     BuildHud();
     SecondsPerFrame(world, 5);
@@ -161,6 +181,38 @@ void BM_DrawnFrame2000MeshesAndHud(benchmark::State& state) {
     world.Shutdown();
 }
 BENCHMARK(BM_DrawnFrame2000MeshesAndHud)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+// The same deck and HUD with 200 renderers, then grown to 2,000, in one window: the
+// ratio is what counts (both frames on the same machine at the same moment).
+void BM_DrawnFrame200Against2000(benchmark::State& state) {
+    World world("window");
+    World::Scope scope(world);
+    auto* renderer = OpenWindow(world, state);
+    if (!renderer) return;
+    BuildCamera();
+    BuildHud();
+    BuildThings(0, 200);
+    constexpr int kFrames = 40;
+    double small = 0, large = 0;
+    gl::FrameStats smallStats, largeStats;
+    for (auto _ : state) {
+        SecondsPerFrame(world, 5);
+        small = SecondsPerFrame(world, kFrames);
+        smallStats = renderer->stats();
+        BuildThings(200, 2000);
+        SecondsPerFrame(world, 5);
+        large = SecondsPerFrame(world, kFrames);
+        largeStats = renderer->stats();
+    }
+    state.counters["ms_200"] = small * 1000.0;
+    state.counters["ms_2000"] = large * 1000.0;
+    state.counters["ratio_2000_to_200"] = small > 0 ? large / small : 0;
+    state.counters["draw_calls_200"] = smallStats.drawCalls;
+    state.counters["draw_calls_2000"] = largeStats.drawCalls;
+    state.counters["renderers_2000"] = largeStats.renderers;
+    world.Shutdown();
+}
+BENCHMARK(BM_DrawnFrame200Against2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -72,6 +72,35 @@ GameObject* ObjectReader::Make(const std::string& name, bool active, Transform* 
 }
 
 GameObject* ObjectReader::Read(const nlohmann::json& entry, Transform* parent, const std::string& defaultName) {
+    const size_t below = queued_.size();
+    GameObject* go = ReadOne(entry, parent, defaultName);
+    while (queued_.size() > below) StepObject();
+    return go;
+}
+
+void ObjectReader::Queue(const nlohmann::json& entry, Transform* parent) {
+    queued_.push_front({&entry, Ref<Transform>(parent), parent != nullptr, ctx_.PlaceParts()});
+}
+
+bool ObjectReader::StepObject() {
+    if (queued_.empty()) return false;
+    Queued next = std::move(queued_.back());
+    queued_.pop_back();
+    auto saved = ctx_.PlaceParts();
+    ctx_.SetPlaceParts(std::move(next.place));
+    Transform* parent = next.parent.Get();
+    if (next.rooted && !parent) {
+        ++objectsRead_;
+        ctx_.Error("its parent was destroyed while the scene loaded; it is left out");
+    } else {
+        ReadOne(*next.entry, parent, "New Game Object");
+    }
+    ctx_.SetPlaceParts(std::move(saved));
+    return true;
+}
+
+GameObject* ObjectReader::ReadOne(const nlohmann::json& entry, Transform* parent, const std::string& defaultName) {
+    ++objectsRead_;
     if (!entry.is_object()) {
         ctx_.Error(std::string("expected an object, found ") + JsonIn(&entry).kind_name() + "; it is left out");
         return nullptr;
@@ -102,9 +131,10 @@ GameObject* ObjectReader::Read(const nlohmann::json& entry, Transform* parent, c
         if (!it->is_array()) {
             ctx_.Error("expected an array of objects");
         } else {
-            for (size_t i = 0; i < it->size(); ++i) {
+            // The last child goes in first, so the first is read next.
+            for (size_t i = it->size(); i-- > 0;) {
                 ReadContext::Scope item(ctx_, i);
-                Read((*it)[i], go->transform());
+                queued_.push_back({&(*it)[i], Ref<Transform>(go->transform()), true, ctx_.PlaceParts()});
             }
         }
     }
@@ -265,18 +295,30 @@ void ObjectReader::SetAfterLoad(const std::string& typeName, std::function<void(
 }
 
 void ObjectReader::ReadFields() {
+    while (StepFields()) {
+    }
+}
+
+bool ObjectReader::StepFields() {
+    if (!fieldsStarted_) {
+        fieldsStarted_ = true;
+        fieldsPending_ = std::move(pending_);
+        pending_.clear();
+        fieldsMade_ = std::move(made_);
+        made_.clear();
+        fieldsAt_ = hooksAt_ = 0;
+    }
     auto saved = ctx_.PlaceParts();
-    auto pending = std::move(pending_);
-    pending_.clear();
-    for (auto& p : pending) {
+    if (fieldsAt_ < fieldsPending_.size()) {
+        auto& p = fieldsPending_[fieldsAt_++];
         ctx_.SetPlaceParts(p.place);
         FieldsFromJson(p.target, *p.fields, ctx_);
+        ctx_.SetPlaceParts(std::move(saved));
+        return true;
     }
-    ctx_.SetPlaceParts(std::move(saved));
-    auto made = std::move(made_);
-    made_.clear();
-    for (auto& c : made) {
-        auto* component = c.Get();
+    // After-load hooks once every field is read, in the file's order.
+    while (hooksAt_ < fieldsMade_.size()) {
+        auto* component = fieldsMade_[hooksAt_++].Get();
         if (!component) continue;
         auto hook = AfterLoadHooks().find(TypeRegistry::NameOf(*component));
         if (hook == AfterLoadHooks().end()) continue;
@@ -285,7 +327,12 @@ void ObjectReader::ReadFields() {
         } catch (const std::exception& e) {
             ctx_.Error(std::string("a ") + component->ComponentTypeName() + " failed after loading: " + e.what());
         }
+        return true;
     }
+    fieldsStarted_ = false;
+    fieldsPending_.clear();
+    fieldsMade_.clear();
+    return false;
 }
 
 } // namespace engine

@@ -23,8 +23,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <deque>
 #include <functional>
-
 #include <string>
 #include <vector>
 
@@ -38,11 +38,23 @@ public:
 
     ObjectReader(ContentReadContext& ctx, Target target) : ctx_(ctx), target_(target) { ctx_.localIdsAllowed = true; }
 
-    // Reads one entry (the caller has entered its place); null when it can't be used.
-    // The JSON document must outlive the reader.
+    // Reads one entry with everything under it (the caller has entered its place); null
+    // when it can't be used. The JSON document must outlive the reader.
     GameObject* Read(const nlohmann::json& entry, Transform* parent, const std::string& defaultName = "New Game Object");
     // Second pass: reads the fields of everything read so far, then runs the after-load hooks.
     void ReadFields();
+
+    // The same in steps, for a load spread over frames. Queue adds an entry (at the caller's
+    // place; entries queued later read later); each StepObject reads one object of what is
+    // queued, in the order Read would (depth first, in file order), and answers false once
+    // nothing is left. An object whose parent is gone meanwhile is reported and left out,
+    // with what it holds. StepFields does the second pass one object's fields or one
+    // after-load hook at a time, false once done. The result is the one Read gives.
+    void Queue(const nlohmann::json& entry, Transform* parent);
+    bool StepObject();
+    bool StepFields();
+    // Objects read (or left out) so far by this reader.
+    size_t objectsRead() const { return objectsRead_; }
 
     // Runs `hook` on every component of the type registered as `typeName` that a content file
     // made, once the file's fields are read (in the file's order; never for clones). Set at
@@ -56,6 +68,14 @@ private:
         std::vector<std::string> place;
     };
 
+    struct Queued {
+        const nlohmann::json* entry;
+        Ref<Transform> parent;
+        bool rooted; // it has a parent (which may be gone)
+        std::vector<std::string> place;
+    };
+    // One object; its children are queued after it.
+    GameObject* ReadOne(const nlohmann::json& entry, Transform* parent, const std::string& defaultName);
     GameObject* Make(const std::string& name, bool active, Transform* parent);
     GameObject* ReadInstance(const nlohmann::json& entry, Transform* parent);
     void ReadObjectFlags(const nlohmann::json& entry, GameObject& go);
@@ -73,6 +93,14 @@ private:
     std::vector<Pending> pending_;
     // Every component this reader made, for the after-load hooks.
     std::vector<Ref<Component>> made_;
+    // What is left to read: the next one at the back.
+    std::deque<Queued> queued_;
+    size_t objectsRead_ = 0;
+    // The second pass under way.
+    bool fieldsStarted_ = false;
+    std::vector<Pending> fieldsPending_;
+    std::vector<Ref<Component>> fieldsMade_;
+    size_t fieldsAt_ = 0, hooksAt_ = 0;
 };
 
 } // namespace engine

@@ -28,8 +28,8 @@ enum class RuntimePlatform {
     Switch,
 };
 
-// How much of each frame background loading may take. Loads here run whole at the start
-// of a frame, so the value is kept for the code that sets and restores it.
+// How much of each frame background loading may take: the budget of the scene loads that
+// spread over frames (World::LoadBudgetSeconds).
 enum class ThreadPriority { Low = 0, BelowNormal = 1, Normal = 2, High = 4 };
 
 enum class NetworkReachability {

@@ -26,21 +26,31 @@ std::string SceneRegistry::NameFromPath(const std::string& path) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-int SceneRegistry::Register(const std::string& path, SceneBuilder build) {
+namespace {
+int RegisterEntry(const std::string& path, SceneBuilder build, SceneJobFactory steps) {
     auto& r = Reg();
     std::lock_guard lock(r.mutex);
     for (auto& e : r.entries)
         if (e->path == path) {
             e->build = std::move(build);
+            e->steps = std::move(steps);
             return e->buildIndex;
         }
     auto e = std::make_unique<SceneEntry>();
     e->path = path;
-    e->name = NameFromPath(path);
+    e->name = SceneRegistry::NameFromPath(path);
     e->buildIndex = static_cast<int>(r.entries.size());
     e->build = std::move(build);
+    e->steps = std::move(steps);
     r.entries.push_back(std::move(e));
     return r.entries.back()->buildIndex;
+}
+} // namespace
+
+int SceneRegistry::Register(const std::string& path, SceneBuilder build) { return RegisterEntry(path, std::move(build), {}); }
+
+int SceneRegistry::RegisterSteps(const std::string& path, SceneJobFactory steps) {
+    return RegisterEntry(path, {}, std::move(steps));
 }
 
 const SceneEntry* SceneRegistry::FindByPath(const std::string& pathOrName) {
@@ -147,8 +157,13 @@ Scene SceneManager::GetSceneAt(int index) {
 
 int SceneManager::sceneCount() { return static_cast<int>(World::Require().LoadedScenes().size()); }
 
-void SceneManager::LoadScene(const std::string& pathOrName, LoadSceneMode mode) { LoadSceneAsync(pathOrName, mode); }
-void SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) { LoadSceneAsync(buildIndex, mode); }
+void SceneManager::LoadScene(const std::string& pathOrName, LoadSceneMode mode) {
+    World::Require().QueueSceneLoad(SceneRegistry::FindByPath(pathOrName), pathOrName, mode, true);
+}
+void SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
+    World::Require().QueueSceneLoad(SceneRegistry::FindByIndex(buildIndex), "build index " + std::to_string(buildIndex),
+                                    mode, true);
+}
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& pathOrName, LoadSceneMode mode) {
     return World::Require().QueueSceneLoad(SceneRegistry::FindByPath(pathOrName), pathOrName, mode);

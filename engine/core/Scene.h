@@ -20,11 +20,28 @@ enum class LoadSceneMode { Single, Additive };
 // Fills a freshly created scene with its objects (content loader or test code).
 using SceneBuilder = std::function<void(World& world, Scene& scene)>;
 
+// A scene build in pieces, so that a load can spread its work over frames. Each Step makes
+// a small part (one object, the fields of one) inside the scene being built and answers
+// whether more is left; Wait when it waits for work elsewhere (a file read on a worker) and
+// the frame should go on. Made for one build; a build run whole never sees Wait.
+class SceneBuildJob {
+public:
+    enum class StepResult { More, Wait, Done };
+    virtual ~SceneBuildJob() = default;
+    virtual StepResult Step() = 0;
+    // How much of the build is done, 0..1.
+    virtual float progress() const = 0;
+};
+// Makes the job of one build; `whole` when the build runs to its end in one call (it may
+// then do its waiting inline).
+using SceneJobFactory = std::function<std::unique_ptr<SceneBuildJob>(World& world, Scene& scene, bool whole)>;
+
 struct SceneEntry {
     std::string path;      // "scenes/Main.scene.json" or any unique key
     std::string name;      // file name without folders and extensions
     int buildIndex = -1;
-    SceneBuilder build;
+    SceneBuilder build;    // one of the two
+    SceneJobFactory steps;
 };
 
 // The build's list of scenes, shared by every world of the process.
@@ -32,6 +49,8 @@ class SceneRegistry {
 public:
     // Adds or replaces a scene; returns its build index.
     static int Register(const std::string& path, SceneBuilder build);
+    // The same for a scene built in steps.
+    static int RegisterSteps(const std::string& path, SceneJobFactory steps);
     static const SceneEntry* FindByPath(const std::string& pathOrName);
     static const SceneEntry* FindByIndex(int buildIndex);
     static int Count();
@@ -80,9 +99,15 @@ public:
     static int sceneCount();
     static int sceneCountInBuildSettings() { return SceneRegistry::Count(); }
 
-    // Loads at the start of the next frame.
+    // Loads whole at the start of the next frame.
     static void LoadScene(const std::string& pathOrName, LoadSceneMode mode = LoadSceneMode::Single);
     static void LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+    // Starts at the start of the next frame. A scene built in steps makes its objects over
+    // as many frames as the world's load budget needs (World::LoadBudgetSeconds); the
+    // scene is not loaded, and its objects are neither found nor awake, until the last of
+    // them is made. Then, in that frame: a single load unloads the other scenes, the new
+    // scene becomes loaded (and active), its objects wake, sceneLoaded is raised and the
+    // operation completes. Requests made after it wait behind it, in order.
     // The operation is a SceneLoadOperation.
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& pathOrName,
                                                           LoadSceneMode mode = LoadSceneMode::Single);

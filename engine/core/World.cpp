@@ -274,7 +274,7 @@ GameObject* World::Adopt(std::unique_ptr<GameObject> go) {
 
 void World::AddRoot(GameObject* go, int sceneHandle) {
     auto* scene = FindScene(sceneHandle);
-    if (!scene || !scene->loaded) scene = FindScene(activeScene_);
+    if (!scene || !(scene->loaded || scene->building)) scene = FindScene(activeScene_);
     go->sceneHandle_ = scene->handle;
     scene->roots.push_back(go);
 }
@@ -560,6 +560,12 @@ void World::Shutdown() {
     ForEachSystem([](WorldSystem& s) { s.Shutdown(); });
     for (auto* root : RootObjects())
         if (root->IsAlive()) DestroyGameObjectNow(root);
+    // A load still making its scene: what it made goes, never awake; its operation stays undone.
+    for (auto& [handle, scene] : scenes_)
+        if (scene.building)
+            for (auto* root : std::vector<GameObject*>(scene.roots))
+                if (root->IsAlive()) DestroyGameObjectNow(root);
+    sceneRequests_.clear();
     routines_->StopAll();
     shutDown_ = true;
     objects_.clear();
@@ -609,7 +615,7 @@ void World::SetActiveSceneHandle(int handle) {
 }
 
 std::shared_ptr<AsyncOperation> World::QueueSceneLoad(const SceneEntry* entry, const std::string& requested,
-                                                      LoadSceneMode mode) {
+                                                      LoadSceneMode mode, bool whole) {
     auto op = std::make_shared<SceneLoadOperation>();
     if (!entry) {
         std::string error = "Scene '" + requested + "' couldn't be loaded because it is not in the build's scene list.";
@@ -617,7 +623,12 @@ std::shared_ptr<AsyncOperation> World::QueueSceneLoad(const SceneEntry* entry, c
         op->Complete(false, error);
         return op;
     }
-    sceneRequests_.push_back({entry, 0, mode, op});
+    SceneRequest request;
+    request.entry = entry;
+    request.mode = mode;
+    request.op = op;
+    request.whole = whole;
+    sceneRequests_.push_back(std::move(request));
     return op;
 }
 
@@ -628,27 +639,142 @@ std::shared_ptr<AsyncOperation> World::QueueSceneUnload(int handle) {
         op->Complete(false, "The scene is not loaded.");
         return op;
     }
-    sceneRequests_.push_back({nullptr, handle, LoadSceneMode::Additive, op});
+    SceneRequest request;
+    request.unloadHandle = handle;
+    request.mode = LoadSceneMode::Additive;
+    request.op = op;
+    sceneRequests_.push_back(std::move(request));
     return op;
 }
 
+double World::LoadBudgetSeconds(ThreadPriority priority) {
+    switch (priority) {
+    case ThreadPriority::Low: return 0.002;
+    case ThreadPriority::BelowNormal: return 0.004;
+    case ThreadPriority::Normal: return 0.008;
+    case ThreadPriority::High: return 0.016;
+    }
+    return 0.008;
+}
+
+void World::SetLoadClock(std::function<double()> clock) { loadClock_ = std::move(clock); }
+
+double World::LoadClockNow() const {
+    if (loadClock_) return loadClock_();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void World::ProcessSceneRequests() {
+    if (sceneRequests_.empty()) return;
     auto requests = std::move(sceneRequests_);
     sceneRequests_.clear();
+    const double budget = LoadBudgetSeconds(Application::backgroundLoadingPriority());
+    const double frameStart = LoadClockNow();
+    bool stepped = false;
+    auto waitFrom = [&](size_t i) {
+        // It and every request behind it wait, in order, for a later frame.
+        sceneRequests_.insert(sceneRequests_.begin(), std::make_move_iterator(requests.begin() + std::ptrdiff_t(i)),
+                              std::make_move_iterator(requests.end()));
+    };
     for (size_t i = 0; i < requests.size(); ++i) {
         auto& r = requests[i];
-        if (r.entry && !r.op->allowSceneActivation) {
-            // Ready but held: it and every request behind it wait, in order, for the activation.
+        if (!r.entry && !r.begun) {
+            UnloadSceneNow(r.unloadHandle, r.op.get());
+            continue;
+        }
+        if (!r.begun && !r.op->allowSceneActivation) {
+            // Ready but held until its activation is allowed.
             r.op->SetProgress(0.9f);
-            sceneRequests_.insert(sceneRequests_.begin(), std::make_move_iterator(requests.begin() + i),
-                                  std::make_move_iterator(requests.end()));
+            waitFrom(i);
             return;
         }
-        if (r.entry)
+        if (r.whole || (!r.begun && !r.entry->steps)) {
             LoadSceneNow(*r.entry, r.mode, r.op.get());
-        else
-            UnloadSceneNow(r.unloadHandle, r.op.get());
+            continue;
+        }
+        if (!r.begun) BeginSpreadLoad(r);
+        if (!r.built) r.built = StepSpreadLoad(r, frameStart, budget, stepped);
+        // Waking every object is a large piece of work of its own: when the last steps
+        // spent this frame's budget, it waits for the next frame.
+        if (!r.built || (stepped && LoadClockNow() - frameStart >= budget)) {
+            waitFrom(i);
+            return;
+        }
+        FinishSpreadLoad(r);
     }
+}
+
+void World::BeginSpreadLoad(SceneRequest& r) {
+    const SceneEntry& entry = *r.entry;
+    r.begun = true;
+    r.path = entry.path;
+    r.handle = CreateSceneData(entry.name, entry.path, entry.buildIndex);
+    auto& data = scenes_.at(r.handle);
+    data.loaded = false;
+    data.building = true;
+    Scene scene(this, r.handle);
+    if (auto* load = dynamic_cast<SceneLoadOperation*>(r.op.get())) load->scene = scene;
+    try {
+        r.job = entry.steps(*this, scene, false);
+    } catch (const std::exception& e) {
+        r.failed = true;
+        r.error = e.what();
+        Debug::LogError("Scene '" + r.path + "' failed to load: " + r.error);
+    }
+    r.entry = nullptr; // the registry may change while the load runs
+}
+
+bool World::StepSpreadLoad(SceneRequest& r, double frameStart, double budget, bool& stepped) {
+    if (r.failed || !r.job) return true;
+    bool built = false;
+    const int previousBuilding = buildingScene_;
+    buildingScene_ = r.handle;
+    SuspendActivation();
+    try {
+        while (!built) {
+            if (stepped && LoadClockNow() - frameStart >= budget) break;
+            stepped = true;
+            const auto result = r.job->Step();
+            if (result == SceneBuildJob::StepResult::Done) built = true;
+            if (result == SceneBuildJob::StepResult::Wait) break;
+        }
+    } catch (const std::exception& e) {
+        built = true;
+        r.failed = true;
+        r.error = e.what();
+        Debug::LogError("Scene '" + r.path + "' failed to load: " + r.error);
+    }
+    buildingScene_ = previousBuilding;
+    if (activationSuspended_ > 0) --activationSuspended_;
+    r.op->SetProgress(0.9f * std::clamp(r.job->progress(), 0.0f, 1.0f));
+    return built;
+}
+
+void World::FinishSpreadLoad(SceneRequest& r) {
+    r.job.reset();
+    if (r.mode == LoadSceneMode::Single) {
+        std::vector<int> old;
+        for (auto* d : LoadedScenes()) old.push_back(d->handle);
+        for (int h : old) UnloadSceneNow(h, nullptr);
+    }
+    auto* data = FindScene(r.handle);
+    if (!data) return; // never: a scene being built cannot be unloaded
+    data->building = false;
+    data->loaded = true;
+    if (r.mode == LoadSceneMode::Single) {
+        SetActiveSceneHandle(r.handle);
+        // Remove a placeholder scene that the single load replaced.
+        for (auto it = scenes_.begin(); it != scenes_.end();) {
+            bool placeholder = it->first != r.handle && it->first != ddolScene_ && it->second.path.empty() &&
+                               it->second.roots.empty() && it->second.name == "Untitled";
+            it = placeholder ? scenes_.erase(it) : std::next(it);
+        }
+    }
+    for (auto* root : std::vector<GameObject*>(data->roots))
+        if (root->IsAlive() && root->activeSelf()) Activate(root);
+    Scene scene(this, r.handle);
+    sceneLoaded.Invoke(scene, r.mode);
+    r.op->Complete(!r.failed, r.error);
 }
 
 void World::UnloadSceneNow(int handle, AsyncOperation* op) {
@@ -702,7 +828,13 @@ bool World::LoadSceneNow(const SceneEntry& entry, LoadSceneMode mode, AsyncOpera
     bool ok = true;
     std::string error;
     try {
-        if (entry.build) entry.build(*this, scene);
+        if (entry.build) {
+            entry.build(*this, scene);
+        } else if (entry.steps) {
+            auto job = entry.steps(*this, scene, true);
+            while (job && job->Step() != SceneBuildJob::StepResult::Done) {
+            }
+        }
     } catch (const std::exception& e) {
         ok = false;
         error = e.what();

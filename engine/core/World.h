@@ -27,6 +27,7 @@ namespace engine {
 
 class Behaviour;
 class RoutineRunner;
+enum class ThreadPriority; // Application.h
 
 // Start-up stages of game code: registered once per process, run in every world.
 enum class StartupStage { SubsystemRegistration, BeforeSceneLoad, AfterSceneLoad };
@@ -117,6 +118,7 @@ public:
         std::string path;
         int buildIndex = -1;
         bool loaded = false;
+        bool building = false;  // a load is making its objects over frames; not loaded yet
         bool unloading = false; // its objects are being destroyed by its unload
         std::vector<GameObject*> roots;
     };
@@ -127,8 +129,18 @@ public:
     void SetActiveSceneHandle(int handle);
     int dontDestroyOnLoadHandle() const { return ddolScene_; }
     int CreateSceneData(const std::string& name, const std::string& path, int buildIndex);
+    // `whole`: the load runs to its end in the frame it starts (LoadScene).
     std::shared_ptr<AsyncOperation> QueueSceneLoad(const SceneEntry* entry, const std::string& requested,
-                                                   LoadSceneMode mode);
+                                                   LoadSceneMode mode, bool whole = false);
+
+    // How long the scene loads of one frame may spend making objects, after the background
+    // loading priority: Low 2 ms, BelowNormal 4 ms, Normal 8 ms, High 16 ms. A load makes
+    // at least one step each frame, so it always ends; a step past the budget finishes.
+    // When its last steps spend the budget, its objects wake in the next frame.
+    static double LoadBudgetSeconds(ThreadPriority priority);
+    // The clock the budget is measured on, in seconds: the steady clock unless set (tests
+    // drive it). Null restores the steady clock.
+    void SetLoadClock(std::function<double()> clock);
     std::shared_ptr<AsyncOperation> QueueSceneUnload(int handle);
     void MoveToScene(GameObject* go, int sceneHandle);
 
@@ -171,6 +183,12 @@ private:
     void RemoveRoot(GameObject* go);
     void AddRoot(GameObject* go, int sceneHandle);
     bool LoadSceneNow(const SceneEntry& entry, LoadSceneMode mode, AsyncOperation* op);
+    struct SceneRequest;
+    void BeginSpreadLoad(SceneRequest& request);
+    // Runs the request's build steps while the frame's budget lasts; true once it is built.
+    bool StepSpreadLoad(SceneRequest& request, double frameStart, double budget, bool& stepped);
+    void FinishSpreadLoad(SceneRequest& request);
+    double LoadClockNow() const;
     void UnloadSceneNow(int handle, AsyncOperation* op);
     template <class Fn> void ForEachSystem(Fn fn);
     friend class GameObject;
@@ -204,11 +222,21 @@ private:
     int buildingScene_ = 0;
     int ddolScene_ = 0;
     struct SceneRequest {
-        const SceneEntry* entry;
-        int unloadHandle;
-        LoadSceneMode mode;
+        const SceneEntry* entry = nullptr; // until the load begins
+        int unloadHandle = 0;
+        LoadSceneMode mode = LoadSceneMode::Single;
         std::shared_ptr<AsyncOperation> op;
+        bool whole = false;
+        // A spread load once begun: its scene and build, and whether a step failed.
+        bool begun = false;
+        int handle = 0;
+        std::string path;
+        std::unique_ptr<SceneBuildJob> job;
+        bool built = false;
+        bool failed = false;
+        std::string error;
     };
+    std::function<double()> loadClock_;
     std::vector<SceneRequest> sceneRequests_;
 
     std::vector<std::unique_ptr<WorldSystem>> systems_;

@@ -209,4 +209,31 @@ void AddBillboard(Geometry& out, Vector3 centre, Vector3 halfRight, Vector3 half
                 MakeVertex(centre - halfRight + halfUp, Vector2(0, 1), colour));
 }
 
+Bounds TransformBounds(const Bounds& local, const Matrix4x4& model) {
+    const Vector3 c = model.MultiplyPoint3x4(local.center);
+    const Vector3 e = local.extents;
+    // Each world half size is the sum of the local half sizes along the matrix's row.
+    const Vector3 extents(std::fabs(model.m00) * e.x + std::fabs(model.m01) * e.y + std::fabs(model.m02) * e.z,
+                          std::fabs(model.m10) * e.x + std::fabs(model.m11) * e.y + std::fabs(model.m12) * e.z,
+                          std::fabs(model.m20) * e.x + std::fabs(model.m21) * e.y + std::fabs(model.m22) * e.z);
+    Bounds out;
+    out.center = c;
+    out.extents = extents;
+    return out;
+}
+
+bool MayBeVisible(const Matrix4x4& m, const Bounds& box) {
+    const Vector4 r0(m.m00, m.m01, m.m02, m.m03), r1(m.m10, m.m11, m.m12, m.m13), r2(m.m20, m.m21, m.m22, m.m23),
+        r3(m.m30, m.m31, m.m32, m.m33);
+    // The six planes of the clip volume: w + x, w - x, w + y, w - y, w + z, w - z >= 0.
+    const Vector4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    const Vector3 c = box.center, e = box.extents;
+    for (const Vector4& p : planes) {
+        const float distance = p.x * c.x + p.y * c.y + p.z * c.z + p.w;
+        const float reach = std::fabs(p.x) * e.x + std::fabs(p.y) * e.y + std::fabs(p.z) * e.z;
+        if (distance + reach < 0) return false;
+    }
+    return true;
+}
+
 } // namespace engine::render::gl

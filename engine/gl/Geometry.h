@@ -3,7 +3,9 @@
 // format for the world and the UI, and the shapes that have no mesh of their own (image
 // quads, nine-slices and fills, line strips, sprite quads). Positions are in the space the
 // caller names; UVs are texture coordinates (0..1, origin bottom left).
+#include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
+#include "engine/math/Matrix4x4.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
@@ -66,6 +68,13 @@ void AddLineStrip(Geometry& out, const std::vector<Vector3>& points, const std::
 // A quad about `centre` spanning `halfRight` and `halfUp` each way (a particle), the whole
 // texture on it, u along the right and v along the up axis.
 void AddBillboard(Geometry& out, Vector3 centre, Vector3 halfRight, Vector3 halfUp, Color colour);
+
+// The world box around a local box carried by `model` (its corners, boxed again).
+Bounds TransformBounds(const Bounds& local, const Matrix4x4& model);
+
+// Whether any of `box` may be inside the clip volume of `viewProjection` (clip space
+// -w..w on every axis). Conservative: a box near a frustum corner may pass while outside.
+bool MayBeVisible(const Matrix4x4& viewProjection, const Bounds& box);
 
 // The area a polygon's triangles cover (for checks of fills and slices).
 float CoveredArea(const Geometry& geometry);

@@ -1,6 +1,7 @@
 #include "engine/gl/GlDevice.h"
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 
 namespace engine::render::gl {
@@ -12,19 +13,35 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColour;
+// Per instance: the model matrix by columns, the colour, the normal matrix by columns.
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec4 iColour;
+layout(location = 9) in vec3 iNormal0;
+layout(location = 10) in vec3 iNormal1;
+layout(location = 11) in vec3 iNormal2;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormal;
+uniform vec4 uColour;
+uniform int uInstanced;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vColour;
+out vec4 vTint;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    bool instanced = uInstanced != 0;
+    mat4 model = instanced ? mat4(iModel0, iModel1, iModel2, iModel3) : uModel;
+    mat3 normal = instanced ? mat3(iNormal0, iNormal1, iNormal2) : uNormal;
+    vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormal * aNormal;
+    vNormal = normal * aNormal;
     vUV = aUV;
     vColour = aColour;
+    vTint = instanced ? iColour : uColour;
     gl_Position = uViewProj * world;
 }
 )";
@@ -34,8 +51,8 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
 in vec4 vColour;
+in vec4 vTint;
 uniform sampler2D uTex;
-uniform vec4 uColour;
 uniform int uCoverage;
 uniform int uLit;
 uniform vec3 uLightDir;
@@ -49,7 +66,7 @@ out vec4 fragColour;
 void main() {
     vec4 texel = texture(uTex, vUV);
     vec4 c = uCoverage != 0 ? vec4(vColour.rgb, vColour.a * texel.r) : texel * vColour;
-    c *= uColour;
+    c *= vTint;
     if (uLit != 0) {
         float len = length(vNormal);
         // Geometry without normals is lit as if it faced the light.
@@ -82,6 +99,30 @@ GLuint Compile(GLenum kind, const char* source, std::string& error) {
         return 0;
     }
     return shader;
+}
+
+static_assert(sizeof(MeshInstance) == 29 * sizeof(float), "instances are packed floats");
+
+// Instance attributes read from the bound instance buffer, one step per instance.
+void BindInstanceLayout() {
+    const auto stride = GLsizei(sizeof(MeshInstance));
+    for (int column = 0; column < 4; ++column) {
+        const GLuint at = GLuint(4 + column);
+        glEnableVertexAttribArray(at);
+        glVertexAttribPointer(at, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshInstance, model) + size_t(column) * 4 * sizeof(float)));
+        glVertexAttribDivisor(at, 1);
+    }
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshInstance, colour)));
+    glVertexAttribDivisor(8, 1);
+    for (int column = 0; column < 3; ++column) {
+        const GLuint at = GLuint(9 + column);
+        glEnableVertexAttribArray(at);
+        glVertexAttribPointer(at, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshInstance, normal) + size_t(column) * 3 * sizeof(float)));
+        glVertexAttribDivisor(at, 1);
+    }
 }
 
 size_t Signature(const Mesh& mesh) {
@@ -148,6 +189,7 @@ bool GlDevice::Init(std::string& error) {
     uFogColour_ = at("uFogColour");
     uFogParams_ = at("uFogParams");
     uEye_ = at("uEye");
+    uInstanced_ = at("uInstanced");
 
     glGenVertexArrays(1, &streamVao_);
     glGenBuffers(1, &streamVbo_);
@@ -157,6 +199,7 @@ bool GlDevice::Init(std::string& error) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamEbo_);
     BindVertexLayout();
     glBindVertexArray(0);
+    glGenBuffers(1, &instanceVbo_);
 
     const unsigned char white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
@@ -182,6 +225,7 @@ GlDevice::~GlDevice() {
     if (streamVao_) glDeleteVertexArrays(1, &streamVao_);
     if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
     if (streamEbo_) glDeleteBuffers(1, &streamEbo_);
+    if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (program_) glDeleteProgram(program_);
 }
 
@@ -197,6 +241,7 @@ void GlDevice::BeginPass(const Matrix4x4& viewProjection, Vector3 eye, const Fra
     glUniform4f(uFogColour_, lighting.fogColour.r, lighting.fogColour.g, lighting.fogColour.b, 1);
     glUniform3f(uFogParams_, lighting.fogDensity, lighting.fogStart, lighting.fogEnd);
     glUniform1i(uTex_, 0);
+    glUniform1i(uInstanced_, 0);
     glActiveTexture(GL_TEXTURE0);
 }
 
@@ -240,6 +285,8 @@ GlDevice::MeshEntry& GlDevice::Upload(const Mesh& mesh, const std::shared_ptr<Me
         glBindBuffer(GL_ARRAY_BUFFER, entry.vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.ebo);
         BindVertexLayout();
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        BindInstanceLayout();
     }
     entry.mesh = owner;
     entry.signature = signature;
@@ -284,13 +331,37 @@ GlDevice::MeshEntry& GlDevice::Upload(const Mesh& mesh, const std::shared_ptr<Me
     return entry;
 }
 
-void GlDevice::DrawMesh(const Mesh& mesh, const std::shared_ptr<Mesh>& owner, int subMesh, const DrawState& state) {
+MeshInstance MeshInstance::Of(const Matrix4x4& model, Color colour) {
+    MeshInstance i;
+    std::memcpy(i.model, &model.m00, sizeof i.model);
+    i.colour[0] = colour.r;
+    i.colour[1] = colour.g;
+    i.colour[2] = colour.b;
+    i.colour[3] = colour.a;
+    // The normal matrix: the inverse transpose of the model's upper 3x3, by columns.
+    const Matrix4x4 n = model.inverse();
+    const float normal[9] = {n.m00, n.m01, n.m02, n.m10, n.m11, n.m12, n.m20, n.m21, n.m22};
+    std::memcpy(i.normal, normal, sizeof i.normal);
+    return i;
+}
+
+void GlDevice::DrawMeshInstances(const Mesh& mesh, const std::shared_ptr<Mesh>& owner, int subMesh,
+                                 const MeshLook& look, const std::vector<MeshInstance>& instances) {
+    if (instances.empty()) return;
     MeshEntry& entry = Upload(mesh, owner);
     if (subMesh < 0 || subMesh >= int(entry.ranges.size()) || entry.ranges[subMesh].second == 0) return;
-    Apply(state);
+    glUniform1i(uInstanced_, 1);
+    glUniform1i(uCoverage_, 0);
+    glUniform1i(uLit_, look.lit ? 1 : 0);
+    glUniform1i(uFogMode_, look.fog ? lighting_.fogMode : 0);
+    glBindTexture(GL_TEXTURE_2D, look.texture ? look.texture : white_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(MeshInstance)), instances.data(), GL_STREAM_DRAW);
     glBindVertexArray(entry.vao);
-    glDrawElements(GL_TRIANGLES, entry.ranges[subMesh].second, GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(std::uintptr_t(entry.ranges[subMesh].first) * sizeof(std::uint32_t)));
+    glDrawElementsInstanced(GL_TRIANGLES, entry.ranges[subMesh].second, GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(std::uintptr_t(entry.ranges[subMesh].first) * sizeof(std::uint32_t)),
+                            GLsizei(instances.size()));
+    glUniform1i(uInstanced_, 0);
     ++drawCalls;
 }
 

@@ -29,6 +29,23 @@ struct DrawState {
     bool fog = false;
 };
 
+// One renderer of an instanced mesh draw: its model matrix, colour and normal matrix,
+// packed as the instance attributes read them.
+struct MeshInstance {
+    float model[16];
+    float colour[4];
+    float normal[9];
+    static MeshInstance Of(const Matrix4x4& model, Color colour);
+};
+
+// What the instances of one mesh draw share.
+struct MeshLook {
+    GLuint texture = 0;
+    bool lit = false;
+    bool fog = false;
+    bool operator==(const MeshLook&) const = default;
+};
+
 struct FrameLighting {
     Vector3 lightDirection{0.35f, -1.0f, 0.55f}; // the way the light travels: down, away from a default view
     Color lightColour{1, 0.96f, 0.9f, 1};
@@ -48,8 +65,9 @@ public:
     void BeginPass(const Matrix4x4& viewProjection, Vector3 eye, const FrameLighting& lighting);
     // Draws built geometry (streamed).
     void Draw(const Geometry& geometry, const DrawState& state);
-    // Draws one sub-mesh of an uploaded mesh.
-    void DrawMesh(const Mesh& mesh, const std::shared_ptr<Mesh>& owner, int subMesh, const DrawState& state);
+    // Draws one sub-mesh of an uploaded mesh once per instance, in one call.
+    void DrawMeshInstances(const Mesh& mesh, const std::shared_ptr<Mesh>& owner, int subMesh, const MeshLook& look,
+                           const std::vector<MeshInstance>& instances);
 
     // The texture's GL name, uploading its pixels first when new or changed since (Apply);
     // the white texture for none.
@@ -81,9 +99,10 @@ private:
     GLuint program_ = 0;
     GLint uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uColour_ = -1, uTex_ = -1, uCoverage_ = -1, uLit_ = -1,
           uLightDir_ = -1, uLightColour_ = -1, uAmbient_ = -1, uFogMode_ = -1, uFogColour_ = -1, uFogParams_ = -1,
-          uEye_ = -1;
+          uEye_ = -1, uInstanced_ = -1;
     FrameLighting lighting_;
     GLuint streamVao_ = 0, streamVbo_ = 0, streamEbo_ = 0;
+    GLuint instanceVbo_ = 0;
     GLuint white_ = 0;
     unsigned frame_ = 1;
     std::unordered_map<const Mesh*, MeshEntry> meshes_;

@@ -31,6 +31,18 @@ GlyphAtlas::GlyphAtlas() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    AddSolidBlock();
+}
+
+void GlyphAtlas::AddSolidBlock() {
+    // 4 x 4 texels at the origin, sampled at their centre, so filtering keeps full
+    // coverage; the first shelf starts after it.
+    const std::vector<unsigned char> solid(16, 255);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_RED, GL_UNSIGNED_BYTE, solid.data());
+    shelfX_ = 5;
+    shelfHeight_ = 4;
 }
 
 GlyphAtlas::~GlyphAtlas() {
@@ -62,6 +74,7 @@ void GlyphAtlas::Reset() {
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSize, kSize, GL_RED, GL_UNSIGNED_BYTE, clear.data());
+    AddSolidBlock();
     reset_ = true;
 }
 

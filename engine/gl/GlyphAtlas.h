@@ -1,7 +1,8 @@
 #pragma once
 // Glyph images for drawn text: FreeType renders each glyph of a font file at a pixel size
 // (and bold) once into one coverage texture, packed in shelves. When the texture is full
-// it starts over and the next frame packs what it needs again.
+// it starts over and the next frame packs what it needs again. A small block of full
+// coverage sits in a corner, so untextured UI quads can share a batch with the text.
 #include "engine/ui/FontAsset.h"
 
 #include <epoxy/gl.h>
@@ -36,6 +37,8 @@ public:
     // Not found when the font cannot be read or has no glyph for it.
     const GlyphImage& Glyph(const std::shared_ptr<ui::FontAsset>& font, char32_t character, int pixels, bool bold);
     GLuint texture() const { return texture_; }
+    // Where the atlas is fully covered: untextured quads sample it in coverage mode.
+    static constexpr float kSolidU = 2.0f / kSize, kSolidV = 2.0f / kSize;
     // Whether the atlas started over since the last call (text built before must be rebuilt).
     bool TakeReset();
 
@@ -43,6 +46,7 @@ private:
     struct Face;
     Face* FaceFor(const std::shared_ptr<ui::FontAsset>& font);
     void Reset();
+    void AddSolidBlock();
 
     GLuint texture_ = 0;
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;

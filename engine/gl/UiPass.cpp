@@ -424,11 +424,23 @@ void UiPass::BuildText(ui::TextComponent* text, const Matrix4x4& toWorld, Rect r
 }
 
 void UiPass::Add(const Geometry& geometry, GLuint texture, bool coverage) {
+    // Untextured quads sample the glyph atlas's solid block, so they join the text's batch.
+    const bool solid = !coverage && (texture == 0 || texture == device_.whiteTexture());
+    if (solid) {
+        texture = atlas_->texture();
+        coverage = true;
+    }
     if (!batch_.indices.empty() && (texture != batchTexture_ || coverage != batchCoverage_)) Flush();
     batchTexture_ = texture;
     batchCoverage_ = coverage;
     const auto base = static_cast<std::uint32_t>(batch_.vertices.size());
+    const size_t first = batch_.vertices.size();
     batch_.vertices.insert(batch_.vertices.end(), geometry.vertices.begin(), geometry.vertices.end());
+    if (solid)
+        for (size_t i = first; i < batch_.vertices.size(); ++i) {
+            batch_.vertices[i].u = GlyphAtlas::kSolidU;
+            batch_.vertices[i].v = GlyphAtlas::kSolidV;
+        }
     for (auto i : geometry.indices) batch_.indices.push_back(base + i);
     ++graphicsDrawn;
 }

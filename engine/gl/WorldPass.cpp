@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <unordered_map>
 
 namespace engine::render::gl {
 
@@ -89,15 +91,16 @@ void WorldPass::AddMeshItems(const Renderer& renderer, const std::shared_ptr<Mes
         item.queue = material->renderQueue;
         item.distance = distance;
         const Color colour = materials.empty() ? material->color() : renderer.EffectiveColor(slot, "_Color");
-        item.draw = [this, mesh, s, model, material, look, colour] {
-            DrawState state;
-            state.model = model;
-            state.colour = colour;
-            state.texture = device_.TextureFor(material->mainTexture());
-            state.lit = look.lit;
-            state.fog = true;
-            device_.DrawMesh(*mesh, mesh, s, state);
-        };
+        MeshPart part;
+        part.mesh = mesh.get();
+        part.owner = mesh;
+        part.subMesh = s;
+        part.look.texture = device_.TextureFor(material->mainTexture());
+        part.look.lit = look.lit;
+        part.look.fog = true;
+        part.instance = MeshInstance::Of(model, colour);
+        item.part = int(parts_.size());
+        parts_.push_back(std::move(part));
         (look.transparent ? blended_ : opaque_).push_back(std::move(item));
     }
 }
@@ -107,7 +110,9 @@ void WorldPass::CollectMeshes(const Camera& camera, Vector3 eye) {
         if (!renderer->IsVisibleTo(camera)) continue;
         auto* filter = renderer->gameObject()->GetComponent<MeshFilter>();
         if (!filter || !filter->sharedMesh || filter->sharedMesh->subMeshCount() == 0) continue;
-        AddMeshItems(*renderer, filter->sharedMesh, renderer->transform()->localToWorldMatrix(), eye);
+        const Matrix4x4 model = renderer->transform()->localToWorldMatrix();
+        if (!MayBeVisible(viewProjection_, TransformBounds(filter->sharedMesh->bounds(), model))) continue;
+        AddMeshItems(*renderer, filter->sharedMesh, model, eye);
     }
 }
 
@@ -117,7 +122,9 @@ void WorldPass::CollectSkinnedMeshes(const Camera& camera, Vector3 eye) {
     for (auto* renderer : FindObjectsOfType<SkinnedMeshRenderer>()) {
         if (!renderer->IsVisibleTo(camera) || !renderer->sharedMesh || renderer->sharedMesh->subMeshCount() == 0)
             continue;
-        AddMeshItems(*renderer, renderer->sharedMesh, renderer->transform()->localToWorldMatrix(), eye);
+        const Matrix4x4 model = renderer->transform()->localToWorldMatrix();
+        if (!MayBeVisible(viewProjection_, TransformBounds(renderer->sharedMesh->bounds(), model))) continue;
+        AddMeshItems(*renderer, renderer->sharedMesh, model, eye);
     }
 }
 
@@ -316,6 +323,7 @@ void WorldPass::Draw(const Camera& camera, Rect viewport, const FrameLighting& l
     opaque_.clear();
     blended_.clear();
     built_.clear();
+    parts_.clear();
     const Vector3 eye = camera.transform()->position();
 
     glViewport(GLint(viewport.x), GLint(viewport.y), GLsizei(viewport.width), GLsizei(viewport.height));
@@ -342,14 +350,14 @@ void WorldPass::Draw(const Camera& camera, Rect viewport, const FrameLighting& l
     }
     glDisable(GL_SCISSOR_TEST);
 
+    viewProjection_ = camera.projectionMatrix() * camera.worldToCameraMatrix();
     CollectMeshes(camera, eye);
     CollectSkinnedMeshes(camera, eye);
     CollectSprites(camera, eye);
     CollectLines(camera, eye);
     CollectParticles(camera, eye);
 
-    const Matrix4x4 viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
-    device_.BeginPass(viewProjection, eye, lighting);
+    device_.BeginPass(viewProjection_, eye, lighting);
     // Front faces wind clockwise on screen (the engine's left-handed convention); the
     // camera's z flip leaves screen winding as it is.
     glEnable(GL_CULL_FACE);
@@ -359,26 +367,83 @@ void WorldPass::Draw(const Camera& camera, Rect viewport, const FrameLighting& l
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    std::stable_sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
-        if (a.queue != b.queue) return a.queue < b.queue;
-        return a.distance < b.distance; // front to back: hidden pixels are skipped
-    });
-    for (auto& item : opaque_) item.draw();
+    DrawOpaque();
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    DrawBlended();
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    renderersDrawn += int(opaque_.size() + blended_.size());
+}
+
+void WorldPass::Flush(const MeshPart& first) {
+    device_.DrawMeshInstances(*first.mesh, first.owner, first.subMesh, first.look, instances_);
+    instances_.clear();
+}
+
+void WorldPass::DrawOpaque() {
+    std::stable_sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        return a.distance < b.distance; // front to back: hidden pixels are skipped
+    });
+    // Within a queue every part of one batch key draws in one call, the batches in the
+    // order of their nearest part.
+    struct KeyHash {
+        size_t operator()(const std::tuple<const Mesh*, int, GLuint, bool, bool>& k) const {
+            size_t h = std::hash<const void*>()(std::get<0>(k));
+            h = h * 31 + size_t(std::get<1>(k));
+            h = h * 31 + size_t(std::get<2>(k));
+            return h * 4 + (std::get<3>(k) ? 2 : 0) + (std::get<4>(k) ? 1 : 0);
+        }
+    };
+    std::unordered_map<std::tuple<const Mesh*, int, GLuint, bool, bool>, size_t, KeyHash> index;
+    std::vector<std::vector<int>> batches;
+    for (size_t begin = 0; begin < opaque_.size();) {
+        size_t end = begin;
+        while (end < opaque_.size() && opaque_[end].queue == opaque_[begin].queue) ++end;
+        batches.clear();
+        index.clear();
+        for (size_t i = begin; i < end; ++i) {
+            const MeshPart& part = parts_[size_t(opaque_[i].part)];
+            const auto key = std::make_tuple(part.mesh, part.subMesh, part.look.texture, part.look.lit, part.look.fog);
+            auto [at, added] = index.emplace(key, batches.size());
+            if (added) batches.emplace_back();
+            batches[at->second].push_back(opaque_[i].part);
+        }
+        for (const auto& batch : batches) {
+            for (int p : batch) instances_.push_back(parts_[size_t(p)].instance);
+            Flush(parts_[size_t(batch.front())]);
+        }
+        begin = end;
+    }
+}
+
+void WorldPass::DrawBlended() {
     std::stable_sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) {
         if (a.sortingLayer != b.sortingLayer) return a.sortingLayer < b.sortingLayer;
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
         if (a.queue != b.queue) return a.queue < b.queue;
         return a.distance > b.distance;
     });
-    for (auto& item : blended_) item.draw();
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    renderersDrawn += int(opaque_.size() + blended_.size());
+    // Neighbours in the back-to-front order share a call; nothing else moves.
+    const MeshPart* open = nullptr;
+    for (auto& item : blended_) {
+        const MeshPart* part = item.part >= 0 ? &parts_[size_t(item.part)] : nullptr;
+        if (open && !(part && part->SameBatch(*open))) {
+            Flush(*open);
+            open = nullptr;
+        }
+        if (part) {
+            if (!open) open = part;
+            instances_.push_back(part->instance);
+        } else {
+            item.draw();
+        }
+    }
+    if (open) Flush(*open);
 }
 
 } // namespace engine::render::gl

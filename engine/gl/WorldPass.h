@@ -4,6 +4,12 @@
 // particle systems as camera-facing quads) from back to front within their sorting layer and order. Renderers are taken when enabled, active and
 // on a layer in the camera's culling mask. New kinds of renderer add a Collect step that
 // appends draw items; the loop draws whatever the items hold.
+//
+// Sub-meshes that share a mesh, texture and look draw as one instanced call, each
+// renderer's matrix and colour an instance: opaque ones within their queue (batches in
+// the order of their nearest member, front to back inside), blended ones where they
+// follow each other in the back-to-front order, so blending stays as it was. Mesh
+// renderers whose bounds lie wholly outside the camera's view are left out.
 #include "engine/gl/GlDevice.h"
 
 #include <functional>
@@ -41,12 +47,25 @@ public:
     int renderersDrawn = 0;
 
 private:
+    // A sub-mesh to draw; items with equal keys may share a call.
+    struct MeshPart {
+        const Mesh* mesh = nullptr;
+        std::shared_ptr<Mesh> owner;
+        int subMesh = 0;
+        MeshLook look;
+        MeshInstance instance;
+        bool SameBatch(const MeshPart& o) const { return mesh == o.mesh && subMesh == o.subMesh && look == o.look; }
+    };
     struct Item {
         const Renderer* renderer = nullptr;
         int sortingLayer = 0, sortingOrder = 0, queue = 2000;
         float distance = 0;
+        int part = -1; // into parts_, or -1 when `draw` draws it
         std::function<void()> draw;
     };
+    void DrawOpaque();
+    void DrawBlended();
+    void Flush(const MeshPart& first);
     // One item per sub-mesh, with the renderer's material for that slot.
     void AddMeshItems(const Renderer& renderer, const std::shared_ptr<Mesh>& mesh, const Matrix4x4& model, Vector3 eye);
     void CollectMeshes(const Camera& camera, Vector3 eye);
@@ -56,9 +75,12 @@ private:
     void CollectLines(const Camera& camera, Vector3 eye);
 
     GlDevice& device_;
+    Matrix4x4 viewProjection_;
     std::vector<Item> opaque_;
     std::vector<Item> blended_;
     std::vector<Geometry> built_; // geometry of this camera's sprites, lines and particles
+    std::vector<MeshPart> parts_;
+    std::vector<MeshInstance> instances_; // of the batch being gathered
 };
 
 } // namespace engine::render::gl

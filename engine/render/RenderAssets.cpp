@@ -21,9 +21,25 @@ struct Cache {
     std::map<std::string, std::shared_ptr<SpriteSheet>> sheets;
     std::map<std::string, std::shared_ptr<Mesh>> meshes;
     std::map<std::string, std::shared_ptr<VolumeProfile>> profiles;
+    // The file version each cached material and mesh was read at: while it stands, a
+    // reference is answered without reading the file again.
+    std::map<std::string, std::string> versions;
 };
 
 Cache& State() { return WorldStatic<Cache>(); }
+
+// The cached asset of `path` when its file is as it was read; null otherwise (the caller
+// reads the file, which also reports a file that is gone).
+template <class T>
+std::shared_ptr<T> Unchanged(const std::map<std::string, std::shared_ptr<T>>& cache, const std::string& path) {
+    std::string normalized, why;
+    if (!NormalizeContentPath(path, normalized, why)) return nullptr;
+    auto it = cache.find(normalized);
+    if (it == cache.end()) return nullptr;
+    auto version = State().versions.find(normalized);
+    if (version == State().versions.end() || version->second != ContentFileVersion(normalized)) return nullptr;
+    return it->second;
+}
 
 bool EndsWith(const std::string& s, const char* suffix) {
     std::string_view tail(suffix);
@@ -162,6 +178,7 @@ std::shared_ptr<Texture2D> RenderAssets::LoadTexture(const std::string& path, st
 }
 
 std::shared_ptr<Material> RenderAssets::LoadMaterial(const std::string& path, std::string& error) {
+    if (auto cached = Unchanged(State().materials, path)) return cached;
     std::string normalized;
     auto doc = ReadDocument(path, "material", normalized, error);
     if (!doc) return nullptr;
@@ -194,6 +211,7 @@ std::shared_ptr<Material> RenderAssets::LoadMaterial(const std::string& path, st
     }
     m->assetPath = normalized;
     State().materials[normalized] = m;
+    State().versions[normalized] = ContentFileVersion(normalized);
     return m;
 }
 
@@ -303,6 +321,7 @@ std::shared_ptr<Mesh> RenderAssets::LoadMesh(const std::string& path, std::strin
         }
         return Mesh::SharedPrimitive(*type);
     }
+    if (auto cached = Unchanged(State().meshes, path)) return cached;
     std::string normalized;
     auto doc = ReadDocument(path, "mesh", normalized, error);
     if (!doc) return nullptr;
@@ -384,6 +403,7 @@ std::shared_ptr<Mesh> RenderAssets::LoadMesh(const std::string& path, std::strin
     if (mesh->normals().empty() && mesh->subMeshCount() > 0) mesh->RecalculateNormals();
     mesh->assetPath = normalized;
     State().meshes[normalized] = mesh;
+    State().versions[normalized] = ContentFileVersion(normalized);
     return mesh;
 }
 

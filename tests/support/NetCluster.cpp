@@ -29,6 +29,10 @@ NetCluster::~NetCluster() {
 int NetCluster::AddPeer() {
     Peer p;
     p.world = std::make_unique<engine::World>("peer" + std::to_string(peers_.size()));
+    // Frames run on a manual clock: scene loads measure their budget on it too, so a load's
+    // frames do not depend on the machine's speed.
+    engine::World* world = p.world.get();
+    world->SetLoadClock([world] { return double(world->time().realtimeSinceStartup); });
     if (options_.setUpWorld) options_.setUpWorld(*p.world);
     peers_.push_back(std::move(p));
     int index = Count() - 1;

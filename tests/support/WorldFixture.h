@@ -24,7 +24,12 @@ struct Trace {
 
 class WorldFixture : public ::testing::Test {
 protected:
-    WorldFixture() : scope(world) { engine::Debug::SetConsoleEnabled(false); }
+    WorldFixture() : scope(world) {
+        engine::Debug::SetConsoleEnabled(false);
+        // Scene loads measure their frame budget on the manual clock, which stands still
+        // inside a frame: a load's frames never depend on the machine's speed.
+        world.SetLoadClock([this] { return double(world.time().realtimeSinceStartup); });
+    }
     ~WorldFixture() override { engine::Debug::SetConsoleEnabled(true); }
     // Shut down while the test's own members still exist: OnDestroy handlers may use them.
     void TearDown() override { world.Shutdown(); }

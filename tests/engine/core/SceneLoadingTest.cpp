@@ -1,5 +1,6 @@
 // Scene loads held for activation, what a load answers, objects that are not saved with
 // their scene, and what code sees while a world shuts down.
+#include "engine/base/Exceptions.h"
 #include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/OperationTask.h"
@@ -142,4 +143,150 @@ TEST_F(SceneLoading, ObjectsDestroyedByTheirScenesUnloadSeeItNoLongerLoaded) {
     Frame();
     EXPECT_EQ(seen, (std::vector<std::string>{"early:loaded", "late:unloading"}));
     EXPECT_TRUE(SceneManager::GetActiveScene().isLoaded());
+}
+
+// ---- Loads spread over frames ----
+
+namespace {
+
+struct Waker : Behaviour {
+    static inline std::vector<std::string>* woken = nullptr;
+    void Awake() override {
+        if (woken) woken->push_back(name());
+    }
+};
+
+// Makes `count` objects, one a step, each with a Waker; throws at `failAt` when set.
+class Maker : public SceneBuildJob {
+public:
+    Maker(std::string prefix, int count, int failAt) : prefix_(std::move(prefix)), count_(count), failAt_(failAt) {}
+    StepResult Step() override {
+        if (made_ == failAt_) throw IOException("the file broke at object " + std::to_string(made_));
+        GameObject::Create(prefix_ + std::to_string(made_++))->AddComponent<Waker>();
+        return made_ == count_ ? StepResult::Done : StepResult::More;
+    }
+    float progress() const override { return float(made_) / float(count_); }
+
+private:
+    std::string prefix_;
+    int count_, failAt_, made_ = 0;
+};
+
+class SpreadLoading : public testkit::WorldFixture {
+protected:
+    testkit::ScopedSceneRegistry scenes;
+    std::vector<std::string> woken;
+    double now = 0;
+    SpreadLoading() {
+        Waker::woken = &woken;
+        SceneRegistry::Register("scenes/Old.scene.json", [](World&, Scene&) { GameObject::Create("old")->AddComponent<Waker>(); });
+        SceneRegistry::RegisterSteps("scenes/Big.scene.json",
+                                     [](World&, Scene&, bool) { return std::make_unique<Maker>("big ", 40, -1); });
+        SceneRegistry::RegisterSteps("scenes/Cracked.scene.json",
+                                     [](World&, Scene&, bool) { return std::make_unique<Maker>("cracked ", 40, 25); });
+        SceneRegistry::Register("scenes/Small.scene.json", [](World&, Scene&) { GameObject::Create("small"); });
+        world.Start("Old");
+        woken.clear();
+        // A little under a millisecond passes each time the load looks at the clock.
+        world.SetLoadClock([this] { return now += 0.00099; });
+    }
+    ~SpreadLoading() override { Waker::woken = nullptr; }
+};
+
+} // namespace
+
+TEST_F(SpreadLoading, TheBudgetOfAFrameFollowsTheLoadingPriority) {
+    const struct {
+        ThreadPriority priority;
+        int perFrame; // objects made in a frame, on the clock above: steps until the budget is spent
+    } cases[] = {{ThreadPriority::Low, 3}, {ThreadPriority::BelowNormal, 5}, {ThreadPriority::Normal, 9}, {ThreadPriority::High, 17}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.priority));
+        Application::SetBackgroundLoadingPriority(c.priority);
+        auto load = std::dynamic_pointer_cast<SceneLoadOperation>(SceneManager::LoadSceneAsync("Big", LoadSceneMode::Additive));
+        Frame();
+        EXPECT_EQ(load->scene.rootCount(), c.perFrame);
+        int frames = 1;
+        while (!load->isDone() && frames < 100) {
+            Frame();
+            ++frames;
+        }
+        EXPECT_TRUE(load->isDone());
+        // A last frame that spends its whole budget leaves the waking to the next one.
+        EXPECT_EQ(frames, (40 + c.perFrame - 1) / c.perFrame + (40 % c.perFrame == 0 ? 1 : 0));
+        SceneManager::UnloadSceneAsync(load->scene);
+        Frame();
+    }
+}
+
+TEST_F(SpreadLoading, ASceneBeingMadeIsNeitherLoadedNorAwakeAndTheRequestsBehindItWait) {
+    auto load = std::dynamic_pointer_cast<SceneLoadOperation>(SceneManager::LoadSceneAsync("Big", LoadSceneMode::Additive));
+    auto behind = SceneManager::LoadSceneAsync("Small", LoadSceneMode::Additive);
+    Frame();
+    ASSERT_FALSE(load->isDone());
+    EXPECT_GT(load->scene.rootCount(), 0) << "some objects are made";
+    EXPECT_FALSE(load->scene.isLoaded());
+    EXPECT_EQ(SceneManager::sceneCount(), 1);
+    EXPECT_EQ(GameObject::Find("big 0"), nullptr);
+    EXPECT_TRUE(woken.empty());
+    EXPECT_GT(load->progress(), 0.0f);
+    EXPECT_LT(load->progress(), 0.9f);
+    EXPECT_FALSE(behind->isDone());
+
+    // Objects made meanwhile by other code join the active scene and wake as usual.
+    GameObject::Create("meanwhile")->AddComponent<Waker>();
+    EXPECT_EQ(woken, std::vector<std::string>{"meanwhile"});
+    EXPECT_EQ(GameObject::Find("meanwhile")->scene().name(), "Old");
+
+    int frames = 0;
+    while (!load->isDone() && frames++ < 100) Frame();
+    ASSERT_TRUE(load->isDone());
+    EXPECT_TRUE(behind->isDone()) << "it ran in the frame the load ended";
+    EXPECT_TRUE(load->scene.isLoaded());
+    EXPECT_EQ(load->scene.rootCount(), 40);
+    ASSERT_EQ(woken.size(), 41u) << "every object woke in the last frame";
+    EXPECT_EQ(woken[1], "big 0");
+    EXPECT_EQ(woken[40], "big 39");
+    EXPECT_EQ(SceneManager::GetSceneAt(2).name(), "Small") << "in the order asked";
+}
+
+TEST_F(SpreadLoading, ASingleLoadKeepsTheOldScenesUntilItsLastFrameAndLoadSceneRunsWhole) {
+    auto load = SceneManager::LoadSceneAsync("Big");
+    Frame();
+    ASSERT_FALSE(load->isDone());
+    EXPECT_NE(GameObject::Find("old"), nullptr) << "the old scene stays while the new one is made";
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "Old");
+    int frames = 0;
+    while (!load->isDone() && frames++ < 100) Frame();
+    ASSERT_TRUE(load->isDone());
+    EXPECT_EQ(GameObject::Find("old"), nullptr);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "Big");
+    EXPECT_EQ(SceneManager::sceneCount(), 1);
+
+    SceneManager::LoadScene("Cracked", LoadSceneMode::Additive);
+    SceneManager::LoadScene("Big", LoadSceneMode::Additive);
+    Frame();
+    EXPECT_EQ(SceneManager::sceneCount(), 3) << "LoadScene makes its scene whole in the next frame";
+}
+
+TEST_F(SpreadLoading, AStepThatFailsEndsTheLoadWithWhatWasMadeAndShuttingDownDropsAHalfMadeScene) {
+    auto cracked = std::dynamic_pointer_cast<SceneLoadOperation>(SceneManager::LoadSceneAsync("Cracked", LoadSceneMode::Additive));
+    int frames = 0;
+    while (!cracked->isDone() && frames++ < 100) Frame();
+    ASSERT_TRUE(cracked->isDone());
+    EXPECT_EQ(cracked->status(), AsyncOperation::Status::Failed);
+    EXPECT_EQ(cracked->error(), "the file broke at object 25");
+    EXPECT_TRUE(log.Contains(LogType::Error, "Scene 'scenes/Cracked.scene.json' failed to load: the file broke at object 25"));
+    EXPECT_TRUE(cracked->scene.isLoaded()) << "as a whole load that fails";
+    EXPECT_EQ(cracked->scene.rootCount(), 25);
+
+    woken.clear();
+    auto big = std::dynamic_pointer_cast<SceneLoadOperation>(SceneManager::LoadSceneAsync("Big", LoadSceneMode::Additive));
+    Frame();
+    ASSERT_GT(big->scene.rootCount(), 0);
+    Ref<GameObject> first(big->scene.GetRootGameObjects().front());
+    world.Shutdown();
+    EXPECT_FALSE(first) << "what the load made is gone with the world";
+    EXPECT_TRUE(woken.empty()) << "never woken";
+    EXPECT_FALSE(big->isDone());
 }

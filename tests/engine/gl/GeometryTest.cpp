@@ -1,5 +1,12 @@
 #include "engine/gl/Geometry.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/math/Quaternion.h"
+#include "engine/render/Camera.h"
+
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,6 +111,46 @@ TEST(GeometryTest, FitAspectCentresTheLargestRectOfTheAspect) {
     Rect tall = FitAspect(Rect(0, 0, 100, 200), 2.0f);
     EXPECT_FLOAT_EQ(tall.y, 75);
     EXPECT_FLOAT_EQ(tall.height, 50);
+}
+
+} // namespace
+
+namespace {
+
+using namespace engine;
+using namespace engine::render::gl;
+
+TEST(GeometryTest, BoundsFollowTheirTransformAndBoxesOutsideTheViewAreLeftOut) {
+    const Bounds unit(Vector3(0, 0, 0), Vector3(1, 1, 1));
+    const Bounds turned = TransformBounds(unit, Matrix4x4::TRS(Vector3(1, 2, 3), Quaternion::Euler(0, 45, 0), Vector3(2, 2, 2)));
+    EXPECT_NEAR(turned.center.x, 1, 1e-5f);
+    EXPECT_NEAR(turned.center.z, 3, 1e-5f);
+    EXPECT_NEAR(turned.extents.x, std::sqrt(2.0f), 1e-4f) << "a turned box needs a wider box around it";
+    EXPECT_NEAR(turned.extents.y, 1, 1e-5f);
+    EXPECT_NEAR(turned.extents.z, std::sqrt(2.0f), 1e-4f);
+
+    World world("frustum");
+    World::Scope scope(world);
+    auto* camera = GameObject::Create("Camera")->AddComponent<render::Camera>();
+    camera->farClipPlane = 100;
+    const Matrix4x4 viewProjection = camera->projectionMatrix() * camera->worldToCameraMatrix();
+    const struct {
+        const char* what;
+        Vector3 centre;
+        float size;
+        bool visible;
+    } cases[] = {
+        {"ahead", Vector3(0, 0, 10), 1, true},
+        {"behind the camera", Vector3(0, 0, -10), 1, false},
+        {"beyond the far plane", Vector3(0, 0, 150), 1, false},
+        {"far to the side", Vector3(60, 0, 10), 1, false},
+        {"far above", Vector3(0, 40, 10), 1, false},
+        {"reaching into the view from the side", Vector3(20, 0, 10), 30, true},
+        {"around the camera", Vector3(0, 0, 0), 4, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MayBeVisible(viewProjection, Bounds(c.centre, Vector3(c.size, c.size, c.size))), c.visible) << c.what;
+    world.Shutdown();
 }
 
 } // namespace

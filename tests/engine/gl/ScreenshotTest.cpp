@@ -293,6 +293,107 @@ TEST_F(ScreenshotTest, SpritesAndCameraAndWorldCanvasesDrawWhereTheCameraSeesThe
     ExpectPixel(*frame, kWidth / 2, kHeight / 2, Color32(0, 0, 0, 255), 2, "the background between them");
 }
 
+TEST_F(ScreenshotTest, RenderersSharingAMeshAndLookDrawInOneCallEachInItsOwnColour) {
+    auto* cam = ViewCamera(Color(0, 0, 0, 1));
+    auto red = Paint("Unlit/Color", Color(1, 0, 0, 1));
+    auto blue = Paint("Unlit/Color", Color(0, 0, 1, 1));
+    Shape("Left", PrimitiveType::Cube, Vector3(-2, 0, 0), red);
+    Shape("Middle", PrimitiveType::Cube, Vector3(0, 0, 0), blue);
+    MaterialPropertyBlock green;
+    green.SetColor("_Color", Color(0, 1, 0, 1));
+    Shape("Right", PrimitiveType::Cube, Vector3(2, 0, 0), red)->GetComponent<MeshRenderer>()->SetPropertyBlock(green);
+    Shape("Ball", PrimitiveType::Sphere, Vector3(0, 1.6f, 0), red);
+    // Behind the camera: never drawn.
+    Shape("Behind", PrimitiveType::Cube, Vector3(0, 0, -12), red);
+
+    auto frame = Draw();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(renderer->stats().drawCalls, 2) << "three cubes in one call, the ball in another";
+    EXPECT_EQ(renderer->stats().renderers, 4) << "the cube behind the camera is left out";
+    const struct {
+        Vector3 at;
+        Color32 colour;
+        const char* what;
+    } expected[] = {
+        {Vector3(-2, 0, -0.5f), Color32(255, 0, 0, 255), "the red cube"},
+        {Vector3(0, 0, -0.5f), Color32(0, 0, 255, 255), "the cube in the other material's colour"},
+        {Vector3(2, 0, -0.5f), Color32(0, 255, 0, 255), "the cube with its property block's colour"},
+        {Vector3(0, 1.6f, -0.5f), Color32(255, 0, 0, 255), "the ball"},
+    };
+    for (const auto& e : expected) {
+        const Vector3 p = cam->WorldToScreenPoint(e.at);
+        ExpectPixel(*frame, int(p.x), int(p.y), e.colour, 2, e.what);
+    }
+}
+
+TEST_F(ScreenshotTest, BlendedRenderersShareACallOnlyWhereTheyFollowEachOtherFromBackToFront) {
+    auto* cam = ViewCamera(Color(0, 0, 0, 1));
+    auto glass = Paint("Unlit/Transparent", Color(0, 0, 1, 0.5f), 3000);
+    auto tint = Paint("Unlit/Transparent", Color(1, 0, 0, 0.5f), 3000);
+    // From the back: a glass cube, a red ball, a glass cube. The two cubes share a mesh and
+    // material but the ball between them keeps them apart.
+    Shape("Far", PrimitiveType::Cube, Vector3(-0.3f, 0, 3), glass);
+    Shape("Between", PrimitiveType::Sphere, Vector3(0, 0, 1.5f), tint);
+    Shape("Near", PrimitiveType::Cube, Vector3(0.3f, 0, 0), glass);
+    auto frame = Draw();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(renderer->stats().drawCalls, 3);
+    // The near cube blends over the ball over the far cube: blue over red over blue.
+    const Vector3 p = cam->WorldToScreenPoint(Vector3(0, 0, -0.5f));
+    const Color32 c = frame->GetPixel32(int(p.x), int(p.y));
+    EXPECT_NEAR(c.r, 64, 4);
+    EXPECT_NEAR(c.b, 159, 4);
+
+    Object::DestroyImmediate(GameObject::Find("Between"));
+    Draw();
+    EXPECT_EQ(renderer->stats().drawCalls, 1) << "neighbours in the order share one call";
+}
+
+TEST_F(ScreenshotTest, UiQuadsAndTextOfTheGlyphAtlasDrawAsOneBatchAndATextureBreaksIt) {
+    auto* canvasRect = ui::RectTransform::Create("Canvas");
+    canvasRect->gameObject()->AddComponent<ui::Canvas>();
+    auto box = [&](Vector2 centre, Color colour) {
+        auto* rt = ui::RectTransform::Create("Box", canvasRect);
+        rt->SetSizeDelta(Vector2(20, 20));
+        rt->SetAnchoredPosition(centre);
+        auto* image = rt->gameObject()->AddComponent<ui::Image>();
+        image->SetColor(colour);
+        return image;
+    };
+    auto label = [&](Vector2 centre, const char* text) {
+        auto* rt = ui::RectTransform::Create("Label", canvasRect);
+        rt->SetSizeDelta(Vector2(60, 20));
+        rt->SetAnchoredPosition(centre);
+        auto* t = rt->gameObject()->AddComponent<ui::Text>();
+        t->SetFontSize(16);
+        t->SetText(text);
+    };
+    box(Vector2(-50, 30), Color(1, 0, 0, 1));
+    label(Vector2(0, 30), "one");
+    box(Vector2(50, 30), Color(0, 1, 0, 1));
+    label(Vector2(0, -30), "two");
+    auto* last = box(Vector2(-50, -30), Color(0, 0, 1, 0.5f));
+
+    auto frame = Draw();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(renderer->stats().drawCalls, 1);
+    const int cx = kWidth / 2, cy = kHeight / 2;
+    ExpectPixel(*frame, cx - 50, cy + 30, Color32(255, 0, 0, 255), 2, "a plain quad in the text's batch");
+    ExpectPixel(*frame, cx + 50, cy + 30, Color32(0, 255, 0, 255), 2, "another");
+    ExpectPixel(*frame, cx - 50, cy - 30, Color32(0, 0, 128, 255), 3, "a half-transparent one");
+
+    // An image with a texture of its own between them draws in its own batch.
+    auto texture = std::make_shared<Texture2D>(2, 2);
+    texture->SetPixels32(std::vector<Color32>(4, Color32(255, 255, 0, 255)));
+    texture->Apply();
+    box(Vector2(50, -30), Color(1, 1, 1, 1))->SetSprite(Sprite::Create(texture, Rect(0, 0, 2, 2), Vector2(0.5f, 0.5f), 1));
+    last->transform()->SetAsLastSibling();
+    frame = Draw();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(renderer->stats().drawCalls, 3);
+    ExpectPixel(*frame, cx + 50, cy - 30, Color32(255, 255, 0, 255), 2, "the textured image");
+}
+
 // A system holding the given particles still (no emission, no motion, long lives).
 ParticleSystem* Particles(const char* name, Vector3 at, ParticleSystemSimulationSpace space,
                           std::shared_ptr<Material> material, const std::vector<std::pair<Vector3, Color>>& list) {
