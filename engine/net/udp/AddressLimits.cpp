@@ -5,7 +5,7 @@
 namespace engine::net::udp {
 
 AddressLimits::AddressLimits(AddressLimitOptions options, std::function<double()> clock)
-    : options_(options), clock_(std::move(clock)) {}
+    : options_(options), clock_(std::move(clock)), handshakes_(options_.handshakesPerSecond, options_.handshakeBurst, clock_()) {}
 
 AddressLimits::Entry* AddressLimits::Find(std::uint32_t host, bool create) {
     auto it = entries_.find(host);
@@ -23,7 +23,7 @@ bool AddressLimits::AllowConnect(std::uint32_t host) {
     if (!e) return false;
     if (e->halfOpen >= options_.maxHalfOpenPerAddress) return false;
     e->lastConnect = clock_();
-    return e->connects.Take(e->lastConnect);
+    return e->connects.Take(e->lastConnect) && handshakes_.Take(e->lastConnect);
 }
 
 void AddressLimits::ClearHalfOpen() {

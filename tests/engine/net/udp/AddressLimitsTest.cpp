@@ -52,3 +52,20 @@ TEST(AddressLimits, HalfOpenHandshakesStopNewConnectsAndIdleAddressesAreForgotte
     now += 60;
     EXPECT_TRUE(limits.AllowConnect(0x0300007F));
 }
+
+TEST(AddressLimits, ManyAddressesEachUnderTheirLimitShareTheRelaysHandshakeRate) {
+    double now = 0;
+    AddressLimitOptions o;
+    o.handshakesPerSecond = 50;
+    o.handshakeBurst = 100;
+    AddressLimits limits(o, [&] { return now; });
+    // 129 addresses, four connects each at once: each within its own budget.
+    int allowed = 0;
+    for (std::uint32_t a = 0; a < 129; ++a)
+        for (int k = 0; k < 4; ++k) allowed += limits.AllowConnect(0x0A000000u + a);
+    EXPECT_EQ(allowed, 100);
+    now += 1;
+    allowed = 0;
+    for (std::uint32_t a = 0; a < 129; ++a) allowed += limits.AllowConnect(0x0A000000u + a);
+    EXPECT_EQ(allowed, 50);
+}
