@@ -24,7 +24,8 @@ struct AddressLimitOptions {
     // Seconds a handshake may take before its slot is freed.
     double handshakeTimeout = 3;
     size_t maxAddresses = 65536;
-    // Connect attempts a second from every address together.
+    // Connect attempts a second from every address together; the first of an address that
+    // holds nothing and was quiet for `handshakeTimeout` does not count (a newcomer gets in).
     double handshakesPerSecond = 200;
     double handshakeBurst = 400;
 };
