@@ -232,6 +232,10 @@ void BM_RelaySessionsOfEight(benchmark::State& state) {
                 static_cast<double>(total.bytesReceived - atMark.bytesReceived) / (window * joinedOk);
             state.counters["up_Bps_per_client"] = static_cast<double>(total.bytesSent - atMark.bytesSent) / (window * joinedOk);
         }
+        state.counters["relay_datagrams_out_per_s"] = static_cast<double>(relay.atEnd.datagramsSent - relay.atMark.datagramsSent) / window;
+        state.counters["relay_datagrams_in_per_s"] =
+            static_cast<double>(relay.atEnd.datagramsReceived - relay.atMark.datagramsReceived) / window;
+        state.counters["relay_messages_out_per_s"] = static_cast<double>(relay.atEnd.messagesSent - relay.atMark.messagesSent) / window;
         state.counters["join_ms_mean"] = mean * 1000;
         state.counters["join_ms_p95"] = pct(0.95) * 1000;
         state.counters["join_ms_max"] = joins.empty() ? 0 : joins.back() * 1000;

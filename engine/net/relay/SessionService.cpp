@@ -17,7 +17,6 @@
 #include <map>
 #include <random>
 #include <optional>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -47,6 +46,9 @@ struct Replica {
     // Who the object's state bytes are charged to, and how many.
     std::uint64_t origin = 0;
     size_t bytes = 0;
+    std::uint32_t lacking = 0; // by raw player: the object is on that player's list of lacking ones
+
+    static std::uint32_t Bit(std::int32_t player) { return player > 0 && player < 32 ? 1u << player : 0u; }
 
     std::uint32_t AckedBy(std::int32_t player) const {
         return player >= 0 && static_cast<size_t>(player) < acked.size() ? acked[static_cast<size_t>(player)] : 0u;
@@ -99,7 +101,8 @@ struct Client {
     std::uint32_t prefix = 0;
     StateAcks acks; // the state link with this client
     // Objects whose state changed since this client surely held them.
-    std::set<std::uint32_t> lacking;
+    // Each id once: its replica's `lacking` bit of the player says it is listed.
+    std::vector<std::uint32_t> lacking;
     // State bytes sent since its newest acknowledgement, and when a message last went
     // beyond the window.
     size_t unackedBytes = 0;
@@ -493,7 +496,7 @@ struct SessionService::Impl {
         PlayerRef leaving = c.player;
         c.session = nullptr;
         c.player = PlayerRef::None();
-        c.lacking.clear();
+        ForgetLacking(*s, c, leaving);
         s->clients.erase(leaving.raw);
         voiceGroups.erase(c.id);
         std::erase(s->order, leaving);
@@ -759,7 +762,10 @@ struct SessionService::Impl {
                 }
             if (changed)
                 for (auto& [raw, id] : s.clients)
-                    if (raw != c.player.raw) clients.at(id).lacking.insert(e.id.Raw);
+                    if (raw != c.player.raw && !(rep.lacking & Replica::Bit(raw))) {
+                        rep.lacking |= Replica::Bit(raw);
+                        clients.at(id).lacking.push_back(e.id.Raw);
+                    }
         }
         active.insert(&s);
     }
@@ -779,6 +785,14 @@ struct SessionService::Impl {
             if (!pending) idle.push_back(s);
         }
         for (Session* s : idle) active.erase(s);
+    }
+
+    // A player leaving its session: its list goes, and its bits with it.
+    void ForgetLacking(Session& s, Client& c, PlayerRef player) {
+        const std::uint32_t bit = Replica::Bit(player.raw);
+        for (std::uint32_t id : c.lacking)
+            if (auto rit = s.replicas.find(id); rit != s.replicas.end()) rit->second.lacking &= ~bit;
+        c.lacking.clear();
     }
 
     // True while the player has something unacknowledged or was sent an acknowledgement.
@@ -816,24 +830,30 @@ struct SessionService::Impl {
             wire::Put(message, wire::StateHeader{c.acks.Begin(s.stamp), c.acks.Ack(), c.acks.AckMask()});
             previous = 0;
         };
-        for (auto it = c.lacking.begin(); it != c.lacking.end();) {
-            const std::uint32_t id = *it;
-            auto oit = s.objects.find(id);
+        // The list is compacted as it is walked: `kept` entries stay listed.
+        const std::uint32_t bit = Replica::Bit(p.raw);
+        size_t kept = 0, next = 0;
+        for (; next < c.lacking.size(); ++next) {
+            const std::uint32_t id = c.lacking[next];
             auto rit = s.replicas.find(id);
-            if (oit == s.objects.end() || rit == s.replicas.end() || oit->second.stateAuthority == p ||
-                rit->second.lastStamp <= rit->second.AckedBy(p.raw)) {
-                it = c.lacking.erase(it);
+            if (rit == s.replicas.end() || !(rit->second.lacking & bit)) continue; // gone, or listed anew
+            Replica& rep = rit->second;
+            auto oit = s.objects.find(id);
+            auto drop = [&] { rep.lacking &= ~bit; };
+            if (oit == s.objects.end() || oit->second.stateAuthority == p || rep.lastStamp <= rep.AckedBy(p.raw)) {
+                drop();
                 continue;
             }
             pending = true;
             if (sent >= most) break;
             const wire::ObjectRecord& rec = oit->second;
-            wire::StateEntry e{rec.id, 0, LackingRuns(rec, rit->second, rit->second.AckedBy(p.raw), p)};
+            wire::StateEntry e{rec.id, 0, LackingRuns(rec, rep, rep.AckedBy(p.raw), p)};
             if (e.runs.empty()) {
                 // What changed was meant for others.
-                it = c.lacking.erase(it);
+                drop();
                 continue;
             }
+            c.lacking[kept++] = id;
             if (!open) begin();
             size_t before = message.Size();
             std::uint32_t previousBefore = previous;
@@ -842,14 +862,18 @@ struct SessionService::Impl {
                 message.Truncate(before);
                 previous = previousBefore;
                 emit();
-                if (sent >= most) break;
+                if (sent >= most) {
+                    ++next;
+                    break;
+                }
                 begin();
                 wire::PutStateEntry(message, e, previous, false);
             }
             carries = true;
             c.acks.Carried(id);
-            ++it;
         }
+        for (; next < c.lacking.size(); ++next) c.lacking[kept++] = c.lacking[next];
+        c.lacking.resize(kept);
         if (carries) emit();
         open = false;
         if (sent == 0 && c.acks.AckDue()) {

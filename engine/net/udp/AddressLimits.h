@@ -26,8 +26,8 @@ struct AddressLimitOptions {
     size_t maxAddresses = 65536;
     // Connect attempts a second from every address together; the first of an address that
     // holds nothing and was quiet for `handshakeTimeout` does not count (a newcomer gets in).
-    double handshakesPerSecond = 200;
-    double handshakeBurst = 400;
+    double handshakesPerSecond = 400;
+    double handshakeBurst = 800;
 };
 
 class AddressLimits {

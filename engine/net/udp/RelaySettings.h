@@ -8,7 +8,7 @@
 //     "connectsPerSecond": 4, "maxHalfOpenPerAddress": 8, "handshakeTimeout": 3,
 //     "maxSessionStateBytes": 16777216, "maxServiceStateBytes": 268435456,
 //     "maxStateBytesPerOrigin": 50331648, "maxDepartedPrefixes": 1024, "stateWindowBytes": 65536,
-//     "joinBytesPerSecond": 2097152, "handshakesPerSecond": 200, "maxQueuedBytesPerLink": 25165824,
+//     "joinBytesPerSecond": 2097152, "handshakesPerSecond": 400, "maxQueuedBytesPerLink": 25165824,
 //     "maxQueuedBytesPerAddress": 67108864, "maxQueuedBytes": 536870912, "reservedForSessions": 0.25,
 //     "logMaxBytes": 67108864, "logKeep": 3 }
 // Derived: a link's join budget holds one join into the largest session (a quarter more than

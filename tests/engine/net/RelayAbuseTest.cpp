@@ -511,3 +511,30 @@ TEST(DepartedPrefixes, ObjectsLeftBehindCannotUseUpTheSessionsPrefixes) {
     EXPECT_TRUE(log.Contains(LogType::Warning, "players who left"));
     EXPECT_TRUE(join().second);
 }
+
+TEST_F(AmplificationFixture, APlayerWhoTakesTheNumberOfOneWhoLeftIsSentWhatChanges) {
+    ClientId host = Connect();
+    Join(host, "ROOM");
+    ClientId first = Connect();
+    Join(first, "ROOM");
+    NetworkId id = SpawnWords(host, 1, 4);
+    Write(host, 1, id, 0, {11});
+    service.OnDisconnect(first); // before the flush that would have sent it
+    now += 1.0 / 60;
+    service.Flush();
+    ClientId second = Connect();
+    Join(second, "ROOM");
+    ASSERT_EQ(JoinedAs(second)->player, PlayerRef::FromRaw(2));
+    Write(host, 2, id, 1, {22});
+    now += 1.0 / 60;
+    service.Flush();
+    ASSERT_GT(Bytes(out.sent[second], wire::Msg::StateRelay), 0u);
+    wire::Reader r(out.sent[second].back().bytes);
+    r.Type();
+    wire::GetStateHeader(r);
+    std::uint32_t previous = 0;
+    auto entry = wire::GetStateEntry(r, previous, false);
+    ASSERT_EQ(entry.runs.size(), 1u);
+    EXPECT_EQ(entry.runs[0].offset, 1);
+    EXPECT_EQ(entry.runs[0].words, std::vector<std::uint32_t>{22});
+}
