@@ -252,8 +252,9 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
     }
 
     // Links in no session may hold the slots but a reserve; a newcomer past that takes the
-    // slot of the one in none for longest.
-    void MakeRoom() {
+    // slot of the one in none for longest, unless that one only just came (a crowd joining
+    // at once is in no session for a moment).
+    bool MakeRoom() {
         const auto slots = static_cast<double>(host->peerCount);
         const auto most = static_cast<size_t>(std::max(1.0, slots - slots * std::clamp(options.reservedForSessions, 0.0, 0.9)));
         size_t outside = 0;
@@ -267,11 +268,12 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
                 since = link.idleSince;
             }
         }
-        if (outside < most || !oldest) return;
+        if (outside < most || !oldest || SteadySeconds() - since < options.addresses.handshakeTimeout) return false;
         ++stats.linksMadeRoom;
         refusals.Warn("room", Format("relay: closed client {0}, in no session for {1:F1} s, to make room for a newcomer", oldest,
                                      SteadySeconds() - since));
         Lose(oldest, false, true);
+        return true;
     }
 
     void Deliver(relay::ClientId id, std::span<const std::uint8_t> message) {
@@ -311,6 +313,9 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
         for (relay::ClientId id : idle) {
             events->Line(Format("client {0} closed: in no session for {1} s", id, options.idleTimeout));
             Close(id);
+        }
+        // Slots full of links in no session leave no room for a newcomer's connect at all.
+        while (MakeRoom()) {
         }
         CheckHandshakes(now);
     }

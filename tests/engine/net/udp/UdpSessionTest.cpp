@@ -408,6 +408,7 @@ TEST(UdpSession, LinksInNoSessionLeaveRoomForANewcomer) {
     options.service.maxSessions = 2; // 32 link slots, 8 of them kept for links in a session
     options.addresses.maxLinksPerAddress = 64;
     options.addresses.maxHalfOpenPerAddress = 64;
+    options.addresses.handshakeTimeout = 0.5; // how long a link in no session counts as just come
     net.AddRelay(options);
     // Links from 127.0.0.2 that finish their handshake and never join.
     auto enet = engine::net::udp::detail::AcquireEnet();
@@ -430,7 +431,7 @@ TEST(UdpSession, LinksInNoSessionLeaveRoomForANewcomer) {
             }
     });
     ASSERT_TRUE(net.PumpUntil([&] { return net.RelayHost().Stats().linksAccepted >= 32; }));
-    EXPECT_LE(net.RelayHost().Stats().peersConnected, 24u);
+    EXPECT_TRUE(net.PumpUntil([&] { return net.RelayHost().Stats().peersConnected <= 24u; }));
 
     int host = net.AddPeer();
     int guest = net.AddPeer();
