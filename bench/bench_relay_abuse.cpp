@@ -11,8 +11,9 @@
 //   8 32 links each filling a session of its own with state,
 //   9 four sessions of 16,384 one-word objects, one word written a tick, each with a reader,
 //   10 links from 129 addresses that never join, holding the link slots.
-// Besides the legitimate players' updates a second, each case reports the process's memory
-// (the relay's growth: the players' own stays flat) and, for 10, how long newcomers take to join.
+// Besides the legitimate players' updates a second and their longest gap, each case reports the
+// process's memory growth (the relay's: the players and the abuser keep theirs flat) and, for
+// 10, how long newcomers take to join.
 // ORVANE_BENCH_ABUSE_SECONDS sets the measured time (default 10).
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
@@ -44,7 +45,8 @@ using namespace engine::net::udp;
 
 namespace {
 
-constexpr int kPlayers = 8;
+// One seat of the session's eight is left for the abusive member of cases 3, 5 and 7.
+constexpr int kPlayers = 7;
 constexpr double kFrame = 1.0 / 60.0;
 
 double ThreadCpuSeconds() {
@@ -380,24 +382,29 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
             if (tick) lastTick = Clock::now();
             switch (kind) {
             case 5:
-                for (int k = 0; k < 25; ++k, sent += 2) {
-                    links[0].Authority(wire::Msg::ReleaseAuthority, 1);
-                    links[0].Authority(wire::Msg::RequestAuthority, 1);
-                }
+                // About a thousand a second: within the link's message budget.
+                links[0].Authority(sent++ % 2 ? wire::Msg::RequestAuthority : wire::Msg::ReleaseAuthority, 1);
                 break;
             case 6:
-                for (size_t i = 1; i < links.size(); ++i, sent += 2) {
-                    links[i].Join("BIG", false);
-                    links[i].Send(wire::Writer(wire::Msg::Leave).Take());
+                // A join and a leave a second on each link: within its join budget.
+                if (Since(lastNewcomer) >= 1.0) {
+                    lastNewcomer = Clock::now();
+                    for (size_t i = 1; i < links.size(); ++i, sent += 2) {
+                        links[i].Join("BIG", false);
+                        links[i].Send(wire::Writer(wire::Msg::Leave).Take());
+                    }
                 }
                 break;
             case 8:
-                if (tick)
+                // Two objects of 256 KiB a second on each link: what its byte budget lets through.
+                if (Since(lastNewcomer) >= 0.5) {
+                    lastNewcomer = Clock::now();
                     for (auto& l : links)
                         if (l.prefix != 0 && l.seq < 64) {
                             l.Spawn(++l.seq, 65535);
                             ++sent;
                         }
+                }
                 break;
             case 9:
                 if (tick)

@@ -35,6 +35,24 @@ struct Joined {
     std::uint32_t prefix = 0;
 };
 
+// A join of the session `name` (created when there is none) and, once joined, the prefix.
+std::optional<std::uint32_t> JoinSession(SessionService& service, Recorder& out, ClientId c, const std::string& name) {
+    wire::JoinRequest join;
+    join.appVersion = "1.0";
+    join.region = "eu";
+    join.sessionName = name;
+    join.mayCreate = true;
+    service.OnMessage(c, wire::EncodeJoin(join));
+    for (auto& a : out.sent[c])
+        if (a.kind == wire::Msg::Joined) {
+            wire::Reader r(a.bytes);
+            r.Type();
+            r.Player();
+            return r.U32();
+        }
+    return std::nullopt;
+}
+
 struct AbuseFixture : ::testing::Test {
     double now = 100;
     Recorder out;
@@ -339,14 +357,7 @@ TEST(JoinStateBudget, ALinkJoinsABigSessionOnlyAsOftenAsItsJoinBudgetAllows) {
     options.link.joinByteBurst = 1.25 * (1u << 20);
     options.link.joinBytesPerSecond = 128 << 10;
     SessionService service{out, [&] { return now; }, options};
-    auto join = [&](ClientId c) {
-        wire::JoinRequest request;
-        request.appVersion = "1.0";
-        request.region = "eu";
-        request.sessionName = "ROOM";
-        request.mayCreate = true;
-        service.OnMessage(c, wire::EncodeJoin(request));
-    };
+    auto join = [&](ClientId c) { JoinSession(service, out, c, "ROOM"); };
     service.OnConnect(1);
     join(1);
     // 1 MiB of state in 4 objects.
@@ -424,12 +435,8 @@ TEST(ServiceStateBudgets, TheServiceAndEachOriginHoldTheirShareOfState) {
     auto spawnFrom = [&](std::uint64_t origin) {
         ClientId c = next++;
         service.OnConnect(c, origin);
-        wire::JoinRequest join;
-        join.appVersion = "1.0";
-        join.region = "eu";
-        join.sessionName = "S" + std::to_string(c);
-        join.mayCreate = true;
-        service.OnMessage(c, wire::EncodeJoin(join));
+        const std::string name = "S" + std::to_string(c);
+        JoinSession(service, out, c, name);
         wire::ObjectRecord rec;
         rec.id = NetworkId((1u << 20) | 1);
         rec.prefab = NetworkPrefabId{1};
@@ -438,7 +445,7 @@ TEST(ServiceStateBudgets, TheServiceAndEachOriginHoldTheirShareOfState) {
         wire::Put(w, rec);
         service.OnMessage(c, w.Take());
         now += 1;
-        return std::pair{c, service.FindSession(join.sessionName)->objects == 1};
+        return std::pair{c, service.FindSession(name)->objects == 1};
     };
     struct Case {
         std::uint64_t origin;
@@ -476,21 +483,7 @@ TEST(DepartedPrefixes, ObjectsLeftBehindCannotUseUpTheSessionsPrefixes) {
     auto join = [&] {
         ClientId c = next++;
         service.OnConnect(c);
-        wire::JoinRequest request;
-        request.appVersion = "1.0";
-        request.region = "eu";
-        request.sessionName = "ROOM";
-        request.mayCreate = true;
-        service.OnMessage(c, wire::EncodeJoin(request));
-        std::optional<std::uint32_t> prefix;
-        for (auto& m : out.sent[c])
-            if (m.kind == wire::Msg::Joined) {
-                wire::Reader r(m.bytes);
-                r.Type();
-                r.Player();
-                prefix = r.U32();
-            }
-        return std::pair{c, prefix};
+        return std::pair{c, JoinSession(service, out, c, "ROOM")};
     };
     join();
     // Join, spawn a lasting object, leave: more cycles than a session has prefixes.
