@@ -236,6 +236,8 @@ void BM_RelaySessionsOfEight(benchmark::State& state) {
         state.counters["relay_datagrams_in_per_s"] =
             static_cast<double>(relay.atEnd.datagramsReceived - relay.atMark.datagramsReceived) / window;
         state.counters["relay_messages_out_per_s"] = static_cast<double>(relay.atEnd.messagesSent - relay.atMark.messagesSent) / window;
+        state.counters["relay_connects_refused"] = static_cast<double>(relay.atEnd.connectsRefused);
+        state.counters["relay_handshakes_timed_out"] = static_cast<double>(relay.atEnd.handshakesTimedOut);
         state.counters["join_ms_mean"] = mean * 1000;
         state.counters["join_ms_p95"] = pct(0.95) * 1000;
         state.counters["join_ms_max"] = joins.empty() ? 0 : joins.back() * 1000;

@@ -211,15 +211,19 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
         std::atomic<int> phase{0}; // 0 joining, 1 measuring, 2 done
         std::atomic<double> relayCpu0{0}, relayCpu1{0};
         std::thread relay([&] {
-            bool marked = false;
+            bool marked = false, ended = false;
             while (!stop) {
                 host->Service(0.002);
                 if (phase == 1 && !marked) {
                     relayCpu0 = ThreadCpuSeconds();
                     marked = true;
                 }
+                if (phase == 2 && !ended) {
+                    relayCpu1 = ThreadCpuSeconds();
+                    ended = true;
+                }
             }
-            relayCpu1 = ThreadCpuSeconds();
+            if (!ended) relayCpu1 = ThreadCpuSeconds();
             host->Stop(ShutdownReason::ServerShutdown, 0.5);
         });
         const UdpEndpoint relayAt{"127.0.0.1", host->Port()};
