@@ -1,5 +1,8 @@
 // One relay on loopback with many sessions of 8 scripted clients each, for a while: the
 // relay's CPU, the bytes per second each client sends and receives, and the time to join.
+// Each session's clients speak from a loopback address of their own (127.0.0.2, 127.0.0.3,
+// …), as players behind their own routers, so the relay runs with its limits on; the bench
+// fails when not every client joined.
 // The relay host runs on a thread of its own (its CPU time is that thread's); the clients
 // are runners in worlds of their own, spread over a few threads, each with its own UDP link,
 // stepped at 60 frames a second, each moving one object every tick.
@@ -19,12 +22,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -79,7 +85,17 @@ void RunClients(int first, int count, std::uint16_t port, const std::atomic<int>
         Clock::time_point startedAt;
         bool spawned = false;
     };
-    auto transport = std::make_shared<UdpTransport>(UdpEndpoint{"127.0.0.1", port});
+    // One address, and one transport, for each session.
+    std::map<int, std::shared_ptr<UdpTransport>> transports;
+    auto transportOf = [&](int session) {
+        auto& t = transports[session];
+        if (!t) {
+            UdpLinkOptions link;
+            link.localAddress = "127.0." + std::to_string(session / 250) + "." + std::to_string(2 + session % 250);
+            t = std::make_shared<UdpTransport>(UdpEndpoint{"127.0.0.1", port}, link);
+        }
+        return t;
+    };
     std::vector<Client> clients(static_cast<size_t>(count));
     ClientStats mine;
     int started = 0;
@@ -93,8 +109,9 @@ void RunClients(int first, int count, std::uint16_t port, const std::atomic<int>
             World::Scope scope(*c.world);
             c.runner = GameObject::Create("Runner")->AddComponent<NetworkRunner>();
             StartGameArgs args;
-            args.SessionName = "BENCH-" + std::to_string((first + started) / kPlayersPerSession);
-            args.Transport = transport;
+            const int session = (first + started) / kPlayersPerSession;
+            args.SessionName = "BENCH-" + std::to_string(session);
+            args.Transport = transportOf(session);
             args.CustomAppSettings.AppVersion = "bench";
             c.startedAt = Clock::now();
             c.start = c.runner->StartGame(args);
@@ -215,10 +232,20 @@ void BM_RelaySessionsOfEight(benchmark::State& state) {
                 static_cast<double>(total.bytesReceived - atMark.bytesReceived) / (window * joinedOk);
             state.counters["up_Bps_per_client"] = static_cast<double>(total.bytesSent - atMark.bytesSent) / (window * joinedOk);
         }
+        state.counters["relay_datagrams_out_per_s"] = static_cast<double>(relay.atEnd.datagramsSent - relay.atMark.datagramsSent) / window;
+        state.counters["relay_datagrams_in_per_s"] =
+            static_cast<double>(relay.atEnd.datagramsReceived - relay.atMark.datagramsReceived) / window;
+        state.counters["relay_messages_out_per_s"] = static_cast<double>(relay.atEnd.messagesSent - relay.atMark.messagesSent) / window;
+        state.counters["relay_connects_refused"] = static_cast<double>(relay.atEnd.connectsRefused);
+        state.counters["relay_handshakes_timed_out"] = static_cast<double>(relay.atEnd.handshakesTimedOut);
         state.counters["join_ms_mean"] = mean * 1000;
         state.counters["join_ms_p95"] = pct(0.95) * 1000;
         state.counters["join_ms_max"] = joins.empty() ? 0 : joins.back() * 1000;
         state.counters["all_joined_s"] = joinWall;
+        if (static_cast<int>(joinedOk) != clients) {
+            std::fprintf(stderr, "bench_relay: only %d of %d clients joined\n", static_cast<int>(joinedOk), clients);
+            state.SkipWithError("not every client joined");
+        }
     }
     NetworkPrefabTable::Unregister("bench/Walker");
     Debug::SetConsoleEnabled(true);

@@ -2,9 +2,18 @@
 // many updates a second the legitimate players still see of each other, the relay's CPU, and
 // the bytes of log lines a second (the relay's and the players' together, as on one machine).
 //
-// The abuse is the benchmark's argument:
+// The abuse is the benchmark's argument; every abusive link speaks from 127.0.0.2:
 //   0 none, 1 truncated messages, 2 state for thousands of unknown objects, 3 an RPC flood
-//   from a member of the session, 4 join attempts probing room codes.
+//   from a member of the session, 4 join attempts probing room codes,
+//   5 authority taken and given back again and again on an object of 256 KiB,
+//   6 joins and leaves of a session holding 8 MiB, on eight links,
+//   7 a member of the session that reads but never acknowledges its state,
+//   8 32 links each filling a session of its own with state,
+//   9 four sessions of 16,384 one-word objects, one word written a tick, each with a reader,
+//   10 links from 129 addresses that never join, holding the link slots.
+// Besides the legitimate players' updates a second and their longest gap, each case reports the
+// process's memory growth (the relay's: the players and the abuser keep theirs flat) and, for
+// 10, how long newcomers take to join.
 // ORVANE_BENCH_ABUSE_SECONDS sets the measured time (default 10).
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
@@ -18,7 +27,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <string>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -33,7 +45,8 @@ using namespace engine::net::udp;
 
 namespace {
 
-constexpr int kPlayers = 8;
+// One seat of the session's eight is left for the abusive member of cases 3, 5 and 7.
+constexpr int kPlayers = 7;
 constexpr double kFrame = 1.0 / 60.0;
 
 double ThreadCpuSeconds() {
@@ -52,6 +65,86 @@ public:
     Networked<int> Steps{this, "Steps"};
     void FixedUpdateNetwork() override {
         if (HasStateAuthority()) Steps = Steps + 1;
+    }
+};
+
+// The process's resident memory, in MiB.
+double RssMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            double kb = 0;
+            status >> kb;
+            return kb / 1024.0;
+        }
+        std::getline(status, key);
+    }
+    return 0;
+}
+
+constexpr int kLastAbuse = 10;
+
+// One raw link of the abuser, from its address.
+struct RawLink {
+    std::shared_ptr<UdpConnection> link;
+    std::uint32_t prefix = 0;
+    std::uint32_t seq = 0;
+    std::uint64_t received = 0;
+
+    static RawLink Open(const UdpEndpoint& relay, const std::string& from = "127.0.0.2") {
+        UdpLinkOptions o;
+        o.localAddress = from;
+        return RawLink{UdpConnection::Open(relay, o)};
+    }
+    void Send(std::vector<std::uint8_t> bytes) {
+        if (link) link->Send(std::move(bytes));
+    }
+    // Reads what arrived, noting the prefix a Joined handed out.
+    void Drain() {
+        if (!link) return;
+        std::vector<std::uint8_t> bytes;
+        while (link->Receive(bytes)) {
+            received += bytes.size();
+            if (!bytes.empty() && static_cast<wire::Msg>(bytes[0]) == wire::Msg::Joined) {
+                wire::Reader r(bytes);
+                r.Type();
+                r.Player();
+                prefix = r.U32();
+            }
+        }
+    }
+    void Join(const std::string& session, bool mayCreate) {
+        wire::JoinRequest join;
+        join.appVersion = "bench";
+        join.sessionName = session;
+        join.mayCreate = mayCreate;
+        Send(wire::EncodeJoin(join));
+    }
+    // Joins and waits (a few seconds at most) for the prefix.
+    bool JoinAndWait(const std::string& session, bool mayCreate) {
+        prefix = 0;
+        Join(session, mayCreate);
+        auto start = Clock::now();
+        while (prefix == 0 && Since(start) < 5) {
+            Drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return prefix != 0;
+    }
+    void Spawn(std::uint32_t counter, size_t words) {
+        wire::ObjectRecord rec;
+        rec.id = NetworkId((prefix << 20) | counter);
+        rec.prefab = NetworkPrefabId{1};
+        rec.words.assign(words, counter);
+        wire::Writer w(wire::Msg::Spawn);
+        wire::Put(w, rec);
+        Send(w.Take());
+    }
+    void Authority(wire::Msg kind, std::uint32_t counter) {
+        wire::Writer w(kind);
+        w.Id(NetworkId((prefix << 20) | counter));
+        Send(w.Take());
     }
 };
 
@@ -118,15 +211,19 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
         std::atomic<int> phase{0}; // 0 joining, 1 measuring, 2 done
         std::atomic<double> relayCpu0{0}, relayCpu1{0};
         std::thread relay([&] {
-            bool marked = false;
+            bool marked = false, ended = false;
             while (!stop) {
                 host->Service(0.002);
                 if (phase == 1 && !marked) {
                     relayCpu0 = ThreadCpuSeconds();
                     marked = true;
                 }
+                if (phase == 2 && !ended) {
+                    relayCpu1 = ThreadCpuSeconds();
+                    ended = true;
+                }
             }
-            relayCpu1 = ThreadCpuSeconds();
+            if (!ended) relayCpu1 = ThreadCpuSeconds();
             host->Stop(ShutdownReason::ServerShutdown, 0.5);
         });
         const UdpEndpoint relayAt{"127.0.0.1", host->Port()};
@@ -144,6 +241,9 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
         std::atomic<std::uint32_t> hostObjectRaw{0};
         std::uint64_t seen = 0;
         std::vector<int> last(kPlayers, -1);
+        // The longest a legitimate player went without an update while measured.
+        std::vector<std::optional<Clock::time_point>> lastChange(kPlayers);
+        double longestGap = 0;
         std::thread legit([&] {
             for (auto& p : players) {
                 p.world = std::make_unique<World>("bench-player");
@@ -175,7 +275,11 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
                     if (!stepper) continue;
                     int now = stepper->Steps;
                     if (now != last[i]) {
-                        if (phase == 1) ++seen;
+                        if (phase == 1) {
+                            ++seen;
+                            if (lastChange[i]) longestGap = std::max(longestGap, Since(*lastChange[i]));
+                            lastChange[i] = Clock::now();
+                        }
                         last[i] = now;
                     }
                 }
@@ -183,6 +287,8 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
                 if (frame > Clock::now()) std::this_thread::sleep_until(frame);
                 else frame = Clock::now();
             }
+            for (auto& at : lastChange)
+                if (at) longestGap = std::max(longestGap, Since(*at));
             for (auto& p : players) {
                 World::Scope scope(*p.world);
                 p.world->Shutdown();
@@ -194,33 +300,156 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
         hostObject = NetworkId{hostObjectRaw};
         std::this_thread::sleep_for(std::chrono::seconds(1));
 
-        // The abuser: one raw link, as fast as it can for the measured time.
-        auto abuser = UdpConnection::Open(relayAt, UdpLinkOptions{});
+        // The abuser: raw links from its own address, as fast as they can for the measured time.
+        auto abuser = UdpConnection::Open(relayAt, [] {
+            UdpLinkOptions o;
+            o.localAddress = "127.0.0.2";
+            return o;
+        }());
         if (kind == 3 && abuser) {
             wire::JoinRequest join;
             join.appVersion = "bench";
             join.sessionName = "LEGIT";
             abuser->Send(wire::EncodeJoin(join));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::vector<RawLink> links;
+        auto open = [&](int count, const std::string& from = "127.0.0.2") {
+            for (int i = 0; i < count; ++i) links.push_back(RawLink::Open(relayAt, from));
+        };
+        std::vector<double> newcomerJoins;
+        int newcomersFailed = 0;
+        switch (kind) {
+        case 5:
+            open(1);
+            if (links[0].JoinAndWait("LEGIT", false)) links[0].Spawn(1, 65535);
+            break;
+        case 6:
+            open(9);
+            if (links[0].JoinAndWait("BIG", true))
+                for (std::uint32_t i = 1; i <= 32; ++i) links[0].Spawn(i, 65535);
+            break;
+        case 7:
+            open(1);
+            links[0].JoinAndWait("LEGIT", false);
+            break;
+        case 8:
+            open(32);
+            for (size_t i = 0; i < links.size(); ++i) links[i].Join("MASS-" + std::to_string(i), true);
+            break;
+        case 9:
+            open(8);
+            for (int i = 0; i < 4; ++i) {
+                RawLink& master = links[static_cast<size_t>(2 * i)];
+                if (!master.JoinAndWait("WIDE-" + std::to_string(i), true)) continue;
+                wire::Writer w(wire::Msg::RegisterSceneObjects);
+                w.U32(16384);
+                for (std::uint32_t k = 1; k <= 16384; ++k) {
+                    wire::ObjectRecord rec;
+                    rec.id = NetworkId(k);
+                    rec.prefab = NetworkPrefabId{1};
+                    rec.scene = true;
+                    rec.words = {k};
+                    wire::Put(w, rec);
+                }
+                master.Send(w.Take());
+                links[static_cast<size_t>(2 * i + 1)].Join("WIDE-" + std::to_string(i), false);
+            }
+            break;
+        case 10:
+            // 129 addresses, 31 links each: more than the relay has slots.
+            for (int a = 0; a < 129; ++a) open(31, "127.0.1." + std::to_string(a + 1));
+            break;
+        default: break;
+        }
+        for (int settle = 0; settle < 300; ++settle) {
+            for (auto& l : links) l.Drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         const std::uint64_t log0 = logBytes->bytes;
+        std::uint64_t abuserReceived0 = 0;
+        for (auto& l : links) abuserReceived0 += l.received;
+        const double rss0 = RssMiB();
+        double rssPeak = rss0;
         phase = 1;
         auto measureStart = Clock::now();
         std::uint64_t sent = 0;
         std::vector<std::uint8_t> sink;
+        auto lastTick = Clock::now();
+        auto lastNewcomer = Clock::now();
         while (Since(measureStart) < seconds) {
-            if (abuser && kind != 0) {
+            if (abuser && kind >= 1 && kind <= 4) {
                 for (int k = 0; k < 50; ++k) abuser->Send(Abuse(kind, static_cast<std::uint32_t>(sent++), hostObject));
                 while (abuser->Receive(sink)) {
                 }
             }
+            const bool tick = Since(lastTick) >= kFrame;
+            if (tick) lastTick = Clock::now();
+            switch (kind) {
+            case 5:
+                // About a thousand a second: within the link's message budget.
+                links[0].Authority(sent++ % 2 ? wire::Msg::RequestAuthority : wire::Msg::ReleaseAuthority, 1);
+                break;
+            case 6:
+                // A join and a leave a second on each link: within its join budget.
+                if (Since(lastNewcomer) >= 1.0) {
+                    lastNewcomer = Clock::now();
+                    for (size_t i = 1; i < links.size(); ++i, sent += 2) {
+                        links[i].Join("BIG", false);
+                        links[i].Send(wire::Writer(wire::Msg::Leave).Take());
+                    }
+                }
+                break;
+            case 8:
+                // Two objects of 256 KiB a second on each link: what its byte budget lets through.
+                if (Since(lastNewcomer) >= 0.5) {
+                    lastNewcomer = Clock::now();
+                    for (auto& l : links)
+                        if (l.prefix != 0 && l.seq < 64) {
+                            l.Spawn(++l.seq, 65535);
+                            ++sent;
+                        }
+                }
+                break;
+            case 9:
+                if (tick)
+                    for (int i = 0; i < 4; ++i, ++sent) {
+                        RawLink& master = links[static_cast<size_t>(2 * i)];
+                        ++master.seq;
+                        master.Send(wire::EncodeState(wire::Msg::State, {master.seq, 0, 0},
+                                                      {wire::StateEntry{NetworkId(1 + master.seq % 16384), 0, {wire::StateRun{0, {master.seq}}}}}));
+                    }
+                break;
+            case 10:
+                // A newcomer every second: how long until it is in a session of its own.
+                if (Since(lastNewcomer) >= 1.0) {
+                    lastNewcomer = Clock::now();
+                    RawLink newcomer = RawLink::Open(relayAt, "127.0.0.3");
+                    auto start = Clock::now();
+                    if (newcomer.JoinAndWait("NEW-" + std::to_string(newcomerJoins.size() + static_cast<size_t>(newcomersFailed)), true))
+                        newcomerJoins.push_back(Since(start));
+                    else
+                        ++newcomersFailed;
+                    if (newcomer.link) newcomer.link->Disconnect();
+                }
+                break;
+            default: break;
+            }
+            for (auto& l : links) l.Drain();
+            rssPeak = std::max(rssPeak, RssMiB());
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         const double window = Since(measureStart);
         const std::uint64_t log1 = logBytes->bytes;
+        std::uint64_t abuserReceived = 0;
+        for (auto& l : links) abuserReceived += l.received;
         phase = 2;
         legit.join();
         if (abuser) abuser->Disconnect();
+        for (auto& l : links)
+            if (l.link) l.link->Disconnect();
+        // What stays once the attack is over and its links are gone.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const double rssAfter = RssMiB();
         stop = true;
         relay.join();
 
@@ -229,12 +458,21 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
         state.counters["relay_cpu_pct"] = 100.0 * (relayCpu1 - relayCpu0) / window;
         state.counters["log_Bps"] = static_cast<double>(log1 - log0) / window;
         state.counters["abuse_msgs_per_s"] = static_cast<double>(sent) / window;
+        state.counters["legit_longest_gap_s"] = longestGap;
+        state.counters["rss_growth_MiB"] = rssPeak - rss0;
+        state.counters["rss_left_MiB"] = rssAfter - rss0;
+        state.counters["abuser_down_Bps"] = static_cast<double>(abuserReceived - abuserReceived0) / window;
+        if (kind == 10) {
+            std::sort(newcomerJoins.begin(), newcomerJoins.end());
+            state.counters["newcomer_join_ms_max"] = newcomerJoins.empty() ? 0 : 1000 * newcomerJoins.back();
+            state.counters["newcomers_failed"] = newcomersFailed;
+        }
     }
     Debug::RemoveSink(logBytes);
     NetworkPrefabTable::Unregister("bench/Stepper");
     Debug::SetConsoleEnabled(true);
 }
-BENCHMARK(BM_RelayUnderAbuse)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_RelayUnderAbuse)->DenseRange(0, kLastAbuse)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

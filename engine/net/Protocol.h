@@ -19,7 +19,8 @@ namespace engine::net::wire {
 
 // 2: voice (interest groups, voice frames and their relay).
 // 3: acknowledged state deltas in a compact form, a joiner's objects in pieces.
-inline constexpr std::uint16_t kProtocolVersion = 3;
+// 4: an authority change carries only the words its receiver lacks.
+inline constexpr std::uint16_t kProtocolVersion = 4;
 // Largest message either side accepts (a late joiner's snapshot is the big one).
 inline constexpr size_t kMaxMessageBytes = 8u << 20;
 inline constexpr size_t kMaxStringBytes = 256;
@@ -62,6 +63,8 @@ enum class Msg : std::uint8_t {
     SceneObjects,
     Despawned,
     StateRelay,
+    // The object's id, its new state authority, then a state entry (its id as the difference
+    // from the object's, so 0) of the words the receiver lacks.
     Authority,
     AuthorityRefused,
     InputAuthority,

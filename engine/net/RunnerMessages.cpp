@@ -261,16 +261,22 @@ void NetworkRunner::OnDespawned(wire::Reader& r) {
 void NetworkRunner::OnAuthority(wire::Reader& r) {
     NetworkId id = r.Id();
     PlayerRef player = r.Player();
-    std::vector<std::uint32_t> words = r.Words();
+    std::uint32_t previous = id.Raw;
+    wire::StateEntry lacking = wire::GetStateEntry(r, previous, false);
     r.End();
+    if (lacking.id != id) throw wire::MalformedMessage("an authority change with the state of another object");
+    auto fits = [&](size_t size) {
+        return std::all_of(lacking.runs.begin(), lacking.runs.end(),
+                           [&](const wire::StateRun& run) { return run.offset + run.words.size() <= size; });
+    };
+    auto refuse = [&] {
+        wire_->refusals.WarnOfKind(
+            Format("NetworkRunner: refused an authority change of {0}: its state does not fit the object", id.ToString()), this);
+    };
     if (NetworkObject* obj = Live(id.Raw)) {
-        if (words.size() != obj->words_.size()) {
-            wire_->refusals.WarnOfKind(Format("NetworkRunner: refused an authority change of {0}: its state does not fit the object",
-                                     id.ToString()),
-                              this);
-            return;
-        }
-        obj->shadow_ = std::move(words);
+        if (!fits(obj->shadow_.size())) return refuse();
+        // The words this peer lacked, on what it holds: the object as the service has it.
+        for (const auto& run : lacking.runs) std::copy(run.words.begin(), run.words.end(), obj->shadow_.begin() + run.offset);
         DecodeImage(*obj, 0, obj->shadow_.size());
         obj->written_ = false;
         obj->diverged_ = false;
@@ -281,7 +287,9 @@ void NetworkRunner::OnAuthority(wire::Reader& r) {
     auto pending = wire_->pendingScene.find(id.Raw);
     if (pending != wire_->pendingScene.end()) {
         pending->second.stateAuthority = player;
-        if (words.size() == pending->second.words.size()) pending->second.words = std::move(words);
+        if (fits(pending->second.words.size()))
+            for (const auto& run : lacking.runs)
+                std::copy(run.words.begin(), run.words.end(), pending->second.words.begin() + run.offset);
         return;
     }
     if (!forgotten_.count(id.Raw))

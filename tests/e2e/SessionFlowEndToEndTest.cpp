@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -53,16 +56,18 @@ protected:
         return Spawn(name, argv);
     }
     // A relay for the region eu on a free port; its address goes to address_.
-    ChildProcess& StartRelay() {
-        auto& relay = Spawn("relay", {RELAY_BIN, "--port", "0", "--bind", "127.0.0.1", "--region", "eu"});
+    ChildProcess& StartRelay(std::vector<std::string> extra = {}) {
+        std::vector<std::string> argv = {RELAY_BIN, "--port", "0", "--bind", "127.0.0.1", "--region", "eu"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        auto& relay = Spawn("relay", argv);
         int served = relay.WaitLine(R"(serving region eu on 127\.0\.0\.1:\d+)", kWait);
         std::smatch m;
         std::string text = served >= 0 ? relay.Line(static_cast<size_t>(served)) : std::string();
         if (std::regex_search(text, m, std::regex(R"(127\.0\.0\.1:(\d+))"))) address_ = "127.0.0.1:" + m[1].str();
         return relay;
     }
-    static int Expect(ChildProcess& p, const std::string& pattern) {
-        int line = p.WaitLine(pattern, kWait);
+    static int Expect(ChildProcess& p, const std::string& pattern, size_t from = 0) {
+        int line = p.WaitLine(pattern, kWait, from);
         EXPECT_GE(line, 0) << p.Name() << " never printed /" << pattern << "/";
         return line;
     }
@@ -130,6 +135,47 @@ TEST_F(SessionFlowE2E, TheHostLaunchesAMissionThatDealsTasksAndMovesTheShipForEv
     std::string line = dealt >= 0 ? ana.Line(static_cast<size_t>(dealt)) : std::string();
     ASSERT_TRUE(std::regex_search(line, m, std::regex(R"(list=\[([0-9:,]+)\])"))) << line;
     Expect(ben, R"(NET mission state=Orvane::PlayStateBehaviour phase=1 tasks=4 distance=[1-9][0-9]*\.\d hull=100\.0 list=\[)" + m[1].str() + R"(\])");
+}
+
+TEST_F(SessionFlowE2E, AMasterKilledMidMissionIsReplacedWithinTheRelaysTimeOutAndTheShipGoesOn) {
+    // ENet left to itself ends a silent link at its resends' back-off, 6.35 s after for this one.
+    constexpr double kPeerTimeout = 3.5;
+    auto& relay = StartRelay({"--peer-timeout", "3.5"});
+    ASSERT_FALSE(address_.empty()) << relay.Dump();
+    auto& ana = Client("Ana", {"--host-code", "SPACE7", "--launch-when-crew", "3"});
+    Expect(ana, R"(NET map state=.* session=SPACE7 )");
+    auto& ben = Client("Ben", {"--join-code", "SPACE7"});
+    auto& cid = Client("Cid", {"--join-code", "SPACE7"});
+    Expect(ana, R"(NET launching the mission crew=3)");
+    const std::string moving = R"(NET mission state=Orvane::PlayStateBehaviour phase=1 .*distance=[1-9][0-9]*\.\d)";
+    Expect(ben, moving);
+    Expect(cid, moving);
+
+    // How far the ship had come on a survivor when the master died.
+    auto distanceAt = [](ChildProcess& p, int line) {
+        std::smatch m;
+        std::string text = p.Line(static_cast<size_t>(line));
+        return std::regex_search(text, m, std::regex(R"(distance=([0-9.]+))")) ? std::stod(m[1].str()) : -1.0;
+    };
+    int last = Expect(ben, moving);
+    const double before = distanceAt(ben, std::max(last, 0));
+    const size_t markRelay = relay.LineCount();
+    const auto killed = std::chrono::steady_clock::now();
+    ana.Signal(SIGKILL);
+    int handover = relay.WaitLine(R"(relay: session 'SPACE7': the master client is now \[Player:2\])", kWait, markRelay);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
+    ASSERT_GE(handover, 0) << "the relay never handed the session over";
+    EXPECT_LE(took, kPeerTimeout + 1.0);
+
+    // The new master drives the ship on: a survivor sees it further than when the master died.
+    bool goesOn = false;
+    for (int line = last + 1, tries = 0; !goesOn && tries < 20; ++tries) {
+        line = Expect(ben, moving, static_cast<size_t>(line));
+        if (line < 0) break;
+        goesOn = distanceAt(ben, line) > before + 1.0;
+        ++line;
+    }
+    EXPECT_TRUE(goesOn) << "the ship stood still after the master died";
 }
 
 TEST_F(SessionFlowE2E, TwoGamesWithDefaultFlagsMeetByRoomCode) {

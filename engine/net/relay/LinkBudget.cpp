@@ -19,6 +19,7 @@ LinkBudget::LinkBudget(const LinkLimits& limits, double now)
       messages_(limits.messagesPerSecond, limits.messageBurst, now),
       bytes_(limits.bytesPerSecond, limits.byteBurst, now),
       joins_(limits.joinsPerSecond, limits.joinBurst, now),
+      joinBytes_(limits.joinBytesPerSecond, limits.joinByteBurst, now),
       refusalWindowStart_(now) {}
 
 LinkBudget::Verdict LinkBudget::OnMessage(double now, size_t bytes) {
@@ -28,6 +29,10 @@ LinkBudget::Verdict LinkBudget::OnMessage(double now, size_t bytes) {
         return OnRefused(now) == Verdict::Disconnect ? Verdict::Disconnect : Verdict::Drop;
     messages_ = messages;
     return Verdict::Deliver;
+}
+
+bool LinkBudget::AllowJoinState(double now, double bytes) {
+    return joinBytes_.Take(now, std::min(bytes, limits_->joinByteBurst));
 }
 
 LinkBudget::Verdict LinkBudget::OnRefused(double now) {

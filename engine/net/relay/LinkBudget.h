@@ -17,6 +17,11 @@ struct LinkLimits {
     // Joining is rare; probing room codes is not.
     double joinsPerSecond = 1;
     double joinBurst = 5;
+    // The session state a link's joins may have sent it: a join into a big session waits
+    // until the link's share of this has refilled for its size. The burst holds one join
+    // into the largest session.
+    double joinBytesPerSecond = 2.0 * 1024 * 1024;
+    double joinByteBurst = 20.0 * 1024 * 1024;
     // Refused or malformed messages within `refusalWindow` seconds that end the link.
     int refusalsToDisconnect = 200;
     double refusalWindow = 10;
@@ -44,6 +49,8 @@ public:
     // Every message of the link, before it is read.
     Verdict OnMessage(double now, size_t bytes);
     bool AllowJoin(double now) { return joins_.Take(now); }
+    // A join that sends the joiner `bytes` of session state (at most the whole burst).
+    bool AllowJoinState(double now, double bytes);
     // A message the service refused; Disconnect once the link has sent too many.
     Verdict OnRefused(double now);
 
@@ -52,6 +59,7 @@ private:
     RateBudget messages_;
     RateBudget bytes_;
     RateBudget joins_;
+    RateBudget joinBytes_;
     double refusalWindowStart_;
     int refusals_ = 0;
 };

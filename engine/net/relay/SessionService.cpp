@@ -28,15 +28,27 @@ constexpr std::uint32_t kIdCounterBits = 20;
 constexpr std::uint32_t kMaxPrefix = (1u << 12) - 1;
 // State messages to one receiver in one flush at most; what does not fit goes next time.
 constexpr int kMaxStateMessagesPerFlush = 8;
+// Words per block of an object whose newest change is kept, so finding what a receiver
+// lacks of a large object skips the blocks it holds.
+constexpr size_t kBlockWords = 64;
+// A record's bytes in a joiner's messages beyond its words, about.
+constexpr size_t kRecordOverheadBytes = 32;
 
 // What the service knows of an object's state beyond its words: when each word last
 // changed (in flushes of its session), for whom the last write was meant, and as of which
 // flush each player surely holds the object.
 struct Replica {
     std::vector<std::uint32_t> stamps;
+    std::vector<std::uint32_t> blockStamps; // the newest stamp of each kBlockWords words
     std::vector<std::uint32_t> audience; // empty while every write was for everyone
     std::uint32_t lastStamp = 0;
     std::vector<std::uint32_t> acked; // by raw player
+    // Who the object's state bytes are charged to, and how many.
+    std::uint64_t origin = 0;
+    size_t bytes = 0;
+    std::uint32_t lacking = 0; // by raw player: the object is on that player's list of lacking ones
+
+    static std::uint32_t Bit(std::int32_t player) { return player > 0 && player < 32 ? 1u << player : 0u; }
 
     std::uint32_t AckedBy(std::int32_t player) const {
         return player >= 0 && static_cast<size_t>(player) < acked.size() ? acked[static_cast<size_t>(player)] : 0u;
@@ -67,6 +79,11 @@ struct Session {
     bool sceneRegistered = false;
     std::map<std::int32_t, NetworkId> playerObjects;
     std::uint32_t nextPrefix = 1;
+    // Spawned objects by the prefix of their ids; prefixes of players who left that their
+    // objects still hold, oldest first.
+    std::map<std::uint32_t, size_t> prefixObjects;
+    std::vector<std::uint32_t> departed;
+    size_t stateWords = 0;
     std::unordered_map<std::uint32_t, Replica> replicas;
     std::uint32_t stamp = 1; // the flush under way
     int flushedTick = -1;
@@ -78,10 +95,19 @@ struct Session {
 
 struct Client {
     ClientId id = 0;
+    std::uint64_t origin = 0;
     Session* session = nullptr;
     PlayerRef player;
     std::uint32_t prefix = 0;
     StateAcks acks; // the state link with this client
+    // Objects whose state changed since this client surely held them.
+    // Each id once: its replica's `lacking` bit of the player says it is listed.
+    std::vector<std::uint32_t> lacking;
+    // State bytes sent since its newest acknowledgement, and when a message last went
+    // beyond the window.
+    size_t unackedBytes = 0;
+    std::uint32_t newestAck = 0;
+    double probedAt = -1e9;
 };
 
 } // namespace
@@ -101,6 +127,9 @@ struct SessionService::Impl {
     // Sessions with state or acknowledgements to send; the others cost nothing per tick.
     std::unordered_set<Session*> active;
     std::unordered_map<ClientId, LinkBudget> budgets;
+    // State bytes held, in all and by origin.
+    size_t stateBytes = 0;
+    std::unordered_map<std::uint64_t, size_t> originBytes;
     LogLimiter warnings;
     // The client whose message is being handled: refusals count against it.
     ClientId current = 0;
@@ -123,11 +152,56 @@ struct SessionService::Impl {
         w.Str(message);
         out.Send(c, w.Take());
     }
-    // Whether `words` more words of objects keep the session within its state budget.
-    bool StateFits(const Session& s, size_t words) const {
-        size_t held = 0;
-        for (auto& [raw, rec] : s.objects) held += rec.words.size();
-        return (held + words) * sizeof(std::uint32_t) <= options.maxSessionStateBytes;
+    // Why `words` more words of objects from `c` do not fit the state budgets; null when they do.
+    const char* StateRefusal(const Session& s, const Client& c, size_t words) const {
+        const size_t bytes = words * sizeof(std::uint32_t);
+        if ((s.stateWords + words) * sizeof(std::uint32_t) > options.maxSessionStateBytes) return "the session holds its most state";
+        if (stateBytes + bytes > options.maxServiceStateBytes) return "the service holds its most state";
+        if (c.origin != 0) {
+            auto it = originBytes.find(c.origin);
+            if ((it == originBytes.end() ? 0 : it->second) + bytes > options.maxStateBytesPerOrigin)
+                return "its address holds its share of the service's state";
+        }
+        return nullptr;
+    }
+    // An object enters the session's books: its state charged to its spawner's origin.
+    void Admit(Session& s, const wire::ObjectRecord& rec, std::uint64_t origin) {
+        Replica& rep = s.replicas[rec.id.Raw];
+        rep.origin = origin;
+        rep.bytes = rec.words.size() * sizeof(std::uint32_t);
+        stateBytes += rep.bytes;
+        if (origin != 0) originBytes[origin] += rep.bytes;
+        s.stateWords += rec.words.size();
+        if (!rec.scene) ++s.prefixObjects[rec.id.Raw >> kIdCounterBits];
+        s.spawnOrder.push_back(rec.id.Raw);
+    }
+    void Release(Session& s, const wire::ObjectRecord& rec) {
+        auto rit = s.replicas.find(rec.id.Raw);
+        if (rit != s.replicas.end()) {
+            stateBytes -= rit->second.bytes;
+            if (rit->second.origin != 0) {
+                auto o = originBytes.find(rit->second.origin);
+                if (o != originBytes.end() && (o->second -= rit->second.bytes) == 0) originBytes.erase(o);
+            }
+            s.replicas.erase(rit);
+        }
+        s.stateWords -= rec.words.size();
+        if (!rec.scene) {
+            auto p = s.prefixObjects.find(rec.id.Raw >> kIdCounterBits);
+            if (p != s.prefixObjects.end() && --p->second == 0) {
+                std::erase(s.departed, p->first);
+                s.prefixObjects.erase(p);
+            }
+        }
+    }
+    // Removes an object from the session (its players are told by the caller).
+    void EraseObject(Session& s, std::map<std::uint32_t, wire::ObjectRecord>::iterator it) {
+        std::uint32_t id = it->first;
+        Release(s, it->second);
+        s.objects.erase(it);
+        std::erase(s.spawnOrder, id);
+        for (auto po = s.playerObjects.begin(); po != s.playerObjects.end();)
+            po = po->second.Raw == id ? s.playerObjects.erase(po) : std::next(po);
     }
     // Lines of one kind share a budget.
     void Warn(const std::string& text) {
@@ -153,10 +227,8 @@ struct SessionService::Impl {
             auto it = clients.find(id);
             if (it != clients.end() && it->second.prefix < used.size()) used[it->second.prefix] = true;
         }
-        for (auto& [raw, rec] : s.objects) {
-            std::uint32_t prefix = raw >> kIdCounterBits;
-            if (!rec.scene && prefix < used.size()) used[prefix] = true;
-        }
+        for (auto& [prefix, count] : s.prefixObjects)
+            if (prefix < used.size()) used[prefix] = true;
         for (std::uint32_t p = 1; p < s.nextPrefix; ++p)
             if (!used[p]) return p;
         return s.nextPrefix <= kMaxPrefix ? s.nextPrefix++ : 0;
@@ -186,16 +258,58 @@ struct SessionService::Impl {
         Replica& rep = s.replicas[id];
         for (PlayerRef p : s.order) rep.SetAcked(p.raw, s.stamp - 1);
     }
+    // The runs of an object's words that changed after `acked` and are meant for `p` (gaps
+    // of one word go along: a new run costs more).
+    static std::vector<wire::StateRun> LackingRuns(const wire::ObjectRecord& rec, const Replica& rep, std::uint32_t acked, PlayerRef p) {
+        std::vector<wire::StateRun> runs;
+        if (rep.lastStamp <= acked) return runs;
+        const size_t n = std::min(rec.words.size(), rep.stamps.size());
+        auto wanted = [&](size_t w) {
+            return rep.stamps[w] > acked &&
+                   (rep.audience.empty() || rep.audience[w] == 0 || (p.raw >= 0 && p.raw <= 31 && ((rep.audience[w] >> p.raw) & 1u)));
+        };
+        for (size_t w = 0; w < n;) {
+            const size_t block = w / kBlockWords;
+            if (w % kBlockWords == 0 && block < rep.blockStamps.size() && rep.blockStamps[block] <= acked) {
+                w += kBlockWords;
+                continue;
+            }
+            if (!wanted(w)) {
+                ++w;
+                continue;
+            }
+            size_t last = w;
+            for (size_t i = w + 1; i < n; ++i) {
+                if (wanted(i))
+                    last = i;
+                else if (i - last > 1)
+                    break;
+            }
+            wire::StateRun run;
+            run.offset = static_cast<std::uint16_t>(w);
+            run.words.assign(rec.words.begin() + static_cast<std::ptrdiff_t>(w), rec.words.begin() + static_cast<std::ptrdiff_t>(last + 1));
+            runs.push_back(std::move(run));
+            w = last + 1;
+        }
+        return runs;
+    }
+    // Each player learns the new authority with the words it lacks of the object, so a
+    // stream of changes costs what was written in between, not the object each time.
     void BroadcastAuthority(Session& s, const wire::ObjectRecord& r) {
-        wire::Writer w(wire::Msg::Authority);
-        w.Id(r.id);
-        w.Player(r.stateAuthority);
-        w.Words(r.words);
-        Broadcast(s, w.Take());
+        const Replica& rep = s.replicas[r.id.Raw];
+        for (PlayerRef p : s.order) {
+            wire::Writer w(wire::Msg::Authority);
+            w.Id(r.id);
+            w.Player(r.stateAuthority);
+            std::uint32_t previous = r.id.Raw;
+            wire::PutStateEntry(w, wire::StateEntry{r.id, 0, LackingRuns(r, rep, rep.AckedBy(p.raw), p)}, previous, false);
+            SendTo(s, p, w.Take());
+        }
         AllHold(s, r.id.Raw);
     }
     void EraseSession(Session& s) {
         active.erase(&s);
+        for (auto& [id, rec] : s.objects) Release(s, rec);
         sessions.erase(s.Key());
     }
 
@@ -304,6 +418,11 @@ struct SessionService::Impl {
         }
         std::uint32_t prefix = FreePrefix(*s);
         if (prefix == 0) return Refuse(c.id, ShutdownReason::GameIsFull, "the session has used up its players");
+        const double joinBytes = static_cast<double>(s->stateWords * sizeof(std::uint32_t) + s->objects.size() * kRecordOverheadBytes);
+        if (auto b = budgets.find(c.id); b != budgets.end() && !b->second.AllowJoinState(clock(), joinBytes)) {
+            Strike(c.id);
+            return Refuse(c.id, ShutdownReason::ConnectionRefused, "joined too much session state of late; try again in a few seconds");
+        }
 
         PlayerRef player;
         for (int i = 1; i <= s->maxPlayers; ++i)
@@ -377,6 +496,7 @@ struct SessionService::Impl {
         PlayerRef leaving = c.player;
         c.session = nullptr;
         c.player = PlayerRef::None();
+        ForgetLacking(*s, c, leaving);
         s->clients.erase(leaving.raw);
         voiceGroups.erase(c.id);
         std::erase(s->order, leaving);
@@ -392,17 +512,30 @@ struct SessionService::Impl {
             w.Player(s->master);
             Broadcast(*s, w.Take());
         }
+        // The prefix stays taken while objects of it stay; past the bound on such prefixes the
+        // leaving player's objects go with it.
+        bool leavesObjects = false;
+        for (auto it = s->objects.lower_bound(c.prefix << kIdCounterBits);
+             !leavesObjects && it != s->objects.end() && (it->first >> kIdCounterBits) == c.prefix; ++it)
+            leavesObjects = !it->second.scene &&
+                            !(it->second.stateAuthority == leaving && (it->second.flags & wire::kDestroyWhenStateAuthorityLeaves));
+        const bool takesAlong = leavesObjects && s->departed.size() >= options.maxDepartedPrefixes;
+        if (takesAlong)
+            warnings.Warn("departed prefixes",
+                          Format("SessionService: session '{0}' holds the objects of {1} players who left; the objects of {2} go with it",
+                                 EscapeForLog(s->name, 64), s->departed.size(), leaving.ToString()));
+        else if (leavesObjects)
+            s->departed.push_back(c.prefix);
         for (std::uint32_t id : std::vector<std::uint32_t>(s->spawnOrder)) {
             auto it = s->objects.find(id);
             if (it == s->objects.end()) continue;
             wire::ObjectRecord& rec = it->second;
-            if (rec.stateAuthority == leaving) {
-                if (rec.flags & wire::kDestroyWhenStateAuthorityLeaves) {
+            const bool ofPrefix = !rec.scene && (id >> kIdCounterBits) == c.prefix;
+            if (rec.stateAuthority == leaving || (takesAlong && ofPrefix)) {
+                if ((rec.flags & wire::kDestroyWhenStateAuthorityLeaves) || (takesAlong && ofPrefix)) {
                     wire::Writer w(wire::Msg::Despawned);
                     w.Id(rec.id);
-                    s->objects.erase(it);
-                    s->replicas.erase(id);
-                    std::erase(s->spawnOrder, id);
+                    EraseObject(*s, it);
                     Broadcast(*s, w.Take());
                     continue;
                 }
@@ -497,14 +630,14 @@ struct SessionService::Impl {
         if (!rec.prefab.IsValid()) return Warn(Format("refused a spawn of {0}: no prefab", rec.id.ToString()));
         if (s.objects.size() >= options.maxObjectsPerSession)
             return Warn(Format("refused a spawn of {0}: the session holds its most objects", rec.id.ToString()));
-        if (!StateFits(s, rec.words.size()))
-            return Warn(Format("refused a spawn of {0}: the session holds its most state", rec.id.ToString()));
+        if (const char* why = StateRefusal(s, c, rec.words.size()))
+            return Warn(Format("refused a spawn of {0}: {1}", rec.id.ToString(), why));
         if (!CheckWords(rec, c)) return;
         rec.stateAuthority = c.player;
         if (!rec.inputAuthority.IsNone() && !s.Has(rec.inputAuthority)) rec.inputAuthority = PlayerRef::None();
         wire::Writer w(wire::Msg::Spawned);
         wire::Put(w, rec);
-        s.spawnOrder.push_back(rec.id.Raw);
+        Admit(s, rec, c.origin);
         std::uint32_t id = rec.id.Raw;
         s.objects[id] = std::move(rec);
         Broadcast(s, w.Take(), c.player);
@@ -519,11 +652,7 @@ struct SessionService::Impl {
         if (it == s.objects.end()) return Warn(Format("refused a despawn of unknown object {0} from {1}", id.ToString(), c.player.ToString()));
         if (it->second.stateAuthority != c.player)
             return Warn(Format("refused a despawn of {0} from {1}, who has no state authority over it", id.ToString(), c.player.ToString()));
-        s.objects.erase(it);
-        s.replicas.erase(id.Raw);
-        std::erase(s.spawnOrder, id.Raw);
-        for (auto po = s.playerObjects.begin(); po != s.playerObjects.end();)
-            po = po->second == id ? s.playerObjects.erase(po) : std::next(po);
+        EraseObject(s, it);
         wire::Writer w(wire::Msg::Despawned);
         w.Id(id);
         Broadcast(s, w.Take(), c.player);
@@ -551,11 +680,11 @@ struct SessionService::Impl {
             return Warn("refused the scene objects: the session would hold too many objects");
         size_t words = 0;
         for (auto& rec : records) words += rec.words.size();
-        if (!StateFits(s, words)) return Warn("refused the scene objects: the session would hold too much state");
+        if (const char* why = StateRefusal(s, c, words)) return Warn(Format("refused the scene objects: {0}", why));
         for (auto& rec : records) {
             rec.stateAuthority = c.player;
             if (!rec.inputAuthority.IsNone() && !s.Has(rec.inputAuthority)) rec.inputAuthority = PlayerRef::None();
-            s.spawnOrder.push_back(rec.id.Raw);
+            Admit(s, rec, c.origin);
             s.replicas[rec.id.Raw].SetAcked(c.player.raw, s.stamp - 1);
             s.objects[rec.id.Raw] = std::move(rec);
         }
@@ -586,6 +715,10 @@ struct SessionService::Impl {
         r.End();
         Session& s = *c.session;
         if (!c.acks.Accept(header.seq, !entries.empty())) return; // older than what was applied
+        if (header.ack > c.newestAck) {
+            c.newestAck = header.ack;
+            c.unackedBytes = 0;
+        }
         c.acks.OnAck(header.ack, header.ackMask, [&](std::uint32_t id, std::uint32_t stamp) {
             auto it = s.replicas.find(id);
             if (it != s.replicas.end() && it->second.AckedBy(c.player.raw) < stamp) it->second.SetAcked(c.player.raw, stamp);
@@ -610,8 +743,12 @@ struct SessionService::Impl {
                 continue;
             }
             Replica& rep = s.replicas[e.id.Raw];
-            if (rep.stamps.size() != rec.words.size()) rep.stamps.resize(rec.words.size(), 0u);
+            if (rep.stamps.size() != rec.words.size()) {
+                rep.stamps.resize(rec.words.size(), 0u);
+                rep.blockStamps.resize((rec.words.size() + kBlockWords - 1) / kBlockWords, 0u);
+            }
             if (e.audience != 0 && rep.audience.size() != rec.words.size()) rep.audience.resize(rec.words.size(), 0u);
+            bool changed = false;
             for (const auto& run : e.runs)
                 for (size_t k = 0; k < run.words.size(); ++k) {
                     size_t w = run.offset + k;
@@ -619,8 +756,16 @@ struct SessionService::Impl {
                     if (rec.words[w] == run.words[k]) continue;
                     rec.words[w] = run.words[k];
                     rep.stamps[w] = s.stamp;
+                    rep.blockStamps[w / kBlockWords] = s.stamp;
                     rep.lastStamp = s.stamp;
+                    changed = true;
                 }
+            if (changed)
+                for (auto& [raw, id] : s.clients)
+                    if (raw != c.player.raw && !(rep.lacking & Replica::Bit(raw))) {
+                        rep.lacking |= Replica::Bit(raw);
+                        clients.at(id).lacking.push_back(e.id.Raw);
+                    }
         }
         active.insert(&s);
     }
@@ -642,7 +787,17 @@ struct SessionService::Impl {
         for (Session* s : idle) active.erase(s);
     }
 
+    // A player leaving its session: its list goes, and its bits with it.
+    void ForgetLacking(Session& s, Client& c, PlayerRef player) {
+        const std::uint32_t bit = Replica::Bit(player.raw);
+        for (std::uint32_t id : c.lacking)
+            if (auto rit = s.replicas.find(id); rit != s.replicas.end()) rit->second.lacking &= ~bit;
+        c.lacking.clear();
+    }
+
     // True while the player has something unacknowledged or was sent an acknowledgement.
+    // Only the objects that changed since the player held them are looked at; past its
+    // window of unacknowledged bytes a player is sent one message a second.
     bool FlushTo(Session& s, PlayerRef p) {
         auto cit = s.clients.find(p.raw);
         if (cit == s.clients.end()) return false;
@@ -653,9 +808,17 @@ struct SessionService::Impl {
         bool carries = false;
         int sent = 0;
         bool pending = false;
+        int most = kMaxStateMessagesPerFlush;
+        if (c.unackedBytes >= options.stateWindowBytes) {
+            const double now = clock();
+            most = now - c.probedAt >= 1.0 ? 1 : 0;
+            if (most) c.probedAt = now;
+        }
         auto emit = [&] {
             if (!open) return;
-            out.Send(c.id, message.Take());
+            std::vector<std::uint8_t> bytes = message.Take();
+            if (carries) c.unackedBytes += bytes.size();
+            out.Send(c.id, std::move(bytes));
             open = false;
             carries = false;
             c.acks.AckSent();
@@ -663,45 +826,34 @@ struct SessionService::Impl {
         };
         auto begin = [&] {
             message = wire::Writer(wire::Msg::StateRelay);
-        open = true;
+            open = true;
             wire::Put(message, wire::StateHeader{c.acks.Begin(s.stamp), c.acks.Ack(), c.acks.AckMask()});
             previous = 0;
         };
-        for (std::uint32_t id : s.spawnOrder) {
+        // The list is compacted as it is walked: `kept` entries stay listed.
+        const std::uint32_t bit = Replica::Bit(p.raw);
+        size_t kept = 0, next = 0;
+        for (; next < c.lacking.size(); ++next) {
+            const std::uint32_t id = c.lacking[next];
             auto rit = s.replicas.find(id);
-            if (rit == s.replicas.end()) continue;
-            const Replica& rep = rit->second;
-            std::uint32_t acked = rep.AckedBy(p.raw);
-            if (rep.lastStamp <= acked) continue;
-            const wire::ObjectRecord& rec = s.objects.at(id);
-            if (rec.stateAuthority == p) continue;
-            pending = true;
-            if (sent >= kMaxStateMessagesPerFlush) break;
-            wire::StateEntry e{rec.id, 0, {}};
-            auto wanted = [&](size_t w) {
-                return w < rep.stamps.size() && rep.stamps[w] > acked &&
-                       (rep.audience.empty() || rep.audience[w] == 0 || (p.raw <= 31 && ((rep.audience[w] >> p.raw) & 1u)));
-            };
-            for (size_t w = 0; w < rec.words.size();) {
-                if (!wanted(w)) {
-                    ++w;
-                    continue;
-                }
-                size_t last = w;
-                size_t i = w + 1;
-                for (; i < rec.words.size(); ++i) {
-                    if (wanted(i))
-                        last = i;
-                    else if (i - last > 1)
-                        break;
-                }
-                wire::StateRun run;
-                run.offset = static_cast<std::uint16_t>(w);
-                run.words.assign(rec.words.begin() + static_cast<std::ptrdiff_t>(w), rec.words.begin() + static_cast<std::ptrdiff_t>(last + 1));
-                e.runs.push_back(std::move(run));
-                w = last + 1;
+            if (rit == s.replicas.end() || !(rit->second.lacking & bit)) continue; // gone, or listed anew
+            Replica& rep = rit->second;
+            auto oit = s.objects.find(id);
+            auto drop = [&] { rep.lacking &= ~bit; };
+            if (oit == s.objects.end() || oit->second.stateAuthority == p || rep.lastStamp <= rep.AckedBy(p.raw)) {
+                drop();
+                continue;
             }
-            if (e.runs.empty()) continue;
+            pending = true;
+            if (sent >= most) break;
+            const wire::ObjectRecord& rec = oit->second;
+            wire::StateEntry e{rec.id, 0, LackingRuns(rec, rep, rep.AckedBy(p.raw), p)};
+            if (e.runs.empty()) {
+                // What changed was meant for others.
+                drop();
+                continue;
+            }
+            c.lacking[kept++] = id;
             if (!open) begin();
             size_t before = message.Size();
             std::uint32_t previousBefore = previous;
@@ -710,13 +862,18 @@ struct SessionService::Impl {
                 message.Truncate(before);
                 previous = previousBefore;
                 emit();
-                if (sent >= kMaxStateMessagesPerFlush) break;
+                if (sent >= most) {
+                    ++next;
+                    break;
+                }
                 begin();
                 wire::PutStateEntry(message, e, previous, false);
             }
             carries = true;
             c.acks.Carried(id);
         }
+        for (; next < c.lacking.size(); ++next) c.lacking[kept++] = c.lacking[next];
+        c.lacking.resize(kept);
         if (carries) emit();
         open = false;
         if (sent == 0 && c.acks.AckDue()) {
@@ -938,8 +1095,11 @@ SessionService::SessionService(IServiceOutput& output, std::function<double()> c
 
 SessionService::~SessionService() = default;
 
-void SessionService::OnConnect(ClientId client) {
-    impl_->clients[client] = Client{client, nullptr, {}, 0, {}};
+void SessionService::OnConnect(ClientId client, std::uint64_t origin) {
+    Client c;
+    c.id = client;
+    c.origin = origin;
+    impl_->clients[client] = std::move(c);
     impl_->budgets.insert_or_assign(client, LinkBudget(impl_->options.link, impl_->clock()));
 }
 
@@ -1005,6 +1165,7 @@ bool SessionService::CloseSession(const std::string& sessionName, ShutdownReason
         impl_->out.Send(id, w.Take());
         impl_->clients.at(id).session = nullptr;
         impl_->clients.at(id).player = PlayerRef::None();
+        impl_->clients.at(id).lacking.clear();
         impl_->out.Close(id);
     }
     impl_->EraseSession(*s);
@@ -1041,6 +1202,13 @@ std::vector<std::uint32_t> SessionService::CachedState(const std::string& sessio
     if (!s) return {};
     auto it = s->objects.find(objectId);
     return it == s->objects.end() ? std::vector<std::uint32_t>{} : it->second.words;
+}
+
+size_t SessionService::StateBytes() const { return impl_->stateBytes; }
+
+size_t SessionService::StateBytesOf(std::uint64_t origin) const {
+    auto it = impl_->originBytes.find(origin);
+    return it == impl_->originBytes.end() ? 0 : it->second;
 }
 
 PlayerRef SessionService::StateAuthorityOf(const std::string& sessionName, std::uint32_t objectId) const {

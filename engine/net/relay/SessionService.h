@@ -13,6 +13,14 @@
 // second with a count of the rest. Each link has a budget of messages, bytes and join
 // attempts a second; what goes over it is dropped, and a link that keeps sending refused
 // messages is closed.
+//
+// What the service holds and sends follows what the peers send, never what they can make it
+// do: state is budgeted per session, per origin (the address a transport names for each
+// link) and for the whole service; a joiner is sent the session's state only as often as its
+// link's join budget allows for that size; a receiver that does not acknowledge its state
+// is sent at most a window of it, then a message a second until it does; an authority change
+// carries only the words each receiver lacks; and a flush costs what changed since the last
+// one, not what the sessions hold.
 #include "engine/net/PlayerRef.h"
 #include "engine/net/relay/LinkBudget.h"
 #include "engine/net/SessionInfo.h"
@@ -46,6 +54,17 @@ struct ServiceOptions {
     // The words of every object of a session together; a ship takes well under 1 MiB.
     size_t maxSessionStateBytes = 16u << 20;
     size_t maxSessions = 4096;
+    // The words of every session together, and the share of it the links of one origin may
+    // have spawned (origin 0, a link whose transport names none, has no share of its own).
+    size_t maxServiceStateBytes = 256u << 20;
+    size_t maxStateBytesPerOrigin = 48u << 20;
+    // Prefixes of players who left that their lasting objects may keep taken; a player who
+    // leaves beyond that takes its objects with it, so joins and leaves cannot use up a
+    // session's prefixes.
+    size_t maxDepartedPrefixes = 1024;
+    // State bytes sent to a receiver after the newest message it acknowledged, at most;
+    // beyond it the receiver is sent one state message a second until it acknowledges.
+    size_t stateWindowBytes = 64u << 10;
     // What each link may send (see LinkBudget.h).
     LinkLimits link;
     // Session names (room codes, matchmaking names) are 1 to this many printable ASCII bytes.
@@ -71,7 +90,9 @@ public:
     SessionService(const SessionService&) = delete;
     SessionService& operator=(const SessionService&) = delete;
 
-    void OnConnect(ClientId client);
+    // `origin` names where the link comes from (the transport's address of it), for the
+    // state budget each origin has; 0 for none.
+    void OnConnect(ClientId client, std::uint64_t origin = 0);
     void OnMessage(ClientId client, std::span<const std::uint8_t> message);
     void OnDisconnect(ClientId client);
     // Sends each session whose tick moved on since its last flush the state its players
@@ -94,6 +115,9 @@ public:
     // The cached words of an object of a session (empty when there is none).
     std::vector<std::uint32_t> CachedState(const std::string& sessionName, std::uint32_t objectId) const;
     PlayerRef StateAuthorityOf(const std::string& sessionName, std::uint32_t objectId) const;
+    // The state bytes (object words) the service holds, in all, and of the links of one origin.
+    size_t StateBytes() const;
+    size_t StateBytesOf(std::uint64_t origin) const;
 
 private:
     struct Impl;

@@ -5,7 +5,7 @@
 namespace engine::net::udp {
 
 AddressLimits::AddressLimits(AddressLimitOptions options, std::function<double()> clock)
-    : options_(options), clock_(std::move(clock)) {}
+    : options_(options), clock_(std::move(clock)), handshakes_(options_.handshakesPerSecond, options_.handshakeBurst, clock_()) {}
 
 AddressLimits::Entry* AddressLimits::Find(std::uint32_t host, bool create) {
     auto it = entries_.find(host);
@@ -15,6 +15,7 @@ AddressLimits::Entry* AddressLimits::Find(std::uint32_t host, bool create) {
     if (entries_.size() >= options_.maxAddresses) return nullptr;
     Entry e;
     e.connects = relay::RateBudget(options_.connectsPerSecond, options_.connectBurst, clock_());
+    e.lastConnect = -1e9;
     return &entries_.emplace(host, e).first->second;
 }
 
@@ -22,8 +23,12 @@ bool AddressLimits::AllowConnect(std::uint32_t host) {
     Entry* e = Find(host, true);
     if (!e) return false;
     if (e->halfOpen >= options_.maxHalfOpenPerAddress) return false;
-    e->lastConnect = clock_();
-    return e->connects.Take(e->lastConnect);
+    const double now = clock_();
+    // An address that holds nothing and was quiet a while is a newcomer: the relay's rate is
+    // for the addresses that keep connecting, so a flood from many cannot keep one out.
+    const bool newcomer = e->links == 0 && e->halfOpen == 0 && now - e->lastConnect >= options_.handshakeTimeout;
+    e->lastConnect = now;
+    return e->connects.Take(now) && (newcomer || handshakes_.Take(now));
 }
 
 void AddressLimits::ClearHalfOpen() {

@@ -130,10 +130,39 @@ std::shared_ptr<void> AcquireEnet() {
     return made;
 }
 
-bool SendMessage(ENetPeer* peer, std::span<const std::uint8_t> message) {
+QueueMeter* QueueMeter::Make(QueueMeter* parent) {
+    auto* m = new QueueMeter;
+    m->parent = parent;
+    if (parent) ++parent->holders;
+    return m;
+}
+
+void QueueMeter::Release(QueueMeter* meter) {
+    while (meter && --meter->holders == 0) {
+        QueueMeter* parent = meter->parent;
+        delete meter;
+        meter = parent;
+    }
+}
+
+namespace {
+void ENET_CALLBACK PacketLetGo(ENetPacket* packet) {
+    auto* meter = static_cast<QueueMeter*>(packet->userData);
+    for (QueueMeter* m = meter; m; m = m->parent) m->bytes -= packet->dataLength;
+    QueueMeter::Release(meter);
+}
+} // namespace
+
+bool SendMessage(ENetPeer* peer, std::span<const std::uint8_t> message, QueueMeter* meter) {
     enet_uint32 flags = IsUnreliableMessage(message) ? ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT : ENET_PACKET_FLAG_RELIABLE;
     ENetPacket* packet = enet_packet_create(message.data(), message.size(), flags);
     if (!packet) return false;
+    if (meter) {
+        for (QueueMeter* m = meter; m; m = m->parent) m->bytes += packet->dataLength;
+        ++meter->holders;
+        packet->userData = meter;
+        packet->freeCallback = PacketLetGo;
+    }
     if (enet_peer_send(peer, kChannel, packet) != 0) {
         enet_packet_destroy(packet);
         return false;

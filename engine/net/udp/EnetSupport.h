@@ -23,9 +23,24 @@ inline constexpr enet_uint32 kGoodbye = 1;
 // size no path on the internet splits.
 inline constexpr enet_uint32 kMtu = 1200;
 
+// Bytes handed to ENet and not yet let go of by it (an unreliable message once sent, a
+// reliable one once acknowledged). A meter counts into its parent as well (a link into its
+// address, an address into the host), and lives while its owner or a packet holds it.
+struct QueueMeter {
+    size_t bytes = 0;
+    QueueMeter* parent = nullptr;
+    int holders = 1;
+
+    // A new meter counting into `parent` (which it holds), held by the caller.
+    static QueueMeter* Make(QueueMeter* parent);
+    // Lets go of one hold; the last frees the meter and lets go of its parent.
+    static void Release(QueueMeter* meter);
+};
+
 // Queues one message: state unreliable and sequenced, the rest reliable. False when ENet
-// refused it (the link is not connected, or the message is too large).
-bool SendMessage(ENetPeer* peer, std::span<const std::uint8_t> message);
+// refused it (the link is not connected, or the message is too large). With a meter, the
+// message counts in it until ENet lets go of it.
+bool SendMessage(ENetPeer* peer, std::span<const std::uint8_t> message, QueueMeter* meter = nullptr);
 
 // Drops a share of the datagrams a host receives, before ENet reads them; tests use it to
 // run a link with loss. It also notes the largest datagram that arrived. The state lives in

@@ -22,19 +22,22 @@ void RelayEventLog::Line(const std::string& text) const {
         Debug::Log("relay: " + text);
 }
 
-void RelayEventLog::LineOfRefusal(const std::string& text) {
+void RelayEventLog::Limited(int kind, const char* what, const std::string& text) {
+    if (!enabled_) return;
+    Window& w = windows_[kind];
     const double now = SteadySeconds();
-    if (now - refusalWindow_ >= 1.0) {
-        if (refusalsHeld_ > 0) Line(Format("\u2026 and {0} more refused joins in the last second", refusalsHeld_));
-        refusalWindow_ = now;
-        refusalsShown_ = 0;
-        refusalsHeld_ = 0;
+    if (now - w.start >= 1.0) {
+        if (w.held > 0) Line(Format("\u2026 and {0} more {1} in the last second", w.held, w.what));
+        w.start = now;
+        w.shown = 0;
+        w.held = 0;
     }
-    if (refusalsShown_ < 5) {
-        ++refusalsShown_;
+    w.what = what;
+    if (w.shown < kLinesPerSecond) {
+        ++w.shown;
         Line(text);
     } else {
-        ++refusalsHeld_;
+        ++w.held;
     }
 }
 
@@ -45,12 +48,12 @@ bool RelayEventLog::WriteTo(const std::string& path) {
 }
 
 void RelayEventLog::LinkAccepted(relay::ClientId client, const std::string& address) {
-    Line(Format("client {0} connected from {1}", client, address));
+    Limited(kLinks, "link events", Format("client {0} connected from {1}", client, address));
 }
 
 void RelayEventLog::LinkLost(relay::ClientId client, bool timedOut) {
     members_.erase(client);
-    Line(Format("client {0} {1}", client, timedOut ? "timed out" : "disconnected"));
+    Limited(kLinks, "link events", Format("client {0} {1}", client, timedOut ? "timed out" : "disconnected"));
 }
 
 bool RelayEventLog::Watches(std::span<const std::uint8_t> message) {
@@ -119,7 +122,7 @@ void RelayEventLog::Sent(relay::ClientId client, std::span<const std::uint8_t> m
 void RelayEventLog::End(const char* cause) {
     if (!active_) return;
     active_ = false;
-    if (refused_) LineOfRefusal(Format("client {0} was refused: {1}", client_, refusal_));
+    if (refused_) Limited(kRefusals, "refused joins", Format("client {0} was refused: {1}", client_, refusal_));
     if (joined_ && joinedAs_) {
         const Membership& m = *joinedAs_;
         members_[client_] = m;
@@ -127,10 +130,10 @@ void RelayEventLog::End(const char* cause) {
         int players = s ? s->players : 0;
         int capacity = s ? s->maxPlayers : 0;
         if (existedBefore_)
-            Line(Format("client {0} joined session {1} as {2} ({3}/{4})", client_, Quoted(m.session), m.player.ToString(),
+            Limited(kJoins, "joins", Format("client {0} joined session {1} as {2} ({3}/{4})", client_, Quoted(m.session), m.player.ToString(),
                         players, capacity));
         else
-            Line(Format("session {0} created in region {1} by client {2} as {3} ({4}/{5}, {6}, {7})", Quoted(m.session), EscapeForLog(m.region),
+            Limited(kJoins, "joins", Format("session {0} created in region {1} by client {2} as {3} ({4}/{5}, {6}, {7})", Quoted(m.session), EscapeForLog(m.region),
                         client_, m.player.ToString(), players, capacity, s && s->open ? "open" : "closed",
                         s && s->visible ? "visible" : "hidden"));
         return;
@@ -147,19 +150,19 @@ void RelayEventLog::End(const char* cause) {
             rest = Format(" ({0}/{1})", after->players, after->maxPlayers);
             if (after->objects < before_->objects) rest += Format("; {0} of its objects despawned", before_->objects - after->objects);
         }
-        Line(Format("{0} (client {1}) {2} session {3}{4}", m.player.ToString(), client_, cause, Quoted(m.session), rest));
+        Limited(kLeaves, "leaves", Format("{0} (client {1}) {2} session {3}{4}", m.player.ToString(), client_, cause, Quoted(m.session), rest));
         if (!after) {
-            Line(Format("session {0} ended", Quoted(m.session)));
+            Limited(kLeaves, "leaves", Format("session {0} ended", Quoted(m.session)));
             return;
         }
     }
     if (!after) return;
     if (after->master != before_->master)
-        Line(Format("session {0}: the master client is now {1}", Quoted(m.session), after->master.ToString()));
+        Limited(kChanges, "session changes", Format("session {0}: the master client is now {1}", Quoted(m.session), after->master.ToString()));
     if (after->open != before_->open)
-        Line(Format("session {0} is now {1}", Quoted(m.session), after->open ? "open" : "closed"));
+        Limited(kChanges, "session changes", Format("session {0} is now {1}", Quoted(m.session), after->open ? "open" : "closed"));
     if (after->visible != before_->visible)
-        Line(Format("session {0} is now {1}", Quoted(m.session), after->visible ? "visible" : "hidden"));
+        Limited(kChanges, "session changes", Format("session {0} is now {1}", Quoted(m.session), after->visible ? "visible" : "hidden"));
 }
 
 } // namespace engine::net::udp

@@ -1,7 +1,9 @@
 #pragma once
 // One log line per session event of a relay: a link accepted or lost, a join refused, a
 // session created, a player joining or leaving (and how: it left, disconnected, timed out),
-// the master client changing, a session closing or hiding, a session ending.
+// the master client changing, a session closing or hiding, a session ending. Each kind of
+// line (links, joins, leaves, refusals, session changes) lets a few a second through and
+// counts the rest, so a peer cycling links or joins cannot fill the disk.
 //
 // It watches from outside the service: the host wraps each message that can change a
 // session (Begin / End) and shows it what the service sends (Sent), and the log compares
@@ -45,11 +47,18 @@ private:
         PlayerRef player;
     };
     std::optional<relay::SessionSummary> Find(const Membership& m) const;
-    // Refused joins come in floods (room codes probed): five lines a second and a count.
-    void LineOfRefusal(const std::string& text);
-    double refusalWindow_ = 0;
-    int refusalsShown_ = 0;
-    long refusalsHeld_ = 0;
+    // A line of a kind that can come in floods: `kLinesPerSecond` of each kind a second,
+    // then a count of the rest (`what` names them in it).
+    void Limited(int kind, const char* what, const std::string& text);
+    static constexpr int kLinesPerSecond = 5;
+    enum Kind { kLinks, kJoins, kLeaves, kRefusals, kChanges, kKinds };
+    struct Window {
+        double start = -1e9;
+        int shown = 0;
+        long held = 0;
+        const char* what = "";
+    };
+    Window windows_[kKinds];
 
     relay::SessionService& service_;
     bool enabled_;

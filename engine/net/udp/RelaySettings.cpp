@@ -48,7 +48,9 @@ bool ApplyRelaySettings(std::string_view json, RelayHostOptions& options, std::s
                                   "maxPlayers", "maxObjectsPerSession", "maxSessionNameBytes", "messagesPerSecond",
                                   "bytesPerSecond", "joinsPerSecond", "refusalsToDisconnect", "logMaxBytes", "logKeep",
                                   "maxLinksPerAddress", "connectsPerSecond", "maxHalfOpenPerAddress", "handshakeTimeout",
-                                  "maxSessionStateBytes"};
+                                  "maxSessionStateBytes", "maxServiceStateBytes", "maxStateBytesPerOrigin",
+                                  "maxDepartedPrefixes", "stateWindowBytes", "joinBytesPerSecond", "handshakesPerSecond",
+                                  "maxQueuedBytesPerLink", "maxQueuedBytesPerAddress", "maxQueuedBytes", "reservedForSessions"};
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         bool known = false;
         for (const char* k : kKeys) known |= it.key() == k;
@@ -93,6 +95,36 @@ bool ApplyRelaySettings(std::string_view json, RelayHostOptions& options, std::s
     double stateBytes = static_cast<double>(o.service.maxSessionStateBytes);
     if (!Number(doc, "maxSessionStateBytes", 65536, 1u << 30, stateBytes, error)) return false;
     o.service.maxSessionStateBytes = static_cast<size_t>(stateBytes);
+    double serviceBytes = static_cast<double>(o.service.maxServiceStateBytes);
+    double originBytes = static_cast<double>(o.service.maxStateBytesPerOrigin);
+    double departed = static_cast<double>(o.service.maxDepartedPrefixes);
+    double window = static_cast<double>(o.service.stateWindowBytes), joinBytes = o.service.link.joinBytesPerSecond;
+    double handshakes = o.addresses.handshakesPerSecond;
+    double perLink = static_cast<double>(o.maxQueuedBytesPerLink), perAddress = static_cast<double>(o.maxQueuedBytesPerAddress);
+    double allQueued = static_cast<double>(o.maxQueuedBytes), reserved = o.reservedForSessions;
+    if (!Number(doc, "maxServiceStateBytes", 65536, 64.0 * (1u << 30), serviceBytes, error) ||
+        !Number(doc, "maxStateBytesPerOrigin", 65536, 64.0 * (1u << 30), originBytes, error) ||
+        !Number(doc, "maxDepartedPrefixes", 0, 4000, departed, error) ||
+        !Number(doc, "stateWindowBytes", 4096, 1u << 30, window, error) ||
+        !Number(doc, "joinBytesPerSecond", 4096, 1e10, joinBytes, error) ||
+        !Number(doc, "handshakesPerSecond", 1, 1e6, handshakes, error) ||
+        !Number(doc, "maxQueuedBytesPerLink", 65536, 64.0 * (1u << 30), perLink, error) ||
+        !Number(doc, "maxQueuedBytesPerAddress", 65536, 64.0 * (1u << 30), perAddress, error) ||
+        !Number(doc, "maxQueuedBytes", 65536, 1024.0 * (1u << 30), allQueued, error) ||
+        !Number(doc, "reservedForSessions", 0, 0.9, reserved, error))
+        return false;
+    o.service.maxServiceStateBytes = static_cast<size_t>(serviceBytes);
+    o.service.maxStateBytesPerOrigin = static_cast<size_t>(originBytes);
+    o.service.maxDepartedPrefixes = static_cast<size_t>(departed);
+    o.service.stateWindowBytes = static_cast<size_t>(window);
+    o.service.link.joinBytesPerSecond = joinBytes;
+    o.service.link.joinByteBurst = 1.25 * stateBytes;
+    o.addresses.handshakesPerSecond = handshakes;
+    o.addresses.handshakeBurst = 2 * handshakes;
+    o.maxQueuedBytesPerLink = static_cast<size_t>(perLink);
+    o.maxQueuedBytesPerAddress = static_cast<size_t>(perAddress);
+    o.maxQueuedBytes = static_cast<size_t>(allQueued);
+    o.reservedForSessions = reserved;
     o.addresses.maxLinksPerAddress = static_cast<int>(links);
     o.addresses.connectsPerSecond = connects;
     o.addresses.connectBurst = std::max(8.0, 8 * connects);

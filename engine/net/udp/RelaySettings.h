@@ -6,7 +6,13 @@
 //     "maxSessionNameBytes": 64, "messagesPerSecond": 1000, "bytesPerSecond": 524288,
 //     "joinsPerSecond": 1, "refusalsToDisconnect": 200, "maxLinksPerAddress": 32,
 //     "connectsPerSecond": 4, "maxHalfOpenPerAddress": 8, "handshakeTimeout": 3,
-//     "maxSessionStateBytes": 16777216, "logMaxBytes": 67108864, "logKeep": 3 }
+//     "maxSessionStateBytes": 16777216, "maxServiceStateBytes": 268435456,
+//     "maxStateBytesPerOrigin": 50331648, "maxDepartedPrefixes": 1024, "stateWindowBytes": 65536,
+//     "joinBytesPerSecond": 2097152, "handshakesPerSecond": 400, "maxQueuedBytesPerLink": 25165824,
+//     "maxQueuedBytesPerAddress": 67108864, "maxQueuedBytes": 536870912, "reservedForSessions": 0.25,
+//     "logMaxBytes": 67108864, "logKeep": 3 }
+// Derived: a link's join budget holds one join into the largest session (a quarter more than
+// "maxSessionStateBytes"), the relay's handshake burst is two seconds' worth.
 #include "engine/net/udp/UdpRelayHost.h"
 
 #include <string>

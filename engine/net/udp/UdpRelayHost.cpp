@@ -11,6 +11,8 @@
 #include "engine/net/udp/StateChannel.h"
 #include "engine/net/udp/UdpTransport.h"
 
+#include <enet/time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -50,6 +52,8 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
         double idleSince = 0;
         bool closing = false;
         std::uint32_t host = 0; // the address, for its link count
+        enet_uint32 connectedMs = 0;
+        detail::QueueMeter* meter = nullptr; // what waits to be sent to it
     };
 
     RelayHostOptions options;
@@ -62,6 +66,10 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
     RelayStats stats;
     detail::DatagramLoss meter; // measures only
     double lastIdleCheck = 0;
+    double lastHeardCheck = 0;
+    // Queued bytes of every link, and by address.
+    detail::QueueMeter* queued = detail::QueueMeter::Make(nullptr);
+    std::unordered_map<std::uint32_t, detail::QueueMeter*> addressQueues;
     double lastServiceEnd = 0;
     AddressLimits addresses;
     // Handshakes under way and when each was first seen.
@@ -80,6 +88,9 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
     }
     ~Impl() override {
         if (host) enet_host_destroy(host);
+        for (auto& [id, link] : links) detail::QueueMeter::Release(link.meter);
+        for (auto& [address, meter] : addressQueues) detail::QueueMeter::Release(meter);
+        detail::QueueMeter::Release(queued);
     }
 
     static relay::ClientId IdOf(ENetPeer* peer) {
@@ -91,12 +102,41 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
         auto it = links.find(client);
         if (it == links.end() || it->second.closing || !it->second.peer) return;
         events->Sent(client, message);
+        if (!Queue(client, it->second, message.size())) return;
         stats.bytesSent += message.size();
         ++stats.messagesSent;
-        if (!detail::SendMessage(it->second.peer, message)) {
+        if (!detail::SendMessage(it->second.peer, message, it->second.meter)) {
             Debug::LogWarning(Format("relay: a message of {0} bytes could not be sent to client {1}", message.size(), client));
         }
     }
+    // Whether `bytes` more may wait for the link; closes the link (or, when the host's queue is
+    // full, the one with the longest queue) when not.
+    bool Queue(relay::ClientId client, Link& link, size_t bytes) {
+        const char* why = nullptr;
+        if (link.meter->bytes + bytes > options.maxQueuedBytesPerLink)
+            why = "the link";
+        else if (link.meter->parent->bytes + bytes > options.maxQueuedBytesPerAddress)
+            why = "its address";
+        if (why) {
+            DropQueue(client, link, why);
+            return false;
+        }
+        if (queued->bytes + bytes <= options.maxQueuedBytes) return true;
+        relay::ClientId longest = client;
+        for (auto& [id, l] : links)
+            if (!l.closing && l.meter->bytes > links.at(longest).meter->bytes) longest = id;
+        DropQueue(longest, links.at(longest), "the relay");
+        return longest != client;
+    }
+    // Closes a link that does not take what it is sent, dropping what waits for it.
+    void DropQueue(relay::ClientId client, Link& link, const char* whose) {
+        ++stats.linksOverQueue;
+        refusals.Warn("queue", Format("relay: closed client {0}: {1} bytes wait for it, past the most {2} may have queued",
+                                      client, link.meter->bytes, whose));
+        link.closing = true;
+        enet_peer_disconnect(link.peer, detail::kGoodbye);
+    }
+
     void Close(relay::ClientId client) override {
         auto it = links.find(client);
         if (it == links.end() || it->second.closing) return;
@@ -116,6 +156,7 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
                 enet_peer_disconnect_now(ev.peer, detail::kGoodbye);
                 break;
             }
+            MakeRoom();
             relay::ClientId id = nextClient++;
             ev.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
             enet_peer_timeout(ev.peer, 0, Millis(options.peerTimeout), Millis(options.peerTimeout));
@@ -124,12 +165,16 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
             link.address = AddressText(ev.peer->address);
             link.idleSince = SteadySeconds();
             link.host = ev.peer->address.host;
+            link.connectedMs = enet_time_get();
+            auto& addressQueue = addressQueues[link.host];
+            if (!addressQueue) addressQueue = detail::QueueMeter::Make(queued);
+            link.meter = detail::QueueMeter::Make(addressQueue);
             links[id] = link;
             ++stats.linksAccepted;
             events->LinkAccepted(id, options.partialAddresses ? PartialAddress(link.address) : link.address);
             if (ev.data != wire::kProtocolVersion)
                 events->Line(Format("client {0} speaks protocol {1}; this relay speaks {2}", id, ev.data, wire::kProtocolVersion));
-            service->OnConnect(id);
+            service->OnConnect(id, link.host);
             break;
         }
         case ENET_EVENT_TYPE_RECEIVE: {
@@ -149,18 +194,86 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
             ev.peer->data = nullptr;
             auto it = links.find(id);
             if (id == 0 || it == links.end()) break;
-            bool timedOut = !it->second.closing && ev.data != detail::kGoodbye;
-            if (timedOut) ++stats.linksTimedOut;
-            addresses.LinkGone(it->second.host);
-            events->Begin(id, {});
-            Guarded(id, [&] { service->OnDisconnect(id); });
-            events->End(timedOut ? "timed out of" : "disconnected from");
-            events->LinkLost(id, timedOut);
-            links.erase(id);
+            it->second.peer = nullptr; // ENet has reset it
+            Lose(id, !it->second.closing && ev.data != detail::kGoodbye);
             break;
         }
         case ENET_EVENT_TYPE_NONE: break;
         }
+    }
+
+    // A link has gone (or is made to go): the service and the log learn of it, and its slot
+    // is reset when ENet has not done so.
+    void Lose(relay::ClientId id, bool timedOut, bool goodbye = false) {
+        auto it = links.find(id);
+        if (it == links.end()) return;
+        if (timedOut) ++stats.linksTimedOut;
+        addresses.LinkGone(it->second.host);
+        events->Begin(id, {});
+        Guarded(id, [&] { service->OnDisconnect(id); });
+        events->End(timedOut ? "timed out of" : "disconnected from");
+        events->LinkLost(id, timedOut);
+        Link link = it->second;
+        links.erase(it);
+        if (link.peer) {
+            link.peer->data = nullptr;
+            if (goodbye)
+                enet_peer_disconnect_now(link.peer, detail::kGoodbye);
+            else
+                enet_peer_reset(link.peer);
+        }
+        detail::QueueMeter::Release(link.meter);
+        if (addresses.Links(link.host) == 0) {
+            auto q = addressQueues.find(link.host);
+            if (q != addressQueues.end()) {
+                detail::QueueMeter::Release(q->second);
+                addressQueues.erase(q);
+            }
+        }
+    }
+
+    // ENet notices a silent peer only when a resend falls due, and resends back off, so it
+    // would take seconds past the time-out: links are checked against when they were last heard.
+    void CheckHeard(double now) {
+        if (now - lastHeardCheck < 0.1) return;
+        lastHeardCheck = now;
+        const enet_uint32 t = enet_time_get();
+        std::vector<relay::ClientId> silent;
+        for (auto& [id, link] : links) {
+            if (!link.peer) continue;
+            enet_uint32 last = link.peer->lastReceiveTime;
+            if (last == 0 || ENET_TIME_LESS(last, link.connectedMs)) last = link.connectedMs;
+            if (ENET_TIME_DIFFERENCE(t, last) > Millis(options.peerTimeout)) silent.push_back(id);
+        }
+        for (relay::ClientId id : silent) {
+            bool closing = links.at(id).closing;
+            Lose(id, !closing);
+        }
+    }
+
+    // Links in no session may hold the slots but a reserve; a newcomer past that takes the
+    // slot of the one in none for longest, unless that one only just came (a crowd joining
+    // at once is in no session for a moment).
+    bool MakeRoom() {
+        const auto slots = static_cast<double>(host->peerCount);
+        const auto most = static_cast<size_t>(std::max(1.0, slots - slots * std::clamp(options.reservedForSessions, 0.0, 0.9)));
+        size_t outside = 0;
+        relay::ClientId oldest = 0;
+        double since = 0;
+        for (auto& [id, link] : links) {
+            if (link.closing || service->PlayerOf(id).IsRealPlayer()) continue;
+            ++outside;
+            if (!oldest || link.idleSince < since) {
+                oldest = id;
+                since = link.idleSince;
+            }
+        }
+        if (outside < most || !oldest || SteadySeconds() - since < options.addresses.handshakeTimeout) return false;
+        ++stats.linksMadeRoom;
+        refusals.Warn("room", Format("relay: closed client {0}, in no session for {1:F1} s, to make room for a newcomer", oldest,
+                                     SteadySeconds() - since));
+        Lose(oldest, false, true);
+        return true;
     }
 
     void Deliver(relay::ClientId id, std::span<const std::uint8_t> message) {
@@ -186,6 +299,7 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
 
     void CheckIdle() {
         double now = SteadySeconds();
+        CheckHeard(now);
         if (now - lastIdleCheck < 0.5) return;
         lastIdleCheck = now;
         std::vector<relay::ClientId> idle;
@@ -199,6 +313,9 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
         for (relay::ClientId id : idle) {
             events->Line(Format("client {0} closed: in no session for {1} s", id, options.idleTimeout));
             Close(id);
+        }
+        // Slots full of links in no session leave no room for a newcomer's connect at all.
+        while (MakeRoom()) {
         }
         CheckHandshakes(now);
     }
@@ -317,6 +434,7 @@ void UdpRelayHost::Stop(ShutdownReason reason, double lingerSeconds) {
     for (auto& [id, link] : m.links) {
         m.service->OnDisconnect(id);
         if (link.peer) enet_peer_reset(link.peer);
+        detail::QueueMeter::Release(link.meter);
     }
     m.links.clear();
     enet_host_destroy(m.host);
@@ -331,6 +449,7 @@ RelayStats UdpRelayHost::Stats() const {
     detail::CopyDatagramCounters(impl_->host, s);
     s.largestDatagramReceived = impl_->meter.largest;
     s.connectsRefused = impl_->meter.connectsRefused;
+    s.bytesQueued = impl_->queued->bytes;
     return s;
 }
 

@@ -5,9 +5,16 @@
 // cache for late joiners behave the same over the network. State goes out unreliable and
 // sequenced, everything else reliable and ordered (StateChannel.h).
 //
-// Links are dropped when they stop answering (`peerTimeout`) and when they join no session
-// within `idleTimeout`. A packet the service cannot read is dropped with a log line. One
-// line per session event goes to the log (RelayEventLog.h).
+// Links are dropped when nothing was heard of them for `peerTimeout` (checked by the host
+// itself, not left to ENet's backed-off resends) and when they join no session within
+// `idleTimeout`. A packet the service cannot read is dropped with a log line. One line per
+// session event goes to the log (RelayEventLog.h), a few a second of each kind.
+//
+// What waits to be sent is bounded: a link, an address and the whole host each have a most
+// of bytes queued; a link whose queue would pass its own or its address's most is closed (it
+// does not take what it is sent), and when the host's would, the link with the longest queue
+// is. A share of the link slots is kept for links in a session: when the links that are in
+// none hold the rest, the one in none for longest is closed to make room for a newcomer.
 //
 // Single-threaded: the owner calls Service in a loop (the relay program) or runs it on a
 // thread of its own (EmbeddedRelay).
@@ -49,6 +56,12 @@ struct RelayHostOptions {
     bool partialAddresses = false;
     // What one address may hold: connects a second, links, half-open handshakes.
     AddressLimitOptions addresses;
+    // Bytes queued towards one link, the links of one address, and every link, at most.
+    size_t maxQueuedBytesPerLink = 24u << 20;
+    size_t maxQueuedBytesPerAddress = 64u << 20;
+    size_t maxQueuedBytes = 512u << 20;
+    // The share of link slots only links in a session may hold.
+    double reservedForSessions = 0.25;
     // The relay program's log file moves aside past this size, keeping this many old ones.
     size_t logMaxBytes = 64u << 20;
     int logKeep = 3;
@@ -61,6 +74,9 @@ struct RelayStats {
     std::uint64_t connectsRefused = 0;   // over an address's connect rate or half-open limit
     std::uint64_t linksRefused = 0;      // over an address's link limit
     std::uint64_t handshakesTimedOut = 0;
+    std::uint64_t linksOverQueue = 0;   // closed for a queue past its most
+    std::uint64_t linksMadeRoom = 0;    // closed, in no session, to make room for a newcomer
+    std::uint64_t bytesQueued = 0;      // now
     std::uint64_t bytesSent = 0;
     std::uint64_t bytesReceived = 0;
     std::uint64_t messagesSent = 0;

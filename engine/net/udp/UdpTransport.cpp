@@ -138,7 +138,12 @@ std::shared_ptr<UdpConnection> UdpConnection::Open(const UdpEndpoint& relay, con
         return nullptr;
     }
     address.port = relay.port;
-    impl->host = enet_host_create(nullptr, 1, 1, 0, 0);
+    ENetAddress local{};
+    if (!options.localAddress.empty() && enet_address_set_host_ip(&local, options.localAddress.c_str()) != 0) {
+        Debug::LogWarning("UdpConnection: '" + options.localAddress + "' is not an IPv4 address to bind");
+        return nullptr;
+    }
+    impl->host = enet_host_create(options.localAddress.empty() ? nullptr : &local, 1, 1, 0, 0);
     if (!impl->host) {
         Debug::LogWarning("UdpConnection: no UDP socket could be opened");
         return nullptr;

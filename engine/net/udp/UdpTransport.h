@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace engine::net::udp {
 
@@ -24,6 +25,9 @@ struct UdpLinkOptions {
     // Seconds a disconnected link goes on (on a thread of this module) for its goodbye to be
     // acknowledged; the caller does not wait.
     double lingerTimeout = 1.0;
+    // The IPv4 address the link's socket binds to (its port chosen by the system); empty for
+    // any. Benchmarks give their clients addresses of their own on loopback (127.0.0.2, …).
+    std::string localAddress;
     // Tests: the share of received datagrams dropped, and of state messages not sent.
     double lossRate = 0;
     std::uint32_t lossSeed = 1;

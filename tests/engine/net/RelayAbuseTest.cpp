@@ -35,6 +35,24 @@ struct Joined {
     std::uint32_t prefix = 0;
 };
 
+// A join of the session `name` (created when there is none) and, once joined, the prefix.
+std::optional<std::uint32_t> JoinSession(SessionService& service, Recorder& out, ClientId c, const std::string& name) {
+    wire::JoinRequest join;
+    join.appVersion = "1.0";
+    join.region = "eu";
+    join.sessionName = name;
+    join.mayCreate = true;
+    service.OnMessage(c, wire::EncodeJoin(join));
+    for (auto& a : out.sent[c])
+        if (a.kind == wire::Msg::Joined) {
+            wire::Reader r(a.bytes);
+            r.Type();
+            r.Player();
+            return r.U32();
+        }
+    return std::nullopt;
+}
+
 struct AbuseFixture : ::testing::Test {
     double now = 100;
     Recorder out;
@@ -235,4 +253,281 @@ TEST(LinkBudget, ALegitimatePeersPaceNeverMeetsTheLimits) {
         for (int m = 0; m < 4; ++m) ASSERT_EQ(budget.OnMessage(tick / 60.0, 2048), LinkBudget::Verdict::Deliver);
     // The largest message a peer may send passes once.
     EXPECT_EQ(budget.OnMessage(10, wire::kMaxMessageBytes), LinkBudget::Verdict::Deliver);
+}
+
+namespace {
+
+// A session service with its options at hand, for the budgets that follow what a client
+// sends: a host, a watcher and one client that misbehaves.
+struct AmplificationFixture : AbuseFixture {
+    static size_t Bytes(const std::vector<Answer>& answers, std::optional<wire::Msg> kind = std::nullopt) {
+        size_t n = 0;
+        for (auto& a : answers)
+            if (!kind || a.kind == *kind) n += a.bytes.size();
+        return n;
+    }
+    NetworkId SpawnWords(ClientId c, std::uint32_t counter, size_t words, std::uint8_t flags = 0) {
+        wire::ObjectRecord rec;
+        rec.id = NetworkId((JoinedAs(c)->prefix << 20) | counter);
+        rec.prefab = NetworkPrefabId{1};
+        rec.flags = flags;
+        rec.words.assign(words, 7);
+        wire::Writer w(wire::Msg::Spawn);
+        wire::Put(w, rec);
+        Send(c, std::move(w));
+        return rec.id;
+    }
+    void Write(ClientId c, std::uint32_t seq, NetworkId id, std::uint16_t offset, std::vector<std::uint32_t> words,
+               std::uint32_t ack = 0) {
+        service.OnMessage(c, wire::EncodeState(wire::Msg::State, {seq, ack, 0}, {wire::StateEntry{id, 0, {wire::StateRun{offset, std::move(words)}}}}));
+    }
+    void Ack(ClientId c, std::uint32_t seq) {
+        std::uint32_t newest = 0;
+        for (auto& a : out.sent[c])
+            if (a.kind == wire::Msg::StateRelay) {
+                wire::Reader r(a.bytes);
+                r.Type();
+                newest = std::max(newest, wire::GetStateHeader(r).seq);
+            }
+        service.OnMessage(c, wire::EncodeState(wire::Msg::State, {seq, newest, 0xFFFFFFFFu}, {}));
+    }
+    void Request(ClientId c, NetworkId id, wire::Msg kind) {
+        wire::Writer w(kind);
+        w.Id(id);
+        Send(c, std::move(w));
+    }
+    // The words an authority change told its receiver it lacked.
+    static std::vector<wire::StateRun> RunsOf(const Answer& a) {
+        wire::Reader r(a.bytes);
+        r.Type();
+        std::uint32_t previous = r.Id().Raw;
+        r.Player();
+        return wire::GetStateEntry(r, previous, false).runs;
+    }
+};
+
+} // namespace
+
+TEST_F(AmplificationFixture, AuthorityChangesCarryOnlyTheWordsEachReceiverLacks) {
+    ClientId host = Connect();
+    Join(host, "ROOM");
+    ClientId watcher = Connect();
+    Join(watcher, "ROOM");
+    ClientId abuser = Connect();
+    Join(abuser, "ROOM");
+    // 256 KiB of state that anyone may take over.
+    NetworkId big = SpawnWords(host, 1, 65535, wire::kAllowStateAuthorityOverride);
+    out.sent.clear();
+
+    // Taking and giving back, again and again, with nothing written in between.
+    for (int i = 0; i < 200; ++i) {
+        Request(abuser, big, wire::Msg::RequestAuthority);
+        Request(abuser, big, wire::Msg::ReleaseAuthority);
+        now += 0.01;
+    }
+    EXPECT_EQ(service.StateAuthorityOf("ROOM", big.Raw), PlayerRef::None());
+    for (ClientId c : {host, watcher, abuser}) EXPECT_LT(Bytes(out.sent[c]), 400u * 20) << "client " << c;
+
+    // With a word written while held, each receiver is sent that word and no more.
+    out.sent.clear();
+    std::uint32_t seq = 1;
+    for (std::uint32_t i = 0; i < 50; ++i) {
+        Request(abuser, big, wire::Msg::RequestAuthority);
+        Write(abuser, seq++, big, static_cast<std::uint16_t>(1000 + i), {100 + i});
+        Request(abuser, big, wire::Msg::ReleaseAuthority);
+        now += 1.0 / 60;
+        service.Flush();
+    }
+    EXPECT_LT(Bytes(out.sent[watcher], wire::Msg::Authority), 100u * 40);
+    std::vector<wire::StateRun> last;
+    for (auto& a : out.sent[watcher])
+        if (a.kind == wire::Msg::Authority) last = RunsOf(a);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0].offset, 1049);
+    EXPECT_EQ(last[0].words, std::vector<std::uint32_t>{149});
+    EXPECT_EQ(service.CachedState("ROOM", big.Raw).at(1049), 149u);
+}
+
+TEST(JoinStateBudget, ALinkJoinsABigSessionOnlyAsOftenAsItsJoinBudgetAllows) {
+    double now = 0;
+    Recorder out;
+    testkit::QuietConsole quiet;
+    ServiceOptions options;
+    options.maxSessionStateBytes = 1u << 20;
+    options.link.joinByteBurst = 1.25 * (1u << 20);
+    options.link.joinBytesPerSecond = 128 << 10;
+    SessionService service{out, [&] { return now; }, options};
+    auto join = [&](ClientId c) { JoinSession(service, out, c, "ROOM"); };
+    service.OnConnect(1);
+    join(1);
+    // 1 MiB of state in 4 objects.
+    for (std::uint32_t i = 1; i <= 4; ++i) {
+        wire::ObjectRecord rec;
+        rec.id = NetworkId((1u << 20) | i);
+        rec.prefab = NetworkPrefabId{1};
+        rec.words.assign(65535, i);
+        wire::Writer w(wire::Msg::Spawn);
+        wire::Put(w, rec);
+        service.OnMessage(1, w.Take());
+        now += 0.6;
+    }
+    ASSERT_EQ(service.FindSession("ROOM")->objects, 4u);
+    auto bytesOf = [&](ClientId c, wire::Msg kind) {
+        size_t n = 0;
+        for (auto& a : out.sent[c]) n += a.kind == kind ? a.bytes.size() : 0;
+        return n;
+    };
+    service.OnConnect(2);
+    for (int i = 0; i < 40; ++i) {
+        join(2);
+        service.OnMessage(2, wire::Writer(wire::Msg::Leave).Take());
+        now += 0.05;
+    }
+    // Two seconds of cycling: the burst (one join into the largest session) and the refill.
+    EXPECT_LT(bytesOf(2, wire::Msg::JoinObjects), 1.5 * (1u << 20));
+    EXPECT_GT(bytesOf(2, wire::Msg::JoinRefused), 0u);
+    // A newcomer of its own link is not held back by it.
+    service.OnConnect(3);
+    join(3);
+    EXPECT_GT(bytesOf(3, wire::Msg::JoinObjects), 1u << 20);
+}
+
+TEST_F(AmplificationFixture, AReceiverThatNeverAcknowledgesIsSentAWindowThenAMessageASecond) {
+    ClientId host = Connect();
+    Join(host, "ROOM");
+    ClientId acking = Connect();
+    Join(acking, "ROOM");
+    ClientId silent = Connect();
+    Join(silent, "ROOM");
+    NetworkId id = SpawnWords(host, 1, 400);
+    out.sent.clear();
+    // Ten seconds of 200 words changed every tick.
+    for (std::uint32_t tick = 1; tick <= 600; ++tick) {
+        std::vector<std::uint32_t> words(200, tick);
+        Write(host, tick, id, static_cast<std::uint16_t>((tick % 2) * 200), std::move(words));
+        now += 1.0 / 60;
+        service.Flush();
+        Ack(acking, tick);
+    }
+    const size_t toSilent = Bytes(out.sent[silent], wire::Msg::StateRelay);
+    EXPECT_LE(toSilent, (64u << 10) + 12 * 1200);
+    EXPECT_GE(Bytes(out.sent[acking], wire::Msg::StateRelay), 600u * 200);
+    // Once it acknowledges, it is sent what it lacks at once.
+    Ack(silent, 1);
+    out.sent.erase(silent);
+    Write(host, 601, id, 0, {424242});
+    now += 1.0 / 60;
+    service.Flush();
+    EXPECT_GT(Bytes(out.sent[silent], wire::Msg::StateRelay), 0u);
+}
+
+TEST(ServiceStateBudgets, TheServiceAndEachOriginHoldTheirShareOfState) {
+    double now = 0;
+    Recorder out;
+    LogCapture log;
+    testkit::QuietConsole quiet;
+    ServiceOptions options;
+    options.maxServiceStateBytes = 900000;
+    options.maxStateBytesPerOrigin = 500000;
+    SessionService service{out, [&] { return now; }, options};
+    // Each link of its own session, spawning objects of 160,000 bytes.
+    ClientId next = 1;
+    auto spawnFrom = [&](std::uint64_t origin) {
+        ClientId c = next++;
+        service.OnConnect(c, origin);
+        const std::string name = "S" + std::to_string(c);
+        JoinSession(service, out, c, name);
+        wire::ObjectRecord rec;
+        rec.id = NetworkId((1u << 20) | 1);
+        rec.prefab = NetworkPrefabId{1};
+        rec.words.assign(40000, 1);
+        wire::Writer w(wire::Msg::Spawn);
+        wire::Put(w, rec);
+        service.OnMessage(c, w.Take());
+        now += 1;
+        return std::pair{c, service.FindSession(name)->objects == 1};
+    };
+    struct Case {
+        std::uint64_t origin;
+        bool held;
+        const char* why;
+    };
+    const Case cases[] = {{1, true, ""}, {1, true, ""}, {1, true, ""}, {1, false, "its address holds its share"},
+                          {2, true, ""}, {2, true, ""}, {3, false, "the service holds its most state"}};
+    std::vector<ClientId> ofOrigin1;
+    for (const auto& c : cases) {
+        auto [client, held] = spawnFrom(c.origin);
+        EXPECT_EQ(held, c.held) << "origin " << c.origin;
+        if (!c.held) {
+            EXPECT_TRUE(log.Contains(LogType::Warning, c.why)) << c.why;
+        }
+        if (c.origin == 1) ofOrigin1.push_back(client);
+    }
+    EXPECT_EQ(service.StateBytesOf(1), 480000u);
+    EXPECT_EQ(service.StateBytes(), 800000u);
+    // A session that ends gives its state back.
+    service.OnDisconnect(ofOrigin1[0]);
+    EXPECT_EQ(service.StateBytesOf(1), 320000u);
+    EXPECT_TRUE(spawnFrom(3).second);
+}
+
+TEST(DepartedPrefixes, ObjectsLeftBehindCannotUseUpTheSessionsPrefixes) {
+    double now = 0;
+    Recorder out;
+    LogCapture log;
+    testkit::QuietConsole quiet;
+    ServiceOptions options;
+    options.maxDepartedPrefixes = 16;
+    SessionService service{out, [&] { return now; }, options};
+    ClientId next = 1;
+    auto join = [&] {
+        ClientId c = next++;
+        service.OnConnect(c);
+        return std::pair{c, JoinSession(service, out, c, "ROOM")};
+    };
+    join();
+    // Join, spawn a lasting object, leave: more cycles than a session has prefixes.
+    for (int i = 0; i < 4100; ++i) {
+        auto [guest, prefix] = join();
+        ASSERT_TRUE(prefix) << "cycle " << i;
+        wire::ObjectRecord rec;
+        rec.id = NetworkId((*prefix << 20) | 1);
+        rec.prefab = NetworkPrefabId{1};
+        wire::Writer w(wire::Msg::Spawn);
+        wire::Put(w, rec);
+        service.OnMessage(guest, w.Take());
+        service.OnDisconnect(guest);
+        out.sent.erase(guest);
+    }
+    // The objects of the first who left stay; those beyond the bound went with their players.
+    EXPECT_EQ(service.FindSession("ROOM")->objects, 16u);
+    EXPECT_TRUE(log.Contains(LogType::Warning, "players who left"));
+    EXPECT_TRUE(join().second);
+}
+
+TEST_F(AmplificationFixture, APlayerWhoTakesTheNumberOfOneWhoLeftIsSentWhatChanges) {
+    ClientId host = Connect();
+    Join(host, "ROOM");
+    ClientId first = Connect();
+    Join(first, "ROOM");
+    NetworkId id = SpawnWords(host, 1, 4);
+    Write(host, 1, id, 0, {11});
+    service.OnDisconnect(first); // before the flush that would have sent it
+    now += 1.0 / 60;
+    service.Flush();
+    ClientId second = Connect();
+    Join(second, "ROOM");
+    ASSERT_EQ(JoinedAs(second)->player, PlayerRef::FromRaw(2));
+    Write(host, 2, id, 1, {22});
+    now += 1.0 / 60;
+    service.Flush();
+    ASSERT_GT(Bytes(out.sent[second], wire::Msg::StateRelay), 0u);
+    wire::Reader r(out.sent[second].back().bytes);
+    r.Type();
+    wire::GetStateHeader(r);
+    std::uint32_t previous = 0;
+    auto entry = wire::GetStateEntry(r, previous, false);
+    ASSERT_EQ(entry.runs.size(), 1u);
+    EXPECT_EQ(entry.runs[0].offset, 1);
+    EXPECT_EQ(entry.runs[0].words, std::vector<std::uint32_t>{22});
 }

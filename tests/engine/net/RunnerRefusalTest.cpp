@@ -116,8 +116,9 @@ TEST_F(RunnerRefusals, BadMessagesChangeNothing) {
         wire::Writer w(wire::Msg::Authority);
         w.Id(id);
         w.Player(PlayerRef::FromRaw(2));
-        w.Words(std::vector<std::uint32_t>{9});
-        cases.push_back({"an authority change with the wrong state size", w.Take(), "its state does not fit"});
+        std::uint32_t previous = id.Raw;
+        wire::PutStateEntry(w, wire::StateEntry{id, 0, {wire::StateRun{5, {9}}}}, previous, false);
+        cases.push_back({"an authority change with state beyond the object", w.Take(), "its state does not fit"});
     }
     {
         wire::ObjectRecord rec;

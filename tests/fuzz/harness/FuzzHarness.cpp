@@ -133,11 +133,12 @@ void CheckServiceMessage(const Bytes& bytes) {
             while (r.Remaining() > 0) wire::GetStateEntry(r, previous, false);
             break;
         }
-        case wire::Msg::Authority:
-            r.Id();
+        case wire::Msg::Authority: {
+            std::uint32_t previous = r.Id().Raw;
             r.Player();
-            r.Words();
+            wire::GetStateEntry(r, previous, false);
             break;
+        }
         case wire::Msg::AuthorityRefused:
         case wire::Msg::InputAuthority:
             r.Id();
@@ -437,7 +438,8 @@ std::vector<Bytes> ServiceTemplates(std::uint32_t prefab) {
     add(wire::Msg::Authority, [&](wire::Writer& w) {
         w.Id(theirs);
         w.Player(me);
-        w.Words({8, 9});
+        std::uint32_t previous = theirs.Raw;
+        wire::PutStateEntry(w, wire::StateEntry{theirs, 0, {wire::StateRun{0, {8, 9}}}}, previous, false);
     });
     add(wire::Msg::RpcRelay, [&](wire::Writer& w) {
         w.Id(theirs);

@@ -52,3 +52,24 @@ TEST(AddressLimits, HalfOpenHandshakesStopNewConnectsAndIdleAddressesAreForgotte
     now += 60;
     EXPECT_TRUE(limits.AllowConnect(0x0300007F));
 }
+
+TEST(AddressLimits, ManyAddressesEachUnderTheirLimitShareTheRelaysHandshakeRate) {
+    double now = 0;
+    AddressLimitOptions o;
+    o.handshakesPerSecond = 50;
+    o.handshakeBurst = 100;
+    AddressLimits limits(o, [&] { return now; });
+    // 129 addresses, four connects each at once, each within its own budget: the first of each
+    // address is a newcomer's, the rest share the relay's rate.
+    int allowed = 0;
+    for (std::uint32_t a = 0; a < 129; ++a)
+        for (int k = 0; k < 4; ++k) allowed += limits.AllowConnect(0x0A000000u + a);
+    EXPECT_EQ(allowed, 129 + 100);
+    now += 1;
+    allowed = 0;
+    for (std::uint32_t a = 0; a < 129; ++a) allowed += limits.AllowConnect(0x0A000000u + a);
+    EXPECT_EQ(allowed, 50);
+    // The relay's rate is used up, and a player from an address of its own still gets in.
+    EXPECT_TRUE(limits.AllowConnect(kPlayer));
+    EXPECT_FALSE(limits.AllowConnect(kPlayer));
+}

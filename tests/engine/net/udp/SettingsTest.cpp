@@ -87,10 +87,30 @@ TEST(UdpSettings, RelaySettingsApplyWholeOrNotAtAll) {
     EXPECT_EQ(o.service.link.joinsPerSecond, 2);
     EXPECT_EQ(o.logKeep, 5);
     EXPECT_EQ(o.port, 27015);
+    // The budgets that bound what a client can make the relay hold and send.
+    ASSERT_TRUE(ApplyRelaySettings(R"({"maxSessionStateBytes": 1048576, "maxServiceStateBytes": 8388608,
+        "maxStateBytesPerOrigin": 2097152, "maxDepartedPrefixes": 64, "stateWindowBytes": 32768,
+        "joinBytesPerSecond": 65536, "handshakesPerSecond": 50, "maxQueuedBytesPerLink": 2097152,
+        "maxQueuedBytesPerAddress": 4194304, "maxQueuedBytes": 16777216, "reservedForSessions": 0.5})",
+                                   o, error))
+        << error;
+    EXPECT_EQ(o.service.maxServiceStateBytes, 8388608u);
+    EXPECT_EQ(o.service.maxStateBytesPerOrigin, 2097152u);
+    EXPECT_EQ(o.service.maxDepartedPrefixes, 64u);
+    EXPECT_EQ(o.service.stateWindowBytes, 32768u);
+    EXPECT_EQ(o.service.link.joinBytesPerSecond, 65536);
+    EXPECT_EQ(o.service.link.joinByteBurst, 1.25 * 1048576);
+    EXPECT_EQ(o.addresses.handshakesPerSecond, 50);
+    EXPECT_EQ(o.addresses.handshakeBurst, 100);
+    EXPECT_EQ(o.maxQueuedBytesPerLink, 2097152u);
+    EXPECT_EQ(o.maxQueuedBytesPerAddress, 4194304u);
+    EXPECT_EQ(o.maxQueuedBytes, 16777216u);
+    EXPECT_EQ(o.reservedForSessions, 0.5);
 
     const char* bad[] = {
         R"({"port": 70000})", R"({"maxPlayers": 9})", R"({"region": "e u"})", R"({"prot": 1})", R"({"port": "1"})", "[1]",
-        R"({"messagesPerSecond": 5})", R"({"refusalsToDisconnect": 0})",
+        R"({"messagesPerSecond": 5})", R"({"refusalsToDisconnect": 0})", R"({"reservedForSessions": 1})",
+        R"({"maxQueuedBytesPerLink": 100})", R"({"maxDepartedPrefixes": 4095})",
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);

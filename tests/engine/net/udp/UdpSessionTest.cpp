@@ -379,3 +379,64 @@ TEST(UdpSession, StateConvergesOverALossyLink) {
     ASSERT_EQ(keeping->links.size(), 1u);
     EXPECT_GT(keeping->links[0]->DroppedDatagrams(), 10u) << "the loss was real";
 }
+
+TEST(UdpSession, TheRelayNoticesASilentPeerAtTheConfiguredTimeOutNotAfterEnetsBackOff) {
+    UdpLoopback net;
+    RelayHostOptions options = LoopbackRelay();
+    options.peerTimeout = 2.0;
+    net.AddRelay(options);
+    UdpLinkOptions link = UdpLoopback::Link();
+    link.timeout = 30;
+    int host = net.AddPeer(nullptr, link);
+    int guest = net.AddPeer(nullptr, link);
+    ASSERT_TRUE(net.Start(host).Ok);
+    ASSERT_TRUE(net.Start(guest).Ok);
+    ASSERT_TRUE(net.PumpUntil([&] { return net.Runner(host)->ActivePlayers().size() == 2; }));
+    net.SetFrozen(guest, true);
+    const double start = SteadySeconds();
+    ASSERT_TRUE(net.PumpUntil([&] { return net.Runner(host)->ActivePlayers().size() == 1; }));
+    const double took = SteadySeconds() - start;
+    // Resends back off to 50, 100, … 1,600 ms, so left to ENet the link would end at about 3.1 s.
+    EXPECT_GE(took, 1.9);
+    EXPECT_LT(took, 2.8);
+    EXPECT_TRUE(net.log.Contains(LogType::Log, "timed out of session 'ROOM'"));
+}
+
+TEST(UdpSession, LinksInNoSessionLeaveRoomForANewcomer) {
+    UdpLoopback net;
+    RelayHostOptions options = LoopbackRelay();
+    options.service.maxSessions = 2; // 32 link slots, 8 of them kept for links in a session
+    options.addresses.maxLinksPerAddress = 64;
+    options.addresses.maxHalfOpenPerAddress = 64;
+    options.addresses.handshakeTimeout = 0.5; // how long a link in no session counts as just come
+    net.AddRelay(options);
+    // Links from 127.0.0.2 that finish their handshake and never join.
+    auto enet = engine::net::udp::detail::AcquireEnet();
+    ENetAddress from{};
+    enet_address_set_host_ip(&from, "127.0.0.2");
+    ENetAddress relay{};
+    enet_address_set_host_ip(&relay, "127.0.0.1");
+    relay.port = net.RelayHost().Port();
+    std::vector<ENetHost*> idle;
+    for (int i = 0; i < 32; ++i) {
+        ENetHost* h = enet_host_create(&from, 1, 1, 0, 0);
+        ASSERT_NE(h, nullptr);
+        enet_host_connect(h, &relay, 1, wire::kProtocolVersion);
+        idle.push_back(h);
+    }
+    net.Also([&] {
+        ENetEvent ev;
+        for (ENetHost* h : idle)
+            while (enet_host_service(h, &ev, 0) > 0) {
+            }
+    });
+    ASSERT_TRUE(net.PumpUntil([&] { return net.RelayHost().Stats().linksAccepted >= 32; }));
+    EXPECT_TRUE(net.PumpUntil([&] { return net.RelayHost().Stats().peersConnected <= 24u; }));
+
+    int host = net.AddPeer();
+    int guest = net.AddPeer();
+    ASSERT_TRUE(net.Start(host).Ok);
+    ASSERT_TRUE(net.Start(guest).Ok);
+    EXPECT_GT(net.RelayHost().Stats().linksMadeRoom, 0u);
+    for (ENetHost* h : idle) enet_host_destroy(h);
+}
