@@ -17,4 +17,7 @@ public:
     // Above 0 flooded, below 0 short of oxygen.
     float Oxygen() const { return oxygen; }
     float oxygen = 0.0f;
+    // 0 .. 1; 1 is rested.
+    float Stamina() const { return stamina; }
+    float stamina = 1.0f;
 };

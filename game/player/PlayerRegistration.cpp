@@ -2,6 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/core/PlayerCapabilityServices.h"
+#include "game/player/CameraPenaltyController.h"
 #include "game/player/PlayerImpactSideEffectSO.h"
 #include "game/player/PlayerPenaltyController.h"
 #include "game/player/ClimbingMask.h"
@@ -40,6 +41,7 @@ void RegisterPlayerTypes() {
         engine::RegisterComponent<::GravityManipulator>();
         engine::RegisterComponent<::MMEnvironmentProcessor>();
         engine::RegisterComponent<::PlayerPenaltyController>();
+        engine::RegisterComponent<::CameraPenaltyController>();
         engine::RegisterAsset<::PlayerImpactSideEffectSO>();
         engine::RegisterComponent<::PlayerVitalsController>();
         engine::RegisterComponent<Orvane::PlayerInteractController>();
