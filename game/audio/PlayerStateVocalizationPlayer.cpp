@@ -6,7 +6,7 @@
 #include "game/core/PlayerCapabilityServices.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameStateMachine.h"
-#include "game/managers/PlayerVitalsController.h"
+#include "game/player/PlayerVitalsController.h"
 #include "game/player/PlayerController.h"
 
 #include <algorithm>
@@ -49,7 +49,7 @@ void PlayerStateVocalizationPlayer::StepSickness() {
         return engine::Random::Range(sicknessVocalizationPeriodMin,
                                      std::max(sicknessVocalizationPeriodMin, sicknessVocalizationPeriodMax));
     };
-    if (vitals->Sick()) {
+    if (vitals->Sick.Get()) {
         if (!wasSick || now >= nextSickVocalizationTime) {
             wasSick = true;
             Play(sickVocalization.Get());
@@ -65,7 +65,7 @@ void PlayerStateVocalizationPlayer::StepTemperature() {
     auto* vitals = playerVitalsController.Get();
     auto* animator = playerAnimatorController.Get();
     if (wasSick || !vitals || !animator) return;
-    const float temperature = vitals->Temperature();
+    const float temperature = vitals->Temperature.Get();
     if (temperature > animator->hotTemperatureThreshold && !wasOverheated) {
         wasOverheated = true;
         Play(tooHotVocalization.Get());
@@ -120,7 +120,7 @@ void PlayerStateVocalizationPlayer::StepPanic() {
 void PlayerStateVocalizationPlayer::StepDowned() {
     auto* vitals = playerVitalsController.Get();
     if (!vitals) return;
-    const bool downed = vitals->Downed();
+    const bool downed = vitals->Downed.Get();
     if (downed && !wasDead) {
         Play(dyingVocalization.Get());
     } else if (!downed && wasDead) {

@@ -9,7 +9,7 @@
 #include "game/audio/PlayerStateVocalizationPlayer.h"
 #include "game/audio/Registration.h"
 #include "game/core/PlayerCapabilityServices.h"
-#include "game/managers/PlayerVitalsController.h"
+#include "game/player/PlayerVitalsController.h"
 #include "game/player/PlayerController.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkPrefabTable.h"
