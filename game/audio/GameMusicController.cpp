@@ -127,7 +127,7 @@ void GameMusicController::StopMusicController() {
 bool GameMusicController::GetIsPlayerInDanger() const {
     auto* ape = LocalApe();
     auto* vitals = ape ? ape->VitalsController.Get() : nullptr;
-    if (!vitals) return false;
+    if (!vitals || !vitals->IsValid()) return false;
     auto* runner = ape->Runner();
     if (!runner || !runner->IsRunning() || vitals->Downed.Get()) return false;
     // The animator's code defaults when the ape has none.

@@ -42,7 +42,7 @@ void PlayerStateVocalizationPlayer::FixedUpdate() {
 
 void PlayerStateVocalizationPlayer::StepSickness() {
     auto* vitals = playerVitalsController.Get();
-    if (!vitals) return;
+    if (!vitals || !vitals->IsValid()) return;
     const float now = engine::Time::time();
     // A maximum below the minimum counts as the minimum.
     const auto period = [this] {
@@ -64,7 +64,7 @@ void PlayerStateVocalizationPlayer::StepSickness() {
 void PlayerStateVocalizationPlayer::StepTemperature() {
     auto* vitals = playerVitalsController.Get();
     auto* animator = playerAnimatorController.Get();
-    if (wasSick || !vitals || !animator) return;
+    if (wasSick || !vitals || !vitals->IsValid() || !animator) return;
     const float temperature = vitals->Temperature.Get();
     if (temperature > animator->hotTemperatureThreshold && !wasOverheated) {
         wasOverheated = true;
@@ -119,7 +119,7 @@ void PlayerStateVocalizationPlayer::StepPanic() {
 
 void PlayerStateVocalizationPlayer::StepDowned() {
     auto* vitals = playerVitalsController.Get();
-    if (!vitals) return;
+    if (!vitals || !vitals->IsValid()) return;
     const bool downed = vitals->Downed.Get();
     if (downed && !wasDead) {
         Play(dyingVocalization.Get());

@@ -4,6 +4,8 @@
 #include "game/core/PlayerCapabilityServices.h"
 #include "game/player/PlayerImpactSideEffectSO.h"
 #include "game/player/PlayerPenaltyController.h"
+#include "game/player/PlayerStatsUpdater.h"
+#include "game/player/PlayerVitalsController.h"
 #include "game/player/ClimbingMask.h"
 #include "game/player/ForceVolumes.h"
 #include "game/player/GravityManipulator.h"
@@ -42,6 +44,7 @@ void RegisterPlayerTypes() {
         engine::RegisterComponent<::PlayerPenaltyController>();
         engine::RegisterAsset<::PlayerImpactSideEffectSO>();
         engine::RegisterComponent<::PlayerVitalsController>();
+        engine::RegisterComponent<::PlayerStatsUpdater>();
         engine::RegisterComponent<Orvane::PlayerInteractController>();
         engine::RegisterComponent<Orvane::PlayerAnimatorController>();
     });

@@ -134,7 +134,7 @@ void PlayerVitalsController::HealDowned(PlayerRef healer) {
     Temperature = 0.0f;
     auto* system = PlayerSystem::Instance();
     Player::PlayerController* healerAvatar = system ? system->GetPlayer(healer) : nullptr;
-    if (!healerAvatar || !Extensions::NetworkObjectExtensions::IsValidAndNotUnloading(healerAvatar)) return;
+    if (!healerAvatar || !Orvane::Extensions::NetworkObjectExtensions::IsValidAndNotUnloading(healerAvatar->Object())) return;
     if (auto* stats = healerAvatar->GetComponent<PlayerStatsUpdater>()) stats->Rpc_NotifyCreditReceivedForRevive();
 }
 
@@ -241,7 +241,7 @@ void PlayerVitalsController::FixedUpdateNetwork() {
 // ---- every peer
 
 void PlayerVitalsController::Render() {
-    if (!Extensions::NetworkObjectExtensions::IsValidAndNotUnloading(this)) return;
+    if (!Orvane::Extensions::NetworkObjectExtensions::IsValidAndNotUnloading(Object())) return;
     auto* pc = PlayerController.Get();
     const bool downed = Downed.Get();
     if (!downed && wasDownedLastUpdate) {
