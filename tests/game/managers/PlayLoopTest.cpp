@@ -373,7 +373,7 @@ TEST(PlayLoop, ADestroyedHullOrACrewDownedLongerThanThreeSecondsInAllFailsTheMis
                     PlayerVitalsController* vitals = players[i]->VitalsController.Get();
                     if (static_cast<int>(i) < count && !vitals->Downed.Get()) vitals->Rpc_SubstractStamina(1.0f);
                     if (static_cast<int>(i) >= count && vitals->Downed.Get())
-                        vitals->Rpc_HealDowned(m.c.Runner(0)->LocalPlayer());
+                        vitals->Rpc_HealDowned(vitals->Runner()->LocalPlayer());
                 }
             });
             ASSERT_TRUE(m.c.StepUntil(
