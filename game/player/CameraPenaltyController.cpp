@@ -6,8 +6,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
-#include "game/managers/PlayerVitalsController.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerVitalsController.h"
 #include "game/presentation/CameraShake.h"
 #include "game/presentation/VisualIntensitySetter.h"
 #include "game/ship/ShipSystem.h"
@@ -60,8 +60,8 @@ void CameraPenaltyController::Update() {
     if (ManualControl) return;
     Player::PlayerController* local = Player::PlayerController::Local();
     PlayerVitalsController* vitals = local ? local->VitalsController.Get() : nullptr;
-    if (!vitals) return;
-    UpdateFromVitals(vitals->Oxygen(), vitals->Temperature(), vitals->Downed(), vitals->Stamina());
+    if (!vitals || !vitals->IsValid()) return;
+    UpdateFromVitals(vitals->Oxygen.Get(), vitals->Temperature.Get(), vitals->Downed.Get(), vitals->Stamina.Get());
 }
 
 void CameraPenaltyController::onShipShaken(float duration, float intensity, bool, float delay) {

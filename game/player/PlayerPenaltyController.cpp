@@ -3,11 +3,11 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/kcc/EnvironmentProcessor.h"
 #include "game/core/IRoomStatusListener.h"
-#include "game/managers/PlayerVitalsController.h"
 #include "game/managers/TaskConfigs.h"
 #include "game/managers/TaskSideEffects.h"
 #include "game/player/CameraPenaltyController.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerVitalsController.h"
 
 #include <cstdlib>
 #include <typeinfo>
@@ -74,7 +74,8 @@ void PlayerPenaltyController::OnSicknessHighOxygenRenderState() {
 }
 
 Orvane::Map::IRoomStatusListener* PlayerPenaltyController::vitalsListener() const {
-    if (auto* listener = dynamic_cast<Orvane::Map::IRoomStatusListener*>(vitalsController.Get())) return listener;
+    PlayerVitalsController* vitals = vitalsController.Get();
+    if (vitals && vitals->isActiveAndEnabled()) return vitals;
     auto* player = GetComponent<Player::PlayerController>();
     return player ? player->RoomStatusListener() : nullptr;
 }

@@ -5,6 +5,8 @@
 #include "game/player/CameraPenaltyController.h"
 #include "game/player/PlayerImpactSideEffectSO.h"
 #include "game/player/PlayerPenaltyController.h"
+#include "game/player/PlayerStatsUpdater.h"
+#include "game/player/PlayerVitalsController.h"
 #include "game/player/ClimbingMask.h"
 #include "game/player/ForceVolumes.h"
 #include "game/player/GravityManipulator.h"
@@ -44,6 +46,7 @@ void RegisterPlayerTypes() {
         engine::RegisterComponent<::CameraPenaltyController>();
         engine::RegisterAsset<::PlayerImpactSideEffectSO>();
         engine::RegisterComponent<::PlayerVitalsController>();
+        engine::RegisterComponent<::PlayerStatsUpdater>();
         engine::RegisterComponent<Orvane::PlayerInteractController>();
         engine::RegisterComponent<Orvane::PlayerAnimatorController>();
     });
