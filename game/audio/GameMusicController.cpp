@@ -127,9 +127,9 @@ void GameMusicController::StopMusicController() {
 bool GameMusicController::GetIsPlayerInDanger() const {
     auto* ape = LocalApe();
     auto* vitals = ape ? ape->VitalsController.Get() : nullptr;
-    if (!vitals) return false;
+    if (!vitals || !vitals->IsValid()) return false;
     auto* runner = ape->Runner();
-    if (!runner || !runner->IsRunning() || vitals->Downed()) return false;
+    if (!runner || !runner->IsRunning() || vitals->Downed.Get()) return false;
     // The animator's code defaults when the ape has none.
     float hot = 0.666f, cold = -0.666f, high = 0.666f, low = -0.666f;
     if (auto* animator = ape->AnimatorController()) {
@@ -138,10 +138,10 @@ bool GameMusicController::GetIsPlayerInDanger() const {
         high = animator->highOxygenThreshold;
         low = animator->lowOxygenThreshold;
     }
-    const float temperature = vitals->Temperature();
-    const float oxygen = vitals->Oxygen();
+    const float temperature = vitals->Temperature.Get();
+    const float oxygen = vitals->Oxygen.Get();
     if (temperature > hot || temperature < cold || oxygen > high || oxygen < low) return true;
-    return vitals->Sick();
+    return vitals->Sick.Get();
 }
 
 void GameMusicController::OnTasksChanged() {

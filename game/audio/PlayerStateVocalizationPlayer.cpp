@@ -6,7 +6,7 @@
 #include "game/core/PlayerCapabilityServices.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameStateMachine.h"
-#include "game/managers/PlayerVitalsController.h"
+#include "game/player/PlayerVitalsController.h"
 #include "game/player/PlayerController.h"
 
 #include <algorithm>
@@ -42,14 +42,14 @@ void PlayerStateVocalizationPlayer::FixedUpdate() {
 
 void PlayerStateVocalizationPlayer::StepSickness() {
     auto* vitals = playerVitalsController.Get();
-    if (!vitals) return;
+    if (!vitals || !vitals->IsValid()) return;
     const float now = engine::Time::time();
     // A maximum below the minimum counts as the minimum.
     const auto period = [this] {
         return engine::Random::Range(sicknessVocalizationPeriodMin,
                                      std::max(sicknessVocalizationPeriodMin, sicknessVocalizationPeriodMax));
     };
-    if (vitals->Sick()) {
+    if (vitals->Sick.Get()) {
         if (!wasSick || now >= nextSickVocalizationTime) {
             wasSick = true;
             Play(sickVocalization.Get());
@@ -64,8 +64,8 @@ void PlayerStateVocalizationPlayer::StepSickness() {
 void PlayerStateVocalizationPlayer::StepTemperature() {
     auto* vitals = playerVitalsController.Get();
     auto* animator = playerAnimatorController.Get();
-    if (wasSick || !vitals || !animator) return;
-    const float temperature = vitals->Temperature();
+    if (wasSick || !vitals || !vitals->IsValid() || !animator) return;
+    const float temperature = vitals->Temperature.Get();
     if (temperature > animator->hotTemperatureThreshold && !wasOverheated) {
         wasOverheated = true;
         Play(tooHotVocalization.Get());
@@ -119,8 +119,8 @@ void PlayerStateVocalizationPlayer::StepPanic() {
 
 void PlayerStateVocalizationPlayer::StepDowned() {
     auto* vitals = playerVitalsController.Get();
-    if (!vitals) return;
-    const bool downed = vitals->Downed();
+    if (!vitals || !vitals->IsValid()) return;
+    const bool downed = vitals->Downed.Get();
     if (downed && !wasDead) {
         Play(dyingVocalization.Get());
     } else if (!downed && wasDead) {

@@ -1,10 +1,27 @@
 #include "game/interactable/InteractablePenaltyController.h"
 
+#include "engine/core/EventListFields.h"
+#include "engine/core/FieldCodecs.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
 #include "game/managers/TaskSideEffects.h"
 
 #include <typeinfo>
 
 namespace Orvane::Interactable {
+
+void InteractablePenaltyController::Spawned() {
+    BasePenaltyController::Spawned();
+    if (auto* canvas = Canvas.Get()) canvas->SetWorldCamera(engine::render::Camera::main());
+}
+
+void InteractablePenaltyController::Reflect(engine::FieldVisitor& v) {
+    v("Canvas", Canvas);
+    v("OnIsLockoutActive", OnIsLockoutActive);
+    v("OnIsLockoutInactive", OnIsLockoutInactive);
+    v("OnIsBrokenActive", OnIsBrokenActive);
+    v("OnIsBrokenInactive", OnIsBrokenInactive);
+}
 
 void InteractablePenaltyController::OnAddPenaltyEffect(const PenaltyEffect& effect) {
     BaseTaskSideEffectSO* asset = AssetOf(effect);

@@ -1,8 +1,10 @@
 #include "game/interactable/InteractableRegistration.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "game/interactable/BrokenStationTaskComponent.h"
 #include "game/interactable/InteractablePenaltyController.h"
 #include "game/interactable/SimpleStations.h"
+#include "game/interactable/WorldSystem.h"
 
 #include <mutex>
 
@@ -15,6 +17,9 @@ void RegisterInteractableTypes() {
         engine::RegisterComponent<ActivateSwitchTask>();
         engine::RegisterComponent<InteractableToyComponent>();
         engine::RegisterComponent<InteractablePenaltyController>();
+        engine::RegisterComponent<::WorldPenaltyController>();
+        engine::RegisterComponent<::WorldSystem>();
+        engine::RegisterComponent<::BrokenStationTaskComponent>();
     });
 }
 

@@ -5,7 +5,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "engine/net/NetworkRunner.h"
+#include "game/interactable/BrokenStationTaskComponent.h"
 #include "game/interactable/InteractablePenaltyController.h"
+#include "game/interactable/WorldSystem.h"
 #include "game/managers/GameSessionRunner.h"
 #include "game/managers/InteractablesManager.h"
 #include "game/managers/PlayerNetworkData.h"
@@ -281,10 +283,29 @@ void Interactable::HandleTaskPenalty(BaseTaskSideEffectSO* sideEffect, std::span
         return;
     }
     if (dynamic_cast<RepairTaskSideEffectSo*>(sideEffect)) {
-        engine::Debug::LogError("Interactable " + Name() +
-                                    " has a RepairTaskSideEffectSo but no BrokenStationTaskComponent attached or a null "
-                                    "RepairTask.",
-                                this);
+        auto* broken = GetComponent<BrokenStationTaskComponent>();
+        if (!broken || !broken->RepairTask.IsAlive()) {
+            engine::Debug::LogError("Interactable " + Name() +
+                                        " has a RepairTaskSideEffectSo but no BrokenStationTaskComponent attached or a null "
+                                        "RepairTask.",
+                                    this);
+            return;
+        }
+        TaskSystem* tasks = TaskSystem::Instance();
+        InteractablesManager* registry = InteractablesManager::Instance();
+        if (!tasks || !registry) return;
+        std::vector<IInteractable*> pool = registry->CreateInteractablesList();
+        tasks->CreateNewTask(broken->RepairTask.Get(), 9999, pool);
+        return;
+    }
+    if (dynamic_cast<WorldTaskSideEffectSo*>(sideEffect)) {
+        WorldSystem* world = WorldSystem::Instance();
+        WorldPenaltyController* controller = world ? world->PenaltyController.Get() : nullptr;
+        if (!controller || !controller->IsValid()) return;
+        if (controller->HasStateAuthority()) controller->AddTaskPenalty(sideEffect);
+        else if (const std::uint16_t index = manifest ? manifest->GetTaskPenaltyIndex(sideEffect) : TaskManifestSO::NotListed;
+                 index != TaskManifestSO::NotListed)
+            controller->Rpc_RequestAddTaskPenalty(index);
         return;
     }
 }

@@ -18,6 +18,7 @@
 #include "game/managers/PlayerRegistryManager.h"
 #include "game/managers/PlayerSpawner.h"
 #include "game/managers/SceneStateManager.h"
+#include "game/managers/LocalPlayerStatsTracker.h"
 #include "game/managers/TaskSideEffects.h"
 #include "game/managers/TaskSystem.h"
 #include "game/progression/ProgressionRegistration.h"
@@ -31,6 +32,7 @@ void RegisterManagersTypes() {
     std::call_once(once, [] {
         engine::RegisterComponent<InitialSceneLoader>();
         engine::RegisterComponent<SceneStateManager>();
+        engine::RegisterComponent<::LocalPlayerStatsTracker>();
         engine::RegisterComponent<Services::DependentSystemGroupInitializer>();
         engine::RegisterComponent<GameSessionRunner>();
         engine::RegisterComponent<GameStateMachine>();

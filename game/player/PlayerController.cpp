@@ -48,7 +48,7 @@ bool PlayerController::IsRunnerRunning() const {
     return runner && runner->IsRunning();
 }
 
-bool PlayerController::IsDowned() const { return VitalsController.IsAlive() && VitalsController->Downed(); }
+bool PlayerController::IsDowned() const { return VitalsController.IsAlive() && VitalsController->IsValid() && VitalsController->Downed.Get(); }
 
 bool PlayerController::IsInteracting() const {
     return interactController.IsAlive() && interactController->ActiveInteractable() != nullptr;

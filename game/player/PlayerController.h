@@ -22,7 +22,7 @@
 #include "game/core/IRoomOccupant.h"
 #include "game/core/MissionInterfaces.h"
 #include "game/managers/MissionSettings.h"
-#include "game/managers/PlayerVitalsController.h"
+#include "game/player/PlayerVitalsController.h"
 #include "game/managers/TaskConfigs.h"
 #include "game/player/PlayerPenaltyController.h"
 

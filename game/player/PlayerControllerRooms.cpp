@@ -2,12 +2,19 @@
 #include "engine/core/GameObject.h"
 #include "game/core/IRoomStatusListener.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerVitalsController.h"
 
 namespace Player {
 
 Orvane::Map::IRoomStatusListener* PlayerController::RoomStatusListener() const {
-    if (auto* listener = dynamic_cast<Orvane::Map::IRoomStatusListener*>(VitalsController.Get())) return listener;
-    return gameObject()->GetComponent<Orvane::Map::IRoomStatusListener>();
+    PlayerVitalsController* vitals = VitalsController.Get();
+    if (vitals && vitals->isActiveAndEnabled()) return vitals;
+    // Another listener on the ape (a switched-off vitals hears nothing).
+    for (auto* listener : gameObject()->GetComponents<Orvane::Map::IRoomStatusListener>()) {
+        auto* behaviour = dynamic_cast<engine::Behaviour*>(listener);
+        if (!behaviour || behaviour->isActiveAndEnabled()) return listener;
+    }
+    return nullptr;
 }
 
 } // namespace Player

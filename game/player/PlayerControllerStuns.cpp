@@ -69,7 +69,7 @@ void PlayerController::ApplyImpulseStun(engine::Vector3 srcPosition, float direc
     motor.SetPosition(motor.Data().TargetPosition, true);
     motor.AddExternalImpulse(impulse);
     if (shouldDown) {
-        if (VitalsController.IsAlive()) VitalsController->downed = true;
+        if (VitalsController.IsAlive()) VitalsController->SetDowned(true);
     } else {
         StunType = stunType;
         minStunFromMovingTime = 0;
@@ -77,7 +77,7 @@ void PlayerController::ApplyImpulseStun(engine::Vector3 srcPosition, float direc
         maxStunTime = stunTime + 1;
         ResetMovementState();
     }
-    (void)substractStaminaAmount; // the vitals keep no stamina yet
+    if (substractStaminaAmount != 0 && VitalsController.IsAlive()) VitalsController->SubstractStamina(substractStaminaAmount);
 }
 
 void PlayerController::NotifyStunned(float stunTime, StunTypeEnum stunType) {

@@ -2,8 +2,11 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/core/PlayerCapabilityServices.h"
+#include "game/player/CameraPenaltyController.h"
 #include "game/player/PlayerImpactSideEffectSO.h"
 #include "game/player/PlayerPenaltyController.h"
+#include "game/player/PlayerStatsUpdater.h"
+#include "game/player/PlayerVitalsController.h"
 #include "game/player/ClimbingMask.h"
 #include "game/player/ForceVolumes.h"
 #include "game/player/GravityManipulator.h"
@@ -40,8 +43,10 @@ void RegisterPlayerTypes() {
         engine::RegisterComponent<::GravityManipulator>();
         engine::RegisterComponent<::MMEnvironmentProcessor>();
         engine::RegisterComponent<::PlayerPenaltyController>();
+        engine::RegisterComponent<::CameraPenaltyController>();
         engine::RegisterAsset<::PlayerImpactSideEffectSO>();
         engine::RegisterComponent<::PlayerVitalsController>();
+        engine::RegisterComponent<::PlayerStatsUpdater>();
         engine::RegisterComponent<Orvane::PlayerInteractController>();
         engine::RegisterComponent<Orvane::PlayerAnimatorController>();
     });

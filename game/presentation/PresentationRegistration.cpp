@@ -5,6 +5,7 @@
 #include "game/presentation/CameraShake.h"
 #include "game/presentation/GameUtilities.h"
 #include "game/presentation/VisualFX.h"
+#include "game/presentation/VisualIntensitySetter.h"
 
 #include <mutex>
 
@@ -24,6 +25,7 @@ void RegisterPresentationTypes() {
         engine::RegisterComponent<::ProximityShakeZone>();
         engine::RegisterComponent<::CameraDutchEffectController>();
         engine::RegisterComponent<::DutchAngleTrigger>();
+        engine::RegisterComponent<::VisualIntensitySetter>();
     });
 }
 

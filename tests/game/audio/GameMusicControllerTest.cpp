@@ -142,28 +142,28 @@ TEST_F(GameMusicControllerTest, EmergenciesAndDangerTakeOverAndGiveBack) {
     m.c.Step();
     EXPECT_EQ(Current(), MusicStateId::Emergency) << "gameplay is not requested during an emergency";
 
-    Vitals()->temperature = 0.7f; // too hot
+    Vitals()->Temperature = 0.7f; // too hot
     m.c.Step();
     EXPECT_EQ(Current(), MusicStateId::Panic);
     SetEmergency(false);
     EXPECT_EQ(Current(), MusicStateId::Panic) << "panic holds; the emergency flag still follows the tasks";
-    Vitals()->downed = true; // downed: no longer in danger
+    Vitals()->Downed = true; // downed: no longer in danger
     m.c.Step();
     EXPECT_EQ(Current(), MusicStateId::Gameplay);
     EXPECT_TRUE(Sounding(MusicStateId::Gameplay));
     EXPECT_FALSE(Sounding(MusicStateId::Panic));
 
     // Each threshold of the ape's animator bridge puts it in danger; so does sickness.
-    Vitals()->downed = false;
-    Vitals()->temperature = 0;
+    Vitals()->Downed = false;
+    Vitals()->Temperature = 0;
     m.ape->AnimatorController()->lowOxygenThreshold = 0.5f; // any oxygen below 0.5 is too little
     m.c.Step();
     EXPECT_EQ(Current(), MusicStateId::Panic);
     m.ape->AnimatorController()->lowOxygenThreshold = -0.666f;
-    Vitals()->sick = true;
+    Vitals()->Sick = true;
     m.c.Step();
     EXPECT_EQ(Current(), MusicStateId::Panic);
-    Vitals()->sick = false;
+    Vitals()->Sick = false;
     m.c.Step();
     EXPECT_EQ(Current(), MusicStateId::Gameplay);
 

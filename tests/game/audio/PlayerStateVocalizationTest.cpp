@@ -9,15 +9,17 @@
 #include "game/audio/PlayerStateVocalizationPlayer.h"
 #include "game/audio/Registration.h"
 #include "game/core/PlayerCapabilityServices.h"
-#include "game/managers/PlayerVitalsController.h"
+#include "game/player/PlayerVitalsController.h"
 #include "game/player/PlayerController.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkPrefabTable.h"
 #include "engine/net/NetworkRunner.h"
+#include "tests/support/LocalSession.h"
 #include "tests/support/NetCluster.h"
 #include "tests/support/WorldFixture.h"
 #include "tests/support/game/MatchPeer.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,9 @@ protected:
         RegisterGameAudioTypes();
         Random::InitState(7);
         Time::SetFixedDeltaTime(kStep); // exact in binary: one fixed step per frame, no drift
+        session = std::make_unique<testkit::LocalSession>(64);
         auto* ape = GameObject::Create("Ape", false);
+        ape->AddComponent<engine::net::NetworkObject>();
         emitter = ape->AddComponent<VocalizationEmitter>();
         vitals = ape->AddComponent<PlayerVitalsController>();
         animator = ape->AddComponent<Orvane::PlayerAnimatorController>();
@@ -55,6 +59,9 @@ protected:
         player->sicknessVocalizationPeriodMin = 1.0f;
         player->sicknessVocalizationPeriodMax = 2.0f;
         ape->SetActive(true);
+        session->Spawn(ape);
+        // The test writes the vitals itself, as their state authority would.
+        vitals->SetEnabled(false);
         Step();
         log.Clear();
     }
@@ -79,6 +86,7 @@ protected:
         return out;
     }
     using Lines = std::vector<std::string>;
+    std::unique_ptr<testkit::LocalSession> session;
     VocalizationEmitter* emitter = nullptr;
     PlayerVitalsController* vitals = nullptr;
     Orvane::PlayerAnimatorController* animator = nullptr;
@@ -88,8 +96,8 @@ protected:
 };
 
 TEST_F(PlayerStateVocalizationTest, SicknessRepeatsWithinItsPeriodAndSilencesTheTemperature) {
-    vitals->sick = true;
-    vitals->temperature = 0.9f; // hot as well: only the sickness is voiced
+    vitals->Sick = true;
+    vitals->Temperature = 0.9f; // hot as well: only the sickness is voiced
     EXPECT_EQ(Step(), Lines{"Sick"});
     const float due = player->nextSickVocalizationTime;
     EXPECT_GE(due - Time::time(), 1.0f - kStep);
@@ -101,37 +109,37 @@ TEST_F(PlayerStateVocalizationTest, SicknessRepeatsWithinItsPeriodAndSilencesThe
     EXPECT_EQ(repeated, Lines{"Sick"}) << "again once the drawn pause has passed";
     EXPECT_GT(player->nextSickVocalizationTime, due);
 
-    vitals->sick = false;
+    vitals->Sick = false;
     EXPECT_EQ(Step(), (Lines{"Happy", "Hot"})) << "the heat is voiced once the sickness has ended";
     EXPECT_EQ(Step(), Lines{});
 }
 
 TEST_F(PlayerStateVocalizationTest, HeatAndColdEdgesEachEndWithAHappyLine) {
-    vitals->temperature = 0.7f;
+    vitals->Temperature = 0.7f;
     EXPECT_EQ(Step(), Lines{"Hot"});
-    vitals->temperature = -0.7f; // straight from hot to cold
+    vitals->Temperature = -0.7f; // straight from hot to cold
     EXPECT_EQ(Step(), Lines{"Happy"});
     EXPECT_EQ(Step(), Lines{"Cold"});
-    vitals->temperature = animator->coldTemperatureThreshold; // at the threshold counts as warm again
+    vitals->Temperature = animator->coldTemperatureThreshold; // at the threshold counts as warm again
     EXPECT_EQ(Step(), Lines{"Happy"});
-    vitals->temperature = animator->hotTemperatureThreshold;
+    vitals->Temperature = animator->hotTemperatureThreshold;
     EXPECT_EQ(Step(), Lines{}) << "at the hot threshold is not too hot";
 }
 
 TEST_F(PlayerStateVocalizationTest, GoingDownAndComingBack) {
-    vitals->downed = true;
+    vitals->Downed = true;
     EXPECT_EQ(Step(), Lines{"Dying"});
     EXPECT_EQ(Step(), Lines{});
-    vitals->downed = false;
+    vitals->Downed = false;
     EXPECT_EQ(Step(), Lines{"Happy"});
 }
 
 TEST_F(PlayerStateVocalizationTest, WithoutAnEmitterTheFlagsStillFollow) {
     player->vocalizationEmitter = nullptr;
-    vitals->downed = true;
-    vitals->temperature = -1.0f;
+    vitals->Downed = true;
+    vitals->Temperature = -1.0f;
     EXPECT_EQ(Step(), Lines{});
-    EXPECT_EQ(log.Count(LogType::Exception), 0u) << "an ape not yet spawned has no panic to read";
+    EXPECT_EQ(log.Count(LogType::Exception), 0u) << "reading the vitals without an emitter raises nothing";
     EXPECT_TRUE(player->wasDead);
     EXPECT_TRUE(player->wasFreezing);
 }
@@ -216,7 +224,7 @@ TEST(PlayerStateVocalizationInAMatch, TheLostMissionPanicIsVoicedOnceByApesStill
             if (k.seated)
                 m.ape->InteractController()->CurrentInteractAction =
                     Orvane::PlayerInteractController::InteractActionType::Sit;
-            m.ape->VitalsController->downed = k.downed;
+            m.ape->VitalsController->Downed = k.downed;
         });
         m.c.Step(3);
         m.c.log.Clear();

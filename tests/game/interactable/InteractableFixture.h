@@ -10,7 +10,7 @@
 #include "game/interactable/Interactable.h"
 #include "game/interactable/InteractablePenaltyController.h"
 #include "game/core/RoomSO.h"
-#include "game/managers/PlayerVitalsController.h"
+#include "game/player/PlayerVitalsController.h"
 #include "game/managers/TaskConfigs.h"
 #include "game/managers/TaskSideEffects.h"
 #include "game/managers/TaskSystem.h"

@@ -364,12 +364,27 @@ TEST(PlayLoop, ADestroyedHullOrACrewDownedLongerThanThreeSecondsInAllFailsTheMis
     {
         Mission m(2);
         m.NoUrgentTasks();
+        // The master downs apes with a full stamina hit and revives them itself; each ape's
+        // own client applies it, and the master hears the downs only through replication.
         auto down = [&](int count) {
             m.In(0, [&] {
                 auto& players = PlayerSystem::Instance()->ActivePlayers();
-                for (size_t i = 0; i < players.size(); ++i)
-                    players[i]->VitalsController->downed = static_cast<int>(i) < count;
+                for (size_t i = 0; i < players.size(); ++i) {
+                    PlayerVitalsController* vitals = players[i]->VitalsController.Get();
+                    if (static_cast<int>(i) < count && !vitals->Downed.Get()) vitals->Rpc_SubstractStamina(1.0f);
+                    if (static_cast<int>(i) >= count && vitals->Downed.Get())
+                        vitals->Rpc_HealDowned(vitals->Runner()->LocalPlayer());
+                }
             });
+            ASSERT_TRUE(m.c.StepUntil(
+                [&] {
+                    return m.In(0, [&] {
+                        int downed = 0;
+                        for (const auto& p : PlayerSystem::Instance()->ActivePlayers()) downed += p->IsDowned();
+                        return downed == count;
+                    });
+                },
+                120));
         };
         down(2);
         m.c.Step(120);
@@ -377,8 +392,8 @@ TEST(PlayLoop, ADestroyedHullOrACrewDownedLongerThanThreeSecondsInAllFailsTheMis
         m.c.Step(120);
         EXPECT_EQ(m.Active(0), 1) << "one standing player keeps the mission going";
         down(2);
-        m.c.Step(50);
-        EXPECT_EQ(m.Active(0), 1) << "2.83 s in all";
+        m.c.Step(40);
+        EXPECT_EQ(m.Active(0), 1) << "about 2.7 s in all, with the replication of each change";
         ASSERT_TRUE(m.c.StepUntil([&] { return m.Active(1) == 2; }, 30)) << "the downed time adds up";
         for (int i = 0; i < 2; ++i) {
             EXPECT_FALSE(m.In(i, [&] { return m.Manager(i)->StateMachine->IsCrewWin(); })) << i;

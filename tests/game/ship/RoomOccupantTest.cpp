@@ -18,10 +18,15 @@ Player::PlayerController* Ape(RoomPeers& s, int i) {
 TEST(RoomEnvironment, TheApesVitalsHearTheRoomItStandsInAndItsCurrentRoomFollows) {
     RoomPeers s;
     PlayerRef client = s.Player(1);
-    RecordingVitals* vitals = s.In(1, [&] { return Ape(s, 1)->gameObject()->AddComponent<RecordingVitals>(); });
+    // The recorder hears the rooms in place of the ape's own vitals, switched off here.
+    RecordingVitals* vitals = s.In(1, [&] {
+        Ape(s, 1)->VitalsController->SetEnabled(false);
+        return Ape(s, 1)->gameObject()->AddComponent<RecordingVitals>();
+    });
     // Peer 0's copy of the client's ape is not simulated there: it hears nothing.
     RecordingVitals* copyVitals = s.In(0, [&] {
         auto* copy = PlayerSystem::Instance()->GetPlayer(client);
+        copy->VitalsController->SetEnabled(false);
         return copy->gameObject()->AddComponent<RecordingVitals>();
     });
 

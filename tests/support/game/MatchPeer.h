@@ -10,7 +10,7 @@
 #include "game/core/PlayerCapabilityServices.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameStateMachine.h"
-#include "game/managers/PlayerVitalsController.h"
+#include "game/player/PlayerVitalsController.h"
 #include "game/managers/TaskSystem.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
