@@ -2,6 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/interactable/InteractablePenaltyController.h"
+#include "game/interactable/PlayerTargetableController.h"
 #include "game/interactable/SimpleStations.h"
 
 #include <mutex>
@@ -11,6 +12,7 @@ namespace Orvane::Interactable {
 void RegisterInteractableTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
+        engine::RegisterComponent<PlayerTargetableController>();
         engine::RegisterComponent<SimpleSwitch>();
         engine::RegisterComponent<ActivateSwitchTask>();
         engine::RegisterComponent<InteractableToyComponent>();
