@@ -3,6 +3,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "game/interactable/BrokenStationTaskComponent.h"
 #include "game/interactable/InteractablePenaltyController.h"
+#include "game/interactable/PlayerTargetableController.h"
 #include "game/interactable/SimpleStations.h"
 #include "game/interactable/WorldSystem.h"
 
@@ -13,6 +14,7 @@ namespace Orvane::Interactable {
 void RegisterInteractableTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
+        engine::RegisterComponent<PlayerTargetableController>();
         engine::RegisterComponent<SimpleSwitch>();
         engine::RegisterComponent<ActivateSwitchTask>();
         engine::RegisterComponent<InteractableToyComponent>();

@@ -11,6 +11,7 @@
 #include "engine/text/Format.h"
 #include "engine/text/FormatNumber.h"
 #include "game/core/IInteractable.h"
+#include "game/core/IPlayerTaskStats.h"
 #include "game/core/MissionInterfaces.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/InteractablesManager.h"
@@ -35,9 +36,19 @@ std::uint16_t SaturatingAdd(std::uint16_t value, int delta) {
     return static_cast<std::uint16_t>(std::clamp(static_cast<int>(value) + delta, 0, 0xFFFF));
 }
 
-Orvane::IMissionCrewMember* AvatarOf(engine::net::NetworkRunner* runner, PlayerRef player) {
+// A part of the player's ape, when the player has one.
+template <class T>
+T* OnAvatar(engine::net::NetworkRunner* runner, PlayerRef player) {
     engine::net::NetworkObject* object = runner ? runner->GetPlayerObject(player) : nullptr;
-    return object ? object->GetComponent<Orvane::IMissionCrewMember>() : nullptr;
+    return object ? object->GetComponent<T>() : nullptr;
+}
+
+Orvane::IMissionCrewMember* AvatarOf(engine::net::NetworkRunner* runner, PlayerRef player) {
+    return OnAvatar<Orvane::IMissionCrewMember>(runner, player);
+}
+
+Orvane::IPlayerTaskStats* TaskStatsOf(engine::net::NetworkRunner* runner, PlayerRef player) {
+    return OnAvatar<Orvane::IPlayerTaskStats>(runner, player);
 }
 
 } // namespace
@@ -466,6 +477,7 @@ void TaskSystem::LimitTaskVisibility(const BaseTaskSO* taskConfig, std::uint16_t
             continue;
         }
         record.AssignedPlayers.Add(player);
+        if (auto* stats = TaskStatsOf(runner, player)) stats->NotifyTaskAssigned(record.TaskConfigIndex);
         Orvane::IMissionCrewMember* avatar = AvatarOf(runner, player);
         if (avatar && config && config->CooldownGroup != TaskCooldownGroup::None)
             avatar->NotifyTaskWithCooldownGroup(config->CooldownGroup);
@@ -494,6 +506,7 @@ void TaskSystem::AssignPlayerToTask(std::uint16_t taskId, PlayerRef player) {
     }
     record.AssignedPlayers.Add(player);
     Tasks.Set(index, record);
+    if (auto* stats = TaskStatsOf(Runner(), player)) stats->NotifyTaskAssigned(record.TaskConfigIndex);
 }
 
 void TaskSystem::OnRequestAddTaskForPlayer(PlayerRef target, std::uint16_t taskConfigId, float taskTime,
@@ -565,6 +578,8 @@ void TaskSystem::CompleteTask(std::uint16_t taskId) {
                                engine::Format("Extra seconds: {0} + {1} (previous tally) = {2}", secondsLeft, previous, total),
                            this);
     }
+    for (PlayerRef player : record.AssignedPlayers)
+        if (auto* stats = TaskStatsOf(runner, player)) stats->NotifyTaskCompleted(record.TaskConfigIndex, secondsLeft);
     countCategory(config, true, +1);
     if (config && config->IsEmergentTask())
         TotalExtraSecondsAcrossAllCompletedEmergentTasks = TotalExtraSecondsAcrossAllCompletedEmergentTasks.Get() + secondsLeft;
@@ -657,7 +672,12 @@ void TaskSystem::removeAt(int index, bool releaseStations) {
 void TaskSystem::RemoveTask(std::uint16_t taskId) {
     if (!CanWrite()) return;
     const int index = getNdxOfTask(taskId);
-    if (index >= 0) removeAt(index, true);
+    if (index < 0) return;
+    const TaskProgress task = Tasks[index];
+    if (!task.IsComplete() && !task.IsFailed())
+        for (PlayerRef player : task.AssignedPlayers)
+            if (auto* stats = TaskStatsOf(Runner(), player)) stats->NotifyTaskCancelled(task.TaskConfigIndex);
+    removeAt(index, true);
 }
 
 void TaskSystem::FixedUpdateNetwork() {

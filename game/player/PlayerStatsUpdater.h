@@ -10,6 +10,7 @@
 #include "engine/core/Ref.h"
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/net/Rpc.h"
+#include "game/core/IPlayerTaskStats.h"
 
 #include <cstdint>
 
@@ -18,7 +19,7 @@ class InteractablesManifest;
 class PickupableSO;
 class TaskManifestSO;
 
-class PlayerStatsUpdater : public engine::net::NetworkBehaviour {
+class PlayerStatsUpdater : public engine::net::NetworkBehaviour, public Orvane::IPlayerTaskStats {
     ENGINE_COMPONENT(PlayerStatsUpdater)
 public:
     engine::Ref<::TaskManifestSO> taskManifestSo;
@@ -61,6 +62,13 @@ public:
     bool HitHadReason(const PickupableSO* tool) const;
     // The task a configuration counts as: its connected task when it has one.
     static const BaseTaskSO* CountedTask(const BaseTaskSO* config);
+
+    // The scheduler's notices, sent to the owner as the RPCs above.
+    void NotifyTaskAssigned(std::uint16_t taskSoIndex) override { Rpc_NotifyTaskAssigned(taskSoIndex); }
+    void NotifyTaskCancelled(std::uint16_t taskSoIndex) override { Rpc_NotifyTaskCancelled(taskSoIndex); }
+    void NotifyTaskCompleted(std::uint16_t taskSoIndex, float remainingSeconds) override {
+        Rpc_NotifyTaskCompleted(taskSoIndex, remainingSeconds);
+    }
 
     void Reflect(engine::FieldVisitor& v) override;
 

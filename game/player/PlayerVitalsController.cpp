@@ -258,7 +258,10 @@ void PlayerVitalsController::Render() {
         OnDownedRender.Invoke();
     }
     const bool sleeping = isSleeping();
-    if (sleeping != wasSleepingLastUpdate) wasSleepingLastUpdate = sleeping;
+    if (sleeping != wasSleepingLastUpdate) {
+        wasSleepingLastUpdate = sleeping;
+        OnSleepingChangedRender.Invoke(sleeping);
+    }
 }
 
 void PlayerVitalsController::OnDownedChanged() {

@@ -89,9 +89,11 @@ public:
         this, "Rpc_SubstractStamina", engine::net::RpcSources::Anyone("the amount is held to one full stamina bar"),
         engine::net::RpcTargets::StateAuthority, &PlayerVitalsController::OnRpcSubstractStamina};
 
-    // Every peer, render step: the ape went down / came back / sick ended (healed effects).
+    // Every peer, render step: the ape went down / came back / fell asleep or woke (true
+    // while sleeping) / was healed of a down or a sickness (the healed effects).
     engine::Event<> OnDownedRender;
     engine::Event<> OnRevivedRender;
+    engine::Event<bool> OnSleepingChangedRender;
     engine::Event<> OnHealedEffects;
 
     void Reflect(engine::FieldVisitor& v) override;

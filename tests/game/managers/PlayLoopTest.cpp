@@ -10,6 +10,7 @@
 #include "game/audio/GameMusicController.h"
 #include "game/managers/InteractableMissionLullComponent.h"
 #include "game/managers/InteractablesManager.h"
+#include "game/managers/LocalPlayerStatsTracker.h"
 #include "game/managers/PlayStateBehaviour.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
@@ -477,3 +478,41 @@ TEST(PlayLoop, GivingAPlayerATaskOfACooldownGroupStartsItsCooldown) {
 }
 
 } // namespace
+
+// The master's scheduler tells each assigned player's own statistics about its tasks.
+TEST(PlayLoop, TheAssignedPlayersOwnStatisticsHearOfTheirTasks) {
+    Mission m(2);
+    m.NoUrgentTasks();
+    LocalPlayerStatsTracker* stats[2] = {};
+    for (int i = 0; i < 2; ++i)
+        stats[i] = m.In(i, [] { return engine::GameObject::Create("Stats")->AddComponent<LocalPlayerStatsTracker>(); });
+    const engine::net::PlayerRef client = m.In(1, [&] { return m.Net(1)->LocalPlayer(); });
+    const engine::net::PlayerRef host = m.In(0, [&] { return m.Net(0)->LocalPlayer(); });
+    auto ofPlayer = [&](engine::net::PlayerRef player) {
+        for (const auto& t : m.ActiveOf(TaskCategory::MissionTask))
+            if (t.AssignedPlayers.Count() == 1 && t.AssignedPlayers[0] == player) return t;
+        return TaskProgress{};
+    };
+    const TaskProgress completed = ofPlayer(client);
+    ASSERT_TRUE(completed.IsValid());
+    // Each peer loads its own content: the client's entry is its own asset of that name.
+    const std::string config = m.In(0, [&] { return completed.TaskConfig()->name(); });
+    m.In(0, [&] { m.Tasks()->CompleteTask(completed.TaskId); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.In(1, [&] { return stats[1]->TimesCompletedAnyMissionTask; }) == 1; }, 60));
+    EXPECT_EQ(m.In(1, [&] {
+        std::uint32_t n = 0;
+        for (const auto& [task, times] : stats[1]->TimesCompletedSpecificTaskSo) n += task->name() == config ? times : 0;
+        return n;
+    }), 1u);
+    EXPECT_EQ(m.In(0, [&] { return stats[0]->TimesCompletedAnyMissionTask; }), 0) << "the host was not assigned";
+
+    // Assigning the client to another task counts on its side; removing the host's own active
+    // task takes an assignment back on the host (an entry it never had stays absent).
+    const TaskProgress hosts = ofPlayer(host);
+    ASSERT_TRUE(hosts.IsValid());
+    m.In(0, [&] { m.Tasks()->AssignPlayerToTask(hosts.TaskId, client); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.In(1, [&] { return stats[1]->TimesAssignedAnyMissionTask; }) == 1; }, 60));
+    m.In(0, [&] { m.Tasks()->RemoveTask(hosts.TaskId); });
+    EXPECT_EQ(m.In(0, [&] { return stats[0]->TimesAssignedAnyMissionTask; }), -1) << "the master's own ape hears at once";
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.In(1, [&] { return stats[1]->TimesAssignedAnyMissionTask; }) == 0; }, 60));
+}
