@@ -2,6 +2,9 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/interactable/InteractablePenaltyController.h"
+#include "game/interactable/PlayerInteractController.h"
+#include "game/interactable/pickupable/PickupableThrowHitComponent.h"
+#include "game/interactable/pickupable/UsablePickupable.h"
 #include "game/interactable/SimpleStations.h"
 
 #include <mutex>
@@ -15,6 +18,10 @@ void RegisterInteractableTypes() {
         engine::RegisterComponent<ActivateSwitchTask>();
         engine::RegisterComponent<InteractableToyComponent>();
         engine::RegisterComponent<InteractablePenaltyController>();
+        engine::RegisterComponent<Orvane::PlayerInteractController>();
+        engine::RegisterComponent<Orvane::Pickupable::Pickupable>();
+        engine::RegisterComponent<Orvane::Pickupable::UsablePickupable>();
+        engine::RegisterComponent<Orvane::Pickupable::PickupableThrowHitComponent>();
     });
 }
 
