@@ -63,7 +63,7 @@ void ListRemove(auto& list, NetworkId id) {
 
 UsablePickupable* UsableInUse(Orvane::Pickupable::Pickupable* p) {
     auto* usable = dynamic_cast<UsablePickupable*>(p);
-    return usable && usable->IsValid() && usable->IsUsing.Get() ? usable : nullptr;
+    return usable && usable->engine::net::NetworkBehaviour::IsValid() && usable->IsUsing.Get() ? usable : nullptr;
 }
 
 // An all-zero authored rotation (the default) leaves the pose as it is.

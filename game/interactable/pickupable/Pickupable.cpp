@@ -42,7 +42,7 @@ bool Pickupable::IsActivePlayer(PlayerRef player) const {
 }
 
 ::Player::PlayerController* Pickupable::HoldingPlayerController() const {
-    if (!IsValid() || !IsHeld()) return nullptr;
+    if (!engine::net::NetworkBehaviour::IsValid() || !IsHeld()) return nullptr;
     auto* system = PlayerSystem::Instance();
     return system ? system->GetPlayer(HoldingPlayer.Get()) : nullptr;
 }
@@ -61,7 +61,7 @@ void Pickupable::SetPhysicsHeld(bool held) {
 // ---------------------------------------------------------------- pick-up
 
 void Pickupable::Pickup(PlayerInteractController* interactor, bool playAnimation) {
-    if (!interactor || tryingToPickup || !IsValid()) return;
+    if (!interactor || tryingToPickup || !engine::net::NetworkBehaviour::IsValid()) return;
     if (IsHeld() && IsActivePlayer(HoldingPlayer.Get())) return;
     engine::Debug::Log("Player " + interactor->OwnerPlayerRef().ToString() + " trying to pickup " + gameObject()->name(),
                        this);
@@ -149,7 +149,7 @@ void Pickupable::Drop(std::function<void()> onDropComplete, bool instant, bool p
     engine::Ref<Pickupable> self(this);
     auto complete = [self, previous, onDropComplete] {
         if (Pickupable* me = self.Get()) {
-            if (me->IsValid() && me->HasStateAuthority()) me->HoldingPlayer = PlayerRef::None();
+            if (me->IsAuthorityHere()) me->HoldingPlayer = PlayerRef::None();
             me->ShowVisualPerShouldRender();
             me->holdingPlayer = nullptr;
             me->onDrop(previous.Get());
@@ -161,7 +161,7 @@ void Pickupable::Drop(std::function<void()> onDropComplete, bool instant, bool p
         return;
     }
     SetPhysicsHeld(false);
-    if (IsValid() && HasStateAuthority()) HoldingPlayer = PlayerRef::None();
+    if (IsAuthorityHere()) HoldingPlayer = PlayerRef::None();
     ShowVisualPerShouldRender();
     onDrop(nullptr);
     if (onDropComplete) onDropComplete();
@@ -187,7 +187,7 @@ void Pickupable::onHoldingPlayerChanged() {
 void Pickupable::onIsHiddenChanged() { ShowVisualPerShouldRender(); }
 
 void Pickupable::SetHidden(bool hidden) {
-    if (IsValid() && HasStateAuthority()) IsHidden = hidden;
+    if (IsAuthorityHere()) IsHidden = hidden;
 }
 
 void Pickupable::SetThrowExcludeLayerTime(float seconds) {
@@ -224,13 +224,13 @@ void Pickupable::Reset() {
 }
 
 void Pickupable::onReset() {
-    if (IsValid() && HasStateAuthority()) HoldingPlayer = PlayerRef::None();
+    if (IsAuthorityHere()) HoldingPlayer = PlayerRef::None();
 }
 
 // ---------------------------------------------------------------- fabrication
 
 void Pickupable::RequestAddFabricatorId(PlayerRef player, engine::net::NetworkId id) {
-    if (IsValid() && HasStateAuthority()) {
+    if (IsAuthorityHere()) {
         FabricatorId = id;
         return;
     }
@@ -238,7 +238,7 @@ void Pickupable::RequestAddFabricatorId(PlayerRef player, engine::net::NetworkId
 }
 
 void Pickupable::OnRequestAddFabricatorId(const PlayerRef&, const engine::net::NetworkId& id, const engine::net::RpcInfo&) {
-    if (IsValid() && HasStateAuthority()) FabricatorId = id;
+    if (IsAuthorityHere()) FabricatorId = id;
 }
 
 // ---------------------------------------------------------------- targeting
@@ -292,7 +292,7 @@ void Pickupable::FixedUpdateNetwork() {
 }
 
 void Pickupable::FixedUpdate() {
-    if (!IsValid()) return;
+    if (!engine::net::NetworkBehaviour::IsValid()) return;
     ShowVisualPerShouldRender();
     if (lastHightlightTick != 0) {
         engine::net::NetworkRunner* runner = Runner();

@@ -201,6 +201,8 @@ private:
     void OnRequestAddFabricatorId(const engine::net::PlayerRef& player, const engine::net::NetworkId& id,
                                   const engine::net::RpcInfo& info);
     void SetPhysicsHeld(bool held);
+    // Spawned, and this peer writes the item's state.
+    bool IsAuthorityHere() const { return engine::net::NetworkBehaviour::IsValid() && HasStateAuthority(); }
     bool IsActivePlayer(engine::net::PlayerRef player) const;
     int CurrentTick() const;
 

@@ -38,7 +38,7 @@ void PickupableThrowHitComponent::SetupAsThrown(int throwerId, float forceModifi
 }
 
 void PickupableThrowHitComponent::OnCollisionEnter(const engine::Collision& collision) {
-    if (!setupPickupable || !IsValid() || !HasStateAuthority() || !readyToHit) return;
+    if (!setupPickupable || !engine::net::NetworkBehaviour::IsValid() || !HasStateAuthority() || !readyToHit) return;
     engine::GameObject* other = collision.gameObject();
     ::Player::PlayerController* target = nullptr;
     if (other && other->layer == engine::LayerMask::NameToLayer("PlayerHitCollider"))

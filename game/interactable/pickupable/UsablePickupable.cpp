@@ -10,17 +10,17 @@ bool UsablePickupable::CanUse(PlayerInteractController* hands) {
 
 void UsablePickupable::OnUseStart(PlayerInteractController* hands) {
     if (!CanUse(hands)) return;
-    if (IsValid() && HasStateAuthority()) IsUsing = true;
+    if (engine::net::NetworkBehaviour::IsValid() && HasStateAuthority()) IsUsing = true;
     hands->NotifyAction(interactType, Type.Get());
 }
 
 void UsablePickupable::OnUseEnd(PlayerInteractController* hands) {
-    if (IsValid() && HasStateAuthority()) IsUsing = false;
+    if (engine::net::NetworkBehaviour::IsValid() && HasStateAuthority()) IsUsing = false;
     if (hands) hands->NotifyAction(PlayerInteractController::InteractActionType::None, Type.Get());
 }
 
 void UsablePickupable::onDropStarted() {
-    if (IsValid() && HasStateAuthority()) IsUsing = false;
+    if (engine::net::NetworkBehaviour::IsValid() && HasStateAuthority()) IsUsing = false;
 }
 
 void UsablePickupable::Reflect(engine::FieldVisitor& v) {
