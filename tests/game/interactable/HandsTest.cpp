@@ -3,6 +3,7 @@
 // stunning the player it hits.
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/kcc/CharacterController.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/physics/BoxCollider.h"
@@ -47,6 +48,7 @@ struct Deck {
     testkit::ScopedPrefab ape{"test/HandsApe", [](engine::GameObject& go) {
                                   go.SetActive(false);
                                   auto* a = go.AddComponent<PlayerController>();
+                                  a->CharacterMotor = go.AddComponent<engine::kcc::CharacterController>();
                                   a->VitalsController = go.AddComponent<PlayerVitalsController>();
                                   a->animatorController = go.AddComponent<Orvane::PlayerAnimatorController>();
                                   auto* hands = go.AddComponent<PlayerInteractController>();
@@ -141,7 +143,7 @@ TEST(Hands, TwoPlayersRacingForOneItemEndWithOneHolderAndTheOtherRolledBack) {
         EXPECT_EQ(loserHands->HeldPickupable(), nullptr) << peer;
     }
     EXPECT_TRUE(d.c.In(winner, [&] { return d.At<Pickupable>(winner, id)->HasStateAuthority(); }));
-    EXPECT_FALSE(d.At<Pickupable>(0, id)->IsPickable(d.Hands(0))) << "held by a player still here";
+    EXPECT_FALSE(d.c.In(0, [&] { return d.At<Pickupable>(0, id)->IsPickable(d.Hands(0)); })) << "held by a player still here";
 }
 
 // Which slot a new item takes, on one peer that owns every object (its handshakes grant at once).
