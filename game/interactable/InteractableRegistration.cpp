@@ -4,6 +4,9 @@
 #include "game/interactable/BrokenStationTaskComponent.h"
 #include "game/interactable/InteractablePenaltyController.h"
 #include "game/interactable/PlayerTargetableController.h"
+#include "game/interactable/PlayerInteractController.h"
+#include "game/interactable/pickupable/PickupableThrowHitComponent.h"
+#include "game/interactable/pickupable/UsablePickupable.h"
 #include "game/interactable/SimpleStations.h"
 #include "game/interactable/WorldSystem.h"
 
@@ -22,6 +25,10 @@ void RegisterInteractableTypes() {
         engine::RegisterComponent<::WorldPenaltyController>();
         engine::RegisterComponent<::WorldSystem>();
         engine::RegisterComponent<::BrokenStationTaskComponent>();
+        engine::RegisterComponent<Orvane::PlayerInteractController>();
+        engine::RegisterComponent<Orvane::Pickupable::Pickupable>();
+        engine::RegisterComponent<Orvane::Pickupable::UsablePickupable>();
+        engine::RegisterComponent<Orvane::Pickupable::PickupableThrowHitComponent>();
     });
 }
 

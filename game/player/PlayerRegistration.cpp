@@ -47,7 +47,6 @@ void RegisterPlayerTypes() {
         engine::RegisterAsset<::PlayerImpactSideEffectSO>();
         engine::RegisterComponent<::PlayerVitalsController>();
         engine::RegisterComponent<::PlayerStatsUpdater>();
-        engine::RegisterComponent<Orvane::PlayerInteractController>();
         engine::RegisterComponent<Orvane::PlayerAnimatorController>();
     });
 }
