@@ -3,6 +3,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "game/interactable/InteractablePenaltyController.h"
 #include "game/interactable/SimpleStations.h"
+#include "game/interactable/TaskZones.h"
 
 #include <mutex>
 
@@ -15,6 +16,9 @@ void RegisterInteractableTypes() {
         engine::RegisterComponent<ActivateSwitchTask>();
         engine::RegisterComponent<InteractableToyComponent>();
         engine::RegisterComponent<InteractablePenaltyController>();
+        engine::RegisterAsset<::BaseTaskProblemSO>();
+        engine::RegisterAsset<::ValueGainTaskProblemSO>();
+        engine::RegisterAsset<::ValueLossTaskProblemSO>();
     });
 }
 
