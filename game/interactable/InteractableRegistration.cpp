@@ -1,6 +1,8 @@
 #include "game/interactable/InteractableRegistration.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "game/interactable/InteractableControls.h"
+#include "game/interactable/InteractableInputComponent.h"
 #include "game/interactable/InteractablePenaltyController.h"
 #include "game/interactable/SimpleStations.h"
 #include "game/interactable/TaskZones.h"
@@ -16,6 +18,12 @@ void RegisterInteractableTypes() {
         engine::RegisterComponent<ActivateSwitchTask>();
         engine::RegisterComponent<InteractableToyComponent>();
         engine::RegisterComponent<InteractablePenaltyController>();
+        engine::RegisterComponent<InteractableInputSelection>();
+        engine::RegisterComponent<InteractableButtonComponent>();
+        engine::RegisterComponent<InteractableJoystickComponent>();
+        engine::RegisterComponent<InteractableKnobComponent>();
+        engine::RegisterComponent<InteractableSliderComponent>();
+        engine::RegisterComponent<InteractableJoystickSfxPlayer>();
         engine::RegisterAsset<::BaseTaskProblemSO>();
         engine::RegisterAsset<::ValueGainTaskProblemSO>();
         engine::RegisterAsset<::ValueLossTaskProblemSO>();

@@ -4,6 +4,7 @@
 #include "game/presentation/CameraDutch.h"
 #include "game/presentation/CameraShake.h"
 #include "game/presentation/GameUtilities.h"
+#include "game/presentation/OutlineMesh.h"
 #include "game/presentation/VisualFX.h"
 
 #include <mutex>
@@ -24,6 +25,7 @@ void RegisterPresentationTypes() {
         engine::RegisterComponent<::ProximityShakeZone>();
         engine::RegisterComponent<::CameraDutchEffectController>();
         engine::RegisterComponent<::DutchAngleTrigger>();
+        engine::RegisterComponent<FX::OutlineMesh>();
     });
 }
 
