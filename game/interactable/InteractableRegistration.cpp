@@ -5,7 +5,9 @@
 #include "game/interactable/InteractableInputComponent.h"
 #include "game/interactable/InteractablePenaltyController.h"
 #include "game/interactable/SimpleStations.h"
+#include "game/interactable/TaskHighlighting.h"
 #include "game/interactable/TaskZones.h"
+#include "game/interactable/TimerTaskComponent.h"
 
 #include <mutex>
 
@@ -24,6 +26,9 @@ void RegisterInteractableTypes() {
         engine::RegisterComponent<InteractableKnobComponent>();
         engine::RegisterComponent<InteractableSliderComponent>();
         engine::RegisterComponent<InteractableJoystickSfxPlayer>();
+        engine::RegisterComponent<TimerTaskComponent>();
+        engine::RegisterComponent<TaskStageResult>();
+        engine::RegisterComponent<TaskHighlighter>();
         engine::RegisterAsset<::BaseTaskProblemSO>();
         engine::RegisterAsset<::ValueGainTaskProblemSO>();
         engine::RegisterAsset<::ValueLossTaskProblemSO>();
