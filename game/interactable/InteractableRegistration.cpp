@@ -2,6 +2,8 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/interactable/InteractableControls.h"
+#include "game/interactable/InteractableHelpers.h"
+#include "game/interactable/InteractableWheel.h"
 #include "game/interactable/InteractableInputComponent.h"
 #include "game/interactable/InteractablePenaltyController.h"
 #include "game/interactable/SimpleStations.h"
@@ -26,6 +28,14 @@ void RegisterInteractableTypes() {
         engine::RegisterComponent<InteractableKnobComponent>();
         engine::RegisterComponent<InteractableSliderComponent>();
         engine::RegisterComponent<InteractableJoystickSfxPlayer>();
+        engine::RegisterComponent<InteractableWheelComponent>();
+        engine::RegisterComponent<InteractableLineTraceComponent>();
+        engine::RegisterComponent<LocalRotationSfxPlayer>();
+        engine::RegisterComponent<Helpers::ImageColorSetter>();
+        engine::RegisterComponent<Helpers::TextColorSetter>();
+        engine::RegisterComponent<Helpers::PositionSetter>();
+        engine::RegisterComponent<Helpers::RotationSetter>();
+        engine::RegisterComponent<Helpers::TextStringAdd>();
         engine::RegisterComponent<TimerTaskComponent>();
         engine::RegisterComponent<TaskStageResult>();
         engine::RegisterComponent<TaskHighlighter>();
