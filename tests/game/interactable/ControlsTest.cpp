@@ -4,13 +4,19 @@
 #include "tests/game/interactable/InteractableFixture.h"
 
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/core/Time.h"
+#include "engine/physics/SphereCollider.h"
 #include "game/interactable/InteractableControls.h"
 #include "game/interactable/InteractableInputComponent.h"
+#include "game/interactable/InteractableWheel.h"
 #include "game/presentation/OutlineMesh.h"
 
 #include "tests/support/WorldFixture.h"
 
 #include <cmath>
+#include <numbers>
+#include <optional>
 #include <utility>
 
 using namespace Orvane::Interactable;
@@ -47,7 +53,8 @@ struct ScriptedInput : ITaskInput {
     Vector2 CursorPosition() override { return cursor; }
     Vector2 NormalizedCursorPosition() override { return normalized; }
     engine::Ray GetCursorRay() override { return ray; }
-    Vector3 RaycastCursorToCameraFacingPlane(Vector3 p) override { return p; }
+    std::optional<Vector3> planeHit;
+    Vector3 RaycastCursorToCameraFacingPlane(Vector3 p) override { return planeHit.value_or(p); }
     void ResetTaskTouchDelta() override {}
     // Aims the cursor ray straight ahead from (x, 0, 0).
     void AimAt(float x) { ray = engine::Ray(Vector3(x, 0, 0), Vector3(0, 0, 1)); }
@@ -96,6 +103,16 @@ struct Panel : interact_test::Crew {
                                     slider->GuideLength = 2;
                                     slider->BindingScaler = 4;
                                     slider->MouseScaler = 10;
+                                    auto* wheelGo = child("Wheel", {0, -3, 0});
+                                    wheelGo->AddComponent<engine::SphereCollider>();
+                                    auto* body = wheelGo->AddComponent<engine::Rigidbody>();
+                                    body->SetUseGravity(false);
+                                    body->SetConstraints(engine::RigidbodyConstraints::FreezePosition);
+                                    auto* wheel = go.AddComponent<InteractableWheelComponent>();
+                                    wheel->Interactable = console;
+                                    wheel->Root = child("WheelCentre", {0, -3, 0})->transform();
+                                    wheel->wheel = body;
+                                    wheel->Torque = 1;
                                     go.SetActive(true);
                                 }};
 
@@ -309,6 +326,97 @@ TEST(Controls, ControlsTakeNoInputWhileTheirStationIsFree) {
     EXPECT_EQ(p.On<InteractableSliderComponent>(1, [](auto& s) { return s.CurrentPosition.Get(); }), 0.0f);
     EXPECT_FALSE(p.On<InteractableButtonComponent>(1, [](auto& b) { return b.IsDown.Get(); }));
     EXPECT_FALSE(p.On<InteractableButtonComponent>(1, [](auto& b) { return b.IsInputDown(); }));
+}
+
+// Degrees of turn put in, read back from the torque with Torque 1 about the wheel's axis.
+struct TorqueLog {
+    std::vector<float> inputs;
+    float dt = 1;
+    float Total() const {
+        float t = 0;
+        for (float v : inputs) t += v;
+        return t;
+    }
+};
+
+TEST(Controls, WheelTurnedByTheStickAcrossTheSeamAddsOneFullTurnAndShowsOnTheOtherPeer) {
+    Panel p;
+    TorqueLog log;
+    std::vector<float> angles;
+    p.On<InteractableWheelComponent>(1, [&](InteractableWheelComponent& w) {
+        w.onTorqueChange.AddPersistentListener([&](Vector3 torque) { log.inputs.push_back(torque.z / log.dt); });
+        w.AddAngleChangedCallback([&](InteractableWheelComponent*, float a) { angles.push_back(a); });
+    });
+    auto feed = [&](int peer, float degrees) {
+        const float r = degrees / 180.0f * std::numbers::pi_v<float>;
+        p.On<InteractableWheelComponent>(peer, [&](auto& w) { w.ChangeRotationFromJoystick(log.dt, {std::cos(r), std::sin(r)}); });
+    };
+    // Counter-clockwise from 300 degrees, through 0, back to 300.
+    for (int step = 0; step <= 12; ++step) feed(1, static_cast<float>((300 + 30 * step) % 360));
+    EXPECT_EQ(log.inputs.size(), 12u);
+    EXPECT_NEAR(log.Total(), 360.0f, 0.05f);
+    for (float v : log.inputs) EXPECT_NEAR(v, 30.0f, 0.01f);
+    // On past the seam and clockwise back across it.
+    log.inputs.clear();
+    feed(1, 330);
+    feed(1, 0);
+    feed(1, 30);
+    EXPECT_NEAR(log.Total(), 90.0f, 0.05f);
+    log.inputs.clear();
+    feed(1, 0);
+    feed(1, 330);
+    feed(1, 300);
+    EXPECT_NEAR(log.Total(), -90.0f, 0.05f);
+    // A released stick starts a new turn: no jump.
+    log.inputs.clear();
+    p.On<InteractableWheelComponent>(1, [](auto& w) { w.ClearRotationFromJoystick(); });
+    feed(1, 180);
+    EXPECT_TRUE(log.inputs.empty());
+    // Only the owner's feed counts.
+    feed(2, 270);
+    EXPECT_TRUE(log.inputs.empty());
+
+    // Physics turns the owner's wheel; the other peer shows its rotation.
+    ASSERT_TRUE(p.c.StepUntil([&] { return !angles.empty(); }));
+    for (float a : angles) EXPECT_GT(a, 0.0f);
+    ASSERT_TRUE(p.c.StepUntil([&] {
+        const auto owner = p.On<InteractableWheelComponent>(1, [](auto& w) { return w.CurrentRotation.Get(); });
+        return p.On<InteractableWheelComponent>(2, [&](auto& w) {
+            return !(owner == engine::Quaternion::identity) && w.wheel->transform()->localRotation() == owner;
+        });
+    }));
+}
+
+TEST(Controls, WheelCircledByTheCursorAddsOneFullTurnAndNothingWhileHeldStill) {
+    Panel p;
+    TorqueLog log;
+    log.dt = p.c.In(1, [] { return engine::Time::deltaTime(); });
+    p.On<InteractableWheelComponent>(1, [&](InteractableWheelComponent& w) {
+        w.onTorqueChange.AddPersistentListener([&](Vector3 torque) { log.inputs.push_back(torque.z); });
+    });
+    const Vector3 centre = p.On<InteractableWheelComponent>(1, [](auto& w) { return w.Root->position(); });
+    auto at = [&](float degrees) {
+        const float r = degrees / 180.0f * std::numbers::pi_v<float>;
+        p.input.planeHit = centre + Vector3(std::cos(r), std::sin(r), 0);
+    };
+    p.input.cursor = {300, 200};
+    at(300);
+    p.input.held = true;
+    p.c.Step(2);
+    ASSERT_TRUE(p.On<InteractableWheelComponent>(1, [](auto& w) { return w.IsGrabbed(); }));
+    for (int step = 1; step <= 12; ++step) {
+        at(static_cast<float>((300 + 30 * step) % 360));
+        p.c.Step(2);
+    }
+    // Each input is degrees x deltaTime; the tick's delta is the frame's.
+    float total = 0;
+    for (float v : log.inputs) total += v;
+    ASSERT_GT(log.dt, 0.0f);
+    EXPECT_NEAR(total / log.dt, 360.0f, 0.1f);
+    // Held still: nothing more.
+    const size_t before = log.inputs.size();
+    p.c.Step(5);
+    EXPECT_EQ(log.inputs.size(), before);
 }
 
 // ---- selection
