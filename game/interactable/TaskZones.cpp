@@ -5,20 +5,22 @@
 
 #include <algorithm>
 
-bool TaskZoneConfig::IsInside(float value) const {
-    if (Min == 0 && Max == 0) return false;
-    return Min <= value && value <= Max;
+namespace {
+// Min exactly 0 with Max 0 is the unset, empty zone.
+bool InsideRange(float min, float max, float value) {
+    if (min == 0 && max == 0) return false;
+    return min <= value && value <= max;
 }
+} // namespace
+
+bool TaskZoneConfig::IsInside(float value) const { return InsideRange(Min, Max, value); }
 
 void TaskZoneConfig::Reflect(engine::FieldVisitor& v) {
     v("Min", Min);
     v("Max", Max);
 }
 
-bool TaskGoalZone::IsInside(float value) const {
-    if (Min == 0 && Max == 0) return false;
-    return Min <= value && value <= Max;
-}
+bool TaskGoalZone::IsInside(float value) const { return InsideRange(Min, Max, value); }
 
 void TaskGoalZone::Reflect(engine::FieldVisitor& v) {
     v("Min", Min);

@@ -60,6 +60,34 @@ struct ScriptedInput : ITaskInput {
     void AimAt(float x) { ray = engine::Ray(Vector3(x, 0, 0), Vector3(0, 0, 1)); }
 };
 
+// Writes its hooks and the pressed state it saw to a trace.
+class ProbeControl : public InteractableInputComponent {
+    ENGINE_COMPONENT(ProbeControl)
+public:
+    std::vector<std::string> trace;
+    std::string Trace() {
+        std::string out;
+        for (auto& s : trace) out += (out.empty() ? "" : " ") + s;
+        trace.clear();
+        return out;
+    }
+
+protected:
+    void OnPlayerStartedUsingInteractable() override { trace.push_back("started"); }
+    void OnPlayerStoppedUsingInteractable() override { trace.push_back("stopped"); }
+    void HandleInput(float) override { sawInput = true; }
+    // One entry per tick ("input" when HandleInput ran first, else "update"; + for the cursor
+    // held), repeats folded so that the number of ticks does not matter.
+    void HandleUpdate(float) override {
+        std::string entry = std::string(sawInput ? "input" : "update") + (isInputDown ? "+" : "-");
+        if (trace.empty() || trace.back() != entry) trace.push_back(entry);
+        sawInput = false;
+    }
+
+private:
+    bool sawInput = false;
+};
+
 struct Panel : interact_test::Crew {
     testkit::ScopedPrefab panel{"test/ControlPanel", [](engine::GameObject& go) {
                                     go.SetActive(false);
@@ -103,6 +131,8 @@ struct Panel : interact_test::Crew {
                                     slider->GuideLength = 2;
                                     slider->BindingScaler = 4;
                                     slider->MouseScaler = 10;
+                                    go.AddComponent<ProbeControl>()->Interactable = console;
+                                    go.AddComponent<ProbeControl>(); // not bound to the station
                                     auto* wheelGo = child("Wheel", {0, -3, 0});
                                     wheelGo->AddComponent<engine::SphereCollider>();
                                     auto* body = wheelGo->AddComponent<engine::Rigidbody>();
@@ -326,6 +356,42 @@ TEST(Controls, ControlsTakeNoInputWhileTheirStationIsFree) {
     EXPECT_EQ(p.On<InteractableSliderComponent>(1, [](auto& s) { return s.CurrentPosition.Get(); }), 0.0f);
     EXPECT_FALSE(p.On<InteractableButtonComponent>(1, [](auto& b) { return b.IsDown.Get(); }));
     EXPECT_FALSE(p.On<InteractableButtonComponent>(1, [](auto& b) { return b.IsInputDown(); }));
+}
+
+TEST(Controls, TheBaseTickFollowsTheStationsUseAndTheCursor) {
+    Panel p;
+    auto probes = [&](int peer) {
+        return p.c.In(peer, [&] { return p.At(peer, p.id)->gameObject()->GetComponents<ProbeControl>(); });
+    };
+    auto bound = [&](int peer) { return probes(peer).at(0); };
+    auto loose = [&](int peer) { return probes(peer).at(1); };
+    p.input.held = true;
+    p.c.Step(3);
+    EXPECT_EQ(bound(1)->Trace(), "started input- input+");
+    EXPECT_EQ(loose(1)->Trace(), "input- input+");
+    EXPECT_EQ(bound(2)->Trace(), "") << "only the owner ticks its controls";
+    // A disabled press keeps the hooks running with the cursor released.
+    p.c.In(1, [&] { bound(1)->PressDisabled = true; });
+    p.c.Step(3);
+    EXPECT_EQ(bound(1)->Trace(), "input-");
+    p.c.In(1, [&] { bound(1)->InteractionDisabled = true; });
+    p.c.Step(3);
+    EXPECT_EQ(bound(1)->Trace(), "");
+    p.c.In(1, [&] {
+        bound(1)->InteractionDisabled = false;
+        bound(1)->PressDisabled = false;
+    });
+    loose(1)->Trace();
+    // The use ends: stopped once on the owner, then nothing; the loose control reads on.
+    p.EndInteract(1, p.id);
+    ASSERT_TRUE(p.c.StepUntil([&] { return p.Focus(1, p.id).IsNone(); }));
+    p.c.Step(5);
+    const std::string after = bound(1)->Trace();
+    EXPECT_EQ(after.substr(after.size() - std::string("stopped").size()), "stopped");
+    EXPECT_EQ(after.find("stopped"), after.rfind("stopped"));
+    EXPECT_FALSE(p.c.In(1, [&] { return bound(1)->IsInputDown() || bound(1)->CanHandleInput(); }));
+    EXPECT_TRUE(p.c.In(1, [&] { return loose(1)->IsInputDown() && loose(1)->CanHandleInput(); }));
+    EXPECT_FALSE(p.c.In(2, [&] { return loose(2)->CanHandleInput(); }));
 }
 
 // Degrees of turn put in, read back from the torque with Torque 1 about the wheel's axis.
