@@ -131,6 +131,11 @@ struct Panel : interact_test::Crew {
                                     slider->GuideLength = 2;
                                     slider->BindingScaler = 4;
                                     slider->MouseScaler = 10;
+                                    auto* trace = go.AddComponent<InteractableLineTraceComponent>();
+                                    trace->Interactable = console;
+                                    auto* quad = child("TraceQuad", {0, 0, 0});
+                                    quad->transform()->SetLocalScale({2, 1, 1});
+                                    trace->TextureTransform = quad->transform();
                                     go.AddComponent<ProbeControl>()->Interactable = console;
                                     go.AddComponent<ProbeControl>(); // not bound to the station
                                     auto* wheelGo = child("Wheel", {0, -3, 0});
@@ -392,6 +397,46 @@ TEST(Controls, TheBaseTickFollowsTheStationsUseAndTheCursor) {
     EXPECT_FALSE(p.c.In(1, [&] { return bound(1)->IsInputDown() || bound(1)->CanHandleInput(); }));
     EXPECT_TRUE(p.c.In(1, [&] { return loose(1)->IsInputDown() && loose(1)->CanHandleInput(); }));
     EXPECT_FALSE(p.c.In(2, [&] { return loose(2)->CanHandleInput(); }));
+}
+
+TEST(Controls, TraceSurfaceReportsTheTexelUnderTheCursorOnPressAndWhileDragging) {
+    Panel p;
+    struct Report {
+        bool inside;
+        Vector2 texel;
+    };
+    std::vector<Report> reports;
+    p.On<InteractableLineTraceComponent>(1, [&](InteractableLineTraceComponent& t) {
+        t.AddTexelDownCallback([&](InteractableLineTraceComponent*, bool inside, Vector2 texel, Vector3) {
+            reports.push_back({inside, texel});
+        });
+    });
+    p.input.planeHit = Vector3(0, 0, 0);
+    p.c.Step(2);
+    EXPECT_TRUE(reports.empty()) << "nothing before a press";
+    p.input.held = true;
+    p.c.Step(3);
+    ASSERT_EQ(reports.size(), 1u) << "the press reports once";
+    EXPECT_TRUE(reports[0].inside);
+    EXPECT_EQ(reports[0].texel, Vector2(32, 32));
+    // Dragging reports where the cursor is, off the surface too.
+    p.input.planeHit = Vector3(-0.5f, 0.25f, 0);
+    p.input.Move({1, 1});
+    p.c.Step(3);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[1].texel, Vector2(16, 48));
+    p.input.planeHit = Vector3(5, 0, 0);
+    p.input.Move({1, 0});
+    p.c.Step(3);
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_FALSE(reports[2].inside);
+    // Released: no more reports, even with motion.
+    p.input.held = false;
+    p.c.Step(2);
+    EXPECT_FALSE(p.On<InteractableLineTraceComponent>(1, [](auto& t) { return t.IsGrabbed(); }));
+    p.input.Move({1, 0});
+    p.c.Step(3);
+    EXPECT_EQ(reports.size(), 3u);
 }
 
 // Degrees of turn put in, read back from the torque with Torque 1 about the wheel's axis.
