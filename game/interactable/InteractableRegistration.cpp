@@ -2,6 +2,10 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/interactable/BrokenStationTaskComponent.h"
+#include "game/interactable/InteractableControls.h"
+#include "game/interactable/InteractableHelpers.h"
+#include "game/interactable/InteractableWheel.h"
+#include "game/interactable/InteractableInputComponent.h"
 #include "game/interactable/InteractablePenaltyController.h"
 #include "game/interactable/PlayerTargetableController.h"
 #include "game/interactable/PlayerInteractController.h"
@@ -9,6 +13,9 @@
 #include "game/interactable/pickupable/UsablePickupable.h"
 #include "game/interactable/SimpleStations.h"
 #include "game/interactable/WorldSystem.h"
+#include "game/interactable/TaskHighlighting.h"
+#include "game/interactable/TaskZones.h"
+#include "game/interactable/TimerTaskComponent.h"
 
 #include <mutex>
 
@@ -29,6 +36,26 @@ void RegisterInteractableTypes() {
         engine::RegisterComponent<Orvane::Pickupable::Pickupable>();
         engine::RegisterComponent<Orvane::Pickupable::UsablePickupable>();
         engine::RegisterComponent<Orvane::Pickupable::PickupableThrowHitComponent>();
+        engine::RegisterComponent<InteractableInputSelection>();
+        engine::RegisterComponent<InteractableButtonComponent>();
+        engine::RegisterComponent<InteractableJoystickComponent>();
+        engine::RegisterComponent<InteractableKnobComponent>();
+        engine::RegisterComponent<InteractableSliderComponent>();
+        engine::RegisterComponent<InteractableJoystickSfxPlayer>();
+        engine::RegisterComponent<InteractableWheelComponent>();
+        engine::RegisterComponent<InteractableLineTraceComponent>();
+        engine::RegisterComponent<LocalRotationSfxPlayer>();
+        engine::RegisterComponent<Helpers::ImageColorSetter>();
+        engine::RegisterComponent<Helpers::TextColorSetter>();
+        engine::RegisterComponent<Helpers::PositionSetter>();
+        engine::RegisterComponent<Helpers::RotationSetter>();
+        engine::RegisterComponent<Helpers::TextStringAdd>();
+        engine::RegisterComponent<TimerTaskComponent>();
+        engine::RegisterComponent<TaskStageResult>();
+        engine::RegisterComponent<TaskHighlighter>();
+        engine::RegisterAsset<::BaseTaskProblemSO>();
+        engine::RegisterAsset<::ValueGainTaskProblemSO>();
+        engine::RegisterAsset<::ValueLossTaskProblemSO>();
     });
 }
 

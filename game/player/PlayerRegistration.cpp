@@ -1,3 +1,4 @@
+#include "game/player/PlayerFxController.h"
 #include "game/player/PlayerRegistration.h"
 
 #include "engine/assets/TypeRegistry.h"
@@ -27,6 +28,7 @@ void RegisterPlayerTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
         engine::RegisterComponent<PlayerController>();
+        engine::RegisterComponent<PlayerFxController>();
         engine::RegisterComponent<Orvane::Map::DynamicForceProcessor>();
         engine::RegisterComponent<Orvane::Map::DynamicImpulseProcessor>();
         engine::RegisterComponent<Orvane::Map::ExplosionProcessor>();

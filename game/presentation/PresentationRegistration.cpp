@@ -4,6 +4,7 @@
 #include "game/presentation/CameraDutch.h"
 #include "game/presentation/CameraShake.h"
 #include "game/presentation/GameUtilities.h"
+#include "game/presentation/OutlineMesh.h"
 #include "game/presentation/VisualFX.h"
 #include "game/presentation/VisualIntensitySetter.h"
 
@@ -26,6 +27,7 @@ void RegisterPresentationTypes() {
         engine::RegisterComponent<::CameraDutchEffectController>();
         engine::RegisterComponent<::DutchAngleTrigger>();
         engine::RegisterComponent<::VisualIntensitySetter>();
+        engine::RegisterComponent<FX::OutlineMesh>();
     });
 }
 
