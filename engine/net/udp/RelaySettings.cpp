@@ -50,7 +50,8 @@ bool ApplyRelaySettings(std::string_view json, RelayHostOptions& options, std::s
                                   "maxLinksPerAddress", "connectsPerSecond", "maxHalfOpenPerAddress", "handshakeTimeout",
                                   "maxSessionStateBytes", "maxServiceStateBytes", "maxStateBytesPerOrigin",
                                   "maxDepartedPrefixes", "stateWindowBytes", "joinBytesPerSecond", "handshakesPerSecond",
-                                  "maxQueuedBytesPerLink", "maxQueuedBytesPerAddress", "maxQueuedBytes", "reservedForSessions"};
+                                  "maxQueuedBytesPerLink", "maxQueuedBytesPerAddress", "maxQueuedBytes", "reservedForSessions",
+                                  "maxQueuedBytesPerSender"};
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         bool known = false;
         for (const char* k : kKeys) known |= it.key() == k;
@@ -102,6 +103,7 @@ bool ApplyRelaySettings(std::string_view json, RelayHostOptions& options, std::s
     double handshakes = o.addresses.handshakesPerSecond;
     double perLink = static_cast<double>(o.maxQueuedBytesPerLink), perAddress = static_cast<double>(o.maxQueuedBytesPerAddress);
     double allQueued = static_cast<double>(o.maxQueuedBytes), reserved = o.reservedForSessions;
+    double perSender = static_cast<double>(o.maxQueuedBytesPerSender);
     if (!Number(doc, "maxServiceStateBytes", 65536, 64.0 * (1u << 30), serviceBytes, error) ||
         !Number(doc, "maxStateBytesPerOrigin", 65536, 64.0 * (1u << 30), originBytes, error) ||
         !Number(doc, "maxDepartedPrefixes", 0, 4000, departed, error) ||
@@ -110,6 +112,7 @@ bool ApplyRelaySettings(std::string_view json, RelayHostOptions& options, std::s
         !Number(doc, "handshakesPerSecond", 1, 1e6, handshakes, error) ||
         !Number(doc, "maxQueuedBytesPerLink", 65536, 64.0 * (1u << 30), perLink, error) ||
         !Number(doc, "maxQueuedBytesPerAddress", 65536, 64.0 * (1u << 30), perAddress, error) ||
+        !Number(doc, "maxQueuedBytesPerSender", 65536, 64.0 * (1u << 30), perSender, error) ||
         !Number(doc, "maxQueuedBytes", 65536, 1024.0 * (1u << 30), allQueued, error) ||
         !Number(doc, "reservedForSessions", 0, 0.9, reserved, error))
         return false;
@@ -123,6 +126,7 @@ bool ApplyRelaySettings(std::string_view json, RelayHostOptions& options, std::s
     o.addresses.handshakeBurst = 2 * handshakes;
     o.maxQueuedBytesPerLink = static_cast<size_t>(perLink);
     o.maxQueuedBytesPerAddress = static_cast<size_t>(perAddress);
+    o.maxQueuedBytesPerSender = static_cast<size_t>(perSender);
     o.maxQueuedBytes = static_cast<size_t>(allQueued);
     o.reservedForSessions = reserved;
     o.addresses.maxLinksPerAddress = static_cast<int>(links);

@@ -9,7 +9,8 @@
 //     "maxSessionStateBytes": 16777216, "maxServiceStateBytes": 268435456,
 //     "maxStateBytesPerOrigin": 50331648, "maxDepartedPrefixes": 1024, "stateWindowBytes": 65536,
 //     "joinBytesPerSecond": 2097152, "handshakesPerSecond": 400, "maxQueuedBytesPerLink": 25165824,
-//     "maxQueuedBytesPerAddress": 67108864, "maxQueuedBytes": 536870912, "reservedForSessions": 0.25,
+//     "maxQueuedBytesPerSender": 25165824, "maxQueuedBytesPerAddress": 67108864,
+//     "maxQueuedBytes": 536870912, "reservedForSessions": 0.25,
 //     "logMaxBytes": 67108864, "logKeep": 3 }
 // Derived: a link's join budget holds one join into the largest session (a quarter more than
 // "maxSessionStateBytes"), the relay's handshake burst is two seconds' worth.

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -53,7 +54,9 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
         bool closing = false;
         std::uint32_t host = 0; // the address, for its link count
         enet_uint32 connectedMs = 0;
-        detail::QueueMeter* meter = nullptr; // what waits to be sent to it
+        detail::QueueMeter* meter = nullptr;  // what waits to be sent to it for itself
+        detail::QueueMeter* caused = nullptr; // what its messages made wait for other links
+        size_t Charge() const { return meter->bytes + caused->bytes; }
     };
 
     RelayHostOptions options;
@@ -71,6 +74,9 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
     detail::QueueMeter* queued = detail::QueueMeter::Make(nullptr);
     std::unordered_map<std::uint32_t, detail::QueueMeter*> addressQueues;
     double lastServiceEnd = 0;
+    // The link whose message the service is handling: what it sends others meanwhile is charged
+    // to that link.
+    relay::ClientId sender = 0;
     AddressLimits addresses;
     // Handshakes under way and when each was first seen.
     std::unordered_map<ENetPeer*, double> handshakes;
@@ -88,7 +94,10 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
     }
     ~Impl() override {
         if (host) enet_host_destroy(host);
-        for (auto& [id, link] : links) detail::QueueMeter::Release(link.meter);
+        for (auto& [id, link] : links) {
+            detail::QueueMeter::Release(link.meter);
+            detail::QueueMeter::Release(link.caused);
+        }
         for (auto& [address, meter] : addressQueues) detail::QueueMeter::Release(meter);
         detail::QueueMeter::Release(queued);
     }
@@ -102,37 +111,51 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
         auto it = links.find(client);
         if (it == links.end() || it->second.closing || !it->second.peer) return;
         events->Sent(client, message);
-        if (!Queue(client, it->second, message.size())) return;
+        auto from = sender && sender != client ? links.find(sender) : links.end();
+        const relay::ClientId payer = from != links.end() ? sender : client;
+        Link& pays = from != links.end() ? from->second : it->second;
+        if (!Queue(client, it->second, payer, pays, message.size())) return;
         stats.bytesSent += message.size();
         ++stats.messagesSent;
-        if (!detail::SendMessage(it->second.peer, message, it->second.meter)) {
+        if (!detail::SendMessage(it->second.peer, message, payer == client ? it->second.meter : pays.caused)) {
             Debug::LogWarning(Format("relay: a message of {0} bytes could not be sent to client {1}", message.size(), client));
         }
     }
-    // Whether `bytes` more may wait for the link; closes the link (or, when the host's queue is
-    // full, the one with the longest queue) when not.
-    bool Queue(relay::ClientId client, Link& link, size_t bytes) {
-        const char* why = nullptr;
-        if (link.meter->bytes + bytes > options.maxQueuedBytesPerLink)
-            why = "the link";
-        else if (link.meter->parent->bytes + bytes > options.maxQueuedBytesPerAddress)
-            why = "its address";
-        if (why) {
-            DropQueue(client, link, why);
+    // Whether `bytes` more may wait for link `client`, charged to link `payer` (the client itself,
+    // or the sender whose message this is). A link's own queue past its most closes it; an
+    // address's or the host's past theirs closes the link there that answers for the most.
+    bool Queue(relay::ClientId client, Link& link, relay::ClientId payer, Link& pays, size_t bytes) {
+        if (payer == client && link.meter->bytes + bytes > options.maxQueuedBytesPerLink) {
+            DropQueue(client, link, "the link");
             return false;
         }
+        if (pays.meter->parent->bytes + bytes > options.maxQueuedBytesPerAddress) {
+            relay::ClientId most = MostCharged(payer, pays.host);
+            DropQueue(most, links.at(most), "its address");
+            if (most == client) return false;
+        }
         if (queued->bytes + bytes <= options.maxQueuedBytes) return true;
-        relay::ClientId longest = client;
+        relay::ClientId most = MostCharged(payer, std::nullopt);
+        DropQueue(most, links.at(most), "the relay");
+        return most != client;
+    }
+    // The open link (of `address`, or of any) that answers for the most queued bytes; `first`
+    // when none answers for more.
+    relay::ClientId MostCharged(relay::ClientId first, std::optional<std::uint32_t> address) {
+        relay::ClientId most = first;
+        size_t charge = links.at(first).Charge();
         for (auto& [id, l] : links)
-            if (!l.closing && l.meter->bytes > links.at(longest).meter->bytes) longest = id;
-        DropQueue(longest, links.at(longest), "the relay");
-        return longest != client;
+            if (!l.closing && (!address || l.host == *address) && l.Charge() > charge) {
+                most = id;
+                charge = l.Charge();
+            }
+        return most;
     }
     // Closes a link that does not take what it is sent, dropping what waits for it.
     void DropQueue(relay::ClientId client, Link& link, const char* whose) {
         ++stats.linksOverQueue;
-        refusals.Warn("queue", Format("relay: closed client {0}: {1} bytes wait for it, past the most {2} may have queued",
-                                      client, link.meter->bytes, whose));
+        refusals.Warn("queue", Format("relay: closed client {0}: it answers for {1} queued bytes, past the most {2} may have queued",
+                                      client, link.Charge(), whose));
         link.closing = true;
         enet_peer_disconnect(link.peer, detail::kGoodbye);
     }
@@ -169,6 +192,7 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
             auto& addressQueue = addressQueues[link.host];
             if (!addressQueue) addressQueue = detail::QueueMeter::Make(queued);
             link.meter = detail::QueueMeter::Make(addressQueue);
+            link.caused = detail::QueueMeter::Make(addressQueue);
             links[id] = link;
             ++stats.linksAccepted;
             events->LinkAccepted(id, options.partialAddresses ? PartialAddress(link.address) : link.address);
@@ -184,7 +208,15 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
                 std::span<const std::uint8_t> message(ev.packet->data, ev.packet->dataLength);
                 stats.bytesReceived += message.size();
                 ++stats.messagesReceived;
-                Deliver(id, message);
+                if (it->second.caused->bytes >= options.maxQueuedBytesPerSender) {
+                    // Its receivers have not taken what it sent them yet: the sender waits, they
+                    // are not closed for it.
+                    ++stats.messagesOverBacklog;
+                    refusals.Warn("backlog", Format("relay: refused a message of client {0}: {1} bytes it sent wait for its receivers",
+                                                    id, it->second.caused->bytes));
+                } else {
+                    Deliver(id, message);
+                }
             }
             enet_packet_destroy(ev.packet);
             break;
@@ -223,6 +255,7 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
                 enet_peer_reset(link.peer);
         }
         detail::QueueMeter::Release(link.meter);
+        detail::QueueMeter::Release(link.caused);
         if (addresses.Links(link.host) == 0) {
             auto q = addressQueues.find(link.host);
             if (q != addressQueues.end()) {
@@ -277,6 +310,11 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
     }
 
     void Deliver(relay::ClientId id, std::span<const std::uint8_t> message) {
+        sender = id;
+        struct Done {
+            relay::ClientId& sender;
+            ~Done() { sender = 0; }
+        } done{sender};
         if (!RelayEventLog::Watches(message)) {
             Guarded(id, [&] { service->OnMessage(id, message); });
             return;
@@ -435,6 +473,7 @@ void UdpRelayHost::Stop(ShutdownReason reason, double lingerSeconds) {
         m.service->OnDisconnect(id);
         if (link.peer) enet_peer_reset(link.peer);
         detail::QueueMeter::Release(link.meter);
+        detail::QueueMeter::Release(link.caused);
     }
     m.links.clear();
     enet_host_destroy(m.host);

@@ -10,10 +10,13 @@
 // `idleTimeout`. A packet the service cannot read is dropped with a log line. One line per
 // session event goes to the log (RelayEventLog.h), a few a second of each kind.
 //
-// What waits to be sent is bounded: a link, an address and the whole host each have a most
-// of bytes queued; a link whose queue would pass its own or its address's most is closed (it
-// does not take what it is sent), and when the host's would, the link with the longest queue
-// is. A share of the link slots is kept for links in a session: when the links that are in
+// What waits to be sent is bounded, and what a client's messages make the relay send to others
+// counts against that client, never against the receivers: a link's own queue (what the relay
+// sends it for itself) has a most, past which the link is closed (it does not take what it is
+// sent); a sender whose messages have left more than its share waiting in others' queues has
+// its further messages refused until they drain; an address's most counts its links' own
+// queues and what they made wait for others, and the host's counts everything; past either,
+// the link of that address (or of the host) that answers for the most bytes is closed. A share of the link slots is kept for links in a session: when the links that are in
 // none hold the rest, the one in none for longest is closed to make room for a newcomer.
 //
 // Single-threaded: the owner calls Service in a loop (the relay program) or runs it on a
@@ -56,8 +59,11 @@ struct RelayHostOptions {
     bool partialAddresses = false;
     // What one address may hold: connects a second, links, half-open handshakes.
     AddressLimitOptions addresses;
-    // Bytes queued towards one link, the links of one address, and every link, at most.
+    // Bytes queued towards one link for itself, the links of one address, and every link, at
+    // most; and the bytes one link's messages may have waiting in other links' queues before
+    // its messages are refused.
     size_t maxQueuedBytesPerLink = 24u << 20;
+    size_t maxQueuedBytesPerSender = 24u << 20;
     size_t maxQueuedBytesPerAddress = 64u << 20;
     size_t maxQueuedBytes = 512u << 20;
     // The share of link slots only links in a session may hold.
@@ -75,6 +81,7 @@ struct RelayStats {
     std::uint64_t linksRefused = 0;      // over an address's link limit
     std::uint64_t handshakesTimedOut = 0;
     std::uint64_t linksOverQueue = 0;   // closed for a queue past its most
+    std::uint64_t messagesOverBacklog = 0; // refused: the sender's share of others' queues was full
     std::uint64_t linksMadeRoom = 0;    // closed, in no session, to make room for a newcomer
     std::uint64_t bytesQueued = 0;      // now
     std::uint64_t bytesSent = 0;

@@ -91,7 +91,7 @@ TEST(UdpSettings, RelaySettingsApplyWholeOrNotAtAll) {
     ASSERT_TRUE(ApplyRelaySettings(R"({"maxSessionStateBytes": 1048576, "maxServiceStateBytes": 8388608,
         "maxStateBytesPerOrigin": 2097152, "maxDepartedPrefixes": 64, "stateWindowBytes": 32768,
         "joinBytesPerSecond": 65536, "handshakesPerSecond": 50, "maxQueuedBytesPerLink": 2097152,
-        "maxQueuedBytesPerAddress": 4194304, "maxQueuedBytes": 16777216, "reservedForSessions": 0.5})",
+        "maxQueuedBytesPerSender": 1048576, "maxQueuedBytesPerAddress": 4194304, "maxQueuedBytes": 16777216, "reservedForSessions": 0.5})",
                                    o, error))
         << error;
     EXPECT_EQ(o.service.maxServiceStateBytes, 8388608u);
@@ -103,6 +103,7 @@ TEST(UdpSettings, RelaySettingsApplyWholeOrNotAtAll) {
     EXPECT_EQ(o.addresses.handshakesPerSecond, 50);
     EXPECT_EQ(o.addresses.handshakeBurst, 100);
     EXPECT_EQ(o.maxQueuedBytesPerLink, 2097152u);
+    EXPECT_EQ(o.maxQueuedBytesPerSender, 1048576u);
     EXPECT_EQ(o.maxQueuedBytesPerAddress, 4194304u);
     EXPECT_EQ(o.maxQueuedBytes, 16777216u);
     EXPECT_EQ(o.reservedForSessions, 0.5);
@@ -110,7 +111,7 @@ TEST(UdpSettings, RelaySettingsApplyWholeOrNotAtAll) {
     const char* bad[] = {
         R"({"port": 70000})", R"({"maxPlayers": 9})", R"({"region": "e u"})", R"({"prot": 1})", R"({"port": "1"})", "[1]",
         R"({"messagesPerSecond": 5})", R"({"refusalsToDisconnect": 0})", R"({"reservedForSessions": 1})",
-        R"({"maxQueuedBytesPerLink": 100})", R"({"maxDepartedPrefixes": 4095})",
+        R"({"maxQueuedBytesPerLink": 100})", R"({"maxQueuedBytesPerSender": 100})", R"({"maxDepartedPrefixes": 4095})",
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);

@@ -148,9 +148,26 @@ TEST(UdpSession, TheRelayRefusesForeignWritesAndMalformedPacketsAndKeepsServing)
     EXPECT_EQ(net.Runner(guest)->ActivePlayers().size(), 3u);
 }
 
-TEST(UdpSession, AnRpcFloodFromOnePlayerLeavesTheOthersLogsAFewLinesAndTheSessionPlaying) {
+// A raw client floods RPCs that go to both players; the players keep playing and the refusal
+// lines stay few. The settings cases make each queue bound small enough that the flood alone
+// would pass it: the flood's bytes are the flooder's to answer for, never its receivers'.
+struct FloodCase {
+    const char* name;
+    size_t perLink, perAddress, all, perSender;
+    friend void PrintTo(const FloodCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class UdpRpcFlood : public ::testing::TestWithParam<FloodCase> {};
+
+TEST_P(UdpRpcFlood, LeavesTheOthersLogsAFewLinesAndTheSessionPlaying) {
+    const FloodCase& c = GetParam();
     UdpLoopback net;
-    net.AddRelay();
+    RelayHostOptions options = LoopbackRelay();
+    if (c.perLink) options.maxQueuedBytesPerLink = c.perLink;
+    if (c.perAddress) options.maxQueuedBytesPerAddress = c.perAddress;
+    if (c.all) options.maxQueuedBytes = c.all;
+    if (c.perSender) options.maxQueuedBytesPerSender = c.perSender;
+    net.AddRelay(options);
     int host = net.AddPeer();
     int guest = net.AddPeer();
     ASSERT_TRUE(net.Start(host).Ok);
@@ -184,6 +201,9 @@ TEST(UdpSession, AnRpcFloodFromOnePlayerLeavesTheOthersLogsAFewLinesAndTheSessio
         }));
     }
     EXPECT_EQ(value, 5);
+    if (c.perSender) {
+        EXPECT_GT(net.RelayHost().Stats().messagesOverBacklog, 0u);
+    }
     EXPECT_TRUE(net.log.Contains(LogType::Warning, "refused an RPC from"));
     // Each refusing peer's budget: five lines a second of a kind and one count of the rest, so
     // the lines follow the seconds the test took (a loaded machine takes more), never the 3,000.
@@ -191,6 +211,14 @@ TEST(UdpSession, AnRpcFloodFromOnePlayerLeavesTheOthersLogsAFewLinesAndTheSessio
     const size_t budget = 2 * 6 * (static_cast<size_t>(seconds) + 2) + 8;
     EXPECT_LE(net.log.Count(LogType::Warning), budget) << seconds << " s";
 }
+
+INSTANTIATE_TEST_SUITE_P(UdpSession, UdpRpcFlood,
+                         ::testing::Values(FloodCase{"DefaultBounds", 0, 0, 0, 0},
+                                           FloodCase{"SmallLinkQueue", 16u << 10, 0, 0, 0},
+                                           FloodCase{"SmallAddressQueue", 0, 16u << 10, 0, 0},
+                                           FloodCase{"SmallRelayQueue", 0, 0, 16u << 10, 0},
+                                           FloodCase{"SmallSenderShare", 0, 0, 0, 8u << 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UdpSession, OneAddressCannotTakeEverySlotWithLinksOrHalfOpenConnects) {
     UdpLoopback net;
