@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/core/PlayerCapabilityServices.h"
+#include "game/interactable/PlayerInteractController.h"
 #include "game/managers/FrontEndSeams.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerVitalsController.h"
@@ -27,7 +28,7 @@ bool PlayerTargetableController::IsValid() const {
 
 bool PlayerTargetableController::IsPickable(PlayerInteractController* player) {
     Player::PlayerController* ape = playerController.Get();
-    if (!IsValid() || !player || player == ape->InteractController()) return false;
+    if (!IsValid() || !player || player == PlayerInteractController::Of(ape)) return false;
     if (ape->IsBeingCarried() || !ape->CanBeCarried()) return false;
     if (TutorialStateManager::Instance()) return false;
     if constexpr (AllowPickingLivingPlayers) return true;

@@ -251,8 +251,8 @@ void PlayerVitalsController::Render() {
         wasDownedLastUpdate = true;
         if (pc) {
             pc->ResetMovementState();
-            Orvane::PlayerInteractController* hands = pc->InteractController();
-            Player::PlayerController* carried = hands ? hands->heldPlayer.Get() : nullptr;
+            Orvane::IPlayerHands* hands = pc->InteractController();
+            Player::PlayerController* carried = hands ? hands->HeldPlayer() : nullptr;
             if (carried && pc->HasInputAuthority()) carried->Drop(1.0f);
         }
         OnDownedRender.Invoke();

@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/PostProcessing.h"
 #include "game/core/IRoomStatusListener.h"
+#include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/BrokenStationTaskComponent.h"
 #include "game/interactable/Interactable.h"
 #include "game/interactable/InteractablePenaltyController.h"
@@ -365,7 +366,7 @@ TEST(Penalties, AStationsLockoutAndBrokenStatesRaiseTheirEventsOnEveryPeer) {
     auto refusal = [&](int i) {
         return ship.c.In(i, [&] {
             InteractFailureType f;
-            at(i)->CanInteract(Player::PlayerController::Local()->InteractController(), f);
+            at(i)->CanInteract(Orvane::PlayerInteractController::Of(Player::PlayerController::Local()), f);
             return f;
         });
     };

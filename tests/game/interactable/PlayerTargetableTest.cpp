@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/core/PlayerCapabilityServices.h"
+#include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/PlayerTargetableController.h"
 #include "game/managers/FrontEndSeams.h"
 #include "game/player/PlayerController.h"
@@ -45,7 +46,7 @@ public:
             return system ? system->GetPlayer(c.Runner(owner)->LocalPlayer()) : nullptr;
         });
     }
-    Orvane::PlayerInteractController* Hands(int owner) { return Ape(owner, 0)->InteractController(); }
+    Orvane::PlayerInteractController* Hands(int owner) { return Orvane::PlayerInteractController::Of(Ape(owner, 0)); }
     bool Pickable(Orvane::PlayerInteractController* hands) {
         return c.In(0, [&] { return target->IsPickable(hands); });
     }
@@ -78,7 +79,7 @@ TEST(PlayerTargetable, WhoMayTakeAnApe) {
     s.c.In(1, [&] { s.Ape(1, 1)->StunType = PlayerController::StunTypeEnum::None; });
     ASSERT_TRUE(s.c.StepUntil([&] { return s.Pickable(s.Hands(0)); }, 30));
     s.c.In(0, [&] { s.target->Interact(s.Hands(0)); });
-    EXPECT_EQ(s.c.In(0, [&] { return s.Hands(0)->heldPlayer.Get(); }), s.Ape(1, 0));
+    EXPECT_EQ(s.c.In(0, [&] { return s.Hands(0)->HeldPlayer(); }), s.Ape(1, 0));
     ASSERT_TRUE(s.c.StepUntil([&] { return s.c.In(0, [&] { return s.Ape(1, 0)->IsBeingCarried(); }); }, 60));
     EXPECT_FALSE(s.Pickable(s.Hands(0)));
 }
