@@ -770,13 +770,13 @@ struct SessionService::Impl {
         active.insert(&s);
     }
 
-    // Each player's state of the session's tick, when the tick moved on: one message (or a
-    // few, each under the datagram budget) of what changed since the player's
-    // acknowledgement, and the acknowledgement of what it sent.
+    // Each player's state of the session's tick, when the tick moved on by the state
+    // interval: one message (or a few, each under the datagram budget) of what changed
+    // since the player's acknowledgement, and the acknowledgement of what it sent.
     void Flush() {
         std::vector<Session*> idle;
         for (Session* s : active) {
-            int tick = Tick(*s);
+            int tick = Tick(*s) / std::max(1, options.stateIntervalTicks);
             if (tick <= s->flushedTick) continue;
             s->flushedTick = tick;
             bool pending = false;

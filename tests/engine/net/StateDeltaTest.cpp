@@ -202,6 +202,9 @@ TEST(StateWire, EntriesRoundTripInTheirCompactFormAndBadOnesAreRefused) {
         {NetworkId((3u << 20) | 1), 0, {{0, {1, 2, 3}}, {5, {0xFFFFFFFFu, 0x80000000u}}}},
         {NetworkId(7), 6, {{65534, {42}}}},
         {NetworkId((3u << 20) | 2), 0, {{2, std::vector<std::uint32_t>(300, 5)}}},
+        // Lengths about the one a run's head holds, and an entry without runs.
+        {NetworkId(9), 3, {{0, std::vector<std::uint32_t>(7, 1)}, {8, std::vector<std::uint32_t>(8, 1u << 31)}, {17, {1, 2, 3, 4, 5, 6, 7, 8, 9}}}},
+        {NetworkId(8), 0, {}},
     };
     for (wire::Msg type : {wire::Msg::State, wire::Msg::StateRelay}) {
         auto bytes = wire::EncodeState(type, {70000, 12, 0x80000001u}, entries);
@@ -235,11 +238,11 @@ TEST(StateWire, EntriesRoundTripInTheirCompactFormAndBadOnesAreRefused) {
     };
     const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> bad = {
         {"id 0", entryOf({0, 0})},
-        {"an empty run", entryOf({2, 1, 0, 0})},
-        {"a run past the object's words", entryOf({2, 1, 0xFE, 0xFF, 0x03, 5, 1, 1})},
-        {"more runs than bytes", entryOf({2, 0x7F})},
+        {"a long run whose length runs past the object", entryOf({5, 0x0F, 0xFF, 0xFF, 0x03})},
+        {"a run past the object's words", entryOf({5, 0xE3, 0xFF, 0x3F, 1, 1})},
+        {"more runs than bytes", entryOf({4, 0x7F})},
         {"a number of 11 bytes", entryOf({0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01})},
-        {"words cut short", entryOf({2, 1, 0, 4, 1, 2, 3, 4})},
+        {"words cut short", entryOf({5, 6, 1, 2, 3, 4})},
     };
     for (const auto& [what, bytes] : bad) {
         SCOPED_TRACE(what);
