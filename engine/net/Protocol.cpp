@@ -363,13 +363,24 @@ size_t VarSize(std::uint32_t v) {
 }
 std::uint64_t ZigZag(std::int64_t v) { return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63); }
 std::int64_t UnZigZag(std::uint64_t v) { return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1); }
+// An entry's id goes as the difference of its counter from the previous entry's while the
+// prefix (the peer that made it) stays, else as the prefix's difference and the counter.
+constexpr std::uint32_t kIdCounterBits = 20;
+constexpr std::uint32_t kIdCounterMask = (1u << kIdCounterBits) - 1;
 // A run's head holds its length less one up to this; longer runs write the rest after it.
 constexpr std::uint64_t kRunLengthEscape = 7;
 } // namespace
 
 void PutStateEntry(Writer& w, const StateEntry& e, std::uint32_t& previousId, bool withAudience) {
     const bool single = e.runs.size() == 1;
-    w.VarU((ZigZag(static_cast<std::int64_t>(e.id.Raw) - static_cast<std::int64_t>(previousId)) << 1) | (single ? 1u : 0u));
+    const std::uint32_t prefix = e.id.Raw >> kIdCounterBits, previousPrefix = previousId >> kIdCounterBits;
+    const std::uint32_t counter = e.id.Raw & kIdCounterMask, previousCounter = previousId & kIdCounterMask;
+    if (prefix == previousPrefix) {
+        w.VarU((ZigZag(static_cast<std::int64_t>(counter) - previousCounter) << 2) | (single ? 1u : 0u));
+    } else {
+        w.VarU((ZigZag(static_cast<std::int64_t>(prefix) - previousPrefix) << 2) | 2u | (single ? 1u : 0u));
+        w.VarU(counter);
+    }
     previousId = e.id.Raw;
     if (withAudience) w.VarU(e.audience);
     if (!single) w.VarU(e.runs.size());
@@ -403,8 +414,17 @@ std::vector<std::uint8_t> EncodeState(Msg type, const StateHeader& header, const
 StateEntry GetStateEntry(Reader& r, std::uint32_t& previousId, bool withAudience) {
     StateEntry e;
     std::uint64_t head = r.VarU();
-    std::int64_t id = static_cast<std::int64_t>(previousId) + UnZigZag(head >> 1);
-    if (id <= 0 || id > 0xFFFFFFFFll) throw MalformedMessage("bad object id");
+    std::int64_t prefix = previousId >> kIdCounterBits, counter = previousId & kIdCounterMask;
+    if (head & 2) {
+        prefix += UnZigZag(head >> 2);
+        counter = static_cast<std::int64_t>(r.VarU(kIdCounterMask));
+    } else {
+        counter += UnZigZag(head >> 2);
+    }
+    if (prefix < 0 || prefix > (0xFFFFFFFFll >> kIdCounterBits) || counter < 0 || counter > kIdCounterMask)
+        throw MalformedMessage("bad object id");
+    std::int64_t id = (prefix << kIdCounterBits) | counter;
+    if (id <= 0) throw MalformedMessage("bad object id");
     e.id = NetworkId(static_cast<std::uint32_t>(id));
     previousId = e.id.Raw;
     if (withAudience) e.audience = static_cast<std::uint32_t>(r.VarU(0xFFFFFFFFu));

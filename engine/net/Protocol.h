@@ -240,8 +240,9 @@ struct StateHeader {
 };
 void Put(Writer& w, const StateHeader& header);
 StateHeader GetStateHeader(Reader& r);
-// An entry: the id as a signed difference from the previous entry's (`previousId`, 0 for
-// the first) with a bit for "one run", the audience (State only), the number of runs
+// An entry: the id relative to the previous entry's (`previousId`, 0 for the first): the
+// difference of its low 20 bits while the high 12 (the peer that made it) stay, else the
+// difference of the high bits and the low ones whole; with it a bit for "one run", the audience (State only), the number of runs
 // unless one, then each run as one number holding the gap since the previous run's end,
 // its length (up to 7; longer ones write the rest after it) and how its words go: either
 // as variable-length integers or whole, whichever is shorter. Runs must be in order,

@@ -14,17 +14,20 @@ float F(std::uint32_t w) { return std::bit_cast<float>(w); }
 std::uint32_t W(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 // Steps are counted from 0 (not from `min`), so values on the step grid, whole numbers
-// among them, come back as they went.
+// among them, come back as they went; the count goes zigzag (0, -1, 1, -2, ...) so values
+// near the origin, where a ship is built, take the fewest bytes on the wire.
 std::uint32_t Quantise(float v, float min, float max, float step) {
     double first = std::ceil(static_cast<double>(min) / step);
     double last = std::floor(static_cast<double>(max) / step);
     double q = std::isnan(v) ? first : std::round(static_cast<double>(v) / step);
-    return static_cast<std::uint32_t>(std::clamp(q, first, last) - first);
+    auto steps = static_cast<std::int64_t>(std::clamp(q, first, last));
+    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(steps) << 1) ^ static_cast<std::uint64_t>(steps >> 63));
 }
-float Dequantise(std::uint32_t q, float min, float max, float step) {
+float Dequantise(std::uint32_t image, float min, float max, float step) {
     double first = std::ceil(static_cast<double>(min) / step);
     double last = std::floor(static_cast<double>(max) / step);
-    return static_cast<float>(std::min(first + static_cast<double>(q), last) * step);
+    auto steps = static_cast<std::int64_t>(image >> 1) ^ -static_cast<std::int64_t>(image & 1);
+    return static_cast<float>(std::clamp(static_cast<double>(steps), first, last) * step);
 }
 
 constexpr float kHalfSqrt2 = 0.70710678f;
@@ -79,7 +82,7 @@ WirePrecision& WirePrecision::Position(int word, PositionPrecision p) {
     if (word < 0 || !(p.step > 0) || !(p.min.x < p.max.x && p.min.y < p.max.y && p.min.z < p.max.z))
         throw ArgumentException("A position precision needs a positive step and bounds with min below max.", "p");
     for (int axis = 0; axis < 3; ++axis)
-        if ((static_cast<double>(p.max[axis]) - p.min[axis]) / p.step > 4294967294.0)
+        if (std::max(std::fabs(static_cast<double>(p.max[axis])), std::fabs(static_cast<double>(p.min[axis]))) / p.step > 2147483646.0)
             throw ArgumentException("The bounds hold too many steps for one word.", "p");
     fields_.push_back(Field{Kind::Vector, word, p});
     return *this;
@@ -95,8 +98,9 @@ WirePrecision& WirePrecision::Rotation(int word, RotationPrecision r) {
 
 WirePrecision& WirePrecision::Scalar(int word, float step, float min, float max) {
     PositionPrecision range{step, Vector3(min, min, min), Vector3(max, max, max)};
-    if (word < 0 || !(step > 0) || !(min < max) || (static_cast<double>(max) - min) / step > 4294967294.0)
-        throw ArgumentException("A scalar precision needs a positive step and a range of at most 2^32 steps.", "step");
+    if (word < 0 || !(step > 0) || !(min < max) ||
+        std::max(std::fabs(static_cast<double>(max)), std::fabs(static_cast<double>(min))) / step > 2147483646.0)
+        throw ArgumentException("A scalar precision needs a positive step and bounds within 2^31 steps of 0.", "step");
     fields_.push_back(Field{Kind::Scalar, word, range});
     return *this;
 }

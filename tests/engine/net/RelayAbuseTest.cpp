@@ -582,3 +582,34 @@ TEST(StateInterval, StateGoesOutEverySecondTickWithTheNewestWords) {
                             [](const Answer& a) { return a.kind == wire::Msg::StateRelay; }),
               5);
 }
+
+TEST_F(AmplificationFixture, ARunNeverTakesAlongAWordMeantForOthers) {
+    ClientId host = Connect();
+    Join(host, "ROOM");
+    ClientId watcher = Connect();
+    Join(watcher, "ROOM");
+    ClientId confidant = Connect();
+    Join(confidant, "ROOM");
+    NetworkId id = SpawnWords(host, 1, 3);
+    const std::uint32_t onlyConfidant = 1u << JoinedAs(confidant)->player.raw;
+    out.sent.clear();
+    // Words 0 and 2 for everyone, the one-byte word between them for the confidant alone.
+    service.OnMessage(host, wire::EncodeState(wire::Msg::State, {1, 0, 0},
+                                              {{id, 0, {{0, {1}}, {2, {3}}}}, {id, onlyConfidant, {{1, {5}}}}}));
+    now += 1.0 / 60;
+    service.Flush();
+    auto runsTo = [&](ClientId c) {
+        std::vector<std::pair<int, std::vector<std::uint32_t>>> runs;
+        for (auto& a : out.sent[c])
+            if (a.kind == wire::Msg::StateRelay) {
+                wire::Reader r(a.bytes);
+                wire::GetStateHeader(r);
+                std::uint32_t previous = 0;
+                for (auto& run : wire::GetStateEntry(r, previous, false).runs) runs.emplace_back(run.offset, run.words);
+            }
+        return runs;
+    };
+    using Runs = std::vector<std::pair<int, std::vector<std::uint32_t>>>;
+    EXPECT_EQ(runsTo(watcher), (Runs{{0, {1}}, {2, {3}}}));
+    EXPECT_EQ(runsTo(confidant), (Runs{{0, {1, 5, 3}}}));
+}

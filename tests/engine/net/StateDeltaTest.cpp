@@ -238,11 +238,12 @@ TEST(StateWire, EntriesRoundTripInTheirCompactFormAndBadOnesAreRefused) {
     };
     const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> bad = {
         {"id 0", entryOf({0, 0})},
-        {"a long run whose length runs past the object", entryOf({5, 0x0F, 0xFF, 0xFF, 0x03})},
-        {"a run past the object's words", entryOf({5, 0xE3, 0xFF, 0x3F, 1, 1})},
-        {"more runs than bytes", entryOf({4, 0x7F})},
+        {"a long run whose length runs past the object", entryOf({9, 0x0F, 0xFF, 0xFF, 0x03})},
+        {"a run past the object's words", entryOf({9, 0xE3, 0xFF, 0x3F, 1, 1})},
+        {"more runs than bytes", entryOf({8, 0x7F})},
         {"a number of 11 bytes", entryOf({0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01})},
-        {"words cut short", entryOf({5, 6, 1, 2, 3, 4})},
+        {"words cut short", entryOf({9, 6, 1, 2, 3, 4})},
+        {"a counter beyond its 20 bits", entryOf({3, 0x80, 0x80, 0x40, 1, 1})},
     };
     for (const auto& [what, bytes] : bad) {
         SCOPED_TRACE(what);
@@ -298,6 +299,12 @@ TEST(WirePrecision, PositionsAndRotationsStayWithinTheirStep) {
         EXPECT_NEAR(VectorOf(back).x, 1024.0f, 0.001f) << "outside the bounds: clamped";
         EXPECT_NEAR(VectorOf(back).y, -1024.0f, 0.001f);
         EXPECT_NEAR(VectorOf(back).z, -1024.0f, 0.001f) << "not a number: the minimum";
+        // Near the origin the steps are few, so they travel in two bytes each.
+        words = Words(Vector3(5.0f, 1.0f, -8.19f));
+        precision.Encode(words.data(), image, 3);
+        for (std::uint32_t w : image) EXPECT_LT(w, 1u << 14);
+        precision.Decode(image, back, 3);
+        EXPECT_NEAR(VectorOf(back).z, -8.19f, 0.0006f);
     }
     for (int bits : {10, 8}) {
         SCOPED_TRACE(bits);
