@@ -32,6 +32,14 @@ float Dequantise(std::uint32_t image, float min, float max, float step) {
 
 constexpr float kHalfSqrt2 = 0.70710678f;
 
+// The three smaller components go after the two bits naming the largest, w and y first:
+// a rotation about the vertical (an upright ape turning) then has its only non-zero one
+// lowest, and with the components zigzag the word takes two bytes on the wire.
+constexpr int kSlotOrder[4] = {3, 1, 0, 2};
+
+std::uint32_t ZigZag32(std::int32_t v) { return (static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31); }
+std::int32_t UnZigZag32(std::uint32_t v) { return static_cast<std::int32_t>(v >> 1) ^ -static_cast<std::int32_t>(v & 1); }
+
 std::uint32_t PackRotation(const std::uint32_t* w, int bits) {
     float c[4] = {F(w[0]), F(w[1]), F(w[2]), F(w[3])};
     float len = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2] + c[3] * c[3]);
@@ -45,31 +53,32 @@ std::uint32_t PackRotation(const std::uint32_t* w, int bits) {
         if (std::fabs(c[i]) > std::fabs(c[largest])) largest = i;
     }
     float sign = c[largest] < 0 ? -1.0f : 1.0f;
-    std::uint32_t top = (1u << bits) - 1;
-    std::uint32_t packed = static_cast<std::uint32_t>(largest) << 30;
-    int slot = 2;
-    for (int i = 0; i < 4; ++i) {
+    const int half = (1 << (bits - 1)) - 1;
+    std::uint32_t packed = static_cast<std::uint32_t>(largest);
+    int shift = 2;
+    for (int i : kSlotOrder) {
         if (i == largest) continue;
         float v = std::clamp(c[i] * sign, -kHalfSqrt2, kHalfSqrt2);
-        auto q = static_cast<std::uint32_t>(std::lround((v + kHalfSqrt2) / (2 * kHalfSqrt2) * static_cast<float>(top)));
-        packed |= std::min(q, top) << (bits * slot);
-        --slot;
+        auto q = static_cast<std::int32_t>(std::lround(v / kHalfSqrt2 * static_cast<float>(half)));
+        packed |= ZigZag32(std::clamp(q, -half, half)) << shift;
+        shift += bits;
     }
     return packed;
 }
 
 void UnpackRotation(std::uint32_t packed, int bits, std::uint32_t* w) {
-    std::uint32_t top = (1u << bits) - 1;
-    int largest = static_cast<int>(packed >> 30);
+    const std::uint32_t mask = (1u << bits) - 1;
+    const int half = (1 << (bits - 1)) - 1;
+    int largest = static_cast<int>(packed & 3u);
     float c[4] = {};
     float sum = 0;
-    int slot = 2;
-    for (int i = 0; i < 4; ++i) {
+    int shift = 2;
+    for (int i : kSlotOrder) {
         if (i == largest) continue;
-        std::uint32_t q = (packed >> (bits * slot)) & top;
-        c[i] = static_cast<float>(q) / static_cast<float>(top) * (2 * kHalfSqrt2) - kHalfSqrt2;
+        std::int32_t q = std::clamp(UnZigZag32((packed >> shift) & mask), -half, half);
+        c[i] = static_cast<float>(q) / static_cast<float>(half) * kHalfSqrt2;
         sum += c[i] * c[i];
-        --slot;
+        shift += bits;
     }
     c[largest] = std::sqrt(std::max(0.0f, 1.0f - sum));
     float len = std::sqrt(sum + c[largest] * c[largest]);

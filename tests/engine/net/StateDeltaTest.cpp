@@ -323,6 +323,19 @@ TEST(WirePrecision, PositionsAndRotationsStayWithinTheirStep) {
             worst = std::max(worst, static_cast<double>(Quaternion::Angle(q, r)));
         }
         EXPECT_LT(worst, bits == 10 ? 0.25 : 1.0) << "degrees";
+        // An upright turn (about the vertical) takes two bytes on the wire, and comes back.
+        for (float yaw : {0.0f, 30.0f, -100.0f, 179.0f, 260.0f}) {
+            Quaternion q = Quaternion::Euler(0, yaw, 0);
+            std::uint32_t words[4] = {std::bit_cast<std::uint32_t>(q.x), std::bit_cast<std::uint32_t>(q.y),
+                                      std::bit_cast<std::uint32_t>(q.z), std::bit_cast<std::uint32_t>(q.w)};
+            std::uint32_t image[4], back[4];
+            precision.Encode(words, image, 4);
+            EXPECT_LT(image[0], 1u << 14) << yaw;
+            precision.Decode(image, back, 4);
+            Quaternion r(std::bit_cast<float>(back[0]), std::bit_cast<float>(back[1]), std::bit_cast<float>(back[2]),
+                         std::bit_cast<float>(back[3]));
+            EXPECT_LT(Quaternion::Angle(q, r), bits == 10 ? 0.25f : 1.0f) << yaw;
+        }
     }
     EXPECT_THROW(WirePrecision().Position(0, PositionPrecision{0}), ArgumentException);
     EXPECT_THROW(WirePrecision().Rotation(0, RotationPrecision{11}), ArgumentException);
