@@ -357,3 +357,40 @@ TEST(WirePrecision, TheStateAuthorityReadsExactlyAndOtherPeersTheWiresValue) {
     EXPECT_NE(proxy()->Position.Get(), exact) << "the wire carried millimetres";
     EXPECT_LT(Quaternion::Angle(proxy()->Rotation.Get(), turn), 0.25f);
 }
+
+TEST(RemoteSmoothing, ARemoteTransformIsDrawnBetweenTheTicksItReceivesWhileItsPropertiesStayOnThem) {
+    ScopedPrefab prefab("test/SmoothedPart", BuildPart);
+    ClusterOptions options;
+    options.frame = 1.0f / 120.0f; // two frames a tick: some frames fall between ticks
+    NetCluster c(2, options);
+    ASSERT_TRUE(c.StartAll());
+    NetworkObject* obj = c.In(0, [&] { return c.Runner(0)->Spawn(prefab.id()); });
+    auto proxy = [&] { return Find<NetworkTransform>(c.Runner(1), obj->Id()); };
+    ASSERT_TRUE(c.StepUntil([&] { return proxy() != nullptr; }));
+
+    std::vector<float> received;
+    float drawnBefore = 0;
+    int between = 0;
+    for (int frame = 1; frame <= 240; ++frame) {
+        c.In(0, [&] { obj->transform()->SetPosition(Vector3(0.05f * static_cast<float>(frame), 0, 0)); });
+        c.Step();
+        c.In(1, [&] {
+            float tick = proxy()->Position.Get().x;
+            if (received.empty() || received.back() != tick) received.push_back(tick);
+            float drawn = proxy()->transform()->position().x;
+            EXPECT_GE(drawn, drawnBefore - 1e-4f) << "frame " << frame << ": the drawing never goes back";
+            EXPECT_LE(drawn, received.back() + 1e-4f) << "frame " << frame << ": nor ahead of what arrived";
+            bool onATick = std::any_of(received.begin(), received.end(), [&](float x) { return std::fabs(x - drawn) < 1e-3f; });
+            if (!onATick) ++between;
+            drawnBefore = drawn;
+        });
+    }
+    EXPECT_GT(received.size(), 20u);
+    EXPECT_GT(between, 60) << "most frames draw between the received ticks";
+    // At rest, the drawing settles on the value received.
+    c.Step(30);
+    c.In(1, [&] {
+        EXPECT_NEAR(proxy()->transform()->position().x, proxy()->Position.Get().x, 1e-4f);
+        EXPECT_NEAR(proxy()->Position.Get().x, 12.0f, 1e-3f);
+    });
+}
