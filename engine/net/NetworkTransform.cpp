@@ -39,7 +39,10 @@ void NetworkTransform::Render() {
     const double now = (static_cast<double>(runner->Tick()) + runner->LocalAlpha()) / runner->TickRate();
     Vector3 p = Position;
     Quaternion r = Rotation;
-    if (smoothing_.Empty() || !(p == received_) || !(r == receivedRotation_)) {
+    // Exactly, not within the rotation's tolerance, so each step of a slow turn is drawn.
+    const Quaternion& q = receivedRotation_;
+    bool turned = r.x != q.x || r.y != q.y || r.z != q.z || r.w != q.w;
+    if (smoothing_.Empty() || !(p == received_) || turned) {
         smoothing_.Push(now, p, r);
         received_ = p;
         receivedRotation_ = r;
