@@ -340,14 +340,15 @@ SessionData GetSessionData(Reader& r) {
 void Put(Writer& w, const StateHeader& h) {
     w.VarU(h.seq);
     w.VarU(h.ack);
-    w.VarU(h.ackMask);
+    // Inverted: a link that loses nothing then pays one byte for the mask, not five.
+    w.VarU(~h.ackMask);
 }
 
 StateHeader GetStateHeader(Reader& r) {
     StateHeader h;
     h.seq = static_cast<std::uint32_t>(r.VarU(0xFFFFFFFFu));
     h.ack = static_cast<std::uint32_t>(r.VarU(0xFFFFFFFFu));
-    h.ackMask = static_cast<std::uint32_t>(r.VarU(0xFFFFFFFFu));
+    h.ackMask = ~static_cast<std::uint32_t>(r.VarU(0xFFFFFFFFu));
     return h;
 }
 
@@ -362,13 +363,27 @@ size_t VarSize(std::uint32_t v) {
 }
 std::uint64_t ZigZag(std::int64_t v) { return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63); }
 std::int64_t UnZigZag(std::uint64_t v) { return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1); }
+// An entry's id goes as the difference of its counter from the previous entry's while the
+// prefix (the peer that made it) stays, else as the prefix's difference and the counter.
+constexpr std::uint32_t kIdCounterBits = 20;
+constexpr std::uint32_t kIdCounterMask = (1u << kIdCounterBits) - 1;
+// A run's head holds its length less one up to this; longer runs write the rest after it.
+constexpr std::uint64_t kRunLengthEscape = 7;
 } // namespace
 
 void PutStateEntry(Writer& w, const StateEntry& e, std::uint32_t& previousId, bool withAudience) {
-    w.VarU(ZigZag(static_cast<std::int64_t>(e.id.Raw) - static_cast<std::int64_t>(previousId)));
+    const bool single = e.runs.size() == 1;
+    const std::uint32_t prefix = e.id.Raw >> kIdCounterBits, previousPrefix = previousId >> kIdCounterBits;
+    const std::uint32_t counter = e.id.Raw & kIdCounterMask, previousCounter = previousId & kIdCounterMask;
+    if (prefix == previousPrefix) {
+        w.VarU((ZigZag(static_cast<std::int64_t>(counter) - previousCounter) << 2) | (single ? 1u : 0u));
+    } else {
+        w.VarU((ZigZag(static_cast<std::int64_t>(prefix) - previousPrefix) << 2) | 2u | (single ? 1u : 0u));
+        w.VarU(counter);
+    }
     previousId = e.id.Raw;
     if (withAudience) w.VarU(e.audience);
-    w.VarU(e.runs.size());
+    if (!single) w.VarU(e.runs.size());
     size_t end = 0;
     for (const auto& run : e.runs) {
         if (run.words.empty() || run.offset < end || run.offset + run.words.size() > 0xFFFF)
@@ -376,8 +391,10 @@ void PutStateEntry(Writer& w, const StateEntry& e, std::uint32_t& previousId, bo
         size_t packed = 0;
         for (std::uint32_t word : run.words) packed += VarSize(word);
         bool varint = packed < run.words.size() * 4;
-        w.VarU(run.offset - end);
-        w.VarU((run.words.size() << 1) | (varint ? 1u : 0u));
+        const size_t count = run.words.size();
+        const std::uint64_t lengthCode = count < kRunLengthEscape + 1 ? count - 1 : kRunLengthEscape;
+        w.VarU((static_cast<std::uint64_t>(run.offset - end) << 4) | (lengthCode << 1) | (varint ? 1u : 0u));
+        if (lengthCode == kRunLengthEscape) w.VarU(count - kRunLengthEscape - 1);
         if (varint)
             for (std::uint32_t word : run.words) w.VarU(word);
         else
@@ -396,26 +413,36 @@ std::vector<std::uint8_t> EncodeState(Msg type, const StateHeader& header, const
 
 StateEntry GetStateEntry(Reader& r, std::uint32_t& previousId, bool withAudience) {
     StateEntry e;
-    std::int64_t id = static_cast<std::int64_t>(previousId) + UnZigZag(r.VarU());
-    if (id <= 0 || id > 0xFFFFFFFFll) throw MalformedMessage("bad object id");
+    std::uint64_t head = r.VarU();
+    std::int64_t prefix = previousId >> kIdCounterBits, counter = previousId & kIdCounterMask;
+    if (head & 2) {
+        prefix += UnZigZag(head >> 2);
+        counter = static_cast<std::int64_t>(r.VarU(kIdCounterMask));
+    } else {
+        counter += UnZigZag(head >> 2);
+    }
+    if (prefix < 0 || prefix > (0xFFFFFFFFll >> kIdCounterBits) || counter < 0 || counter > kIdCounterMask)
+        throw MalformedMessage("bad object id");
+    std::int64_t id = (prefix << kIdCounterBits) | counter;
+    if (id <= 0) throw MalformedMessage("bad object id");
     e.id = NetworkId(static_cast<std::uint32_t>(id));
     previousId = e.id.Raw;
     if (withAudience) e.audience = static_cast<std::uint32_t>(r.VarU(0xFFFFFFFFu));
-    auto runs = static_cast<size_t>(r.VarU(0xFFFF));
+    auto runs = (head & 1) ? size_t{1} : static_cast<size_t>(r.VarU(0xFFFF));
     if (runs > r.Remaining()) throw MalformedMessage("run count beyond the message");
     e.runs.reserve(runs);
     size_t end = 0;
     for (size_t i = 0; i < runs; ++i) {
         StateRun run;
-        size_t offset = end + static_cast<size_t>(r.VarU(0xFFFF));
-        std::uint64_t head = r.VarU(0x1FFFF);
-        size_t count = static_cast<size_t>(head >> 1);
-        if (count == 0) throw MalformedMessage("empty state run");
+        std::uint64_t runHead = r.VarU((std::uint64_t{0xFFFF} << 4) | 0xF);
+        size_t offset = end + static_cast<size_t>(runHead >> 4);
+        size_t count = static_cast<size_t>((runHead >> 1) & kRunLengthEscape) + 1;
+        if (count == kRunLengthEscape + 1) count += static_cast<size_t>(r.VarU(0xFFFF));
         if (offset + count > 0xFFFF) throw MalformedMessage("state run beyond an object");
         if (count > r.Remaining()) throw MalformedMessage("state run beyond the message");
         run.offset = static_cast<std::uint16_t>(offset);
         run.words.resize(count);
-        if (head & 1)
+        if (runHead & 1)
             for (auto& word : run.words) word = static_cast<std::uint32_t>(r.VarU(0xFFFFFFFFu));
         else
             r.RawWords(run.words.data(), count);

@@ -20,7 +20,8 @@ namespace engine::net::wire {
 // 2: voice (interest groups, voice frames and their relay).
 // 3: acknowledged state deltas in a compact form, a joiner's objects in pieces.
 // 4: an authority change carries only the words its receiver lacks.
-inline constexpr std::uint16_t kProtocolVersion = 4;
+// 5: state entries and runs with shorter heads, the acknowledgement mask inverted.
+inline constexpr std::uint16_t kProtocolVersion = 5;
 // Largest message either side accepts (a late joiner's snapshot is the big one).
 inline constexpr size_t kMaxMessageBytes = 8u << 20;
 inline constexpr size_t kMaxStringBytes = 256;
@@ -239,10 +240,13 @@ struct StateHeader {
 };
 void Put(Writer& w, const StateHeader& header);
 StateHeader GetStateHeader(Reader& r);
-// An entry: the id as a signed difference from the previous entry's (`previousId`, 0 for
-// the first), the audience (State only), then each run as the gap since the previous run's
-// end and its length, its words either as variable-length integers or whole, whichever
-// is shorter. Runs must be in order, apart and non-empty.
+// An entry: the id relative to the previous entry's (`previousId`, 0 for the first): the
+// difference of its low 20 bits while the high 12 (the peer that made it) stay, else the
+// difference of the high bits and the low ones whole; with it a bit for "one run", the audience (State only), the number of runs
+// unless one, then each run as one number holding the gap since the previous run's end,
+// its length (up to 7; longer ones write the rest after it) and how its words go: either
+// as variable-length integers or whole, whichever is shorter. Runs must be in order,
+// apart and non-empty.
 void PutStateEntry(Writer& w, const StateEntry& entry, std::uint32_t& previousId, bool withAudience);
 StateEntry GetStateEntry(Reader& r, std::uint32_t& previousId, bool withAudience);
 // A whole State (entries with their audiences) or StateRelay message.

@@ -14,20 +14,31 @@ float F(std::uint32_t w) { return std::bit_cast<float>(w); }
 std::uint32_t W(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 // Steps are counted from 0 (not from `min`), so values on the step grid, whole numbers
-// among them, come back as they went.
+// among them, come back as they went; the count goes zigzag (0, -1, 1, -2, ...) so values
+// near the origin, where a ship is built, take the fewest bytes on the wire.
 std::uint32_t Quantise(float v, float min, float max, float step) {
     double first = std::ceil(static_cast<double>(min) / step);
     double last = std::floor(static_cast<double>(max) / step);
     double q = std::isnan(v) ? first : std::round(static_cast<double>(v) / step);
-    return static_cast<std::uint32_t>(std::clamp(q, first, last) - first);
+    auto steps = static_cast<std::int64_t>(std::clamp(q, first, last));
+    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(steps) << 1) ^ static_cast<std::uint64_t>(steps >> 63));
 }
-float Dequantise(std::uint32_t q, float min, float max, float step) {
+float Dequantise(std::uint32_t image, float min, float max, float step) {
     double first = std::ceil(static_cast<double>(min) / step);
     double last = std::floor(static_cast<double>(max) / step);
-    return static_cast<float>(std::min(first + static_cast<double>(q), last) * step);
+    auto steps = static_cast<std::int64_t>(image >> 1) ^ -static_cast<std::int64_t>(image & 1);
+    return static_cast<float>(std::clamp(static_cast<double>(steps), first, last) * step);
 }
 
 constexpr float kHalfSqrt2 = 0.70710678f;
+
+// The three smaller components go after the two bits naming the largest, w and y first:
+// a rotation about the vertical (an upright ape turning) then has its only non-zero one
+// lowest, and with the components zigzag the word takes two bytes on the wire.
+constexpr int kSlotOrder[4] = {3, 1, 0, 2};
+
+std::uint32_t ZigZag32(std::int32_t v) { return (static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31); }
+std::int32_t UnZigZag32(std::uint32_t v) { return static_cast<std::int32_t>(v >> 1) ^ -static_cast<std::int32_t>(v & 1); }
 
 std::uint32_t PackRotation(const std::uint32_t* w, int bits) {
     float c[4] = {F(w[0]), F(w[1]), F(w[2]), F(w[3])};
@@ -42,31 +53,32 @@ std::uint32_t PackRotation(const std::uint32_t* w, int bits) {
         if (std::fabs(c[i]) > std::fabs(c[largest])) largest = i;
     }
     float sign = c[largest] < 0 ? -1.0f : 1.0f;
-    std::uint32_t top = (1u << bits) - 1;
-    std::uint32_t packed = static_cast<std::uint32_t>(largest) << 30;
-    int slot = 2;
-    for (int i = 0; i < 4; ++i) {
+    const int half = (1 << (bits - 1)) - 1;
+    std::uint32_t packed = static_cast<std::uint32_t>(largest);
+    int shift = 2;
+    for (int i : kSlotOrder) {
         if (i == largest) continue;
         float v = std::clamp(c[i] * sign, -kHalfSqrt2, kHalfSqrt2);
-        auto q = static_cast<std::uint32_t>(std::lround((v + kHalfSqrt2) / (2 * kHalfSqrt2) * static_cast<float>(top)));
-        packed |= std::min(q, top) << (bits * slot);
-        --slot;
+        auto q = static_cast<std::int32_t>(std::lround(v / kHalfSqrt2 * static_cast<float>(half)));
+        packed |= ZigZag32(std::clamp(q, -half, half)) << shift;
+        shift += bits;
     }
     return packed;
 }
 
 void UnpackRotation(std::uint32_t packed, int bits, std::uint32_t* w) {
-    std::uint32_t top = (1u << bits) - 1;
-    int largest = static_cast<int>(packed >> 30);
+    const std::uint32_t mask = (1u << bits) - 1;
+    const int half = (1 << (bits - 1)) - 1;
+    int largest = static_cast<int>(packed & 3u);
     float c[4] = {};
     float sum = 0;
-    int slot = 2;
-    for (int i = 0; i < 4; ++i) {
+    int shift = 2;
+    for (int i : kSlotOrder) {
         if (i == largest) continue;
-        std::uint32_t q = (packed >> (bits * slot)) & top;
-        c[i] = static_cast<float>(q) / static_cast<float>(top) * (2 * kHalfSqrt2) - kHalfSqrt2;
+        std::int32_t q = std::clamp(UnZigZag32((packed >> shift) & mask), -half, half);
+        c[i] = static_cast<float>(q) / static_cast<float>(half) * kHalfSqrt2;
         sum += c[i] * c[i];
-        --slot;
+        shift += bits;
     }
     c[largest] = std::sqrt(std::max(0.0f, 1.0f - sum));
     float len = std::sqrt(sum + c[largest] * c[largest]);
@@ -79,7 +91,7 @@ WirePrecision& WirePrecision::Position(int word, PositionPrecision p) {
     if (word < 0 || !(p.step > 0) || !(p.min.x < p.max.x && p.min.y < p.max.y && p.min.z < p.max.z))
         throw ArgumentException("A position precision needs a positive step and bounds with min below max.", "p");
     for (int axis = 0; axis < 3; ++axis)
-        if ((static_cast<double>(p.max[axis]) - p.min[axis]) / p.step > 4294967294.0)
+        if (std::max(std::fabs(static_cast<double>(p.max[axis])), std::fabs(static_cast<double>(p.min[axis]))) / p.step > 2147483646.0)
             throw ArgumentException("The bounds hold too many steps for one word.", "p");
     fields_.push_back(Field{Kind::Vector, word, p});
     return *this;
@@ -95,8 +107,9 @@ WirePrecision& WirePrecision::Rotation(int word, RotationPrecision r) {
 
 WirePrecision& WirePrecision::Scalar(int word, float step, float min, float max) {
     PositionPrecision range{step, Vector3(min, min, min), Vector3(max, max, max)};
-    if (word < 0 || !(step > 0) || !(min < max) || (static_cast<double>(max) - min) / step > 4294967294.0)
-        throw ArgumentException("A scalar precision needs a positive step and a range of at most 2^32 steps.", "step");
+    if (word < 0 || !(step > 0) || !(min < max) ||
+        std::max(std::fabs(static_cast<double>(max)), std::fabs(static_cast<double>(min))) / step > 2147483646.0)
+        throw ArgumentException("A scalar precision needs a positive step and bounds within 2^31 steps of 0.", "step");
     fields_.push_back(Field{Kind::Scalar, word, range});
     return *this;
 }

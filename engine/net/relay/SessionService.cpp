@@ -258,16 +258,17 @@ struct SessionService::Impl {
         Replica& rep = s.replicas[id];
         for (PlayerRef p : s.order) rep.SetAcked(p.raw, s.stamp - 1);
     }
-    // The runs of an object's words that changed after `acked` and are meant for `p` (gaps
-    // of one word go along: a new run costs more).
+    // The runs of an object's words that changed after `acked` and are meant for `p` (a gap
+    // of one word that takes one byte goes along, a new run costs as much; never a word
+    // meant for others).
     static std::vector<wire::StateRun> LackingRuns(const wire::ObjectRecord& rec, const Replica& rep, std::uint32_t acked, PlayerRef p) {
         std::vector<wire::StateRun> runs;
         if (rep.lastStamp <= acked) return runs;
         const size_t n = std::min(rec.words.size(), rep.stamps.size());
-        auto wanted = [&](size_t w) {
-            return rep.stamps[w] > acked &&
-                   (rep.audience.empty() || rep.audience[w] == 0 || (p.raw >= 0 && p.raw <= 31 && ((rep.audience[w] >> p.raw) & 1u)));
+        auto meantFor = [&](size_t w) {
+            return rep.audience.empty() || rep.audience[w] == 0 || (p.raw >= 0 && p.raw <= 31 && ((rep.audience[w] >> p.raw) & 1u));
         };
+        auto wanted = [&](size_t w) { return rep.stamps[w] > acked && meantFor(w); };
         for (size_t w = 0; w < n;) {
             const size_t block = w / kBlockWords;
             if (w % kBlockWords == 0 && block < rep.blockStamps.size() && rep.blockStamps[block] <= acked) {
@@ -282,7 +283,7 @@ struct SessionService::Impl {
             for (size_t i = w + 1; i < n; ++i) {
                 if (wanted(i))
                     last = i;
-                else if (i - last > 1)
+                else if (i - last > 1 || rec.words[i] >= 0x80 || !meantFor(i))
                     break;
             }
             wire::StateRun run;
@@ -770,13 +771,13 @@ struct SessionService::Impl {
         active.insert(&s);
     }
 
-    // Each player's state of the session's tick, when the tick moved on: one message (or a
-    // few, each under the datagram budget) of what changed since the player's
-    // acknowledgement, and the acknowledgement of what it sent.
+    // Each player's state of the session's tick, when the tick moved on by the state
+    // interval: one message (or a few, each under the datagram budget) of what changed
+    // since the player's acknowledgement, and the acknowledgement of what it sent.
     void Flush() {
         std::vector<Session*> idle;
         for (Session* s : active) {
-            int tick = Tick(*s);
+            int tick = Tick(*s) / std::max(1, options.stateIntervalTicks);
             if (tick <= s->flushedTick) continue;
             s->flushedTick = tick;
             bool pending = false;

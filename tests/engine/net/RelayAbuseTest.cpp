@@ -53,12 +53,19 @@ std::optional<std::uint32_t> JoinSession(SessionService& service, Recorder& out,
     return std::nullopt;
 }
 
+// These tests step the clock one tick per flush, so state goes out every tick.
+ServiceOptions EveryTick() {
+    ServiceOptions o;
+    o.stateIntervalTicks = 1;
+    return o;
+}
+
 struct AbuseFixture : ::testing::Test {
     double now = 100;
     Recorder out;
     LogCapture log;
     testkit::QuietConsole quiet;
-    SessionService service{out, [this] { return now; }};
+    SessionService service{out, [this] { return now; }, EveryTick()};
     ClientId nextClient = 1;
 
     ClientId Connect() {
@@ -530,4 +537,79 @@ TEST_F(AmplificationFixture, APlayerWhoTakesTheNumberOfOneWhoLeftIsSentWhatChang
     ASSERT_EQ(entry.runs.size(), 1u);
     EXPECT_EQ(entry.runs[0].offset, 1);
     EXPECT_EQ(entry.runs[0].words, std::vector<std::uint32_t>{22});
+}
+
+TEST(StateInterval, StateGoesOutEverySecondTickWithTheNewestWords) {
+    testkit::QuietConsole quiet;
+    // A service whose state goes out every second tick, flushed every tick as a transport does.
+    Recorder relayed;
+    ServiceOptions options;
+    options.stateIntervalTicks = 2;
+    double clock = 0;
+    SessionService halved{relayed, [&] { return clock; }, options};
+    halved.OnConnect(1);
+    halved.OnConnect(2);
+    auto prefix = JoinSession(halved, relayed, 1, "ROOM");
+    ASSERT_TRUE(prefix);
+    ASSERT_TRUE(JoinSession(halved, relayed, 2, "ROOM"));
+    wire::ObjectRecord rec;
+    rec.id = NetworkId((*prefix << 20) | 1);
+    rec.prefab = NetworkPrefabId{1};
+    rec.words.assign(4, 0);
+    wire::Writer spawn(wire::Msg::Spawn);
+    wire::Put(spawn, rec);
+    halved.OnMessage(1, spawn.Take());
+    relayed.sent.clear();
+    clock = 0.5 / 60; // halfway through a tick: no rounding at the tick's edge
+    halved.OnMessage(1, wire::EncodeState(wire::Msg::State, {1, 0, 0}, {{rec.id, 0, {{0, {100}}}}}));
+    halved.Flush(); // tick 0's
+    relayed.sent.clear();
+    std::uint32_t newest = 0;
+    for (std::uint32_t tick = 1; tick <= 10; ++tick) {
+        halved.OnMessage(1, wire::EncodeState(wire::Msg::State, {tick + 1, 0, 0}, {{rec.id, 0, {{0, {tick}}}}}));
+        clock += 1.0 / 60;
+        halved.Flush();
+        for (auto& a : relayed.sent[2])
+            if (a.kind == wire::Msg::StateRelay) {
+                wire::Reader r(a.bytes);
+                wire::GetStateHeader(r);
+                std::uint32_t previous = 0;
+                newest = wire::GetStateEntry(r, previous, false).runs.at(0).words.at(0);
+            }
+        EXPECT_EQ(newest, tick % 2 == 0 ? tick : tick - 1) << "after tick " << tick;
+    }
+    EXPECT_EQ(std::count_if(relayed.sent[2].begin(), relayed.sent[2].end(),
+                            [](const Answer& a) { return a.kind == wire::Msg::StateRelay; }),
+              5);
+}
+
+TEST_F(AmplificationFixture, ARunNeverTakesAlongAWordMeantForOthers) {
+    ClientId host = Connect();
+    Join(host, "ROOM");
+    ClientId watcher = Connect();
+    Join(watcher, "ROOM");
+    ClientId confidant = Connect();
+    Join(confidant, "ROOM");
+    NetworkId id = SpawnWords(host, 1, 3);
+    const std::uint32_t onlyConfidant = 1u << JoinedAs(confidant)->player.raw;
+    out.sent.clear();
+    // Words 0 and 2 for everyone, the one-byte word between them for the confidant alone.
+    service.OnMessage(host, wire::EncodeState(wire::Msg::State, {1, 0, 0},
+                                              {{id, 0, {{0, {1}}, {2, {3}}}}, {id, onlyConfidant, {{1, {5}}}}}));
+    now += 1.0 / 60;
+    service.Flush();
+    auto runsTo = [&](ClientId c) {
+        std::vector<std::pair<int, std::vector<std::uint32_t>>> runs;
+        for (auto& a : out.sent[c])
+            if (a.kind == wire::Msg::StateRelay) {
+                wire::Reader r(a.bytes);
+                wire::GetStateHeader(r);
+                std::uint32_t previous = 0;
+                for (auto& run : wire::GetStateEntry(r, previous, false).runs) runs.emplace_back(run.offset, run.words);
+            }
+        return runs;
+    };
+    using Runs = std::vector<std::pair<int, std::vector<std::uint32_t>>>;
+    EXPECT_EQ(runsTo(watcher), (Runs{{0, {1}}, {2, {3}}}));
+    EXPECT_EQ(runsTo(confidant), (Runs{{0, {1, 5, 3}}}));
 }

@@ -202,6 +202,9 @@ TEST(StateWire, EntriesRoundTripInTheirCompactFormAndBadOnesAreRefused) {
         {NetworkId((3u << 20) | 1), 0, {{0, {1, 2, 3}}, {5, {0xFFFFFFFFu, 0x80000000u}}}},
         {NetworkId(7), 6, {{65534, {42}}}},
         {NetworkId((3u << 20) | 2), 0, {{2, std::vector<std::uint32_t>(300, 5)}}},
+        // Lengths about the one a run's head holds, and an entry without runs.
+        {NetworkId(9), 3, {{0, std::vector<std::uint32_t>(7, 1)}, {8, std::vector<std::uint32_t>(8, 1u << 31)}, {17, {1, 2, 3, 4, 5, 6, 7, 8, 9}}}},
+        {NetworkId(8), 0, {}},
     };
     for (wire::Msg type : {wire::Msg::State, wire::Msg::StateRelay}) {
         auto bytes = wire::EncodeState(type, {70000, 12, 0x80000001u}, entries);
@@ -235,11 +238,12 @@ TEST(StateWire, EntriesRoundTripInTheirCompactFormAndBadOnesAreRefused) {
     };
     const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> bad = {
         {"id 0", entryOf({0, 0})},
-        {"an empty run", entryOf({2, 1, 0, 0})},
-        {"a run past the object's words", entryOf({2, 1, 0xFE, 0xFF, 0x03, 5, 1, 1})},
-        {"more runs than bytes", entryOf({2, 0x7F})},
+        {"a long run whose length runs past the object", entryOf({9, 0x0F, 0xFF, 0xFF, 0x03})},
+        {"a run past the object's words", entryOf({9, 0xE3, 0xFF, 0x3F, 1, 1})},
+        {"more runs than bytes", entryOf({8, 0x7F})},
         {"a number of 11 bytes", entryOf({0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01})},
-        {"words cut short", entryOf({2, 1, 0, 4, 1, 2, 3, 4})},
+        {"words cut short", entryOf({9, 6, 1, 2, 3, 4})},
+        {"a counter beyond its 20 bits", entryOf({3, 0x80, 0x80, 0x40, 1, 1})},
     };
     for (const auto& [what, bytes] : bad) {
         SCOPED_TRACE(what);
@@ -295,6 +299,12 @@ TEST(WirePrecision, PositionsAndRotationsStayWithinTheirStep) {
         EXPECT_NEAR(VectorOf(back).x, 1024.0f, 0.001f) << "outside the bounds: clamped";
         EXPECT_NEAR(VectorOf(back).y, -1024.0f, 0.001f);
         EXPECT_NEAR(VectorOf(back).z, -1024.0f, 0.001f) << "not a number: the minimum";
+        // Near the origin the steps are few, so they travel in two bytes each.
+        words = Words(Vector3(5.0f, 1.0f, -8.19f));
+        precision.Encode(words.data(), image, 3);
+        for (std::uint32_t w : image) EXPECT_LT(w, 1u << 14);
+        precision.Decode(image, back, 3);
+        EXPECT_NEAR(VectorOf(back).z, -8.19f, 0.0006f);
     }
     for (int bits : {10, 8}) {
         SCOPED_TRACE(bits);
@@ -313,6 +323,19 @@ TEST(WirePrecision, PositionsAndRotationsStayWithinTheirStep) {
             worst = std::max(worst, static_cast<double>(Quaternion::Angle(q, r)));
         }
         EXPECT_LT(worst, bits == 10 ? 0.25 : 1.0) << "degrees";
+        // An upright turn (about the vertical) takes two bytes on the wire, and comes back.
+        for (float yaw : {0.0f, 30.0f, -100.0f, 179.0f, 260.0f}) {
+            Quaternion q = Quaternion::Euler(0, yaw, 0);
+            std::uint32_t words[4] = {std::bit_cast<std::uint32_t>(q.x), std::bit_cast<std::uint32_t>(q.y),
+                                      std::bit_cast<std::uint32_t>(q.z), std::bit_cast<std::uint32_t>(q.w)};
+            std::uint32_t image[4], back[4];
+            precision.Encode(words, image, 4);
+            EXPECT_LT(image[0], 1u << 14) << yaw;
+            precision.Decode(image, back, 4);
+            Quaternion r(std::bit_cast<float>(back[0]), std::bit_cast<float>(back[1]), std::bit_cast<float>(back[2]),
+                         std::bit_cast<float>(back[3]));
+            EXPECT_LT(Quaternion::Angle(q, r), bits == 10 ? 0.25f : 1.0f) << yaw;
+        }
     }
     EXPECT_THROW(WirePrecision().Position(0, PositionPrecision{0}), ArgumentException);
     EXPECT_THROW(WirePrecision().Rotation(0, RotationPrecision{11}), ArgumentException);
@@ -333,4 +356,41 @@ TEST(WirePrecision, TheStateAuthorityReadsExactlyAndOtherPeersTheWiresValue) {
     EXPECT_EQ(obj->GetComponent<NetworkTransform>()->Rotation.Get(), turn);
     EXPECT_NE(proxy()->Position.Get(), exact) << "the wire carried millimetres";
     EXPECT_LT(Quaternion::Angle(proxy()->Rotation.Get(), turn), 0.25f);
+}
+
+TEST(RemoteSmoothing, ARemoteTransformIsDrawnBetweenTheTicksItReceivesWhileItsPropertiesStayOnThem) {
+    ScopedPrefab prefab("test/SmoothedPart", BuildPart);
+    ClusterOptions options;
+    options.frame = 1.0f / 120.0f; // two frames a tick: some frames fall between ticks
+    NetCluster c(2, options);
+    ASSERT_TRUE(c.StartAll());
+    NetworkObject* obj = c.In(0, [&] { return c.Runner(0)->Spawn(prefab.id()); });
+    auto proxy = [&] { return Find<NetworkTransform>(c.Runner(1), obj->Id()); };
+    ASSERT_TRUE(c.StepUntil([&] { return proxy() != nullptr; }));
+
+    std::vector<float> received;
+    float drawnBefore = 0;
+    int between = 0;
+    for (int frame = 1; frame <= 240; ++frame) {
+        c.In(0, [&] { obj->transform()->SetPosition(Vector3(0.05f * static_cast<float>(frame), 0, 0)); });
+        c.Step();
+        c.In(1, [&] {
+            float tick = proxy()->Position.Get().x;
+            if (received.empty() || received.back() != tick) received.push_back(tick);
+            float drawn = proxy()->transform()->position().x;
+            EXPECT_GE(drawn, drawnBefore - 1e-4f) << "frame " << frame << ": the drawing never goes back";
+            EXPECT_LE(drawn, received.back() + 1e-4f) << "frame " << frame << ": nor ahead of what arrived";
+            bool onATick = std::any_of(received.begin(), received.end(), [&](float x) { return std::fabs(x - drawn) < 1e-3f; });
+            if (!onATick) ++between;
+            drawnBefore = drawn;
+        });
+    }
+    EXPECT_GT(received.size(), 20u);
+    EXPECT_GT(between, 60) << "most frames draw between the received ticks";
+    // At rest, the drawing settles on the value received.
+    c.Step(30);
+    c.In(1, [&] {
+        EXPECT_NEAR(proxy()->transform()->position().x, proxy()->Position.Get().x, 1e-4f);
+        EXPECT_NEAR(proxy()->Position.Get().x, 12.0f, 1e-3f);
+    });
 }

@@ -320,7 +320,8 @@ TEST(PlayLoop, TheLandingWinsAndEndsTheTasksEveryPeerSeesItsCountdown) {
     m.NoUrgentTasks();
     m.In(0, [&] { m.Ship(0)->DistanceTraveled = 6000.0 - 0.05; });
     m.c.Step(3);
-    for (int i = 0; i < 2; ++i) EXPECT_TRUE(m.In(i, [&] { return m.Play(i)->HasLandingStarted(); })) << i;
+    EXPECT_TRUE(m.In(0, [&] { return m.Play(0)->HasLandingStarted(); }));
+    EXPECT_TRUE(m.c.StepUntil([&] { return m.In(1, [&] { return m.Play(1)->HasLandingStarted(); }); }, 60)) << "replicated";
     EXPECT_EQ(m.In(1, [&] { return m.Play(1)->GetCountdownSeconds(); }), 30);
     EXPECT_TRUE(m.ActiveOf(TaskCategory::MissionTask).empty()) << "every task was completed";
     // During the landing nothing counts as active: a new mission task is removed at once.

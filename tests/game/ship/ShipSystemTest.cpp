@@ -42,7 +42,7 @@ struct ShipPeers : session_test::Peers {
 TEST(ShipSystem, HullDamageRepairAndPanicStayWithinTheirBounds) {
     ShipPeers s(2);
     EXPECT_FLOAT_EQ(s.Health(0), 100);
-    EXPECT_FLOAT_EQ(s.Health(1), 100) << "replicated";
+    EXPECT_TRUE(s.c.StepUntil([&] { return s.Health(1) == 100; }, 60)) << "replicated";
     s.In(0, [&] {
         ShipSystem* ship = s.Ship(0);
         ship->DamageShip(95);
