@@ -14,6 +14,9 @@ void RegisterInteractableTypes() {
         engine::RegisterComponent<SimpleSwitch>();
         engine::RegisterComponent<ActivateSwitchTask>();
         engine::RegisterComponent<InteractableToyComponent>();
+        engine::RegisterComponent<SimpleButton>();
+        engine::RegisterComponent<SimpleIndicator>();
+        engine::RegisterComponent<::ViewUIOpenInteractable>();
         engine::RegisterComponent<InteractablePenaltyController>();
     });
 }
