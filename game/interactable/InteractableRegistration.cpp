@@ -2,6 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/interactable/InteractablePenaltyController.h"
+#include "game/interactable/InteractableSideEffectSpawner.h"
 #include "game/interactable/SimpleStations.h"
 
 #include <mutex>
@@ -15,6 +16,7 @@ void RegisterInteractableTypes() {
         engine::RegisterComponent<ActivateSwitchTask>();
         engine::RegisterComponent<InteractableToyComponent>();
         engine::RegisterComponent<SimpleButton>();
+        engine::RegisterComponent<::InteractableSideEffectSpawner>();
         engine::RegisterComponent<SimpleIndicator>();
         engine::RegisterComponent<::ViewUIOpenInteractable>();
         engine::RegisterComponent<InteractablePenaltyController>();

@@ -2,6 +2,8 @@
 // lamp, and the screen opener that may be kept to the master client.
 #include "tests/game/interactable/InteractableFixture.h"
 
+#include "engine/assets/AssetDatabase.h"
+#include "game/interactable/InteractableSideEffectSpawner.h"
 #include "game/interactable/SimpleStations.h"
 #include "tests/support/WorldFixture.h"
 
@@ -117,4 +119,73 @@ TEST(SimpleStations, AScreenKeptToTheMasterRefusesEveryOtherPlayer) {
         crew.c.In(0, [&] { crew.c.Runner(0)->Despawn(crew.c.Runner(0)->FindObject(id)); });
         crew.c.Step(3);
     }
+}
+
+namespace {
+
+// Copies of the object named `name` that peer `peer` knows of.
+int CopiesOf(testkit::GameCluster& c, int peer, const std::string& name) {
+    return c.In(peer, [&] {
+        int n = 0;
+        for (auto* o : c.Runner(peer)->GetAllNetworkObjects())
+            if (o->gameObject()->name().rfind(name, 0) == 0) ++n;
+        return n;
+    });
+}
+
+} // namespace
+
+TEST(SideEffectSpawner, QueuedSpawnsAreMadeAtItsRootOnTheNextTickAndAnnouncedOnce) {
+    Crew crew;
+    testkit::ScopedPrefab peel("prefabs/items/BananaPeel.prefab.json");
+    testkit::ScopedPrefab planter{"test/Planter", [](engine::GameObject& go) {
+                                      go.SetActive(false);
+                                      go.AddComponent<AuthorityHandler>();
+                                      auto* station = go.AddComponent<Orvane::Interactable::InteractableToyComponent>();
+                                      auto* root = engine::GameObject::Create("Root");
+                                      root->transform()->SetParent(go.transform());
+                                      root->transform()->SetLocalPosition({0, 1, 0});
+                                      auto* spawner = go.AddComponent<InteractableSideEffectSpawner>();
+                                      spawner->SpawnRoot = root->transform();
+                                      station->InteractableSideEffectSpawner = spawner;
+                                      go.SetActive(true);
+                                  }};
+    NetworkId id = crew.Spawn(0, planter);
+    auto spawnerAt = [&](int i) { return testkit::Find<InteractableSideEffectSpawner>(crew.c.Runner(i), id); };
+    int announced = 0;
+    crew.c.In(0, [&] {
+        spawnerAt(0)->OnSpawn.AddListener([&] { ++announced; });
+        auto* prefab = engine::AssetDatabase::LoadPrefab("prefabs/items/BananaPeel.prefab.json");
+        ASSERT_NE(prefab, nullptr);
+        spawnerAt(0)->SpawnObject(prefab, 2);
+        spawnerAt(0)->SpawnObject(prefab, 0);
+    });
+    ASSERT_TRUE(crew.c.StepUntil([&] { return CopiesOf(crew.c, 1, "BananaPeel") == 2; }));
+    crew.c.Step(3);
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(CopiesOf(crew.c, 0, "BananaPeel"), 2);
+    EXPECT_EQ(crew.c.In(0, [&] { return spawnerAt(0)->PendingInstructions(); }), 0u);
+    crew.c.In(1, [&] {
+        for (auto* o : crew.c.Runner(1)->GetAllNetworkObjects())
+            if (o->gameObject()->name().rfind("BananaPeel", 0) == 0) {
+                EXPECT_NEAR(o->transform()->position().y, 1.0f, 1e-4);
+            }
+    });
+
+    // A station's spawn side effect goes through its spawner after the effect's delay.
+    auto* effect = crew.c.In(0, [&] {
+        auto* e = engine::Asset::CreateInstance<SpawnObjectTaskSideEffectSO>();
+        e->Object = engine::AssetDatabase::LoadPrefab("prefabs/items/BananaPeel.prefab.json");
+        e->Quantity = 3;
+        e->Duration = 0.5f;
+        return e;
+    });
+    crew.c.In(0, [&] {
+        testkit::Find<Orvane::Interactable::InteractableToyComponent>(crew.c.Runner(0), id)->HandleTaskPenalty(effect, {});
+    });
+    crew.c.Step(2);
+    EXPECT_EQ(CopiesOf(crew.c, 0, "BananaPeel"), 2) << "nothing before the delay";
+    ASSERT_TRUE(crew.c.StepUntil([&] { return CopiesOf(crew.c, 2, "BananaPeel") == 5; }, 60 * 4));
+    EXPECT_TRUE(crew.c.log.Contains(engine::LogType::Log, "Spawning 3 of BananaPeel at"));
+    EXPECT_EQ(announced, 2);
 }
