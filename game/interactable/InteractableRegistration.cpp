@@ -4,6 +4,7 @@
 #include "game/interactable/InteractablePenaltyController.h"
 #include "game/interactable/InteractableSideEffectSpawner.h"
 #include "game/interactable/SimpleStations.h"
+#include "game/interactable/pickupable/Consumable.h"
 
 #include <mutex>
 
@@ -16,6 +17,7 @@ void RegisterInteractableTypes() {
         engine::RegisterComponent<ActivateSwitchTask>();
         engine::RegisterComponent<InteractableToyComponent>();
         engine::RegisterComponent<SimpleButton>();
+        engine::RegisterComponent<Consumable>();
         engine::RegisterComponent<::InteractableSideEffectSpawner>();
         engine::RegisterComponent<SimpleIndicator>();
         engine::RegisterComponent<::ViewUIOpenInteractable>();
