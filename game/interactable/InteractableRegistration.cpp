@@ -5,6 +5,7 @@
 #include "game/interactable/InteractableSideEffectSpawner.h"
 #include "game/interactable/SimpleStations.h"
 #include "game/interactable/pickupable/Consumable.h"
+#include "game/interactable/pickupable/Wearable.h"
 
 #include <mutex>
 
@@ -18,6 +19,9 @@ void RegisterInteractableTypes() {
         engine::RegisterComponent<InteractableToyComponent>();
         engine::RegisterComponent<SimpleButton>();
         engine::RegisterComponent<Consumable>();
+        engine::RegisterComponent<Wearable::Wearable>();
+        engine::RegisterComponent<Wearable::PlayerWearableController>();
+        engine::RegisterComponent<WearableRemoverComponent>();
         engine::RegisterComponent<::InteractableSideEffectSpawner>();
         engine::RegisterComponent<SimpleIndicator>();
         engine::RegisterComponent<::ViewUIOpenInteractable>();

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
+#include "game/interactable/pickupable/Wearable.h"
 #include "game/managers/GameSessionRunner.h"
 #include "game/uicommon/ViewUIReferenceAsset.h"
 
@@ -88,6 +89,37 @@ void ActivateSwitchTask::onReset() {
 bool InteractableToyComponent::checkCanInteract(PlayerInteractController*) { return true; }
 
 void InteractableToyComponent::onInteractStart(PlayerInteractController*) {}
+
+namespace {
+
+Wearable::PlayerWearableController* WearablesOf(PlayerInteractController* player) {
+    return player ? player->GetComponent<Wearable::PlayerWearableController>() : nullptr;
+}
+
+} // namespace
+
+bool WearableRemoverComponent::checkCanInteract(PlayerInteractController* player) {
+    Wearable::PlayerWearableController* worn = WearablesOf(player);
+    if (!worn) return false;
+    for (auto slot : RequiredWearableSlots)
+        if (worn->HasWearable(slot)) return true;
+    return false;
+}
+
+void WearableRemoverComponent::onInteractStart(PlayerInteractController* interactor) {
+    Wearable::PlayerWearableController* worn = WearablesOf(interactor);
+    if (!worn) return;
+    for (auto slot : RequiredWearableSlots)
+        if (worn->HasWearable(slot)) {
+            if (Wearable::Wearable* item = worn->GetWearable(slot)) item->Drop();
+            return;
+        }
+}
+
+void WearableRemoverComponent::Reflect(engine::FieldVisitor& v) {
+    Interactable::Reflect(v);
+    v("RequiredWearableSlots", RequiredWearableSlots);
+}
 
 void SimpleIndicator::SetActive(bool active) {
     const std::int32_t state = active ? 1 : 0;

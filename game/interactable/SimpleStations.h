@@ -7,8 +7,10 @@
 #include "engine/net/PlayerRef.h"
 #include "engine/net/TickTimer.h"
 #include "game/interactable/Interactable.h"
+#include "game/managers/ItemDefinitions.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace KestrumGames::UI::Common {
 class ViewUIReferenceAsset;
@@ -77,6 +79,22 @@ class InteractableToyComponent : public Interactable {
     ENGINE_COMPONENT(InteractableToyComponent)
 public:
     bool IsExitable() const override { return true; }
+
+protected:
+    bool checkCanInteract(PlayerInteractController* player) override;
+    void onInteractStart(PlayerInteractController* interactor) override;
+};
+
+// Takes a worn item off the player who uses it: the first of its slots, in order, that the
+// player fills. Only players who wear something it can take can target it.
+class WearableRemoverComponent : public Interactable {
+    ENGINE_COMPONENT(WearableRemoverComponent)
+public:
+    std::vector<Wearable::WearableSlotType> RequiredWearableSlots;
+
+    bool IsExitable() const override { return true; }
+    bool IsPickable(PlayerInteractController* player) override { return checkCanInteract(player); }
+    void Reflect(engine::FieldVisitor& v) override;
 
 protected:
     bool checkCanInteract(PlayerInteractController* player) override;

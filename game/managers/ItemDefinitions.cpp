@@ -56,6 +56,17 @@ void ConsumableSO::Reflect(engine::FieldVisitor& v) {
     v("ConsumeSideEffects", ConsumeSideEffects);
 }
 
+std::string WearableSO::DisplayTitle() const { return LocalizationUtilities::Translate(Title); }
+std::string WearableSO::DisplayDescription() const { return LocalizationUtilities::Translate(Description); }
+void WearableSO::Reflect(engine::FieldVisitor& v) {
+    v("Title", Title);
+    v("Description", Description);
+    v("Icon", Icon);
+    v("Slot", Slot);
+    v("Attach", Attach);
+    v("WearingSideEffects", WearingSideEffects);
+}
+
 PickupableSO* InteractablesManifest::GetPickupableForIndex(int index) const { return EntryAt(pickupableSos, index); }
 std::uint16_t InteractablesManifest::GetIndexOf(const PickupableSO* pickupableSo) const { return PositionOf(pickupableSos, pickupableSo); }
 ConsumableSO* InteractablesManifest::GetConsumableForIndex(int index) const { return EntryAt(consumableSos, index); }
