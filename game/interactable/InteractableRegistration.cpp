@@ -1,6 +1,7 @@
 #include "game/interactable/InteractableRegistration.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "game/interactable/FabricatorComponent.h"
 #include "game/interactable/InteractablePenaltyController.h"
 #include "game/interactable/InteractableSideEffectSpawner.h"
 #include "game/interactable/SimpleStations.h"
@@ -19,6 +20,7 @@ void RegisterInteractableTypes() {
         engine::RegisterComponent<InteractableToyComponent>();
         engine::RegisterComponent<SimpleButton>();
         engine::RegisterComponent<Consumable>();
+        engine::RegisterComponent<FabricatorComponent>();
         engine::RegisterComponent<Wearable::Wearable>();
         engine::RegisterComponent<Wearable::PlayerWearableController>();
         engine::RegisterComponent<WearableRemoverComponent>();

@@ -230,8 +230,23 @@ void Wearable::FixedUpdate() {
     }
 }
 
+void Wearable::OnFabricate(Interactable::FabricatorComponent* fabricator) {
+    // The fabricator's peer spawned this item, so it holds its state authority.
+    if (fabricator && fabricator->Object() && HasStateAuthority()) FabricatorId = fabricator->Object()->Id();
+}
+
+void Wearable::OnFabricatableDespawned() {
+    const engine::net::NetworkId fabricatorId = FabricatorId.Get();
+    engine::net::NetworkRunner* runner = Runner();
+    if (!fabricatorId.IsValid() || !runner || !Object()) return;
+    engine::net::NetworkObject* object = runner->FindObject(fabricatorId);
+    auto* fabricator = object ? object->GetComponent<Interactable::FabricatorComponent>() : nullptr;
+    if (fabricator && object->IsValid()) fabricator->RequestRemoveSpawnedId(object->StateAuthority(), Object()->Id());
+}
+
 void Wearable::Despawned(engine::net::NetworkRunner* runner, bool hasState) {
     NetworkBehaviour::Despawned(runner, hasState);
+    OnFabricatableDespawned();
     isDespawning = true;
 }
 

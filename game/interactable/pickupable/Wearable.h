@@ -16,6 +16,7 @@
 #include "engine/net/NetworkLinkedList.h"
 #include "engine/net/Networked.h"
 #include "engine/net/PlayerRef.h"
+#include "game/interactable/FabricatorComponent.h"
 #include "game/interactable/IPlayerTargetable.h"
 #include "game/managers/ItemDefinitions.h"
 
@@ -77,7 +78,9 @@ private:
     std::map<std::uint16_t, engine::Ref<engine::GameObject>> wornWearableVisuals;
 };
 
-class Wearable : public engine::net::NetworkBehaviour, public Interactable::IPlayerTargetable {
+class Wearable : public engine::net::NetworkBehaviour,
+                 public Interactable::IPlayerTargetable,
+                 public Interactable::IFabricatable {
     ENGINE_COMPONENT(Wearable)
 public:
     static constexpr int MaxSideEffects = 8;
@@ -120,6 +123,11 @@ public:
     bool IsValid() const override;
     bool IsForAssist() const override { return false; }
     std::string GetAssistText() const override { return {}; }
+
+    // ---- fabrication
+    void OnFabricate(Interactable::FabricatorComponent* fabricator) override;
+    // Frees its place under its fabricator's cap; run when it despawns.
+    void OnFabricatableDespawned() override;
 
     void FixedUpdate() override;
     void Despawned(engine::net::NetworkRunner* runner, bool hasState) override;
