@@ -4,6 +4,7 @@
 #include "game/interactable/FabricatorComponent.h"
 #include "game/interactable/InteractablePenaltyController.h"
 #include "game/interactable/InteractableSideEffectSpawner.h"
+#include "game/interactable/PlayerInteractTasks.h"
 #include "game/interactable/SimpleStations.h"
 #include "game/interactable/pickupable/Consumable.h"
 #include "game/interactable/pickupable/Wearable.h"
@@ -21,6 +22,8 @@ void RegisterInteractableTypes() {
         engine::RegisterComponent<SimpleButton>();
         engine::RegisterComponent<Consumable>();
         engine::RegisterComponent<FabricatorComponent>();
+        engine::RegisterAsset<::PlayerInteractTaskSO>();
+        engine::RegisterAsset<::StaticShockTimerTaskSO>();
         engine::RegisterComponent<Wearable::Wearable>();
         engine::RegisterComponent<Wearable::PlayerWearableController>();
         engine::RegisterComponent<WearableRemoverComponent>();

@@ -33,6 +33,15 @@ public:
     std::string DisplayIconText() const;
     engine::render::Sprite* DisplayIcon() const { return Icon.get(); }
     void Reflect(engine::FieldVisitor& v) override;
+
+    // A set of tags that an item must all carry.
+    struct Combination {
+        std::vector<engine::Ref<PickupableTagSO>> Tags;
+        // Every tag of Tags is among `tags` (extra ones do not matter; none always matches).
+        // A tag listed twice in Tags can never be matched.
+        bool IsValidIntersect(const std::vector<PickupableTagSO*>& tags) const;
+        void Reflect(engine::FieldVisitor& v);
+    };
 };
 
 // The kind of a carryable item.
