@@ -1,17 +1,13 @@
 #pragma once
-// The least of the carrying subsystem that the capability enabler and the avatar read: the
-// hands and the items. That subsystem replaces these classes with its own, keeping the members
-// named here; a station is reached through its interface. The avatar and its registry are the player's own: they
-// sit above these types, which is why they are only named here.
+// What the areas below the hands read of them: the avatar carries other apes on its back,
+// hears tool hits and enters stations through IPlayerHands; the hands themselves
+// (`Orvane::PlayerInteractController`) and the items they hold live above the avatar.
 #include "engine/core/Behaviour.h"
-#include "engine/core/Event.h"
-#include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/net/PlayerRef.h"
 #include "game/core/IInteractable.h"
-
 
 namespace Player {
 class PlayerController;
@@ -22,18 +18,6 @@ namespace Orvane {
 
 using ::Player::PlayerController;
 using ::PlayerSystem;
-
-// A carryable item.
-class Pickupable : public engine::Behaviour {
-    ENGINE_COMPONENT(Pickupable)
-};
-
-// A carryable item with a use action.
-class UsablePickupable : public Pickupable {
-    ENGINE_COMPONENT(UsablePickupable)
-public:
-    bool AllowAimingOnUse = false;
-};
 
 class PlayerAnimatorController : public engine::Behaviour {
     ENGINE_COMPONENT(PlayerAnimatorController)
@@ -48,45 +32,48 @@ public:
     float lowOxygenThreshold = -0.666f;
 };
 
-class PlayerInteractController : public engine::Behaviour {
-    ENGINE_COMPONENT(PlayerInteractController)
+// A player's hands as the avatar sees them.
+class IPlayerHands {
 public:
-    engine::Event<PlayerController*> OnHeldPlayerChanged;
-    engine::Event<Pickupable*> OnPickupableChanged;
-    engine::Event<Pickupable*> OnPickupableToolbeltChanged;
-    engine::Event<Interactable::IInteractable*> OnInteractableModeEnterOrExit;
-
-    // The station this player uses, while it lives.
-    Interactable::IInteractable* ActiveInteractable() const {
-        return dynamic_cast<Interactable::IInteractable*>(activeInteractable.Get());
-    }
-    virtual void SetUsingInteractable(Interactable::IInteractable* interactable, bool prediction) {
-        (void)prediction;
-        activeInteractable = interactable ? interactable->InteractableBehaviour() : nullptr;
-    }
-    virtual void ClearUsingInteractable() { activeInteractable = nullptr; }
-    // A tool of `attacker` hit this player: the stations this player is attached to and the
-    // attacker's hands hear of it.
-    virtual void HitWithPickupable(PlayerController* attacker) { HitByPickupable.Invoke(attacker); }
-    engine::Event<PlayerController*> HitByPickupable;
-    virtual bool CanDoInteractAction() const { return canDoInteractAction; }
-    // Whether the player's runner is running.
-    virtual bool IsRunnerRunning() const { return runnerRunning; }
+    virtual ~IPlayerHands() = default;
 
     // The hand or body action the avatar's animation shows.
     enum class InteractActionType {
         None = 0, Flip = 1, Swing = 2, Spray = 3, Sit = 4, SitPanicGeneric = 5, Eat = 6, SitPanic1 = 7, SitPanic2 = 8, SitPanic3 = 9
     };
-    InteractActionType CurrentInteractAction = InteractActionType::None;
 
-    // The behaviour of the station in use (an IInteractable).
-    engine::Ref<engine::net::NetworkBehaviour> activeInteractable;
-    // The ape these hands carry (at most one), and where a carried ape sits on this one's back.
-    engine::Ref<PlayerController> heldPlayer;
-    engine::Ref<engine::Transform> pickupVisualAttachPointOnBackTransform;
-    bool canDoInteractAction = false;
-    void Reflect(engine::FieldVisitor& v) override;
-    bool runnerRunning = true;
+    // The networked behaviour the hands are.
+    virtual engine::net::NetworkBehaviour* HandsBehaviour() = 0;
+
+    // ---- stations
+    // The station this player uses (null when none).
+    virtual Interactable::IInteractable* ActiveInteractable() const = 0;
+    virtual void SetUsingInteractable(Interactable::IInteractable* interactable, bool forPrediction) = 0;
+    virtual void ClearUsingInteractable() = 0;
+    // Ends the station in use (stunned, downed).
+    virtual void EndInteraction() = 0;
+    virtual void SetOnlyPickupablesInteractable(bool shouldLimitToPickupables) = 0;
+    virtual int InteractableLayerMask() const = 0;
+    virtual InteractActionType CurrentInteractActionType() const = 0;
+
+    // ---- carrying apes
+    // The ape these hands carry (at most one).
+    virtual PlayerController* HeldPlayer() const = 0;
+    virtual void HoldPlayer(PlayerController* playerController) = 0;
+    virtual void DropPlayer() = 0;
+    // Asks the carrier's client (these hands' owner) to let `carriedPlayerRef` go; sent by the carried ape.
+    virtual void RequestDropPlayer(engine::net::PlayerRef carriedPlayerRef) = 0;
+    // Forgets the carried ape without telling it.
+    virtual void CleanStuckCarriedPlayer() = 0;
+    // Where a carried ape and the back item sit.
+    virtual engine::Transform* HoldingOnBackTransform() const = 0;
+
+    // ---- items
+    // A tool of `attacker` hit this player.
+    virtual void HitWithPickupable(PlayerController* attacker) = 0;
+    // A player who leaves, or whose avatar goes, lets go of everything.
+    virtual void DropEverything() = 0;
+    virtual void DropOrDeleteWhateverIHave() = 0;
 };
 
 } // namespace Orvane

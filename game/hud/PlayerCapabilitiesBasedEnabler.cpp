@@ -1,5 +1,8 @@
 #include "game/hud/PlayerCapabilitiesBasedEnabler.h"
 
+#include "engine/net/NetworkRunner.h"
+#include "game/interactable/pickupable/UsablePickupable.h"
+
 namespace Orvane::Input {
 
 namespace {
@@ -39,7 +42,7 @@ bool PlayerCapabilitiesBasedEnabler::IsEmoteActionAvailable() {
 void PlayerCapabilitiesBasedEnabler::TryRegisterCallbacks() {
     auto* system = PlayerSystem::Instance();
     auto* player = system ? system->GetLocalPlayer() : nullptr;
-    auto* hands = player ? player->InteractController() : nullptr;
+    auto* hands = PlayerInteractController::Of(player);
     if (!hands) return;
     hands->OnHeldPlayerChanged += {this, &PlayerCapabilitiesBasedEnabler::OnHeldPlayerChanged};
     hands->OnPickupableChanged += {this, &PlayerCapabilitiesBasedEnabler::OnPickupableChanged};
@@ -65,18 +68,18 @@ void PlayerCapabilitiesBasedEnabler::UnregisterCallbacks() {
 
 void PlayerCapabilitiesBasedEnabler::OnHeldPlayerChanged(PlayerController* otherPlayer) { isHoldingPlayer = otherPlayer != nullptr; }
 
-void PlayerCapabilitiesBasedEnabler::SetUsableFrom(Pickupable* item) {
-    auto* usable = dynamic_cast<UsablePickupable*>(item);
+void PlayerCapabilitiesBasedEnabler::SetUsableFrom(Pickupable::Pickupable* item) {
+    auto* usable = dynamic_cast<Pickupable::UsablePickupable*>(item);
     isHoldingUsablePickupable = usable != nullptr;
     isHoldingUsablePickupableWithAiming = usable && usable->AllowAimingOnUse;
 }
 
-void PlayerCapabilitiesBasedEnabler::OnPickupableChanged(Pickupable* newPickupable) {
+void PlayerCapabilitiesBasedEnabler::OnPickupableChanged(Pickupable::Pickupable* newPickupable) {
     isHoldingPickupable = newPickupable != nullptr;
     SetUsableFrom(newPickupable);
 }
 
-void PlayerCapabilitiesBasedEnabler::OnPickupableToolbeltChanged(Pickupable* newPickupable) {
+void PlayerCapabilitiesBasedEnabler::OnPickupableToolbeltChanged(Pickupable::Pickupable* newPickupable) {
     isHoldingPickupableToolbelt = newPickupable != nullptr;
     SetUsableFrom(newPickupable);
 }
@@ -108,8 +111,8 @@ void PlayerCapabilitiesBasedEnabler::OnInteractableModeEnterOrExit(Interactable:
 
 void PlayerCapabilitiesBasedEnabler::UpdateIsInteractActionAvailable() {
     auto* local = PlayerController::Local();
-    auto* hands = local ? local->InteractController() : nullptr;
-    if (!hands || !hands->IsRunnerRunning()) return;
+    auto* hands = PlayerInteractController::Of(local);
+    if (!hands || !hands->Runner() || !hands->Runner()->IsRunning()) return;
     Report(!hands->ActiveInteractable() && hands->CanDoInteractAction(), isInteractActionAvailable,
            OnInteractActionAvailable, OnInteractActionUnavailable);
 }

@@ -8,6 +8,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
 #include "game/core/PlayerCapabilityServices.h"
+#include "game/interactable/PlayerInteractController.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
 
@@ -33,8 +34,8 @@ public:
     void TryRegisterCallbacks();
     void UnregisterCallbacks();
     void OnHeldPlayerChanged(PlayerController* otherPlayer);
-    void OnPickupableChanged(Pickupable* newPickupable);
-    void OnPickupableToolbeltChanged(Pickupable* newPickupable);
+    void OnPickupableChanged(Pickupable::Pickupable* newPickupable);
+    void OnPickupableToolbeltChanged(Pickupable::Pickupable* newPickupable);
     void OnInteractableModeEnterOrExit(Interactable::IInteractable* enteredInteractable);
     void UpdateIsInteractActionAvailable();
     void UpdateIsDropActionAvailable();
@@ -51,7 +52,7 @@ protected:
     void OnDisable() override;
 
 private:
-    void SetUsableFrom(Pickupable* item);
+    void SetUsableFrom(Pickupable::Pickupable* item);
     void RunUpdates();
 
     // The behaviour of the entered station (an IInteractable).

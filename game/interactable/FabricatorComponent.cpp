@@ -5,6 +5,7 @@
 #include "engine/log/Log.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
+#include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/pickupable/Wearable.h"
 
 #include <algorithm>

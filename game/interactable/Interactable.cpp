@@ -11,6 +11,7 @@
 #include "game/input/InputManager.h"
 #include "game/interactable/InteractablePenaltyController.h"
 #include "game/interactable/InteractableSideEffectSpawner.h"
+#include "game/interactable/PlayerInteractController.h"
 #include "game/managers/TaskSideEffects.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
@@ -30,7 +31,7 @@ Player::PlayerController* LocalAvatar() { return Player::PlayerController::Local
 
 PlayerInteractController* LocalHands() {
     Player::PlayerController* avatar = LocalAvatar();
-    return avatar ? avatar->InteractController() : nullptr;
+    return PlayerInteractController::Of(avatar);
 }
 
 } // namespace
@@ -78,7 +79,7 @@ bool Interactable::IsLocalPlayerInteracting() const {
 }
 
 bool Interactable::ShouldRenderPlayer() const {
-    return !focusCamera.IsSet() || InteractionAction != PlayerInteractController::InteractActionType::None;
+    return !focusCamera.IsSet() || InteractionAction != IPlayerHands::InteractActionType::None;
 }
 
 bool Interactable::IsLockedOut() const {
@@ -132,7 +133,7 @@ void Interactable::Interact(PlayerInteractController* interactor) {
         SetFocusCameraActive(true);
         RemovePip();
         if (Player::PlayerController* avatar = LocalAvatar()) avatar->SetUsingInteractable(this, focusTransform.Get(), true);
-    } else if (InteractionAction != PlayerInteractController::InteractActionType::None) {
+    } else if (InteractionAction != IPlayerHands::InteractActionType::None) {
         interactor->CurrentInteractAction = InteractionAction;
     }
     onLocalPlayerPredictiveInteractStart.Invoke();
@@ -216,7 +217,7 @@ void Interactable::onFocusPlayerChanged() {
     }
     // A user whose avatar is already gone has nobody to show.
     Player::PlayerController* avatar = PlayerSystem::Instance() ? PlayerSystem::Instance()->GetPlayer(focus) : nullptr;
-    if (avatar && avatar->InteractController()) onInteractStartRender(avatar->InteractController());
+    if (PlayerInteractController* hands = PlayerInteractController::Of(avatar)) onInteractStartRender(hands);
     onAnyPlayerInteracting.Invoke();
 }
 

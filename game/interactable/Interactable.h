@@ -23,6 +23,7 @@
 #include "game/core/IHudPipable.h"
 #include "game/core/IInteractable.h"
 #include "game/core/PlayerCapabilityServices.h"
+#include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/IPlayerTargetable.h"
 
 #include <cstdint>

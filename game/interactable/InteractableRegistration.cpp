@@ -5,6 +5,9 @@
 #include "game/interactable/InteractablePenaltyController.h"
 #include "game/interactable/InteractableSideEffectSpawner.h"
 #include "game/interactable/PlayerInteractTasks.h"
+#include "game/interactable/PlayerInteractController.h"
+#include "game/interactable/pickupable/PickupableThrowHitComponent.h"
+#include "game/interactable/pickupable/UsablePickupable.h"
 #include "game/interactable/SimpleStations.h"
 #include "game/interactable/pickupable/Consumable.h"
 #include "game/interactable/pickupable/Wearable.h"
@@ -31,6 +34,10 @@ void RegisterInteractableTypes() {
         engine::RegisterComponent<SimpleIndicator>();
         engine::RegisterComponent<::ViewUIOpenInteractable>();
         engine::RegisterComponent<InteractablePenaltyController>();
+        engine::RegisterComponent<Orvane::PlayerInteractController>();
+        engine::RegisterComponent<Orvane::Pickupable::Pickupable>();
+        engine::RegisterComponent<Orvane::Pickupable::UsablePickupable>();
+        engine::RegisterComponent<Orvane::Pickupable::PickupableThrowHitComponent>();
     });
 }
 

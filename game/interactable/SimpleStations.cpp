@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
+#include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/pickupable/Wearable.h"
 #include "game/managers/GameSessionRunner.h"
 #include "game/uicommon/ViewUIReferenceAsset.h"

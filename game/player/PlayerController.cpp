@@ -51,7 +51,8 @@ bool PlayerController::IsRunnerRunning() const {
 bool PlayerController::IsDowned() const { return VitalsController.IsAlive() && VitalsController->Downed(); }
 
 bool PlayerController::IsInteracting() const {
-    return interactController.IsAlive() && interactController->ActiveInteractable() != nullptr;
+    Orvane::IPlayerHands* hands = InteractController();
+    return hands && hands->ActiveInteractable() != nullptr;
 }
 
 bool PlayerController::IsJumping() const {

@@ -20,6 +20,7 @@
 #include "game/player/ClimbMovementStates.h"
 #include "game/player/GroundMovementStates.h"
 #include "game/core/IRoomOccupant.h"
+#include "game/core/PlayerCapabilityServices.h"
 #include "game/core/MissionInterfaces.h"
 #include "game/managers/MissionSettings.h"
 #include "game/managers/PlayerVitalsController.h"
@@ -91,7 +92,8 @@ public:
     engine::Ref<engine::kcc::EnvironmentProcessor> Env;
     engine::Ref<PlayerInputBehaviour> Input;
     engine::Ref<::PlayerNetworkData> NetworkData;
-    engine::Ref<Orvane::PlayerInteractController> interactController;
+    // The hands (an Orvane::IPlayerHands).
+    engine::Ref<engine::net::NetworkBehaviour> interactController;
     engine::Ref<Orvane::PlayerAnimatorController> animatorController;
     engine::Ref<PlayerPenaltyController> PenaltyController;
     engine::Ref<PlayerVitalsController> VitalsController;
@@ -206,8 +208,8 @@ public:
     // Carrying: the notices run on the named player's own client. A pick-up counts only from
     // the carrier it names (or an ape below in its stack) within kMaxCarryReach; a drop only
     // from the current carrier or the player itself, with the throw's origin within
-    // kMaxCarryReach of the carrier and its force at most kMaxThrowForceModifier; a drop
-    // request only from the ape these hands carry.
+    // kMaxCarryReach of the carrier and its force at most kMaxThrowForceModifier. The carried
+    // ape asks its carrier to let go through the carrier's hands.
     engine::net::Rpc<engine::net::PlayerRef, engine::net::PlayerRef> Rpc_NotifyForcePickupOtherPlayer{
         this, "Rpc_NotifyForcePickupOtherPlayer",
         engine::net::RpcSources::Anyone("only from an ape below this one in its carry stack"),
@@ -221,10 +223,6 @@ public:
         engine::net::RpcTargets::StateAuthority, &PlayerController::OnNotifyPlayerDropped};
     static constexpr float kMaxCarryReach = 4.0f;
     static constexpr float kMaxThrowForceModifier = 50.0f;
-    // The hands' drop request, sent to the carrier by the ape it carries.
-    engine::net::Rpc<engine::net::PlayerRef> Rpc_DropPlayer{this, "Rpc_DropPlayer", engine::net::RpcSources::PlayerArgument(0),
-                                                            engine::net::RpcTargets::StateAuthority,
-                                                            &PlayerController::OnDropPlayer};
 
     engine::Event<> ColorChanged;
     engine::Event<> onStunBonk;
@@ -234,7 +232,7 @@ public:
     engine::Event<bool> PlayerInputEnabledChanged;
 
     // ---- queries
-    Orvane::PlayerInteractController* InteractController() const { return interactController.Get(); }
+    Orvane::IPlayerHands* InteractController() const { return dynamic_cast<Orvane::IPlayerHands*>(interactController.Get()); }
     Orvane::PlayerAnimatorController* AnimatorController() const { return animatorController.Get(); }
     bool IsRunnerRunning() const;
     float BaseKinematicSpeed() const { return baseKinematicSpeed; }
@@ -389,7 +387,6 @@ private:
     void OnNotifyPlayerPickedUp(engine::net::PlayerRef target, engine::net::PlayerRef carrier, const engine::net::RpcInfo& info);
     void OnNotifyPlayerDropped(engine::net::PlayerRef player, engine::Vector3 origin, engine::Vector3 throwDirection,
                                float forceModifier, const engine::net::RpcInfo& info);
-    void OnDropPlayer(engine::net::PlayerRef carried, const engine::net::RpcInfo& info);
     void ClearCarry();
     void setCarryPosition(bool applyPredictionSmoothing);
     void refreshCamera();

@@ -25,14 +25,16 @@ PlayerController* ControllerOf(engine::net::NetworkRunner* runner, engine::net::
 
 PlayerController* Held(const PlayerController* pc) {
     auto* hands = pc ? pc->InteractController() : nullptr;
-    return hands ? hands->heldPlayer.Get() : nullptr;
+    return hands ? hands->HeldPlayer() : nullptr;
 }
 
 void Hold(PlayerController* carrier, PlayerController* carried) {
-    if (auto* hands = carrier ? carrier->InteractController() : nullptr) {
-        hands->heldPlayer = carried;
-        hands->OnHeldPlayerChanged.Invoke(carried);
-    }
+    if (auto* hands = carrier ? carrier->InteractController() : nullptr) hands->HoldPlayer(carried);
+}
+
+// The carrier forgets a carry that ended or never happened, without telling anybody.
+void Forget(PlayerController* carrier) {
+    if (auto* hands = carrier ? carrier->InteractController() : nullptr) hands->CleanStuckCarriedPlayer();
 }
 
 } // namespace
@@ -61,7 +63,7 @@ void PlayerController::Interact(PlayerController* carrier) {
     while (PlayerController* held = Held(top)) {
         if (held == this) break;
         if (--budget < 2) {
-            Hold(carrier, nullptr);
+            Forget(carrier);
             engine::Debug::LogWarning(
                 "Too many attempts to find top player while carrying, dropping held player for safety. Carrier: " +
                     carrier->PlayerRef.Get().ToString(),
@@ -117,7 +119,7 @@ void PlayerController::OnNotifyPlayerPickedUp(engine::net::PlayerRef, engine::ne
     }
     if (!CanBeCarried()) {
         // The carrier forgets a carry it could not make.
-        if (Held(holder) == this) Hold(holder, nullptr);
+        if (Held(holder) == this) Forget(holder);
         return;
     }
     carryingPlayerRef = carrier;
@@ -132,13 +134,13 @@ void PlayerController::OnCarryingPlayerChanged() {
         if (!carrier) return;
         Hold(carrier, this);
         auto* hands = carrier->InteractController();
-        engine::Transform* back = hands ? hands->pickupVisualAttachPointOnBackTransform.Get() : nullptr;
+        engine::Transform* back = hands ? hands->HoldingOnBackTransform() : nullptr;
         BeingCarryTrackingTransform = back ? back : carrier->transform();
         beingCarryPlayer = carrier;
         return;
     }
     BeingCarryTrackingTransform = nullptr;
-    if (PlayerController* carrier = beingCarryPlayer.Get(); carrier && Held(carrier) == this) Hold(carrier, nullptr);
+    if (PlayerController* carrier = beingCarryPlayer.Get(); carrier && Held(carrier) == this) Forget(carrier);
 }
 
 void PlayerController::setCarryPosition(bool applyPredictionSmoothing) {
@@ -161,24 +163,19 @@ void PlayerController::SelfExitFromCarry() {
     auto* system = PlayerSystem::Instance();
     PlayerController* carrier = system ? system->GetPlayer(carryingPlayerRef.Get()) : nullptr;
     if (carrier) {
-        carrier->Rpc_DropPlayer(PlayerRef.Get());
-        return;
+        if (auto* hands = carrier->InteractController()) {
+            hands->RequestDropPlayer(PlayerRef.Get());
+            return;
+        }
     }
     engine::Debug::LogError("[Throw] ERROR NO CARRIER PLAYER CONTROLLER", this);
     ClearCarry();
 }
 
-void PlayerController::OnDropPlayer(engine::net::PlayerRef carried, const engine::net::RpcInfo&) {
-    if (PlayerController* held = Held(this))
-        held->Drop(1.0f);
-    else if (PlayerController* requester = ControllerOf(Runner(), carried))
-        requester->Drop(1.0f);
-}
-
 void PlayerController::Drop(float forceModifier) { Drop(engine::Vector3::zero, forceModifier); }
 
 void PlayerController::Drop(engine::Vector3 throwDirection, float forceModifier) {
-    if (PlayerController* carrier = beingCarryPlayer.Get(); carrier && Held(carrier) == this) Hold(carrier, nullptr);
+    if (PlayerController* carrier = beingCarryPlayer.Get(); carrier && Held(carrier) == this) Forget(carrier);
     RPC_NotifyPlayerDropped(PlayerRef.Get(), transform()->position(), throwDirection, forceModifier);
 }
 

@@ -26,7 +26,7 @@ void LogUnknownGroup(TaskCooldownGroup group) {
 void PlayerController::SetUsingInteractable(Orvane::Interactable::IInteractable* interactable, engine::Transform* focusTransform,
                                             bool prediction) {
     movementEnabled = false;
-    if (interactController.IsAlive()) interactController->SetUsingInteractable(interactable, prediction);
+    if (auto* hands = InteractController()) hands->SetUsingInteractable(interactable, prediction);
     if (!focusTransform) return;
     if (CharacterMotor.IsAlive()) {
         CharacterMotor->SetPosition(focusTransform->position(), true);
@@ -48,7 +48,7 @@ void PlayerController::SetUsingInteractable(Orvane::Interactable::IInteractable*
 }
 
 void PlayerController::ClearUsingInteractable(Orvane::Interactable::IInteractable* interactable, engine::Transform* exitTransform) {
-    if (interactController.IsAlive()) interactController->ClearUsingInteractable();
+    if (auto* hands = InteractController()) hands->ClearUsingInteractable();
     if (exitTransform && CharacterMotor.IsAlive()) {
         CharacterMotor->SetPosition(exitTransform->position(), true);
         CharacterMotor->SetLookRotation(exitTransform->rotation());

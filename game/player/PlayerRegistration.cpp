@@ -42,7 +42,6 @@ void RegisterPlayerTypes() {
         engine::RegisterComponent<::PlayerPenaltyController>();
         engine::RegisterAsset<::PlayerImpactSideEffectSO>();
         engine::RegisterComponent<::PlayerVitalsController>();
-        engine::RegisterComponent<Orvane::PlayerInteractController>();
         engine::RegisterComponent<Orvane::PlayerAnimatorController>();
     });
 }

@@ -5,7 +5,7 @@
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/audio/VocalizationEmitter.h"
-#include "game/core/PlayerCapabilityServices.h"
+#include "game/interactable/PlayerInteractController.h"
 #include "game/audio/VocalizationSo.h"
 #include "game/managers/ItemDefinitions.h"
 #include "game/managers/TaskSideEffects.h"

@@ -8,7 +8,7 @@
 #include "engine/net/NetworkRunner.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/core/PlayerCapabilityServices.h"
+#include "game/interactable/PlayerInteractController.h"
 #include "game/managers/TaskSideEffects.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerPenaltyController.h"

@@ -9,6 +9,7 @@
 #include "game/audio/PlayerStateVocalizationPlayer.h"
 #include "game/audio/Registration.h"
 #include "game/core/PlayerCapabilityServices.h"
+#include "game/interactable/PlayerInteractController.h"
 #include "game/managers/PlayerVitalsController.h"
 #include "game/player/PlayerController.h"
 #include "engine/net/NetworkObject.h"
@@ -214,7 +215,7 @@ TEST(PlayerStateVocalizationInAMatch, TheLostMissionPanicIsVoicedOnceByApesStill
             player->bigPanicVocalization = so;
             m.machine->SummaryState->crewWin = k.crewWin;
             if (k.seated)
-                m.ape->InteractController()->CurrentInteractAction =
+                Orvane::PlayerInteractController::Of(m.ape)->CurrentInteractAction =
                     Orvane::PlayerInteractController::InteractActionType::Sit;
             m.ape->VitalsController->downed = k.downed;
         });

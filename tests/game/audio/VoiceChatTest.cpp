@@ -16,6 +16,7 @@
 #include "game/audio/Registration.h"
 #include "game/audio/VoiceManager.h"
 #include "game/core/PlayerCapabilityServices.h"
+#include "game/interactable/PlayerInteractController.h"
 #include "game/player/PlayerController.h"
 #include "tests/support/NetCluster.h"
 #include "tests/support/WorldFixture.h"
@@ -167,7 +168,7 @@ TEST(SpeakingSignsInACluster, SignsFollowTheChannelAndHoldAfterTheLastSound) {
         PlayerNetworkData::SetLocal(signs[1]->playerNetworkData.Get());
         auto* ape = GameObject::Create("Ape");
         auto* hands = ape->AddComponent<Orvane::PlayerInteractController>();
-        hands->activeInteractable = ape->AddComponent<testkit::ReadOnlyConsole>();
+        hands->SetUsingInteractable(ape->AddComponent<testkit::ReadOnlyConsole>(), false);
         auto* controller = ape->AddComponent<Player::PlayerController>();
         controller->interactController = hands;
         Player::PlayerController::SetLocal(controller);

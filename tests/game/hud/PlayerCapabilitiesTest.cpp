@@ -1,6 +1,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkObject.h"
 #include "game/hud/PlayerCapabilitiesBasedEnabler.h"
+#include "game/interactable/PlayerInteractController.h"
+#include "game/interactable/pickupable/UsablePickupable.h"
 #include "tests/support/LocalSession.h"
 #include "tests/support/game/ReadOnlyConsole.h"
 #include "tests/support/WorldFixture.h"
@@ -12,6 +14,19 @@ using Orvane::Input::PlayerCapabilitiesBasedEnabler;
 
 namespace {
 
+// Something the hands can always aim at.
+class AlwaysPickable : public engine::Behaviour, public Orvane::Interactable::IPlayerTargetable {
+public:
+    bool HasUIAttachPosition() const override { return true; }
+    engine::Vector3 GetUIAttachPosition() const override { return {}; }
+    bool IsPickable(Orvane::PlayerInteractController*) override { return true; }
+    bool AllowPickingInsideCollider(Orvane::PlayerInteractController*) override { return false; }
+    void SetLookingHighlight(bool) override {}
+    void SetInterestHighlight(bool) override {}
+    bool IsValid() const override { return true; }
+    bool IsForAssist() const override { return false; }
+    std::string GetAssistText() const override { return {}; }
+};
 
 // A local player with hands, an animator and two stations, spawned in a single-player
 // session; every event of the enabler is written to the trace by its name.
@@ -27,9 +42,9 @@ protected:
         player->interactController = hands;
         player->animatorController = animator;
         auto* itemsGo = GameObject::Create("Items");
-        crate = itemsGo->AddComponent<Orvane::Pickupable>();
-        wrench = itemsGo->AddComponent<Orvane::UsablePickupable>();
-        blaster = GameObject::Create("Blaster")->AddComponent<Orvane::UsablePickupable>();
+        crate = itemsGo->AddComponent<Orvane::Pickupable::Pickupable>();
+        wrench = itemsGo->AddComponent<Orvane::Pickupable::UsablePickupable>();
+        blaster = GameObject::Create("Blaster")->AddComponent<Orvane::Pickupable::UsablePickupable>();
         blaster->AllowAimingOnUse = true;
         console = GameObject::Create("Console")->AddComponent<testkit::ReadOnlyConsole>();
         console->AllowCameraLook = false;
@@ -82,9 +97,9 @@ protected:
     Orvane::PlayerController* other = nullptr;
     Orvane::PlayerInteractController* hands = nullptr;
     Orvane::PlayerAnimatorController* animator = nullptr;
-    Orvane::Pickupable* crate = nullptr;
-    Orvane::UsablePickupable* wrench = nullptr;
-    Orvane::UsablePickupable* blaster = nullptr;
+    Orvane::Pickupable::Pickupable* crate = nullptr;
+    Orvane::Pickupable::UsablePickupable* wrench = nullptr;
+    Orvane::Pickupable::UsablePickupable* blaster = nullptr;
     testkit::ReadOnlyConsole* console = nullptr;
     Orvane::PlayerSystem* system = nullptr;
     PlayerCapabilitiesBasedEnabler* enabler = nullptr;
@@ -125,8 +140,10 @@ TEST_F(PlayerCapabilitiesTest, HandsAndStationsDriveTheAvailabilities) {
         {[&] { hands->OnPickupableChanged.Invoke(nullptr); }, "Drop- Item-"},
         {[&] { hands->OnHeldPlayerChanged.Invoke(other); }, "Drop+"}, // carrying a player, empty hands
         {[&] { hands->OnHeldPlayerChanged.Invoke(nullptr); hands->OnPickupableToolbeltChanged.Invoke(wrench); }, "Item+"},
-        {[&] { hands->canDoInteractAction = true; }, "Interact+"},
-        {[&] { hands->activeInteractable = console; }, "Interact-"},
+        {[&] { hands->SetCurrentLookingAtTargetable(GameObject::Create("Target")->AddComponent<AlwaysPickable>()); },
+         "Interact+"},
+        {[&] { hands->SetUsingInteractable(console, false); },
+         "Enter Jump- Move- TaskEmote+ Camera- Interact- Drop- Item-"},
         {[&] { animator->emoteOk = false; }, "Emote-"},
     };
     for (const auto& step : steps) {

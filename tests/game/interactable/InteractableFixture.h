@@ -199,7 +199,7 @@ struct Crew {
     Console* At(int peer, engine::net::NetworkId id) { return testkit::Find<Console>(c.Runner(peer), id); }
     engine::net::PlayerRef Player(int peer) { return c.Runner(peer)->LocalPlayer(); }
     PlayerInteractController* Hands(int peer) {
-        return c.In(peer, [] { return Player::PlayerController::Local()->InteractController(); });
+        return c.In(peer, [] { return PlayerInteractController::Of(Player::PlayerController::Local()); });
     }
     void Interact(int peer, engine::net::NetworkId id) {
         c.In(peer, [&] { At(peer, id)->Interact(Hands(peer)); });

@@ -137,10 +137,16 @@ TEST(ApeController, TheSuitTakesTheCrewColourOnEveryPeerAndToolHitsReachTheHands
     EXPECT_NE(ape->RuntimeSuitMaterial(), copy->RuntimeSuitMaterial());
     EXPECT_FLOAT_EQ(a.c.In(0, [] { return PlayerSystem::Instance()->ColorMap->GetColor(-3); }), 0.0f);
 
-    PlayerController* attacker = nullptr;
-    ape->InteractController()->HitByPickupable.Add([&](PlayerController* by) { attacker = by; });
+    // The hit reaches the attacker's hands, whose listeners hear of it.
+    struct Listener : Orvane::PlayerInteractController::IInteractListener {
+        bool hit = false;
+        void OnDidInteract(Orvane::Interactable::IPlayerTargetable*) override {}
+        void OnDidHitWithPickupable(Orvane::Interactable::IPlayerTargetable*) override { hit = true; }
+    } listener;
+    auto handle = Orvane::PlayerInteractController::Of(copy)->AddInteractListener(&listener);
     a.c.In(0, [&] { ape->HitWithPickupable(copy); });
-    EXPECT_EQ(attacker, copy);
+    EXPECT_TRUE(listener.hit);
+    handle->Dispose();
 }
 
 TEST(ApeController, AStunLastsItsTimeAndHalfASecondOnTheGroundAndAnUpwardImpulseOnlyCancelsTheFall) {
@@ -296,7 +302,7 @@ TEST(ApeCarry, AnApePicksUpAnotherEveryPeerSeesTheCarryAndOnlyTheCarrierThrowsIt
 
     a.c.In(0, [&] { carriedOnCarrier->Interact(carrier); });
     a.c.Step(10);
-    EXPECT_EQ(carrier->InteractController()->heldPlayer.Get(), carriedOnCarrier);
+    EXPECT_EQ(carrier->InteractController()->HeldPlayer(), carriedOnCarrier);
     for (int peer = 0; peer < 3; ++peer) {
         PlayerController* view = peer == 1 ? carried : peer == 0 ? carriedOnCarrier : carriedOnThird;
         EXPECT_TRUE(view->IsBeingCarried()) << peer;
@@ -319,7 +325,7 @@ TEST(ApeCarry, AnApePicksUpAnotherEveryPeerSeesTheCarryAndOnlyTheCarrierThrowsIt
     a.c.In(0, [&] { carriedOnCarrier->Drop({0, 0, 1}, 20); });
     a.c.Step(20);
     EXPECT_FALSE(carried->IsBeingCarried());
-    EXPECT_EQ(carrier->InteractController()->heldPlayer.Get(), nullptr);
+    EXPECT_EQ(carrier->InteractController()->HeldPlayer(), nullptr);
     EXPECT_GT(carried->transform()->position().z, z + 0.2f) << "thrown forward off the back";
 }
 
@@ -383,7 +389,7 @@ TEST(ApeCarry, APickUpNeedsTheCarrierWithinReachAndAThrowStartsWithinItsReachWit
     EXPECT_FALSE(carried->IsBeingCarried());
     EXPECT_TRUE(a.c.log.Contains(engine::LogType::Warning, "Rpc_NotifyPlayerPickedUp refused from player [Player:3]: the "
                                                            "carrier is out of reach"));
-    a.c.In(2, [&] { far->InteractController()->heldPlayer = nullptr; });
+    a.c.In(2, [&] { far->InteractController()->CleanStuckCarriedPlayer(); });
 
     a.c.In(0, [&] { a.Copy(0, carried)->Interact(carrier); });
     ASSERT_TRUE(a.c.StepUntil([&] { return carried->IsBeingCarried(); }));

@@ -8,6 +8,7 @@
 #include "engine/net/NetworkRunner.h"
 #include "engine/netfsm/StateMachineController.h"
 #include "game/core/PlayerCapabilityServices.h"
+#include "game/interactable/PlayerInteractController.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameStateMachine.h"
 #include "game/managers/PlayerVitalsController.h"
