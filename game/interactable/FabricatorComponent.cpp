@@ -6,6 +6,7 @@
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/interactable/PlayerInteractController.h"
+#include "game/interactable/pickupable/Pickupable.h"
 #include "game/interactable/pickupable/Wearable.h"
 
 #include <algorithm>
@@ -32,6 +33,10 @@ void FabricatorComponent::onInteractStart(PlayerInteractController* interactor) 
     engine::net::NetworkObject* made = runner->Spawn(networked, root->position(), root->rotation());
     if (!made) return;
     if (auto* fabricatable = made->GetComponent<IFabricatable>()) fabricatable->OnFabricate(this);
+    if (auto* item = made->GetComponent<Pickupable::Pickupable>()) {
+        item->RequestAddFabricatorId(made->StateAuthority(), Object()->Id());
+        item->Pickup(interactor, true);
+    }
     if (auto* wearable = made->GetComponent<Wearable::Wearable>()) wearable->Wear(interactor);
     CooldownTime = CooldownDuration;
     SpawnedIds.Add(made->Id());

@@ -30,6 +30,7 @@ void RegisterInteractableTypes() {
         engine::RegisterComponent<Wearable::Wearable>();
         engine::RegisterComponent<Wearable::PlayerWearableController>();
         engine::RegisterComponent<WearableRemoverComponent>();
+        engine::RegisterComponent<RecyclerComponent>();
         engine::RegisterComponent<::InteractableSideEffectSpawner>();
         engine::RegisterComponent<SimpleIndicator>();
         engine::RegisterComponent<::ViewUIOpenInteractable>();

@@ -5,6 +5,7 @@
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/interactable/PlayerInteractController.h"
+#include "game/interactable/pickupable/Pickupable.h"
 #include "game/interactable/pickupable/Wearable.h"
 #include "game/managers/GameSessionRunner.h"
 #include "game/uicommon/ViewUIReferenceAsset.h"
@@ -98,6 +99,24 @@ Wearable::PlayerWearableController* WearablesOf(PlayerInteractController* player
 }
 
 } // namespace
+
+bool RecyclerComponent::checkCanInteract(PlayerInteractController*) { return true; }
+
+void RecyclerComponent::onInteractStart(PlayerInteractController* interactor) {
+    Pickupable::Pickupable* item = interactor ? interactor->GetHeldPickupable() : nullptr;
+    if (!item) return;
+    engine::Ref<engine::net::NetworkObject> object(item->Object());
+    engine::Ref<engine::net::NetworkRunner> runner(Runner());
+    item->Drop(
+        [object, runner] {
+            if (!object || !runner) return;
+            // Nested networked objects first: they would be orphaned by the item's despawn.
+            for (auto* nested : object->GetComponentsInChildren<engine::net::NetworkObject>(true))
+                if (nested != object.Get() && nested->IsValid()) runner->Despawn(nested);
+            if (object->IsValid()) runner->Despawn(object.Get());
+        },
+        false, true, 1.0f);
+}
 
 bool WearableRemoverComponent::checkCanInteract(PlayerInteractController* player) {
     Wearable::PlayerWearableController* worn = WearablesOf(player);

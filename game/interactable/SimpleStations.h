@@ -85,6 +85,18 @@ protected:
     void onInteractStart(PlayerInteractController* interactor) override;
 };
 
+// Destroys the item in the user's hands: it is dropped, and once the drop completes the item
+// and every networked object nested in it are despawned. Empty hands recycle nothing.
+class RecyclerComponent : public Interactable {
+    ENGINE_COMPONENT(RecyclerComponent)
+public:
+    bool IsExitable() const override { return true; }
+
+protected:
+    bool checkCanInteract(PlayerInteractController* player) override;
+    void onInteractStart(PlayerInteractController* interactor) override;
+};
+
 // Takes a worn item off the player who uses it: the first of its slots, in order, that the
 // player fills. Only players who wear something it can take can target it.
 class WearableRemoverComponent : public Interactable {
