@@ -5,6 +5,9 @@
 #include "engine/assets/AssetDatabase.h"
 #include "game/interactable/FabricatorComponent.h"
 #include "game/interactable/pickupable/Wearable.h"
+#include "tests/game/managers/SessionPeers.h"
+
+#include <algorithm>
 
 using namespace interact_test;
 using engine::net::NetworkId;
@@ -104,4 +107,23 @@ TEST(Fabricator, TheCapNeverExceedsWhatItsListHolds) {
     };
     for (Case k : {Case{0, 0}, Case{20, 20}, Case{64, 64}, Case{65, 64}, Case{1000, 64}, Case{-3, 0}})
         EXPECT_EQ(FabricatorComponent::CapFor(k.configured), k.effective) << k.configured;
+}
+
+TEST(Fabricator, TheShipsFabricatorsMakeListedNetworkedItems) {
+    session_test::Peers p(1);
+    ASSERT_TRUE(p.HostAndJoin(1));
+    ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [] { return Player::PlayerController::Local() != nullptr; }); }, 1200));
+    p.In(0, [] {
+        std::vector<std::string> made;
+        for (auto* f : engine::FindObjectsOfType<FabricatorComponent>()) {
+            ASSERT_TRUE(f->Prefab.IsAlive()) << f->gameObject()->name();
+            auto* networked = f->Prefab->GetComponent<engine::net::NetworkObject>();
+            ASSERT_NE(networked, nullptr) << f->gameObject()->name();
+            EXPECT_TRUE(engine::net::NetworkRunner::PrefabIdOf(networked).IsValid()) << "listed as a network prefab";
+            EXPECT_TRUE(f->RoomSO.IsAlive()) << f->gameObject()->name();
+            made.push_back(f->Prefab->name());
+        }
+        std::sort(made.begin(), made.end());
+        EXPECT_EQ(made, (std::vector<std::string>{"PartyHat", "RationBar", "Toolbelt"}));
+    });
 }
