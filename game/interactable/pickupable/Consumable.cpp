@@ -4,9 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
-#include "game/audio/VocalizationEmitter.h"
 #include "game/interactable/PlayerInteractController.h"
-#include "game/audio/VocalizationSo.h"
 #include "game/managers/ItemDefinitions.h"
 #include "game/managers/TaskSideEffects.h"
 #include "game/player/PlayerController.h"
@@ -43,9 +41,6 @@ void Consumable::ApplyTo(engine::Ref<engine::GameObject> consumer) {
                 if (auto* playerEffect = dynamic_cast<PlayerTaskSideEffectSo*>(effect.Get()))
                     penalties->AddTaskPenalty(playerEffect);
     }
-    if (consumer && VocalizationOnConsume.IsAlive())
-        if (auto* voice = consumer->GetComponentInChildren<Audio::VocalizationEmitter>(true))
-            voice->PlayVocalization(VocalizationOnConsume.Get());
     if (engine::net::NetworkRunner* runner = Runner()) {
         isDespawning = true;
         runner->Despawn(Object());
@@ -86,7 +81,6 @@ void Consumable::Despawned(engine::net::NetworkRunner* runner, bool hasState) {
 void Consumable::Reflect(engine::FieldVisitor& v) {
     NetworkBehaviour::Reflect(v);
     v("Config", Config);
-    v("VocalizationOnConsume", VocalizationOnConsume);
 }
 
 } // namespace Orvane::Interactable

@@ -1,7 +1,7 @@
 #pragma once
 // A world item that an ape uses up on the spot (looks at it, presses Interact): the consumer
 // takes over the item through the authority handshake and, once granted, receives the player
-// side effects of its definition, says its line and despawns the item. A refused or timed-out
+// side effects of its definition and despawns the item. A refused or timed-out
 // handshake (someone else is eating it) applies nothing and leaves the item where it is.
 #include "engine/core/Ref.h"
 #include "engine/net/NetworkBehaviour.h"
@@ -12,9 +12,6 @@
 
 class AuthorityHandler;
 class ConsumableSO;
-namespace Orvane::Audio {
-class VocalizationSo;
-}
 
 namespace Orvane::Interactable {
 
@@ -22,7 +19,6 @@ class Consumable : public engine::net::NetworkBehaviour, public IPlayerTargetabl
     ENGINE_COMPONENT(Consumable)
 public:
     engine::Ref<ConsumableSO> Config;
-    engine::Ref<Audio::VocalizationSo> VocalizationOnConsume;
 
     // Runs on the consumer's peer; `hands` are the consumer's.
     void Consume(PlayerInteractController* hands);
