@@ -85,7 +85,7 @@ class Graph:
                 if cmd == "orvane_tests":
                     deps = deps + ["test_support"]
                 self.link(args[0], deps, "private" if cmd != "orvane_module" else "public")
-            elif cmd in ("add_executable", "add_library") and len(args) >= 2:
+            elif cmd in ("add_executable", "add_library", "target_sources") and len(args) >= 2:
                 name = args[0]
                 if cmd == "add_executable":
                     self.programs.add(name)

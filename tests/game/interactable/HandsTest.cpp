@@ -358,3 +358,63 @@ TEST(Hands, AHardThrownItemStunsThePlayerItHitsButNeverItsThrower) {
 }
 
 } // namespace
+
+namespace {
+
+using Action = PlayerInteractController::InteractActionType;
+
+// The hand actions and held-item copies of one avatar's hands, without a session.
+using HandsLocal = HandsThrow;
+
+TEST_F(HandsLocal, ASecondActionWaitsForTheFirstAThirdReplacesItAndNoneEndsAtTheNextStep) {
+    hands->NotifyAction(Action::Flip, nullptr);
+    Frame(0.1f);
+    hands->NotifyAction(Action::Swing, nullptr);
+    hands->NotifyAction(Action::Spray, nullptr);
+    EXPECT_EQ(hands->CurrentInteractAction, Action::Flip);
+    Frames(35, 0.02f); // past the first action's 0.7 s
+    EXPECT_EQ(hands->CurrentInteractAction, Action::Spray) << "the queued action replaced the one before it";
+    hands->NotifyAction(Action::None, nullptr);
+    Frame(0.02f);
+    EXPECT_EQ(hands->CurrentInteractAction, Action::None);
+}
+
+TEST_F(HandsLocal, StackedCopiesPileUpOnTheBackItemsOffsets) {
+    auto makeItem = [](const char* name) {
+        auto* go = engine::GameObject::Create(name);
+        auto* p = go->AddComponent<Pickupable>();
+        auto* visual = engine::GameObject::Create(std::string(name) + "Visual");
+        visual->transform()->SetParent(go->transform());
+        p->Visual = visual;
+        return p;
+    };
+    auto* kind = engine::Asset::CreateInstance<PickupableSO>();
+    Pickupable* back = makeItem("Back");
+    back->AllowStacking = true;
+    back->StackablePickupableTypes.emplace_back(kind);
+    back->StackedOffset = {0, 0.2f, 0};
+    hands->PredictivelyHoldItem(back, false);
+    ASSERT_EQ(hands->HeldPickupable(), back);
+    ASSERT_NE(hands->HoldingPickupableVisual(), nullptr) << "a copy on the back";
+    std::vector<Pickupable*> stacked;
+    for (const char* name : {"One", "Two", "Three"}) {
+        Pickupable* p = makeItem(name);
+        p->Type = kind;
+        p->StackedOffset = {0, 0.1f, 0};
+        hands->PredictivelyHoldItem(p, false);
+        stacked.push_back(p);
+    }
+    ASSERT_EQ(hands->HeldStackedPickupables().size(), 3u);
+    const float expected[] = {0.2f, 0.3f, 0.4f};
+    for (size_t i = 0; i < stacked.size(); ++i) {
+        engine::GameObject* copy = hands->StackedVisualOf(stacked[i]);
+        ASSERT_NE(copy, nullptr) << i;
+        EXPECT_NEAR(copy->transform()->localPosition().y, expected[i], 1e-5f) << i;
+    }
+    // Letting go of the back item's copy takes it away.
+    hands->PredictivelyDropItem(back);
+    Frame();
+    EXPECT_EQ(hands->HoldingPickupableVisual(), nullptr);
+}
+
+} // namespace

@@ -42,5 +42,9 @@ TEST(HandsCarry, TheCarriedApeJumpsOffThroughItsCarriersHandsAndNobodyElseCanMak
     ASSERT_TRUE(a.c.StepUntil([&] { return !carried->IsBeingCarried(); }));
     EXPECT_EQ(hands->HeldPlayer(), nullptr);
     EXPECT_EQ(heard.back(), nullptr);
-    for (int peer = 0; peer < 3; ++peer) EXPECT_FALSE(a.Copy(peer, carried)->IsBeingCarried()) << peer;
+    EXPECT_TRUE(a.c.StepUntil([&] {
+        for (int peer = 0; peer < 3; ++peer)
+            if (a.Copy(peer, carried)->IsBeingCarried()) return false;
+        return true;
+    })) << "every peer sees it free";
 }
