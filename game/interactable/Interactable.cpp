@@ -10,6 +10,7 @@
 #include "game/input/CursorManager.h"
 #include "game/input/InputManager.h"
 #include "game/interactable/InteractablePenaltyController.h"
+#include "game/interactable/InteractableSideEffectSpawner.h"
 #include "game/interactable/PlayerInteractController.h"
 #include "game/managers/TaskSideEffects.h"
 #include "game/player/PlayerController.h"
@@ -325,6 +326,7 @@ void Interactable::Reflect(engine::FieldVisitor& v) {
     v("focusTransform", focusTransform);
     v("exitTransform", exitTransform);
     v("InteractablePenaltyController", InteractablePenaltyController);
+    v("InteractableSideEffectSpawner", InteractableSideEffectSpawner);
     v("DisableCursor", DisableCursor);
     v("DisableCursorUsingGamepad", DisableCursorUsingGamepad);
     v("AllowCameraLook", AllowCameraLook);

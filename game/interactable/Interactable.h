@@ -35,6 +35,8 @@ class BaseTaskSO;
 class BaseTaskSideEffectSO;
 class BasePenaltyController;
 class PlayerImpactSideEffectSO;
+class SpawnObjectTaskSideEffectSO;
+class InteractableSideEffectSpawner;
 namespace engine::render {
 class VirtualCamera;
 }
@@ -91,6 +93,8 @@ public:
     engine::Ref<engine::Transform> exitTransform;
     engine::Ref<BaseTaskSO> TaskConfig;
     engine::Ref<Orvane::Interactable::InteractablePenaltyController> InteractablePenaltyController;
+    // Where spawn side effects put their objects; without one they spawn nothing here.
+    engine::Ref<::InteractableSideEffectSpawner> InteractableSideEffectSpawner;
     bool DisableCursor = false;
     bool DisableCursorUsingGamepad = false;
     bool AllowCameraLook = false;
@@ -220,6 +224,7 @@ private:
     void OnNotifyComplete(bool wasSuccess, const engine::net::RpcInfo& info);
     void SetFocusCameraActive(bool active);
     void ApplyImpact(PlayerImpactSideEffectSO* impact);
+    void SpawnForSideEffect(SpawnObjectTaskSideEffectSO* spawn, std::span<const engine::net::PlayerRef> taskAssignedPlayers);
     void RemovePip();
     bool IsActivePlayer(engine::net::PlayerRef player) const;
     bool IsLocalActiveInteractable() const;

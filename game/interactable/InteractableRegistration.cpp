@@ -8,6 +8,9 @@
 #include "game/interactable/InteractableInputComponent.h"
 #include "game/interactable/InteractablePenaltyController.h"
 #include "game/interactable/PlayerTargetableController.h"
+#include "game/interactable/FabricatorComponent.h"
+#include "game/interactable/InteractableSideEffectSpawner.h"
+#include "game/interactable/PlayerInteractTasks.h"
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/pickupable/PickupableThrowHitComponent.h"
 #include "game/interactable/pickupable/UsablePickupable.h"
@@ -16,6 +19,8 @@
 #include "game/interactable/TaskHighlighting.h"
 #include "game/interactable/TaskZones.h"
 #include "game/interactable/TimerTaskComponent.h"
+#include "game/interactable/pickupable/Consumable.h"
+#include "game/interactable/pickupable/Wearable.h"
 
 #include <mutex>
 
@@ -28,6 +33,18 @@ void RegisterInteractableTypes() {
         engine::RegisterComponent<SimpleSwitch>();
         engine::RegisterComponent<ActivateSwitchTask>();
         engine::RegisterComponent<InteractableToyComponent>();
+        engine::RegisterComponent<SimpleButton>();
+        engine::RegisterComponent<Consumable>();
+        engine::RegisterComponent<FabricatorComponent>();
+        engine::RegisterAsset<::PlayerInteractTaskSO>();
+        engine::RegisterAsset<::StaticShockTimerTaskSO>();
+        engine::RegisterComponent<Wearable::Wearable>();
+        engine::RegisterComponent<Wearable::PlayerWearableController>();
+        engine::RegisterComponent<WearableRemoverComponent>();
+        engine::RegisterComponent<RecyclerComponent>();
+        engine::RegisterComponent<::InteractableSideEffectSpawner>();
+        engine::RegisterComponent<SimpleIndicator>();
+        engine::RegisterComponent<::ViewUIOpenInteractable>();
         engine::RegisterComponent<InteractablePenaltyController>();
         engine::RegisterComponent<::WorldPenaltyController>();
         engine::RegisterComponent<::WorldSystem>();

@@ -8,6 +8,9 @@
 #include "game/interactable/BrokenStationTaskComponent.h"
 #include "game/interactable/InteractablePenaltyController.h"
 #include "game/interactable/WorldSystem.h"
+#include "engine/core/Routine.h"
+#include "engine/net/NetworkObject.h"
+#include "game/interactable/InteractableSideEffectSpawner.h"
 #include "game/managers/GameSessionRunner.h"
 #include "game/managers/InteractablesManager.h"
 #include "game/managers/PlayerNetworkData.h"
@@ -31,6 +34,12 @@ namespace Orvane::Interactable {
 using engine::net::PlayerRef;
 
 namespace {
+
+// Runs `action` after `seconds` of game time, unless the coroutine's owner is gone by then.
+engine::Routine AfterDelay(float seconds, std::function<void()> action) {
+    co_yield engine::WaitForSeconds(seconds);
+    action();
+}
 
 // The scheduler's record of a task; absent without a scheduler or a record.
 std::optional<TaskProgress> RecordOf(std::uint16_t taskId) {
@@ -282,6 +291,10 @@ void Interactable::HandleTaskPenalty(BaseTaskSideEffectSO* sideEffect, std::span
         tasks->CreateNewTasks(emergency->TaskTable.Get(), emergency->TaskTime, emergency->Quantity, pool, std::nullopt);
         return;
     }
+    if (auto* spawn = dynamic_cast<SpawnObjectTaskSideEffectSO*>(sideEffect)) {
+        SpawnForSideEffect(spawn, taskAssignedPlayers);
+        return;
+    }
     if (dynamic_cast<RepairTaskSideEffectSo*>(sideEffect)) {
         auto* broken = GetComponent<BrokenStationTaskComponent>();
         if (!broken || !broken->RepairTask.IsAlive()) {
@@ -308,6 +321,37 @@ void Interactable::HandleTaskPenalty(BaseTaskSideEffectSO* sideEffect, std::span
             controller->Rpc_RequestAddTaskPenalty(index);
         return;
     }
+}
+
+void Interactable::SpawnForSideEffect(SpawnObjectTaskSideEffectSO* spawn,
+                                      std::span<const PlayerRef> taskAssignedPlayers) {
+    engine::Ref<engine::GameObject> prefab(spawn->Object.Get());
+    if (!prefab) return;
+    if (spawn->SpawnAtPlayerPosition) {
+        PlayerSystem* registry = PlayerSystem::Instance();
+        for (PlayerRef player : taskAssignedPlayers) {
+            Player::PlayerController* avatar = registry ? registry->GetPlayer(player) : nullptr;
+            if (!avatar) continue;
+            engine::Ref<engine::Transform> at(avatar->transform());
+            StartCoroutine(AfterDelay(spawn->Duration, [this, prefab, at] {
+                engine::net::NetworkRunner* runner = Runner();
+                auto* networked = prefab ? prefab->GetComponent<engine::net::NetworkObject>() : nullptr;
+                if (runner && networked && at) runner->Spawn(networked, at->position(), at->rotation());
+            }));
+        }
+        return;
+    }
+    ::InteractableSideEffectSpawner* spawner = InteractableSideEffectSpawner.Get();
+    const std::int32_t count = spawn->Quantity;
+    if (!spawner || count <= 0) return;
+    engine::Ref<::InteractableSideEffectSpawner> target(spawner);
+    StartCoroutine(AfterDelay(spawn->Duration, [prefab, target, count] {
+        if (!target || !prefab) return;
+        const engine::Vector3 at = target->Root()->position();
+        engine::Debug::Log("Spawning " + std::to_string(count) + " of " + prefab->name() + " at " + at.ToString(),
+                           target.Get());
+        target->SpawnObject(prefab.Get(), count);
+    }));
 }
 
 void Interactable::Despawned(engine::net::NetworkRunner* runner, bool hasState) {

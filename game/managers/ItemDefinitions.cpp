@@ -6,6 +6,8 @@
 #include "game/managers/TaskConfigs.h"
 #include "game/managers/TaskSideEffects.h"
 
+#include <algorithm>
+
 using KestrumGames::Localization::LocalizationUtilities;
 
 namespace {
@@ -54,6 +56,28 @@ void ConsumableSO::Reflect(engine::FieldVisitor& v) {
     v("Description", Description);
     v("Icon", Icon);
     v("ConsumeSideEffects", ConsumeSideEffects);
+}
+
+bool PickupableTagSO::Combination::IsValidIntersect(const std::vector<PickupableTagSO*>& tags) const {
+    std::vector<const PickupableTagSO*> shared;
+    for (const auto& tag : tags)
+        if (tag && std::find(shared.begin(), shared.end(), tag) == shared.end() &&
+            std::any_of(Tags.begin(), Tags.end(), [&](const engine::Ref<PickupableTagSO>& t) { return t.Get() == tag; }))
+            shared.push_back(tag);
+    return shared.size() == Tags.size();
+}
+
+void PickupableTagSO::Combination::Reflect(engine::FieldVisitor& v) { v("Tags", Tags); }
+
+std::string WearableSO::DisplayTitle() const { return LocalizationUtilities::Translate(Title); }
+std::string WearableSO::DisplayDescription() const { return LocalizationUtilities::Translate(Description); }
+void WearableSO::Reflect(engine::FieldVisitor& v) {
+    v("Title", Title);
+    v("Description", Description);
+    v("Icon", Icon);
+    v("Slot", Slot);
+    v("Attach", Attach);
+    v("WearingSideEffects", WearingSideEffects);
 }
 
 PickupableSO* InteractablesManifest::GetPickupableForIndex(int index) const { return EntryAt(pickupableSos, index); }

@@ -8,6 +8,7 @@
 #include "engine/core/Reflect.h"
 #include "framework/localization/LocalizedString.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,15 @@ public:
     std::string DisplayIconText() const;
     engine::render::Sprite* DisplayIcon() const { return Icon.get(); }
     void Reflect(engine::FieldVisitor& v) override;
+
+    // A set of tags that an item must all carry.
+    struct Combination {
+        std::vector<engine::Ref<PickupableTagSO>> Tags;
+        // Every tag of Tags is among `tags` (extra ones do not matter; none always matches).
+        // A tag listed twice in Tags can never be matched.
+        bool IsValidIntersect(const std::vector<PickupableTagSO*>& tags) const;
+        void Reflect(engine::FieldVisitor& v);
+    };
 };
 
 // The kind of a carryable item.
@@ -62,6 +72,29 @@ public:
     KestrumGames::Localization::LocalizedString Description;
     std::shared_ptr<engine::render::Sprite> Icon;
     std::vector<engine::Ref<BaseTaskSideEffectSO>> ConsumeSideEffects;
+
+    std::string DisplayTitle() const;
+    std::string DisplayDescription() const;
+    engine::render::Sprite* DisplayIcon() const { return Icon.get(); }
+    void Reflect(engine::FieldVisitor& v) override;
+};
+
+namespace Orvane::Wearable {
+// Where a worn item counts (one item per slot) and where on the avatar it shows.
+enum class WearableSlotType : std::int32_t { None = 0, Hat = 1, Toolbelt = 2, Count = 3 };
+enum class WearableAttachType : std::int32_t { None = 0, Hat = 1, Toolbelt = 2, Neck = 3 };
+} // namespace Orvane::Wearable
+
+// The kind of a worn item; its player side effects last while it is worn.
+class WearableSO : public engine::Asset {
+    ENGINE_ASSET(WearableSO)
+public:
+    KestrumGames::Localization::LocalizedString Title;
+    KestrumGames::Localization::LocalizedString Description;
+    std::shared_ptr<engine::render::Sprite> Icon;
+    Orvane::Wearable::WearableSlotType Slot = Orvane::Wearable::WearableSlotType::None;
+    Orvane::Wearable::WearableAttachType Attach = Orvane::Wearable::WearableAttachType::None;
+    std::vector<engine::Ref<BaseTaskSideEffectSO>> WearingSideEffects;
 
     std::string DisplayTitle() const;
     std::string DisplayDescription() const;

@@ -70,6 +70,7 @@ void RegisterManagersTypes() {
         engine::RegisterAsset<::PickupableTagSO>();
         engine::RegisterAsset<::PickupableSO>();
         engine::RegisterAsset<::ConsumableSO>();
+        engine::RegisterAsset<::WearableSO>();
         engine::RegisterAsset<::InteractablesManifest>();
         engine::RegisterAsset<::TaskDeckSO>();
         engine::RegisterAsset<::TaskTableSO>();

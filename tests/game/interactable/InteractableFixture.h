@@ -9,6 +9,7 @@
 #include "engine/render/rig/VirtualCamera.h"
 #include "game/interactable/Interactable.h"
 #include "game/interactable/InteractablePenaltyController.h"
+#include "game/interactable/pickupable/Wearable.h"
 #include "game/core/RoomSO.h"
 #include "game/player/PlayerVitalsController.h"
 #include "game/managers/TaskConfigs.h"
@@ -108,7 +109,7 @@ struct Crew {
                                            go.GetComponent<engine::net::NetworkObject>()->AllowStateAuthorityOverride = false;
                                            go.AddComponent<AuthorityHandler>();
                                        }};
-    // An ape with hands and a penalty controller.
+    // An ape with hands, a penalty controller and wearable slots.
     testkit::ScopedPrefab ape{"test/Ape", [](engine::GameObject& go) {
                                   go.SetActive(false);
                                   auto* a = go.AddComponent<Player::PlayerController>();
@@ -116,6 +117,7 @@ struct Crew {
                                   a->animatorController = go.AddComponent<Orvane::PlayerAnimatorController>();
                                   a->interactController = go.AddComponent<Orvane::PlayerInteractController>();
                                   a->PenaltyController = go.AddComponent<PlayerPenaltyController>();
+                                  go.AddComponent<Orvane::Wearable::PlayerWearableController>();
                                   go.SetActive(true);
                               }};
     // Each peer's copy of the content: two task kinds and three side effects in a manifest.

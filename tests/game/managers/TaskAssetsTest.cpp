@@ -122,4 +122,31 @@ TEST_F(TaskAssets, TheInteractablesManifestGivesItemKindsTheirFirstPosition) {
     EXPECT_EQ(manifest->GetConsumableForIndex(0), banana);
 }
 
+TEST_F(TaskAssets, ATagCombinationMatchesWhenEveryOneOfItsDistinctTagsIsCarried) {
+    auto* raw = engine::Asset::CreateInstance<PickupableTagSO>();
+    auto* chopped = engine::Asset::CreateInstance<PickupableTagSO>();
+    auto* fresh = engine::Asset::CreateInstance<PickupableTagSO>();
+    struct Case {
+        std::vector<PickupableTagSO*> combination, carried;
+        bool matches;
+    };
+    const Case cases[] = {
+        {{}, {}, true},
+        {{}, {raw}, true},
+        {{raw}, {raw}, true},
+        {{raw}, {fresh, raw, chopped}, true},
+        {{raw, chopped}, {chopped, raw, raw}, true},
+        {{raw, chopped}, {raw}, false},
+        {{raw}, {}, false},
+        {{raw, raw}, {raw}, false}, // a tag listed twice never matches
+        {{raw}, {nullptr}, false},
+    };
+    for (const Case& k : cases) {
+        PickupableTagSO::Combination combination;
+        for (auto* tag : k.combination) combination.Tags.emplace_back(tag);
+        EXPECT_EQ(combination.IsValidIntersect(k.carried), k.matches)
+            << k.combination.size() << " tags against " << k.carried.size();
+    }
+}
+
 } // namespace

@@ -1,0 +1,265 @@
+#include "game/interactable/pickupable/Wearable.h"
+
+#include "engine/core/FieldCodecs.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Instantiate.h"
+#include "engine/log/Log.h"
+#include "engine/net/NetworkObject.h"
+#include "engine/net/NetworkRunner.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/interactable/PlayerInteractController.h"
+#include "game/managers/TaskSideEffects.h"
+#include "game/player/PlayerController.h"
+#include "game/player/PlayerPenaltyController.h"
+#include "game/utilities/AuthorityHandler.h"
+#include "game/utilities/NetworkExtensions.h"
+
+#include <exception>
+
+namespace Orvane::Wearable {
+
+namespace {
+
+PlayerWearableController* WearablesOf(engine::GameObject* avatar) {
+    return avatar ? avatar->GetComponent<PlayerWearableController>() : nullptr;
+}
+
+BasePenaltyController* PenaltiesOf(engine::GameObject* avatar) {
+    auto* player = avatar ? avatar->GetComponent<Player::PlayerController>() : nullptr;
+    return player ? player->PenaltyController.Get() : nullptr;
+}
+
+} // namespace
+
+// ---- PlayerWearableController
+
+void PlayerWearableController::WearableAttachPointTransform::Reflect(engine::FieldVisitor& v) {
+    v("Type", Type);
+    v("Transform", Transform);
+}
+
+bool PlayerWearableController::HasWearable(WearableSlotType slotType) const {
+    engine::net::NetworkId id;
+    return WearableSlots.TryGet(static_cast<std::uint16_t>(slotType), id) && id.IsValid();
+}
+
+Wearable* PlayerWearableController::GetWearable(WearableSlotType slotType) const {
+    auto it = wornWearables.find(static_cast<std::uint16_t>(slotType));
+    return it == wornWearables.end() ? nullptr : it->second.Get();
+}
+
+engine::GameObject* PlayerWearableController::WornVisual(WearableSlotType slotType) const {
+    auto it = wornWearableVisuals.find(static_cast<std::uint16_t>(slotType));
+    return it == wornWearableVisuals.end() ? nullptr : it->second.Get();
+}
+
+engine::Transform* PlayerWearableController::GetAttachPointTransform(WearableAttachType attachType) const {
+    for (const auto& point : AttachPointTransforms)
+        if (point.Type == attachType) return point.Transform.Get();
+    return nullptr;
+}
+
+void PlayerWearableController::WearItem(Wearable* wearable) {
+    if (!wearable || !wearable->Config.IsAlive()) return;
+    const auto slot = static_cast<std::uint16_t>(wearable->Config->Slot);
+    engine::Transform* attach = GetAttachPointTransform(wearable->Config->Attach);
+    if (Wearable* previous = wornWearables[slot].Get(); previous && previous != wearable) previous->Drop();
+    wornWearables[slot] = wearable;
+    wearable->transform()->SetParent(transform());
+    engine::Transform* at = attach ? attach : transform();
+    wearable->transform()->SetPositionAndRotation(at->position(), at->rotation());
+    wearable->SetLookingHighlight(false);
+    wearable->SetInterestHighlight(false);
+    OnWearableChanged.Invoke(wearable);
+    WearableSlots.Set(slot, wearable->Object()->Id());
+    ShowWearableVisual(wearable, slot);
+}
+
+void PlayerWearableController::ThrowItem(WearableSlotType slotType) {
+    const auto slot = static_cast<std::uint16_t>(slotType);
+    if (Wearable* worn = wornWearables[slot].Get()) {
+        // Thrown forward from the wearer's chest.
+        if (engine::Rigidbody* body = worn->Rigidbody.Get()) {
+            body->transform()->SetPosition(transform()->position() + engine::Vector3(0, 1, 0));
+            body->AddForce(transform()->rotation() * worn->ThrowForce, engine::ForceMode::Impulse);
+        }
+        OnWearableChanged.Invoke(nullptr);
+    }
+    wornWearables[slot] = nullptr;
+    WearableSlots.Remove(slot);
+    ShowWearableVisual(nullptr, slot);
+}
+
+void PlayerWearableController::Spawned() { OnWearingChanged(); }
+
+void PlayerWearableController::OnWearingChanged() {
+    engine::net::NetworkRunner* runner = Runner();
+    for (std::uint16_t slot = 0; slot < static_cast<std::uint16_t>(WearableSlotType::Count); ++slot) {
+        engine::net::NetworkId id;
+        if (WearableSlots.TryGet(slot, id) && id.IsValid()) {
+            engine::net::NetworkObject* object = runner ? runner->FindObject(id) : nullptr;
+            Wearable* found = object ? object->GetComponent<Wearable>() : nullptr;
+            if (!found) continue;
+            Wearable* previous = wornWearables[slot].Get();
+            wornWearables[slot] = found;
+            if (previous != found) {
+                ShowWearableVisual(found, slot);
+                OnWearableChanged.Invoke(found);
+            }
+        } else {
+            const bool hadOne = wornWearables[slot].Get() != nullptr || WornVisual(static_cast<WearableSlotType>(slot));
+            wornWearables[slot] = nullptr;
+            ShowWearableVisual(nullptr, slot);
+            if (hadOne) OnWearableChanged.Invoke(nullptr);
+        }
+    }
+}
+
+void PlayerWearableController::ShowWearableVisual(Wearable* wearable, std::uint16_t slot) {
+    if (engine::GameObject* old = wornWearableVisuals[slot].Get()) engine::GameObject::Destroy(old);
+    wornWearableVisuals[slot] = nullptr;
+    if (!wearable || !wearable->Visual.IsAlive() || !wearable->Config.IsAlive()) return;
+    engine::Transform* parent = GetAttachPointTransform(wearable->Config->Attach);
+    if (!parent) parent = transform();
+    engine::GameObject* copy = engine::Instantiate(wearable->Visual.Get(), parent, false);
+    copy->SetActive(true);
+    copy->transform()->SetLocalPosition(copy->transform()->localPosition() + wearable->AttachOffset);
+    copy->transform()->SetLocalRotation(copy->transform()->localRotation() * wearable->AttachRotation);
+    copy->transform()->SetLocalScale(wearable->AttachScale);
+    wornWearableVisuals[slot] = copy;
+}
+
+void PlayerWearableController::Reflect(engine::FieldVisitor& v) {
+    NetworkBehaviour::Reflect(v);
+    v("AttachPointTransforms", AttachPointTransforms);
+}
+
+// ---- Wearable
+
+::AuthorityHandler* Wearable::Handler() {
+    if (!authorityHandler.IsSet()) authorityHandler = GetComponent<::AuthorityHandler>();
+    return authorityHandler.Get();
+}
+
+PlayerInteractController* Wearable::Wearer() const {
+    return holdingPlayer ? holdingPlayer->GetComponent<PlayerInteractController>() : nullptr;
+}
+
+bool Wearable::IsWornByActivePlayer() const {
+    engine::net::NetworkRunner* runner = Runner();
+    return IsHeld() && runner && runner->IsPlayerValid(HoldingPlayer.Get());
+}
+
+bool Wearable::CanPickup(PlayerInteractController* player) {
+    if (IsWornByActivePlayer()) return false;
+    return checkCanPickup(player);
+}
+
+void Wearable::Wear(PlayerInteractController* interactor) {
+    ::AuthorityHandler* handler = Handler();
+    if (!interactor || !handler || IsWornByActivePlayer()) return;
+    engine::Ref<Wearable> self(this);
+    engine::Ref<PlayerInteractController> hands(interactor);
+    handler->RequestAuthority(
+        [self, hands] {
+            if (Wearable* me = self.Get(); me && hands) me->OnWearAuthorized(hands.Get());
+        },
+        {});
+}
+
+void Wearable::OnWearAuthorized(PlayerInteractController* interactor) {
+    if (IsWornByActivePlayer()) return;
+    holdingPlayer = interactor->gameObject();
+    HoldingPlayer = Runner()->LocalPlayer();
+    if (engine::Collider* collider = Collider.Get()) collider->SetEnabled(false);
+    if (engine::Rigidbody* body = Rigidbody.Get()) body->SetIsKinematic(true);
+    if (PlayerWearableController* slots = WearablesOf(holdingPlayer.Get())) slots->WearItem(this);
+    if (BasePenaltyController* penalties = PenaltiesOf(holdingPlayer.Get()); penalties && Config.IsAlive())
+        for (const auto& effect : Config->WearingSideEffects) {
+            if (ActiveSideEffectIds.Count() >= MaxSideEffects) break; // the rest would have no id to end them by
+            if (auto* playerEffect = dynamic_cast<PlayerTaskSideEffectSo*>(effect.Get())) {
+                const auto added = penalties->AddTaskPenalty(playerEffect);
+                if (added.UID != 0) ActiveSideEffectIds.Add(added.UID);
+            }
+        }
+    onPickup(interactor);
+}
+
+void Wearable::Drop() {
+    HoldingPlayer = engine::net::PlayerRef::None();
+    transform()->SetParent(nullptr);
+    if (engine::Collider* collider = Collider.Get()) collider->SetEnabled(true);
+    if (engine::Rigidbody* body = Rigidbody.Get()) body->SetIsKinematic(false);
+    ShowVisual(true);
+    if (engine::GameObject* wearer = holdingPlayer.Get()) {
+        holdingPlayer = nullptr;
+        if (PlayerWearableController* slots = WearablesOf(wearer); slots && Config.IsAlive()) slots->ThrowItem(Config->Slot);
+        if (BasePenaltyController* penalties = PenaltiesOf(wearer))
+            for (std::uint32_t uid : ActiveSideEffectIds) penalties->RemoveTaskPenalty(uid);
+        ActiveSideEffectIds.Clear();
+    }
+    try {
+        onDrop();
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("Error while ending interact: ") + e.what(), this);
+    }
+}
+
+void Wearable::OnHoldingPlayerChanged() { ShowVisual(!IsHeld()); }
+
+void Wearable::ShowVisual(bool shown) {
+    if (engine::GameObject* visual = Visual.Get()) visual->SetActive(shown);
+}
+
+engine::Vector3 Wearable::GetUIAttachPosition() const { return transform()->position(); }
+
+bool Wearable::IsValid() const { return Extensions::NetworkBehaviourExtensions::IsValidAndNotUnloading(this); }
+
+void Wearable::Highlight(bool on) {
+    engine::net::NetworkRunner* runner = Runner();
+    lastHightlightTick = on ? (runner && runner->IsRunning() ? runner->Tick() + 1 : 1) : 0;
+}
+
+void Wearable::FixedUpdate() {
+    engine::net::NetworkRunner* runner = Runner();
+    if (runner && IsValid()) ShowVisual(!IsHeld());
+    if (lastHightlightTick != 0 && (!runner || !runner->IsRunning() || runner->Tick() - lastHightlightTick > 1)) {
+        SetInterestHighlight(false);
+        lastHightlightTick = 0;
+    }
+}
+
+void Wearable::OnFabricate(Interactable::FabricatorComponent* fabricator) {
+    // The fabricator's peer spawned this item, so it holds its state authority.
+    if (fabricator && fabricator->Object() && HasStateAuthority()) FabricatorId = fabricator->Object()->Id();
+}
+
+void Wearable::OnFabricatableDespawned() {
+    const engine::net::NetworkId fabricatorId = FabricatorId.Get();
+    engine::net::NetworkRunner* runner = Runner();
+    if (!fabricatorId.IsValid() || !runner || !Object()) return;
+    engine::net::NetworkObject* object = runner->FindObject(fabricatorId);
+    auto* fabricator = object ? object->GetComponent<Interactable::FabricatorComponent>() : nullptr;
+    if (fabricator && object->IsValid()) fabricator->RequestRemoveSpawnedId(object->StateAuthority(), Object()->Id());
+}
+
+void Wearable::Despawned(engine::net::NetworkRunner* runner, bool hasState) {
+    NetworkBehaviour::Despawned(runner, hasState);
+    OnFabricatableDespawned();
+    isDespawning = true;
+}
+
+void Wearable::Reflect(engine::FieldVisitor& v) {
+    NetworkBehaviour::Reflect(v);
+    v("Config", Config);
+    v("Visual", Visual);
+    v("Collider", Collider);
+    v("Rigidbody", Rigidbody);
+    v("ThrowForce", ThrowForce);
+    v("AttachOffset", AttachOffset);
+    v("AttachRotation", AttachRotation);
+    v("AttachScale", AttachScale);
+}
+
+} // namespace Orvane::Wearable

@@ -1,0 +1,142 @@
+// Worn items: their effects last exactly while worn, a second item of a slot throws the first
+// off, every peer knows what is worn, and the remover station takes the first listed slot.
+#include "tests/game/interactable/InteractableFixture.h"
+
+#include "game/interactable/SimpleStations.h"
+#include "game/interactable/pickupable/Wearable.h"
+#include "game/managers/ItemDefinitions.h"
+
+using namespace interact_test;
+using engine::net::NetworkId;
+using Orvane::Wearable::PlayerWearableController;
+using Orvane::Wearable::Wearable;
+using Slot = Orvane::Wearable::WearableSlotType;
+
+namespace {
+
+struct Wardrobe {
+    Crew crew;
+    struct Kinds {
+        WearableSO* hat = nullptr;
+        WearableSO* belt = nullptr;
+    };
+    std::vector<Kinds> kinds;
+    Kinds& Here() {
+        for (int i = 0; i < crew.c.Count(); ++i)
+            if (&crew.c.World(i) == &engine::World::Require()) return kinds.at(static_cast<size_t>(i));
+        throw std::logic_error("no peer's world is current");
+    }
+    testkit::ScopedPrefab hat{"test/Hat", [this](engine::GameObject& go) { Build(go, Here().hat); }};
+    testkit::ScopedPrefab belt{"test/Belt", [this](engine::GameObject& go) { Build(go, Here().belt); }};
+
+    static void Build(engine::GameObject& go, WearableSO* config) {
+        go.SetActive(false);
+        go.AddComponent<AuthorityHandler>();
+        auto* w = go.AddComponent<Wearable>();
+        w->Config = config;
+        auto* visual = engine::GameObject::Create("Visual");
+        visual->transform()->SetParent(go.transform());
+        w->Visual = visual;
+        go.SetActive(true);
+    }
+
+    Wardrobe() {
+        for (int i = 0; i < crew.c.Count(); ++i)
+            kinds.push_back(crew.c.In(i, [&] {
+                auto& k = crew.Here();
+                Kinds out;
+                out.hat = engine::Asset::CreateInstance<WearableSO>();
+                out.hat->Slot = Slot::Hat;
+                out.hat->WearingSideEffects = {k.dizzy, k.lockout}; // the station effect is not the wearer's
+                out.belt = engine::Asset::CreateInstance<WearableSO>();
+                out.belt->Slot = Slot::Toolbelt;
+                return out;
+            }));
+    }
+    Wearable* At(int peer, NetworkId id) { return testkit::Find<Wearable>(crew.c.Runner(peer), id); }
+    PlayerWearableController* Slots(int viewer, int owner) {
+        return crew.c.In(viewer, [&] {
+            return PlayerSystem::Instance()->GetPlayer(crew.Player(owner))->GetComponent<PlayerWearableController>();
+        });
+    }
+    void Wear(int peer, NetworkId id) {
+        crew.c.In(peer, [&] { At(peer, id)->Wear(crew.Hands(peer)); });
+    }
+    bool Wears(int viewer, int owner, Slot slot) {
+        return crew.c.In(viewer, [&] { return Slots(viewer, owner)->HasWearable(slot); });
+    }
+};
+
+} // namespace
+
+TEST(Wearables, AWornItemsPlayerEffectsLastUntilItIsTakenOff) {
+    Wardrobe w;
+    NetworkId hat = w.crew.Spawn(0, w.hat);
+    w.Wear(2, hat);
+    ASSERT_TRUE(w.crew.c.StepUntil([&] { return w.Wears(1, 2, Slot::Hat); }));
+    EXPECT_EQ(w.crew.EffectsOn(1, 2), 1) << "only the player effect reaches the wearer";
+    EXPECT_EQ(w.crew.c.In(2, [&] { return w.At(2, hat)->ActiveSideEffectIds.Count(); }), 1);
+    EXPECT_FALSE(w.crew.c.In(1, [&] { return w.At(1, hat)->Visual->activeSelf(); })) << "worn, its world visual hides";
+    EXPECT_NE(w.crew.c.In(1, [&] { return w.Slots(1, 2)->WornVisual(Slot::Hat); }), nullptr)
+        << "every peer shows the worn copy";
+    EXPECT_FALSE(w.crew.c.In(1, [&] { return w.At(1, hat)->CanPickup(w.crew.Hands(1)); }));
+
+    w.Wear(1, hat); // worn by an active player: refused
+    w.crew.c.Step(30);
+    EXPECT_TRUE(w.Wears(0, 2, Slot::Hat));
+    EXPECT_FALSE(w.Wears(0, 1, Slot::Hat));
+
+    w.crew.c.In(2, [&] { w.At(2, hat)->Drop(); });
+    ASSERT_TRUE(w.crew.c.StepUntil([&] { return !w.Wears(1, 2, Slot::Hat); }));
+    w.crew.c.Step(3);
+    EXPECT_EQ(w.crew.EffectsOn(1, 2), 0) << "its effects end with it";
+    EXPECT_EQ(w.crew.c.In(2, [&] { return w.At(2, hat)->ActiveSideEffectIds.Count(); }), 0);
+    EXPECT_TRUE(w.crew.c.In(1, [&] { return w.At(1, hat)->Visual->activeSelf(); }));
+    EXPECT_EQ(w.crew.c.In(1, [&] { return w.Slots(1, 2)->WornVisual(Slot::Hat); }), nullptr);
+}
+
+TEST(Wearables, ASecondHatThrowsTheFirstOffAndSwapsTheirEffects) {
+    Wardrobe w;
+    NetworkId first = w.crew.Spawn(0, w.hat);
+    NetworkId second = w.crew.Spawn(0, w.hat);
+    w.Wear(2, first);
+    ASSERT_TRUE(w.crew.c.StepUntil([&] { return w.Wears(0, 2, Slot::Hat); }));
+    w.Wear(2, second);
+    ASSERT_TRUE(w.crew.c.StepUntil([&] {
+        return w.crew.c.In(0, [&] { return w.At(0, second)->HoldingPlayer.Get(); }) == w.crew.Player(2);
+    }));
+    w.crew.c.Step(3);
+    EXPECT_TRUE(w.crew.c.In(0, [&] { return w.At(0, first)->HoldingPlayer.Get().IsNone(); }));
+    EXPECT_EQ(w.crew.c.In(1, [&] { return w.Slots(1, 2)->GetWearable(Slot::Hat); }),
+              w.crew.c.In(1, [&] { return w.At(1, second); }));
+    EXPECT_EQ(w.crew.EffectsOn(0, 2), 1) << "one hat's effect, the second's";
+    EXPECT_EQ(w.crew.c.In(2, [&] { return w.At(2, first)->ActiveSideEffectIds.Count(); }), 0);
+}
+
+TEST(Wearables, TheRemoverTakesTheFirstListedSlotThePlayerFills) {
+    Wardrobe w;
+    testkit::ScopedPrefab remover{"test/Remover", [](engine::GameObject& go) {
+                                      go.SetActive(false);
+                                      go.AddComponent<AuthorityHandler>();
+                                      go.AddComponent<Orvane::Interactable::WearableRemoverComponent>()
+                                          ->RequiredWearableSlots = {Slot::Toolbelt, Slot::Hat};
+                                      go.SetActive(true);
+                                  }};
+    NetworkId station = w.crew.Spawn(0, remover);
+    auto stationAt = [&](int i) {
+        return testkit::Find<Orvane::Interactable::WearableRemoverComponent>(w.crew.c.Runner(i), station);
+    };
+    EXPECT_FALSE(w.crew.c.In(2, [&] { return stationAt(2)->IsPickable(w.crew.Hands(2)); })) << "nothing to take";
+    NetworkId hat = w.crew.Spawn(0, w.hat);
+    NetworkId belt = w.crew.Spawn(0, w.belt);
+    w.Wear(2, hat);
+    w.Wear(2, belt);
+    ASSERT_TRUE(w.crew.c.StepUntil([&] { return w.Wears(2, 2, Slot::Hat) && w.Wears(2, 2, Slot::Toolbelt); }));
+    EXPECT_TRUE(w.crew.c.In(2, [&] { return stationAt(2)->IsPickable(w.crew.Hands(2)); }));
+
+    w.crew.c.In(2, [&] { stationAt(2)->Interact(w.crew.Hands(2)); });
+    ASSERT_TRUE(w.crew.c.StepUntil([&] { return !w.Wears(0, 2, Slot::Toolbelt); }));
+    w.crew.c.Step(3);
+    EXPECT_TRUE(w.Wears(0, 2, Slot::Hat)) << "only the toolbelt comes off";
+    EXPECT_TRUE(w.crew.c.In(0, [&] { return w.At(0, belt)->HoldingPlayer.Get().IsNone(); }));
+}
