@@ -149,7 +149,7 @@ int main() {
         return 1;
     }
 
-    Crew crew{peers, count, reaction};
+    Crew crew{peers, count, reaction, {}, 0, 0};
     const double cpuStart = CpuSeconds();
     const auto missionStart = std::chrono::steady_clock::now();
     const double simStart = peers.c.Now();
