@@ -20,7 +20,7 @@
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
 #include "game/ship/ShipSystem.h"
-#include "tests/game/managers/SessionPeers.h"
+#include "tests/support/game/SessionPeers.h"
 
 #include <sys/resource.h>
 
