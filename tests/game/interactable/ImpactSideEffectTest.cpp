@@ -6,7 +6,7 @@
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerImpactSideEffectSO.h"
 #include "game/player/PlayerSystem.h"
-#include "tests/game/managers/SessionPeers.h"
+#include "tests/support/game/SessionPeers.h"
 
 #include <gtest/gtest.h>
 

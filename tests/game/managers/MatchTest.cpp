@@ -1,6 +1,6 @@
 // The match between peers: the state machine's switches, the game manager's mission, research
 // buffs and the end of a mission, the player registry's crew indices and the master client.
-#include "tests/game/managers/SessionPeers.h"
+#include "tests/support/game/SessionPeers.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
 #include "game/ship/ShipSystem.h"
-#include "tests/game/managers/SessionPeers.h"
+#include "tests/support/game/SessionPeers.h"
 
 #include <gtest/gtest.h>
 

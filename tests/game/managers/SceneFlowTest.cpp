@@ -18,7 +18,7 @@
 #include "vellora/user/VelloraUserManager.h"
 #include "game/managers/SceneStateManager.h"
 #include "game/presentation/GameUtilities.h"
-#include "tests/game/managers/SessionPeers.h"
+#include "tests/support/game/SessionPeers.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "game/core/MissionInterfaces.h"
 #include "game/ship/EnvironmentSideEffect.h"
 #include "game/ship/RoomEnvironmentProcessor.h"
-#include "tests/game/managers/SessionPeers.h"
+#include "tests/support/game/SessionPeers.h"
 
 #include <algorithm>
 #include <ostream>

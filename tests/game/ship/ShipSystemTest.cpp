@@ -6,7 +6,7 @@
 #include "game/managers/PlayStateBehaviour.h"
 #include "game/player/PlayerController.h"
 #include "game/ship/ShipSystem.h"
-#include "tests/game/managers/SessionPeers.h"
+#include "tests/support/game/SessionPeers.h"
 
 #include <gtest/gtest.h>
 

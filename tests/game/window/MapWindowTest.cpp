@@ -2,7 +2,7 @@
 // shows the deck, the stations and the ape through the ape's own camera.
 #include "engine/platform/WindowSystem.h"
 #include "engine/gl/GlRenderer.h"
-#include "tests/game/managers/SessionPeers.h"
+#include "tests/support/game/SessionPeers.h"
 #include "tests/game/window/WindowSupport.h"
 
 #include <gtest/gtest.h>
