@@ -5,7 +5,7 @@
 #include "engine/assets/AssetDatabase.h"
 #include "game/interactable/FabricatorComponent.h"
 #include "game/interactable/pickupable/Wearable.h"
-#include "tests/game/managers/SessionPeers.h"
+#include "tests/support/game/SessionPeers.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 
 #include "game/interactable/PlayerInteractTasks.h"
 #include "engine/kcc/CharacterController.h"
-#include "tests/game/managers/SessionPeers.h"
+#include "tests/support/game/SessionPeers.h"
 #include "tests/support/WorldFixture.h"
 
 using namespace interact_test;

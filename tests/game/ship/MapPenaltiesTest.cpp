@@ -15,7 +15,7 @@
 #include "game/presentation/CameraShake.h"
 #include "game/presentation/VisualIntensitySetter.h"
 #include "game/ship/ShipSystem.h"
-#include "tests/game/managers/SessionPeers.h"
+#include "tests/support/game/SessionPeers.h"
 
 #include <gtest/gtest.h>
 
