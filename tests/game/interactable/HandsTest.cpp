@@ -350,11 +350,18 @@ TEST(Hands, AHardThrownItemStunsThePlayerItHitsButNeverItsThrower) {
     d.c.Step(10);
     EXPECT_FALSE(d.Ape(0)->IsStunned()) << "the thrower cannot hit himself";
 
-    d.c.In(0, [&] { hit->SetupAsThrown(thrower, 15.0f); });
+    // A middling throw bonks and costs part of the stamina bar.
+    d.c.In(0, [&] { hit->SetupAsThrown(thrower, 5.0f); });
     collideWith(d.ApeOf(0, 1));
     EXPECT_FALSE(hit->ReadyToHit()) << "a hit disarms it";
     ASSERT_TRUE(d.c.StepUntil([&] { return d.Ape(1)->IsStunned(); }));
     EXPECT_EQ(d.Ape(1)->StunType.Get(), PlayerController::StunTypeEnum::Bonk);
+    EXPECT_FALSE(d.Ape(1)->IsDowned());
+
+    // The hardest throw costs the whole bar, which downs the ape it hits.
+    d.c.In(0, [&] { hit->SetupAsThrown(thrower, 15.0f); });
+    collideWith(d.ApeOf(0, 1));
+    ASSERT_TRUE(d.c.StepUntil([&] { return d.Ape(1)->IsDowned(); }));
 }
 
 } // namespace
