@@ -12,6 +12,7 @@
 #include "framework/audio/AudioEvent.h"
 #include "game/managers/PlayerNetworkData.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerVitalsController.h"
 #include "game/utilities/NetworkExtensions.h"
 
 #include <fmt/format.h>
@@ -92,6 +93,49 @@ void ExplosionProcessor::Reflect(engine::FieldVisitor& v) {
     v("shouldDownPlayer", shouldDownPlayer);
     v("minStunTime", minStunTime);
 }
+
+// ---- revive tank
+
+void ReviveTankProcessor::Spawned() {
+    if (HasStateAuthority()) activationTimer = engine::net::TickTimer::None();
+}
+
+void ReviveTankProcessor::ActionTurnOn() {
+    engine::net::NetworkRunner* runner = Runner();
+    ActionTurnOn(runner ? runner->LocalPlayer() : engine::net::PlayerRef::None());
+}
+
+void ReviveTankProcessor::ActionTurnOn(engine::net::PlayerRef activatingPlayer) {
+    if (!IsValid()) return;
+    activationTimer = engine::net::TickTimer::CreateFromSeconds(Runner(), activationTime);
+    lastPlayerToActivate = activatingPlayer;
+}
+
+bool ReviveTankProcessor::IsOn() const {
+    if (!IsValid()) return false;
+    engine::net::TickTimer timer = activationTimer.Get();
+    return timer.IsRunning() && !timer.Expired(Runner());
+}
+
+void ReviveTankProcessor::OnEnter(engine::kcc::CharacterController& controller, engine::kcc::CharacterData&) {
+    reviveCheck(controller);
+}
+
+void ReviveTankProcessor::OnStay(engine::kcc::CharacterController& controller, engine::kcc::CharacterData&) {
+    reviveCheck(controller);
+}
+
+void ReviveTankProcessor::reviveCheck(engine::kcc::CharacterController& controller) {
+    PlayerController* player = PlayerOf(controller);
+    if (!player || !IsOn()) return;
+    PlayerVitalsController* vitals = player->VitalsController.Get();
+    // The ape's own client runs this and owns its vitals, so the heal is made there directly:
+    // the heal request only lets a player name itself as the healer.
+    if (!vitals || !vitals->HasStateAuthority() || !vitals->Downed.Get()) return;
+    vitals->HealDowned(lastPlayerToActivate);
+}
+
+void ReviveTankProcessor::Reflect(engine::FieldVisitor& v) { v("activationTime", activationTime); }
 
 // ---- force sequence
 

@@ -81,6 +81,29 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
+// A tank that, while switched on, revives the downed apes inside it. Designer event lists
+// switch it on; the timer is networked, so that takes effect on the tank's state authority.
+class ReviveTankProcessor : public engine::net::NetworkBehaviour, public engine::kcc::IProcessor {
+    ENGINE_COMPONENT(ReviveTankProcessor)
+public:
+    float activationTime = 3.0f;
+    engine::net::Networked<engine::net::TickTimer> activationTimer{this, "activationTimer"};
+
+    void ActionTurnOn();
+    void ActionTurnOn(engine::net::PlayerRef activatingPlayer);
+    bool IsOn() const;
+
+    void Spawned() override;
+    void OnEnter(engine::kcc::CharacterController& controller, engine::kcc::CharacterData& data) override;
+    void OnStay(engine::kcc::CharacterController& controller, engine::kcc::CharacterData& data) override;
+    void Reflect(engine::FieldVisitor& v) override;
+
+private:
+    void reviveCheck(engine::kcc::CharacterController& controller);
+    // Kept on the peer that switched the tank on only; elsewhere nobody is credited.
+    engine::net::PlayerRef lastPlayerToActivate = engine::net::PlayerRef::None();
+};
+
 struct ForceSequenceStep {
     engine::Vector3 force; // world space
     float duration = 0;    // seconds

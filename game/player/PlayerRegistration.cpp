@@ -32,6 +32,7 @@ void RegisterPlayerTypes() {
         engine::RegisterComponent<Orvane::Map::DynamicForceProcessor>();
         engine::RegisterComponent<Orvane::Map::DynamicImpulseProcessor>();
         engine::RegisterComponent<Orvane::Map::ExplosionProcessor>();
+        engine::RegisterComponent<Orvane::Map::ReviveTankProcessor>();
         engine::RegisterComponent<Orvane::Map::ForceSequenceProcessor>();
         engine::RegisterComponent<Orvane::Map::JumpPad>();
         engine::RegisterComponent<::PenaltySpreaderTriggerComponent>();

@@ -237,3 +237,34 @@ TEST(ForceVolumes, LocalVolumesTurnTheirPushWithTheVolumeAndZeroDoesNothing) {
 }
 
 } // namespace
+
+TEST(ForceVolumes, AReviveTankRevivesTheDownedApeInsideOnlyWhileItIsOn) {
+    ApeArena a(1);
+    PlayerController* ape = a.Spawn(0, {0, 0, -10});
+    a.c.Step(30);
+    testkit::ScopedPrefab prefab("tests/ReviveTank", [](engine::GameObject& go) {
+        Trigger(go, {4, 4, 4});
+        go.AddComponent<Orvane::Map::ReviveTankProcessor>()->activationTime = 1.0f;
+    });
+    engine::net::NetworkObject* volume = a.c.In(0, [&] { return a.c.Runner(0)->Spawn(prefab.id(), {0, 1, -10}); });
+    ASSERT_NE(volume, nullptr);
+    auto* tank = volume->GetComponent<Orvane::Map::ReviveTankProcessor>();
+    PlayerVitalsController* vitals = ape->VitalsController.Get();
+    ASSERT_NE(vitals, nullptr);
+    auto downed = [&] { return a.c.In(0, [&] { return vitals->Downed.Get(); }); };
+
+    a.c.In(0, [&] { vitals->SetDowned(true); });
+    a.c.Step(30);
+    EXPECT_TRUE(downed()) << "an idle tank revives nobody";
+    EXPECT_FALSE(a.c.In(0, [&] { return tank->IsOn(); }));
+
+    a.c.In(0, [&] { tank->ActionTurnOn(); });
+    EXPECT_TRUE(a.c.In(0, [&] { return tank->IsOn(); }));
+    EXPECT_TRUE(a.c.StepUntil([&] { return !downed(); }, 30)) << "revived while the tank is on";
+
+    // Once its time is up it is idle again and a second down stays.
+    ASSERT_TRUE(a.c.StepUntil([&] { return !a.c.In(0, [&] { return tank->IsOn(); }); }, 120));
+    a.c.In(0, [&] { vitals->SetDowned(true); });
+    a.c.Step(30);
+    EXPECT_TRUE(downed());
+}
