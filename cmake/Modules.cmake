@@ -114,7 +114,7 @@ endfunction()
 
 # One test program per module test folder, each test case registered with CTest.
 function(orvane_tests name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
     return()
@@ -123,8 +123,12 @@ function(orvane_tests name dir)
   target_compile_options(${name} PRIVATE ${ORVANE_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gtest_main)
   orvane_use_pch(${name} TEST)
+  set(extra_env "")
+  foreach(entry IN LISTS ARG_ENV)
+    string(APPEND extra_env ";${entry}")
+  endforeach()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ORVANE_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content;ORVANE_DATA_DIR=${CMAKE_BINARY_DIR}/test-data;ORVANE_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config")
+    PROPERTIES ENVIRONMENT "ORVANE_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content;ORVANE_DATA_DIR=${CMAKE_BINARY_DIR}/test-data;ORVANE_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config${extra_env}")
 endfunction()
 
 function(orvane_program name dir)
