@@ -35,6 +35,7 @@ class BaseTaskSO;
 class BaseTaskSideEffectSO;
 class BasePenaltyController;
 class PlayerImpactSideEffectSO;
+struct TaskFailZoneConfig;
 class SpawnObjectTaskSideEffectSO;
 class InteractableSideEffectSpawner;
 namespace engine::render {
@@ -168,6 +169,9 @@ public:
     void HandleTaskPenalty(BaseTaskSideEffectSO* sideEffect,
                            std::span<const engine::net::PlayerRef> taskAssignedPlayers) override;
     void AddTaskPenalty(BaseTaskSideEffectSO* taskSideEffect);
+    // A gauge's fail zone: the low zone's penalties when the value lies in it, else the high
+    // zone's; none when it lies in neither.
+    void HandleTaskPenalties(const TaskFailZoneConfig& failZoneConfig, float value, float totalLength);
 
     // ---- IInteractable
     engine::net::NetworkBehaviour* InteractableBehaviour() override { return this; }

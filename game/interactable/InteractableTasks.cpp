@@ -7,6 +7,7 @@
 #include "engine/net/NetworkRunner.h"
 #include "game/interactable/BrokenStationTaskComponent.h"
 #include "game/interactable/InteractablePenaltyController.h"
+#include "game/interactable/TaskZones.h"
 #include "game/interactable/WorldSystem.h"
 #include "engine/core/Routine.h"
 #include "engine/net/NetworkObject.h"
@@ -216,6 +217,14 @@ std::string Interactable::GetAssistText() const {
 }
 
 // ---- side effects
+
+void Interactable::HandleTaskPenalties(const TaskFailZoneConfig& failZoneConfig, float value, float totalLength) {
+    const std::vector<engine::Ref<BaseTaskSideEffectSO>>* penalties = nullptr;
+    if (failZoneConfig.IsInsideLow(value)) penalties = &failZoneConfig.LowPenalties;
+    else if (failZoneConfig.IsInsideHigh(value, totalLength)) penalties = &failZoneConfig.HighPenalties;
+    if (!penalties) return;
+    for (const engine::Ref<BaseTaskSideEffectSO>& penalty : *penalties) HandleTaskPenalty(penalty.Get(), {});
+}
 
 void Interactable::AddTaskPenalty(BaseTaskSideEffectSO* taskSideEffect) {
     if (auto* controller = GetComponent<Orvane::Interactable::InteractablePenaltyController>())

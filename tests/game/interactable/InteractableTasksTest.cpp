@@ -3,6 +3,7 @@
 #include "tests/game/interactable/InteractableFixture.h"
 
 #include "game/interactable/SimpleStations.h"
+#include "game/interactable/TaskZones.h"
 #include "game/managers/InteractablesManager.h"
 #include "game/managers/TaskDecks.h"
 
@@ -275,4 +276,34 @@ TEST(InteractableTasks, AnEmergencyRaisesTasksOnFreeStationsOfItsRoomOrOfTheShip
     EXPECT_NE(boundTo(far), 0);
     EXPECT_NE(boundTo(far), boundTo(near));
     EXPECT_EQ(boundTo(alarm), 0) << "the alarm serves another task";
+}
+
+TEST(InteractableTasks, AFailZoneAppliesTheLowOrTheHighPenaltiesAndNoneBetween) {
+    Crew crew;
+    testkit::ScopedPrefab guarded{"test/ZonedConsole", [](engine::GameObject& go) {
+                                      go.AddComponent<AuthorityHandler>();
+                                      auto* console = go.AddComponent<Console>();
+                                      console->InteractablePenaltyController =
+                                          go.AddComponent<Orvane::Interactable::InteractablePenaltyController>();
+                                  }};
+    NetworkId id = crew.Spawn(0, guarded);
+    crew.c.Step(2);
+    auto zone = [&] {
+        TaskFailZoneConfig config;
+        config.MinFromZero = 1;
+        config.MaxFromTotalLength = 1;
+        config.LowPenalties = {crew.Here().dizzy};
+        config.HighPenalties = {crew.Here().lockout};
+        return config;
+    };
+    // Between the zones nothing applies; the low zone never applies the high penalties.
+    crew.c.In(0, [&] { crew.At(0, id)->HandleTaskPenalties(zone(), 5.0f, 10.0f); });
+    crew.c.Step(5);
+    EXPECT_EQ(crew.EffectsOn(0, 0), 0);
+    EXPECT_EQ(crew.Refusal(1, id), InteractFailureType::None);
+    crew.c.In(0, [&] { crew.At(0, id)->HandleTaskPenalties(zone(), 0.5f, 10.0f); });
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.EffectsOn(0, 0) == 1; }));
+    EXPECT_EQ(crew.Refusal(1, id), InteractFailureType::None);
+    crew.c.In(0, [&] { crew.At(0, id)->HandleTaskPenalties(zone(), 9.5f, 10.0f); });
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.Refusal(1, id) == InteractFailureType::Lockout; }));
 }
