@@ -16,6 +16,7 @@ area includes and links only areas listed on the lines above its own.
 
     tools/check_layering.py [source-root]
 """
+import fnmatch
 import os
 import re
 import sys
@@ -113,7 +114,13 @@ class Graph:
 
     def target_of(self, folder):
         """The target built from `folder` (a target made in a foreach is named by its variable)."""
-        return self.dir_target.get(folder)
+        if folder in self.dir_target:
+            return self.dir_target[folder]
+        # A glob over subfolders (`area/*/*.cpp`) is kept under its pattern.
+        for pattern, target in self.dir_target.items():
+            if "*" in pattern and fnmatch.fnmatchcase(folder, pattern):
+                return target
+        return None
 
 
 AREA_ORDER_START = re.compile(r"^#\s*Game areas, lowest first:\s*$")

@@ -34,6 +34,7 @@
 #include "game/hud/HudRegistration.h"
 #include "game/input/InputRegistration.h"
 #include "game/interactable/InteractableRegistration.h"
+#include "game/stations/StationRegistration.h"
 #include "game/managers/Registration.h"
 #include "game/setup/VelloraViewReferences.h"
 #include "game/ui/HudPips.h"
@@ -78,6 +79,7 @@ void RegisterGameTypes() {
         Ship::RegisterShipTypes();
         Player::RegisterPlayerTypes();
         Interactable::RegisterInteractableTypes();
+        Interactable::RegisterStationTypes();
         Hud::RegisterHudTypes();
         engine::render::RegisterAnimationTypes();
         engine::render::RegisterTimelineTypes();

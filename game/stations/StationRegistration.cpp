@@ -1,0 +1,17 @@
+#include "game/stations/StationRegistration.h"
+
+#include "game/interactable/InteractableRegistration.h"
+
+#include <mutex>
+
+namespace Orvane::Interactable {
+
+void RegisterStationTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Stations build on the usable objects' types.
+        RegisterInteractableTypes();
+    });
+}
+
+} // namespace Orvane::Interactable
