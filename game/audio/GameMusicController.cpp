@@ -1,3 +1,4 @@
+#include "game/player/PlayerAnimatorController.h"
 #include "game/audio/GameMusicController.h"
 
 #include "engine/core/FieldCodecs.h"

@@ -1,3 +1,4 @@
+#include "game/player/PlayerAnimatorController.h"
 #include "game/audio/PlayerStateVocalizationPlayer.h"
 
 #include "engine/core/FieldCodecs.h"

@@ -1,3 +1,4 @@
+#include "game/player/PlayerAnimatorController.h"
 #include "game/hud/PlayerCapabilitiesBasedEnabler.h"
 
 #include "engine/net/NetworkRunner.h"

@@ -1,3 +1,4 @@
+#include "game/player/PlayerAnimatorController.h"
 #include "game/interactable/PlayerInteractController.h"
 
 #include "engine/assets/LayerMask.h"

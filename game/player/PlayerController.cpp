@@ -1,5 +1,7 @@
 #include "game/player/PlayerController.h"
 
+#include "game/player/PlayerAnimatorController.h"
+
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"

@@ -290,6 +290,8 @@ public:
     void SelfExitFromCarry();
     bool carriedAndCarryingSameMonkey() const;
     PlayerController* BeingCarryPlayer() const { return beingCarryPlayer.Get(); }
+    // The carrier's point this ape hangs on while carried (none otherwise).
+    engine::Transform* CarryTrackingTransform() const { return BeingCarryTrackingTransform.Get(); }
 
     // ---- camera and rendering
     // The look after one frame's look input: a delta of (pitch -y, yaw x) once either component

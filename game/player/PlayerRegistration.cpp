@@ -1,6 +1,8 @@
 #include "game/player/PlayerFxController.h"
 #include "game/player/PlayerRegistration.h"
 
+#include "game/player/PlayerAnimatorController.h"
+
 #include "engine/assets/TypeRegistry.h"
 #include "game/core/PlayerCapabilityServices.h"
 #include "game/player/CameraPenaltyController.h"
