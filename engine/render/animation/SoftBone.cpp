@@ -47,6 +47,9 @@ void SoftBone::OnEnable() { reset_ = true; }
 
 void SoftBone::Update() {
     // Back to the gathered pose: the animator then writes only what it animates.
+    if (rootTurned_ && !particles_.empty())
+        if (Transform* r = particles_[0].bone.Get(); r && r->localRotation() == rootWritten_) r->SetLocalRotation(rootAnimated_);
+    rootTurned_ = false;
     for (size_t i = 1; i < particles_.size(); ++i)
         if (Transform* t = particles_[i].bone.Get())
             t->SetLocalPositionAndRotation(particles_[i].localPosition, particles_[i].localRotation);
@@ -87,6 +90,7 @@ void SoftBone::Simulate(float dt) {
         if (length > 1e-6f) p.position = particles_[i - 1].position + fromParent * (p.restLength / length);
     }
     // Turn each bone so that its child lies on the simulated chain.
+    rootAnimated_ = particles_[0].bone->localRotation();
     for (size_t i = 0; i + 1 < particles_.size(); ++i) {
         Transform* t = particles_[i].bone.Get();
         Transform* child = particles_[i + 1].bone.Get();
@@ -96,6 +100,8 @@ void SoftBone::Simulate(float dt) {
             t->SetRotation(Quaternion::FromToRotation(current, wanted) * t->rotation());
         child->SetPosition(particles_[i + 1].position);
     }
+    rootWritten_ = particles_[0].bone->localRotation();
+    rootTurned_ = true;
 }
 
 } // namespace engine::render

@@ -7,9 +7,10 @@
 // squared), is pulled back towards its animated place by the share `elasticity`, stays within
 // (1 - `stiffness`) of one rest length from that place, and is held at its rest length from
 // its parent. The bones are then turned so the chain passes through the particles; the root
-// keeps its animated pose. At the start of each frame the bones return to the local pose they
-// had when the chain was gathered, so a bone the animator leaves alone springs back to it
-// instead of keeping last frame's bend. All shares are clamped to 0..1.
+// keeps its animated place. At the start of each frame the bones below the root return to the
+// local pose they had when the chain was gathered and the root's turn is undone (unless
+// something else turned it since), so a bone the animator leaves alone springs back instead
+// of keeping last frame's bend. All shares are clamped to 0..1.
 //
 // Disabling the component leaves the bones where they are; enabling it again starts the
 // particles at the animated pose.
@@ -64,6 +65,10 @@ private:
 
     std::vector<Particle> particles_;
     bool reset_ = true;
+    // The root's local rotation before and after this frame's turn.
+    Quaternion rootAnimated_ = Quaternion::identity;
+    Quaternion rootWritten_ = Quaternion::identity;
+    bool rootTurned_ = false;
 };
 
 } // namespace engine::render
