@@ -1,5 +1,6 @@
-#include "game/player/PlayerAnimatorController.h"
 #include "game/audio/GameMusicController.h"
+
+#include "game/player/PlayerAnimatorController.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"

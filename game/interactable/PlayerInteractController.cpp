@@ -1,5 +1,6 @@
-#include "game/player/PlayerAnimatorController.h"
 #include "game/interactable/PlayerInteractController.h"
+
+#include "game/player/PlayerAnimatorController.h"
 
 #include "engine/assets/LayerMask.h"
 #include "engine/core/FieldCodecs.h"
