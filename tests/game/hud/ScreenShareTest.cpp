@@ -138,4 +138,23 @@ TEST_F(ScreenShareTest, AClickShowsThePointerToAllButTheLeaderItselfAndStillness
     EXPECT_FLOAT_EQ(Alpha(seen), 0.0f);
 }
 
+TEST_F(ScreenShareTest, OnlyItsOwnerMovesOrClicksAPointer) {
+    ASSERT_TRUE(p.c.StepUntil([&] { return Pointers(0).size() == 3 && Pointers(1).size() == 3 && Pointers(2).size() == 3; }, 300));
+    const auto master = p.Net(0)->LocalPlayer();
+    ScreenSharePointerNetworkObject* onWatcher = PointerOf(1, master);
+    ScreenSharePointerNetworkObject* onThird = PointerOf(2, master);
+    ASSERT_TRUE(onWatcher && onThird);
+    const std::uint8_t clicks = onThird->ClickCount.Get();
+    p.In(1, [&] {
+        onWatcher->ClickCount = static_cast<std::uint8_t>(clicks + 7);
+        onWatcher->CursorPosition = engine::Vector2{123, 45};
+        onWatcher->SetParentOverlayId(9);
+    });
+    p.c.Step(30);
+    EXPECT_EQ(onThird->ClickCount.Get(), clicks) << "another client's write never replicates";
+    EXPECT_NE(onThird->CursorPosition.Get(), (engine::Vector2{123, 45}));
+    EXPECT_EQ(onThird->ParentOverlayId.Get(), 3);
+    EXPECT_EQ(PointerOf(0, master)->ClickCount.Get(), clicks);
+}
+
 } // namespace
