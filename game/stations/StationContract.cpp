@@ -3,7 +3,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/log/Log.h"
+#include "engine/localization/CultureInfo.h"
 #include "engine/net/NetworkRunner.h"
+#include "engine/text/FormatNumber.h"
 #include "game/utilities/NetworkExtensions.h"
 
 #include <algorithm>
@@ -30,6 +32,12 @@ std::int32_t StationSeed(const engine::net::NetworkRunner* runner) {
 engine::net::NetworkRNG NewStationGenerator(const engine::net::NetworkRunner* runner) {
     return engine::net::NetworkRNG(StationSeed(runner));
 }
+
+std::string FormatStationNumber(double value, const char* format) {
+    return engine::ToString(value, format, engine::localization::CultureInfo::CurrentCulture().NumberFormat());
+}
+
+std::string FormatMatchPercentage(float match) { return FormatStationNumber(static_cast<double>(match) * 100.0, "N0") + "%"; }
 
 int StageIndex(int currentStage, int count) {
     if (count <= 0) return -1;

@@ -51,6 +51,11 @@ std::int32_t StationSeed(const engine::net::NetworkRunner* runner);
 // A fresh generator for one puzzle draw. Generators made in the same tick and second repeat.
 engine::net::NetworkRNG NewStationGenerator(const engine::net::NetworkRunner* runner);
 
+// A fraction as a whole percentage with the current culture's group separators, then "%".
+std::string FormatMatchPercentage(float match);
+// A number in a .NET-style format ("N1", "N0") with the current culture.
+std::string FormatStationNumber(double value, const char* format);
+
 // ---- stages
 
 // The stage in use, -1 without stages: min(currentStage, count - 1), never below 0.
