@@ -4,6 +4,7 @@
 #include "game/stations/consoles/AlignImageTaskComponent.h"
 #include "game/stations/consoles/ButtonStations.h"
 #include "game/stations/consoles/RadioSignalTaskComponent.h"
+#include "game/stations/consoles/ThrustersTaskComponent.h"
 
 namespace Orvane::Interactable {
 
@@ -12,11 +13,13 @@ void RegisterConsoleTypes() {
     engine::RegisterAsset<::HoldButtonTaskSO>();
     engine::RegisterAsset<::AlignImageSignalTaskSO>();
     engine::RegisterAsset<::RadioSignalTaskSO>();
+    engine::RegisterAsset<::ThrustersTaskSO>();
     engine::RegisterComponent<EmergencyStopTaskComponent>();
     engine::RegisterComponent<HoldButtonTaskComponent>();
     engine::RegisterComponent<WorldButton>();
     engine::RegisterComponent<AlignImageTaskComponent>();
     engine::RegisterComponent<RadioSignalTaskComponent>();
+    engine::RegisterComponent<ThrustersTaskComponent>();
 }
 
 } // namespace Orvane::Interactable
