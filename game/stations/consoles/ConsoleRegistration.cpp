@@ -3,6 +3,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "game/stations/consoles/AlignImageTaskComponent.h"
 #include "game/stations/consoles/ButtonStations.h"
+#include "game/stations/consoles/OxygenSaturationTaskComponent.h"
 #include "game/stations/consoles/RadioSignalTaskComponent.h"
 #include "game/stations/consoles/ThrustersTaskComponent.h"
 
@@ -14,12 +15,14 @@ void RegisterConsoleTypes() {
     engine::RegisterAsset<::AlignImageSignalTaskSO>();
     engine::RegisterAsset<::RadioSignalTaskSO>();
     engine::RegisterAsset<::ThrustersTaskSO>();
+    engine::RegisterAsset<::OxygenSaturationTaskSO>();
     engine::RegisterComponent<EmergencyStopTaskComponent>();
     engine::RegisterComponent<HoldButtonTaskComponent>();
     engine::RegisterComponent<WorldButton>();
     engine::RegisterComponent<AlignImageTaskComponent>();
     engine::RegisterComponent<RadioSignalTaskComponent>();
     engine::RegisterComponent<ThrustersTaskComponent>();
+    engine::RegisterComponent<OxygenSaturationTaskComponent>();
 }
 
 } // namespace Orvane::Interactable
