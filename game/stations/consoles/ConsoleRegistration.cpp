@@ -3,6 +3,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "game/stations/consoles/AlignImageTaskComponent.h"
 #include "game/stations/consoles/ButtonStations.h"
+#include "game/stations/consoles/FluidBalanceTaskComponent.h"
 #include "game/stations/consoles/OxygenSaturationTaskComponent.h"
 #include "game/stations/consoles/RadioSignalTaskComponent.h"
 #include "game/stations/consoles/ThrustersTaskComponent.h"
@@ -16,6 +17,7 @@ void RegisterConsoleTypes() {
     engine::RegisterAsset<::RadioSignalTaskSO>();
     engine::RegisterAsset<::ThrustersTaskSO>();
     engine::RegisterAsset<::OxygenSaturationTaskSO>();
+    engine::RegisterAsset<::FluidBalanceTaskSO>();
     engine::RegisterComponent<EmergencyStopTaskComponent>();
     engine::RegisterComponent<HoldButtonTaskComponent>();
     engine::RegisterComponent<WorldButton>();
@@ -23,6 +25,9 @@ void RegisterConsoleTypes() {
     engine::RegisterComponent<RadioSignalTaskComponent>();
     engine::RegisterComponent<ThrustersTaskComponent>();
     engine::RegisterComponent<OxygenSaturationTaskComponent>();
+    engine::RegisterComponent<FluidBalanceTaskComponent>();
+    engine::RegisterComponent<FluidSwitchComponent>();
+    engine::RegisterComponent<FluidVatRenderer>();
 }
 
 } // namespace Orvane::Interactable
