@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "game/interactable/InteractableControls.h"
 #include "engine/log/Log.h"
 #include "engine/localization/CultureInfo.h"
 #include "engine/net/NetworkRunner.h"
@@ -61,6 +62,11 @@ void ShowStageLamps(std::span<const engine::Ref<TaskStageResult>> lamps, int sta
     }
 }
 
+void LightStageLamp(std::span<const engine::Ref<TaskStageResult>> lamps, int stage) {
+    if (stage < 0 || static_cast<size_t>(stage) >= lamps.size()) return;
+    if (TaskStageResult* lamp = lamps[static_cast<size_t>(stage)].Get()) lamp->SetResult(true);
+}
+
 // ---- StationInteractable
 
 void StationInteractable::SetTaskInput(ITaskInput* source) {
@@ -97,6 +103,19 @@ bool StationInteractable::UpdateGamepadSelection(InteractableInputSelection* sel
         selection->SetEnabled(false);
     }
     return gamepad;
+}
+
+void StationInteractable::BeginSliderSelection(InteractableInputSelection* selection) {
+    if (!selection || !TaskInput().CurrentDeviceTypeIsGamepad()) return;
+    selection->SetEnabled(true);
+    selection->SetCurrentSelection(0);
+}
+
+void StationInteractable::DriveSelectedSlider(InteractableInputSelection* selection) {
+    const bool wasOn = selection && selection->enabled();
+    if (!UpdateGamepadSelection(selection) || !wasOn || !TaskInput().IsTasksJoystickPressed()) return;
+    if (auto* slider = dynamic_cast<InteractableSliderComponent*>(selection->GetCurrentSelectable()))
+        slider->ChangePositionFromJoystick(TickDelta(), TaskInput().GetTasksJoystickValues());
 }
 
 void StationInteractable::DisableSelection(InteractableInputSelection* selection) {

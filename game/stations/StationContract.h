@@ -78,6 +78,8 @@ const T* StageAt(const std::vector<T>& stages, int currentStage, int offset) {
 // Lamp i shown while i < stageCount, lit while i < currentStage; the rest hidden. Unset
 // lamps are skipped.
 void ShowStageLamps(std::span<const engine::Ref<TaskStageResult>> lamps, int stageCount, int currentStage);
+// Lights the lamp of a stage just won, when there is one.
+void LightStageLamp(std::span<const engine::Ref<TaskStageResult>> lamps, int stage);
 
 // ---- goal shapes
 
@@ -128,6 +130,10 @@ protected:
     // (once, when it was off), otherwise disabled. Answers whether a gamepad is in use.
     bool UpdateGamepadSelection(InteractableInputSelection* selection);
     void DisableSelection(InteractableInputSelection* selection);
+    // The use of a console of sliders: with a gamepad the selection comes on at its first
+    // slider; from the next tick on the stick moves the selected slider while pressed.
+    void BeginSliderSelection(InteractableInputSelection* selection);
+    void DriveSelectedSlider(InteractableInputSelection* selection);
     std::string StationName() const;
 
 private:

@@ -156,13 +156,7 @@ void AlignImageTaskComponent::OnSliderMoved(InteractableSliderComponent* slider,
 void AlignImageTaskComponent::FixedUpdateNetwork() {
     StationInteractable::FixedUpdateNetwork();
     if (!CanRunRules() || resultTime > 0) return;
-    if (IsInteracting()) {
-        auto* selection = InteractableInputSelection.Get();
-        const bool wasOn = selection && selection->enabled();
-        if (UpdateGamepadSelection(selection) && wasOn && TaskInput().IsTasksJoystickPressed())
-            if (auto* slider = dynamic_cast<InteractableSliderComponent*>(selection->GetCurrentSelectable()))
-                slider->ChangePositionFromJoystick(TickDelta(), TaskInput().GetTasksJoystickValues());
-    }
+    if (IsInteracting()) DriveSelectedSlider(InteractableInputSelection.Get());
     if (!IsActive.Get()) return;
     AlignImageSignalTaskSO* config = Config();
     if (!config) return;
@@ -177,9 +171,7 @@ void AlignImageTaskComponent::FixedUpdateNetwork() {
 void AlignImageTaskComponent::WinStage() {
     ShowSuccess();
     Rpc_ShowSuccess();
-    const int stage = CurrentStage.Get();
-    if (stage >= 0 && static_cast<size_t>(stage) < stageResults.size())
-        if (auto* lamp = stageResults[static_cast<size_t>(stage)].Get()) lamp->SetResult(true);
+    LightStageLamp(stageResults, CurrentStage.Get());
 }
 
 void AlignImageTaskComponent::OnShowSuccessRpc(const engine::net::RpcInfo&) {
@@ -240,13 +232,7 @@ void AlignImageTaskComponent::onReset() {
         if (auto* slider = s.Get()) slider->ResetPosition();
 }
 
-void AlignImageTaskComponent::onInteractStart(PlayerInteractController*) {
-    auto* selection = InteractableInputSelection.Get();
-    if (selection && TaskInput().CurrentDeviceTypeIsGamepad()) {
-        selection->SetEnabled(true);
-        selection->SetCurrentSelection(0);
-    }
-}
+void AlignImageTaskComponent::onInteractStart(PlayerInteractController*) { BeginSliderSelection(InteractableInputSelection.Get()); }
 
 void AlignImageTaskComponent::onInteractFinish() { DisableSelection(InteractableInputSelection.Get()); }
 

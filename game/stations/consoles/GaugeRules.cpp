@@ -1,6 +1,7 @@
 #include "game/stations/consoles/GaugeRules.h"
 
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/Transform.h"
 
 #include <algorithm>
 
@@ -45,6 +46,28 @@ float ThrottleVelocity(float velocity, float acceleration, float value, float to
     }
     const float cap = std::max(config.MaxVelocity, 0.0f);
     return std::clamp(v + a * dt, -cap, cap);
+}
+
+void ScaleX(engine::Transform* t, float x) {
+    if (!t) return;
+    engine::Vector3 s = t->localScale();
+    s.x = x;
+    t->SetLocalScale(s);
+}
+
+void PlaceY(engine::Transform* t, float y) {
+    if (!t) return;
+    engine::Vector3 p = t->localPosition();
+    p.y = y;
+    t->SetLocalPosition(p);
+}
+
+void SetY(engine::Transform* t, float scaleY, float positionY) {
+    if (!t) return;
+    engine::Vector3 s = t->localScale();
+    s.y = scaleY;
+    t->SetLocalScale(s);
+    PlaceY(t, positionY);
 }
 
 float ProblemDrift(const std::vector<engine::Ref<BaseTaskProblemSO>>& problems, float dt) {

@@ -8,6 +8,10 @@
 
 #include <vector>
 
+namespace engine {
+class Transform;
+}
+
 // How a throttle's offset from its centre accelerates a gauge's value.
 struct ThrottleTaskInteractableConfig {
     engine::AnimationCurve ForwardAccelerationCurve;
@@ -35,6 +39,14 @@ float ThrottleAcceleration(float p, float h, float z, const ThrottleTaskInteract
 // counter-acceleration first drags and is scaled, then clamped to the maximum.
 float ThrottleVelocity(float velocity, float acceleration, float value, float totalLength,
                        const ThrottleTaskInteractableConfig& config, float dt);
+
+// Bar drawing: a fraction of a total (0 for a total of 0), and the one local axis of a
+// transform that a meter moves or scales, the others kept. A null transform is skipped.
+inline float Clamp01(float x) { return x < 0 ? 0 : x > 1 ? 1 : x; }
+inline float Fraction(float x, float total) { return total > 0 ? Clamp01(x / total) : 0.0f; }
+void ScaleX(engine::Transform* t, float x);
+void PlaceY(engine::Transform* t, float y);
+void SetY(engine::Transform* t, float scaleY, float positionY);
 
 // The stage's drift over dt: gains minus losses of the listed problems.
 float ProblemDrift(const std::vector<engine::Ref<BaseTaskProblemSO>>& problems, float dt);

@@ -39,36 +39,7 @@ void OxygenSaturationTaskSO::Reflect(engine::FieldVisitor& v) {
 
 namespace Orvane::Interactable {
 
-namespace {
-
-float Clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
-float Fraction(float x, float total) { return total > 0 ? Clamp01(x / total) : 0.0f; }
-
-void SetY(engine::Transform* t, float scaleY, float positionY) {
-    if (!t) return;
-    engine::Vector3 s = t->localScale();
-    s.y = scaleY;
-    t->SetLocalScale(s);
-    engine::Vector3 p = t->localPosition();
-    p.y = positionY;
-    t->SetLocalPosition(p);
-}
-
-void PlaceY(engine::Transform* t, float y) {
-    if (!t) return;
-    engine::Vector3 p = t->localPosition();
-    p.y = y;
-    t->SetLocalPosition(p);
-}
-
-void ScaleX(engine::Transform* t, float x) {
-    if (!t) return;
-    engine::Vector3 s = t->localScale();
-    s.x = x;
-    t->SetLocalScale(s);
-}
-
-} // namespace
+using namespace Gauge;
 
 OxygenSaturationTaskSO* OxygenSaturationTaskComponent::Config() {
     OxygenSaturationTaskSO* config = ConfigAs<OxygenSaturationTaskSO>();
@@ -207,8 +178,7 @@ void OxygenSaturationTaskComponent::Purge() {
 
 void OxygenSaturationTaskComponent::CompleteStage() {
     const int stage = CurrentStage.Get();
-    if (stage >= 0 && static_cast<size_t>(stage) < StageResults.size())
-        if (auto* lamp = StageResults[static_cast<size_t>(stage)].Get()) lamp->SetResult(true);
+    LightStageLamp(StageResults, stage);
     CurrentStage = stage + 1;
     OxygenSaturationTaskSO* config = Config();
     if (config && static_cast<size_t>(CurrentStage.Get()) < config->Stages.size()) SetupConfigStage();

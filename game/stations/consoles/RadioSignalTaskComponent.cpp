@@ -140,13 +140,7 @@ void RadioSignalTaskComponent::OnSliderChangedPositionDelta(InteractableSliderCo
 void RadioSignalTaskComponent::FixedUpdateNetwork() {
     StationInteractable::FixedUpdateNetwork();
     if (!CanRunRules() || resultTime > 0) return;
-    if (IsInteracting()) {
-        auto* selection = InteractableInputSelection.Get();
-        const bool wasOn = selection && selection->enabled();
-        if (UpdateGamepadSelection(selection) && wasOn && TaskInput().IsTasksJoystickPressed())
-            if (auto* slider = dynamic_cast<InteractableSliderComponent*>(selection->GetCurrentSelectable()))
-                slider->ChangePositionFromJoystick(TickDelta(), TaskInput().GetTasksJoystickValues());
-    }
+    if (IsInteracting()) DriveSelectedSlider(InteractableInputSelection.Get());
     if (!IsActive.Get()) return;
     RadioSignalTaskSO* config = Config();
     if (!config) return;
@@ -166,9 +160,7 @@ void RadioSignalTaskComponent::FixedUpdateNetwork() {
 void RadioSignalTaskComponent::CompleteStage() {
     ShowSuccess();
     Rpc_ShowSuccess();
-    const int stage = CurrentStage.Get();
-    if (stage >= 0 && static_cast<size_t>(stage) < StageResults.size())
-        if (auto* lamp = StageResults[static_cast<size_t>(stage)].Get()) lamp->SetResult(true);
+    LightStageLamp(StageResults, CurrentStage.Get());
 }
 
 void RadioSignalTaskComponent::OnShowSuccessRpc(const engine::net::RpcInfo&) {
@@ -238,13 +230,7 @@ void RadioSignalTaskComponent::onReset() {
         if (auto* slider = s.Get()) slider->ResetPosition();
 }
 
-void RadioSignalTaskComponent::onInteractStart(PlayerInteractController*) {
-    auto* selection = InteractableInputSelection.Get();
-    if (selection && TaskInput().CurrentDeviceTypeIsGamepad()) {
-        selection->SetEnabled(true);
-        selection->SetCurrentSelection(0);
-    }
-}
+void RadioSignalTaskComponent::onInteractStart(PlayerInteractController*) { BeginSliderSelection(InteractableInputSelection.Get()); }
 
 void RadioSignalTaskComponent::onInteractFinish() { DisableSelection(InteractableInputSelection.Get()); }
 

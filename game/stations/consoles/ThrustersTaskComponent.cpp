@@ -28,26 +28,7 @@ void ThrustersTaskSO::Reflect(engine::FieldVisitor& v) {
 
 namespace Orvane::Interactable {
 
-namespace {
-
-float Clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
-float Fraction(float x, float total) { return total > 0 ? Clamp01(x / total) : 0.0f; }
-
-void ScaleX(engine::Transform* t, float x) {
-    if (!t) return;
-    engine::Vector3 s = t->localScale();
-    s.x = x;
-    t->SetLocalScale(s);
-}
-
-void PlaceY(engine::Transform* t, float y) {
-    if (!t) return;
-    engine::Vector3 p = t->localPosition();
-    p.y = y;
-    t->SetLocalPosition(p);
-}
-
-} // namespace
+using namespace Gauge;
 
 ThrustersTaskSO* ThrustersTaskComponent::Config() {
     ThrustersTaskSO* config = ConfigAs<ThrustersTaskSO>();
@@ -242,8 +223,7 @@ void ThrustersTaskComponent::StartValueForStageZero() {
 
 void ThrustersTaskComponent::CompleteStage() {
     const int stage = CurrentStage.Get();
-    if (stage >= 0 && static_cast<size_t>(stage) < StageResults.size())
-        if (auto* lamp = StageResults[static_cast<size_t>(stage)].Get()) lamp->SetResult(true);
+    LightStageLamp(StageResults, stage);
     CurrentStage = stage + 1;
     ThrustersTaskSO* config = Config();
     if (config && static_cast<size_t>(CurrentStage.Get()) < config->Stages.size()) SetupConfigStage(CurrentStage.Get());

@@ -103,6 +103,21 @@ TEST(FluidBalance, AnEmptySourceTurnsButPoursNothingAndAFullPourMeetsTheGoalOnce
     ASSERT_TRUE(crew.c.StepUntil([&] { return crew.c.In(1, [&] { return crew.Task(1, id)->BoundTaskId(); }) == 0; }));
 }
 
+TEST(FluidBalance, TwoPoursInFlightNeverCreateOrLoseUnits) {
+    FluidCrew crew;
+    NetworkId id = crew.Spawn(0, crew.prefab);
+    crew.Deal<FluidBalanceTaskComponent>(id, crew.fluid[0]);
+    // Peer 2 pours A into B and must first be handed the station; meanwhile its holder, the
+    // master, pours A into C at once.
+    const int seen = crew.c.In(2, [&] { return crew.Task(2, id)->TransferAll(0, 1); });
+    EXPECT_EQ(seen, 3) << "the turn's estimate is what peer 2 saw";
+    crew.c.In(0, [&] { crew.Task(0, id)->TransferAll(0, 2); });
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.c.In(0, [&] { return crew.Task(0, id)->HasStateAuthority(); }) == false; }));
+    crew.c.Step(10);
+    for (int peer = 0; peer < 3; ++peer)
+        EXPECT_EQ(crew.Vats(peer, id), (std::array<int, 3>{0, 0, 3})) << "peer " << peer << ": A was empty when peer 2 poured";
+}
+
 TEST(FluidBalance, APuzzleBeyondTheCapacityIsFilledToTheCapacity) {
     FluidCrew crew;
     NetworkId id = crew.Spawn(0, crew.overfullPrefab);
