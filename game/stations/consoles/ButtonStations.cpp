@@ -176,7 +176,9 @@ void HoldButtonTaskComponent::FixedUpdate() {
     if (!decides) {
         // Nobody holds the station (its user left): the room's owner keeps the effects right.
         auto* object = Object();
-        const bool unheld = object && object->StateAuthority().IsNone();
+        const PlayerRef holder = object ? object->StateAuthority() : PlayerRef::None();
+        const auto& players = runner->ActivePlayers();
+        const bool unheld = object && (holder.IsNone() || std::find(players.begin(), players.end(), holder) == players.end());
         auto* r = room.Get();
         decides = unheld && r && r->HasStateAuthority();
     }

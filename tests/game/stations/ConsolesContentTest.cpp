@@ -12,6 +12,8 @@
 #include "game/stations/consoles/ThrustersTaskComponent.h"
 #include "game/managers/TaskDecks.h"
 #include "game/setup/GameSetup.h"
+#include "game/ship/RoomEnvironmentProcessor.h"
+#include "tests/support/game/SessionPeers.h"
 
 using namespace console_test;
 using namespace Orvane::Interactable;
@@ -70,6 +72,9 @@ TEST(ConsoleContent, EveryAuthoredConsoleSpawnsWiredToItsConfigurationAndControl
         EXPECT_GT(s.ChargeTimeInSeconds(), 0.0f);
     });
     EXPECT_FALSE(crew.c.log.Contains(engine::LogType::Error, "CONTENT BUG"));
+    for (const auto& m : crew.c.log.Messages(engine::LogType::Error))
+        EXPECT_TRUE(m.find("consoles/") == std::string::npos && m.find("tasks/") == std::string::npos)
+            << "the authored consoles and their tasks load cleanly: " << m;
 }
 
 TEST(ConsoleContent, TheManifestListsEveryConsoleTaskAndTheDecksDealThem) {
@@ -115,4 +120,42 @@ TEST(ConsoleContent, TheAuthoredEmergencyStopSolvesItsTaskThroughTheScheduler) {
     crew.input[1].submit = true;
     ASSERT_TRUE(crew.c.StepUntil([&] { return crew.TaskOver(task); }, 120));
     EXPECT_EQ(crew.Using(1), nullptr);
+}
+
+TEST(ConsoleContent, OnTheShipTheShieldButtonHeatsTheCargoBayWhileChargedAndBlamesWhoPushedIt) {
+    session_test::Peers p(2);
+    ASSERT_TRUE(p.HostAndJoin(2));
+    ASSERT_TRUE(p.c.StepUntil([&] {
+        return p.In(1, [] { return engine::FindObjectsOfType<HoldButtonTaskComponent>().size() == 1; });
+    }, 600));
+    auto shield = [&](int i) { return p.In(i, [] { return engine::FindObjectsOfType<HoldButtonTaskComponent>().front(); }); };
+    auto cargo = [&](int i) {
+        return p.In(i, [] {
+            for (auto* room : engine::FindObjectsOfType<Orvane::Map::RoomEnvironmentProcessor>())
+                if (room->RoomSO && room->RoomSO->name() == "Cargo") return room;
+            return static_cast<Orvane::Map::RoomEnvironmentProcessor*>(nullptr);
+        });
+    };
+    ASSERT_NE(cargo(0), nullptr);
+    ASSERT_TRUE(p.c.StepUntil([&] {
+        return p.In(1, [] { return Player::PlayerController::Local() != nullptr; });
+    }, 600));
+    ScriptedInput input;
+    p.In(1, [&] {
+        shield(1)->SetTaskInput(&input);
+        shield(1)->Interact(Orvane::PlayerInteractController::Of(Player::PlayerController::Local()));
+    });
+    const engine::net::PlayerRef client = p.Net(1)->LocalPlayer();
+    ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [&] { return shield(0)->FocusPlayer.Get(); }) == client; }));
+    input.submit = true;
+    ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [&] { return cargo(0)->TemperatureValue.Get(); }) == 5; }))
+        << "charging heats the room";
+    p.In(0, [&] {
+        EXPECT_EQ(cargo(0)->PlayersResponsibleForHighTemperature.ToVector(), (std::vector<engine::net::PlayerRef>{client}));
+    });
+    input.submit = false;
+    ASSERT_TRUE(p.c.StepUntil([&] { return p.In(1, [&] { return shield(1)->CurrentChargeTime.Get(); }) == 0.0f; }, 60 * 6));
+    ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [&] { return cargo(0)->TemperatureValue.Get(); }) == 0; }))
+        << "an empty charge undoes it";
+    p.In(0, [&] { EXPECT_TRUE(cargo(0)->PlayersResponsibleForHighTemperature.ToVector().empty()); });
 }
