@@ -1,0 +1,18 @@
+#include "game/stations/hazards/HazardRegistration.h"
+
+#include "engine/assets/TypeRegistry.h"
+#include "game/stations/hazards/FireComponent.h"
+
+#include <mutex>
+
+namespace Orvane::Interactable {
+
+void RegisterHazardTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        engine::RegisterComponent<FireComponent>();
+        engine::RegisterAsset<FireSO>();
+    });
+}
+
+} // namespace Orvane::Interactable
