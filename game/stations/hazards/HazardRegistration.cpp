@@ -2,6 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/stations/hazards/FireComponent.h"
+#include "game/stations/hazards/PatchHullRepairComponent.h"
 
 #include <mutex>
 
@@ -12,6 +13,9 @@ void RegisterHazardTypes() {
     std::call_once(once, [] {
         engine::RegisterComponent<FireComponent>();
         engine::RegisterAsset<FireSO>();
+        engine::RegisterComponent<::PatchHullTemplate>();
+        engine::RegisterComponent<PatchHullRepairComponent>();
+        engine::RegisterAsset<PatchHullRepairSO>();
     });
 }
 
