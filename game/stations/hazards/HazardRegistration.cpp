@@ -3,6 +3,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "game/stations/hazards/FireComponent.h"
 #include "game/stations/hazards/PatchHullRepairComponent.h"
+#include "game/stations/hazards/PlayerSlipComponent.h"
 
 #include <mutex>
 
@@ -16,6 +17,7 @@ void RegisterHazardTypes() {
         engine::RegisterComponent<::PatchHullTemplate>();
         engine::RegisterComponent<PatchHullRepairComponent>();
         engine::RegisterAsset<PatchHullRepairSO>();
+        engine::RegisterComponent<PlayerSlipComponent>();
     });
 }
 

@@ -2,6 +2,7 @@
 // Two peers in a launched session on the content's map (peer 0 hosts and is the master), with
 // the map's hazards found by their objects' names and tasks dealt to them by the master.
 #include "engine/core/GameObject.h"
+#include "game/interactable/Interactable.h"
 #include "game/managers/TaskSystem.h"
 #include "tests/game/ship/RoomPeers.h"
 
