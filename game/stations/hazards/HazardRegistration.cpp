@@ -2,6 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/stations/hazards/FireComponent.h"
+#include "game/stations/hazards/FireExtinguisher.h"
 #include "game/stations/hazards/PatchHullRepairComponent.h"
 #include "game/stations/hazards/PlayerSlipComponent.h"
 
@@ -14,6 +15,9 @@ void RegisterHazardTypes() {
     std::call_once(once, [] {
         engine::RegisterComponent<FireComponent>();
         engine::RegisterAsset<FireSO>();
+        engine::RegisterComponent<FireExtinguisherComponent>();
+        engine::RegisterComponent<FireExtinguisherFoamComponent>();
+        engine::RegisterComponent<FireExtinguisherFoamTriggerComponent>();
         engine::RegisterComponent<::PatchHullTemplate>();
         engine::RegisterComponent<PatchHullRepairComponent>();
         engine::RegisterAsset<PatchHullRepairSO>();
