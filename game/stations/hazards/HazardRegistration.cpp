@@ -3,6 +3,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "game/stations/hazards/FireComponent.h"
 #include "game/stations/hazards/FireExtinguisher.h"
+#include "game/stations/hazards/MedicalCheckComponent.h"
 #include "game/stations/hazards/PatchHullRepairComponent.h"
 #include "game/stations/hazards/PlayerSlipComponent.h"
 
@@ -18,6 +19,9 @@ void RegisterHazardTypes() {
         engine::RegisterComponent<FireExtinguisherComponent>();
         engine::RegisterComponent<FireExtinguisherFoamComponent>();
         engine::RegisterComponent<FireExtinguisherFoamTriggerComponent>();
+        engine::RegisterComponent<MedicalCheckComponent>();
+        engine::RegisterComponent<MedicalSyringeComponent>();
+        engine::RegisterAsset<::MedicalCheckTaskSO>();
         engine::RegisterComponent<::PatchHullTemplate>();
         engine::RegisterComponent<PatchHullRepairComponent>();
         engine::RegisterAsset<PatchHullRepairSO>();
