@@ -1,6 +1,8 @@
 #include "game/stations/hazards/HazardRegistration.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "game/stations/hazards/ClearIndividualItemTaskComponent.h"
+#include "game/stations/hazards/ClearItemsTaskComponent.h"
 #include "game/stations/hazards/FireComponent.h"
 #include "game/stations/hazards/FireExtinguisher.h"
 #include "game/stations/hazards/MedicalCheckComponent.h"
@@ -14,6 +16,11 @@ namespace Orvane::Interactable {
 void RegisterHazardTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
+        engine::RegisterComponent<ClearIndividualItemTaskComponent>();
+        engine::RegisterAsset<ClearIndividualItemTaskSO>();
+        engine::RegisterComponent<ClearItemsItemComponent>();
+        engine::RegisterComponent<ClearItemsTaskComponent>();
+        engine::RegisterAsset<ClearItemsTaskSO>();
         engine::RegisterComponent<FireComponent>();
         engine::RegisterAsset<FireSO>();
         engine::RegisterComponent<FireExtinguisherComponent>();
