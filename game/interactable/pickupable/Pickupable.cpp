@@ -12,6 +12,7 @@
 #include "framework/audio/AudioEvent.h"
 #include "game/core/ControllerGuidePromptSo.h"
 #include "game/core/RoomSO.h"
+#include "game/presentation/OutlineMesh.h"
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/pickupable/PickupableThrowHitComponent.h"
 #include "game/managers/ItemDefinitions.h"
@@ -331,10 +332,12 @@ engine::Transform* Pickupable::PipRoot() const { return pipRoot.IsAlive() ? pipR
 
 void Pickupable::SetLookingHighlight(bool highlight) {
     lastHightlightTick = highlight ? (Runner() && Runner()->IsRunning() ? CurrentTick() + 1 : 1) : 0;
+    if (FX::OutlineMesh* o = outline.Get()) o->SetOutlineEnabled(highlight);
 }
 
 void Pickupable::SetInterestHighlight(bool highlight) {
     lastHightlightTick = highlight ? (Runner() && Runner()->IsRunning() ? CurrentTick() + 1 : 1) : 0;
+    if (FX::OutlineMesh* o = outline.Get()) o->SetOutlineEnabled(highlight);
 }
 
 // ---------------------------------------------------------------- engine steps
@@ -434,6 +437,7 @@ void Pickupable::Reflect(engine::FieldVisitor& v) {
     v("pipRoomSo", pipRoomSo);
     v("pipRoot", pipRoot);
     v("pickupableThrowHitComponent", pickupableThrowHitComponent);
+    v("outline", outline);
 }
 
 } // namespace Orvane::Pickupable

@@ -124,6 +124,6 @@ TEST(Fabricator, TheShipsFabricatorsMakeListedNetworkedItems) {
             made.push_back(f->Prefab->name());
         }
         std::sort(made.begin(), made.end());
-        EXPECT_EQ(made, (std::vector<std::string>{"PartyHat", "RationBar", "Toolbelt"}));
+        EXPECT_EQ(made, (std::vector<std::string>{"Banana", "PartyHat", "RationBar", "ReflexHammer", "Toolbelt", "Wrench"}));
     });
 }
