@@ -4,7 +4,7 @@
 #include "engine/net/NetworkObject.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/TaskSideEffects.h"
-#include "game/ship/EnvironmentManager.h"
+#include "game/stations/hazards/HazardHelpers.h"
 #include "game/ship/RoomEnvironmentProcessor.h"
 
 namespace Orvane::Interactable {
@@ -35,12 +35,7 @@ void ClearIndividualItemTaskComponent::FixedUpdate() {
     Room();
 }
 
-Map::RoomEnvironmentProcessor* ClearIndividualItemTaskComponent::Room() {
-    if (!room.IsSet())
-        if (auto* manager = EnvironmentManager::Instance())
-            if (Map::RoomEnvironmentProcessor* found = manager->RoomForRoom(RoomSO.Get())) room = found;
-    return room.Get();
-}
+Map::RoomEnvironmentProcessor* ClearIndividualItemTaskComponent::Room() { return Hazards::CachedRoom(room, RoomSO.Get()); }
 
 std::int32_t ClearIndividualItemTaskComponent::GetValue(std::uint16_t) { return itemNeedsClearing.Get() ? 0 : 1; }
 
@@ -73,13 +68,7 @@ void ClearIndividualItemTaskComponent::OnItemVisible() {
     else onItemNotVisible.Invoke();
 }
 
-bool ClearIndividualItemTaskComponent::MayChangeEmergency() {
-    if (!Object()) return false;
-    if (HasStateAuthority()) return true;
-    if (Object()->StateAuthority().IsRealPlayer()) return false;
-    Map::RoomEnvironmentProcessor* here = Room();
-    return here && here->HasStateAuthority();
-}
+bool ClearIndividualItemTaskComponent::MayChangeEmergency() { return Hazards::MayChangeRoom(*this, Room()); }
 
 void ClearIndividualItemTaskComponent::OnItemNeedsClearingChanged() {
     if (MayChangeEmergency()) {

@@ -4,7 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/managers/GameManager.h"
-#include "game/ship/EnvironmentManager.h"
+#include "game/stations/hazards/HazardHelpers.h"
 #include "game/ship/RoomEnvironmentProcessor.h"
 
 #include <algorithm>
@@ -96,12 +96,7 @@ std::int32_t FireComponent::LevelFor(float intensity, std::int32_t current) cons
     return current;
 }
 
-Map::RoomEnvironmentProcessor* FireComponent::Room() {
-    if (!room.IsSet())
-        if (auto* manager = EnvironmentManager::Instance())
-            if (Map::RoomEnvironmentProcessor* found = manager->RoomForRoom(RoomSO.Get())) room = found;
-    return room.Get();
-}
+Map::RoomEnvironmentProcessor* FireComponent::Room() { return Hazards::CachedRoom(room, RoomSO.Get()); }
 
 void FireComponent::NotifyLowO2Environment(std::int16_t units, const Map::RoomBlameList&) { NotifyLowO2Environment(units); }
 

@@ -1,7 +1,6 @@
 #include "game/stations/hazards/MedicalCheckComponent.h"
 
 #include "engine/core/EventListFields.h"
-#include "engine/core/Time.h"
 #include "engine/log/Log.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRNG.h"
@@ -18,6 +17,7 @@
 #include "game/player/PlayerPenaltyController.h"
 #include "game/player/PlayerSystem.h"
 #include "game/player/PlayerVitalsController.h"
+#include "game/stations/hazards/HazardHelpers.h"
 #include "game/utilities/AuthorityHandler.h"
 
 #include <cmath>
@@ -61,14 +61,6 @@ void MedicalCheckTaskSO::Reflect(engine::FieldVisitor& v) {
 namespace Orvane::Interactable {
 
 namespace {
-std::int32_t TickSeed(const engine::net::NetworkRunner* runner) {
-    const double product = static_cast<double>(static_cast<float>(runner ? runner->Tick() : 0) *
-                                               engine::Time::realtimeSinceStartup());
-    if (!std::isfinite(product)) return 0;
-    const auto wide = static_cast<std::int64_t>(std::fmod(std::trunc(product), 4294967296.0));
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(wide));
-}
-
 BasePenaltyController* PenaltiesOf(::Player::PlayerController* player) {
     return player ? player->PenaltyController.Get() : nullptr;
 }
@@ -128,7 +120,7 @@ void MedicalCheckComponent::FixedUpdateNetwork() {
 }
 
 void MedicalCheckComponent::TriggerSickness() {
-    engine::net::NetworkRNG rng(TickSeed(Runner()));
+    engine::net::NetworkRNG rng(Hazards::TickSeed(Runner()));
     TriggerSickness(rng.NextSingle());
 }
 

@@ -2,7 +2,6 @@
 
 #include "engine/core/EventListFields.h"
 #include "engine/core/Instantiate.h"
-#include "engine/core/Time.h"
 #include "engine/log/Log.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRNG.h"
@@ -10,7 +9,7 @@
 #include "engine/render/effects/ParticleSystem.h"
 #include "game/input/InputManager.h"
 #include "game/managers/GameManager.h"
-#include "game/ship/EnvironmentManager.h"
+#include "game/stations/hazards/HazardHelpers.h"
 #include "game/ship/RoomEnvironmentProcessor.h"
 #include "game/utilities/Helpers.h"
 
@@ -25,17 +24,6 @@ namespace Orvane::Interactable {
 using engine::Vector2;
 using engine::Vector3;
 using engine::net::PlayerRef;
-
-namespace {
-// Whole part of (real seconds since start-up x current tick), as the other deciding peers seed.
-std::int32_t TickSeed(const engine::net::NetworkRunner* runner) {
-    const double product = static_cast<double>(static_cast<float>(runner ? runner->Tick() : 0) *
-                                               engine::Time::realtimeSinceStartup());
-    if (!std::isfinite(product)) return 0;
-    const auto wide = static_cast<std::int64_t>(std::fmod(std::trunc(product), 4294967296.0));
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(wide));
-}
-} // namespace
 
 float PatchHullRepairSO::GetBuffedDamageMultiplier() const {
     const GameManager* manager = GameManager::Instance();
@@ -77,12 +65,7 @@ void PatchHullRepairComponent::FixedUpdate() {
     Room();
 }
 
-Map::RoomEnvironmentProcessor* PatchHullRepairComponent::Room() {
-    if (!room.IsSet())
-        if (auto* manager = EnvironmentManager::Instance())
-            if (Map::RoomEnvironmentProcessor* found = manager->RoomForRoom(RoomSO.Get())) room = found;
-    return room.Get();
-}
+Map::RoomEnvironmentProcessor* PatchHullRepairComponent::Room() { return Hazards::CachedRoom(room, RoomSO.Get()); }
 
 void PatchHullRepairComponent::Render() {
     Interactable::Render();
@@ -106,7 +89,7 @@ void PatchHullRepairComponent::recalculateGoal() {
     TaskGoalValue = 1;
     const PatchHullRepairSO* config = GetConfig();
     const auto count = static_cast<std::int32_t>(config ? config->Templates.size() : 0);
-    engine::net::NetworkRNG rng(TickSeed(Runner()));
+    engine::net::NetworkRNG rng(Hazards::TickSeed(Runner()));
     TemplateIndex = static_cast<std::uint16_t>(1 + rng.RangeExclusive(0, count));
     Damage = 0.0f;
     RepairedTexelIndicesCount = std::uint16_t{0};
@@ -287,13 +270,7 @@ void PatchHullRepairComponent::RebuildWeldPoints() {
 
 // ---- the room's oxygen
 
-bool PatchHullRepairComponent::MayChangeOxygen() {
-    if (!Object()) return false;
-    if (HasStateAuthority()) return true;
-    if (Object()->StateAuthority().IsRealPlayer()) return false;
-    Map::RoomEnvironmentProcessor* here = Room();
-    return here && here->HasStateAuthority();
-}
+bool PatchHullRepairComponent::MayChangeOxygen() { return Hazards::MayChangeRoom(*this, Room()); }
 
 void PatchHullRepairComponent::OnIsActiveChanged() {
     if (MayChangeOxygen()) {
