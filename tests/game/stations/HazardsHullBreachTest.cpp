@@ -158,4 +158,27 @@ TEST(HullBreach, APressBetweenTwoPointsWeldsTheLaterListedAndPressesOffTheSurfac
     EXPECT_EQ(s.Welded(1), (std::vector<std::uint16_t>{static_cast<std::uint16_t>(pair + 1)}));
 }
 
+TEST(HullBreach, DamageAtItsMaximumStartsTheAttemptOver) {
+    BreachPeers s;
+    s.Open(1);
+    s.Take(1);
+    PatchHullRepairComponent* breach = s.Breach(1);
+    s.In(1, [&] {
+        auto* config = breach->GetConfig();
+        config->MaxDamage = 1;
+        config->DamagePerPoint = 0.5f;
+    });
+    for (int p = 0; p < 5; ++p) s.Press(1, breach->ValidTexels()[p]);
+    ASSERT_EQ(s.Welded(1).size(), 5u);
+    s.In(1, [&] { breach->AddDamage(); });
+    EXPECT_FLOAT_EQ(breach->Damage.Get(), 0.5f);
+    EXPECT_EQ(s.Welded(1).size(), 5u);
+    s.In(1, [&] { breach->AddDamage(); });
+    EXPECT_FLOAT_EQ(breach->Damage.Get(), 0.0f);
+    EXPECT_TRUE(s.Welded(1).empty()) << "the welds are lost";
+    EXPECT_TRUE(breach->IsActive.Get()) << "still open";
+    EXPECT_TRUE(s.c.StepUntil([&] { return s.In(0, [&] { return s.Breach(0)->FocusPlayer.Get().IsNone(); }); }, 60))
+        << "the use ended";
+}
+
 } // namespace
