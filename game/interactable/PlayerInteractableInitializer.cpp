@@ -33,7 +33,10 @@ void PlayerInteractableInitializer::Spawned() {
             runner->Spawn(networked, source->transform()->position(), source->transform()->rotation());
         if (!made) continue;
         if (auto* link = made->GetComponent<::PlayerLinkController>()) {
-            if (avatar) link->SetPlayerRef(avatar->PlayerRef.Get());
+            // The avatar may not have named its player yet; this peer owns the ape.
+            const engine::net::PlayerRef owner =
+                avatar && avatar->PlayerRef.Get().IsRealPlayer() ? avatar->PlayerRef.Get() : runner->LocalPlayer();
+            link->SetPlayerRef(owner);
             if (hands) hands->AddChildInteractable(made->Id());
         }
         if (auto* interactable = made->GetComponent<Interactable::Interactable>())

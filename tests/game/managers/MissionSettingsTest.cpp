@@ -4,8 +4,7 @@
 #include "engine/assets/AssetDatabase.h"
 #include "game/managers/MissionSettings.h"
 #include "game/managers/Registration.h"
-#include "game/ship/ShipRegistration.h"
-#include "game/stations/StationRegistration.h"
+#include "game/setup/GameSetup.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -114,9 +113,8 @@ TEST_F(MissionSettingsTest, LevelListsClampAndAnEmptyOneAnswersNone) {
 }
 
 TEST_F(MissionSettingsTest, TheContentMissionTableLoads) {
-    Orvane::RegisterManagersTypes();
-    Orvane::Ship::RegisterShipTypes(); // the missions' task decks
-    Orvane::Interactable::RegisterStationTypes(); // the station and tool tasks the decks deal
+    // The missions' task decks name the task kinds of every station.
+    Orvane::RegisterGameTypes();
     auto* manifest = engine::AssetDatabase::Load<MissionSettingsManifest>("missions/MissionSettingsManifest.json");
     ASSERT_NE(manifest, nullptr);
     ASSERT_EQ(manifest->missionSettingsSos.size(), 3u);
