@@ -235,6 +235,8 @@ void SystemResetTaskComponent::resetOnFailure() {
 }
 
 std::uint16_t SystemResetTaskComponent::GetProgress(std::uint16_t taskId) {
+    // Still turning the chosen switches off: a switch that has not gone off yet is no progress.
+    if (TaskGoalValue.Get() > 1) return 0;
     std::uint16_t count = 0;
     int chosen = 0;
     bool stopped = false;
@@ -253,6 +255,7 @@ std::uint16_t SystemResetTaskComponent::GetProgress(std::uint16_t taskId) {
 }
 
 std::int32_t SystemResetTaskComponent::GetValue(std::uint16_t) {
+    if (TaskGoalValue.Get() > 1) return 0;
     for (Switch* s : ChosenSwitches())
         if (!s->IsActive.Get()) return 0;
     if (hasStarted.Get() && HasStateAuthority()) {

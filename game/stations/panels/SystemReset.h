@@ -129,10 +129,12 @@ public:
     std::vector<RoomToDecal> roomToDecalMappings;
 
     bool IsExitable() const override { return true; }
-    // 0 while a chosen switch is off; else 1, applying the completion side effects first when
-    // they are still due and this peer holds the panel's authority.
+    // 0 while a chosen switch is off or the dealt ones are still being turned off; else 1,
+    // applying the completion side effects first when they are still due and this peer holds
+    // the panel's authority.
     std::int32_t GetValue(std::uint16_t taskId) override;
-    // The chosen switches that are on, counted in order up to the first that is off.
+    // The chosen switches that are on, counted in order up to the first that is off (none
+    // while the dealt ones are still being turned off).
     std::uint16_t GetProgress(std::uint16_t taskId) override;
     Orvane::Interactable::SystemResetTaskSO* GetConfig();
     // Whether `flippedSwitch` may go on now; an out-of-order flip of a chosen switch resets
