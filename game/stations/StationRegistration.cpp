@@ -1,6 +1,7 @@
 #include "game/stations/StationRegistration.h"
 
 #include "game/interactable/InteractableRegistration.h"
+#include "game/stations/consoles/ConsoleRegistration.h"
 #include "game/stations/panels/PanelRegistration.h"
 
 #include <mutex>
@@ -12,6 +13,7 @@ void RegisterStationTypes() {
     std::call_once(once, [] {
         // Stations build on the usable objects' types.
         RegisterInteractableTypes();
+        RegisterConsoleTypes();
         RegisterPanelTypes();
     });
 }
