@@ -65,8 +65,6 @@ bool IsInteractorsPeer(PlayerInteractController* interactor) {
 
 std::int32_t SystemResetSwitchComponent::GetValue(std::uint16_t) { return IsActive.Get() ? 1 : 0; }
 
-bool SystemResetSwitchComponent::checkCanInteract(PlayerInteractController*) { return true; }
-
 void SystemResetSwitchComponent::setActive(bool active) {
     if (HasStateAuthority()) IsActive = active;
     renderState();
@@ -107,7 +105,7 @@ void SystemResetSwitchComponent::onInteractStart(PlayerInteractController* inter
 }
 
 void SystemResetSwitchComponent::onReset() {
-    Interactable::onReset();
+    StationInteractable::onReset();
     setActive(true);
 }
 
@@ -119,7 +117,7 @@ void SystemResetSwitchComponent::OnNotifySwitchFailure() {
 }
 
 void SystemResetSwitchComponent::Reflect(engine::FieldVisitor& v) {
-    Interactable::Reflect(v);
+    StationInteractable::Reflect(v);
     v("switchOn", switchOn);
     v("switchOff", switchOff);
     v("switchValid", switchValid);
@@ -140,10 +138,8 @@ void SystemResetTaskComponent::RoomToDecal::Reflect(engine::FieldVisitor& v) {
 
 SystemResetTaskSO* SystemResetTaskComponent::GetConfig() { return dynamic_cast<SystemResetTaskSO*>(GetTaskConfig()); }
 
-bool SystemResetTaskComponent::checkCanInteract(Orvane::PlayerInteractController*) { return true; }
-
 void SystemResetTaskComponent::Spawned() {
-    Interactable::Spawned();
+    StationInteractable::Spawned();
     for (Switch* s : engine::FindObjectsOfType<Switch>()) {
         const bool known = std::any_of(candidateSwitches.begin(), candidateSwitches.end(),
                                        [s](const engine::Ref<Switch>& c) { return c.Get() == s; });
@@ -267,14 +263,14 @@ std::int32_t SystemResetTaskComponent::GetValue(std::uint16_t) {
 }
 
 void SystemResetTaskComponent::onReset() {
-    Interactable::onReset();
+    StationInteractable::onReset();
     for (const auto& c : candidateSwitches)
         if (Switch* s = c.Get()) s->Reset();
     hasStarted = false;
 }
 
 void SystemResetTaskComponent::FixedUpdate() {
-    Interactable::FixedUpdate();
+    StationInteractable::FixedUpdate();
     if (!IsValidAndNotUnloading()) return;
     updateVisuals();
     // The goal test also runs where nothing else asks for the panel's value.
@@ -291,7 +287,7 @@ void SystemResetTaskComponent::updateVisuals() {
 }
 
 void SystemResetTaskComponent::Reflect(engine::FieldVisitor& v) {
-    Interactable::Reflect(v);
+    StationInteractable::Reflect(v);
     v("roomIndicatorObjects", roomIndicatorObjects);
     v("statusLights", statusLights);
     v("roomDecals", roomDecals);

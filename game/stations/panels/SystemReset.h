@@ -17,7 +17,7 @@
 #include "engine/net/NetworkLinkedList.h"
 #include "engine/net/Networked.h"
 #include "engine/net/Rpc.h"
-#include "game/interactable/Interactable.h"
+#include "game/stations/StationContract.h"
 #include "game/managers/TaskConfigs.h"
 
 #include <array>
@@ -72,7 +72,7 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-class SystemResetSwitchComponent : public Interactable {
+class SystemResetSwitchComponent : public StationInteractable {
     ENGINE_COMPONENT(SystemResetSwitchComponent)
 public:
     engine::net::Networked<bool> IsActive{this, "IsActive", false, &SystemResetSwitchComponent::renderState};
@@ -85,7 +85,6 @@ public:
     std::vector<engine::Ref<BaseTaskSideEffectSO>> invalidResetPenalties;
     engine::Ref<::SystemResetTaskComponent> systemResetParent;
 
-    bool IsExitable() const override { return true; }
     std::int32_t GetValue(std::uint16_t taskId) override;
     void RegisterParent(::SystemResetTaskComponent* parent) { systemResetParent = parent; }
     void setActive(bool active);
@@ -94,7 +93,6 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
-    bool checkCanInteract(PlayerInteractController* player) override;
     void onInteractStart(PlayerInteractController* interactor) override;
     void onReset() override;
     void renderState();
@@ -106,7 +104,7 @@ private:
 
 } // namespace Orvane::Interactable
 
-class SystemResetTaskComponent : public Orvane::Interactable::Interactable {
+class SystemResetTaskComponent : public Orvane::Interactable::StationInteractable {
     ENGINE_COMPONENT(SystemResetTaskComponent)
 public:
     using Switch = Orvane::Interactable::SystemResetSwitchComponent;
@@ -128,7 +126,6 @@ public:
     std::vector<engine::Ref<Switch>> candidateSwitches;
     std::vector<RoomToDecal> roomToDecalMappings;
 
-    bool IsExitable() const override { return true; }
     // 0 while a chosen switch is off or the dealt ones are still being turned off; else 1,
     // applying the completion side effects first when they are still due and this peer holds
     // the panel's authority.
@@ -149,8 +146,6 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
-    bool checkCanInteract(Orvane::PlayerInteractController* player) override;
-    void onInteractStart(Orvane::PlayerInteractController* interactor) override { (void)interactor; }
     void recalculateGoal() override;
     void onReset() override;
 

@@ -24,11 +24,9 @@ int ToggleMatchingTaskComponent::ToggleCount() const {
 }
 
 void ToggleMatchingTaskComponent::Awake() {
-    Interactable::Awake();
+    StationInteractable::Awake();
     if (static_cast<int>(buttons.size()) > kMaxToggles)
-        engine::Debug::LogError(fmt::format("CONTENT BUG!!!!: {} has {} toggles; only the first {} are used",
-                                            gameObject()->name(), buttons.size(), kMaxToggles),
-                                this);
+        ReportContentBug(fmt::format("{} toggles; only the first {} are used", buttons.size(), kMaxToggles));
     for (int i = 0; i < ToggleCount(); ++i)
         if (auto* b = buttons[static_cast<size_t>(i)].Get())
             b->AddWasPressedCallback([this](InteractableButtonComponent* pressed) { ToggleButtonClick(pressed); });
@@ -36,15 +34,13 @@ void ToggleMatchingTaskComponent::Awake() {
 }
 
 void ToggleMatchingTaskComponent::Spawned() {
-    Interactable::Spawned();
+    StationInteractable::Spawned();
     if (!HasStateAuthority()) return;
     SolutionValues.Clear();
     for (int i = 0; i < ToggleCount(); ++i) SolutionValues.Add(true);
 }
 
 ToggleMatchingTaskSO* ToggleMatchingTaskComponent::GetConfig() { return dynamic_cast<ToggleMatchingTaskSO*>(GetTaskConfig()); }
-
-bool ToggleMatchingTaskComponent::checkCanInteract(PlayerInteractController*) { return true; }
 
 std::int32_t ToggleMatchingTaskComponent::GetValue(std::uint16_t) {
     if (SolutionValues.IsEmpty()) return 0;
@@ -62,6 +58,7 @@ void ToggleMatchingTaskComponent::recalculateGoal() {
     const int hi = config ? config->MaxNumberToDisable : 0;
     // Inclusive of the maximum.
     const int passes = hi >= lo ? engine::Random::Range(lo, hi + 1) : lo;
+    if (count == 0) ReportContentBug("no toggles");
     if (count > 0) {
         for (int pass = 0; pass < passes; ++pass) {
             int index = 0;
@@ -77,7 +74,7 @@ void ToggleMatchingTaskComponent::recalculateGoal() {
 }
 
 void ToggleMatchingTaskComponent::onReset() {
-    Interactable::onReset();
+    StationInteractable::onReset();
     SetAllIndicators(true);
 }
 
@@ -102,7 +99,7 @@ void ToggleMatchingTaskComponent::SetAllIndicators(bool on) {
 }
 
 void ToggleMatchingTaskComponent::Render() {
-    Interactable::Render();
+    StationInteractable::Render();
     bool anyOff = false;
     const int count = SolutionValues.Count();
     for (int i = 0; i < count; ++i) {
@@ -122,7 +119,7 @@ void ToggleMatchingTaskComponent::Render() {
 }
 
 void ToggleMatchingTaskComponent::Reflect(engine::FieldVisitor& v) {
-    Interactable::Reflect(v);
+    StationInteractable::Reflect(v);
     v("buttons", buttons);
     v("indicators", indicators);
     v("onStatusGood", onStatusGood);

@@ -8,7 +8,7 @@
 #include "engine/core/EventList.h"
 #include "engine/core/Ref.h"
 #include "engine/net/NetworkLinkedList.h"
-#include "game/interactable/Interactable.h"
+#include "game/stations/StationContract.h"
 #include "game/managers/TaskConfigs.h"
 
 #include <cstdint>
@@ -29,7 +29,7 @@ namespace Orvane::Interactable {
 class InteractableButtonComponent;
 class SimpleIndicator;
 
-class ToggleMatchingTaskComponent : public Interactable {
+class ToggleMatchingTaskComponent : public StationInteractable {
     ENGINE_COMPONENT(ToggleMatchingTaskComponent)
 public:
     static constexpr int kMaxToggles = 16;
@@ -41,7 +41,6 @@ public:
     std::vector<engine::Ref<SimpleIndicator>> indicators;
     engine::EventList<> onStatusGood, onStatusBad;
 
-    bool IsExitable() const override { return true; }
     std::int32_t GetValue(std::uint16_t taskId) override;
     ToggleMatchingTaskSO* GetConfig();
     bool IsStatusBad() const { return isStatusBad; }
@@ -55,8 +54,6 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
-    bool checkCanInteract(PlayerInteractController* player) override;
-    void onInteractStart(PlayerInteractController* interactor) override { (void)interactor; }
     void recalculateGoal() override;
     void onReset() override;
 
