@@ -1,6 +1,7 @@
 #include "game/stations/panels/PanelRegistration.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "game/stations/panels/AsteroidScanner.h"
 #include "game/stations/panels/SystemReset.h"
 #include "game/stations/panels/ToggleMatchingTaskComponent.h"
 
@@ -13,6 +14,11 @@ void RegisterPanelTypes() {
     engine::RegisterComponent<SystemResetSwitchComponent>();
     engine::RegisterComponent<::SystemResetTaskComponent>();
     engine::RegisterComponent<::RoomDecalSetter>();
+    engine::RegisterAsset<AsteroidScannerTaskSO>();
+    engine::RegisterComponent<AsteroidScannerTaskComponent>();
+    engine::RegisterComponent<AsteroidScannerTemplate>();
+    engine::RegisterComponent<AsteroidScannerPiece>();
+    engine::RegisterComponent<Vellora::ZRT::AsteroidScannerSolutionHud>();
 }
 
 } // namespace Orvane::Interactable
