@@ -11,8 +11,6 @@
 #include "tests/support/WorldFixture.h"
 
 using namespace panels_test;
-using engine::Vector2;
-using engine::net::NetworkId;
 using Orvane::Interactable::SystemResetSwitchComponent;
 using Orvane::Interactable::SystemResetTaskSO;
 using Decal = RoomDecalSetter::DecalType;
@@ -44,7 +42,7 @@ struct ResetCrew : PanelCrew {
                                           p->roomToDecalMappings.push_back({Here().bridge, Decal::Botany});
                                           p->roomToDecalMappings.push_back({Here().hold, Decal::CargoBay});
                                           for (int i = 0; i < kSlots; ++i) {
-                                              auto* slot = Child(go, "Slot" + std::to_string(i));
+                                              auto* slot = Child(go, (std::string("Slot") + std::to_string(i)).c_str());
                                               p->roomIndicatorObjects.emplace_back(Child(*slot, "Indicator"));
                                               p->statusLights.emplace_back(slot->AddComponent<Orvane::Interactable::TaskStageResult>());
                                               auto* filter = slot->AddComponent<engine::render::MeshFilter>();
@@ -146,9 +144,9 @@ TEST(PanelsSystemReset, SwitchesTurnedOnInTheDealtOrderCompleteTheTaskOutOfOrder
     ASSERT_TRUE(crew.c.StepUntil([&] { return crew.Progress(task) == 1; }));
     crew.Flip(2, chosen[1]);
     ASSERT_TRUE(crew.c.StepUntil([&] { return crew.Progress(task) == 2; }));
-    EXPECT_FALSE(crew.TaskDone(task));
+    EXPECT_FALSE(crew.TaskOver(task));
     crew.Flip(1, chosen[2]);
-    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.TaskDone(task); }));
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.TaskOver(task); }));
     ASSERT_TRUE(crew.c.StepUntil([&] { return crew.c.In(2, [&] { return crew.Panel(2)->BoundTaskId(); }) == 0; }));
     crew.c.Step(10);
     // Whichever peer held the panel last applied it, and only that one.
@@ -176,7 +174,7 @@ TEST(PanelsSystemReset, AnUnchosenSwitchResetsThePanelUntilEveryChosenOneIsOn) {
     EXPECT_TRUE(crew.c.StepUntil([&] { return crew.Progress(task) == 0; }));
     // Once every chosen one is on the task is complete and the panel reset: every switch on.
     for (int i : chosen) crew.Flip(1, i);
-    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.TaskDone(task); }));
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.TaskOver(task); }));
     ASSERT_TRUE(crew.c.StepUntil([&] { return crew.On(1, stray) && crew.AllOn(1, chosen, true); }));
 }
 

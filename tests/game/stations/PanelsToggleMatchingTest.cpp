@@ -7,7 +7,6 @@
 #include "game/stations/panels/ToggleMatchingTaskComponent.h"
 
 using namespace panels_test;
-using engine::net::NetworkId;
 using Orvane::Interactable::InteractableButtonComponent;
 using Orvane::Interactable::SimpleIndicator;
 using Orvane::Interactable::ToggleMatchingTaskComponent;
@@ -17,15 +16,15 @@ namespace {
 constexpr int kToggles = 6;
 
 struct ToggleCrew : PanelCrew {
-    std::vector<ToggleMatchingTaskSO*> config = AddTask<ToggleMatchingTaskSO>("Toggles");
+    std::vector<ToggleMatchingTaskSO*> config = AddTask<ToggleMatchingTaskSO>("Toggles", [](ToggleMatchingTaskSO&) {});
     testkit::ScopedPrefab panel{"test/TogglePanel", [this](engine::GameObject& go) {
                                     go.SetActive(false);
                                     go.AddComponent<AuthorityHandler>();
                                     auto* station = go.AddComponent<ToggleMatchingTaskComponent>();
                                     station->TaskConfig = config.at(Peer());
-                                    AddFocusCamera(go, station);
+                                    FocusCamera(go, station);
                                     for (int i = 0; i < kToggles; ++i) {
-                                        auto* toggle = Child(go, "Toggle" + std::to_string(i));
+                                        auto* toggle = Child(go, (std::string("Toggle") + std::to_string(i)).c_str());
                                         auto* b = toggle->AddComponent<InteractableButtonComponent>();
                                         b->Interactable = station;
                                         station->buttons.emplace_back(b);
@@ -80,7 +79,7 @@ TEST(PanelsToggleMatching, ADealtTaskIsPressedBackOnByTheUserOnAnotherPeerAndCom
         for (int t = 0; t < kToggles; ++t) EXPECT_EQ(lights[static_cast<size_t>(t)], dealt[static_cast<size_t>(t)] ? 1 : 0);
     }
 
-    crew.Use(1, crew.id);
+    crew.Use<ToggleMatchingTaskComponent>(1, crew.id);
     int firstOff = 0;
     while (dealt[static_cast<size_t>(firstOff)]) ++firstOff;
     auto button = [&](int peer, int t) {
@@ -93,11 +92,11 @@ TEST(PanelsToggleMatching, ADealtTaskIsPressedBackOnByTheUserOnAnotherPeerAndCom
     crew.Press(1, button(1, firstOff));
     crew.c.Step(3);
     EXPECT_FALSE(crew.Toggles(2)[static_cast<size_t>(firstOff)]);
-    EXPECT_FALSE(crew.TaskDone(task));
+    EXPECT_FALSE(crew.TaskOver(task));
 
     for (int t = 0; t < kToggles; ++t)
         if (!dealt[static_cast<size_t>(t)]) crew.Press(1, button(1, t));
-    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.TaskDone(task); }));
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.TaskOver(task); }));
     ASSERT_TRUE(crew.c.StepUntil([&] { return crew.c.In(2, [&] { return crew.At(2)->BoundTaskId(); }) == 0; }));
     crew.c.Step(3);
     for (int i = 0; i < crew.c.Count(); ++i) {
@@ -131,5 +130,5 @@ TEST(PanelsToggleMatching, PressesOutsideTheListAreReportedAndAnEmptyPanelNeverR
     const std::uint16_t task = crew.StartTask(crew.config[0], emptyId);
     ASSERT_NE(task, 0);
     crew.c.Step(30);
-    EXPECT_FALSE(crew.TaskDone(task)) << "a panel without toggles cannot meet its goal";
+    EXPECT_FALSE(crew.TaskOver(task)) << "a panel without toggles cannot meet its goal";
 }
