@@ -2,6 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/stations/panels/AsteroidScanner.h"
+#include "game/stations/panels/PatternMatching.h"
 #include "game/stations/panels/SystemReset.h"
 #include "game/stations/panels/ToggleMatchingTaskComponent.h"
 
@@ -19,6 +20,12 @@ void RegisterPanelTypes() {
     engine::RegisterComponent<AsteroidScannerTemplate>();
     engine::RegisterComponent<AsteroidScannerPiece>();
     engine::RegisterComponent<Vellora::ZRT::AsteroidScannerSolutionHud>();
+    engine::RegisterAsset<PatternMatchingTaskSO>();
+    engine::RegisterComponent<::PatternMatchingSymbolLayout>();
+    engine::RegisterComponent<PatternMatchingSymbol>();
+    engine::RegisterComponent<PatternMatchingSymbolButton>();
+    engine::RegisterComponent<PatternMatchingSolutionComponent>();
+    engine::RegisterComponent<PatternMatchingTaskComponent>();
 }
 
 } // namespace Orvane::Interactable
