@@ -7,6 +7,7 @@
 #include "game/managers/TaskConfigs.h"
 #include "game/managers/TaskDecks.h"
 #include "game/stations/panels/AsteroidScanner.h"
+#include "game/stations/panels/PatternMatching.h"
 #include "game/stations/panels/SystemReset.h"
 #include "game/stations/panels/ToggleMatchingTaskComponent.h"
 #include "tests/support/ScopedRegistries.h"
@@ -74,11 +75,28 @@ TEST_F(PanelsContentTest, TheMapBuildsEachPanelWiredAndItsGridsFitTheirFogAndCap
         ASSERT_TRUE(grid->FogRenderer.IsSet());
     }
 
+    auto consoles = engine::FindObjectsOfType<PatternMatchingTaskComponent>();
+    ASSERT_EQ(consoles.size(), 1u);
+    auto* pattern = dynamic_cast<PatternMatchingTaskSO*>(consoles[0]->TaskConfig.Get());
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_GE(consoles[0]->Buttons.size(), static_cast<size_t>(pattern->TotalLength));
+    EXPECT_LE(pattern->TotalLength, PatternMatchingTaskComponent::kMaxSymbols);
+    EXPECT_GT(pattern->SymbolCount(), 0);
+    int boards = 0;
+    for (auto* board : engine::FindObjectsOfType<PatternMatchingSolutionComponent>()) {
+        EXPECT_GE(board->Symbols.size(), static_cast<size_t>(pattern->TotalLength));
+        if (board->Room.IsSet() && !std::any_of(pattern->NotAllowedRooms.begin(), pattern->NotAllowedRooms.end(),
+                                                 [&](const auto& r) { return r.Get() == board->Room.Get(); }))
+            ++boards;
+    }
+    EXPECT_GE(boards, 2) << "a real board and a decoy";
+
     auto* manifest = engine::AssetDatabase::Load<TaskManifestSO>("tasks/TaskManifest.json");
     auto* deck = engine::AssetDatabase::Load<TaskDeckSO>("tasks/MissionDeck.json");
     ASSERT_NE(manifest, nullptr);
     ASSERT_NE(deck, nullptr);
-    for (BaseTaskSO* task : {toggles[0]->TaskConfig.Get(), static_cast<BaseTaskSO*>(reset), static_cast<BaseTaskSO*>(config)}) {
+    for (BaseTaskSO* task : {toggles[0]->TaskConfig.Get(), static_cast<BaseTaskSO*>(reset), static_cast<BaseTaskSO*>(config),
+                           static_cast<BaseTaskSO*>(pattern)}) {
         SCOPED_TRACE(task->name());
         EXPECT_NE(manifest->GetIndex(task), TaskManifestSO::NotListed);
         EXPECT_TRUE(std::any_of(deck->Entries.begin(), deck->Entries.end(), [&](const auto& e) { return e.Task.Get() == task; }));
