@@ -3,6 +3,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "game/stations/panels/AsteroidScanner.h"
 #include "game/stations/panels/PatternMatching.h"
+#include "game/stations/panels/SetCourse.h"
 #include "game/stations/panels/SystemReset.h"
 #include "game/stations/panels/ToggleMatchingTaskComponent.h"
 
@@ -26,6 +27,9 @@ void RegisterPanelTypes() {
     engine::RegisterComponent<PatternMatchingSymbolButton>();
     engine::RegisterComponent<PatternMatchingSolutionComponent>();
     engine::RegisterComponent<PatternMatchingTaskComponent>();
+    engine::RegisterAsset<SetCourseTaskSO>();
+    engine::RegisterComponent<SetCourseTemplate>();
+    engine::RegisterComponent<SetCourseTaskComponent>();
 }
 
 } // namespace Orvane::Interactable
