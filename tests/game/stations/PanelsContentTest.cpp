@@ -8,6 +8,7 @@
 #include "game/managers/TaskDecks.h"
 #include "game/stations/panels/AsteroidScanner.h"
 #include "game/stations/panels/PatternMatching.h"
+#include "game/stations/panels/SetCourse.h"
 #include "game/stations/panels/SystemReset.h"
 #include "game/stations/panels/ToggleMatchingTaskComponent.h"
 #include "tests/support/ScopedRegistries.h"
@@ -91,12 +92,24 @@ TEST_F(PanelsContentTest, TheMapBuildsEachPanelWiredAndItsGridsFitTheirFogAndCap
     }
     EXPECT_GE(boards, 2) << "a real board and a decoy";
 
+    auto courses = engine::FindObjectsOfType<SetCourseTaskComponent>();
+    ASSERT_EQ(courses.size(), 1u);
+    auto* course = dynamic_cast<SetCourseTaskSO*>(courses[0]->TaskConfig.Get());
+    ASSERT_NE(course, nullptr);
+    for (const auto& prefab : course->Templates) {
+        ASSERT_TRUE(prefab.IsSet());
+        auto* map = prefab->GetComponent<SetCourseTemplate>();
+        ASSERT_NE(map, nullptr) << prefab->name();
+        EXPECT_EQ(map->LineTransforms.size(), courses[0]->Sliders.size()) << "one slider per segment";
+        EXPECT_TRUE(map->MaskTransform.IsSet() && map->ShipTransform.IsSet() && map->GoalTransform.IsSet());
+    }
+
     auto* manifest = engine::AssetDatabase::Load<TaskManifestSO>("tasks/TaskManifest.json");
     auto* deck = engine::AssetDatabase::Load<TaskDeckSO>("tasks/MissionDeck.json");
     ASSERT_NE(manifest, nullptr);
     ASSERT_NE(deck, nullptr);
     for (BaseTaskSO* task : {toggles[0]->TaskConfig.Get(), static_cast<BaseTaskSO*>(reset), static_cast<BaseTaskSO*>(config),
-                           static_cast<BaseTaskSO*>(pattern)}) {
+                           static_cast<BaseTaskSO*>(pattern), static_cast<BaseTaskSO*>(course)}) {
         SCOPED_TRACE(task->name());
         EXPECT_NE(manifest->GetIndex(task), TaskManifestSO::NotListed);
         EXPECT_TRUE(std::any_of(deck->Entries.begin(), deck->Entries.end(), [&](const auto& e) { return e.Task.Get() == task; }));
