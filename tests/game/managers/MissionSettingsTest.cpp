@@ -2,8 +2,7 @@
 #include "engine/assets/Asset.h"
 #include "engine/assets/AssetDatabase.h"
 #include "game/managers/MissionSettings.h"
-#include "game/managers/Registration.h"
-#include "game/ship/ShipRegistration.h"
+#include "game/setup/GameSetup.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -112,8 +111,8 @@ TEST_F(MissionSettingsTest, LevelListsClampAndAnEmptyOneAnswersNone) {
 }
 
 TEST_F(MissionSettingsTest, TheContentMissionTableLoads) {
-    Orvane::RegisterManagersTypes();
-    Orvane::Ship::RegisterShipTypes(); // the missions' task decks
+    // The missions' task decks name task configurations of every area, the stations' too.
+    Orvane::RegisterGameTypes();
     auto* manifest = engine::AssetDatabase::Load<MissionSettingsManifest>("missions/MissionSettingsManifest.json");
     ASSERT_NE(manifest, nullptr);
     ASSERT_EQ(manifest->missionSettingsSos.size(), 3u);

@@ -148,9 +148,12 @@ TEST(PlayLoop, APhaseIsDealtOnEnteringAndTheShipMovesByEngineAndByCompletedTasks
         auto& rows = m.Manifest().TaskCountSettings;
         Restore keep(rows);
         for (auto& row : rows) row.TaskCount = 0;
-        std::uint16_t rewire = byName("RewireConsole");
-        ASSERT_NE(rewire, 0);
-        m.In(0, [&] { m.Tasks()->CompleteTask(rewire); });
+        // Any other dealt mission task: which ones the deck deals depends on its cards.
+        std::uint16_t other = 0;
+        for (const auto& t : m.ActiveOf(TaskCategory::MissionTask))
+            if (t.TaskId != refuel) other = t.TaskId;
+        ASSERT_NE(other, 0);
+        m.In(0, [&] { m.Tasks()->CompleteTask(other); });
         EXPECT_NEAR(m.Deltas(1)[0], kEngineStep, 1e-4);
     }
 
