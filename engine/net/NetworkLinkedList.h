@@ -98,8 +98,14 @@ public:
     std::vector<T> ToVector() const {
         const std::uint32_t* w = this->Data();
         int count = CountOf(w);
-        std::vector<T> out(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i) NetworkWords<T>::Read(w + 1 + i * EW, out[i]);
+        std::vector<T> out;
+        out.reserve(static_cast<size_t>(count));
+        // Read through a value: std::vector<bool> has no element references.
+        for (int i = 0; i < count; ++i) {
+            T item{};
+            NetworkWords<T>::Read(w + 1 + i * EW, item);
+            out.push_back(item);
+        }
         return out;
     }
 

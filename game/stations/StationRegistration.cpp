@@ -3,6 +3,7 @@
 #include "game/interactable/InteractableRegistration.h"
 #include "game/stations/consoles/ConsoleRegistration.h"
 #include "game/stations/hazards/HazardRegistration.h"
+#include "game/stations/panels/PanelRegistration.h"
 
 #include <mutex>
 
@@ -15,6 +16,7 @@ void RegisterStationTypes() {
         RegisterInteractableTypes();
         RegisterConsoleTypes();
         RegisterHazardTypes();
+        RegisterPanelTypes();
     });
 }
 

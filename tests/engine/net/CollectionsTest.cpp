@@ -56,6 +56,12 @@ TEST(NetCollections, ListsKeepOrderAndRefuseBeyondCapacity) {
     std::vector<int> iterated;
     for (int v : list) iterated.push_back(v);
     EXPECT_EQ(iterated, (std::vector<int>{1, 3, 5}));
+
+    NetworkLinkedList<bool, 4> flags;
+    flags.Add(true);
+    flags.Add(false);
+    flags.Add(true);
+    EXPECT_EQ(flags.ToVector(), (std::vector<bool>{true, false, true}));
 }
 
 TEST(NetCollections, DictionaryHoldsOneLessThanItsSlots) {

@@ -113,7 +113,7 @@ TEST_F(MissionSettingsTest, LevelListsClampAndAnEmptyOneAnswersNone) {
 }
 
 TEST_F(MissionSettingsTest, TheContentMissionTableLoads) {
-    // The missions' task decks name the task kinds of every station.
+    // The missions' task decks name task configurations of every area, the stations' too.
     Orvane::RegisterGameTypes();
     auto* manifest = engine::AssetDatabase::Load<MissionSettingsManifest>("missions/MissionSettingsManifest.json");
     ASSERT_NE(manifest, nullptr);
