@@ -15,6 +15,9 @@ struct ShipSlot {
 struct LocalCrewSlot {
     engine::Ref<engine::Behaviour> member;
 };
+struct LullConsoleSlot {
+    engine::Ref<engine::Behaviour> console;
+};
 
 engine::Behaviour* Implementing(engine::Behaviour* object, bool isShip) {
     if (!object) return nullptr;
@@ -42,6 +45,19 @@ IMissionCrewMember* IMissionCrewMember::Local() {
 
 void IMissionCrewMember::SetLocal(engine::Behaviour* member) {
     engine::WorldStatic<LocalCrewSlot>().member = Implementing(member, false);
+}
+
+IMissionLullConsole* IMissionLullConsole::Current() {
+    return dynamic_cast<IMissionLullConsole*>(engine::WorldStatic<LullConsoleSlot>().console.Get());
+}
+
+void IMissionLullConsole::SetCurrent(engine::Behaviour* console) {
+    engine::WorldStatic<LullConsoleSlot>().console = dynamic_cast<IMissionLullConsole*>(console) ? console : nullptr;
+}
+
+void IMissionLullConsole::ClearCurrent(const engine::Behaviour* console) {
+    auto& slot = engine::WorldStatic<LullConsoleSlot>();
+    if (slot.console.UncheckedPtr() == console) slot.console = nullptr;
 }
 
 } // namespace Orvane

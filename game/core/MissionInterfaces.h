@@ -2,6 +2,12 @@
 // What the mission loop asks of the ship and of each ape. The loop is a match state and sits
 // below the ship and the avatars, so it reaches them through these: the ship's system and the
 // player controller implement them and record themselves here, per world.
+#include "engine/core/Routine.h"
+#include "engine/math/Vector2.h"
+#include "engine/net/PlayerRef.h"
+
+#include <cstdint>
+
 class BaseTaskSO;
 enum class TaskCooldownGroup : int;
 
@@ -37,6 +43,13 @@ public:
     virtual bool IsDowned() const = 0;
     virtual bool CanHaveTask(const BaseTaskSO* taskSo) const = 0;
     virtual void TakeoffEnd() = 0;
+    // ---- the launch, on this peer's own ape
+    // Leaves a carry before the forced seating.
+    virtual void PrepareForLaunch() = 0;
+    virtual void TakeoffStart() = 0;
+    // Pitch and yaw in degrees.
+    virtual void SetCameraLookRotation(engine::Vector2 look) = 0;
+    virtual void SetCameraBasedCullingEnabled(bool shouldCull) = 0;
     // The master client gave this ape a task of a cooldown group: its cooldown starts.
     virtual void NotifyTaskWithCooldownGroup(TaskCooldownGroup group) = 0;
 
@@ -44,6 +57,37 @@ public:
     static IMissionCrewMember* Local();
     // `member` must implement this interface; null clears the record.
     static void SetLocal(engine::Behaviour* member);
+};
+
+// A cinematic of the ship's take-off or landing, played on every peer.
+class IShipCinematicSequence {
+public:
+    virtual ~IShipCinematicSequence() = default;
+    virtual engine::Routine PerformSequence() = 0;
+    virtual void Cleanup() = 0;
+};
+
+// A ready chair of the lobby, as the lobby state sees it.
+class ILobbyChair {
+public:
+    virtual ~ILobbyChair() = default;
+    virtual bool IsChairInUse() const = 0;
+    // The raw id of the chair's network object, as the forced seating names it.
+    virtual std::uint32_t ChairObjectRawId() const = 0;
+    // On the client of the local player: gets up from whatever it does and sits here.
+    virtual void SeatLocalPlayerForLaunch() = 0;
+};
+
+// The console that grants the mission's one lull, as the mission loop checks a request.
+class IMissionLullConsole {
+public:
+    virtual ~IMissionLullConsole() = default;
+    virtual engine::net::PlayerRef LullFocusPlayer() const = 0;
+
+    // The current world's console while it lives, or none.
+    static IMissionLullConsole* Current();
+    static void SetCurrent(engine::Behaviour* console);
+    static void ClearCurrent(const engine::Behaviour* console);
 };
 
 } // namespace Orvane

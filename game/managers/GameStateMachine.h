@@ -14,6 +14,7 @@
 #include "engine/netfsm/StateBehaviour.h"
 #include "engine/netfsm/StateMachine.h"
 #include "game/managers/PlayStateBehaviour.h"
+#include "game/managers/PregameStateBehaviour.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,16 +22,7 @@
 
 namespace Orvane {
 
-// The four states. Their own rules (seating, the core loop, the summary) come with the
-// lobby, play and summary; here they are the machine's states.
-class PregameStateBehaviour : public engine::netfsm::StateBehaviour {
-    ENGINE_COMPONENT(PregameStateBehaviour)
-public:
-    bool IsEndlessMode = false;
-    // While the take-off sequence plays.
-    bool IsPerformingTakeoffSequence() const { return performingTakeoffSequence; }
-    bool performingTakeoffSequence = false;
-};
+// The other three states' own rules come with the summary; here they are the machine's states.
 class SummaryStateTransitionBehaviour : public engine::netfsm::StateBehaviour {
     ENGINE_COMPONENT(SummaryStateTransitionBehaviour)
 };

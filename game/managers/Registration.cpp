@@ -9,7 +9,6 @@
 #include "game/managers/GameSessionRunner.h"
 #include "game/managers/GameStateMachine.h"
 #include "game/managers/InitialSceneLoader.h"
-#include "game/managers/InteractableMissionLullComponent.h"
 #include "game/managers/InteractablesManager.h"
 #include "game/managers/ItemDefinitions.h"
 #include "game/managers/MissionSettings.h"
@@ -38,7 +37,6 @@ void RegisterManagersTypes() {
         engine::RegisterComponent<GameStateMachine>();
         engine::RegisterComponent<PregameStateBehaviour>();
         engine::RegisterComponent<PlayStateBehaviour>();
-        engine::RegisterComponent<InteractableMissionLullComponent>();
         engine::RegisterComponent<SummaryStateTransitionBehaviour>();
         engine::RegisterComponent<SummaryStateBehaviour>();
         engine::RegisterComponent<GameManager>();

@@ -297,7 +297,11 @@ public:
     static engine::Vector2 NextLook(engine::Vector2 look, engine::Vector2 input, bool gamepad, float deltaTime,
                                     float maxDown, float maxUp);
     void EnablePlayerRender(bool showRenderers);
-    void SetCameraBasedCullingEnabled(bool shouldCull);
+    void SetCameraBasedCullingEnabled(bool shouldCull) override;
+    void SetCameraLookRotation(engine::Vector2 look) override {
+        CameraLookRotation = look;
+        renderCameraLookRotation = look;
+    }
     void AddAdditionalRenderer(engine::render::Renderer* renderer);
     void RemoveAdditionalRenderer(engine::render::Renderer* renderer);
     void SetLocalVisualTransformOverride(engine::Vector3 position, engine::Quaternion rotation);
@@ -314,7 +318,8 @@ public:
     void NotifyStunned(float stunTime, StunTypeEnum stunType);
     void NotifyMovementFreezeWithNoStun(float freezeTime);
     void PlayBonkHitReactVisualOnly(engine::Vector3 srcPosition, float directionForce, float upForce);
-    void TakeoffStart() { OnTakeoffStart.Invoke(); }
+    void PrepareForLaunch() override { SelfExitFromCarry(); }
+    void TakeoffStart() override { OnTakeoffStart.Invoke(); }
     void TakeoffEnd() override { OnTakeoffEnd.Invoke(); }
     void LandingStart() { OnLandingStart.Invoke(); }
     void LandingEnd() { OnLandingEnd.Invoke(); }

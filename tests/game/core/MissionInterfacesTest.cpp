@@ -33,6 +33,10 @@ public:
     bool CanHaveTask(const BaseTaskSO*) const override { return true; }
     void TakeoffEnd() override {}
     void NotifyTaskWithCooldownGroup(TaskCooldownGroup) override {}
+    void PrepareForLaunch() override {}
+    void TakeoffStart() override {}
+    void SetCameraLookRotation(engine::Vector2) override {}
+    void SetCameraBasedCullingEnabled(bool) override {}
 };
 
 class Plain : public engine::Behaviour {
