@@ -82,7 +82,8 @@ public:
 class IMissionLullConsole {
 public:
     virtual ~IMissionLullConsole() = default;
-    virtual engine::net::PlayerRef LullFocusPlayer() const = 0;
+    // The player using the console now.
+    virtual engine::net::PlayerRef LullUser() const = 0;
 
     // The current world's console while it lives, or none.
     static IMissionLullConsole* Current();

@@ -120,7 +120,7 @@ void PlayStateBehaviour::OnRequestLullPhase(PlayerRef initiator, float seconds, 
     auto* gm = GameManager::Instance();
     GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
     bool inPlay = machine && machine->ActiveState() == this;
-    bool fromFocus = console && initiator == info.Source && console->LullFocusPlayer() == initiator;
+    bool fromFocus = console && initiator == info.Source && console->LullUser() == initiator;
     // The mission's one lull: the console spends itself on its own peer, so the grant is kept
     // here, in networked state that a new master client still sees.
     bool spent = lullRequested.Get() || LullEnabled.Get() || LullExpireSimulationTime.Get() > 0;

@@ -153,6 +153,12 @@ void InteractableMissionLullComponent::Despawned(engine::net::NetworkRunner* run
     Interactable::Despawned(runner, hasState);
 }
 
+PlayerRef InteractableMissionLullComponent::LullUser() const {
+    PlayerRef focus = FocusPlayer.Get();
+    if (focus.raw > 0) return focus;
+    return Object() ? Object()->StateAuthority() : PlayerRef::None();
+}
+
 void InteractableMissionLullComponent::onReset() {
     engine::Debug::Log("-- Lull -- InteractableMissionLullComponent onReset", this);
     Interactable::onReset();

@@ -79,7 +79,9 @@ public:
         engine::net::RpcTargets::StateAuthority, &InteractableMissionLullComponent::OnForceAvailabilityState};
 
     bool IsExitable() const override { return true; }
-    engine::net::PlayerRef LullFocusPlayer() const override { return FocusPlayer.Get(); }
+    // Its use is instant: the user is its focus player, else the player whose use made them
+    // its state authority.
+    engine::net::PlayerRef LullUser() const override;
 
     void Spawned() override;
     void Despawned(engine::net::NetworkRunner* runner, bool hasState) override;
