@@ -15,6 +15,9 @@ struct ShipSlot {
 struct LocalCrewSlot {
     engine::Ref<engine::Behaviour> member;
 };
+struct EnvironmentSlot {
+    engine::Ref<engine::Behaviour> environment;
+};
 struct LullConsoleSlot {
     engine::Ref<engine::Behaviour> console;
 };
@@ -45,6 +48,20 @@ IMissionCrewMember* IMissionCrewMember::Local() {
 
 void IMissionCrewMember::SetLocal(engine::Behaviour* member) {
     engine::WorldStatic<LocalCrewSlot>().member = Implementing(member, false);
+}
+
+IMissionEnvironment* IMissionEnvironment::Current() {
+    return dynamic_cast<IMissionEnvironment*>(engine::WorldStatic<EnvironmentSlot>().environment.Get());
+}
+
+void IMissionEnvironment::SetCurrent(engine::Behaviour* environment) {
+    engine::WorldStatic<EnvironmentSlot>().environment =
+        dynamic_cast<IMissionEnvironment*>(environment) ? environment : nullptr;
+}
+
+void IMissionEnvironment::ClearCurrent(const engine::Behaviour* environment) {
+    auto& slot = engine::WorldStatic<EnvironmentSlot>();
+    if (slot.environment.UncheckedPtr() == environment) slot.environment = nullptr;
 }
 
 IMissionLullConsole* IMissionLullConsole::Current() {

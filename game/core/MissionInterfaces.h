@@ -3,7 +3,9 @@
 // below the ship and the avatars, so it reaches them through these: the ship's system and the
 // player controller implement them and record themselves here, per world.
 #include "engine/core/Routine.h"
+#include "engine/math/Quaternion.h"
 #include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
 #include "engine/net/PlayerRef.h"
 
 #include <cstdint>
@@ -50,6 +52,16 @@ public:
     // Pitch and yaw in degrees.
     virtual void SetCameraLookRotation(engine::Vector2 look) = 0;
     virtual void SetCameraBasedCullingEnabled(bool shouldCull) = 0;
+    // ---- the end of the mission: the master client moves and poses every ape
+    // Downs the ape on its owner's client unless it is seated.
+    virtual void DownIfNotSeated() = 0;
+    virtual void WarpTo(engine::Vector3 position) = 0;
+    virtual void WarpToSummaryScreen(engine::Vector3 position, engine::Quaternion rotation, bool isForVictory,
+                                     std::int32_t ndx, float velocity, float rotationVelocity) = 0;
+    virtual void SetPlayerInputEnabled(bool enabled) = 0;
+    virtual void StartSummary() = 0;
+    // The local camera's effects off; false when this peer has none to turn off.
+    virtual bool DisableCameraEffects() = 0;
     // The master client gave this ape a task of a cooldown group: its cooldown starts.
     virtual void NotifyTaskWithCooldownGroup(TaskCooldownGroup group) = 0;
 
@@ -57,6 +69,17 @@ public:
     static IMissionCrewMember* Local();
     // `member` must implement this interface; null clears the record.
     static void SetLocal(engine::Behaviour* member);
+};
+
+// The rooms' environment of this peer, as the end of the mission clears it.
+class IMissionEnvironment {
+public:
+    virtual ~IMissionEnvironment() = default;
+    virtual void EndAllEnvironmentalEffects() = 0;
+
+    static IMissionEnvironment* Current();
+    static void SetCurrent(engine::Behaviour* environment);
+    static void ClearCurrent(const engine::Behaviour* environment);
 };
 
 // A cinematic of the ship's take-off or landing, played on every peer.

@@ -15,24 +15,13 @@
 #include "engine/netfsm/StateMachine.h"
 #include "game/managers/PlayStateBehaviour.h"
 #include "game/managers/PregameStateBehaviour.h"
+#include "game/managers/SummaryStates.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace Orvane {
-
-// The other three states' own rules come with the summary; here they are the machine's states.
-class SummaryStateTransitionBehaviour : public engine::netfsm::StateBehaviour {
-    ENGINE_COMPONENT(SummaryStateTransitionBehaviour)
-};
-class SummaryStateBehaviour : public engine::netfsm::StateBehaviour {
-    ENGINE_COMPONENT(SummaryStateBehaviour)
-public:
-    // Whether the crew won the mission that led here. Written by the master client before
-    // the summary passage; networked so that every peer takes the same map data and mood.
-    engine::net::Networked<bool> crewWin{this, "crewWin", false};
-};
 
 class GameStateMachine : public engine::net::NetworkBehaviour, public engine::netfsm::IStateMachineOwner {
     ENGINE_COMPONENT(GameStateMachine)
@@ -56,6 +45,9 @@ public:
     bool IsInGameOrPregame() const;
     bool IsInGame() const;
     bool IsInSummary() const;
+    // On the way to the summary or in it, by the active state or by the switch the master
+    // client last announced (its announcement can come before the replicated state).
+    bool IsInSummaryFlow() const;
     // The summary state's `crewWin`; false while that state is not spawned.
     bool IsCrewWin() const;
     engine::netfsm::StateMachine* Machine() const { return stateMachine.get(); }
@@ -83,6 +75,7 @@ private:
     int ActiveId() const;
 
     std::shared_ptr<engine::netfsm::StateMachine> stateMachine;
+    int lastAnnouncedStateId = -1;
 };
 
 } // namespace Orvane

@@ -319,6 +319,15 @@ public:
     void NotifyMovementFreezeWithNoStun(float freezeTime);
     void PlayBonkHitReactVisualOnly(engine::Vector3 srcPosition, float directionForce, float upForce);
     void PrepareForLaunch() override { SelfExitFromCarry(); }
+    void DownIfNotSeated() override;
+    void WarpTo(engine::Vector3 position) override { RPC_WarpTo(position); }
+    void WarpToSummaryScreen(engine::Vector3 position, engine::Quaternion rotation, bool isForVictory, std::int32_t ndx,
+                             float velocity, float rotationVelocity) override {
+        RPC_WarpToSummaryScreen(position, rotation, isForVictory, ndx, velocity, rotationVelocity);
+    }
+    void SetPlayerInputEnabled(bool enabled) override { RPC_SetPlayerInputEnabled(enabled); }
+    void StartSummary() override { RPC_SummaryStart(); }
+    bool DisableCameraEffects() override;
     void TakeoffStart() override { OnTakeoffStart.Invoke(); }
     void TakeoffEnd() override { OnTakeoffEnd.Invoke(); }
     void LandingStart() { OnLandingStart.Invoke(); }

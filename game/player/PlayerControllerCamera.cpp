@@ -10,6 +10,7 @@
 #include "engine/render/Renderer.h"
 #include "game/input/InputManager.h"
 #include "game/core/PlayerCapabilityServices.h"
+#include "game/player/CameraPenaltyController.h"
 #include "game/player/PlayerController.h"
 
 #include <algorithm>
@@ -140,6 +141,21 @@ void PlayerController::refreshCamera() {
     }
     if (auto* cam = apeCamera.Get()) cam->transform()->SetPositionAndRotation(cameraPosition, cameraRotation);
     if (cameraBasedCullingEnabled) EnablePlayerRender(currentCameraDistance > 1.5f);
+}
+
+} // namespace Player
+
+namespace Player {
+
+void PlayerController::DownIfNotSeated() {
+    if (PlayerVitalsController* vitals = VitalsController.Get()) vitals->Rpc_DownPlayerIfNotSeated();
+}
+
+bool PlayerController::DisableCameraEffects() {
+    CameraPenaltyController* effects = CameraPenaltyController::OnMainCamera();
+    if (!effects) return false;
+    effects->SetCameraEffectsEnabled(false);
+    return true;
 }
 
 } // namespace Player
