@@ -168,6 +168,16 @@ TEST(MatchLobby, APublicCountdownCallsTheCrewEveryTwentySecondsThenSeatsTheStand
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(m.In(i, [&] { return m.Pregame(i)->InactivityKickTriggered(); })) << i;
 }
 
+TEST(MatchLobby, WithFewerFreeChairsThanStandingPlayersTheCountdownSeatsWhomItCanAndStillLaunches) {
+    Lobby m(3, true);
+    // The master's seating knows one chair only.
+    m.In(0, [&] { m.Pregame(0)->readyChairs.resize(1); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.AllIn(1); }, kFramesPerSecond * 75)) << "launched all the same";
+    EXPECT_EQ(m.In(1, [&] { return m.Chair(1, 0)->FocusPlayer.Get(); }), m.Player(0)) << "the first standing player";
+    EXPECT_TRUE(m.EveryPeerSeesReady(1));
+    EXPECT_TRUE(m.c.log.Contains(LogType::Warning, "No free ready chair left for player"));
+}
+
 TEST(MatchLobby, TheOneStandingPlayerOfAPublicLobbyIsSentAwayAfterThirtySecondsWithoutInput) {
     Lobby m(3, true);
     m.Sit(0, 0);
