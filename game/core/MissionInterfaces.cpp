@@ -15,6 +15,12 @@ struct ShipSlot {
 struct LocalCrewSlot {
     engine::Ref<engine::Behaviour> member;
 };
+struct EnvironmentSlot {
+    engine::Ref<engine::Behaviour> environment;
+};
+struct LullConsoleSlot {
+    engine::Ref<engine::Behaviour> console;
+};
 
 engine::Behaviour* Implementing(engine::Behaviour* object, bool isShip) {
     if (!object) return nullptr;
@@ -42,6 +48,33 @@ IMissionCrewMember* IMissionCrewMember::Local() {
 
 void IMissionCrewMember::SetLocal(engine::Behaviour* member) {
     engine::WorldStatic<LocalCrewSlot>().member = Implementing(member, false);
+}
+
+IMissionEnvironment* IMissionEnvironment::Current() {
+    return dynamic_cast<IMissionEnvironment*>(engine::WorldStatic<EnvironmentSlot>().environment.Get());
+}
+
+void IMissionEnvironment::SetCurrent(engine::Behaviour* environment) {
+    engine::WorldStatic<EnvironmentSlot>().environment =
+        dynamic_cast<IMissionEnvironment*>(environment) ? environment : nullptr;
+}
+
+void IMissionEnvironment::ClearCurrent(const engine::Behaviour* environment) {
+    auto& slot = engine::WorldStatic<EnvironmentSlot>();
+    if (slot.environment.UncheckedPtr() == environment) slot.environment = nullptr;
+}
+
+IMissionLullConsole* IMissionLullConsole::Current() {
+    return dynamic_cast<IMissionLullConsole*>(engine::WorldStatic<LullConsoleSlot>().console.Get());
+}
+
+void IMissionLullConsole::SetCurrent(engine::Behaviour* console) {
+    engine::WorldStatic<LullConsoleSlot>().console = dynamic_cast<IMissionLullConsole*>(console) ? console : nullptr;
+}
+
+void IMissionLullConsole::ClearCurrent(const engine::Behaviour* console) {
+    auto& slot = engine::WorldStatic<LullConsoleSlot>();
+    if (slot.console.UncheckedPtr() == console) slot.console = nullptr;
 }
 
 } // namespace Orvane

@@ -39,6 +39,15 @@ bool GameStateMachine::IsInSummary() const {
     return stateMachine && SummaryState.Get() && ActiveId() == SummaryState.Get()->StateId();
 }
 
+bool GameStateMachine::IsInSummaryFlow() const {
+    if (!stateMachine) return false;
+    auto inFlow = [&](int id) {
+        return (SummaryTransitionState.Get() && id == SummaryTransitionState.Get()->StateId()) ||
+               (SummaryState.Get() && id == SummaryState.Get()->StateId());
+    };
+    return inFlow(ActiveId()) || inFlow(lastAnnouncedStateId);
+}
+
 bool GameStateMachine::IsCrewWin() const {
     const SummaryStateBehaviour* summary = SummaryState.Get();
     return summary && summary->IsValid() && summary->crewWin.Get();
@@ -69,6 +78,7 @@ void GameStateMachine::FixedUpdateNetwork() {
 }
 
 void GameStateMachine::OnStateChangedRpc(std::int32_t newStateId, const engine::net::RpcInfo&) {
+    lastAnnouncedStateId = newStateId;
     if (!StateChanged.IsEmpty()) StateChanged.Invoke(newStateId);
 }
 

@@ -14,33 +14,14 @@
 #include "engine/netfsm/StateBehaviour.h"
 #include "engine/netfsm/StateMachine.h"
 #include "game/managers/PlayStateBehaviour.h"
+#include "game/managers/PregameStateBehaviour.h"
+#include "game/managers/SummaryStates.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace Orvane {
-
-// The four states. Their own rules (seating, the core loop, the summary) come with the
-// lobby, play and summary; here they are the machine's states.
-class PregameStateBehaviour : public engine::netfsm::StateBehaviour {
-    ENGINE_COMPONENT(PregameStateBehaviour)
-public:
-    bool IsEndlessMode = false;
-    // While the take-off sequence plays.
-    bool IsPerformingTakeoffSequence() const { return performingTakeoffSequence; }
-    bool performingTakeoffSequence = false;
-};
-class SummaryStateTransitionBehaviour : public engine::netfsm::StateBehaviour {
-    ENGINE_COMPONENT(SummaryStateTransitionBehaviour)
-};
-class SummaryStateBehaviour : public engine::netfsm::StateBehaviour {
-    ENGINE_COMPONENT(SummaryStateBehaviour)
-public:
-    // Whether the crew won the mission that led here. Written by the master client before
-    // the summary passage; networked so that every peer takes the same map data and mood.
-    engine::net::Networked<bool> crewWin{this, "crewWin", false};
-};
 
 class GameStateMachine : public engine::net::NetworkBehaviour, public engine::netfsm::IStateMachineOwner {
     ENGINE_COMPONENT(GameStateMachine)
@@ -64,6 +45,9 @@ public:
     bool IsInGameOrPregame() const;
     bool IsInGame() const;
     bool IsInSummary() const;
+    // On the way to the summary or in it, by the active state or by the switch the master
+    // client last announced (its announcement can come before the replicated state).
+    bool IsInSummaryFlow() const;
     // The summary state's `crewWin`; false while that state is not spawned.
     bool IsCrewWin() const;
     engine::netfsm::StateMachine* Machine() const { return stateMachine.get(); }
@@ -91,6 +75,7 @@ private:
     int ActiveId() const;
 
     std::shared_ptr<engine::netfsm::StateMachine> stateMachine;
+    int lastAnnouncedStateId = -1;
 };
 
 } // namespace Orvane

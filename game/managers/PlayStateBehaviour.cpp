@@ -11,7 +11,6 @@
 #include "game/input/InputManager.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameSessionRunner.h"
-#include "game/managers/InteractableMissionLullComponent.h"
 #include "game/managers/InteractablesManager.h"
 #include "game/managers/PlayerNetworkData.h"
 #include "game/managers/PlayerRegistryManager.h"
@@ -95,6 +94,7 @@ void PlayStateBehaviour::InitializeNetworkState() {
     previousTaskInfos.clear();
     lullRequested = false;
     LullEnabled = false;
+    LullExpireSimulationTime = 0.0f;
     if (auto* ship = IMissionShip::Current()) ship->StartMission();
     if (TaskSystem* tasks = TaskSystem::Instance()) tasks->StartMission();
 }
@@ -116,19 +116,20 @@ void PlayStateBehaviour::onHasStartedLanding() {
 // ---- lull
 
 void PlayStateBehaviour::OnRequestLullPhase(PlayerRef initiator, float seconds, const engine::net::RpcInfo& info) {
-    auto* console = InteractableMissionLullComponent::Find();
+    auto* console = IMissionLullConsole::Current();
     auto* gm = GameManager::Instance();
     GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
     bool inPlay = machine && machine->ActiveState() == this;
-    bool fromFocus = console && initiator == info.Source && console->FocusPlayer.Get() == initiator;
-    if (!inPlay || !console || !console->IsAvailable.Get() || !fromFocus) {
+    bool fromFocus = console && initiator == info.Source && console->LullUser() == initiator;
+    // The mission's one lull: the console spends itself on its own peer, so the grant is kept
+    // here, in networked state that a new master client still sees.
+    bool spent = lullRequested.Get() || LullEnabled.Get() || LullExpireSimulationTime.Get() > 0;
+    if (!inPlay || !fromFocus || spent) {
         engine::Debug::LogWarning("RPC_RequestLullPhase refused from player " + std::to_string(info.Source.raw), this);
         return;
     }
     lullDuration = std::isfinite(seconds) ? std::clamp(seconds, 0.0f, MaxLullSeconds) : MaxLullSeconds;
     lullRequested = true;
-    // The console's one lull is spent; its state authority is the master client, as here.
-    if (console->HasStateAuthority()) console->IsAvailable = false;
 }
 
 // ---- the mission tick

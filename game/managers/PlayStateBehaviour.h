@@ -55,8 +55,8 @@ public:
     engine::net::Networked<float> LullExpireSimulationTime{this, "LullExpireSimulationTime", 0.0f};
 
     // Honoured on the master client only from the lull console's focus player naming itself,
-    // while the match is in Play and the console is available; the lull lasts at most
-    // MaxLullSeconds and the console is then spent.
+    // while the match is in Play and no lull was granted in this mission yet; the lull lasts
+    // at most MaxLullSeconds.
     engine::net::Rpc<engine::net::PlayerRef, float> RPC_RequestLullPhase{
         this, "RPC_RequestLullPhase", engine::net::RpcSources::PlayerArgument(0), engine::net::RpcTargets::StateAuthority,
         &PlayStateBehaviour::OnRequestLullPhase};

@@ -1,6 +1,8 @@
 #include "game/managers/Registration.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "game/managers/Accolades.h"
+#include "game/managers/NetworkPlayerStatsSystem.h"
 #include "game/managers/AppConstants.h"
 #include "game/managers/CloudSaveService.h"
 #include "game/managers/DependentSystemGroupInitializer.h"
@@ -9,7 +11,6 @@
 #include "game/managers/GameSessionRunner.h"
 #include "game/managers/GameStateMachine.h"
 #include "game/managers/InitialSceneLoader.h"
-#include "game/managers/InteractableMissionLullComponent.h"
 #include "game/managers/InteractablesManager.h"
 #include "game/managers/ItemDefinitions.h"
 #include "game/managers/MissionSettings.h"
@@ -38,7 +39,6 @@ void RegisterManagersTypes() {
         engine::RegisterComponent<GameStateMachine>();
         engine::RegisterComponent<PregameStateBehaviour>();
         engine::RegisterComponent<PlayStateBehaviour>();
-        engine::RegisterComponent<InteractableMissionLullComponent>();
         engine::RegisterComponent<SummaryStateTransitionBehaviour>();
         engine::RegisterComponent<SummaryStateBehaviour>();
         engine::RegisterComponent<GameManager>();
@@ -53,6 +53,20 @@ void RegisterManagersTypes() {
         engine::RegisterComponent<TutorialStateManager>();
         engine::RegisterComponent<SplashScreenUiController>();
         engine::RegisterComponent<LoadingScreenSelectorController>();
+        engine::RegisterComponent<Accolades::NetworkPlayerStatsSystem>();
+        engine::RegisterComponent<Accolades::AccoladeSystem>();
+        engine::RegisterAsset<Accolades::AccoladesManifestSO>();
+        engine::RegisterAsset<Accolades::BallsThrownAccoladeSO>();
+        engine::RegisterAsset<Accolades::BananasEatenAccoladeSO>();
+        engine::RegisterAsset<Accolades::EmergenciesCompletedAccoladeSO>();
+        engine::RegisterAsset<Accolades::KilledAlliesAccoladeSO>();
+        engine::RegisterAsset<Accolades::PoopsCreatedAccoladeSO>();
+        engine::RegisterAsset<Accolades::RevivedAlliesAccoladeSO>();
+        engine::RegisterAsset<Accolades::SpeedyEmergenciesAccoladeSO>();
+        engine::RegisterAsset<Accolades::SpeedyTasksAccoladeSO>();
+        engine::RegisterAsset<Accolades::TasksCompletedAccoladeSO>();
+        engine::RegisterAsset<Accolades::TasksFailedAccoladeSO>();
+        engine::RegisterAsset<Accolades::UnnecessaryBonksAccoladeSO>();
         engine::RegisterAsset<MissionSettingsSO>();
         engine::RegisterAsset<MissionSettingsManifest>();
         engine::RegisterAsset<MissionEndlessListSO>();

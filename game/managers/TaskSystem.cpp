@@ -1,4 +1,5 @@
 #include "game/managers/TaskSystem.h"
+#include "game/managers/NetworkPlayerStatsSystem.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
@@ -45,6 +46,12 @@ T* OnAvatar(engine::net::NetworkRunner* runner, PlayerRef player) {
 
 Orvane::IMissionCrewMember* AvatarOf(engine::net::NetworkRunner* runner, PlayerRef player) {
     return OnAvatar<Orvane::IMissionCrewMember>(runner, player);
+}
+
+// The session's mission statistics, once spawned.
+Orvane::Accolades::NetworkPlayerStatsSystem* MissionStats() {
+    auto* stats = Orvane::Accolades::NetworkPlayerStatsSystem::Instance();
+    return stats && stats->IsValid() ? stats : nullptr;
 }
 
 Orvane::IPlayerTaskStats* TaskStatsOf(engine::net::NetworkRunner* runner, PlayerRef player) {
@@ -478,6 +485,7 @@ void TaskSystem::LimitTaskVisibility(const BaseTaskSO* taskConfig, std::uint16_t
         }
         record.AssignedPlayers.Add(player);
         if (auto* stats = TaskStatsOf(runner, player)) stats->NotifyTaskAssigned(record.TaskConfigIndex);
+        if (auto* mission = MissionStats()) mission->Rpc_NotifyTaskAssigned(player, record.TaskConfigIndex);
         Orvane::IMissionCrewMember* avatar = AvatarOf(runner, player);
         if (avatar && config && config->CooldownGroup != TaskCooldownGroup::None)
             avatar->NotifyTaskWithCooldownGroup(config->CooldownGroup);
@@ -507,6 +515,7 @@ void TaskSystem::AssignPlayerToTask(std::uint16_t taskId, PlayerRef player) {
     record.AssignedPlayers.Add(player);
     Tasks.Set(index, record);
     if (auto* stats = TaskStatsOf(Runner(), player)) stats->NotifyTaskAssigned(record.TaskConfigIndex);
+    if (auto* mission = MissionStats()) mission->Rpc_NotifyTaskAssigned(player, record.TaskConfigIndex);
 }
 
 void TaskSystem::OnRequestAddTaskForPlayer(PlayerRef target, std::uint16_t taskConfigId, float taskTime,
@@ -578,8 +587,10 @@ void TaskSystem::CompleteTask(std::uint16_t taskId) {
                                engine::Format("Extra seconds: {0} + {1} (previous tally) = {2}", secondsLeft, previous, total),
                            this);
     }
-    for (PlayerRef player : record.AssignedPlayers)
+    for (PlayerRef player : record.AssignedPlayers) {
         if (auto* stats = TaskStatsOf(runner, player)) stats->NotifyTaskCompleted(record.TaskConfigIndex, secondsLeft);
+        if (auto* mission = MissionStats()) mission->Rpc_NotifyTaskCompleted(player, record.TaskConfigIndex, secondsLeft);
+    }
     countCategory(config, true, +1);
     if (config && config->IsEmergentTask())
         TotalExtraSecondsAcrossAllCompletedEmergentTasks = TotalExtraSecondsAcrossAllCompletedEmergentTasks.Get() + secondsLeft;
@@ -595,6 +606,8 @@ void TaskSystem::FailTask(std::uint16_t taskId) {
     if (!record.IsActive()) return;
     record.TaskState = State::Failed;
     updateTask(taskId, record);
+    if (auto* mission = MissionStats())
+        for (PlayerRef player : record.AssignedPlayers) mission->Rpc_NotifyTaskFailed(player, record.TaskConfigIndex);
     clearInteractableStateForTask(taskId, false);
     record.HasClearedInteractables = true;
     updateTask(taskId, record);
@@ -675,8 +688,10 @@ void TaskSystem::RemoveTask(std::uint16_t taskId) {
     if (index < 0) return;
     const TaskProgress task = Tasks[index];
     if (!task.IsComplete() && !task.IsFailed())
-        for (PlayerRef player : task.AssignedPlayers)
+        for (PlayerRef player : task.AssignedPlayers) {
             if (auto* stats = TaskStatsOf(Runner(), player)) stats->NotifyTaskCancelled(task.TaskConfigIndex);
+            if (auto* mission = MissionStats()) mission->Rpc_NotifyTaskCancelled(player, task.TaskConfigIndex);
+        }
     removeAt(index, true);
 }
 

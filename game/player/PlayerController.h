@@ -305,7 +305,11 @@ public:
     static engine::Vector2 NextLook(engine::Vector2 look, engine::Vector2 input, bool gamepad, float deltaTime,
                                     float maxDown, float maxUp);
     void EnablePlayerRender(bool showRenderers);
-    void SetCameraBasedCullingEnabled(bool shouldCull);
+    void SetCameraBasedCullingEnabled(bool shouldCull) override;
+    void SetCameraLookRotation(engine::Vector2 look) override {
+        CameraLookRotation = look;
+        renderCameraLookRotation = look;
+    }
     void AddAdditionalRenderer(engine::render::Renderer* renderer);
     void RemoveAdditionalRenderer(engine::render::Renderer* renderer);
     void AddAdditionalImageRenderer(engine::ui::Image* image);
@@ -336,7 +340,17 @@ public:
     void NotifyStunned(float stunTime, StunTypeEnum stunType);
     void NotifyMovementFreezeWithNoStun(float freezeTime);
     void PlayBonkHitReactVisualOnly(engine::Vector3 srcPosition, float directionForce, float upForce);
-    void TakeoffStart() { OnTakeoffStart.Invoke(); }
+    void PrepareForLaunch() override { SelfExitFromCarry(); }
+    void DownIfNotSeated() override;
+    void WarpTo(engine::Vector3 position) override { RPC_WarpTo(position); }
+    void WarpToSummaryScreen(engine::Vector3 position, engine::Quaternion rotation, bool isForVictory, std::int32_t ndx,
+                             float velocity, float rotationVelocity) override {
+        RPC_WarpToSummaryScreen(position, rotation, isForVictory, ndx, velocity, rotationVelocity);
+    }
+    void SetPlayerInputEnabled(bool enabled) override { RPC_SetPlayerInputEnabled(enabled); }
+    void StartSummary() override { RPC_SummaryStart(); }
+    bool DisableCameraEffects() override;
+    void TakeoffStart() override { OnTakeoffStart.Invoke(); }
     void TakeoffEnd() override { OnTakeoffEnd.Invoke(); }
     void LandingStart() { OnLandingStart.Invoke(); }
     void LandingEnd() { OnLandingEnd.Invoke(); }

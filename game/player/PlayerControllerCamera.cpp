@@ -13,6 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "game/input/InputManager.h"
 #include "game/core/PlayerCapabilityServices.h"
+#include "game/player/CameraPenaltyController.h"
 #include "game/player/PlayerController.h"
 
 #include <algorithm>
@@ -184,6 +185,21 @@ void PlayerController::refreshCamera() {
     }
     vcam->transform()->SetPositionAndRotation(cameraPosition, cameraRotation);
     if (cameraBasedCullingEnabled) EnablePlayerRender(currentCameraDistance > 1.5f);
+}
+
+} // namespace Player
+
+namespace Player {
+
+void PlayerController::DownIfNotSeated() {
+    if (PlayerVitalsController* vitals = VitalsController.Get()) vitals->Rpc_DownPlayerIfNotSeated();
+}
+
+bool PlayerController::DisableCameraEffects() {
+    CameraPenaltyController* effects = CameraPenaltyController::OnMainCamera();
+    if (!effects) return false;
+    effects->SetCameraEffectsEnabled(false);
+    return true;
 }
 
 } // namespace Player

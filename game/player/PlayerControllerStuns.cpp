@@ -36,8 +36,7 @@ bool PlayerController::FromMaster(const engine::net::RpcInfo& info) const {
 bool PlayerController::InSummaryFlow() const {
     auto* gm = Orvane::GameManager::Instance();
     const Orvane::GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
-    const engine::netfsm::StateBehaviour* active = machine ? machine->ActiveState() : nullptr;
-    return active && (active == machine->SummaryTransitionState.Get() || active == machine->SummaryState.Get());
+    return machine && machine->IsInSummaryFlow();
 }
 
 void PlayerController::OnApplyImpulseStun(engine::Vector3 srcPosition, float directionForce, float upForce, float stunTime,

@@ -1,4 +1,5 @@
 #include "game/player/PlayerVitalsController.h"
+#include "game/managers/NetworkPlayerStatsSystem.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/log/Log.h"
@@ -136,6 +137,8 @@ void PlayerVitalsController::HealDowned(PlayerRef healer) {
     Player::PlayerController* healerAvatar = system ? system->GetPlayer(healer) : nullptr;
     if (!healerAvatar || !Orvane::Extensions::NetworkObjectExtensions::IsValidAndNotUnloading(healerAvatar->Object())) return;
     if (auto* stats = healerAvatar->GetComponent<PlayerStatsUpdater>()) stats->Rpc_NotifyCreditReceivedForRevive();
+    if (auto* mission = Orvane::Accolades::NetworkPlayerStatsSystem::Instance(); mission && mission->IsValid())
+        mission->Rpc_NotifyCreditReceivedForRevive(healer);
 }
 
 void PlayerVitalsController::SubstractStamina(float staminaAmount) {
@@ -172,6 +175,8 @@ void PlayerVitalsController::citeBlamed(const std::vector<PlayerRef>& blamed) {
         Player::PlayerController* avatar = system ? system->GetPlayer(player) : nullptr;
         if (!avatar) continue;
         if (auto* stats = avatar->GetComponent<PlayerStatsUpdater>()) stats->Rpc_NotifyBlamedForKillingAlly();
+        if (auto* mission = Orvane::Accolades::NetworkPlayerStatsSystem::Instance(); mission && mission->IsValid())
+            mission->Rpc_NotifyBlamedForKillingAlly(player);
     }
 }
 

@@ -2,6 +2,7 @@
 // The map scene's room volumes, collected at start (before any hazard can fire). Callers look
 // a room up once and keep the volume; an unknown room answers none and may be asked again.
 #include "engine/core/Ref.h"
+#include "game/core/MissionInterfaces.h"
 #include "game/utilities/Singleton.h"
 
 #include <vector>
@@ -13,7 +14,7 @@ class RoomSO;
 
 namespace Orvane::Interactable {
 
-class EnvironmentManager : public Utils::Singleton<EnvironmentManager> {
+class EnvironmentManager : public Utils::Singleton<EnvironmentManager>, public IMissionEnvironment {
     ENGINE_COMPONENT(EnvironmentManager)
 public:
     bool IsPersistentSingleton() const override { return false; }
@@ -25,10 +26,12 @@ public:
     // The first volume of that room asset, or none.
     Map::RoomEnvironmentProcessor* RoomForRoom(const Map::RoomSO* roomSo) const;
     // Ends the environment of every volume on this peer (the mission is over).
-    void EndAllEnvironmentalEffects();
+    void EndAllEnvironmentalEffects() override;
 
 protected:
     void Start() override { collectRooms(); }
+    void OnAwake() override { IMissionEnvironment::SetCurrent(this); }
+    void OnOnDestroy() override { IMissionEnvironment::ClearCurrent(this); }
 
 private:
     // Once; a lookup before the manager's start collects early.

@@ -4,6 +4,7 @@
 #include "game/stations/consoles/ConsoleRegistration.h"
 #include "game/stations/hazards/HazardRegistration.h"
 #include "game/stations/panels/PanelRegistration.h"
+#include "game/stations/match/MatchStations.h"
 
 #include <mutex>
 
@@ -17,6 +18,7 @@ void RegisterStationTypes() {
         RegisterConsoleTypes();
         RegisterHazardTypes();
         RegisterPanelTypes();
+        RegisterMatchTypes();
     });
 }
 

@@ -9,6 +9,7 @@
 #include "game/audio/GameMusicController.h"
 #include "game/audio/Registration.h"
 #include "tests/support/game/MatchPeer.h"
+#include "game/core/MissionInterfaces.h"
 
 using namespace engine;
 using namespace Orvane::Audio;
@@ -17,6 +18,17 @@ using KestrumGames::Audio::AudioManager;
 using KestrumGames::Audio::EventTypes::SustainedAudioEvent;
 
 namespace {
+
+// A take-off cinematic that never ends on its own.
+class HeldTakeoff : public engine::Behaviour, public Orvane::IShipCinematicSequence {
+    ENGINE_COMPONENT(HeldTakeoff)
+public:
+    engine::Routine PerformSequence() override {
+        for (;;) co_yield nullptr;
+    }
+    void Cleanup() override {}
+};
+
 
 class GameMusicControllerTest : public ::testing::Test {
 protected:
@@ -168,8 +180,13 @@ TEST_F(GameMusicControllerTest, EmergenciesAndDangerTakeOverAndGiveBack) {
     EXPECT_EQ(Current(), MusicStateId::Gameplay);
 
     // The take-off silences the pregame music: there is no Off state, so nothing plays.
-    m.machine->PregameState->performingTakeoffSequence = true;
     m.Enter<Orvane::PregameStateBehaviour>();
+    m.In([&] {
+        m.machine->PregameState->takeoffSequence = m.machine->gameObject()->AddComponent<HeldTakeoff>();
+        m.machine->PregameState->RPC_StartGame();
+    });
+    m.c.Step();
+    ASSERT_TRUE(m.In([&] { return m.machine->PregameState->IsPerformingTakeoffSequence(); }));
     EXPECT_EQ(controller->currentMusicState, nullptr);
     EXPECT_FALSE(Sounding(MusicStateId::Gameplay));
 }

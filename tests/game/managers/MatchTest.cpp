@@ -32,6 +32,8 @@ struct Match : Peers {
 
 TEST(Match, SwitchesHappenInTheMachinesTickAndEveryPeerHearsOfThem) {
     Match m(3);
+    // The passage to the summary stays put here; its own move on is the summary's test.
+    m.In(0, [&] { m.Machine(0)->SummaryTransitionState->waitSecondsAfterSpawns = 1000; });
     // Two requests in one tick: only the second is entered.
     m.In(0, [&] {
         m.Machine(0)->Server_SetState<SummaryStateBehaviour>();

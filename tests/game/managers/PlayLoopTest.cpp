@@ -8,7 +8,6 @@
 #include "framework/audio/AudioManager.h"
 #include "framework/audio/SustainedAudioEvent.h"
 #include "game/audio/GameMusicController.h"
-#include "game/managers/InteractableMissionLullComponent.h"
 #include "game/managers/InteractablesManager.h"
 #include "game/managers/LocalPlayerStatsTracker.h"
 #include "game/managers/PlayStateBehaviour.h"
@@ -260,54 +259,6 @@ TEST(PlayLoop, UrgentTasksComeAtDrawnIntervalsAndASinglePlayerTaskGoesToOnePlaye
     ASSERT_TRUE(ticks);
     EXPECT_LE(*ticks, 1);
     EXPECT_TRUE(m.In(0, [&] { return m.Play(0)->nextEmergentTaskTimer.Get().IsRunning(); }));
-}
-
-TEST(PlayLoop, ALullComesOnlyFromTheConsolesFocusPlayerInPlayAndLastsAtMostFifteenSeconds) {
-    Mission m(2);
-    m.NoUrgentTasks();
-    auto* console = m.In(0, [] { return InteractableMissionLullComponent::Find(); });
-    ASSERT_NE(console, nullptr);
-    PlayerRef client = m.In(1, [&] { return m.Net(1)->LocalPlayer(); });
-    m.In(0, [&] {
-        console->IsAvailable = true;
-        console->FocusPlayer = client;
-    });
-    m.c.Step(2);
-    auto lull = [&] { return m.In(0, [&] { return m.Play(0)->LullEnabled.Get(); }); };
-
-    // The master naming the client, and the client naming the master, are refused.
-    PlayerRef master = m.In(0, [&] { return m.Net(0)->LocalPlayer(); });
-    m.In(0, [&] { m.Play(0)->RPC_RequestLullPhase(client, 5); });
-    m.In(1, [&] { m.Play(1)->RPC_RequestLullPhase(master, 5); });
-    m.c.Step(5);
-    EXPECT_FALSE(lull());
-    EXPECT_TRUE(m.c.log.Contains(LogType::Warning, "RPC_RequestLullPhase: this peer may not send it"));
-
-    // The focus player's own request: capped at fifteen seconds, every task completed and
-    // removed, the ship stands still, and the console is spent.
-    m.In(1, [&] { m.Play(1)->RPC_RequestLullPhase(client, 1e9f); });
-    m.c.Step(3);
-    ASSERT_TRUE(lull());
-    float now = m.In(0, [&] { return m.Net(0)->SimulationTime(); });
-    EXPECT_NEAR(m.In(0, [&] { return m.Play(0)->LullExpireSimulationTime.Get(); }) - now, 15.0f, 0.1f);
-    EXPECT_TRUE(m.ActiveOf(TaskCategory::MissionTask).empty());
-    EXPECT_FALSE(m.In(0, [&] { return console->IsAvailable.Get(); }));
-    for (double d : m.Deltas(3)) EXPECT_NEAR(d, 0.0, 1e-6);
-
-    m.In(1, [&] { m.Play(1)->RPC_RequestLullPhase(client, 15); });
-    m.c.Step(60 * 15);
-    EXPECT_FALSE(lull()) << "the second request found the console spent";
-    EXPECT_NEAR(m.Deltas(1)[0], kEngineStep, 1e-4);
-
-    // Outside Play nothing is granted.
-    m.In(0, [&] {
-        console->IsAvailable = true;
-        m.Manager(0)->StateMachine->Server_SetState<PregameStateBehaviour>();
-    });
-    m.c.Step(3);
-    m.In(1, [&] { m.Play(1)->RPC_RequestLullPhase(client, 15); });
-    m.c.Step(3);
-    EXPECT_FALSE(m.In(0, [&] { return m.Play(0)->lullRequested.Get(); }));
 }
 
 TEST(PlayLoop, TheLandingWinsAndEndsTheTasksEveryPeerSeesItsCountdown) {

@@ -33,6 +33,16 @@ public:
     bool CanHaveTask(const BaseTaskSO*) const override { return true; }
     void TakeoffEnd() override {}
     void NotifyTaskWithCooldownGroup(TaskCooldownGroup) override {}
+    void PrepareForLaunch() override {}
+    void TakeoffStart() override {}
+    void SetCameraLookRotation(engine::Vector2) override {}
+    void SetCameraBasedCullingEnabled(bool) override {}
+    void DownIfNotSeated() override {}
+    void WarpTo(engine::Vector3) override {}
+    void WarpToSummaryScreen(engine::Vector3, engine::Quaternion, bool, std::int32_t, float, float) override {}
+    void SetPlayerInputEnabled(bool) override {}
+    void StartSummary() override {}
+    bool DisableCameraEffects() override { return false; }
 };
 
 class CameraShakeTest : public testkit::WorldFixture {

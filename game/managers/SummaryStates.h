@@ -1,0 +1,81 @@
+#pragma once
+// The end of a mission. The summary transition (state 2) plays on every peer: the win or
+// loss cinematic, the end of every room's environment, and the master client moving the crew
+// (out of sight after a win, onto the loss map's places after a loss), then on to the summary.
+// The summary (state 3) has the master client hand out the accolades, pose the crew for a
+// win, and give every player back control and their own summary.
+//
+// Every networked write and every move of the crew is the master client's; places are taken
+// from the map data by a player's position in the crew, wrapping when there are fewer places
+// than players.
+#include "engine/core/EventList.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Transform.h"
+#include "engine/net/Networked.h"
+#include "engine/net/PlayerRef.h"
+#include "engine/netfsm/StateBehaviour.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Orvane {
+
+class IShipCinematicSequence;
+
+class SummaryStateTransitionBehaviour : public engine::netfsm::StateBehaviour {
+    ENGINE_COMPONENT(SummaryStateTransitionBehaviour)
+public:
+    // ---- authored
+    // Each implements IShipCinematicSequence; an absent one is skipped.
+    engine::Ref<engine::Behaviour> victorySeatedSequence;
+    engine::Ref<engine::Behaviour> victoryDeadSequence;
+    engine::Ref<engine::Behaviour> defeatSequence;
+    // The camera shown before the fade (a virtual camera), enabled until the state is left.
+    engine::Ref<engine::Behaviour> preFadeOutCamera;
+    float waitSecondsAfterFadeOut = 0;
+    float waitSecondsAfterSpawns = 1;
+    float floatVelocity = 0.3f;
+    float minRotationVelocity = -0.5f;
+    float maxRotationVelocity = 0.5f;
+    engine::Ref<engine::Transform> outOfBoundsJailSpawnPoint;
+    engine::EventList<> onEnterState;
+
+    engine::Coroutine SummaryTransitionCoroutine;
+
+    // Every active interactable of the scene is reset.
+    static void ResetAllInteractables();
+
+    void OnEnterState() override;
+    void OnEnterStateRender() override;
+    void OnExitStateRender() override;
+    void Reflect(engine::FieldVisitor& v) override;
+
+private:
+    IShipCinematicSequence* chosenSequence() const;
+    engine::Routine PerformTransition();
+};
+
+class SummaryStateBehaviour : public engine::netfsm::StateBehaviour {
+    ENGINE_COMPONENT(SummaryStateBehaviour)
+public:
+    // Whether the crew won the mission that led here. Written by the master client before
+    // the summary passage; networked so that every peer takes the same map data and mood.
+    engine::net::Networked<bool> crewWin{this, "crewWin", false};
+
+    engine::EventList<> onVictory, onDefeat;
+    float secondsBetweenSpawnsAndInputEnabled = 0;
+    // The crew in the order the transition placed it (master client).
+    std::vector<engine::net::PlayerRef> OrderedPlayerList;
+
+    void OnEnterState() override;
+    void OnExitState() override;
+    void OnEnterStateRender() override;
+    void Reflect(engine::FieldVisitor& v) override;
+
+private:
+    engine::Routine DriveSummaryFlow_MasterClient();
+    engine::Coroutine masterSummaryFlowCoroutine;
+};
+
+} // namespace Orvane

@@ -1,0 +1,107 @@
+#pragma once
+// The match's own stations: the lobby's ready chairs and the lull console.
+//
+// A ready chair marks its sitter ready while they sit (the lobby launches once everybody is
+// seated) and shows them seated on every peer; during the take-off nobody may stand up.
+//
+// The lull console grants the mission's one lull: unavailable in the lobby, available once
+// play begins, spent by its first successful use. Its availability is written only by its
+// state authority; other peers may only spend it (RPC_ForceAvailabilityState accepts false
+// alone), and the mission loop checks the lull request itself against the console's user.
+#include "engine/core/EventList.h"
+#include "engine/core/Ref.h"
+#include "engine/core/GameObject.h"
+#include "engine/net/Networked.h"
+#include "engine/net/PlayerRef.h"
+#include "engine/net/Rpc.h"
+#include "game/core/MissionInterfaces.h"
+#include "game/interactable/Interactable.h"
+
+#include <cstdint>
+
+namespace Orvane::Interactable {
+
+class ReadyChair : public Interactable, public ILobbyChair {
+    ENGINE_COMPONENT(ReadyChair)
+public:
+    engine::Ref<engine::GameObject> glowyEffectObject;
+    bool ForceGlow = false;
+    bool ForceDisableInteract = false;
+
+    engine::net::Networked<std::uint8_t> currentPanicActionNdx{this, "currentPanicActionNdx", 0};
+
+    bool IsGlowing() const { return isGlowyOnLandingActivated; }
+    engine::net::PlayerRef ShownSeatedPlayer() const { return prevInteractingPlayer; }
+
+    // Refused while the take-off plays.
+    bool IsExitable() const override;
+
+    // ---- ILobbyChair
+    bool IsChairInUse() const override { return IsInteracting(); }
+    std::uint32_t ChairObjectRawId() const override;
+    void SeatLocalPlayerForLaunch() override;
+
+    void FixedUpdateNetwork() override;
+    void LateUpdate() override;
+    void Reflect(engine::FieldVisitor& v) override;
+
+protected:
+    bool checkCanInteract(PlayerInteractController* player) override;
+    void onInteractStart(PlayerInteractController* interactor) override;
+    void onInteractFinish() override;
+    void onInteractStartRender(PlayerInteractController* interactor) override;
+    void onInteractFinishRender() override;
+
+private:
+    void updateGlow();
+
+    engine::net::PlayerRef prevInteractingPlayer;
+    bool isGlowyOnLandingActivated = false;
+    bool lastActionButtonPressed = false;
+};
+
+class InteractableMissionLullComponent : public Interactable, public IMissionLullConsole {
+    ENGINE_COMPONENT(InteractableMissionLullComponent)
+public:
+    static constexpr float kLullSeconds = 15.0f;
+
+    engine::net::Networked<bool> IsAvailable{this, "IsAvailable", false};
+    engine::EventList<> onAvailableVisualState, onUnavailableVisualState;
+    engine::EventList<> onInteractionSucceeded, onInteractionFailed;
+
+    // Every peer plays the outcome of a use, except the initiator, who played it already.
+    engine::net::Rpc<bool, engine::net::PlayerRef> RPC_NotifyLullRequestComplete{
+        this, "RPC_NotifyLullRequestComplete", engine::net::RpcSources::PlayerArgument(1), engine::net::RpcTargets::All,
+        &InteractableMissionLullComponent::OnNotifyLullRequestComplete};
+    // Only spends the lull: a request for true is refused.
+    engine::net::Rpc<bool> RPC_ForceAvailabilityState{
+        this, "RPC_ForceAvailabilityState", engine::net::RpcSources::Anyone("only false is accepted"),
+        engine::net::RpcTargets::StateAuthority, &InteractableMissionLullComponent::OnForceAvailabilityState};
+
+    bool IsExitable() const override { return true; }
+    // Its use is instant: the user is its focus player, else the player whose use made them
+    // its state authority.
+    engine::net::PlayerRef LullUser() const override;
+
+    void Spawned() override;
+    void Despawned(engine::net::NetworkRunner* runner, bool hasState) override;
+    void FixedUpdateNetwork() override;
+    void LateUpdate() override;
+    void Reflect(engine::FieldVisitor& v) override;
+
+protected:
+    bool checkCanInteract(PlayerInteractController*) override { return true; }
+    void onInteractStart(PlayerInteractController* interactor) override;
+    void onReset() override;
+
+private:
+    void OnNotifyLullRequestComplete(bool wasSuccess, engine::net::PlayerRef initiator, const engine::net::RpcInfo& info);
+    void OnForceAvailabilityState(bool targetValue, const engine::net::RpcInfo& info);
+
+    bool _wasVisuallyAvailable = true;
+    bool _wasPregame = false;
+};
+
+void RegisterMatchTypes();
+
+} // namespace Orvane::Interactable

@@ -1,0 +1,269 @@
+// The lobby and the mission's own stations between peers on the content's map: ready chairs,
+// the launch (with and without a take-off cinematic), the public countdown with its seat
+// calls and forced seating, the inactivity kick, and the lull console.
+#include "engine/core/Routine.h"
+#include "engine/net/NetworkObject.h"
+#include "game/core/MissionInterfaces.h"
+#include "game/managers/GameStateMachine.h"
+#include "game/player/PlayerController.h"
+#include "game/player/PlayerSystem.h"
+#include "game/stations/match/MatchStations.h"
+#include "tests/support/game/SessionPeers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace Orvane;
+using Orvane::Interactable::InteractableMissionLullComponent;
+using Orvane::Interactable::ReadyChair;
+using engine::LogType;
+using engine::net::PlayerRef;
+
+namespace {
+
+constexpr int kFramesPerSecond = 60;
+
+// A take-off cinematic that plays until the test lets it finish.
+class HeldTakeoff : public engine::Behaviour, public IShipCinematicSequence {
+    ENGINE_COMPONENT(HeldTakeoff)
+public:
+    bool release = false;
+    bool cleanedUp = false;
+    engine::Routine PerformSequence() override {
+        while (!release) co_yield nullptr;
+    }
+    void Cleanup() override { cleanedUp = true; }
+};
+
+struct Lobby : session_test::Peers {
+    std::vector<int> seatCalls;
+
+    explicit Lobby(int n, bool isPublic = false) : Peers(n), seatCalls(static_cast<size_t>(n), 0) {
+        EXPECT_TRUE(HostAndJoin(n));
+        EXPECT_TRUE(c.StepUntil(
+            [&] {
+                for (int i = 0; i < n; ++i)
+                    if (In(i, [&] { return !Player::PlayerController::Local() || Registered(i) != n; })) return false;
+                return true;
+            },
+            1200));
+        if (isPublic) In(0, [] { GameSessionRunner::SetSessionVisibility(true); });
+        for (int i = 0; i < n; ++i)
+            In(i, [&] { Pregame(i)->TakeYourSeats.Add([this, i] { ++seatCalls[static_cast<size_t>(i)]; }); });
+        c.Step(3);
+    }
+
+    GameStateMachine* Machine(int i) { return In(i, [] { return GameManager::Instance()->StateMachine.Get(); }); }
+    PregameStateBehaviour* Pregame(int i) { return In(i, [&] { return Machine(i)->PregameState.Get(); }); }
+    int Active(int i) {
+        return In(i, [&] {
+            auto* s = Machine(i)->ActiveState();
+            return s ? s->StateId() : -1;
+        });
+    }
+    bool AllIn(int state) {
+        for (int i = 0; i < c.Count(); ++i)
+            if (Active(i) != state) return false;
+        return true;
+    }
+    int Registered(int i) {
+        return In(i, [] {
+            auto& players = Managers::PlayerRegistryManager::Instance()->Players;
+            return static_cast<int>(std::count_if(players.begin(), players.end(), [](auto& r) { return r.Get() != nullptr; }));
+        });
+    }
+    int ReadySeenBy(int i) {
+        return In(i, [] { return PregameStateBehaviour::ReadyCount(); });
+    }
+    bool EveryPeerSeesReady(int count) {
+        for (int i = 0; i < c.Count(); ++i)
+            if (ReadySeenBy(i) != count) return false;
+        return true;
+    }
+    PlayerRef Player(int i) {
+        return In(i, [&] { return Net(i)->LocalPlayer(); });
+    }
+    ReadyChair* Chair(int i, int k) {
+        return In(i, [&] { return dynamic_cast<ReadyChair*>(Pregame(i)->readyChairs[static_cast<size_t>(k)].Get()); });
+    }
+    PlayerInteractController* Hands(int i) {
+        return In(i, [] { return PlayerInteractController::Of(Player::PlayerController::Local()); });
+    }
+    void Sit(int i, int k) {
+        In(i, [&] { Chair(i, k)->Interact(Hands(i)); });
+    }
+};
+
+TEST(MatchLobby, APrivateLobbyLaunchesWhenTheLastPlayerSitsAndNobodyStandsUpDuringTheTakeOff) {
+    Lobby m(3);
+    ASSERT_EQ(m.In(0, [&] { return m.Pregame(0)->readyChairs.size(); }), 4u) << "the map's four chairs";
+    std::vector<HeldTakeoff*> takeoff;
+    for (int i = 0; i < 3; ++i)
+        takeoff.push_back(m.In(i, [&] {
+            auto* t = m.Pregame(i)->gameObject()->AddComponent<HeldTakeoff>();
+            m.Pregame(i)->takeoffSequence = t;
+            return t;
+        }));
+
+    EXPECT_TRUE(m.In(2, [&] { return m.Chair(2, 0)->IsGlowing(); })) << "a standing player is called to sit";
+    m.Sit(0, 0);
+    m.Sit(1, 1);
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.EveryPeerSeesReady(2); }, 600));
+    EXPECT_TRUE(m.In(2, [&] { return m.Chair(2, 1)->ShownSeatedPlayer() == m.Player(1); })) << "every peer shows the sitter";
+    EXPECT_FALSE(m.In(0, [&] { return m.Chair(0, 0)->IsGlowing(); })) << "a seated player's chairs stop glowing";
+
+    // Standing up before the take-off clears the ready flag; the chair refuses the same player
+    // until its peer shows them standing.
+    m.c.Step(kFramesPerSecond * 2);
+    EXPECT_TRUE(m.AllIn(0));
+    EXPECT_FLOAT_EQ(m.In(0, [&] { return m.Pregame(0)->LaunchTime(); }), 60.0f) << "no countdown in a private lobby";
+    ASSERT_TRUE(m.In(1, [&] { return m.Chair(1, 1)->IsExitable(); }));
+    m.In(1, [&] { m.Chair(1, 1)->EndInteract(); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.EveryPeerSeesReady(1); }, 600));
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.In(1, [&] { return m.Chair(1, 1)->ShownSeatedPlayer().IsNone(); }); }, 600));
+    m.Sit(1, 1);
+    m.Sit(2, 2);
+
+    // The last one sits: the session closes and every peer plays the take-off, seated for good.
+    ASSERT_TRUE(m.c.StepUntil(
+        [&] {
+            for (int i = 0; i < 3; ++i)
+                if (!m.In(i, [&] { return m.Pregame(i)->IsPerformingTakeoffSequence(); })) return false;
+            return true;
+        },
+        600));
+    EXPECT_FALSE(m.In(0, [&] { return m.Net(0)->SessionInfo().IsOpen() || m.Net(0)->SessionInfo().IsVisible(); }));
+    m.c.Step(kFramesPerSecond);
+    EXPECT_TRUE(m.AllIn(0)) << "Play waits for the cinematic";
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(m.In(i, [&] { return m.Chair(i, i)->IsExitable(); })) << i;
+
+    for (int i = 0; i < 3; ++i) m.In(i, [&] { takeoff[static_cast<size_t>(i)]->release = true; });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.AllIn(1); }, 600));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(m.In(i, [&] { return takeoff[static_cast<size_t>(i)]->cleanedUp; })) << i;
+        EXPECT_TRUE(m.In(i, [&] { return m.Chair(i, i)->IsExitable(); })) << "in Play the chair lets go " << i;
+        const auto* start = m.LastEvent(i, "mission.start");
+        ASSERT_NE(start, nullptr) << i;
+        EXPECT_EQ(start->parameters, (Vellora::Telemetry::KeyProps{
+                                         {"destination_id", "mission_moon"}, {"room_code", m.Code(0)}, {"party_size", "3"}}));
+        EXPECT_NE(m.LastEvent(i, "party.start_mission_attempt"), nullptr) << i;
+    }
+}
+
+TEST(MatchLobby, APublicCountdownCallsTheCrewEveryTwentySecondsThenSeatsTheStandingOnesAndLaunches) {
+    Lobby m(3, true);
+    m.Sit(1, 0);
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.In(0, [&] { return m.Pregame(0)->LaunchTime() < 0; }); },
+                              kFramesPerSecond * 70));
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.AllIn(1); }, 600)) << "launched without a cinematic";
+    EXPECT_TRUE(m.EveryPeerSeesReady(3));
+    // The last free chairs of the list first, in registry order.
+    EXPECT_EQ(m.In(1, [&] { return m.Chair(1, 3)->FocusPlayer.Get(); }), m.Player(0));
+    EXPECT_EQ(m.In(1, [&] { return m.Chair(1, 2)->FocusPlayer.Get(); }), m.Player(2));
+    EXPECT_EQ(m.In(1, [&] { return m.Chair(1, 1)->FocusPlayer.Get(); }), PlayerRef::None());
+    EXPECT_FALSE(m.In(0, [&] { return m.Net(0)->SessionInfo().IsOpen(); }));
+    // At 60, 40 and 20 seconds left; none with less than five.
+    EXPECT_EQ(m.seatCalls, (std::vector<int>{3, 3, 3}));
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(m.In(i, [&] { return m.Pregame(i)->InactivityKickTriggered(); })) << i;
+}
+
+TEST(MatchLobby, WithFewerFreeChairsThanStandingPlayersTheCountdownSeatsWhomItCanAndStillLaunches) {
+    Lobby m(3, true);
+    // The master's seating knows one chair only.
+    m.In(0, [&] { m.Pregame(0)->readyChairs.resize(1); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.AllIn(1); }, kFramesPerSecond * 75)) << "launched all the same";
+    EXPECT_EQ(m.In(1, [&] { return m.Chair(1, 0)->FocusPlayer.Get(); }), m.Player(0)) << "the first standing player";
+    EXPECT_TRUE(m.EveryPeerSeesReady(1));
+    EXPECT_TRUE(m.c.log.Contains(LogType::Warning, "No free ready chair left for player"));
+}
+
+TEST(MatchLobby, TheOneStandingPlayerOfAPublicLobbyIsSentAwayAfterThirtySecondsWithoutInput) {
+    Lobby m(3, true);
+    m.Sit(0, 0);
+    m.Sit(1, 1);
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.In(2, [&] { return m.Pregame(2)->InactivityKickTriggered(); }); },
+                              kFramesPerSecond * 45));
+    float left = m.In(0, [&] { return m.Pregame(0)->LaunchTime(); });
+    EXPECT_GT(left, 25.0f) << "after about 30 s, not the 120 s of a lobby where more stand";
+    EXPECT_LT(left, 31.0f);
+    // The two seated players are everyone now and launch.
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.Registered(0) == 2; }, 1200));
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.Active(0) == 1 && m.Active(1) == 1; }, 600));
+    EXPECT_FALSE(m.In(0, [&] { return m.Pregame(0)->InactivityKickTriggered(); }));
+}
+
+// ---- the lull console
+
+struct LullMission : Lobby {
+    InteractableMissionLullComponent* console[2] = {};
+    int succeeded[2] = {}, failed[2] = {};
+
+    LullMission() : Lobby(2) {
+        for (int i = 0; i < 2; ++i)
+            In(i, [&] {
+                console[i] = dynamic_cast<InteractableMissionLullComponent*>(IMissionLullConsole::Current());
+                ASSERT_NE(console[i], nullptr);
+                console[i]->onInteractionSucceeded.AddListener([this, i] { ++succeeded[i]; });
+                console[i]->onInteractionFailed.AddListener([this, i] { ++failed[i]; });
+            });
+    }
+    PlayStateBehaviour* Play(int i) { return In(i, [&] { return Machine(i)->PlayState.Get(); }); }
+    bool Lull() { return In(0, [&] { return Play(0)->LullEnabled.Get(); }); }
+    bool AvailableEverywhere(bool value) {
+        for (int i = 0; i < 2; ++i)
+            if (In(i, [&] { return console[i]->IsAvailable.Get(); }) != value) return false;
+        return true;
+    }
+    void Use(int i) {
+        In(i, [&] { console[i]->Interact(Hands(i)); });
+    }
+};
+
+TEST(MatchLull, TheConsoleGrantsOneLullPerMissionInPlayToItsUserOnly) {
+    LullMission m;
+    m.c.Step(10);
+    EXPECT_TRUE(m.AvailableEverywhere(false)) << "not in the lobby";
+    m.Use(0);
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.failed[0] == 1 && m.failed[1] == 1; }, 600));
+    EXPECT_FALSE(m.Lull());
+
+    m.Sit(0, 0);
+    m.Sit(1, 1);
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.AllIn(1); }, 1200));
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.AvailableEverywhere(true); }, 600)) << "available once play begins";
+
+    // Asking for a lull without holding the console, or naming somebody else, is refused.
+    PlayerRef client = m.Player(1), master = m.Player(0);
+    m.In(1, [&] { m.Play(1)->RPC_RequestLullPhase(master, 5); });
+    m.In(1, [&] { m.Play(1)->RPC_RequestLullPhase(client, 5); });
+    m.c.Step(5);
+    EXPECT_FALSE(m.Lull());
+    EXPECT_TRUE(m.c.log.Contains(LogType::Warning, "RPC_RequestLullPhase refused from player"));
+
+    // A client's use: the lull runs fifteen seconds, the console is spent everywhere, and each
+    // peer plays the success once.
+    m.In(1, [&] { m.Chair(1, 1)->EndInteract(); });
+    m.c.Step(5);
+    m.Use(1);
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.Lull(); }, 600));
+    float now = m.In(0, [&] { return m.Net(0)->SimulationTime(); });
+    EXPECT_NEAR(m.In(0, [&] { return m.Play(0)->LullExpireSimulationTime.Get(); }) - now, 15.0f, 0.2f);
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.AvailableEverywhere(false) && m.succeeded[0] == 1; }, 600));
+    m.c.Step(10);
+    EXPECT_EQ(m.succeeded[0], 1);
+    EXPECT_EQ(m.succeeded[1], 1) << "the initiator plays it once, not again from its own notice";
+
+    // Nobody makes it available again, and a second use fails.
+    m.In(0, [&] { m.console[0]->RPC_ForceAvailabilityState(true); });
+    m.In(1, [&] { m.console[1]->RPC_ForceAvailabilityState(true); });
+    m.c.Step(10);
+    EXPECT_TRUE(m.AvailableEverywhere(false));
+    EXPECT_TRUE(m.c.log.Contains(LogType::Warning, "RPC_ForceAvailabilityState(true) refused"));
+    m.In(0, [&] { m.Chair(0, 0)->EndInteract(); });
+    m.c.Step(5);
+    m.Use(0);
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.failed[0] == 2 && m.failed[1] == 2; }, 600));
+}
+
+} // namespace
