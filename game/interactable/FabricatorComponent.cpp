@@ -34,7 +34,6 @@ void FabricatorComponent::onInteractStart(PlayerInteractController* interactor) 
     if (!made) return;
     if (auto* fabricatable = made->GetComponent<IFabricatable>()) fabricatable->OnFabricate(this);
     if (auto* item = made->GetComponent<Pickupable::Pickupable>()) {
-        item->RequestAddFabricatorId(made->StateAuthority(), Object()->Id());
         item->Pickup(interactor, true);
     }
     if (auto* wearable = made->GetComponent<Wearable::Wearable>()) wearable->Wear(interactor);
