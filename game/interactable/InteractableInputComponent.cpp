@@ -45,6 +45,9 @@ public:
     void ResetTaskTouchDelta() override {
         if (Live()) InputManager::ResetTaskTouchDelta();
     }
+    bool IsTasksSubmitClicked() override { return Live() && InputManager::IsTasksSubmitClicked(); }
+    bool WasTasksCursorJustClicked() override { return Live() && InputManager::WasTasksCursorJustClicked(); }
+    bool WasTasksCursorJustReleased() override { return Live() && InputManager::WasTasksCursorJustReleased(); }
 
 private:
     static bool Live() { return InputManager::IsInstantiated(); }

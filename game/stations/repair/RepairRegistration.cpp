@@ -1,0 +1,15 @@
+#include "game/stations/repair/RepairRegistration.h"
+
+#include "engine/assets/TypeRegistry.h"
+#include "game/stations/repair/CoverPanelScrewComponent.h"
+#include "game/stations/repair/ReplaceScrewsTaskComponent.h"
+
+namespace Orvane::Interactable {
+
+void RegisterRepairTypes() {
+    engine::RegisterComponent<CoverPanelScrewComponent>();
+    engine::RegisterComponent<ReplaceScrewsTaskComponent>();
+    engine::RegisterAsset<::ReplaceScrewsTaskSO>();
+}
+
+} // namespace Orvane::Interactable

@@ -1,0 +1,215 @@
+// The repair stations on three peers: the loose-screws emergency screwed shut through its
+// input-update callback with scripted cursor clicks, and its room changes.
+#include "tests/game/interactable/InteractableFixture.h"
+
+#include "engine/physics/BoxCollider.h"
+#include "game/interactable/InteractableInputComponent.h"
+#include "game/ship/EnvironmentManager.h"
+#include "game/ship/RoomEnvironmentProcessor.h"
+#include "game/stations/repair/CoverPanelScrewComponent.h"
+#include "game/stations/repair/ReplaceScrewsTaskComponent.h"
+
+#include <string>
+
+using namespace Orvane::Interactable;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+// A cursor that clicks once per Click(): the click is seen by the next input update only.
+struct ClickInput : ITaskInput {
+    engine::Ray ray{Vector3(100, 0, 0), Vector3(0, 0, 1)};
+    bool clicked = false;
+    bool IsTasksCursorClicked() override { return clicked; }
+    bool WasTasksCursorJustClicked() override { return clicked; }
+    bool CurrentDeviceTypeIsGamepad() override { return false; }
+    bool IsUsingVirtualCursor() override { return false; }
+    Vector2 GetTasksJoystickValues() override { return {}; }
+    Vector2 GetTasksMouseDelta() override { return {}; }
+    Vector2 GetTasksNavigateValues() override { return {}; }
+    Vector2 CursorPosition() override { return {}; }
+    Vector2 NormalizedCursorPosition() override { return {}; }
+    engine::Ray GetCursorRay() override { return ray; }
+    Vector3 RaycastCursorToCameraFacingPlane(Vector3 p) override { return p + Vector3(0, 1, 0); }
+    void ResetTaskTouchDelta() override {}
+    // Aims straight ahead from (x, 0, 0); screws sit at z 5.
+    void Aim(float x) { ray = engine::Ray(Vector3(x, 0, 0), Vector3(0, 0, 1)); }
+};
+
+void AddScrews(engine::GameObject& go, std::vector<engine::Ref<CoverPanelScrewComponent>>& screws) {
+    for (float x : {-1.0f, 0.0f, 1.0f}) {
+        auto* g = engine::GameObject::Create("Screw");
+        g->transform()->SetParent(go.transform());
+        g->transform()->SetLocalPosition({x, 0, 5});
+        auto* box = g->AddComponent<engine::BoxCollider>();
+        box->SetSize({0.5f, 0.5f, 0.5f});
+        auto* screw = g->AddComponent<CoverPanelScrewComponent>();
+        screw->screwCollider = box;
+        screws.push_back(screw);
+    }
+}
+
+void AddFocusCamera(engine::GameObject& go, Interactable& station) {
+    auto* cam = engine::GameObject::Create("FocusCamera");
+    cam->transform()->SetParent(go.transform());
+    station.focusCamera = cam->AddComponent<engine::render::VirtualCamera>();
+    cam->SetActive(false);
+}
+
+struct RepairCrew : interact_test::Crew {
+    std::vector<ReplaceScrewsTaskSO*> screwsTask;
+    std::vector<PickupableSO*> screwdriver;
+    bool needsTool = false;
+    size_t Peer() {
+        for (int i = 0; i < c.Count(); ++i)
+            if (&c.World(i) == &engine::World::Require()) return static_cast<size_t>(i);
+        throw std::logic_error("no peer's world is current");
+    }
+    testkit::ScopedPrefab room{"test/BridgeRoom", [this](engine::GameObject& go) {
+                                   go.SetActive(false);
+                                   go.AddComponent<Orvane::Map::RoomEnvironmentProcessor>()->RoomSO = Here().bridge;
+                                   go.SetActive(true);
+                               }};
+    testkit::ScopedPrefab looseScrews{"test/LooseScrews", [this](engine::GameObject& go) {
+                                          go.SetActive(false);
+                                          go.AddComponent<AuthorityHandler>();
+                                          auto* station = go.AddComponent<ReplaceScrewsTaskComponent>();
+                                          station->TaskConfig = screwsTask.at(Peer());
+                                          station->RoomSO = Here().bridge;
+                                          if (needsTool) station->requiredPickupables.push_back(screwdriver.at(Peer()));
+                                          AddFocusCamera(go, *station);
+                                          AddScrews(go, station->screws);
+                                          go.SetActive(true);
+                                      }};
+    ClickInput input[3];
+    engine::net::NetworkId roomId;
+
+    RepairCrew() {
+        for (int i = 0; i < c.Count(); ++i)
+            c.In(i, [&] {
+                auto* t = engine::Asset::CreateInstance<ReplaceScrewsTaskSO>();
+                t->SetName("LooseScrews");
+                t->Category = BaseTaskSO::TaskCategory::EmergentTask;
+                content[static_cast<size_t>(i)].manifest->Tasks.push_back(t);
+                screwsTask.push_back(t);
+                screwdriver.push_back(engine::Asset::CreateInstance<PickupableSO>());
+            });
+        // The match makes the session's objects valid for the stations' work.
+        c.In(0, [&] { c.Runner(0)->Spawn(std::string("testkit/Match")); });
+        roomId = Spawn(0, room);
+        for (int i = 0; i < c.Count(); ++i)
+            c.In(i, [] { engine::GameObject::Create("Environment")->AddComponent<EnvironmentManager>(); });
+    }
+    ReplaceScrewsTaskComponent* Screws(int peer, engine::net::NetworkId at) {
+        auto* s = testkit::Find<ReplaceScrewsTaskComponent>(c.Runner(peer), at);
+        s->SetTaskInput(&input[peer]);
+        return s;
+    }
+    std::int16_t Emergency(int peer) {
+        return c.In(peer, [&] { return testkit::Find<Orvane::Map::RoomEnvironmentProcessor>(c.Runner(peer), roomId)->EmergencyValue.Get(); });
+    }
+    // The screws as peer `peer` sees them: + tight, - loose; then the cover.
+    std::string Look(int peer, engine::net::NetworkId at) {
+        return c.In(peer, [&] {
+            std::string out;
+            auto* s = Screws(peer, at);
+            for (auto& screw : s->screws) out += screw->IsScrewed.Get() ? "+" : "-";
+            return out + (s->IsCovered.Get() ? " covered" : " open");
+        });
+    }
+    std::uint16_t Deal(engine::net::NetworkId at) {
+        return c.In(0, [&] {
+            std::vector<TaskSystem::Station*> pool{Screws(0, at)};
+            return TaskSystem::Instance()->CreateNewTask(screwsTask[0], 60, pool).TaskId;
+        });
+    }
+    // One input update of peer 1's station, clicking at x when given.
+    void Update(engine::net::NetworkId at, std::optional<float> clickAt) {
+        c.In(1, [&] {
+            input[1].clicked = clickAt.has_value();
+            if (clickAt) input[1].Aim(*clickAt);
+            Screws(1, at)->OnInputUpdate();
+            input[1].clicked = false;
+        });
+    }
+    bool Settled(engine::net::NetworkId at, const std::string& look) {
+        return c.StepUntil([&] { return Look(0, at) == look && Look(1, at) == look && Look(2, at) == look; });
+    }
+};
+
+TEST(LooseScrews, DealtOpenThenScrewedShutClickByClickThroughTheInputUpdate) {
+    RepairCrew crew;
+    const auto at = crew.Spawn(0, crew.looseScrews);
+    ASSERT_TRUE(crew.Settled(at, "+++ covered")) << "spawned closed";
+    EXPECT_EQ(crew.Emergency(0), 0) << "closing at spawn withdraws nothing";
+    const std::uint16_t task = crew.Deal(at);
+    ASSERT_NE(task, 0);
+    ASSERT_TRUE(crew.Settled(at, "--- open"));
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.Emergency(0) == -1; }));
+
+    crew.c.In(1, [&] { crew.Screws(1, at)->Interact(crew.Hands(1)); });
+    ASSERT_TRUE(crew.c.StepUntil([&] {
+        return crew.c.In(1, [&] { return crew.Screws(1, at)->IsLocalPlayerInteracting() && crew.Screws(1, at)->HasStateAuthority(); });
+    }));
+    struct Click {
+        const char* label;
+        std::optional<float> at;
+        const char* look;
+    } clicks[] = {
+        {"a click beside every screw", 5.0f, "--- open"},
+        {"aimed at a screw without a click", std::nullopt, "--- open"},
+        {"the middle screw", 0.0f, "-+- open"},
+        {"the middle screw again: already tight, never loosened", 0.0f, "-+- open"},
+        {"the left screw", -1.0f, "++- open"},
+    };
+    for (const auto& k : clicks) {
+        SCOPED_TRACE(k.label);
+        crew.Update(at, k.at);
+        EXPECT_EQ(crew.c.In(1, [&] { return crew.Look(1, at); }), k.look);
+    }
+    EXPECT_EQ(crew.c.In(1, [&] { return crew.Screws(1, at)->GetValue(task); }), 0);
+    crew.Update(at, 1.0f);
+    ASSERT_TRUE(crew.Settled(at, "+++ covered")) << "the last screw closes the cover";
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.Emergency(0) == 0; })) << "the room change is withdrawn";
+    ASSERT_TRUE(crew.c.StepUntil([&] { return !crew.c.In(1, [&] { return crew.Screws(1, at)->IsInteracting(); }); }));
+    ASSERT_TRUE(crew.c.StepUntil([&] {
+        return crew.c.In(0, [&] { return TaskSystem::Instance()->GetNumTimesTaskSoWasCompletedByTeam(crew.screwsTask[0]); }) == 1;
+    }));
+    crew.c.Step(10);
+    EXPECT_EQ(crew.Emergency(0), 0) << "completion closes nothing twice";
+}
+
+TEST(LooseScrews, LeavingHalfWayLoosensEveryScrewAndAppliesTheRoomChangeOnce) {
+    RepairCrew crew;
+    const auto at = crew.Spawn(0, crew.looseScrews);
+    crew.Deal(at);
+    ASSERT_TRUE(crew.Settled(at, "--- open"));
+    crew.c.In(1, [&] { crew.Screws(1, at)->Interact(crew.Hands(1)); });
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.c.In(1, [&] { return crew.Screws(1, at)->HasStateAuthority(); }); }));
+    crew.Update(at, 0.0f);
+    crew.Update(at, 1.0f);
+    ASSERT_TRUE(crew.Settled(at, "-++ open"));
+    crew.c.In(1, [&] { crew.Screws(1, at)->EndInteract(); });
+    ASSERT_TRUE(crew.Settled(at, "--- open"));
+    // A second apply (the hook and a direct call for one change) takes one unit, not two.
+    crew.c.In(1, [&] { crew.Screws(1, at)->ApplyEmergencyChange(); });
+    crew.c.Step(10);
+    EXPECT_EQ(crew.Emergency(0), -1);
+}
+
+TEST(LooseScrews, TheToolIsRequiredWhenTheStationNamesOne) {
+    RepairCrew crew;
+    crew.needsTool = true;
+    const auto at = crew.Spawn(0, crew.looseScrews);
+    crew.Deal(at);
+    ASSERT_TRUE(crew.Settled(at, "--- open"));
+    const InteractFailureType refusal = crew.c.In(1, [&] {
+        InteractFailureType f;
+        crew.Screws(1, at)->CanInteract(crew.Hands(1), f);
+        return f;
+    });
+    EXPECT_EQ(refusal, InteractFailureType::RequiredPickupable);
+}
+
+} // namespace
