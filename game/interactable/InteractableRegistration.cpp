@@ -60,6 +60,18 @@ void RegisterInteractableTypes() {
         engine::RegisterComponent<Orvane::Pickupable::UsablePickupable>();
         engine::RegisterComponent<Orvane::Pickupable::PickupableTagController>();
         engine::RegisterComponent<Orvane::Pickupable::PickupableTransmuter>();
+        engine::RegisterComponent<Orvane::Pickupable::BananaPickupable>();
+        engine::RegisterComponent<Orvane::Pickupable::PlayerInteractPickupable>();
+        engine::RegisterComponent<Orvane::Pickupable::ReflexHammerComponent>();
+        engine::RegisterComponent<Orvane::Pickupable::BaseConduitPlugPickupable>();
+        engine::RegisterComponent<Orvane::Pickupable::ConnectConduitPlugPickupable>();
+        engine::RegisterComponent<Orvane::Pickupable::MatchConduitsPlugPickupable>();
+        engine::RegisterComponent<Orvane::Pickupable::PackagePickupable>();
+        engine::RegisterComponent<Orvane::Pickupable::ReplaceItemPickupable>();
+        engine::RegisterComponent<Orvane::Pickupable::WateringHoseNozzlePickupable>();
+        engine::RegisterComponent<InteractablePickupableHolder>();
+        engine::RegisterComponent<PlayerInteractTaskComponent>();
+        engine::RegisterComponent<Orvane::PlayerInteractableInitializer>();
         engine::RegisterComponent<Orvane::Pickupable::PickupableThrowHitComponent>();
         engine::RegisterComponent<InteractableInputSelection>();
         engine::RegisterComponent<InteractableButtonComponent>();

@@ -41,7 +41,7 @@ public:
     ::Player::PlayerController* AssignedPlayerController() const { return assignedPlayerController.Get(); }
     bool IsListening() const { return listenerHandle != nullptr; }
 
-    void FixedUpdateNetwork() override;
+    void FixedUpdate() override;
     void Despawned(engine::net::NetworkRunner* runner, bool hasState) override;
 
 protected:

@@ -18,6 +18,7 @@
 #include "engine/net/NetworkId.h"
 #include "engine/net/Networked.h"
 #include "engine/net/Rpc.h"
+#include "engine/physics/PhysicsMessages.h"
 #include "game/interactable/pickupable/Pickupable.h"
 
 #include <cstdint>
@@ -157,7 +158,7 @@ public:
     void ShowDropoffTaskPip();
     void HideDropoffTaskPip();
 
-    void Awake() override;
+    void Spawned() override;
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
@@ -190,13 +191,14 @@ public:
     bool IsPickable(PlayerInteractController* player) override;
     void OnFabricate(Interactable::FabricatorComponent* fabricator) override;
     void Spawned() override;
+    void Reflect(engine::FieldVisitor& v) override;
 
 private:
     void OnStateChanged();
     void OnIsSlottedChanged();
 };
 
-class WateringHoseNozzlePickupable : public Pickupable {
+class WateringHoseNozzlePickupable : public Pickupable, public engine::ITriggerReceiver {
     ENGINE_COMPONENT(WateringHoseNozzlePickupable)
 public:
     engine::net::Networked<bool> IsTraveling{this, "IsTraveling", false};
@@ -218,9 +220,9 @@ public:
     void SetVisible(bool visible);
     bool IsSpraying() const { return isSpraying; }
     const std::vector<IWaterablePlant*>& PlantsInRange() const { return plantsInRange; }
-    // Trigger volume contacts (state authority only).
-    void OnVolumeEnter(engine::Collider* other);
-    void OnVolumeExit(engine::Collider* other);
+    // Contacts of the trigger volume (counted on the state authority only).
+    void OnTriggerEnter(engine::Collider* other) override;
+    void OnTriggerExit(engine::Collider* other) override;
 
     void Spawned() override;
     void FixedUpdateNetwork() override;

@@ -16,7 +16,9 @@
 #include <vector>
 
 class ConsumableSO;
+namespace KestrumGames::Atoms {
 class FloatAtomVariable;
+}
 namespace engine {
 class GameObject;
 class SphereCollider;
@@ -37,11 +39,15 @@ public:
 
     bool CanUse(PlayerInteractController* hands) override;
     void OnUseStart(PlayerInteractController* hands) override;
+    bool IsEaten() const { return eaten; }
+    void FixedUpdateNetwork() override;
     void Reflect(engine::FieldVisitor& v) override;
 
 private:
     void FinishEating();
     bool eaten = false;
+    bool finished = false;
+    float eatTimer = 0;
 };
 
 class PlayerInteractPickupable : public UsablePickupable {
@@ -88,7 +94,7 @@ public:
     engine::net::Networked<std::uint8_t> TimesBonked{this, "TimesBonked", 0, &ReflexHammerComponent::OnBonk};
     float impulseDirectionalForce = 10;
     float impulseUpwardForce = 6;
-    engine::Ref<FloatAtomVariable> minStunTime;
+    engine::Ref<KestrumGames::Atoms::FloatAtomVariable> minStunTime;
     engine::Ref<KestrumGames::Audio::AudioEvent> bonkSfx;
 
     void OnBonk();
