@@ -2,6 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/stations/repair/CoverPanelScrewComponent.h"
+#include "game/stations/repair/ReplaceItemTaskComponent.h"
 #include "game/stations/repair/ReplaceScrewsTaskComponent.h"
 
 namespace Orvane::Interactable {
@@ -10,6 +11,9 @@ void RegisterRepairTypes() {
     engine::RegisterComponent<CoverPanelScrewComponent>();
     engine::RegisterComponent<ReplaceScrewsTaskComponent>();
     engine::RegisterAsset<::ReplaceScrewsTaskSO>();
+    engine::RegisterComponent<ReplaceItemSlotComponent>();
+    engine::RegisterComponent<ReplaceItemTaskComponent>();
+    engine::RegisterAsset<::ReplaceItemTaskSO>();
 }
 
 } // namespace Orvane::Interactable

@@ -7,8 +7,11 @@
 #include "game/ship/EnvironmentManager.h"
 #include "game/ship/RoomEnvironmentProcessor.h"
 #include "game/stations/repair/CoverPanelScrewComponent.h"
+#include "game/stations/repair/ReplaceItemLayout.h"
+#include "game/stations/repair/ReplaceItemTaskComponent.h"
 #include "game/stations/repair/ReplaceScrewsTaskComponent.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace Orvane::Interactable;
@@ -82,6 +85,22 @@ struct RepairCrew : interact_test::Crew {
                                           AddScrews(go, station->screws);
                                           go.SetActive(true);
                                       }};
+    std::vector<ReplaceItemTaskSO*> replaceTask;
+    testkit::ScopedPrefab replaceStation{"test/ReplaceStation", [this](engine::GameObject& go) {
+                                             go.SetActive(false);
+                                             go.AddComponent<AuthorityHandler>();
+                                             auto* station = go.AddComponent<ReplaceItemTaskComponent>();
+                                             station->TaskConfig = replaceTask.at(Peer());
+                                             AddFocusCamera(go, *station);
+                                             AddScrews(go, station->Screws);
+                                             for (float x : {-1.0f, 1.0f}) {
+                                                 auto* g = engine::GameObject::Create("Slot");
+                                                 g->transform()->SetParent(go.transform());
+                                                 g->transform()->SetLocalPosition({x, 0, -2});
+                                                 station->Slots.push_back(g->AddComponent<ReplaceItemSlotComponent>());
+                                             }
+                                             go.SetActive(true);
+                                         }};
     ClickInput input[3];
     engine::net::NetworkId roomId;
 
@@ -94,6 +113,14 @@ struct RepairCrew : interact_test::Crew {
                 content[static_cast<size_t>(i)].manifest->Tasks.push_back(t);
                 screwsTask.push_back(t);
                 screwdriver.push_back(engine::Asset::CreateInstance<PickupableSO>());
+                auto* r = engine::Asset::CreateInstance<ReplaceItemTaskSO>();
+                r->SetName("ReplaceFuses");
+                r->TotalCount = 2;
+                r->NumBroken = 1;
+                r->HasCoverPanel = true;
+                r->NumScrews = 2;
+                content[static_cast<size_t>(i)].manifest->Tasks.push_back(r);
+                replaceTask.push_back(r);
             });
         // The match makes the session's objects valid for the stations' work.
         c.In(0, [&] { c.Runner(0)->Spawn(std::string("testkit/Match")); });
@@ -210,6 +237,132 @@ TEST(LooseScrews, TheToolIsRequiredWhenTheStationNamesOne) {
         return f;
     });
     EXPECT_EQ(refusal, InteractFailureType::RequiredPickupable);
+}
+
+} // namespace
+
+namespace {
+
+// The cover's screws (+ tight, - loose, u unused), the station's cover, and each slot: its
+// state letter and c when covered.
+std::string LookReplace(RepairCrew& crew, int peer, engine::net::NetworkId at) {
+    return crew.c.In(peer, [&] {
+        auto* s = testkit::Find<ReplaceItemTaskComponent>(crew.c.Runner(peer), at);
+        std::string out;
+        for (auto& screw : s->Screws) out += screw->IsUnused.Get() ? "u" : screw->IsScrewed.Get() ? "+" : "-";
+        out += s->IsCovered.Get() ? " covered" : " open";
+        for (auto& slot : s->Slots)
+            out += std::string(" ") + "?NBEU"[static_cast<int>(slot->State.Get())] + (slot->IsCovered.Get() ? "c" : "");
+        return out;
+    });
+}
+
+TEST(ReplaceItem, UnscrewingOpensTheCoverAndAnEndedTaskClosesStationAndSlotsAlike) {
+    RepairCrew crew;
+    const auto at = crew.Spawn(0, crew.replaceStation);
+    auto settled = [&](const std::string& look) {
+        return crew.c.StepUntil([&] { return LookReplace(crew, 0, at) == look && LookReplace(crew, 2, at) == look; });
+    };
+    // Slots without parts are empty; the third screw is unused.
+    ASSERT_TRUE(settled("++u covered Ec Ec"));
+    const std::uint16_t task = crew.c.In(0, [&] {
+        std::vector<TaskSystem::Station*> pool{testkit::Find<ReplaceItemTaskComponent>(crew.c.Runner(0), at)};
+        return TaskSystem::Instance()->CreateNewTask(crew.replaceTask[0], 60, pool).TaskId;
+    });
+    ASSERT_NE(task, 0);
+    auto station = [&](int peer) {
+        auto* s = testkit::Find<ReplaceItemTaskComponent>(crew.c.Runner(peer), at);
+        s->SetTaskInput(&crew.input[peer]);
+        return s;
+    };
+    EXPECT_EQ(crew.c.In(0, [&] { return station(0)->TaskGoalValue.Get(); }), 3) << "two used slots and the cover";
+    crew.c.In(1, [&] { station(1)->Interact(crew.Hands(1)); });
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.c.In(1, [&] { return station(1)->IsLocalPlayerInteracting(); }); }));
+    auto click = [&](float x) {
+        crew.c.In(1, [&] {
+            crew.input[1].clicked = true;
+            crew.input[1].Aim(x);
+            station(1)->OnInputUpdate();
+            crew.input[1].clicked = false;
+        });
+    };
+    click(-1);
+    EXPECT_EQ(LookReplace(crew, 1, at), "-+u covered Ec Ec") << "slots not working: a click loosens";
+    click(1);
+    EXPECT_EQ(LookReplace(crew, 1, at), "-+u covered Ec Ec") << "the unused screw changes nothing that counts";
+    click(0);
+    ASSERT_TRUE(settled("--u open E E")) << "the last used screw takes the cover off";
+    ASSERT_TRUE(crew.c.StepUntil([&] { return !crew.c.In(1, [&] { return station(1)->IsInteracting(); }); }));
+    EXPECT_EQ(crew.c.In(0, [&] { return station(0)->GetValue(task); }), 0);
+
+    // The task fails while the cover is off.
+    crew.c.In(0, [&] { station(0)->Rpc_NotifyComplete(false); });
+    ASSERT_TRUE(settled("--u covered Ec Ec"));
+}
+
+} // namespace
+
+namespace {
+
+using Orvane::Interactable::LayOutReplaceSlots;
+using Orvane::Interactable::ReplaceSlotLayout;
+
+// N normal, B broken, E empty, U unused.
+std::string Letters(const std::vector<ReplaceSlotLayout>& layout) {
+    std::string out;
+    for (auto l : layout) out += "NBEU"[static_cast<int>(l)];
+    return out;
+}
+
+TEST(ReplaceItemLayout, FixedGeneratorTable) {
+    struct Case {
+        const char* label;
+        std::vector<bool> parts;
+        int total, broken;
+        std::int32_t seed;
+        const char* expected;
+    } cases[] = {
+        {"nothing to break: every used slot works", {true, true, true}, 3, 0, 7, "NNN"},
+        {"as many to break as slots: all break", {true, true, true}, 3, 3, 7, "BBB"},
+        {"more to break than slots", {true, true}, 2, 5, 7, "BB"},
+        {"an empty slot stays empty and counts as broken", {false, true, true}, 3, 1, 7, "ENN"},
+        {"the unused tail counts in the slots left", {true, true, true, true}, 2, 2, 1, nullptr},
+        {"the last slots break when the draws kept them", {true, true, true}, 3, 1, 7, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        engine::net::NetworkRNG rng(c.seed);
+        const std::string got = Letters(LayOutReplaceSlots(c.parts, c.total, c.broken, rng));
+        ASSERT_EQ(got.size(), c.parts.size());
+        if (c.expected) {
+            EXPECT_EQ(got, c.expected);
+        }
+        // Whatever the draws: the tail is unused, and at most the wanted number break.
+        for (size_t i = static_cast<size_t>(c.total); i < got.size(); ++i) EXPECT_EQ(got[i], 'U');
+        const auto broken = std::count(got.begin(), got.end(), 'B') + std::count(got.begin(), got.end(), 'E');
+        EXPECT_LE(broken, std::max(c.broken, static_cast<int>(std::count(c.parts.begin(), c.parts.end(), false))));
+    }
+}
+
+TEST(ReplaceItemLayout, TheDrawsDecideAndAFullTailForcesTheLastBreaks) {
+    // Replays the draws: each slot with something left to choose takes one draw, above one half
+    // keeps it working.
+    for (std::int32_t seed = 0; seed < 40; ++seed) {
+        SCOPED_TRACE(seed);
+        engine::net::NetworkRNG rng(seed), replay(seed);
+        const std::vector<bool> parts(5, true);
+        const auto got = LayOutReplaceSlots(parts, 5, 2, rng);
+        int broken = 0;
+        for (int i = 0; i < 5; ++i) {
+            ReplaceSlotLayout expected;
+            if (5 - i <= 2 - broken) expected = ReplaceSlotLayout::Broken;
+            else if (broken >= 2) expected = ReplaceSlotLayout::Normal;
+            else expected = replay.NextDouble() > 0.5 ? ReplaceSlotLayout::Normal : ReplaceSlotLayout::Broken;
+            if (expected == ReplaceSlotLayout::Broken) ++broken;
+            EXPECT_EQ(got[static_cast<size_t>(i)], expected) << i;
+        }
+        EXPECT_EQ(broken, 2) << "with no tail exactly the wanted number break";
+    }
 }
 
 } // namespace
