@@ -1,6 +1,7 @@
 #include "game/stations/StationRegistration.h"
 
 #include "game/interactable/InteractableRegistration.h"
+#include "game/stations/botany/BotanyRegistration.h"
 #include "game/stations/repair/RepairRegistration.h"
 
 #include <mutex>
@@ -13,6 +14,7 @@ void RegisterStationTypes() {
         // Stations build on the usable objects' types.
         RegisterInteractableTypes();
         RegisterRepairTypes();
+        RegisterBotanyTypes();
     });
 }
 
