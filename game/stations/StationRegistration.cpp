@@ -2,6 +2,7 @@
 
 #include "game/interactable/InteractableRegistration.h"
 #include "game/stations/botany/BotanyRegistration.h"
+#include "game/stations/conduits/ConduitsRegistration.h"
 #include "game/stations/repair/RepairRegistration.h"
 
 #include <mutex>
@@ -15,6 +16,7 @@ void RegisterStationTypes() {
         RegisterInteractableTypes();
         RegisterRepairTypes();
         RegisterBotanyTypes();
+        RegisterConduitsTypes();
     });
 }
 
