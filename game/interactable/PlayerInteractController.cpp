@@ -1,4 +1,5 @@
 #include "game/interactable/PlayerInteractController.h"
+#include "game/interactable/PlayerTargetableController.h"
 
 #include "engine/assets/LayerMask.h"
 #include "engine/core/FieldCodecs.h"
@@ -207,8 +208,11 @@ void PlayerInteractController::HitWithPickupable(PC* playerController) {
     if (!attacker) return;
     for (engine::net::NetworkObject* object : ChildObjects())
         for (auto* station : object->GetComponents<Interactable::Interactable>()) station->HitWithPickupable(attacker);
+    // The hit ape as the attacker's listeners know targets: its targetable controller.
     PC* me = PlayerController.Get();
-    auto* target = me ? dynamic_cast<IPlayerTargetable*>(me) : nullptr;
+    std::vector<Interactable::PlayerTargetableController*> targetables;
+    if (me) targetables = me->gameObject()->GetComponentsInChildren<Interactable::PlayerTargetableController>(true);
+    IPlayerTargetable* target = targetables.empty() ? nullptr : targetables.front();
     attacker->Notify([target](IInteractListener* l) { l->OnDidHitWithPickupable(target); });
 }
 

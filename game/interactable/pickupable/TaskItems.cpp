@@ -64,7 +64,8 @@ bool PickupableTravel::Step(Pickupable& item, float deltaTime) {
     const float t = engine::Mathf::Clamp01(travelTime / travelDuration);
     Place(item, engine::Vector3::Lerp(travelStart, travelDestination, t));
     travelTime += deltaTime;
-    if (travelTime < travelDuration) return false;
+    // Summed tick lengths fall a little short of the whole; that is not another tick.
+    if (travelTime < travelDuration * (1.0f - 1e-5f)) return false;
     travelDuration = 0;
     if (engine::Rigidbody* body = item.RigidBody()) body->SetIsKinematic(false);
     return true;

@@ -190,7 +190,6 @@ void ReflexHammerComponent::OnToolCollide(::Player::PlayerController* target) {
 }
 
 void ReflexHammerComponent::OnBonk() {
-    ++bonksHeard;
     if (bonkSfxInstance) bonkSfxInstance->Play();
 }
 

@@ -98,8 +98,6 @@ public:
     engine::Ref<KestrumGames::Audio::AudioEvent> bonkSfx;
 
     void OnBonk();
-    // How many times the bonk sound started on this peer.
-    int BonksHeard() const { return bonksHeard; }
 
     void Spawned() override;
     void Despawned(engine::net::NetworkRunner* runner, bool hasState) override;
@@ -110,7 +108,6 @@ protected:
 
 private:
     std::shared_ptr<KestrumGames::Audio::AudioEventInstance> bonkSfxInstance;
-    int bonksHeard = 0;
 };
 
 } // namespace Orvane::Pickupable
