@@ -35,8 +35,13 @@ std::int32_t Seed() {
 // Runs `action` once this peer holds `behaviour`'s hierarchy (at once when it already does).
 template <class B, class F>
 void WithAuthority(B* behaviour, F action) {
-    ::AuthorityHandler* handler = behaviour ? behaviour->AuthorityHandler() : nullptr;
-    if (!handler) return;
+    if (!behaviour) return;
+    ::AuthorityHandler* handler = behaviour->AuthorityHandler();
+    if (!handler) {
+        // A part without a handshake of its own moves with its object's authority.
+        if (behaviour->HasStateAuthority()) action(*behaviour);
+        return;
+    }
     engine::Ref<B> ref = behaviour;
     handler->ForceAuthority([ref, action] {
         if (ref.IsAlive()) action(*ref.Get());
