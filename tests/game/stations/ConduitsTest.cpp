@@ -21,6 +21,9 @@ struct Wiring : items_test::Ship {
     std::vector<PickupableSO*> plugType;
     std::vector<ConnectConduitTaskSO*> connect;
     int slots = 3;
+    bool stubborn = false;
+    // Slot events per peer: P plugged, E empty.
+    std::vector<std::string> slotEvents = std::vector<std::string>(3);
     testkit::ScopedPrefab plugPrefab{"test/ConduitPlug", [this](engine::GameObject& go) {
                                          go.SetActive(false);
                                          go.AddComponent<AuthorityHandler>();
@@ -35,6 +38,7 @@ struct Wiring : items_test::Ship {
                                      }};
     testkit::ScopedPrefab station{"test/ConnectStation", [this](engine::GameObject& go) {
                                       go.SetActive(false);
+                                      go.GetComponent<engine::net::NetworkObject>()->AllowStateAuthorityOverride = !stubborn;
                                       go.AddComponent<AuthorityHandler>();
                                       auto* s = go.AddComponent<ConnectConduitTaskComponent>();
                                       s->TaskConfig = connect.at(Peer());
@@ -45,6 +49,12 @@ struct Wiring : items_test::Ship {
                                           g->AddComponent<AuthorityHandler>();
                                           auto* slot = g->AddComponent<ConnectConduitSlotComponent>();
                                           slot->ItemType = plugType.at(Peer());
+                                          auto* root = engine::GameObject::Create("Seat");
+                                          root->transform()->SetParent(g->transform());
+                                          root->transform()->SetLocalPosition({0, 0, -0.5f});
+                                          slot->ItemRoot = root->transform();
+                                          slot->OnPlugged.AddPersistentListener([this] { slotEvents.at(Peer()) += "P"; });
+                                          slot->OnEmpty.AddPersistentListener([this] { slotEvents.at(Peer()) += "E"; });
                                           s->Slots.push_back(slot);
                                       }
                                       auto* w = engine::GameObject::Create("Wire");
@@ -181,6 +191,82 @@ TEST(ConnectConduit, SetupActivatesSlotZeroAndAFreeOtherSlotAndBlowsTheRest) {
             EXPECT_EQ(s->Slots[size_t(i)]->IsBlownFuse.Get(), !active) << i;
         }
         EXPECT_FALSE(s->IsCircuitClosed());
+    });
+}
+
+
+struct SlotUse : Wiring {
+    ConnectConduitSlotComponent* Slot(int peer) { return Station(peer)->Slots[1].Get(); }
+    void Use(int peer) {
+        c.In(peer, [&] { Slot(peer)->Interact(Hands(peer)); });
+    }
+    bool Held(int peer, NetworkId plug) {
+        return c.In(peer, [&] { return Hands(peer)->GetHeldPickupable() == Plug(peer, plug); });
+    }
+};
+
+TEST(ConduitSlot, APredictedPlugInIsShownAtOnceThenConfirmedAndPulledOutAgain) {
+    SlotUse w;
+    w.Build();
+    w.PickUp(1, w.start);
+    // Carrying the plug made this peer the wire's, and so the station's, owner: the use is
+    // confirmed at once.
+    w.Use(1);
+    ASSERT_TRUE(w.c.StepUntil([&] {
+        for (int i = 0; i < 3; ++i)
+            if (!w.c.In(i, [&] { return w.Slot(i)->IsPlugged.Get() && w.Plug(i, w.start)->IsSlotted.Get(); })) return false;
+        return true;
+    }));
+    const NetworkId plugged = w.c.In(2, [&] { return w.Slot(2)->ItemId.Get(); });
+    EXPECT_EQ(plugged, w.start);
+    w.c.In(1, [&] {
+        EXPECT_EQ(w.Slot(1)->PredictiveItemVisual(), nullptr);
+        EXPECT_FALSE(w.Wire(1)->HasPredictivePlugs());
+        EXPECT_EQ(w.Plug(1, w.start)->transform()->position(), w.Slot(1)->ItemRoot->position()) << "seated";
+    });
+    w.c.Step(5);
+    for (auto& e : w.slotEvents) e.clear();
+
+    // Out again: in the hand at once, then the socket is empty on every peer.
+    w.Use(1);
+    ASSERT_TRUE(w.c.StepUntil([&] {
+        for (int i = 0; i < 3; ++i)
+            if (w.c.In(i, [&] { return w.Slot(i)->IsPlugged.Get() || w.Plug(i, w.start)->IsSlotted.Get(); })) return false;
+        return w.Held(1, w.start);
+    }));
+    EXPECT_FALSE(w.c.In(0, [&] { return w.Slot(0)->ItemId.Get().IsValid(); }));
+    // And back in: the id is restored, and every peer saw empty then plugged.
+    w.Use(1);
+    ASSERT_TRUE(w.c.StepUntil([&] {
+        for (int i = 0; i < 3; ++i)
+            if (!w.c.In(i, [&] { return w.Slot(i)->IsPlugged.Get(); })) return false;
+        return true;
+    }));
+    EXPECT_EQ(w.c.In(2, [&] { return w.Slot(2)->ItemId.Get(); }), w.start);
+    w.c.Step(5);
+    for (const auto& e : w.slotEvents) EXPECT_EQ(e, "EP");
+}
+
+TEST(ConduitSlot, ARefusedPlugInPutsThePlugBackInTheHand) {
+    SlotUse w;
+    w.stubborn = true;
+    w.Build();
+    w.PickUp(1, w.start);
+    w.Use(1);
+    w.c.In(1, [&] {
+        // While the handshake is pending: the copy sits in the socket and the cable ends there.
+        ASSERT_NE(w.Slot(1)->PredictiveItemVisual(), nullptr);
+        EXPECT_TRUE(w.Wire(1)->HasPredictivePlugs());
+        EXPECT_EQ(w.Wire(1)->GetStartPosition(), w.Slot(1)->ItemRoot->position());
+    });
+    // The station's owner never lets go: the handshake times out and the prediction is undone.
+    ASSERT_TRUE(w.c.StepUntil([&] { return w.c.In(1, [&] { return w.Slot(1)->PredictiveItemVisual() == nullptr; }); }, 600));
+    w.c.Step(5);
+    EXPECT_TRUE(w.Held(1, w.start));
+    w.c.In(1, [&] {
+        EXPECT_FALSE(w.Wire(1)->HasPredictivePlugs());
+        EXPECT_FALSE(w.Slot(1)->IsPlugged.Get());
+        EXPECT_FALSE(w.Plug(1, w.start)->IsSlotted.Get());
     });
 }
 
