@@ -3,6 +3,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "game/stations/repair/CoverPanelScrewComponent.h"
 #include "game/stations/repair/ReplaceItemTaskComponent.h"
+#include "game/stations/repair/ReplaceScrewedItemTaskComponent.h"
 #include "game/stations/repair/ReplaceScrewsTaskComponent.h"
 
 namespace Orvane::Interactable {
@@ -14,6 +15,10 @@ void RegisterRepairTypes() {
     engine::RegisterComponent<ReplaceItemSlotComponent>();
     engine::RegisterComponent<ReplaceItemTaskComponent>();
     engine::RegisterAsset<::ReplaceItemTaskSO>();
+    engine::RegisterComponent<ReplaceScrewedItemTaskComponent>();
+    engine::RegisterComponent<ReplaceScrewedItemSlotComponent>();
+    engine::RegisterComponent<ReplaceScrewedItemCoverComponent>();
+    engine::RegisterAsset<::ReplaceScrewedItemTaskSO>();
 }
 
 } // namespace Orvane::Interactable

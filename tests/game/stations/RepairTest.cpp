@@ -9,6 +9,7 @@
 #include "game/stations/repair/CoverPanelScrewComponent.h"
 #include "game/stations/repair/ReplaceItemLayout.h"
 #include "game/stations/repair/ReplaceItemTaskComponent.h"
+#include "game/stations/repair/ReplaceScrewedItemTaskComponent.h"
 #include "game/stations/repair/ReplaceScrewsTaskComponent.h"
 
 #include <algorithm>
@@ -101,6 +102,27 @@ struct RepairCrew : interact_test::Crew {
                                              }
                                              go.SetActive(true);
                                          }};
+    std::vector<ReplaceScrewedItemTaskSO*> screwedTask;
+    testkit::ScopedPrefab screwedStation{"test/ScrewedStation", [this](engine::GameObject& go) {
+                                             go.SetActive(false);
+                                             go.AddComponent<AuthorityHandler>();
+                                             auto* station = go.AddComponent<ReplaceScrewedItemTaskComponent>();
+                                             station->TaskConfig = screwedTask.at(Peer());
+                                             auto* slotGo = engine::GameObject::Create("Slot");
+                                             slotGo->transform()->SetParent(go.transform());
+                                             auto* slot = slotGo->AddComponent<ReplaceScrewedItemSlotComponent>();
+                                             auto* coverGo = engine::GameObject::Create("Cover");
+                                             coverGo->transform()->SetParent(go.transform());
+                                             auto* cover = coverGo->AddComponent<ReplaceScrewedItemCoverComponent>();
+                                             AddFocusCamera(*coverGo, *cover);
+                                             AddScrews(*coverGo, cover->Screws);
+                                             slot->ReplaceScrewedItemTaskComponent = station;
+                                             slot->ReplaceScrewedItemCoverComponent = cover;
+                                             cover->ReplaceScrewedItemTaskComponent = station;
+                                             cover->ReplaceScrewedItemSlotComponent = slot;
+                                             station->Slots.push_back(slot);
+                                             go.SetActive(true);
+                                         }};
     ClickInput input[3];
     engine::net::NetworkId roomId;
 
@@ -121,6 +143,13 @@ struct RepairCrew : interact_test::Crew {
                 r->NumScrews = 2;
                 content[static_cast<size_t>(i)].manifest->Tasks.push_back(r);
                 replaceTask.push_back(r);
+                auto* sc = engine::Asset::CreateInstance<ReplaceScrewedItemTaskSO>();
+                sc->SetName("ScrewedFuse");
+                sc->TotalCount = 1;
+                sc->NumBroken = 1;
+                sc->NumScrews = 2;
+                content[static_cast<size_t>(i)].manifest->Tasks.push_back(sc);
+                screwedTask.push_back(sc);
             });
         // The match makes the session's objects valid for the stations' work.
         c.In(0, [&] { c.Runner(0)->Spawn(std::string("testkit/Match")); });
@@ -298,6 +327,59 @@ TEST(ReplaceItem, UnscrewingOpensTheCoverAndAnEndedTaskClosesStationAndSlotsAlik
     // The task fails while the cover is off.
     crew.c.In(0, [&] { station(0)->Rpc_NotifyComplete(false); });
     ASSERT_TRUE(settled("--u covered Ec Ec"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScrewedReplacement, AHeldPressTurnsOneScrewAndTheLastTightScrewEndsTheTask) {
+    RepairCrew crew;
+    const auto at = crew.Spawn(0, crew.screwedStation);
+    auto station = [&](int peer) { return testkit::Find<ReplaceScrewedItemTaskComponent>(crew.c.Runner(peer), at); };
+    auto cover = [&](int peer) {
+        auto* c = station(peer)->Slots[0]->ReplaceScrewedItemCoverComponent.Get();
+        c->SetTaskInput(&crew.input[peer]);
+        return c;
+    };
+    auto look = [&](int peer) {
+        return crew.c.In(peer, [&] {
+            std::string out;
+            for (auto& screw : cover(peer)->Screws) out += screw->IsUnused.Get() ? "u" : screw->IsScrewed.Get() ? "+" : "-";
+            return out;
+        });
+    };
+    ASSERT_TRUE(crew.c.StepUntil([&] { return look(0) == "++u" && look(2) == "++u"; })) << "spawned tight, third unused";
+    const std::uint16_t task = crew.c.In(0, [&] {
+        std::vector<TaskSystem::Station*> pool{station(0)};
+        return TaskSystem::Instance()->CreateNewTask(crew.screwedTask[0], 60, pool).TaskId;
+    });
+    ASSERT_NE(task, 0);
+    // The slot has no part: it is laid out empty behind a loose cover.
+    ASSERT_TRUE(crew.c.StepUntil([&] { return look(2) == "--u"; }));
+    EXPECT_FALSE(crew.c.In(1, [&] { return cover(1)->IsPickable(crew.Hands(1)); })) << "nothing to screw on an empty slot";
+    // A working part arrives (set directly here): the cover now wants screwing.
+    crew.c.In(0, [&] { station(0)->Slots[0]->State = ReplaceItemSlotComponent::SlotState::Normal; });
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.c.In(1, [&] { return cover(1)->ShouldScrew(); }); }));
+    crew.c.In(1, [&] { cover(1)->Interact(crew.Hands(1)); });
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.c.In(1, [&] { return station(1)->HasStateAuthority() && cover(1)->IsLocalPlayerInteracting(); }); }));
+
+    crew.input[1].Aim(-1);
+    crew.input[1].clicked = true;
+    crew.c.Step(10);
+    EXPECT_EQ(look(1), "+-u") << "ten frames of one press turn one screw";
+    crew.input[1].Aim(0);
+    crew.c.Step(10);
+    EXPECT_EQ(look(1), "+-u") << "moving a held press finds no new edge";
+    crew.input[1].clicked = false;
+    crew.c.Step(2);
+    crew.input[1].clicked = true;
+    ASSERT_TRUE(crew.c.StepUntil([&] { return look(0) == "++u"; }));
+    crew.input[1].clicked = false;
+    ASSERT_TRUE(crew.c.StepUntil([&] { return !crew.c.In(1, [&] { return cover(1)->IsInteracting(); }); })) << "the last screw ends the use";
+    ASSERT_TRUE(crew.c.StepUntil([&] {
+        return crew.c.In(0, [&] { return TaskSystem::Instance()->GetNumTimesTaskSoWasCompletedByTeam(crew.screwedTask[0]); }) == 1;
+    }));
 }
 
 } // namespace
