@@ -14,6 +14,7 @@
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/pickupable/TaskItems.h"
 #include "game/managers/ItemDefinitions.h"
+#include "game/stations/SlottedItem.h"
 #include "game/stations/conduits/ConduitTasks.h"
 #include "game/stations/conduits/ConduitWire.h"
 #include "game/utilities/NetworkExtensions.h"
@@ -34,19 +35,7 @@ Plug* BaseConduitSlotComponent::Item() {
         item = initialItem.Get();
         initialItem = nullptr;
     }
-    if (!ItemId.Get().IsValid())
-        for (Plug* child : gameObject()->GetComponentsInChildren<Plug>(true))
-            if (child->Object()) {
-                ItemId = child->Object()->Id();
-                break;
-            }
-    const engine::net::NetworkId id = ItemId.Get();
-    if (!id.IsValid()) return nullptr;
-    if (item.IsAlive() && item->Object() && item->Object()->Id() == id) return item.Get();
-    engine::net::NetworkRunner* runner = Runner();
-    engine::net::NetworkObject* object = runner ? runner->FindObject(id) : nullptr;
-    item = object ? object->GetComponent<Plug>() : nullptr;
-    return item.Get();
+    return ResolveSlottedItem(*this, ItemId, item);
 }
 
 void BaseConduitSlotComponent::SetPlugged(bool value) {
@@ -55,11 +44,7 @@ void BaseConduitSlotComponent::SetPlugged(bool value) {
 }
 
 void BaseConduitSlotComponent::ApplyRootTransform() {
-    Plug* plug = Item();
-    if (!plug) return;
-    if (auto* body = plug->RigidBody()) body->SetIsKinematic(true);
-    plug->transform()->SetParent(transform(), true);
-    if (ItemRoot.IsAlive()) plug->transform()->SetPositionAndRotation(ItemRoot->position(), ItemRoot->rotation());
+    if (Plug* plug = Item()) SeatSlottedItem(*plug, *transform(), ItemRoot.Get());
 }
 
 std::vector<engine::Transform*> BaseConduitSlotComponent::GetPredictivePlugTransforms(Plug* plug,

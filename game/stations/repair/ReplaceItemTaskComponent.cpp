@@ -13,6 +13,7 @@
 #include "game/managers/ItemDefinitions.h"
 #include "game/stations/repair/CoverPanelScrewComponent.h"
 #include "game/stations/repair/RepairHelpers.h"
+#include "game/stations/SlottedItem.h"
 #include "game/stations/repair/ReplaceItemLayout.h"
 
 #include <algorithm>
@@ -32,22 +33,7 @@ using Part = Orvane::Pickupable::ReplaceItemPickupable;
 
 // ---- the slot
 
-Part* ReplaceItemSlotComponent::Item() {
-    if (ItemId.Get() == engine::net::NetworkId{}) {
-        for (Part* child : gameObject()->GetComponentsInChildren<Part>(true))
-            if (child->Object()) {
-                ItemId = child->Object()->Id();
-                break;
-            }
-    }
-    const engine::net::NetworkId id = ItemId.Get();
-    if (id == engine::net::NetworkId{}) return nullptr;
-    if (item.IsAlive() && item->Object() && item->Object()->Id() == id) return item.Get();
-    engine::net::NetworkRunner* runner = Runner();
-    engine::net::NetworkObject* object = runner ? runner->FindObject(id) : nullptr;
-    item = object ? object->GetComponent<Part>() : nullptr;
-    return item.Get();
-}
+Part* ReplaceItemSlotComponent::Item() { return ResolveSlottedItem(*this, ItemId, item); }
 
 bool ReplaceItemSlotComponent::IsEmpty() { return State.Get() == SlotState::Empty || !Item(); }
 
@@ -78,11 +64,7 @@ void ReplaceItemSlotComponent::SetUnused() {
 }
 
 void ReplaceItemSlotComponent::ApplyRootTransform() {
-    Part* part = Item();
-    if (!part) return;
-    if (auto* body = part->RigidBody()) body->SetIsKinematic(true);
-    part->transform()->SetParent(transform(), true);
-    if (ItemRoot.IsAlive()) part->transform()->SetPositionAndRotation(ItemRoot->position(), ItemRoot->rotation());
+    if (Part* part = Item()) SeatSlottedItem(*part, *transform(), ItemRoot.Get());
 }
 
 void ReplaceItemSlotComponent::Spawned() {

@@ -10,6 +10,7 @@
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/pickupable/TaskItems.h"
 #include "game/managers/ItemDefinitions.h"
+#include "game/stations/SlottedItem.h"
 #include "game/stations/repair/CoverPanelScrewComponent.h"
 #include "game/stations/repair/RepairHelpers.h"
 #include "game/stations/repair/ReplaceItemLayout.h"
@@ -132,21 +133,7 @@ BaseTaskSO* ReplaceScrewedItemPart::GetTaskConfig() {
 
 // ---- slot
 
-Part* ReplaceScrewedItemSlotComponent::Item() {
-    if (!ItemId.Get().IsValid())
-        for (Part* child : gameObject()->GetComponentsInChildren<Part>(true))
-            if (child->Object()) {
-                ItemId = child->Object()->Id();
-                break;
-            }
-    const engine::net::NetworkId id = ItemId.Get();
-    if (!id.IsValid()) return nullptr;
-    if (item.IsAlive() && item->Object() && item->Object()->Id() == id) return item.Get();
-    engine::net::NetworkRunner* runner = Runner();
-    engine::net::NetworkObject* object = runner ? runner->FindObject(id) : nullptr;
-    item = object ? object->GetComponent<Part>() : nullptr;
-    return item.Get();
-}
+Part* ReplaceScrewedItemSlotComponent::Item() { return ResolveSlottedItem(*this, ItemId, item); }
 
 bool ReplaceScrewedItemSlotComponent::IsStateEmpty() { return State.Get() == SlotState::Empty || !Item(); }
 
@@ -189,11 +176,7 @@ bool ReplaceScrewedItemSlotComponent::AreAllUnscrewed() const {
 }
 
 void ReplaceScrewedItemSlotComponent::ApplyRootTransform() {
-    Part* part = Item();
-    if (!part) return;
-    if (auto* body = part->RigidBody()) body->SetIsKinematic(true);
-    part->transform()->SetParent(transform(), true);
-    if (ItemRoot.IsAlive()) part->transform()->SetPositionAndRotation(ItemRoot->position(), ItemRoot->rotation());
+    if (Part* part = Item()) SeatSlottedItem(*part, *transform(), ItemRoot.Get());
 }
 
 void ReplaceScrewedItemSlotComponent::SlotItem(Part* part) {
