@@ -46,6 +46,14 @@ void FabricatorComponent::FixedUpdateNetwork() {
     if (CooldownTime.Get() > 0) CooldownTime = CooldownTime.Get() - Runner()->DeltaTime();
 }
 
+void FabricatorComponent::ReleaseSpawnedId(engine::net::NetworkRunner* runner, engine::net::NetworkId fabricatorId,
+                                           engine::net::NetworkId itemId) {
+    if (!fabricatorId.IsValid() || !runner) return;
+    engine::net::NetworkObject* object = runner->FindObject(fabricatorId);
+    auto* fabricator = object ? object->GetComponent<FabricatorComponent>() : nullptr;
+    if (fabricator && object->IsValid()) fabricator->RequestRemoveSpawnedId(object->StateAuthority(), itemId);
+}
+
 void FabricatorComponent::RequestRemoveSpawnedId(engine::net::PlayerRef player, engine::net::NetworkId id) {
     if (HasStateAuthority()) SpawnedIds.Remove(id);
     else Rpc_RequestRemoveSpawnedId(player, id);

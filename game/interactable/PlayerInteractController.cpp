@@ -1,5 +1,6 @@
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/PlayerTargetableController.h"
+#include "framework/audio/AudioEvent.h"
 
 #include "engine/assets/LayerMask.h"
 #include "engine/core/FieldCodecs.h"
@@ -644,16 +645,22 @@ PlayerInteractController::Pickupable* PlayerInteractController::GetTopStackedPic
 
 // ---------------------------------------------------------------- change hooks
 
+void PlayerInteractController::PlayItemSound(KestrumGames::Audio::AudioEvent* sound) {
+    if (sound) sound->PlayOneShot(transform());
+}
+
 void PlayerInteractController::onPickupChanged() {
     NetworkId id = HoldingPickupable.Get();
     if (id.IsValid()) {
         Pickupable* p = PickupableOf(id);
         if (!p) return;
+        PlayItemSound(p->pickupSound.Get());
         heldPickupable = p;
         ShowPickupableVisual(p);
         OnPickupableChanged.Invoke(p);
         return;
     }
+    if (Pickupable* previous = heldPickupable.Get()) PlayItemSound(previous->dropSound.Get());
     heldPickupable = nullptr;
     ShowPickupableVisual(nullptr);
     OnPickupableChanged.Invoke(nullptr);
@@ -664,11 +671,13 @@ void PlayerInteractController::onPickupToolbeltChanged() {
     if (id.IsValid()) {
         Pickupable* p = PickupableOf(id);
         if (!p) return;
+        PlayItemSound(p->pickupSound.Get());
         heldPickupableToolbelt = p;
         ShowPickupableToolbeltVisual(p);
         OnPickupableToolbeltChanged.Invoke(p);
         return;
     }
+    if (Pickupable* previous = heldPickupableToolbelt.Get()) PlayItemSound(previous->dropSound.Get());
     heldPickupableToolbelt = nullptr;
     ShowPickupableToolbeltVisual(nullptr);
     OnPickupableToolbeltChanged.Invoke(nullptr);

@@ -12,6 +12,7 @@
 #include "framework/audio/AudioEvent.h"
 #include "game/core/ControllerGuidePromptSo.h"
 #include "game/core/RoomSO.h"
+#include "game/presentation/OutlineMesh.h"
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/pickupable/PickupableThrowHitComponent.h"
 #include "game/managers/ItemDefinitions.h"
@@ -250,12 +251,7 @@ void Pickupable::OnFabricate(Interactable::FabricatorComponent* fabricator) {
 }
 
 void Pickupable::OnFabricatableDespawned() {
-    const engine::net::NetworkId fabricatorId = FabricatorId.Get();
-    engine::net::NetworkRunner* runner = Runner();
-    if (!fabricatorId.IsValid() || !runner || !Object()) return;
-    engine::net::NetworkObject* object = runner->FindObject(fabricatorId);
-    auto* fabricator = object ? object->GetComponent<Interactable::FabricatorComponent>() : nullptr;
-    if (fabricator && object->IsValid()) fabricator->RequestRemoveSpawnedId(object->StateAuthority(), Object()->Id());
+    if (Object()) Interactable::FabricatorComponent::ReleaseSpawnedId(Runner(), FabricatorId.Get(), Object()->Id());
 }
 
 // ---------------------------------------------------------------- tags
@@ -331,10 +327,12 @@ engine::Transform* Pickupable::PipRoot() const { return pipRoot.IsAlive() ? pipR
 
 void Pickupable::SetLookingHighlight(bool highlight) {
     lastHightlightTick = highlight ? (Runner() && Runner()->IsRunning() ? CurrentTick() + 1 : 1) : 0;
+    if (FX::OutlineMesh* o = outline.Get()) o->SetOutlineEnabled(highlight);
 }
 
 void Pickupable::SetInterestHighlight(bool highlight) {
     lastHightlightTick = highlight ? (Runner() && Runner()->IsRunning() ? CurrentTick() + 1 : 1) : 0;
+    if (FX::OutlineMesh* o = outline.Get()) o->SetOutlineEnabled(highlight);
 }
 
 // ---------------------------------------------------------------- engine steps
@@ -434,6 +432,7 @@ void Pickupable::Reflect(engine::FieldVisitor& v) {
     v("pipRoomSo", pipRoomSo);
     v("pipRoot", pipRoot);
     v("pickupableThrowHitComponent", pickupableThrowHitComponent);
+    v("outline", outline);
 }
 
 } // namespace Orvane::Pickupable

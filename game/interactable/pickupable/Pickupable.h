@@ -54,6 +54,9 @@ class RoomSO;
 namespace Orvane::UI {
 class ControllerGuidePromptSo;
 }
+namespace Orvane::FX {
+class OutlineMesh;
+}
 
 namespace Orvane::Pickupable {
 
@@ -118,6 +121,8 @@ public:
     engine::Ref<UI::HudPipUiElement> pipHudPipPrefab;
     engine::Ref<engine::Transform> pipRoot;
     engine::Ref<PickupableThrowHitComponent> pickupableThrowHitComponent;
+    // Shown while the item is highlighted.
+    engine::Ref<FX::OutlineMesh> outline;
 
     // ---- derived
     bool IsHeld() const { return !HoldingPlayer.Get().IsNone(); }

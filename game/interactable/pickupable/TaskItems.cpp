@@ -36,8 +36,13 @@ void RequestAuthorityOf(engine::net::NetworkBehaviour* behaviour) {
         handler->RequestAuthority({}, {});
 }
 // A travel request comes only from the peer holding `owner` (the wire or the hose).
-bool SenderOwns(const engine::net::NetworkBehaviour* owner, const engine::net::RpcInfo& info) {
-    return owner && owner->engine::net::NetworkBehaviour::IsValid() && owner->StateAuthority() == info.Source;
+bool AcceptsTravelFrom(const Pickupable& item, const engine::net::NetworkBehaviour* owner, const char* ownerName,
+                       const engine::net::RpcInfo& info) {
+    if (owner && owner->engine::net::NetworkBehaviour::IsValid() && owner->StateAuthority() == info.Source) return true;
+    engine::Debug::LogWarning("Rpc_TravelToPosition refused on " + item.gameObject()->name() + ": the sender does not hold the " +
+                                  ownerName,
+                              &item);
+    return false;
 }
 } // namespace
 
@@ -97,13 +102,7 @@ void BaseConduitPlugPickupable::TravelToPosition(engine::Vector3 position, float
 
 void BaseConduitPlugPickupable::OnRpcTravelToPosition(const PlayerRef&, const engine::Vector3& position,
                                                       const float& duration, const engine::net::RpcInfo& info) {
-    if (!SenderOwns(WireComponent.Get(), info)) {
-        engine::Debug::LogWarning("Rpc_TravelToPosition refused on " + gameObject()->name() +
-                                      ": the sender does not hold the wire",
-                                  this);
-        return;
-    }
-    TravelToPosition(position, duration);
+    if (AcceptsTravelFrom(*this, WireComponent.Get(), "wire", info)) TravelToPosition(position, duration);
 }
 
 void BaseConduitPlugPickupable::FixedUpdateNetwork() {
@@ -314,13 +313,7 @@ void WateringHoseNozzlePickupable::TravelToPosition(engine::Vector3 position, fl
 
 void WateringHoseNozzlePickupable::OnRpcTravelToPosition(const PlayerRef&, const engine::Vector3& position,
                                                          const float& duration, const engine::net::RpcInfo& info) {
-    if (!SenderOwns(wateringHose.Get(), info)) {
-        engine::Debug::LogWarning("Rpc_TravelToPosition refused on " + gameObject()->name() +
-                                      ": the sender does not hold the hose",
-                                  this);
-        return;
-    }
-    TravelToPosition(position, duration);
+    if (AcceptsTravelFrom(*this, wateringHose.Get(), "hose", info)) TravelToPosition(position, duration);
 }
 
 void WateringHoseNozzlePickupable::SetVisible(bool visible) {

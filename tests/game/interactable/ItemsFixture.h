@@ -24,6 +24,7 @@
 #include "game/managers/TaskSideEffects.h"
 #include "game/managers/TaskSystem.h"
 #include "game/player/PlayerController.h"
+#include "game/presentation/OutlineMesh.h"
 #include "game/player/PlayerPenaltyController.h"
 #include "game/player/PlayerSystem.h"
 #include "game/player/PlayerVitalsController.h"
@@ -154,6 +155,7 @@ struct Ship {
                                   auto* visual = engine::GameObject::Create("Visual");
                                   visual->transform()->SetParent(go.transform());
                                   p->Visual = visual;
+                                  p->outline = go.AddComponent<Orvane::FX::OutlineMesh>();
                                   for (auto combo : {std::vector<PickupableTagSO*>{Here().Chopped()},
                                                      std::vector<PickupableTagSO*>{Here().Fresh(), Here().Fresh()}}) {
                                       auto* child = engine::GameObject::Create("Switch");
