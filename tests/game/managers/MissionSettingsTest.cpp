@@ -1,5 +1,6 @@
 // Missions, the option tables, the endless chain and the level list.
 #include "game/interactable/InteractableRegistration.h"
+#include "game/stations/StationRegistration.h"
 #include "engine/assets/Asset.h"
 #include "engine/assets/AssetDatabase.h"
 #include "game/managers/MissionSettings.h"
@@ -115,7 +116,7 @@ TEST_F(MissionSettingsTest, LevelListsClampAndAnEmptyOneAnswersNone) {
 TEST_F(MissionSettingsTest, TheContentMissionTableLoads) {
     Orvane::RegisterManagersTypes();
     Orvane::Ship::RegisterShipTypes(); // the missions' task decks
-    Orvane::Interactable::RegisterInteractableTypes(); // and the tool tasks among them
+    Orvane::Interactable::RegisterStationTypes(); // and the tool and station tasks among them
     auto* manifest = engine::AssetDatabase::Load<MissionSettingsManifest>("missions/MissionSettingsManifest.json");
     ASSERT_NE(manifest, nullptr);
     ASSERT_EQ(manifest->missionSettingsSos.size(), 3u);
