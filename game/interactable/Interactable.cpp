@@ -11,6 +11,7 @@
 #include "game/input/InputManager.h"
 #include "game/interactable/InteractablePenaltyController.h"
 #include "game/interactable/InteractableSideEffectSpawner.h"
+#include "game/managers/ItemDefinitions.h"
 #include "game/interactable/PlayerInteractController.h"
 #include "game/managers/TaskSideEffects.h"
 #include "game/player/PlayerController.h"
@@ -99,6 +100,8 @@ bool Interactable::CanInteract(PlayerInteractController* player, InteractFailure
     else if (!checkCanInteract(player)) failureType = InteractFailureType::CheckCanInteract;
     // A user who has left the session blocks nobody.
     else if (IsActivePlayer(FocusPlayer.Get())) failureType = InteractFailureType::FocusPlayer;
+    else if (!requiredPickupables.empty() && (!player || !player->HasPickupable(&requiredPickupables)))
+        failureType = InteractFailureType::RequiredPickupable;
     else if (IsLockedOut()) failureType = InteractFailureType::Lockout;
     else if (IsBroken()) failureType = InteractFailureType::Broken;
     return failureType == InteractFailureType::None;
@@ -120,8 +123,12 @@ void Interactable::RemovePip() { UI::HudPipManager::RemoveTaskPip(this); }
 
 void Interactable::Interact(PlayerInteractController* interactor) {
     InteractFailureType failure;
-    // No refusal reaches the player but a missing item, and no station requires one yet.
-    if (!interactor || !CanInteract(interactor, failure)) return;
+    if (!interactor) return;
+    // Only a missing item reaches the player; every other refusal is silent.
+    if (!CanInteract(interactor, failure)) {
+        if (failure == InteractFailureType::RequiredPickupable) interactor->ShowInteractableRequiresPickupable(this);
+        return;
+    }
     ::AuthorityHandler* handler = AuthorityHandler();
     if (!handler) {
         engine::Debug::LogError("Interactable " + Name() + " has no AuthorityHandler", this);
@@ -318,6 +325,7 @@ void Interactable::FixedUpdate() {
 void Interactable::Reflect(engine::FieldVisitor& v) {
     v("RoomSO", RoomSO);
     v("TaskConfig", TaskConfig);
+    v("requiredPickupables", requiredPickupables);
     v("ControllerGuide", ControllerGuide);
     v("hudPipPrefab", hudPipPrefab);
     v("hudIndicatorRoot", hudIndicatorRoot);

@@ -29,9 +29,11 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 class AuthorityHandler;
 class BaseTaskSO;
+class PickupableSO;
 class BaseTaskSideEffectSO;
 class BasePenaltyController;
 class PlayerImpactSideEffectSO;
@@ -93,6 +95,8 @@ public:
     engine::Ref<engine::Transform> focusTransform;
     engine::Ref<engine::Transform> exitTransform;
     engine::Ref<BaseTaskSO> TaskConfig;
+    // Items of which the user must hold one (empty: none needed).
+    std::vector<engine::Ref<PickupableSO>> requiredPickupables;
     engine::Ref<Orvane::Interactable::InteractablePenaltyController> InteractablePenaltyController;
     // Where spawn side effects put their objects; without one they spawn nothing here.
     engine::Ref<::InteractableSideEffectSpawner> InteractableSideEffectSpawner;
@@ -114,6 +118,7 @@ public:
     bool IsInteracting() const;
     bool IsLocalPlayerInteracting() const;
     bool IsInteractionInstant() const { return !focusCamera.IsSet(); }
+    const std::vector<engine::Ref<PickupableSO>>& RequiredPickupables() const { return requiredPickupables; }
     // The user's body stays drawn under the focus camera.
     bool ShouldRenderPlayer() const override;
     engine::Transform* GetUIAttachTransform() const { return transform(); }

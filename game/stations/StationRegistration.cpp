@@ -5,6 +5,9 @@
 #include "game/stations/hazards/HazardRegistration.h"
 #include "game/stations/panels/PanelRegistration.h"
 #include "game/stations/match/MatchStations.h"
+#include "game/stations/botany/BotanyRegistration.h"
+#include "game/stations/conduits/ConduitsRegistration.h"
+#include "game/stations/repair/RepairRegistration.h"
 
 #include <mutex>
 
@@ -19,6 +22,9 @@ void RegisterStationTypes() {
         RegisterHazardTypes();
         RegisterPanelTypes();
         RegisterMatchTypes();
+        RegisterRepairTypes();
+        RegisterBotanyTypes();
+        RegisterConduitsTypes();
     });
 }
 

@@ -137,6 +137,6 @@ TEST(Fabricator, TheShipsFabricatorsMakeListedNetworkedItems) {
             made.push_back(f->Prefab->name());
         }
         std::sort(made.begin(), made.end());
-        EXPECT_EQ(made, (std::vector<std::string>{"Banana", "PartyHat", "RationBar", "ReflexHammer", "Toolbelt", "Wrench"}));
+        EXPECT_EQ(made, (std::vector<std::string>{"Banana", "Fuse", "PartyHat", "RationBar", "ReflexHammer", "Toolbelt", "Wrench"}));
     });
 }

@@ -1,5 +1,6 @@
 // Missions, the option tables, the endless chain and the level list.
 #include "game/interactable/InteractableRegistration.h"
+#include "game/stations/StationRegistration.h"
 #include "engine/assets/Asset.h"
 #include "engine/assets/AssetDatabase.h"
 #include "game/managers/MissionSettings.h"

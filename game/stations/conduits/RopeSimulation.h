@@ -1,0 +1,70 @@
+#pragma once
+// A cable as a chain of point masses, stepped by position-based dynamics: gravity, then a few
+// rounds of segment-length constraints and environment collisions, both ends pinned to the
+// points the owner gives each step. Each peer runs its own copy from replicated end points, so
+// nothing here is networked. Every array is allocated once for `capacity` nodes; a step
+// allocates nothing. Conduit wires use all nodes; the hose uses a varying leading part.
+#include "engine/math/Vector3.h"
+#include "engine/physics/RaycastHit.h"
+
+#include <array>
+#include <span>
+#include <vector>
+
+namespace engine::render {
+class LineRenderer;
+}
+
+namespace Orvane::Interactable {
+
+struct RopeSettings {
+    float gravityStrength = 10;
+    int numIterations = 10;
+    float velocityDampen = 0.95f;
+    float stiffness = 0.8f;
+    float velocityMax = 1;
+    int environmentLayerMask = 0;
+};
+
+class RopeSimulation {
+public:
+    // Inverse mass 1 for every node but the first and the last of the capacity.
+    explicit RopeSimulation(int capacity, RopeSettings settings = {});
+
+    int Capacity() const { return static_cast<int>(current.size()); }
+    int NodeCount() const { return nodeCount; }
+    const RopeSettings& Settings() const { return settings; }
+    engine::Vector3 Gravity() const { return gravity; }
+    // Nodes in use, from the start end.
+    std::span<const engine::Vector3> Nodes() const { return {current.data(), static_cast<size_t>(nodeCount)}; }
+
+    // Resizes the part in use (clamped to 1..capacity); added nodes rest at `at`.
+    void SetNodeCount(int count, engine::Vector3 at);
+    // Every node in use on the straight line from `start` to `end`, at rest.
+    void LayStraight(engine::Vector3 start, engine::Vector3 end);
+    // One step of `dt` seconds with segments of rest length `rest`. Collisions need the line's
+    // width curve for the node radii (none: no collisions).
+    void Step(float dt, engine::Vector3 start, engine::Vector3 end, float rest, bool collide,
+              const engine::render::LineRenderer* widths);
+    // The point of the rope nearest to `point`: the zero vector without nodes, the node with one;
+    // on ties the earlier segment wins.
+    engine::Vector3 NearestPoint(engine::Vector3 point) const;
+    static engine::Vector3 NearestPointOnSegment(engine::Vector3 a, engine::Vector3 b, engine::Vector3 point);
+
+    // For the tests of the stepping maths.
+    engine::Vector3 Velocity(int i) const { return velocities.at(static_cast<size_t>(i)); }
+    float InverseMass(int i) const { return inverseMasses.at(static_cast<size_t>(i)); }
+
+private:
+    void ApplyDistanceConstraints(float rest);
+    void ApplyCollisionConstraints(const engine::render::LineRenderer& widths);
+
+    RopeSettings settings;
+    engine::Vector3 gravity;
+    std::vector<engine::Vector3> current, previous, velocities;
+    std::vector<float> inverseMasses;
+    std::array<engine::RaycastHit, 4> nodeRaycastHits{};
+    int nodeCount = 0;
+};
+
+} // namespace Orvane::Interactable

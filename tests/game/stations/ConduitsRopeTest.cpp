@@ -1,0 +1,173 @@
+// The conduit cable's rope: stepping maths, collisions with a box, the nearest point, the middle
+// pose, and break detection against a box wall.
+#include "engine/core/GameObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/LineRenderer.h"
+#include "game/stations/conduits/RopeSimulation.h"
+#include "game/stations/conduits/WireBreakProbe.h"
+#include "tests/support/WorldFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using engine::Vector3;
+using Orvane::Interactable::RopeSettings;
+using Orvane::Interactable::RopeSimulation;
+using Orvane::Interactable::WireBreakProbe;
+using Orvane::Interactable::WireBreakSettings;
+
+namespace {
+
+class Rope : public testkit::WorldFixture {
+protected:
+    Rope() {
+        engine::PhysicsWorld::Get(world);
+        line = engine::GameObject::Create("Line")->AddComponent<engine::render::LineRenderer>();
+        line->widthCurve = engine::AnimationCurve::Constant(0, 1, 0.05f);
+    }
+    engine::BoxCollider* Box(const std::string& name, Vector3 at, Vector3 size, bool trigger = false) {
+        auto* go = engine::GameObject::Create(name);
+        go->transform()->SetPosition(at);
+        auto* c = go->AddComponent<engine::BoxCollider>();
+        c->SetSize(size);
+        c->SetIsTrigger(trigger);
+        return c;
+    }
+    static std::vector<Vector3> Straight(Vector3 a, Vector3 b, int n) {
+        std::vector<Vector3> out;
+        for (int i = 0; i < n; ++i) out.push_back(Vector3::LerpUnclamped(a, b, float(i) / float(n - 1)));
+        return out;
+    }
+    engine::render::LineRenderer* line = nullptr;
+};
+
+TEST_F(Rope, TwoNodesStayStraightAndFortyHangBetweenPinnedEnds) {
+    const Vector3 s{0, 1, 0}, e{4, 1, 0};
+    RopeSimulation straight(2);
+    straight.LayStraight(s, e);
+    RopeSimulation hanging(40);
+    hanging.LayStraight(s, e);
+    EXPECT_EQ(hanging.InverseMass(0), 0);
+    EXPECT_EQ(hanging.InverseMass(39), 0);
+    EXPECT_EQ(hanging.InverseMass(20), 1);
+    EXPECT_FLOAT_EQ(hanging.Gravity().y, -1.0f) << "gravity spread over the iterations";
+    // A segment 20 % longer than the straight span leaves slack to sag.
+    const float rest = 1.2f * Vector3::Distance(s, e) / 39.0f;
+    for (int i = 0; i < 300; ++i) {
+        straight.Step(0.02f, s, e, 1.2f * 4.0f, false, line);
+        hanging.Step(0.02f, s, e, rest, false, line);
+    }
+    ASSERT_EQ(straight.Nodes().size(), 2u);
+    EXPECT_EQ(straight.Nodes()[0], s);
+    EXPECT_EQ(straight.Nodes()[1], e);
+    ASSERT_EQ(hanging.Nodes().size(), 40u);
+    EXPECT_EQ(hanging.Nodes().front(), s);
+    EXPECT_EQ(hanging.Nodes().back(), e);
+    EXPECT_LT(hanging.Nodes()[20].y, 0.5f) << "the middle sags";
+    for (int i = 1; i < 39; ++i) {
+        EXPECT_LT(hanging.Nodes()[static_cast<size_t>(i)].y, 1.0f) << i;
+        EXPECT_LE(hanging.Velocity(i).magnitude(), 0.95f + 1e-4f) << "capped, then damped";
+    }
+}
+
+TEST_F(Rope, CollisionsHoldTheRopeOnABoxThatItWouldOtherwiseSinkInto) {
+    Box("Table", {2, 0, 0}, {6, 1, 2}); // top at y 0.5
+    const Vector3 s{0, 1, 0}, e{4, 1, 0};
+    RopeSettings settings;
+    settings.environmentLayerMask = engine::Physics::AllLayers;
+    for (bool collide : {false, true}) {
+        SCOPED_TRACE(collide ? "colliding" : "passing through");
+        RopeSimulation rope(40, settings);
+        rope.LayStraight(s, e);
+        const float rest = 1.5f * 4.0f / 39.0f;
+        for (int i = 0; i < 300; ++i) rope.Step(0.02f, s, e, rest, collide, line);
+        float lowest = 10;
+        for (const Vector3& p : rope.Nodes()) lowest = std::min(lowest, p.y);
+        if (collide)
+            EXPECT_GT(lowest, 0.5f);
+        else
+            EXPECT_LT(lowest, 0.3f);
+    }
+}
+
+TEST_F(Rope, NearestPointAndNodeCountChanges) {
+    RopeSimulation rope(8);
+    rope.SetNodeCount(3, {});
+    rope.LayStraight({0, 0, 0}, {2, 0, 0});
+    struct Case {
+        Vector3 p, expected;
+    } cases[] = {{{0.5f, 1, 0}, {0.5f, 0, 0}}, {{-3, 0, 0}, {0, 0, 0}}, {{5, 2, 0}, {2, 0, 0}}, {{1, -1, 0}, {1, 0, 0}}};
+    for (const auto& c : cases) EXPECT_EQ(rope.NearestPoint(c.p), c.expected);
+    rope.SetNodeCount(5, {7, 7, 7});
+    ASSERT_EQ(rope.Nodes().size(), 5u);
+    EXPECT_EQ(rope.Nodes()[2], (Vector3{2, 0, 0})) << "existing nodes stay";
+    EXPECT_EQ(rope.Nodes()[4], (Vector3{7, 7, 7})) << "new ones start at the given point";
+    rope.SetNodeCount(1, {});
+    EXPECT_EQ(rope.NearestPoint({9, 9, 9}), (Vector3{0, 0, 0}));
+}
+
+TEST(WireMiddle, OddAndEvenPointCounts) {
+    const std::vector<Vector3> odd{{0, 0, 0}, {1, 0, 0}, {1, 2, 0}};
+    const std::vector<Vector3> even{{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {3, 2, 0}};
+    const auto o = Orvane::Interactable::GetWireMiddlePose(odd);
+    EXPECT_EQ(o.position, (Vector3{1, 0, 0}));
+    EXPECT_EQ(o.direction, (Vector3{1, 0, 0}));
+    const auto e = Orvane::Interactable::GetWireMiddlePose(even);
+    EXPECT_EQ(e.position, (Vector3{1, 1, 0}));
+    EXPECT_EQ(e.direction, (Vector3{0, 1, 0}));
+}
+
+TEST_F(Rope, ACableDrawnAcrossABoxWallBreaksUnlessNearAnEndIgnoredOrATrigger) {
+    struct Case {
+        const char* label;
+        float wallX;
+        bool trigger, ignored;
+        int breaks;
+    } cases[] = {
+        {"across the middle", 4, false, false, 1},
+        {"within a metre of the start", 0.6f, false, false, 0},
+        {"within a metre of the end", 7.5f, false, false, 0},
+        {"a trigger", 4, true, false, 0},
+        {"an ignored collider", 4, false, true, 0},
+    };
+    const Vector3 s{0, 0, 0}, e{8, 0, 0};
+    const auto points = Straight(s, e, 40);
+    WireBreakSettings settings;
+    settings.environmentLayerMask = engine::Physics::AllLayers;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto* wall = Box("Wall", {c.wallX, 0, 0}, {0.5f, 3, 3}, c.trigger);
+        engine::Physics::SyncTransforms();
+        std::vector<engine::Collider*> ignore;
+        if (c.ignored) ignore.push_back(wall);
+        WireBreakProbe probe;
+        std::vector<std::string> seen;
+        const int n = probe.Check(points, s, e, Vector3::up, Vector3::forward, line, 40, settings, ignore,
+                                  [&](engine::Collider* hit, Vector3) { seen.push_back(hit->name()); });
+        EXPECT_EQ(n, c.breaks);
+        EXPECT_EQ(seen.size(), static_cast<size_t>(c.breaks));
+        engine::Object::DestroyImmediate(wall->gameObject());
+    }
+}
+
+TEST_F(Rope, TwoWallsBreakOncePerSegmentAndAPostBesideTheCableDoesNot) {
+    Box("WallA", {3, 0, 0}, {0.5f, 3, 3});
+    Box("WallB", {5, 0, 0}, {0.5f, 3, 3});
+    // Only one side ray reaches this thin post: the cable brushes past it.
+    Box("Post", {6.2f, 0.1f, 0.1f}, {0.1f, 0.1f, 0.1f});
+    engine::Physics::SyncTransforms();
+    const Vector3 s{0, 0, 0}, e{8, 0, 0};
+    WireBreakSettings settings;
+    settings.environmentLayerMask = engine::Physics::AllLayers;
+    WireBreakProbe probe;
+    std::vector<std::string> seen;
+    probe.Check(Straight(s, e, 40), s, e, Vector3::up, Vector3::forward, line, 40, settings, {},
+                [&](engine::Collider* hit, Vector3) { seen.push_back(hit->name()); });
+    EXPECT_EQ(seen, (std::vector<std::string>{"WallA", "WallB"}));
+}
+
+} // namespace
