@@ -52,6 +52,11 @@ private:
 
 } // namespace
 
+bool ITaskInput::IsTasksSubmitClicked() { return InputManager::IsInstantiated() && InputManager::IsTasksSubmitClicked(); }
+bool ITaskInput::WasTasksCursorJustClicked() {
+    return InputManager::IsInstantiated() && InputManager::WasTasksCursorJustClicked();
+}
+
 bool ITaskInput::IsTasksJoystickPressed() { return InputManager::IsNotZero(GetTasksJoystickValues()); }
 bool ITaskInput::IsTasksNavigatePressed() { return InputManager::IsNotZero(GetTasksNavigateValues()); }
 

@@ -50,6 +50,9 @@ public:
     virtual engine::Ray GetCursorRay() = 0;
     virtual engine::Vector3 RaycastCursorToCameraFacingPlane(engine::Vector3 pointOnPlane) = 0;
     virtual void ResetTaskTouchDelta() = 0;
+    // The Task map's submit and the cursor's press edge; the input manager's unless overridden.
+    virtual bool IsTasksSubmitClicked();
+    virtual bool WasTasksCursorJustClicked();
 
     bool IsTasksJoystickPressed();
     bool IsTasksNavigatePressed();

@@ -1,6 +1,7 @@
 #include "game/stations/StationRegistration.h"
 
 #include "game/interactable/InteractableRegistration.h"
+#include "game/stations/arcade/ArcadeRegistration.h"
 
 #include <mutex>
 
@@ -11,6 +12,7 @@ void RegisterStationTypes() {
     std::call_once(once, [] {
         // Stations build on the usable objects' types.
         RegisterInteractableTypes();
+        RegisterArcadeTypes();
     });
 }
 
