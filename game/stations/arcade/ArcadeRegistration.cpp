@@ -1,6 +1,7 @@
 #include "game/stations/arcade/ArcadeRegistration.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "game/stations/arcade/MonkeyRunner.h"
 #include "game/stations/arcade/SolarCollection.h"
 
 namespace Orvane::Interactable {
@@ -14,6 +15,17 @@ void RegisterArcadeTypes() {
     engine::RegisterComponent<SolarCollectionGameStateBehaviour>();
     engine::RegisterComponent<SolarCollectionWinStateBehaviour>();
     engine::RegisterComponent<SolarCollectionLoseStateBehaviour>();
+    using namespace MonkeyRunner;
+    engine::RegisterAsset<MonkeyRunnerTaskSO>();
+    engine::RegisterComponent<MonkeyRunnerTaskComponent>();
+    engine::RegisterComponent<MonkeyRunnerStateMachine>();
+    engine::RegisterComponent<MonkeyRunnerTitleStateBehaviour>();
+    engine::RegisterComponent<MonkeyRunnerGameStateBehaviour>();
+    engine::RegisterComponent<MonkeyRunnerWinStateBehaviour>();
+    engine::RegisterComponent<MonkeyRunnerSpawner>();
+    engine::RegisterComponent<MonkeyRunnerFlipbookController>();
+    engine::RegisterComponent<BananaObjectController>();
+    engine::RegisterComponent<ObstacleObjectController>();
 }
 
 } // namespace Orvane::Interactable
