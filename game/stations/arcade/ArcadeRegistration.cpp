@@ -3,6 +3,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "game/stations/arcade/MonkeyRunner.h"
 #include "game/stations/arcade/SolarCollection.h"
+#include "game/stations/arcade/SortMedication.h"
 
 namespace Orvane::Interactable {
 
@@ -26,6 +27,19 @@ void RegisterArcadeTypes() {
     engine::RegisterComponent<MonkeyRunnerFlipbookController>();
     engine::RegisterComponent<BananaObjectController>();
     engine::RegisterComponent<ObstacleObjectController>();
+    using namespace SortMedication;
+    engine::RegisterAsset<MedicationTemplateSO>();
+    engine::RegisterAsset<SortMedicationTaskSO>();
+    engine::RegisterComponent<SortMedicationTaskComponent>();
+    engine::RegisterComponent<SortMedicationStateMachine>();
+    engine::RegisterComponent<SortMedicationTitleStateBehaviour>();
+    engine::RegisterComponent<SortMedicationGameStateBehaviour>();
+    engine::RegisterComponent<SortMedicationWinStateBehaviour>();
+    engine::RegisterComponent<SortMedicationLoseStateBehaviour>();
+    engine::RegisterComponent<SortMedicationCompleteStateBehaviour>();
+    engine::RegisterComponent<BottleController>();
+    engine::RegisterComponent<PillBehaviour>();
+    engine::RegisterComponent<MedicationPillSpawner>();
 }
 
 } // namespace Orvane::Interactable
