@@ -49,6 +49,16 @@ void FeedStick(InteractableJoystickComponent* joystick, ITaskInput& input) {
         joystick->ResetDirection();
 }
 
+void SyncBanner(bool active, bool& showing, bool force, const engine::EventList<>& onActive,
+                const engine::EventList<>& onNotActive) {
+    if (!force && active == showing) return;
+    showing = active;
+    if (active)
+        onActive.Invoke();
+    else
+        onNotActive.Invoke();
+}
+
 void AddHighlightMaterial(engine::render::Renderer* renderer, const std::shared_ptr<engine::render::Material>& material) {
     if (!renderer || !material) return;
     auto list = renderer->sharedMaterials();

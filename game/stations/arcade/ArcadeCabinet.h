@@ -6,6 +6,7 @@
 //
 // Only the cabinet's state authority writes its networked state: the player using it, else
 // the peer that last held it (the master client after an assignment or a reset).
+#include "engine/core/EventList.h"
 #include "engine/core/Ref.h"
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/net/NetworkRNG.h"
@@ -52,6 +53,11 @@ T* TemplateAt(const std::vector<engine::Ref<T>>& list, std::uint16_t index) {
 // The stick follows Navigate first, then the task stick; at rest it recentres unless the
 // cursor is dragging it.
 void FeedStick(InteractableJoystickComponent* joystick, ITaskInput& input);
+
+// The title screen's banner: raises onActive or onNotActive when `active` differs from what
+// `showing` remembers, or always when `force` (entering the screen).
+void SyncBanner(bool active, bool& showing, bool force, const engine::EventList<>& onActive,
+                const engine::EventList<>& onNotActive);
 
 // A highlight is one more material instance at the end of the renderer's list; removing it
 // drops the last entry while more than one remains.

@@ -214,22 +214,12 @@ void SolarCollectionTitleStateBehaviour::OnFixedUpdate() {
 void SolarCollectionTitleStateBehaviour::OnEnterStateRender() {
     OnShowTitle.Invoke();
     auto* task = GetComponent<SolarCollectionTaskComponent>();
-    isShowingActive = task && task->IsActive.Get();
-    if (isShowingActive)
-        OnShowActive.Invoke();
-    else
-        OnShowNotActive.Invoke();
+    Arcade::SyncBanner(task && task->IsActive.Get(), isShowingActive, true, OnShowActive, OnShowNotActive);
 }
 
 void SolarCollectionTitleStateBehaviour::OnRender() {
     auto* task = GetComponent<SolarCollectionTaskComponent>();
-    const bool active = task && task->IsActive.Get();
-    if (active == isShowingActive) return;
-    isShowingActive = active;
-    if (active)
-        OnShowActive.Invoke();
-    else
-        OnShowNotActive.Invoke();
+    Arcade::SyncBanner(task && task->IsActive.Get(), isShowingActive, false, OnShowActive, OnShowNotActive);
 }
 
 void SolarCollectionTitleStateBehaviour::OnExitStateRender() { OnHideTitle.Invoke(); }

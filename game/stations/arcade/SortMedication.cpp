@@ -281,21 +281,11 @@ void SortMedicationTitleStateBehaviour::OnFixedUpdate() {
 
 void SortMedicationTitleStateBehaviour::OnEnterStateRender() {
     onShowTitle.Invoke();
-    showingActive = task.Get() && task->IsActiveTask();
-    if (showingActive)
-        onShowActive.Invoke();
-    else
-        onShowNotActive.Invoke();
+    Arcade::SyncBanner(task.Get() && task->IsActiveTask(), showingActive, true, onShowActive, onShowNotActive);
 }
 
 void SortMedicationTitleStateBehaviour::OnRender() {
-    const bool active = task.Get() && task->IsActiveTask();
-    if (active == showingActive) return;
-    showingActive = active;
-    if (active)
-        onShowActive.Invoke();
-    else
-        onShowNotActive.Invoke();
+    Arcade::SyncBanner(task.Get() && task->IsActiveTask(), showingActive, false, onShowActive, onShowNotActive);
 }
 
 void SortMedicationGameStateBehaviour::Reflect(engine::FieldVisitor& v) {

@@ -4,6 +4,7 @@
 #include "game/managers/MissionSettings.h"
 #include "game/managers/Registration.h"
 #include "game/ship/ShipRegistration.h"
+#include "game/stations/StationRegistration.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,7 @@ TEST_F(MissionSettingsTest, LevelListsClampAndAnEmptyOneAnswersNone) {
 TEST_F(MissionSettingsTest, TheContentMissionTableLoads) {
     Orvane::RegisterManagersTypes();
     Orvane::Ship::RegisterShipTypes(); // the missions' task decks
+    Orvane::Interactable::RegisterStationTypes(); // the decks' station tasks
     auto* manifest = engine::AssetDatabase::Load<MissionSettingsManifest>("missions/MissionSettingsManifest.json");
     ASSERT_NE(manifest, nullptr);
     ASSERT_EQ(manifest->missionSettingsSos.size(), 3u);

@@ -148,9 +148,11 @@ TEST(PlayLoop, APhaseIsDealtOnEnteringAndTheShipMovesByEngineAndByCompletedTasks
         auto& rows = m.Manifest().TaskCountSettings;
         Restore keep(rows);
         for (auto& row : rows) row.TaskCount = 0;
-        std::uint16_t rewire = byName("RewireConsole");
-        ASSERT_NE(rewire, 0);
-        m.In(0, [&] { m.Tasks()->CompleteTask(rewire); });
+        // Any mission task still open: which ones the deck dealt depends on its content.
+        auto open = m.ActiveOf(TaskCategory::MissionTask);
+        ASSERT_FALSE(open.empty());
+        const std::uint16_t other = open.front().TaskId;
+        m.In(0, [&] { m.Tasks()->CompleteTask(other); });
         EXPECT_NEAR(m.Deltas(1)[0], kEngineStep, 1e-4);
     }
 

@@ -7,6 +7,7 @@
 #include "game/stations/arcade/SolarCollection.h"
 
 #include <climits>
+#include <cmath>
 
 using namespace Orvane::Interactable;
 using arcade_test::AddCabinetParts;
@@ -41,6 +42,16 @@ TEST(SolarCollectionCards, AdjustTheScoreAndShowTheirLabels) {
     EXPECT_TRUE((Checkpoint{{Op::Subtraction, 1}, {Op::Division, 2}}).IsNegative());
     EXPECT_FALSE((Checkpoint{{Op::Subtraction, 1}, {Op::None, 0}}).IsNegative());
     EXPECT_FALSE((Checkpoint{{Op::Addition, 1}, {Op::Division, 2}}).IsNegative());
+}
+
+TEST(ArcadeConversions, FloatsOutsideTheIntegerRangeGiveTheSmallestInteger) {
+    struct Case {
+        double value;
+        std::int32_t expected;
+    } cases[] = {{2.9, 2}, {-2.9, -2}, {2147483647.0, INT_MAX}, {2147483648.0, INT_MIN}, {-2147483648.0, INT_MIN},
+                 {-2147483649.0, INT_MIN}, {INFINITY, INT_MIN}, {-INFINITY, INT_MIN}, {NAN, INT_MIN}};
+    for (const Case& c : cases) EXPECT_EQ(Arcade::TruncateToInt32(c.value), c.expected) << c.value;
+    EXPECT_EQ(Arcade::FloorToInt32(-0.5f), -1);
 }
 
 namespace {
