@@ -1,5 +1,7 @@
 #include "game/audio/GameMusicController.h"
 
+#include "game/player/PlayerAnimatorController.h"
+
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
 #include "engine/net/NetworkRunner.h"

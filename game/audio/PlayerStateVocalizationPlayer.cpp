@@ -1,5 +1,7 @@
 #include "game/audio/PlayerStateVocalizationPlayer.h"
 
+#include "game/player/PlayerAnimatorController.h"
+
 #include "engine/core/FieldCodecs.h"
 #include "engine/math/Random.h"
 #include "engine/core/Time.h"

@@ -68,6 +68,9 @@ public:
     // Camera look and emotes stay available while used.
     virtual bool AllowsCameraLook() const = 0;
     virtual bool AllowsEmote() const = 0;
+    // The ape stays visible while it uses the object (a use with its own camera hides it unless
+    // the ape acts on it).
+    virtual bool ShouldRenderPlayer() const { return true; }
 };
 
 } // namespace Orvane::Interactable

@@ -18,19 +18,8 @@ namespace Orvane {
 
 using ::Player::PlayerController;
 using ::PlayerSystem;
-
-class PlayerAnimatorController : public engine::Behaviour {
-    ENGINE_COMPONENT(PlayerAnimatorController)
-public:
-    // False while stunned, downed, airborne, climbing, carried, ready, at a station or on a summary.
-    virtual bool isEmoteOk() const { return emoteOk; }
-    bool emoteOk = true;
-    // Where the walk styles of heat, cold and too much or too little oxygen begin.
-    float hotTemperatureThreshold = 0.666f;
-    float coldTemperatureThreshold = -0.666f;
-    float highOxygenThreshold = 0.666f;
-    float lowOxygenThreshold = -0.666f;
-};
+// The ape's animator bridge (game/player).
+class PlayerAnimatorController;
 
 // A player's hands as the avatar sees them.
 class IPlayerHands {

@@ -1,5 +1,7 @@
 #include "game/hud/PlayerCapabilitiesBasedEnabler.h"
 
+#include "game/player/PlayerAnimatorController.h"
+
 #include "engine/net/NetworkRunner.h"
 #include "game/interactable/pickupable/UsablePickupable.h"
 

@@ -115,7 +115,7 @@ public:
     bool IsLocalPlayerInteracting() const;
     bool IsInteractionInstant() const { return !focusCamera.IsSet(); }
     // The user's body stays drawn under the focus camera.
-    bool ShouldRenderPlayer() const;
+    bool ShouldRenderPlayer() const override;
     engine::Transform* GetUIAttachTransform() const { return transform(); }
     bool IsLockedOut() const;
     bool IsBroken() const;

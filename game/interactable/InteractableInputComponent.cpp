@@ -45,17 +45,15 @@ public:
     void ResetTaskTouchDelta() override {
         if (Live()) InputManager::ResetTaskTouchDelta();
     }
+    bool IsTasksSubmitClicked() override { return Live() && InputManager::IsTasksSubmitClicked(); }
+    bool WasTasksCursorJustClicked() override { return Live() && InputManager::WasTasksCursorJustClicked(); }
+    bool WasTasksCursorJustReleased() override { return Live() && InputManager::WasTasksCursorJustReleased(); }
 
 private:
     static bool Live() { return InputManager::IsInstantiated(); }
 };
 
 } // namespace
-
-bool ITaskInput::IsTasksSubmitClicked() { return InputManager::IsInstantiated() && InputManager::IsTasksSubmitClicked(); }
-bool ITaskInput::WasTasksCursorJustClicked() {
-    return InputManager::IsInstantiated() && InputManager::WasTasksCursorJustClicked();
-}
 
 bool ITaskInput::IsTasksJoystickPressed() { return InputManager::IsNotZero(GetTasksJoystickValues()); }
 bool ITaskInput::IsTasksNavigatePressed() { return InputManager::IsNotZero(GetTasksNavigateValues()); }

@@ -50,9 +50,11 @@ public:
     virtual engine::Ray GetCursorRay() = 0;
     virtual engine::Vector3 RaycastCursorToCameraFacingPlane(engine::Vector3 pointOnPlane) = 0;
     virtual void ResetTaskTouchDelta() = 0;
-    // The Task map's submit and the cursor's press edge; the input manager's unless overridden.
-    virtual bool IsTasksSubmitClicked();
-    virtual bool WasTasksCursorJustClicked();
+    // The task submit binding (a gamepad or key press of an on-screen button) and the task
+    // cursor's edges; a source without them presses nothing.
+    virtual bool IsTasksSubmitClicked() { return false; }
+    virtual bool WasTasksCursorJustClicked() { return false; }
+    virtual bool WasTasksCursorJustReleased() { return false; }
 
     bool IsTasksJoystickPressed();
     bool IsTasksNavigatePressed();

@@ -1,5 +1,7 @@
 #include "game/interactable/PlayerInteractController.h"
 
+#include "game/player/PlayerAnimatorController.h"
+
 #include "engine/assets/LayerMask.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"

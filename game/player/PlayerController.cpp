@@ -1,11 +1,12 @@
 #include "game/player/PlayerController.h"
 
+#include "game/player/PlayerAnimatorController.h"
+
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "engine/core/Time.h"
 #include "engine/physics/CapsuleCollider.h"
-#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Renderer.h"
@@ -24,6 +25,7 @@
 #include "game/managers/PlayerNetworkData.h"
 #include "game/player/PlayerInputBehaviour.h"
 #include "game/player/PlayerSystem.h"
+#include "game/presentation/PlayerVisuals.h"
 #include "game/ship/ShipSystem.h"
 
 #include <cmath>
@@ -108,7 +110,12 @@ void PlayerController::Spawned() {
         CameraLookRotationHasOverride = false;
         CameraLookRotationOverrideValue = engine::Vector2{};
     }
-    if (auto* cam = apeCamera.Get()) cam->gameObject()->SetActive(HasInputAuthority());
+    if (HasInputAuthority()) {
+        if (auto* follow = PlayerCameraFollow::Instance()) {
+            camera = follow->Camera();
+            cameraBrain = follow->Brain();
+        }
+    }
     cameraDampVelocity = 0;
     if (CameraPivot.IsAlive() && CameraHandle.IsAlive())
         targetCameraDistance = currentCameraDistance =
@@ -157,6 +164,7 @@ void PlayerController::OnColorChangedRender() {
 void PlayerController::Despawned(engine::net::NetworkRunner*, bool) {
     if (IsBeingCarried() && HasStateAuthority()) carryingPlayerRef = engine::net::PlayerRef::None();
     BeingCarryTrackingTransform = nullptr;
+    if (auto* animator = animatorController.Get()) animator->ForceUpdateCarryingVisuals();
     if (networkDataSubscribed && NetworkData.IsAlive())
         NetworkData->NameOrStatusUpdated -= {this, &PlayerController::OnNetworkDataChange};
     networkDataSubscribed = false;
@@ -306,7 +314,6 @@ void PlayerController::FixedUpdateNetwork() {
 void PlayerController::Render() {
     ListenToShipShakes();
     UpdateCamera(engine::Time::deltaTime());
-    if (currentState && HasStateAuthority()) currentState->OnRenderUpdate(engine::Time::deltaTime());
 }
 
 void PlayerController::Reflect(engine::FieldVisitor& v) {
@@ -336,7 +343,6 @@ void PlayerController::Reflect(engine::FieldVisitor& v) {
     v("missionSuitMaps", missionSuitMaps);
     v("CameraPivot", CameraPivot);
     v("CameraHandle", CameraHandle);
-    v("apeCamera", apeCamera);
     v("MaxCameraDownAngle", MaxCameraDownAngle);
     v("MaxCameraUpAngle", MaxCameraUpAngle);
     v("CameraDistanceSmoothTime", CameraDistanceSmoothTime);
@@ -351,6 +357,9 @@ void PlayerController::Reflect(engine::FieldVisitor& v) {
     v("cameraPivotYPosition", cameraPivotYPosition);
     v("renderers", renderers);
     v("additionalRenderers", additionalRenderers);
+    v("additionalImageRenderers", additionalImageRenderers);
+    v("cameraBasedCullingEnabled", cameraBasedCullingEnabled);
+    v("debugLogSpeed", debugLogSpeed);
     v("playerTransformModifier", playerTransformModifier);
     v("groundedMovementState", groundedMovementState);
     v("groundedJumpState", groundedJumpState);

@@ -16,6 +16,9 @@
 #include "engine/net/TickTimer.h"
 #include "engine/assets/LayerMask.h"
 #include "engine/physics/PhysicsFields.h"
+#include "engine/render/rig/CameraBrain.h"
+#include "engine/render/rig/VirtualCamera.h"
+#include "engine/ui/Image.h"
 #include "game/player/BaseMovementState.h"
 #include "game/player/ClimbMovementStates.h"
 #include "game/player/GroundMovementStates.h"
@@ -39,7 +42,6 @@ class Collider;
 class Transform;
 } // namespace engine
 namespace engine::render {
-class Camera;
 class Material;
 class Renderer;
 } // namespace engine::render
@@ -117,9 +119,10 @@ public:
     // ---- camera and rendering
     engine::Ref<engine::Transform> CameraPivot;
     engine::Ref<engine::Transform> CameraHandle;
-    // The ape's own camera, placed where the follow camera belongs: on only for the local
-    // player's ape, so the map is drawn from the moment it spawns.
-    engine::Ref<engine::render::Camera> apeCamera;
+    // The follow camera and its brain, taken at spawn on the input authority (the world's
+    // PlayerCameraFollow); the local ape places the camera each frame.
+    engine::Ref<engine::render::VirtualCamera> camera;
+    engine::Ref<engine::render::CameraBrain> cameraBrain;
     float MaxCameraDownAngle = 75;
     float MaxCameraUpAngle = 50;
     float CameraDistanceSmoothTime = 0.25f;
@@ -134,7 +137,10 @@ public:
     float cameraPivotYPosition = 1.45f;
     std::vector<engine::Ref<engine::render::Renderer>> renderers;
     std::vector<engine::Ref<engine::render::Renderer>> additionalRenderers;
+    std::vector<engine::Ref<engine::ui::Image>> additionalImageRenderers;
+    bool cameraBasedCullingEnabled = true;
     engine::Ref<engine::Transform> playerTransformModifier;
+    bool debugLogSpeed = false;
 
     // The sixteen states, in MovementStateEnum order.
     GroundedMovementState groundedMovementState;
@@ -290,6 +296,8 @@ public:
     void SelfExitFromCarry();
     bool carriedAndCarryingSameMonkey() const;
     PlayerController* BeingCarryPlayer() const { return beingCarryPlayer.Get(); }
+    // The carrier's point this ape hangs on while carried (none otherwise).
+    engine::Transform* CarryTrackingTransform() const { return BeingCarryTrackingTransform.Get(); }
 
     // ---- camera and rendering
     // The look after one frame's look input: a delta of (pitch -y, yaw x) once either component
@@ -300,11 +308,25 @@ public:
     void SetCameraBasedCullingEnabled(bool shouldCull);
     void AddAdditionalRenderer(engine::render::Renderer* renderer);
     void RemoveAdditionalRenderer(engine::render::Renderer* renderer);
+    void AddAdditionalImageRenderer(engine::ui::Image* image);
+    void RemoveAdditionalImageRenderer(engine::ui::Image* image);
+    bool CameraBasedCullingEnabled() const { return cameraBasedCullingEnabled; }
     void SetLocalVisualTransformOverride(engine::Vector3 position, engine::Quaternion rotation);
+    void SetLocalVisualTransformOverride(engine::Vector3 position) {
+        SetLocalVisualTransformOverride(position, engine::Quaternion::identity);
+    }
+    void SetLocalVisualTransformOverride(engine::Quaternion rotation) {
+        SetLocalVisualTransformOverride(engine::Vector3::zero, rotation);
+    }
     void ResetLocalVisualTransformOverride();
+    bool IsLocalVisualTransformOverrideApplied() const { return isInteractableTransformOverrideApplied; }
+    // The pivot height the frame update aims at, and the pivot-to-handle direction.
+    float getTargetCameraYOffset() const;
+    engine::Vector3 getCameraDirection() const;
+    float TargetCameraDistance() const { return targetCameraDistance; }
     engine::Vector2 RenderCameraLookRotation() const { return renderCameraLookRotation; }
     float CurrentCameraDistance() const { return currentCameraDistance; }
-    // Where the follow camera belongs this frame (the camera rig places its virtual camera there).
+    // Where the follow camera was placed this frame.
     engine::Vector3 CameraPosition() const { return cameraPosition; }
     engine::Quaternion CameraRotation() const { return cameraRotation; }
 
@@ -426,12 +448,14 @@ private:
     engine::Ref<Orvane::Ship::ShipSystem> shipShakeSource;
     engine::Ref<PlayerController> beingCarryPlayer;
     std::optional<std::pair<engine::Vector3, engine::Vector3>> dropThrowRay;
-    bool cameraBasedCullingEnabled = true;
     float cameraDampVelocity = 0;
     float targetCameraDistance = 0;
     float currentCameraDistance = 0;
     engine::Vector3 cameraVelocity;
     engine::Vector3 lastRaycastPosition;
+    std::array<engine::Collider*, 1> colliderCache{};
+    // The pivot-to-camera cast length of this frame (the target distance).
+    float cameraCastDistance() const;
     engine::Vector3 cameraPosition;
     engine::Quaternion cameraRotation = engine::Quaternion::identity;
     bool isInteractableTransformOverrideApplied = false;

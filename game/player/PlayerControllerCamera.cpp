@@ -3,10 +3,13 @@
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
 #include "engine/kcc/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
-#include "engine/render/Camera.h"
+#include "engine/render/rig/VirtualCamera.h"
+#include "engine/ui/Image.h"
 #include "engine/render/Renderer.h"
 #include "game/input/InputManager.h"
 #include "game/core/PlayerCapabilityServices.h"
@@ -15,6 +18,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <typeinfo>
 
 namespace Player {
 
@@ -35,11 +40,17 @@ void PlayerController::EnablePlayerRender(bool showRenderers) {
     for (const auto* list : {&renderers, &additionalRenderers})
         for (const auto& r : *list)
             if (r.IsAlive()) r->SetEnabled(showRenderers);
+    for (const auto& image : additionalImageRenderers)
+        if (image.IsAlive()) image->SetEnabled(showRenderers);
 }
 
 void PlayerController::SetCameraBasedCullingEnabled(bool shouldCull) {
     cameraBasedCullingEnabled = shouldCull;
-    if (!shouldCull) EnablePlayerRender(true);
+    if (shouldCull) return;
+    // The renderers come back at once; the world images keep their last state.
+    for (const auto* list : {&renderers, &additionalRenderers})
+        for (const auto& r : *list)
+            if (r.IsAlive()) r->SetEnabled(true);
 }
 
 void PlayerController::AddAdditionalRenderer(engine::render::Renderer* renderer) {
@@ -50,6 +61,16 @@ void PlayerController::AddAdditionalRenderer(engine::render::Renderer* renderer)
 
 void PlayerController::RemoveAdditionalRenderer(engine::render::Renderer* renderer) {
     std::erase_if(additionalRenderers, [&](const auto& r) { return r.Get() == renderer; });
+}
+
+void PlayerController::AddAdditionalImageRenderer(engine::ui::Image* image) {
+    if (image && std::none_of(additionalImageRenderers.begin(), additionalImageRenderers.end(),
+                              [&](const auto& i) { return i.Get() == image; }))
+        additionalImageRenderers.emplace_back(image);
+}
+
+void PlayerController::RemoveAdditionalImageRenderer(engine::ui::Image* image) {
+    std::erase_if(additionalImageRenderers, [&](const auto& i) { return i.Get() == image; });
 }
 
 void PlayerController::SetLocalVisualTransformOverride(engine::Vector3 position, engine::Quaternion rotation) {
@@ -66,6 +87,20 @@ void PlayerController::ResetLocalVisualTransformOverride() {
     if (playerTransformModifier.IsAlive()) {
         playerTransformModifier->SetLocalPositionAndRotation(engine::Vector3::zero, engine::Quaternion::identity);
     }
+}
+
+float PlayerController::getTargetCameraYOffset() const {
+    return cameraPivotYPosition + (currentState ? currentState->CameraYOffset : 0.0f);
+}
+
+engine::Vector3 PlayerController::getCameraDirection() const {
+    if (!CameraPivot.IsAlive() || !CameraHandle.IsAlive()) return engine::Vector3::zero;
+    return CameraPivot->position() - CameraHandle->position();
+}
+
+float PlayerController::cameraCastDistance() const {
+    return targetCameraDistance * (currentState ? currentState->CameraDistanceMultiplier : 1.0f) *
+           (IsStunned() ? stunnedCameraDistanceMultiplier : 1.0f);
 }
 
 void PlayerController::UpdateCamera(float deltaTime) {
@@ -91,54 +126,63 @@ void PlayerController::UpdateCamera(float deltaTime) {
     CameraPivot->SetRotation(engine::Quaternion::Euler(look.x, look.y, 0));
 
     // Pivot height and distance, by the current state.
-    float yTarget = cameraPivotYPosition + (currentState ? currentState->CameraYOffset : 0.0f);
     engine::Vector3 local = CameraPivot->localPosition();
-    local.y += (yTarget - local.y) * engine::Mathf::Clamp01(CameraDistanceSmoothTime);
+    local.y += (getTargetCameraYOffset() - local.y) * engine::Mathf::Clamp01(CameraDistanceSmoothTime);
     CameraPivot->SetLocalPosition(local);
-    float target = targetCameraDistance * (currentState ? currentState->CameraDistanceMultiplier : 1.0f) *
-                   (IsStunned() ? stunnedCameraDistanceMultiplier : 1.0f);
-    currentCameraDistance = engine::Mathf::SmoothDamp(currentCameraDistance, target, cameraDampVelocity,
+    currentCameraDistance = engine::Mathf::SmoothDamp(currentCameraDistance, cameraCastDistance(), cameraDampVelocity,
                                                       CameraDistanceSmoothTime, CameraDistanceMaxSpeed, deltaTime);
 
-    Orvane::Interactable::IInteractable* station = InteractController() ? InteractController()->ActiveInteractable() : nullptr;
-    if (!station) {
+    if (currentState) currentState->OnRenderUpdate(deltaTime);
+
+    Orvane::IPlayerHands* hands = InteractController();
+    Orvane::Interactable::IInteractable* station = hands ? hands->ActiveInteractable() : nullptr;
+    if (station) {
+        // A station with its own camera hides the ape unless the ape acts on it.
+        bool show = station->ShouldRenderPlayer();
+        EnablePlayerRender(show);
+        if (show) refreshCamera();
+    } else {
         ResetLocalVisualTransformOverride();
         refreshCamera();
     }
+
+    if (debugLogSpeed && currentState)
+        engine::Debug::Log("Current Speed for state: " + engine::detail::DemangledTypeName(typeid(*currentState)) + " is " +
+                           std::to_string(CharacterMotor.IsAlive() ? CharacterMotor->Data().RealSpeed : 0.0f));
 }
 
 void PlayerController::refreshCamera() {
-    if (!CameraHandle.IsAlive() || !CameraPivot.IsAlive()) return;
+    engine::render::VirtualCamera* vcam = camera.Get();
+    if (!vcam || !CameraHandle.IsAlive() || !CameraPivot.IsAlive()) return;
     engine::Vector3 h = CameraHandle->position();
     cameraRotation = CameraHandle->rotation();
     engine::Vector3 o = CameraPivot->position();
+    if (BeingCarryTrackingTransform.IsAlive())
+        o = engine::Vector3::SmoothDamp(lastRaycastPosition, o, cameraVelocity, cameraSmoothTime,
+                                        engine::Time::deltaTime());
     lastRaycastPosition = o;
     if (engine::Vector3::Distance(h, o) <= 0.001f) {
         cameraPosition = h;
     } else {
         engine::Vector3 direction = (h - o).normalized();
-        float length = targetCameraDistance * (currentState ? currentState->CameraDistanceMultiplier : 1.0f) *
-                       (IsStunned() ? stunnedCameraDistanceMultiplier : 1.0f);
+        float length = cameraCastDistance();
         using QTI = engine::QueryTriggerInteraction;
         engine::RaycastHit hit;
         bool blocked = engine::Physics::SphereCast(o, cameraCollisionRadius, direction, hit, length,
                                                    cameraRaycastCollisionLayerMask.value, QTI::Ignore) ||
                        engine::Physics::SphereCast(o, cameraSmallCollisionRadius, direction, hit, length,
                                                    cameraRaycastCollisionLayerMask.value, QTI::Ignore);
-        if (!blocked) {
-            std::array<engine::Collider*, 1> cache{};
-            if (engine::Physics::OverlapSphereNonAlloc(h, cameraSmallCollisionRadius, cache, cameraCollisionLayerMask.value,
-                                                       QTI::Ignore) > 0)
-                blocked = engine::Physics::SphereCast(o, cameraSmallCollisionRadius, direction, hit, length,
-                                                      cameraCollisionLayerMask.value, QTI::Ignore);
-        }
+        if (!blocked && engine::Physics::OverlapSphereNonAlloc(h, cameraSmallCollisionRadius, colliderCache,
+                                                               cameraCollisionLayerMask.value, QTI::Ignore) > 0)
+            blocked = engine::Physics::SphereCast(o, cameraSmallCollisionRadius, direction, hit, length,
+                                                  cameraCollisionLayerMask.value, QTI::Ignore);
         if (blocked) {
             float free = std::max(hit.distance - cameraCollisionRadius - cameraAdditionalDistance, 0.01f);
             currentCameraDistance = std::min(currentCameraDistance, free);
         }
         cameraPosition = o + direction * currentCameraDistance;
     }
-    if (auto* cam = apeCamera.Get()) cam->transform()->SetPositionAndRotation(cameraPosition, cameraRotation);
+    vcam->transform()->SetPositionAndRotation(cameraPosition, cameraRotation);
     if (cameraBasedCullingEnabled) EnablePlayerRender(currentCameraDistance > 1.5f);
 }
 

@@ -8,6 +8,7 @@
 #include "game/core/PlayerCapabilityServices.h"
 #include "game/managers/PlayerNetworkData.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerAnimatorController.h"
 #include "game/player/PlayerSystem.h"
 
 #include <algorithm>
@@ -141,6 +142,7 @@ void PlayerController::OnCarryingPlayerChanged() {
     }
     BeingCarryTrackingTransform = nullptr;
     if (PlayerController* carrier = beingCarryPlayer.Get(); carrier && Held(carrier) == this) Forget(carrier);
+    if (auto* animator = animatorController.Get()) animator->ForceUpdateCarryingVisuals();
 }
 
 void PlayerController::setCarryPosition(bool applyPredictionSmoothing) {

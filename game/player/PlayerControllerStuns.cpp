@@ -13,6 +13,7 @@
 #include "game/ship/ShipSystem.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace Player {
@@ -136,10 +137,21 @@ void PlayerController::handleBounceMovement() {
     float r = 0.9f * motor.radius();
     engine::Vector3 origin = transform()->position();
     engine::Vector3 d = previousFloatDirection;
-    engine::RaycastHit sphereHit;
-    if (engine::Physics::SphereCast(origin, r, d, sphereHit, 1.0f, ~0)) {
-        engine::RaycastHit rayHit;
-        engine::Vector3 n = engine::Physics::Raycast(origin, d, rayHit, r + 2.0f, ~0) ? rayHit.normal : sphereHit.normal;
+    // The casts start inside the ape's own capsule: its own colliders are no obstacle.
+    std::array<engine::RaycastHit, 8> hits;
+    auto nearestOther = [&](int count) -> const engine::RaycastHit* {
+        const engine::RaycastHit* nearest = nullptr;
+        for (int i = 0; i < count; ++i) {
+            const engine::RaycastHit& h = hits[static_cast<size_t>(i)];
+            if (h.collider.IsAlive() && h.collider->transform()->IsChildOf(transform())) continue;
+            if (!nearest || h.distance < nearest->distance) nearest = &h;
+        }
+        return nearest;
+    };
+    if (const engine::RaycastHit* found = nearestOther(engine::Physics::SphereCastNonAlloc(origin, r, d, hits, 1.0f, ~0))) {
+        engine::RaycastHit sphereHit = *found;
+        const engine::RaycastHit* ray = nearestOther(engine::Physics::RaycastNonAlloc(origin, d, hits, r + 2.0f, ~0));
+        engine::Vector3 n = ray ? ray->normal : sphereHit.normal;
         d = d - n * (2.0f * engine::Vector3::Dot(d, n));
         engine::Debug::Log("Bounced off object: " + std::string(sphereHit.collider.IsAlive() ? sphereHit.collider->name() : "") +
                                " with normal: " + n.ToString(),

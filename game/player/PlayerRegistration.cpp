@@ -2,6 +2,9 @@
 #include "game/player/PlayerRegistration.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "engine/render/animation/AnimationTypes.h"
+#include "game/player/PlayerAnimatorController.h"
+#include "game/presentation/PresentationRegistration.h"
 #include "game/core/PlayerCapabilityServices.h"
 #include "game/player/CameraPenaltyController.h"
 #include "game/player/PlayerImpactSideEffectSO.h"
@@ -27,6 +30,9 @@ namespace Player {
 void RegisterPlayerTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
+        // The ape's animator, tail and skin states.
+        engine::render::RegisterAnimationTypes();
+        Orvane::RegisterPresentationTypes();
         engine::RegisterComponent<PlayerController>();
         engine::RegisterComponent<PlayerFxController>();
         engine::RegisterComponent<Orvane::Map::DynamicForceProcessor>();

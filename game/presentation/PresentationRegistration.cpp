@@ -5,6 +5,7 @@
 #include "game/presentation/CameraShake.h"
 #include "game/presentation/GameUtilities.h"
 #include "game/presentation/OutlineMesh.h"
+#include "game/presentation/PlayerVisuals.h"
 #include "game/presentation/VisualFX.h"
 #include "game/presentation/VisualIntensitySetter.h"
 
@@ -28,6 +29,9 @@ void RegisterPresentationTypes() {
         engine::RegisterComponent<::DutchAngleTrigger>();
         engine::RegisterComponent<::VisualIntensitySetter>();
         engine::RegisterComponent<FX::OutlineMesh>();
+        engine::RegisterComponent<::PlayerSkinVisualsController>();
+        engine::RegisterComponent<::TailController>();
+        engine::RegisterComponent<::PlayerCameraFollow>();
     });
 }
 

@@ -1,6 +1,7 @@
 #include "game/stations/StationRegistration.h"
 
 #include "game/interactable/InteractableRegistration.h"
+#include "game/stations/consoles/ConsoleRegistration.h"
 #include "game/stations/arcade/ArcadeRegistration.h"
 #include "game/stations/surgery/SurgeryRegistration.h"
 
@@ -13,6 +14,7 @@ void RegisterStationTypes() {
     std::call_once(once, [] {
         // Stations build on the usable objects' types.
         RegisterInteractableTypes();
+        RegisterConsoleTypes();
         RegisterArcadeTypes();
         RegisterSurgeryTypes();
     });

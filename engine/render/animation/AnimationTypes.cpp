@@ -6,6 +6,7 @@
 #include "engine/render/animation/Animator.h"
 #include "engine/render/animation/AnimatorController.h"
 #include "engine/render/animation/NetworkAnimator.h"
+#include "engine/render/animation/SoftBone.h"
 
 namespace engine::render {
 
@@ -15,6 +16,7 @@ void RegisterAnimationTypes() {
     RegisterComponent<Animator>();
     RegisterComponent<Animation>();
     RegisterComponent<NetworkAnimator>();
+    RegisterComponent<SoftBone>();
 }
 
 } // namespace engine::render

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/math/Random.h"
 #include "engine/core/Time.h"
+#include "game/player/PlayerAnimatorController.h"
 #include "game/audio/PlayerStateVocalizationPlayer.h"
 #include "game/audio/Registration.h"
 #include "game/core/PlayerCapabilityServices.h"

@@ -1,5 +1,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkObject.h"
+#include "game/player/PlayerAnimatorController.h"
 #include "game/hud/PlayerCapabilitiesBasedEnabler.h"
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/pickupable/UsablePickupable.h"
@@ -28,6 +29,14 @@ public:
     std::string GetAssistText() const override { return {}; }
 };
 
+// The animator's emote test, set by hand: the enabler only relays it.
+class EmoteSwitch : public Orvane::PlayerAnimatorController {
+    ENGINE_COMPONENT(EmoteSwitch)
+public:
+    bool emoteOk = true;
+    bool isEmoteOk() const override { return emoteOk; }
+};
+
 // A local player with hands, an animator and two stations, spawned in a single-player
 // session; every event of the enabler is written to the trace by its name.
 class PlayerCapabilitiesTest : public testkit::WorldFixture {
@@ -38,7 +47,7 @@ protected:
         playerGo->AddComponent<engine::net::NetworkObject>();
         player = playerGo->AddComponent<Orvane::PlayerController>();
         hands = playerGo->AddComponent<Orvane::PlayerInteractController>();
-        animator = playerGo->AddComponent<Orvane::PlayerAnimatorController>();
+        animator = playerGo->AddComponent<EmoteSwitch>();
         player->interactController = hands;
         player->animatorController = animator;
         auto* itemsGo = GameObject::Create("Items");
@@ -96,7 +105,7 @@ protected:
     Orvane::PlayerController* player = nullptr;
     Orvane::PlayerController* other = nullptr;
     Orvane::PlayerInteractController* hands = nullptr;
-    Orvane::PlayerAnimatorController* animator = nullptr;
+    EmoteSwitch* animator = nullptr;
     Orvane::Pickupable::Pickupable* crate = nullptr;
     Orvane::Pickupable::UsablePickupable* wrench = nullptr;
     Orvane::Pickupable::UsablePickupable* blaster = nullptr;

@@ -9,6 +9,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collision.h"
 #include "engine/render/Camera.h"
+#include "game/player/PlayerAnimatorController.h"
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/pickupable/Pickupable.h"
 #include "game/interactable/pickupable/PickupableThrowHitComponent.h"

@@ -7,6 +7,7 @@
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/render/rig/VirtualCamera.h"
+#include "game/player/PlayerAnimatorController.h"
 #include "game/interactable/Interactable.h"
 #include "game/interactable/InteractablePenaltyController.h"
 #include "game/interactable/pickupable/Wearable.h"

@@ -8,6 +8,7 @@
 #include "engine/net/NetworkRunner.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PostProcessing.h"
+#include "game/player/PlayerAnimatorController.h"
 #include "game/core/IRoomStatusListener.h"
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/BrokenStationTaskComponent.h"

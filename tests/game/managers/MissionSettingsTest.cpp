@@ -115,7 +115,7 @@ TEST_F(MissionSettingsTest, LevelListsClampAndAnEmptyOneAnswersNone) {
 TEST_F(MissionSettingsTest, TheContentMissionTableLoads) {
     Orvane::RegisterManagersTypes();
     Orvane::Ship::RegisterShipTypes(); // the missions' task decks
-    Orvane::Interactable::RegisterStationTypes(); // the decks' station tasks
+    Orvane::Interactable::RegisterStationTypes(); // the station tasks the decks deal
     auto* manifest = engine::AssetDatabase::Load<MissionSettingsManifest>("missions/MissionSettingsManifest.json");
     ASSERT_NE(manifest, nullptr);
     ASSERT_EQ(manifest->missionSettingsSos.size(), 3u);

@@ -3,6 +3,9 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/render/rig/CameraBrain.h"
+#include "engine/render/rig/VirtualCamera.h"
+#include "game/presentation/PlayerVisuals.h"
 #include "game/player/PlayerController.h"
 #include "game/managers/PlayerSpawner.h"
 #include "game/managers/RoomCode.h"
@@ -71,9 +74,9 @@ TEST(SessionRunner, AHostAndTwoJoinersReachTheMapAndSeeEachOthersRecords) {
               (std::vector<std::pair<std::string, std::string>>{{"room_code", code}, {"is_host", "false"}, {"is_public", "false"}}));
 }
 
-// Each peer looks at the map through its own ape's camera from the moment the ape is there;
-// the copies of other players' apes keep theirs off.
-TEST(SessionRunner, EachPeerSeesTheMapThroughItsOwnApesCamera) {
+// Each peer looks at the map through the world's follow camera, which its own ape places
+// behind itself from the moment it is there; the copies of other players' apes take no camera.
+TEST(SessionRunner, EachPeerSeesTheMapThroughTheFollowCameraItsOwnApePlaces) {
     Peers p(2);
     ASSERT_TRUE(p.HostAndJoin(2));
     p.c.Step(10);
@@ -81,21 +84,26 @@ TEST(SessionRunner, EachPeerSeesTheMapThroughItsOwnApesCamera) {
         SCOPED_TRACE(i);
         p.In(i, [&] {
             auto me = p.Net(i)->LocalPlayer();
-            int drawing = 0;
+            auto* follow = PlayerCameraFollow::Instance();
+            ASSERT_NE(follow, nullptr) << "the map carries the camera rig";
+            engine::render::VirtualCamera* vcam = follow->Camera();
+            engine::render::CameraBrain* brain = follow->Brain();
+            ASSERT_TRUE(vcam && brain);
+            EXPECT_EQ(brain->liveVirtualCamera(), vcam);
+            EXPECT_EQ(engine::render::Camera::main(), brain->GetComponent<engine::render::Camera>());
+            int placing = 0;
             for (auto* pc : engine::FindObjectsOfType<Player::PlayerController>()) {
-                auto* cam = pc->apeCamera.Get();
-                ASSERT_NE(cam, nullptr) << "the ape prefab carries its camera";
                 const bool mine = pc->Object()->InputAuthority() == me;
-                EXPECT_EQ(cam->isActiveAndEnabled(), mine);
+                EXPECT_EQ(pc->camera.Get(), mine ? vcam : nullptr);
                 if (!mine) continue;
-                ++drawing;
-                EXPECT_EQ(engine::render::Camera::main(), cam);
-                EXPECT_LT(engine::Vector3::Distance(cam->transform()->position(), pc->CameraPosition()), 1e-3f)
-                    << "placed where the follow camera belongs";
-                EXPECT_GT(engine::Vector3::Distance(cam->transform()->position(), pc->transform()->position()), 1.5f)
+                ++placing;
+                EXPECT_LT(engine::Vector3::Distance(vcam->transform()->position(), pc->CameraPosition()), 1e-3f);
+                EXPECT_LT(engine::Vector3::Distance(brain->transform()->position(), pc->CameraPosition()), 1e-3f)
+                    << "the window's camera shows the follow camera";
+                EXPECT_GT(engine::Vector3::Distance(vcam->transform()->position(), pc->transform()->position()), 1.5f)
                     << "behind the ape, not inside it";
             }
-            EXPECT_EQ(drawing, 1);
+            EXPECT_EQ(placing, 1);
         });
     }
 }

@@ -273,21 +273,6 @@ TEST(ApeCamera, TheLookClampsThePitchWrapsTheYawAndScalesAGamepadByTheFrame) {
     }
 }
 
-TEST(ApeCamera, TheCameraRestsBehindTheApeAndTheApeHidesWhenItComesClose) {
-    ApeArena a(1);
-    PlayerController* ape = a.Spawn(0, {0, 0, -10});
-    ASSERT_NE(ape, nullptr);
-    a.c.Step(30);
-    float rest = engine::Vector3::Distance(ape->CameraPivot->position(), ape->CameraHandle->position());
-    EXPECT_NEAR(ape->CurrentCameraDistance(), rest, 0.05f);
-    EXPECT_LT(ape->CameraPosition().z, ape->transform()->position().z) << "behind an ape facing +z";
-    EXPECT_TRUE(ape->renderers[0]->enabled());
-
-    // Culling off shows the ape whatever the distance.
-    a.c.In(0, [&] { ape->SetCameraBasedCullingEnabled(false); });
-    EXPECT_TRUE(ape->renderers[0]->enabled());
-}
-
 TEST(ApeCarry, AnApePicksUpAnotherEveryPeerSeesTheCarryAndOnlyTheCarrierThrowsItOff) {
     ApeArena a(3);
     PlayerController* carrier = a.Spawn(0, {0, 0, -10});

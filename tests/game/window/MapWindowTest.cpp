@@ -1,7 +1,12 @@
 // The map in a window: a host reaches the Moon mission's map, its ape spawns, and the frame
-// shows the deck, the stations and the ape through the ape's own camera.
+// shows the deck, the stations and the ape through the map's camera rig, whose follow camera
+// the ape places behind itself.
 #include "engine/platform/WindowSystem.h"
 #include "engine/gl/GlRenderer.h"
+#include "engine/render/Camera.h"
+#include "engine/render/rig/VirtualCamera.h"
+#include "game/player/PlayerController.h"
+#include "game/presentation/PlayerVisuals.h"
 #include "tests/support/game/SessionPeers.h"
 #include "tests/game/window/WindowSupport.h"
 
@@ -39,6 +44,15 @@ TEST(MapWindow, TheHostSeesTheMapAndItsApeAsSoonAsTheApeSpawns) {
     if (!renderer) GTEST_SKIP() << "No OpenGL window on the virtual display: " << why;
     ASSERT_TRUE(p.HostAndJoin(1));
     p.c.Step(5);
+    p.In(0, [] {
+        auto* follow = PlayerCameraFollow::Instance();
+        auto* ape = Player::PlayerController::Local();
+        ASSERT_TRUE(follow && ape);
+        ASSERT_NE(engine::render::Camera::main(), nullptr);
+        EXPECT_LT(engine::Vector3::Distance(engine::render::Camera::main()->transform()->position(), ape->CameraPosition()),
+                  1e-3f)
+            << "the window draws from where the ape placed the follow camera";
+    });
 
     auto frame = p.In(0, [&] { return renderer->lastFrame(); });
     ASSERT_TRUE(frame);

@@ -7,6 +7,7 @@
 #include "engine/net/NetworkPrefabTable.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/netfsm/StateMachineController.h"
+#include "game/player/PlayerAnimatorController.h"
 #include "game/core/PlayerCapabilityServices.h"
 #include "game/interactable/PlayerInteractController.h"
 #include "game/managers/GameManager.h"

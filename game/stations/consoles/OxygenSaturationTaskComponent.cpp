@@ -1,0 +1,363 @@
+#include "game/stations/consoles/OxygenSaturationTaskComponent.h"
+
+#include "engine/core/EventListFields.h"
+#include "engine/core/FieldCodecs.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/interactable/InteractableControls.h"
+#include "game/interactable/InteractableWheel.h"
+#include "game/stations/consoles/GaugeRules.h"
+
+#include <algorithm>
+
+void OxygenSaturationTaskSO::GoalZoneConfig::Reflect(engine::FieldVisitor& v) {
+    v("GoalTime", GoalTime);
+    v("GoalTimeReductionRate", GoalTimeReductionRate);
+    v("GoalLength", GoalLength);
+    v("LocationValue", LocationValue);
+}
+
+void OxygenSaturationTaskSO::StartZoneConfig::Reflect(engine::FieldVisitor& v) { v("LocationValue", LocationValue); }
+
+void OxygenSaturationTaskSO::TaskStage::Reflect(engine::FieldVisitor& v) {
+    v("TotalLength", TotalLength);
+    v("GoalZoneConfig", GoalZoneConfig);
+    v("StartValueConfig", StartValueConfig);
+    v("FailZoneConfig", FailZoneConfig);
+    v("WheelConfig", WheelConfig);
+    v("PurgeRate", PurgeRate);
+    v("Problems", Problems);
+}
+
+void OxygenSaturationTaskSO::Reflect(engine::FieldVisitor& v) {
+    BaseTaskSO::Reflect(v);
+    v("DefaultValue", DefaultValue);
+    v("Stages", Stages);
+}
+
+namespace Orvane::Interactable {
+
+using namespace Gauge;
+
+OxygenSaturationTaskSO* OxygenSaturationTaskComponent::Config() {
+    OxygenSaturationTaskSO* config = ConfigAs<OxygenSaturationTaskSO>();
+    if (config && config->Stages.empty()) {
+        ReportContentBug("no stages configured");
+        return nullptr;
+    }
+    return config;
+}
+
+const OxygenSaturationTaskSO::TaskStage* OxygenSaturationTaskComponent::Stage() {
+    OxygenSaturationTaskSO* config = Config();
+    return config ? StageAt(config->Stages, CurrentStage.Get(), RandomStageOffset.Get()) : nullptr;
+}
+
+void OxygenSaturationTaskComponent::Awake() {
+    StationInteractable::Awake();
+    engine::Ref<Self> self(this);
+    if (auto* wheel = Wheel.Get())
+        wheel->AddAngleChangedCallback([self](InteractableWheelComponent* w, float angle) {
+            if (auto* me = self.Get()) me->WheelAngleChanged(w, angle);
+        });
+    if (auto* purge = PurgeButton.Get())
+        purge->AddWasPressedCallback([self](InteractableButtonComponent*) {
+            if (auto* me = self.Get()) me->Purge();
+        });
+}
+
+void OxygenSaturationTaskComponent::Spawned() {
+    StationInteractable::Spawned();
+    OxygenSaturationTaskSO* config = Config();
+    SetValue(config ? config->DefaultValue : 0.0f);
+    SetupConfigStage();
+}
+
+void OxygenSaturationTaskComponent::onInteractStart(PlayerInteractController*) { HasInitialStart = true; }
+
+void OxygenSaturationTaskComponent::recalculateGoal() {
+    OxygenSaturationTaskSO* config = Config();
+    CurrentStage = 0;
+    HasInitialStart = false;
+    if (!config) {
+        TaskGoalValue = 1;
+        return;
+    }
+    engine::net::NetworkRNG rng = NewStationGenerator(Runner());
+    RandomStageOffset = static_cast<std::uint8_t>(rng.RangeExclusive(0, static_cast<std::int32_t>(config->Stages.size())));
+    TaskGoalValue = static_cast<std::int32_t>(config->Stages.size());
+    SetupConfigStage();
+    if (const auto* stage = Stage()) SetValue(stage->StartValueConfig.GenerateStartValue());
+}
+
+void OxygenSaturationTaskComponent::onReset() {
+    StationInteractable::onReset();
+    HasInitialStart = false;
+    CurrentStage = 0;
+    ResetLamps();
+    SetValue(0);
+    SetGoalTime(0);
+    SetFailTime(0);
+}
+
+void OxygenSaturationTaskComponent::SetupConfigStage() {
+    const auto* stage = Stage();
+    if (stage) TaskGoalZone = stage->GoalZoneConfig.CreateTaskGoalZone();
+    SetGoalTime(0);
+    if (resetFailBarBetweenSteps) SetFailTime(0);
+    RefreshVisuals();
+    SetupWheel();
+}
+
+void OxygenSaturationTaskComponent::SetupWheel() {
+    const auto* stage = Stage();
+    auto* wheel = Wheel.Get();
+    if (!stage || !wheel) return;
+    wheel->Torque = stage->WheelConfig.Torque;
+    if (auto* body = wheel->wheel.Get()) body->SetAngularDrag(stage->WheelConfig.AngularDamping);
+}
+
+void OxygenSaturationTaskComponent::FixedUpdateNetwork() {
+    StationInteractable::FixedUpdateNetwork();
+    if (!CanRunRules() || !HasInitialStart.Get()) return;
+    const auto* stage = Stage();
+    if (!stage) return;
+    const float dt = TickDelta();
+    if (IsInteracting() && TaskInput().CurrentDeviceTypeIsGamepad())
+        if (auto* wheel = Wheel.Get()) {
+            if (TaskInput().IsTasksJoystickPressed()) wheel->ChangeRotationFromJoystick(dt, TaskInput().GetTasksJoystickValues());
+            else wheel->ClearRotationFromJoystick();
+        }
+    if (IsPurging.Get()) {
+        SetValue(CurrentValue.Get() - stage->PurgeRate * dt);
+        if (CurrentValue.Get() <= 0) IsPurging = false;
+    }
+    if (IsActiveTask()) {
+        SetValue(CurrentValue.Get() + Gauge::ProblemDrift(stage->Problems, dt));
+        HandleGoalAndFailTime(dt);
+    }
+}
+
+void OxygenSaturationTaskComponent::HandleGoalAndFailTime(float dt) {
+    const auto* stage = Stage();
+    if (!stage) return;
+    const float goalLimit = stage->GoalZoneConfig.GoalTime;
+    const float failLimit = stage->FailZoneConfig.FailTime;
+    const float value = CurrentValue.Get();
+    SetGoalTime(Gauge::StepTime(CurrentGoalTime.Get(), TaskGoalZone.Get().IsInside(value),
+                                stage->GoalZoneConfig.GoalTimeReductionRate, goalLimit, dt));
+    SetFailTime(Gauge::StepTime(CurrentFailTime.Get(), stage->FailZoneConfig.IsInside(value, stage->TotalLength),
+                                stage->FailZoneConfig.FailTimeReductionRate, failLimit, dt));
+    if (Gauge::Reached(CurrentGoalTime.Get(), goalLimit)) CompleteStage();
+    if (Gauge::Reached(CurrentFailTime.Get(), failLimit)) FailTask();
+}
+
+void OxygenSaturationTaskComponent::WheelAngleChanged(InteractableWheelComponent* wheel, float angle) {
+    if (!HasStateAuthority() || !wheel) return;
+    const auto* stage = Stage();
+    if (!stage) return;
+    float spin = 0;
+    if (auto* body = wheel->wheel.Get()) {
+        const engine::Vector3 local =
+            engine::Quaternion::Inverse(body->transform()->rotation()) * body->angularVelocity();
+        spin = local.z;
+    }
+    const float rate = spin > 0 ? stage->WheelConfig.CounterClockwiseValuePerDegrees : stage->WheelConfig.ClockwiseValuePerDegrees;
+    SetValue(CurrentValue.Get() + rate * angle);
+}
+
+void OxygenSaturationTaskComponent::Purge() {
+    if (!HasStateAuthority()) return;
+    IsPurging = true;
+    if (auto* wheel = Wheel.Get())
+        if (auto* body = wheel->wheel.Get()) body->SetAngularVelocity(engine::Vector3::zero);
+    OnPurgeButtonDown.Invoke();
+}
+
+void OxygenSaturationTaskComponent::CompleteStage() {
+    const int stage = CurrentStage.Get();
+    LightStageLamp(StageResults, stage);
+    CurrentStage = stage + 1;
+    OxygenSaturationTaskSO* config = Config();
+    if (config && static_cast<size_t>(CurrentStage.Get()) < config->Stages.size()) SetupConfigStage();
+    else CompleteTask();
+}
+
+void OxygenSaturationTaskComponent::CompleteTask() {
+    HasInitialStart = false;
+    SetGoalTime(0);
+    SetFailTime(0);
+    RefreshVisuals();
+    EndInteract();
+}
+
+void OxygenSaturationTaskComponent::FailTask() {
+    const OxygenSaturationTaskSO::TaskStage failing = *Stage();
+    HandleTaskPenalties(failing.FailZoneConfig, CurrentValue.Get(), failing.TotalLength);
+    CurrentStage = 0;
+    HasInitialStart = false;
+    SetGoalTime(0);
+    SetFailTime(0);
+    ResetLamps();
+    EndInteract();
+    SetupConfigStage();
+    if (const auto* stage = Stage()) SetValue(stage->StartValueConfig.GenerateStartValue());
+}
+
+void OxygenSaturationTaskComponent::ResetLamps() {
+    OxygenSaturationTaskSO* config = dynamic_cast<OxygenSaturationTaskSO*>(GetTaskConfig());
+    ShowStageLamps(StageResults, config ? static_cast<int>(config->Stages.size()) : 0, CurrentStage.Get());
+}
+
+void OxygenSaturationTaskComponent::SetValue(float x) {
+    const auto* stage = Stage();
+    const float total = stage ? stage->TotalLength : 0.0f;
+    if (HasStateAuthority()) CurrentValue = std::clamp(x, 0.0f, std::max(total, 0.0f));
+    const float value = CurrentValue.Get();
+    const float f = Fraction(value, total);
+    SetY(FillTransform.Get(), f, f - 1);
+    PlaceY(BallTransform.Get(), f * MeterLength - MeterLength / 2);
+    const bool inFail = stage && stage->FailZoneConfig.IsInside(value, total);
+    if (IsActiveTask() || HasInitialStart.Get()) {
+        if (inFail && !wasInFailZone) {
+            if (value <= stage->FailZoneConfig.MinFromZero) OnValueInsideFailLow.Invoke();
+            else OnValueInsideFailHigh.Invoke();
+        } else if (!inFail && wasInFailZone) {
+            OnValueOutsideFail.Invoke();
+        }
+    } else if (wasInFailZone) {
+        OnValueOutsideFail.Invoke();
+    }
+    wasInFailZone = inFail;
+}
+
+void OxygenSaturationTaskComponent::SetGoalTime(float x) {
+    const auto* stage = Stage();
+    const float limit = stage ? stage->GoalZoneConfig.GoalTime : 0.0f;
+    if (HasStateAuthority()) CurrentGoalTime = std::clamp(x, 0.0f, std::max(limit, 0.0f));
+    ScaleX(GoalTimeFillTransform.Get(), Fraction(CurrentGoalTime.Get(), limit));
+}
+
+void OxygenSaturationTaskComponent::SetFailTime(float x) {
+    const auto* stage = Stage();
+    const float limit = stage ? stage->FailZoneConfig.FailTime : 0.0f;
+    if (HasStateAuthority()) CurrentFailTime = std::clamp(x, 0.0f, std::max(limit, 0.0f));
+    ScaleX(FailTimeFillTransform.Get(), Fraction(CurrentFailTime.Get(), limit));
+}
+
+void OxygenSaturationTaskComponent::RefreshVisuals() {
+    const ::TaskGoalZone zone = TaskGoalZone.Get();
+    if (!(zone == prevTaskGoalZone) && !isAnimatingGoal) {
+        isAnimatingGoal = true;
+        animatingGoalTime = 0;
+    }
+    const auto* stage = Stage();
+    const float total = stage ? stage->TotalLength : 0.0f;
+    auto band = [&](engine::Transform* t, float width, bool top) {
+        if (!t) return;
+        t->gameObject()->SetActive(width > 0);
+        if (width <= 0) return;
+        const float s = Fraction(width, total);
+        SetY(t, s, top ? 1 - s : s - 1);
+    };
+    band(FailMinTransform.Get(), stage ? stage->FailZoneConfig.MinFromZero : 0.0f, false);
+    band(FailMaxTransform.Get(), stage ? stage->FailZoneConfig.MaxFromTotalLength : 0.0f, true);
+    ResetLamps();
+}
+
+void OxygenSaturationTaskComponent::AnimateGoal(float dt) {
+    if (!isAnimatingGoal) return;
+    const auto* stage = Stage();
+    const float total = stage ? stage->TotalLength : 0.0f;
+    const float u = GoalAnimDuration > 0 ? Clamp01(GoalAnimCurve.Evaluate(Clamp01(animatingGoalTime / GoalAnimDuration))) : 1.0f;
+    const ::TaskGoalZone from = prevTaskGoalZone, to = TaskGoalZone.Get();
+    auto at = [this](float fraction) { return fraction * MeterLength - MeterLength / 2; };
+    auto lerp = [u](float a, float b) { return a + (b - a) * u; };
+    const float maxF = lerp(Fraction(from.Max, total), Fraction(to.Max, total));
+    const float minF = lerp(Fraction(from.Min, total), Fraction(to.Min, total));
+    PlaceY(GoalMaxTransform.Get(), at(maxF));
+    PlaceY(GoalMinTransform.Get(), at(minF));
+    PlaceY(GoalMidTransform.Get(), at((maxF + minF) / 2));
+    if (auto* zone = GoalZoneTransform.Get()) SetY(zone, maxF - minF, at((maxF + minF) / 2));
+    animatingGoalTime += dt;
+    if (animatingGoalTime >= GoalAnimDuration) {
+        isAnimatingGoal = false;
+        prevTaskGoalZone = to;
+    }
+}
+
+void OxygenSaturationTaskComponent::UpdateZoneEvents() {
+    const auto* stage = Stage();
+    if (IsActiveTask() && stage) {
+        const float value = CurrentValue.Get();
+        OxygenState next = OxygenState::NotInAZone;
+        if (TaskGoalZone.Get().IsInside(value)) next = OxygenState::InGoalZone;
+        else if (stage->FailZoneConfig.IsInside(value, stage->TotalLength)) next = OxygenState::InFailZone;
+        if (next == currentOxygenState) return;
+        currentOxygenState = next;
+        if (next == OxygenState::InGoalZone) OnValueInsideGoal.Invoke();
+        else if (next == OxygenState::InFailZone) OnValueInsideFail.Invoke();
+        else OnValueOutsideGoal.Invoke();
+    } else if (currentOxygenState != OxygenState::Unset) {
+        OnValueOutsideGoal.Invoke();
+        currentOxygenState = OxygenState::Unset;
+    }
+}
+
+void OxygenSaturationTaskComponent::Render() {
+    StationInteractable::Render();
+    if (!IsValid()) return;
+    UpdateZoneEvents();
+    AnimateGoal(engine::Time::deltaTime());
+}
+
+void OxygenSaturationTaskComponent::OnGoalZoneChangedRender() {
+    if (!HasStateAuthority()) RefreshVisuals();
+}
+void OxygenSaturationTaskComponent::OnValueChangedRender() {
+    if (!HasStateAuthority()) SetValue(CurrentValue.Get());
+}
+void OxygenSaturationTaskComponent::OnGoalTimeChangedRender() {
+    if (!HasStateAuthority()) SetGoalTime(CurrentGoalTime.Get());
+}
+void OxygenSaturationTaskComponent::OnFailTimeChangedRender() {
+    if (!HasStateAuthority()) SetFailTime(CurrentFailTime.Get());
+}
+void OxygenSaturationTaskComponent::OnStageChangedRender() {
+    SetupWheel();
+    if (!HasStateAuthority()) RefreshVisuals();
+}
+
+void OxygenSaturationTaskComponent::Reflect(engine::FieldVisitor& v) {
+    StationInteractable::Reflect(v);
+    v("resetFailBarBetweenSteps", resetFailBarBetweenSteps);
+    v("ikGrabPoint", ikGrabPoint);
+    v("ikGrabType", ikGrabType);
+    v("Wheel", Wheel);
+    v("PurgeButton", PurgeButton);
+    v("MeterLength", MeterLength);
+    v("FillTransform", FillTransform);
+    v("BallTransform", BallTransform);
+    v("GoalMaxTransform", GoalMaxTransform);
+    v("GoalMinTransform", GoalMinTransform);
+    v("GoalMidTransform", GoalMidTransform);
+    v("GoalZoneTransform", GoalZoneTransform);
+    v("GoalAnimDuration", GoalAnimDuration);
+    v("GoalAnimCurve", GoalAnimCurve);
+    v("FailMinTransform", FailMinTransform);
+    v("FailMaxTransform", FailMaxTransform);
+    v("GoalTimeFillTransform", GoalTimeFillTransform);
+    v("FailTimeFillTransform", FailTimeFillTransform);
+    v("StageResults", StageResults);
+    v("OnValueInsideGoal", OnValueInsideGoal);
+    v("OnValueOutsideGoal", OnValueOutsideGoal);
+    v("OnValueInsideFail", OnValueInsideFail);
+    v("OnValueInsideFailHigh", OnValueInsideFailHigh);
+    v("OnValueInsideFailLow", OnValueInsideFailLow);
+    v("OnValueOutsideFail", OnValueOutsideFail);
+    v("OnPurgeButtonDown", OnPurgeButtonDown);
+}
+
+} // namespace Orvane::Interactable

@@ -1,0 +1,163 @@
+// The consoles as authored in content: each prefab spawns on every peer with its station wired
+// to its own configuration and controls, the manifest and the decks deal their tasks, and the
+// authored emergency stop plays through the scheduler.
+#include "tests/game/stations/ConsoleFixture.h"
+
+#include "engine/assets/AssetDatabase.h"
+#include "game/stations/consoles/AlignImageTaskComponent.h"
+#include "game/stations/consoles/ButtonStations.h"
+#include "game/stations/consoles/FluidBalanceTaskComponent.h"
+#include "game/stations/consoles/OxygenSaturationTaskComponent.h"
+#include "game/stations/consoles/RadioSignalTaskComponent.h"
+#include "game/stations/consoles/ThrustersTaskComponent.h"
+#include "game/managers/TaskDecks.h"
+#include "game/setup/GameSetup.h"
+#include "game/ship/RoomEnvironmentProcessor.h"
+#include "tests/support/game/SessionPeers.h"
+
+using namespace console_test;
+using namespace Orvane::Interactable;
+
+namespace {
+
+template <class Station, class Config>
+void ExpectAuthored(ConsoleCrew& crew, const std::string& path, const std::function<void(Station&)>& check) {
+    testkit::ScopedPrefab prefab(path);
+    const bool loads = crew.c.In(0, [&] { return engine::AssetDatabase::LoadPrefab(path) != nullptr; });
+    ASSERT_TRUE(loads) << path << ": " << [&] {
+        std::string all;
+        for (const auto& m : crew.c.log.Messages(engine::LogType::Error)) all += m + "\n";
+        return all;
+    }();
+    NetworkId id = crew.Spawn(0, prefab);
+    for (int peer : {0, 2})
+        crew.c.In(peer, [&] {
+            Station* s = crew.At<Station>(peer, id);
+            ASSERT_NE(s, nullptr) << path;
+            EXPECT_NE(dynamic_cast<Config*>(s->GetTaskConfig()), nullptr) << path << " has its own configuration";
+            EXPECT_TRUE(s->RoomSO.IsSet()) << path << " stands in a room";
+            check(*s);
+        });
+    crew.c.In(0, [&] { crew.c.Runner(0)->Despawn(crew.c.Runner(0)->FindObject(id)); });
+    crew.c.Step(3);
+}
+
+} // namespace
+
+TEST(ConsoleContent, EveryAuthoredConsoleSpawnsWiredToItsConfigurationAndControls) {
+    ConsoleCrew crew;
+    ExpectAuthored<ThrustersTaskComponent, ThrustersTaskSO>(crew, "prefabs/consoles/ThrustersConsole.prefab.json", [](auto& s) {
+        EXPECT_TRUE(s.ThrottleTransform.IsSet() && s.ThrottleCollider.IsSet() && s.FillTransform.IsSet());
+        EXPECT_EQ(s.StageResults.size(), 3u);
+        EXPECT_EQ(s.Config()->Stages.size(), 3u);
+    });
+    ExpectAuthored<OxygenSaturationTaskComponent, OxygenSaturationTaskSO>(crew, "prefabs/consoles/OxygenConsole.prefab.json", [](auto& s) {
+        EXPECT_TRUE(s.Wheel.IsSet() && s.PurgeButton.IsSet() && s.BallTransform.IsSet());
+        EXPECT_EQ(s.Config()->Stages.size(), 3u);
+    });
+    ExpectAuthored<RadioSignalTaskComponent, RadioSignalTaskSO>(crew, "prefabs/consoles/RadioConsole.prefab.json", [](auto& s) {
+        EXPECT_EQ(s.Sliders.size(), 3u);
+        EXPECT_TRUE(s.SolutionLine.IsSet() && s.InputLine.IsSet() && s.MaskTransform.IsSet());
+    });
+    ExpectAuthored<AlignImageTaskComponent, AlignImageSignalTaskSO>(crew, "prefabs/consoles/AlignImageConsole.prefab.json", [](auto& s) {
+        EXPECT_EQ(s.sliders.size(), 3u);
+        EXPECT_TRUE(s.solutionImage.IsSet() && s.inputImage.IsSet() && s.successImage.IsSet());
+    });
+    ExpectAuthored<FluidBalanceTaskComponent, FluidBalanceTaskSO>(crew, "prefabs/consoles/FluidBalanceConsole.prefab.json", [](auto& s) {
+        for (auto& valve : s.switchesAB_BC_AC) EXPECT_TRUE(valve.IsSet() && valve->IsWired());
+        EXPECT_EQ(s.Config()->Puzzles.size(), 4u);
+    });
+    ExpectAuthored<HoldButtonTaskComponent, HoldButtonTaskSO>(crew, "prefabs/consoles/ShieldButton.prefab.json", [](auto& s) {
+        EXPECT_TRUE(s.chargeButton.IsSet());
+        EXPECT_GT(s.ChargeTimeInSeconds(), 0.0f);
+    });
+    EXPECT_FALSE(crew.c.log.Contains(engine::LogType::Error, "CONTENT BUG"));
+    for (const auto& m : crew.c.log.Messages(engine::LogType::Error))
+        EXPECT_TRUE(m.find("consoles/") == std::string::npos && m.find("tasks/") == std::string::npos)
+            << "the authored consoles and their tasks load cleanly: " << m;
+}
+
+TEST(ConsoleContent, TheManifestListsEveryConsoleTaskAndTheDecksDealThem) {
+    engine::World world;
+    engine::World::Scope scope(world);
+    Orvane::RegisterGameTypes();
+    auto* manifest = engine::AssetDatabase::Load<TaskManifestSO>("tasks/TaskManifest.json");
+    auto* missions = engine::AssetDatabase::Load<TaskDeckSO>("tasks/MissionDeck.json");
+    auto* urgent = engine::AssetDatabase::Load<TaskDeckSO>("tasks/UrgentDeck.json");
+    ASSERT_TRUE(manifest && missions && urgent);
+    auto dealt = [](TaskDeckSO* deck, BaseTaskSO* task) {
+        for (const auto& e : deck->Entries)
+            if (e.Task.Get() == task) return true;
+        return false;
+    };
+    // The button tasks are listed but dealt by no deck yet.
+    const std::pair<const char*, bool> tasks[] = {
+        {"tasks/AlignThrusters.task.json", true}, {"tasks/BalanceOxygen.task.json", true}, {"tasks/TuneRadio.task.json", true},
+        {"tasks/BalanceFluids.task.json", true},  {"tasks/AlignSensorImage.task.json", true},
+        {"tasks/EmergencyStop.task.json", false}, {"tasks/ChargeShields.task.json", false},
+    };
+    for (const auto& [path, dealtByMissions] : tasks) {
+        auto* task = engine::AssetDatabase::Load<BaseTaskSO>(path);
+        ASSERT_NE(task, nullptr) << path;
+        EXPECT_NE(manifest->GetIndex(task), TaskManifestSO::NotListed) << path;
+        EXPECT_EQ(dealt(missions, task), dealtByMissions) << path;
+        EXPECT_FALSE(dealt(urgent, task)) << path;
+    }
+}
+
+TEST(ConsoleContent, TheAuthoredEmergencyStopSolvesItsTaskThroughTheScheduler) {
+    ConsoleCrew crew;
+    std::vector<BaseTaskSO*> stop;
+    for (int i = 0; i < crew.c.Count(); ++i)
+        stop.push_back(crew.c.In(i, [&] {
+            auto* t = engine::AssetDatabase::Load<BaseTaskSO>("tasks/EmergencyStop.task.json");
+            crew.content.at(static_cast<size_t>(i)).manifest->Tasks.push_back(t);
+            return t;
+        }));
+    testkit::ScopedPrefab prefab("prefabs/consoles/EmergencyStop.prefab.json");
+    NetworkId id = crew.Spawn(0, prefab);
+    crew.Script<EmergencyStopTaskComponent>(id);
+    const std::uint16_t task = crew.Deal<EmergencyStopTaskComponent>(id, stop[0]);
+    crew.Use<EmergencyStopTaskComponent>(1, id);
+    crew.input[1].submit = true;
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.TaskOver(task); }, 120));
+    EXPECT_EQ(crew.Using(1), nullptr);
+}
+
+TEST(ConsoleContent, OnTheShipTheShieldButtonHeatsTheCargoBayWhileChargedAndBlamesWhoPushedIt) {
+    session_test::Peers p(2);
+    ASSERT_TRUE(p.HostAndJoin(2));
+    ASSERT_TRUE(p.c.StepUntil([&] {
+        return p.In(1, [] { return engine::FindObjectsOfType<HoldButtonTaskComponent>().size() == 1; });
+    }, 600));
+    auto shield = [&](int i) { return p.In(i, [] { return engine::FindObjectsOfType<HoldButtonTaskComponent>().front(); }); };
+    auto cargo = [&](int i) {
+        return p.In(i, [] {
+            for (auto* room : engine::FindObjectsOfType<Orvane::Map::RoomEnvironmentProcessor>())
+                if (room->RoomSO && room->RoomSO->name() == "Cargo") return room;
+            return static_cast<Orvane::Map::RoomEnvironmentProcessor*>(nullptr);
+        });
+    };
+    ASSERT_NE(cargo(0), nullptr);
+    ASSERT_TRUE(p.c.StepUntil([&] {
+        return p.In(1, [] { return Player::PlayerController::Local() != nullptr; });
+    }, 600));
+    ScriptedInput input;
+    p.In(1, [&] {
+        shield(1)->SetTaskInput(&input);
+        shield(1)->Interact(Orvane::PlayerInteractController::Of(Player::PlayerController::Local()));
+    });
+    const engine::net::PlayerRef client = p.Net(1)->LocalPlayer();
+    ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [&] { return shield(0)->FocusPlayer.Get(); }) == client; }));
+    input.submit = true;
+    ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [&] { return cargo(0)->TemperatureValue.Get(); }) == 5; }))
+        << "charging heats the room";
+    p.In(0, [&] {
+        EXPECT_EQ(cargo(0)->PlayersResponsibleForHighTemperature.ToVector(), (std::vector<engine::net::PlayerRef>{client}));
+    });
+    input.submit = false;
+    ASSERT_TRUE(p.c.StepUntil([&] { return p.In(1, [&] { return shield(1)->CurrentChargeTime.Get(); }) == 0.0f; }, 60 * 6));
+    ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [&] { return cargo(0)->TemperatureValue.Get(); }) == 0; }))
+        << "an empty charge undoes it";
+    p.In(0, [&] { EXPECT_TRUE(cargo(0)->PlayersResponsibleForHighTemperature.ToVector().empty()); });
+}
