@@ -8,6 +8,8 @@
 #include "game/stations/botany/BotanyRegistration.h"
 #include "game/stations/conduits/ConduitsRegistration.h"
 #include "game/stations/repair/RepairRegistration.h"
+#include "game/stations/arcade/ArcadeRegistration.h"
+#include "game/stations/surgery/SurgeryRegistration.h"
 
 #include <mutex>
 
@@ -25,6 +27,8 @@ void RegisterStationTypes() {
         RegisterRepairTypes();
         RegisterBotanyTypes();
         RegisterConduitsTypes();
+        RegisterArcadeTypes();
+        RegisterSurgeryTypes();
     });
 }
 

@@ -1,0 +1,7 @@
+#pragma once
+namespace Orvane::Interactable {
+
+// The surgery table's component and asset types.
+void RegisterSurgeryTypes();
+
+} // namespace Orvane::Interactable
