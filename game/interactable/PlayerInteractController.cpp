@@ -450,7 +450,10 @@ std::vector<PlayerInteractController::Pickupable*> PlayerInteractController::All
 }
 
 bool PlayerInteractController::WearsToolbelt() const {
-    auto* wearer = dynamic_cast<const IToolbeltWearer*>(WearableController.Get());
+    // Unset in most avatars: the wearables then sit on the avatar itself.
+    const IToolbeltWearer* wearer = WearableController.IsSet()
+                                        ? dynamic_cast<const IToolbeltWearer*>(WearableController.Get())
+                                        : gameObject()->GetComponent<IToolbeltWearer>();
     return wearer && wearer->HasToolbelt();
 }
 

@@ -129,3 +129,52 @@ TEST(UsableItems, AToolTaskCompletesWhenTheCrewThereIsHasBeenHit) {
         << "both others hit: the task completes on the master";
     EXPECT_EQ(s.c.In(0, [&] { return station(0)->interactedPlayers.Count(); }), 2);
 }
+
+TEST(UsableItems, TheOfflineToolTaskCountsAvatarsAgainstTheConfiguredNumberAlone) {
+    Ship s(1);
+    testkit::ScopedPrefab offline{"items/OfflineReachStation", [&s](engine::GameObject& go) {
+                                      go.SetActive(false);
+                                      go.AddComponent<AuthorityHandler>();
+                                      go.AddComponent<Orvane::Interactable::OfflinePlayerInteractTaskComponent>()->TaskConfig =
+                                          s.Here().reach;
+                                      go.SetActive(true);
+                                  }};
+    s.c.In(0, [&] { s.Here().reach->RequiredProgressPerTask = 2; });
+    const NetworkId stationId = s.Spawn(0, offline);
+    auto* station = s.At<Orvane::Interactable::OfflinePlayerInteractTaskComponent>(0, stationId);
+    // Avatars with no player behind them: a lone player's networked count would need none.
+    std::vector<Orvane::Interactable::PlayerTargetableController*> avatars;
+    for (int i = 0; i < 3; ++i) {
+        const NetworkId id = s.Spawn(0, s.ape, Vector3(4.0f + static_cast<float>(i), 0, 0));
+        avatars.push_back(s.c.In(0, [&] {
+            return s.At<PlayerController>(0, id)->gameObject()->GetComponentsInChildren<Orvane::Interactable::PlayerTargetableController>()[0];
+        }));
+    }
+    const std::uint16_t task = s.c.In(0, [&] {
+        std::vector<TaskSystem::Station*> pool{station};
+        std::uint16_t made = TaskSystem::Instance()->CreateNewTask(s.Here().reach, 60, pool).TaskId;
+        TaskSystem::Instance()->AssignPlayerToTask(made, s.Player(0));
+        return made;
+    });
+    ASSERT_NE(task, 0);
+    ASSERT_TRUE(s.c.StepUntil([&] { return s.c.In(0, [&] { return station->IsListening(); }); }));
+    const NetworkId hammerId = s.Spawn(0, s.hammer);
+    s.PickUp(0, hammerId);
+
+    s.c.In(0, [&] {
+        auto* own = s.ApeOf(0, 0)->gameObject()->GetComponentsInChildren<Orvane::Interactable::PlayerTargetableController>()[0];
+        station->OnDidHitWithPickupable(own);
+        station->OnDidInteract(avatars[0]);
+        EXPECT_EQ(station->GetProgress(task), 0) << "neither the assigned ape nor a plain interaction counts";
+        station->OnDidHitWithPickupable(avatars[0]);
+        station->OnDidHitWithPickupable(avatars[0]);
+        EXPECT_EQ(station->GetProgress(task), 1) << "one avatar, however often";
+        EXPECT_EQ(station->GetValue(task), 0);
+        station->OnDidHitWithPickupable(avatars[1]);
+        EXPECT_EQ(station->GetValue(task), 1) << "two avatars meet the goal";
+        station->OnDidHitWithPickupable(avatars[2]);
+        EXPECT_EQ(station->GetProgress(task), 3);
+        EXPECT_EQ(station->GetValue(task), 1) << "one more keeps the goal met";
+    });
+    ASSERT_TRUE(s.c.StepUntil([&] { return s.c.In(0, [&] { return TaskSystem::Instance()->GetTask(task).IsComplete(); }); }));
+}
