@@ -1,6 +1,7 @@
 // Usable items across peers: the hammer's hit window at 60 ticks a second, one bonk per ape per
 // swing and never the swinger; a banana eaten on one peer leaves its peel everywhere and its
-// effect on the eater; a tool task completed by hitting the crew there is.
+// effect on the eater; a tool task completed by hitting the crew there is, and its offline form
+// counting avatars.
 #include "tests/game/interactable/ItemsFixture.h"
 
 using namespace items_test;
@@ -139,42 +140,53 @@ TEST(UsableItems, TheOfflineToolTaskCountsAvatarsAgainstTheConfiguredNumberAlone
                                           s.Here().reach;
                                       go.SetActive(true);
                                   }};
+    // Avatars with no player behind them: a lone player's networked count would need none.
+    testkit::ScopedPrefab dummy{"items/Dummy", [](engine::GameObject& go) {
+                                    go.SetActive(false);
+                                    auto* a = go.AddComponent<PlayerController>();
+                                    a->IsDummyPlayer = true;
+                                    auto* target = engine::GameObject::Create("Targetable");
+                                    target->transform()->SetParent(go.transform());
+                                    target->AddComponent<Orvane::Interactable::PlayerTargetableController>()->playerController = a;
+                                    go.SetActive(true);
+                                }};
     s.c.In(0, [&] { s.Here().reach->RequiredProgressPerTask = 2; });
     const NetworkId stationId = s.Spawn(0, offline);
-    auto* station = s.At<Orvane::Interactable::OfflinePlayerInteractTaskComponent>(0, stationId);
-    // Avatars with no player behind them: a lone player's networked count would need none.
+    auto station = [&](int peer) { return s.At<Orvane::Interactable::OfflinePlayerInteractTaskComponent>(peer, stationId); };
     std::vector<Orvane::Interactable::PlayerTargetableController*> avatars;
     for (int i = 0; i < 3; ++i) {
-        const NetworkId id = s.Spawn(0, s.ape, Vector3(4.0f + static_cast<float>(i), 0, 0));
+        const NetworkId id = s.Spawn(0, dummy, Vector3(4.0f + static_cast<float>(i), 0, 0));
         avatars.push_back(s.c.In(0, [&] {
             return s.At<PlayerController>(0, id)->gameObject()->GetComponentsInChildren<Orvane::Interactable::PlayerTargetableController>()[0];
         }));
     }
     const std::uint16_t task = s.c.In(0, [&] {
-        std::vector<TaskSystem::Station*> pool{station};
+        std::vector<TaskSystem::Station*> pool{station(0)};
         std::uint16_t made = TaskSystem::Instance()->CreateNewTask(s.Here().reach, 60, pool).TaskId;
         TaskSystem::Instance()->AssignPlayerToTask(made, s.Player(0));
         return made;
     });
     ASSERT_NE(task, 0);
-    ASSERT_TRUE(s.c.StepUntil([&] { return s.c.In(0, [&] { return station->IsListening(); }); }));
+    ASSERT_TRUE(s.c.StepUntil([&] { return s.c.In(0, [&] { return station(0)->IsListening(); }); }));
     const NetworkId hammerId = s.Spawn(0, s.hammer);
     s.PickUp(0, hammerId);
+    ASSERT_TRUE(s.c.StepUntil([&] { return s.Hands(0)->HeldPickupable() != nullptr; }));
 
     s.c.In(0, [&] {
+        auto* here = station(0);
         auto* own = s.ApeOf(0, 0)->gameObject()->GetComponentsInChildren<Orvane::Interactable::PlayerTargetableController>()[0];
-        station->OnDidHitWithPickupable(own);
-        station->OnDidInteract(avatars[0]);
-        EXPECT_EQ(station->GetProgress(task), 0) << "neither the assigned ape nor a plain interaction counts";
-        station->OnDidHitWithPickupable(avatars[0]);
-        station->OnDidHitWithPickupable(avatars[0]);
-        EXPECT_EQ(station->GetProgress(task), 1) << "one avatar, however often";
-        EXPECT_EQ(station->GetValue(task), 0);
-        station->OnDidHitWithPickupable(avatars[1]);
-        EXPECT_EQ(station->GetValue(task), 1) << "two avatars meet the goal";
-        station->OnDidHitWithPickupable(avatars[2]);
-        EXPECT_EQ(station->GetProgress(task), 3);
-        EXPECT_EQ(station->GetValue(task), 1) << "one more keeps the goal met";
+        here->OnDidHitWithPickupable(own);
+        here->OnDidInteract(avatars[0]);
+        EXPECT_EQ(here->GetProgress(task), 0) << "neither the assigned ape nor a plain interaction counts";
+        here->OnDidHitWithPickupable(avatars[0]);
+        here->OnDidHitWithPickupable(avatars[0]);
+        EXPECT_EQ(here->GetProgress(task), 1) << "one avatar, however often";
+        EXPECT_EQ(here->GetValue(task), 0);
+        here->OnDidHitWithPickupable(avatars[1]);
+        EXPECT_EQ(here->GetValue(task), 1) << "two avatars meet the goal";
+        here->OnDidHitWithPickupable(avatars[2]);
+        EXPECT_EQ(here->GetProgress(task), 3);
+        EXPECT_EQ(here->GetValue(task), 1) << "one more keeps the goal met";
     });
     ASSERT_TRUE(s.c.StepUntil([&] { return s.c.In(0, [&] { return TaskSystem::Instance()->GetTask(task).IsComplete(); }); }));
 }
