@@ -72,7 +72,21 @@ TEST(UsableItems, ABananaEatenOnOnePeerLeavesItsPeelEverywhereAndItsEffectOnTheE
     const NetworkId id = s.Spawn(0, s.banana);
     s.PickUp(2, id);
     auto* banana = s.At<P::BananaPickupable>(2, id);
-    s.c.In(2, [&] { banana->OnUseStart(s.Hands(2)); });
+    // The eater's animator, driven locally: its trigger shows the eat is signalled.
+    engine::render::Animator* animator = s.c.In(2, [&] {
+        auto* body = engine::GameObject::Create("Body");
+        auto* a = body->AddComponent<engine::render::Animator>();
+        auto* controller = engine::Asset::CreateInstance<engine::render::AnimatorController>();
+        controller->parameters.push_back({"ActionEatTrigger", engine::render::AnimatorControllerParameterType::Trigger});
+        a->SetRuntimeAnimatorController(controller);
+        PlayerController::Local()->AnimatorController()->netAnim = body->AddComponent<engine::render::NetworkAnimator>();
+        return a;
+    });
+    const int eat = engine::render::Animator::StringToHash("ActionEatTrigger");
+    s.c.In(2, [&] {
+        banana->OnUseStart(s.Hands(2));
+        EXPECT_TRUE(animator->GetTrigger(eat)) << "the bite";
+    });
     EXPECT_FALSE(s.c.In(2, [&] { return banana->CanUse(s.Hands(2)); })) << "one bite";
     ASSERT_TRUE(s.c.StepUntil([&] { return s.Nowhere(id); })) << "the banana is gone everywhere after its delay";
 
