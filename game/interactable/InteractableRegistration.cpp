@@ -71,6 +71,7 @@ void RegisterInteractableTypes() {
         engine::RegisterComponent<Orvane::Pickupable::WateringHoseNozzlePickupable>();
         engine::RegisterComponent<InteractablePickupableHolder>();
         engine::RegisterComponent<PlayerInteractTaskComponent>();
+        engine::RegisterComponent<OfflinePlayerInteractTaskComponent>();
         engine::RegisterComponent<Orvane::PlayerInteractableInitializer>();
         engine::RegisterComponent<Orvane::Pickupable::PickupableThrowHitComponent>();
         engine::RegisterComponent<InteractableInputSelection>();

@@ -450,7 +450,10 @@ std::vector<PlayerInteractController::Pickupable*> PlayerInteractController::All
 }
 
 bool PlayerInteractController::WearsToolbelt() const {
-    auto* wearer = dynamic_cast<const IToolbeltWearer*>(WearableController.Get());
+    // Unset in most avatars: the wearables then sit on the avatar itself.
+    const IToolbeltWearer* wearer = WearableController.IsSet()
+                                        ? dynamic_cast<const IToolbeltWearer*>(WearableController.Get())
+                                        : gameObject()->GetComponent<IToolbeltWearer>();
     return wearer && wearer->HasToolbelt();
 }
 
@@ -922,16 +925,33 @@ void PlayerInteractController::ThrowItem(Pickupable* p, std::function<void()> on
     engine::Ref<Pickupable> ref(p);
     if (playAnimation) NotifyAction(InteractActionType::Flip, nullptr);
     if (HeldPickupable() == p) {
-        doThrowHelper(p, holdingPickupableVisual.Get(), [this, ref, complete] { CompleteBack(ref); complete(); }, instant,
-                      modifier);
+        // The local copy follows the slot before the item's drop hook asks what the hands still hold.
+        doThrowHelper(p, holdingPickupableVisual.Get(),
+                      [this, ref, complete] {
+                          CompleteBack(ref);
+                          if (heldPickupable.Get() == ref.Get()) heldPickupable = PickupableOf(HoldingPickupable.Get());
+                          complete();
+                      },
+                      instant, modifier);
         if (instant) heldPickupable = nullptr;
     } else if (HeldPickupableToolbelt() == p) {
-        doThrowHelper(p, holdingPickupableToolbeltVisual.Get(), [this, ref, complete] { CompleteToolbelt(ref); complete(); },
+        doThrowHelper(p, holdingPickupableToolbeltVisual.Get(),
+                      [this, ref, complete] {
+                          CompleteToolbelt(ref);
+                          if (heldPickupableToolbelt.Get() == ref.Get()) heldPickupableToolbelt = nullptr;
+                          complete();
+                      },
                       instant, modifier);
         if (instant) heldPickupableToolbelt = nullptr;
     } else if (std::any_of(heldStackedPickupables.begin(), heldStackedPickupables.end(),
                            [p](const engine::Ref<Pickupable>& r) { return r.Get() == p; })) {
-        doThrowHelper(p, StackedVisualOf(p), [this, ref, complete] { CompleteStacked(ref); complete(); }, instant, modifier);
+        doThrowHelper(p, StackedVisualOf(p),
+                      [this, ref, complete] {
+                          CompleteStacked(ref);
+                          std::erase_if(heldStackedPickupables, [&ref](const engine::Ref<Pickupable>& r) { return r.Get() == ref.Get(); });
+                          complete();
+                      },
+                      instant, modifier);
         if (instant) std::erase_if(heldStackedPickupables, [p](const engine::Ref<Pickupable>& r) { return r.Get() == p; });
     } else {
         complete();

@@ -73,14 +73,20 @@ void PlayerInteractTaskComponent::onReset() {
     hasPipBeenAdded = true;
 }
 
-void PlayerInteractTaskComponent::Reach(IPlayerTargetable* targetable) {
-    if (!HasStateAuthority()) return;
+::Player::PlayerController* PlayerInteractTaskComponent::Qualifying(IPlayerTargetable* targetable) {
+    if (!HasStateAuthority()) return nullptr;
     ::Player::PlayerController* assigned = assignedPlayerController.Get();
     ::Player::PlayerController* target = ApeOf(targetable);
     PlayerInteractController* hands = PlayerInteractController::Of(assigned);
     PlayerInteractTaskSO* config = GetConfig();
-    if (!config || !target || !hands || target == assigned) return;
-    if (config->RequiredTool.IsSet() && !hands->HasPickupable(config->RequiredTool.Get())) return;
+    if (!config || !target || !hands || target == assigned) return nullptr;
+    if (config->RequiredTool.IsSet() && !hands->HasPickupable(config->RequiredTool.Get())) return nullptr;
+    return target;
+}
+
+void PlayerInteractTaskComponent::Reach(IPlayerTargetable* targetable) {
+    ::Player::PlayerController* target = Qualifying(targetable);
+    if (!target) return;
     const PlayerRef ref = target->PlayerRef.Get();
     if (!ref.IsRealPlayer() || interactedPlayers.Contains(ref)) return;
     if (interactedPlayers.Count() >= kMaxInteractedPlayers) return;
@@ -147,6 +153,43 @@ void PlayerInteractTaskComponent::FixedUpdate() {
 void PlayerInteractTaskComponent::Despawned(engine::net::NetworkRunner* runner, bool hasState) {
     StopListening();
     Interactable::Despawned(runner, hasState);
+}
+
+// ---- OfflinePlayerInteractTaskComponent
+
+std::size_t OfflinePlayerInteractTaskComponent::ReachedCount() const {
+    return static_cast<std::size_t>(std::count_if(playerControllers.begin(), playerControllers.end(),
+                                                  [](const auto& ape) { return ape.Get() != nullptr; }));
+}
+
+std::int32_t OfflinePlayerInteractTaskComponent::GetValue(std::uint16_t taskId) {
+    (void)taskId;
+    PlayerInteractTaskSO* config = GetConfig();
+    // At least, not exactly: an avatar reached past the count must not undo a met goal.
+    return config && static_cast<std::int32_t>(ReachedCount()) >= config->RequiredProgressPerTask ? 1 : 0;
+}
+
+std::uint16_t OfflinePlayerInteractTaskComponent::GetProgress(std::uint16_t taskId) {
+    (void)taskId;
+    return static_cast<std::uint16_t>(std::min<std::size_t>(ReachedCount(), 65535));
+}
+
+void OfflinePlayerInteractTaskComponent::recalculateGoal() {
+    PlayerInteractTaskComponent::recalculateGoal();
+    playerControllers.clear();
+}
+
+void OfflinePlayerInteractTaskComponent::onReset() {
+    PlayerInteractTaskComponent::onReset();
+    playerControllers.clear();
+}
+
+void OfflinePlayerInteractTaskComponent::Reach(IPlayerTargetable* targetable) {
+    ::Player::PlayerController* target = Qualifying(targetable);
+    if (!target) return;
+    for (const auto& ape : playerControllers)
+        if (ape.Get() == target) return;
+    playerControllers.emplace_back(target);
 }
 
 } // namespace Orvane::Interactable

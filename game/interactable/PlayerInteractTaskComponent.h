@@ -54,6 +54,8 @@ protected:
     void onReset() override;
     // Counts `targetable` when it is another ape and the assigned player holds the tool.
     virtual void Reach(IPlayerTargetable* targetable);
+    // The ape `targetable` stands for when reaching it counts, else null.
+    ::Player::PlayerController* Qualifying(IPlayerTargetable* targetable);
     // Player count the goal is measured against.
     virtual std::int32_t ActivePlayerCount();
 
@@ -65,6 +67,24 @@ private:
     engine::Ref<::Player::PlayerController> assignedPlayerController;
     std::unique_ptr<PlayerInteractController::PlayerInteractListenerHandle> listenerHandle;
     bool hasPipBeenAdded = false;
+};
+
+// The same task for a crew of avatars without networked players behind them: it counts the
+// avatars reached, against the configured number alone.
+class OfflinePlayerInteractTaskComponent : public PlayerInteractTaskComponent {
+    ENGINE_COMPONENT(OfflinePlayerInteractTaskComponent)
+public:
+    std::int32_t GetValue(std::uint16_t taskId) override;
+    std::uint16_t GetProgress(std::uint16_t taskId) override;
+    std::size_t ReachedCount() const;
+
+protected:
+    void recalculateGoal() override;
+    void onReset() override;
+    void Reach(IPlayerTargetable* targetable) override;
+
+private:
+    std::vector<engine::Ref<::Player::PlayerController>> playerControllers;
 };
 
 } // namespace Orvane::Interactable

@@ -7,6 +7,7 @@
 #include "game/interactable/PlayerInteractController.h"
 #include "game/managers/ItemDefinitions.h"
 #include "game/managers/TaskSideEffects.h"
+#include "game/player/PlayerAnimatorController.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerPenaltyController.h"
 #include "game/utilities/AuthorityHandler.h"
@@ -40,6 +41,7 @@ void Consumable::ApplyTo(engine::Ref<engine::GameObject> consumer) {
             for (const auto& effect : config->ConsumeSideEffects)
                 if (auto* playerEffect = dynamic_cast<PlayerTaskSideEffectSo*>(effect.Get()))
                     penalties->AddTaskPenalty(playerEffect);
+        if (Orvane::PlayerAnimatorController* animator = avatar->AnimatorController()) animator->NotifyConsumableUsed(config);
     }
     if (engine::net::NetworkRunner* runner = Runner()) {
         isDespawning = true;

@@ -327,12 +327,18 @@ engine::Transform* Pickupable::PipRoot() const { return pipRoot.IsAlive() ? pipR
 
 void Pickupable::SetLookingHighlight(bool highlight) {
     lastHightlightTick = highlight ? (Runner() && Runner()->IsRunning() ? CurrentTick() + 1 : 1) : 0;
-    if (FX::OutlineMesh* o = outline.Get()) o->SetOutlineEnabled(highlight);
+    if (FX::OutlineMesh* o = outline.Get()) {
+        o->SetIsLooking(true);
+        o->SetOutlineEnabled(highlight);
+    }
 }
 
 void Pickupable::SetInterestHighlight(bool highlight) {
     lastHightlightTick = highlight ? (Runner() && Runner()->IsRunning() ? CurrentTick() + 1 : 1) : 0;
-    if (FX::OutlineMesh* o = outline.Get()) o->SetOutlineEnabled(highlight);
+    if (FX::OutlineMesh* o = outline.Get()) {
+        o->SetIsLooking(false);
+        o->SetOutlineEnabled(highlight);
+    }
 }
 
 // ---------------------------------------------------------------- engine steps

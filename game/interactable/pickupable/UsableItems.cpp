@@ -15,6 +15,7 @@
 #include "framework/audio/AudioEventContext.h"
 #include "game/managers/ItemDefinitions.h"
 #include "game/managers/TaskSideEffects.h"
+#include "game/player/PlayerAnimatorController.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerPenaltyController.h"
 #include "game/player/PlayerStatsUpdater.h"
@@ -48,6 +49,7 @@ void BananaPickupable::OnUseStart(PlayerInteractController* hands) {
     IsUsing = true;
     hands->NotifyAction(interactType, Type.Get());
     ::Player::PlayerController* eater = hands->PlayerController.Get();
+    if (Orvane::PlayerAnimatorController* animator = eater ? eater->AnimatorController() : nullptr) animator->NotifyEat();
     if (eater)
         if (auto* stats = eater->GetComponent<PlayerStatsUpdater>())
             stats->Rpc_NotifyUsedConsumable(ManifestIndexOf(hands, Config.Get()));
@@ -66,6 +68,8 @@ void BananaPickupable::OnUseStart(PlayerInteractController* hands) {
                 for (const auto& effect : config->ConsumeSideEffects)
                     if (auto* playerEffect = dynamic_cast<PlayerTaskSideEffectSo*>(effect.Get()))
                         penalties->AddTaskPenalty(playerEffect);
+                if (Orvane::PlayerAnimatorController* animator = avatar->AnimatorController())
+                    animator->NotifyConsumableUsed(config);
             },
             {});
     }

@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/interactable/PlayerInteractController.h"
+#include "game/interactable/pickupable/Pickupable.h"
 #include "game/managers/TaskSideEffects.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerPenaltyController.h"
@@ -74,6 +75,25 @@ void PlayerWearableController::WearItem(Wearable* wearable) {
     OnWearableChanged.Invoke(wearable);
     WearableSlots.Set(slot, wearable->Object()->Id());
     ShowWearableVisual(wearable, slot);
+    if (wearable->Config->Slot == WearableSlotType::Toolbelt) HandleWearToolbelt();
+}
+
+PlayerInteractController* PlayerWearableController::Hands() const {
+    return gameObject()->GetComponent<PlayerInteractController>();
+}
+
+void PlayerWearableController::HandleWearToolbelt() {
+    PlayerInteractController* hands = Hands();
+    Orvane::Pickupable::Pickupable* back = hands ? hands->HeldPickupable() : nullptr;
+    if (!back || !back->AllowHoldInToolbelt) return;
+    // Thrown off the back at once, then picked up again: the slot rule now picks the toolbelt.
+    engine::Ref<Orvane::Pickupable::Pickupable> item(back);
+    engine::Ref<PlayerInteractController> holder(hands);
+    back->Drop(
+        [item, holder] {
+            if (item.Get() && holder.Get()) item->Pickup(holder.Get(), false);
+        },
+        true, true, 1.0f);
 }
 
 void PlayerWearableController::ThrowItem(WearableSlotType slotType) {
@@ -89,6 +109,10 @@ void PlayerWearableController::ThrowItem(WearableSlotType slotType) {
     wornWearables[slot] = nullptr;
     WearableSlots.Remove(slot);
     ShowWearableVisual(nullptr, slot);
+    // Without the belt its slot is gone: the item in it falls.
+    if (slotType == WearableSlotType::Toolbelt)
+        if (PlayerInteractController* hands = Hands())
+            if (Orvane::Pickupable::Pickupable* belt = hands->HeldPickupableToolbelt()) belt->Drop(nullptr, false, true, 1.0f);
 }
 
 void PlayerWearableController::Spawned() { OnWearingChanged(); }

@@ -18,6 +18,7 @@
 #include "engine/net/PlayerRef.h"
 #include "game/interactable/FabricatorComponent.h"
 #include "game/interactable/IPlayerTargetable.h"
+#include "game/interactable/PlayerInteractController.h"
 #include "game/managers/ItemDefinitions.h"
 
 #include <cstdint>
@@ -37,7 +38,7 @@ namespace Orvane::Wearable {
 class Wearable;
 
 // One per avatar: what the player wears, slot by slot.
-class PlayerWearableController : public engine::net::NetworkBehaviour {
+class PlayerWearableController : public engine::net::NetworkBehaviour, public IToolbeltWearer {
     ENGINE_COMPONENT(PlayerWearableController)
 public:
     using WearableSlotType = Orvane::Wearable::WearableSlotType;
@@ -56,7 +57,7 @@ public:
     engine::Event<Wearable*> OnWearableChanged;
 
     bool HasWearable(WearableSlotType slotType) const;
-    bool HasToolbelt() const { return HasWearable(WearableSlotType::Toolbelt); }
+    bool HasToolbelt() const override { return HasWearable(WearableSlotType::Toolbelt); }
     // The local copy of the slot.
     Wearable* GetWearable(WearableSlotType slotType) const;
     engine::Transform* GetAttachPointTransform(WearableAttachType attachType) const;
@@ -73,6 +74,9 @@ public:
 private:
     void OnWearingChanged();
     void ShowWearableVisual(Wearable* wearable, std::uint16_t slot);
+    // A toolbelt put on takes the toolbelt-capable item off the back into its slot.
+    void HandleWearToolbelt();
+    PlayerInteractController* Hands() const;
 
     std::map<std::uint16_t, engine::Ref<Wearable>> wornWearables;
     std::map<std::uint16_t, engine::Ref<engine::GameObject>> wornWearableVisuals;

@@ -219,3 +219,56 @@ TEST(TaskItems, AnItemsOutlineShowsWhileItIsHighlightedAndLapsesWithIt) {
     s.c.In(0, [&] { veg->SetInterestHighlight(false); });
     EXPECT_FALSE(veg->outline->IsOutlineEnabled());
 }
+
+namespace {
+// A pick-up or hand-in point that shows its pip on the peer it is asked on.
+class DeliveryPoint : public engine::Behaviour, public P::IPackageDeliveryPoint {
+    ENGINE_COMPONENT(DeliveryPoint)
+public:
+    bool wanted = true;
+    bool shown = false;
+    bool ShouldShowPackageTaskPip() const override { return wanted; }
+    void ShowPackageTaskPip() override { shown = true; }
+    void HidePackageTaskPip() override { shown = false; }
+};
+} // namespace
+
+TEST(TaskItems, APackagesPipsPointToWhereItsCarrierMustGoNextOnTheCarriersPeerOnly) {
+    Ship s;
+    testkit::ScopedPrefab point{"items/DeliveryPoint", [](engine::GameObject& go) { go.AddComponent<DeliveryPoint>(); }};
+    const NetworkId pickupId = s.Spawn(0, point);
+    const NetworkId dropoffId = s.Spawn(0, point);
+    const NetworkId parcelId = s.Spawn(1, s.parcel);
+    s.c.In(1, [&] {
+        s.At<P::PackagePickupable>(1, parcelId)->PickupId = pickupId;
+        s.At<P::PackagePickupable>(1, parcelId)->DropoffId = dropoffId;
+    });
+    auto shown = [&](int peer) {
+        return std::pair{s.At<DeliveryPoint>(peer, pickupId)->shown, s.At<DeliveryPoint>(peer, dropoffId)->shown};
+    };
+    auto drop = [&](int peer) {
+        s.c.In(peer, [&] { s.At<P::Pickupable>(peer, parcelId)->Drop(nullptr, true, false, 1.0f); });
+        ASSERT_TRUE(s.c.StepUntil([&] { return s.At<P::Pickupable>(0, parcelId)->HoldingPlayer.Get().IsNone(); }));
+    };
+    s.At<DeliveryPoint>(1, pickupId)->shown = true; // the task shows it while nobody carries the package
+
+    s.PickUp(1, parcelId);
+    EXPECT_EQ(shown(1), std::pair(false, true)) << "carried: the hand-in point";
+    EXPECT_EQ(shown(2), std::pair(false, false)) << "another peer's pips stay as they were";
+    drop(1);
+    EXPECT_EQ(shown(1), std::pair(true, false)) << "dropped: back to the pick-up point";
+
+    // A point that does not want its pip shows none.
+    s.At<DeliveryPoint>(1, pickupId)->wanted = false;
+    s.PickUp(1, parcelId);
+    EXPECT_EQ(shown(1), std::pair(false, false));
+    drop(1);
+    EXPECT_EQ(shown(1), std::pair(false, false));
+
+    // An expired package leaves the pips alone.
+    s.At<DeliveryPoint>(1, pickupId)->wanted = true;
+    s.c.In(1, [&] { s.At<P::PackagePickupable>(1, parcelId)->RequestSetExpired(true); });
+    ASSERT_TRUE(s.c.StepUntil([&] { return s.At<P::PackagePickupable>(1, parcelId)->IsExpired.Get(); }));
+    s.PickUp(1, parcelId);
+    EXPECT_EQ(shown(1), std::pair(false, false));
+}

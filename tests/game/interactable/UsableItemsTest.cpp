@@ -1,6 +1,7 @@
 // Usable items across peers: the hammer's hit window at 60 ticks a second, one bonk per ape per
 // swing and never the swinger; a banana eaten on one peer leaves its peel everywhere and its
-// effect on the eater; a tool task completed by hitting the crew there is.
+// effect on the eater; a tool task completed by hitting the crew there is, and its offline form
+// counting avatars.
 #include "tests/game/interactable/ItemsFixture.h"
 
 using namespace items_test;
@@ -71,7 +72,21 @@ TEST(UsableItems, ABananaEatenOnOnePeerLeavesItsPeelEverywhereAndItsEffectOnTheE
     const NetworkId id = s.Spawn(0, s.banana);
     s.PickUp(2, id);
     auto* banana = s.At<P::BananaPickupable>(2, id);
-    s.c.In(2, [&] { banana->OnUseStart(s.Hands(2)); });
+    // The eater's animator, driven locally: its trigger shows the eat is signalled.
+    engine::render::Animator* animator = s.c.In(2, [&] {
+        auto* body = engine::GameObject::Create("Body");
+        auto* a = body->AddComponent<engine::render::Animator>();
+        auto* controller = engine::Asset::CreateInstance<engine::render::AnimatorController>();
+        controller->parameters.push_back({"ActionEatTrigger", engine::render::AnimatorControllerParameterType::Trigger});
+        a->SetRuntimeAnimatorController(controller);
+        PlayerController::Local()->AnimatorController()->netAnim = body->AddComponent<engine::render::NetworkAnimator>();
+        return a;
+    });
+    const int eat = engine::render::Animator::StringToHash("ActionEatTrigger");
+    s.c.In(2, [&] {
+        banana->OnUseStart(s.Hands(2));
+        EXPECT_TRUE(animator->GetTrigger(eat)) << "the bite";
+    });
     EXPECT_FALSE(s.c.In(2, [&] { return banana->CanUse(s.Hands(2)); })) << "one bite";
     ASSERT_TRUE(s.c.StepUntil([&] { return s.Nowhere(id); })) << "the banana is gone everywhere after its delay";
 
@@ -128,4 +143,64 @@ TEST(UsableItems, AToolTaskCompletesWhenTheCrewThereIsHasBeenHit) {
     ASSERT_TRUE(s.c.StepUntil([&] { return s.c.In(0, [&] { return TaskSystem::Instance()->GetTask(task).IsComplete(); }); }))
         << "both others hit: the task completes on the master";
     EXPECT_EQ(s.c.In(0, [&] { return station(0)->interactedPlayers.Count(); }), 2);
+}
+
+TEST(UsableItems, TheOfflineToolTaskCountsAvatarsAgainstTheConfiguredNumberAlone) {
+    Ship s(1);
+    testkit::ScopedPrefab offline{"items/OfflineReachStation", [&s](engine::GameObject& go) {
+                                      go.SetActive(false);
+                                      go.AddComponent<AuthorityHandler>();
+                                      go.AddComponent<Orvane::Interactable::OfflinePlayerInteractTaskComponent>()->TaskConfig =
+                                          s.Here().reach;
+                                      go.SetActive(true);
+                                  }};
+    // Avatars with no player behind them: a lone player's networked count would need none.
+    testkit::ScopedPrefab dummy{"items/Dummy", [](engine::GameObject& go) {
+                                    go.SetActive(false);
+                                    auto* a = go.AddComponent<PlayerController>();
+                                    a->IsDummyPlayer = true;
+                                    auto* target = engine::GameObject::Create("Targetable");
+                                    target->transform()->SetParent(go.transform());
+                                    target->AddComponent<Orvane::Interactable::PlayerTargetableController>()->playerController = a;
+                                    go.SetActive(true);
+                                }};
+    s.c.In(0, [&] { s.Here().reach->RequiredProgressPerTask = 2; });
+    const NetworkId stationId = s.Spawn(0, offline);
+    auto station = [&](int peer) { return s.At<Orvane::Interactable::OfflinePlayerInteractTaskComponent>(peer, stationId); };
+    std::vector<Orvane::Interactable::PlayerTargetableController*> avatars;
+    for (int i = 0; i < 3; ++i) {
+        const NetworkId id = s.Spawn(0, dummy, Vector3(4.0f + static_cast<float>(i), 0, 0));
+        avatars.push_back(s.c.In(0, [&] {
+            return s.At<PlayerController>(0, id)->gameObject()->GetComponentsInChildren<Orvane::Interactable::PlayerTargetableController>()[0];
+        }));
+    }
+    const std::uint16_t task = s.c.In(0, [&] {
+        std::vector<TaskSystem::Station*> pool{station(0)};
+        std::uint16_t made = TaskSystem::Instance()->CreateNewTask(s.Here().reach, 60, pool).TaskId;
+        TaskSystem::Instance()->AssignPlayerToTask(made, s.Player(0));
+        return made;
+    });
+    ASSERT_NE(task, 0);
+    ASSERT_TRUE(s.c.StepUntil([&] { return s.c.In(0, [&] { return station(0)->IsListening(); }); }));
+    const NetworkId hammerId = s.Spawn(0, s.hammer);
+    s.PickUp(0, hammerId);
+    ASSERT_TRUE(s.c.StepUntil([&] { return s.Hands(0)->HeldPickupable() != nullptr; }));
+
+    s.c.In(0, [&] {
+        auto* here = station(0);
+        auto* own = s.ApeOf(0, 0)->gameObject()->GetComponentsInChildren<Orvane::Interactable::PlayerTargetableController>()[0];
+        here->OnDidHitWithPickupable(own);
+        here->OnDidInteract(avatars[0]);
+        EXPECT_EQ(here->GetProgress(task), 0) << "neither the assigned ape nor a plain interaction counts";
+        here->OnDidHitWithPickupable(avatars[0]);
+        here->OnDidHitWithPickupable(avatars[0]);
+        EXPECT_EQ(here->GetProgress(task), 1) << "one avatar, however often";
+        EXPECT_EQ(here->GetValue(task), 0);
+        here->OnDidHitWithPickupable(avatars[1]);
+        EXPECT_EQ(here->GetValue(task), 1) << "two avatars meet the goal";
+        here->OnDidHitWithPickupable(avatars[2]);
+        EXPECT_EQ(here->GetProgress(task), 3);
+        EXPECT_EQ(here->GetValue(task), 1) << "one more keeps the goal met";
+    });
+    ASSERT_TRUE(s.c.StepUntil([&] { return s.c.In(0, [&] { return TaskSystem::Instance()->GetTask(task).IsComplete(); }); }));
 }

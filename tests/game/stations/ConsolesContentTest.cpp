@@ -90,11 +90,11 @@ TEST(ConsoleContent, TheManifestListsEveryConsoleTaskAndTheDecksDealThem) {
             if (e.Task.Get() == task) return true;
         return false;
     };
-    // The button tasks are listed but dealt by no deck yet.
+    // Every console task is a mission task: the mission deck deals it, the urgent deck never.
     const std::pair<const char*, bool> tasks[] = {
         {"tasks/AlignThrusters.task.json", true}, {"tasks/BalanceOxygen.task.json", true}, {"tasks/TuneRadio.task.json", true},
         {"tasks/BalanceFluids.task.json", true},  {"tasks/AlignSensorImage.task.json", true},
-        {"tasks/EmergencyStop.task.json", false}, {"tasks/ChargeShields.task.json", false},
+        {"tasks/EmergencyStop.task.json", true},  {"tasks/ChargeShields.task.json", true},
     };
     for (const auto& [path, dealtByMissions] : tasks) {
         auto* task = engine::AssetDatabase::Load<BaseTaskSO>(path);
