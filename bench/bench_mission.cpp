@@ -14,6 +14,7 @@
 #include "engine/log/Log.h"
 #include "engine/net/NetworkObject.h"
 #include "game/interactable/Interactable.h"
+#include "game/interactable/PlayerInteractController.h"
 #include "game/managers/GameStateMachine.h"
 #include "game/managers/PlayStateBehaviour.h"
 #include "game/managers/TaskSystem.h"
@@ -86,7 +87,7 @@ struct Crew {
                 auto* players = PlayerSystem::Instance();
                 auto* runner = peers.Net(i);
                 auto* ape = players ? players->GetLocalPlayer() : nullptr;
-                auto* hands = ape ? ape->InteractController() : nullptr;
+                auto* hands = ape ? ape->GetComponent<PlayerInteractController>() : nullptr;
                 if (!tasks || !tasks->IsValid() || !hands || !runner) return;
                 const auto local = runner->LocalPlayer();
                 for (const TaskProgress& t : tasks->Tasks) {

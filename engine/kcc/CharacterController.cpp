@@ -93,9 +93,12 @@ void CharacterController::OnEnable() {
     if (handlerId_) return;
     Ref<CharacterController> self = this;
     handlerId_ = PhysicsWorld::Get(world()).AddPreSimulationHandler([self](float dt) {
+        if (!self || !self->isActiveAndEnabled()) return;
         // Networked controllers move in the network ticks instead.
-        if (self && self->isActiveAndEnabled() && self->updateMode == UpdateMode::FixedStep && !self->IsValid())
-            self->Tick(dt);
+        if (self->updateMode == UpdateMode::FixedStep && !self->IsValid()) self->Tick(dt);
+        // A copy drawn between ticks steps from its tick pose, so the capsule's move (and the
+        // push it gives bodies) is tick to tick, not from where it was drawn.
+        else if (self->spawned_ && self->IsValid() && !self->HasStateAuthority()) self->ApplyPose(true);
     });
 }
 
@@ -328,7 +331,36 @@ void CharacterController::AfterTick() {
 }
 
 void CharacterController::Render() {
-    if (!HasStateAuthority()) ReadState();
+    if (HasStateAuthority()) {
+        smoothing_.Reset();
+        return;
+    }
+    ReadState();
+    DrawSmoothed();
+}
+
+void CharacterController::DrawSmoothed() {
+    if (!spawned_) return;
+    const auto* runner = Runner();
+    if (!runner) return;
+    // The render step's time on the runner's clock, as NetworkTransform times its poses.
+    const double now = (static_cast<double>(runner->Tick()) + runner->LocalAlpha()) / runner->TickRate();
+    const Vector3 p = data_.TargetPosition;
+    if (smoothing_.Empty() || !(p == smoothedFrom_) || data_.LookYaw != smoothedYaw_) {
+        smoothing_.Push(now, p, data_.TransformRotation());
+        smoothedFrom_ = p;
+        smoothedYaw_ = data_.LookYaw;
+    }
+    Vector3 drawn;
+    Quaternion rotation;
+    if (smoothing_.Sample(now, drawn, rotation)) transform()->SetPositionAndRotation(drawn, rotation);
+}
+
+Vector3 CharacterController::SimulationPoint(Vector3 drawnPoint) const {
+    if (!spawned_ || !IsValid() || HasStateAuthority()) return drawnPoint;
+    const Transform* t = transform();
+    Vector3 local = Quaternion::Inverse(t->rotation()) * (drawnPoint - t->position());
+    return data_.TargetPosition + data_.TransformRotation() * local;
 }
 
 void CharacterController::WriteState() {
@@ -350,6 +382,7 @@ void CharacterController::ReadState() {
     if (s.Teleports != seenTeleports_) {
         seenTeleports_ = teleports_ = s.Teleports;
         antiJitterAllowed_ = false;
+        smoothing_.Reset();
         renderPosition_ = s.Position;
         lastTickPosition_ = data_.BasePosition = s.Position;
     }
@@ -435,8 +468,10 @@ void CharacterController::Tick(float dt) {
 }
 
 void CharacterController::Update() {
-    // Between ticks the transform may trail the simulation by the anti-jitter distance.
+    // Between ticks the transform may trail the simulation by the anti-jitter distance. A copy
+    // on another peer is drawn by its smoothing instead.
     if (!spawned_ || (antiJitterDistance.x <= 0 && antiJitterDistance.y <= 0)) return;
+    if (IsValid() && !HasStateAuthority()) return;
     Vector3 target = data_.TargetPosition;
     if (!antiJitterAllowed_) {
         renderPosition_ = target;

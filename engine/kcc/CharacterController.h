@@ -13,11 +13,14 @@
 // ticks instead of the fixed steps, after every behaviour's FixedUpdateNetwork, on the peer that
 // holds its state authority, and publishes what other peers need (CharacterNetworkState); the
 // other peers place their copy from it in each render step. Processors run only where it moves.
+// There the copy's state and capsule stay on the received ticks, while its transform is drawn
+// between them (PoseInterpolator) so it does not step at the state rate; a teleport snaps.
 #include "engine/core/Ref.h"
 #include "engine/math/Vector2.h"
 #include "engine/kcc/CharacterData.h"
 #include "engine/kcc/Processor.h"
 #include "engine/net/NetworkBehaviour.h"
+#include "engine/net/PoseInterpolator.h"
 #include "engine/net/Networked.h"
 #include "engine/net/SimulationInterfaces.h"
 #include "engine/assets/LayerMask.h"
@@ -95,6 +98,10 @@ public:
     const CharacterData& FixedData() const { return data_; }
     CharacterData& Data() { return data_; }
     const CharacterData& Data() const { return data_; }
+
+    // Where a point drawn on this character (a hand, its back) is in the simulation: the same on
+    // the peer that moves it, on other peers moved from the drawn pose to the received tick pose.
+    Vector3 SimulationPoint(Vector3 drawnPoint) const;
 
     CapsuleCollider* collider() const { return collider_.Get(); }
     Rigidbody* rigidbody() const { return rigidbody_.Get(); }
@@ -176,6 +183,7 @@ private:
     bool Publishes() const { return IsValid() && HasStateAuthority(); }
     void WriteState();
     void ReadState();
+    void DrawSmoothed();
     std::vector<Collider*> OwnColliders();
     int CollisionMask() const;
 
@@ -196,6 +204,9 @@ private:
     int teleports_ = 0;
     int seenTeleports_ = 0;
     bool antiJitterAllowed_ = true;
+    net::PoseInterpolator smoothing_;
+    Vector3 smoothedFrom_; // the received pose last pushed into smoothing_
+    float smoothedYaw_ = 0;
 };
 
 } // namespace engine::kcc

@@ -147,7 +147,12 @@ void PlayerController::OnCarryingPlayerChanged() {
 
 void PlayerController::setCarryPosition(bool applyPredictionSmoothing) {
     if (carriedAndCarryingSameMonkey() || !BeingCarryTrackingTransform.IsAlive() || !CharacterMotor.IsAlive()) return;
-    CharacterMotor->SetPosition(BeingCarryTrackingTransform->position(), applyPredictionSmoothing, applyPredictionSmoothing);
+    engine::Vector3 at = BeingCarryTrackingTransform->position();
+    // In the tick the carried ape follows its carrier's tick pose, not where a remote carrier is drawn.
+    PlayerController* carrier = beingCarryPlayer.Get();
+    if (!applyPredictionSmoothing && carrier && carrier->CharacterMotor.IsAlive())
+        at = carrier->CharacterMotor->SimulationPoint(at);
+    CharacterMotor->SetPosition(at, applyPredictionSmoothing, applyPredictionSmoothing);
 }
 
 void PlayerController::ClearCarry() {

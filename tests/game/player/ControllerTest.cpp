@@ -43,7 +43,9 @@ TEST(ApeController, EveryPeerFindsEachAvatarAndOnlyItsOwnAsLocal) {
     PlayerController* seen = a.Copy(2, apes[1]);
     ASSERT_NE(seen, nullptr);
     EXPECT_LT(seen->transform()->position().z, -10 - 4.0f);
-    EXPECT_NEAR(seen->transform()->position().z, apes[1]->CharacterMotor->Data().TargetPosition.z, 0.3f);
+    EXPECT_NEAR(seen->CharacterMotor->Data().TargetPosition.z, apes[1]->CharacterMotor->Data().TargetPosition.z, 0.3f);
+    // Drawn between the ticks it received, so a little behind them while it walks.
+    EXPECT_NEAR(seen->transform()->position().z, seen->CharacterMotor->Data().TargetPosition.z, 0.6f);
 }
 
 TEST(ApeController, OnlyTheOwnerOrTheMasterMayWarpAnAvatar) {
