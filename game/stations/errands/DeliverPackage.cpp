@@ -327,13 +327,14 @@ void DeliverPackageTaskComponent::onReset() {
 std::int32_t DeliverPackageTaskComponent::GetValue(std::uint16_t) { return CurrentValue.Get(); }
 
 std::uint16_t DeliverPackageTaskComponent::GetProgress(std::uint16_t taskId) {
-    // A deal with no package to deliver has nothing left to do.
-    if (IsActive.Get() && TaskGoalValue.Get() <= 0) {
-        const BaseTaskSO* config = GetTaskConfig();
-        const std::int32_t needed = config ? std::max(1, config->Required * config->RequiredProgressPerTask) : 1;
-        return static_cast<std::uint16_t>(std::min<std::int32_t>(needed, 0xFFFF));
-    }
-    return static_cast<std::uint16_t>(GetValue(taskId));
+    // Progress agrees with the goal whatever the content's progress per task: the station's
+    // full share once every placed package is in (at once when none could be placed), never
+    // before.
+    const BaseTaskSO* config = GetTaskConfig();
+    const std::int32_t share = std::clamp<std::int32_t>(config ? config->RequiredProgressPerTask : 1, 1, 0xFFFF);
+    const std::int32_t value = GetValue(taskId);
+    if (IsActive.Get() && value >= TaskGoalValue.Get()) return static_cast<std::uint16_t>(share);
+    return static_cast<std::uint16_t>(std::min(value, share - 1));
 }
 
 bool DeliverPackageTaskComponent::AnyHatchHasPackage() const {

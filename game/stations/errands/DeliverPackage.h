@@ -12,7 +12,8 @@
 //
 // A deal that can place no package (no open, allowed drop-off; no matching package kind)
 // has nothing to do: the station reports the task as done rather than letting it time out
-// with its penalties.
+// with its penalties. Progress reaches the configuration's share only once every placed
+// package is in, so the content's progress per task need not match the package count.
 #include "engine/core/EventList.h"
 #include "engine/core/Ref.h"
 #include "engine/net/NetworkId.h"
