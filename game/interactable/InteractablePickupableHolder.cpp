@@ -86,6 +86,7 @@ void InteractablePickupableHolder::HolderTransformAdjustment(engine::GameObject*
 
 void InteractablePickupableHolder::OnHoldingPickupableChangedRender() {
     DestroyVisual(holdingPickupableVisual);
+    MirrorHeldParent();
     if (HasPickupable()) {
         engine::Debug::Log("InteractablePickupableHolder - OnHoldingPickupableChangedRender: HoldingPickupable changed to Holding",
                            this);
@@ -104,6 +105,20 @@ void InteractablePickupableHolder::OnHoldingPickupableChangedRender() {
         }
     }
     RefreshVisual();
+}
+
+void InteractablePickupableHolder::MirrorHeldParent() {
+    // The owner parents the held item under the holder; the other peers do the same, so that a
+    // station's hierarchy (which an authority request compares) is alike on every peer.
+    // The item is remembered on the owner too: the owner may hand the holder on before it lets go.
+    Pickupable* held = HasPickupable() ? HeldPickupable() : nullptr;
+    if (!HasStateAuthority()) {
+        Pickupable* previous = mirroredItem.Get();
+        if (previous && previous != held && previous->transform()->parent() == transform())
+            previous->transform()->SetParent(nullptr, true);
+        if (held) held->transform()->SetParent(transform(), true);
+    }
+    mirroredItem = held;
 }
 
 InteractablePickupableHolder::Pickupable* InteractablePickupableHolder::ThrowItem() {

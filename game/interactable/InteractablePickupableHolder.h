@@ -66,12 +66,14 @@ private:
     void HolderTransformAdjustment(engine::GameObject* visual, Pickupable* item);
     engine::GameObject* CopyVisual(Pickupable* item, engine::Transform* parent);
     void DestroyVisual(engine::Ref<engine::GameObject>& visual);
+    void MirrorHeldParent();
 
     engine::net::NetworkId cachedHeldPickupableId{};
     engine::Ref<Pickupable> cachedHeldPickupable;
     engine::Ref<engine::GameObject> holdingPickupableVisual;
     engine::Ref<engine::GameObject> predictiveHoldingPickupableVisual;
     bool isPredictivelyDroppingItem = false;
+    engine::Ref<Pickupable> mirroredItem;
 };
 
 } // namespace Orvane::Interactable

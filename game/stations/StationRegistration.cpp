@@ -10,6 +10,7 @@
 #include "game/stations/repair/RepairRegistration.h"
 #include "game/stations/arcade/ArcadeRegistration.h"
 #include "game/stations/surgery/SurgeryRegistration.h"
+#include "game/stations/errands/ErrandRegistration.h"
 
 #include <mutex>
 
@@ -29,6 +30,7 @@ void RegisterStationTypes() {
         RegisterConduitsTypes();
         RegisterArcadeTypes();
         RegisterSurgeryTypes();
+        RegisterErrandTypes();
     });
 }
 
