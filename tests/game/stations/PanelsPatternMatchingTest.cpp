@@ -99,7 +99,8 @@ struct PatternCrew : PanelCrew {
     }
     void Submit() { Press(1, [this] { return At(1)->SubmitButton.Get(); }); }
     // Materials on the user's key-0 and Submit renderers: 2 while highlighted.
-    std::pair<size_t, size_t> Highlights() {
+    using Lit = std::pair<size_t, size_t>;
+    Lit Highlights() {
         return c.In(1, [&] {
             return std::pair(At(1)->highlightedKeyRenderer->sharedMaterials().size(), At(1)->submitRenderer->sharedMaterials().size());
         });
@@ -143,16 +144,16 @@ TEST(PanelsPatternMatching, TheRealBoardsCodeKeyedOnAnotherPeerCompletesTheTaskA
     // that one real press shows the code's first symbol.
     crew.Use<PatternMatchingTaskComponent>(1, crew.id);
     ASSERT_TRUE(crew.c.StepUntil([&] { return crew.KeyValue(2, 0) == PatternCrew::HintFor(code[0]); }));
-    EXPECT_EQ(crew.Highlights(), std::pair<size_t, size_t>(2, 1));
+    EXPECT_EQ(crew.Highlights(), PatternCrew::Lit(2, 1));
     // Wrong first symbol, right others; the first press ends the key hint, the last key set
     // highlights Submit (the unused fourth key counts for nothing), submitting ends that.
     crew.Key(0, static_cast<std::uint8_t>(code[0] % 3 + 1));
-    EXPECT_EQ(crew.Highlights(), std::pair<size_t, size_t>(1, 1));
+    EXPECT_EQ(crew.Highlights(), PatternCrew::Lit(1, 1));
     crew.Key(1, code[1]);
     crew.Key(2, code[2]);
-    EXPECT_EQ(crew.Highlights(), std::pair<size_t, size_t>(1, 2));
+    EXPECT_EQ(crew.Highlights(), PatternCrew::Lit(1, 2));
     crew.Submit();
-    EXPECT_EQ(crew.Highlights(), std::pair<size_t, size_t>(1, 1));
+    EXPECT_EQ(crew.Highlights(), PatternCrew::Lit(1, 1));
     ASSERT_TRUE(crew.c.StepUntil([&] { return judged.size() == 1; }, 60 * 5));
     EXPECT_EQ(judged[0], "failed");
     ASSERT_TRUE(crew.c.StepUntil([&] { return crew.EffectsOn(1, 1) == 1; })) << "the user's ape takes the side effect";
@@ -167,7 +168,7 @@ TEST(PanelsPatternMatching, TheRealBoardsCodeKeyedOnAnotherPeerCompletesTheTaskA
     // The keys keep their symbols for the next try, and a console with keys set gives no hint.
     crew.Use<PatternMatchingTaskComponent>(1, crew.id);
     crew.c.Step(60);
-    EXPECT_EQ(crew.Highlights(), std::pair<size_t, size_t>(1, 1));
+    EXPECT_EQ(crew.Highlights(), PatternCrew::Lit(1, 1));
     crew.Key(0, code[0]);
     crew.Submit();
     ASSERT_TRUE(crew.c.StepUntil([&] { return judged.size() == 2; }, 60 * 5));

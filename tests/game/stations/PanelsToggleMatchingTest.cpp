@@ -156,7 +156,7 @@ TEST(PanelsToggleMatching, AGamepadUserPressesTheSelectedToggleWithSubmitAndASwe
     EXPECT_EQ(crew.c.In(1, [&] { return crew.Grid(1)->CurrentSelection(); }), 0);
     EXPECT_FALSE(crew.c.In(2, [&] { return crew.Grid(2)->enabled(); })) << "only the user's peer shows the grid";
 
-    auto toggle = [&](int t) { return crew.Toggles(2)[static_cast<size_t>(t)]; };
+    auto toggle = [&](int t) -> bool { return crew.Toggles(2)[static_cast<size_t>(t)]; };
     auto submit = [&](bool held) {
         pad.submit = held;
         crew.c.Step(4);
