@@ -1,5 +1,6 @@
 #include "game/interactable/SimpleStations.h"
 
+#include "engine/core/EventListFields.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkObject.h"
@@ -139,6 +140,11 @@ void WearableRemoverComponent::onInteractStart(PlayerInteractController* interac
 void WearableRemoverComponent::Reflect(engine::FieldVisitor& v) {
     Interactable::Reflect(v);
     v("RequiredWearableSlots", RequiredWearableSlots);
+}
+
+void SimpleIndicator::Reflect(engine::FieldVisitor& v) {
+    v("onActive", onActive);
+    v("onDeactive", onDeactive);
 }
 
 void SimpleIndicator::SetActive(bool active) {

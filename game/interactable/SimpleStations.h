@@ -122,6 +122,7 @@ public:
     std::int32_t activeState = -1;
 
     void SetActive(bool active);
+    void Reflect(engine::FieldVisitor& v) override;
 };
 
 } // namespace Orvane::Interactable

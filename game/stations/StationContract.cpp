@@ -105,7 +105,7 @@ bool StationInteractable::UpdateGamepadSelection(InteractableInputSelection* sel
     return gamepad;
 }
 
-void StationInteractable::BeginSliderSelection(InteractableInputSelection* selection) {
+void StationInteractable::BeginGamepadSelection(InteractableInputSelection* selection) {
     if (!selection || !TaskInput().CurrentDeviceTypeIsGamepad()) return;
     selection->SetEnabled(true);
     selection->SetCurrentSelection(0);
@@ -116,6 +116,39 @@ void StationInteractable::DriveSelectedSlider(InteractableInputSelection* select
     if (!UpdateGamepadSelection(selection) || !wasOn || !TaskInput().IsTasksJoystickPressed()) return;
     if (auto* slider = dynamic_cast<InteractableSliderComponent*>(selection->GetCurrentSelectable()))
         slider->ChangePositionFromJoystick(TickDelta(), TaskInput().GetTasksJoystickValues());
+}
+
+void StationInteractable::DriveSelectedButton(InteractableInputSelection* selection, ButtonSelectionState& state) {
+    if (!selection) return;
+    const bool gamepad = TaskInput().CurrentDeviceTypeIsGamepad();
+    if (gamepad && !selection->enabled()) {
+        selection->SetEnabled(true);
+        selection->SetCurrentSelection(0);
+        return;
+    }
+    if (!gamepad || !selection->enabled()) {
+        DisableSelection(selection);
+        state.downButSelectionChanged = false;
+        return;
+    }
+    const bool submit = TaskInput().IsTasksSubmitClicked();
+    const std::int32_t current = selection->CurrentSelection();
+    if (current != state.prevSelection) {
+        const auto& all = selection->Selectables;
+        if (state.prevSelection >= 0 && state.prevSelection < static_cast<std::int32_t>(all.size()))
+            if (auto* prev = dynamic_cast<InteractableButtonComponent*>(all[static_cast<size_t>(state.prevSelection)].Get()))
+                prev->BindingDown(false);
+        if (submit) state.downButSelectionChanged = true;
+    }
+    if (auto* button = dynamic_cast<InteractableButtonComponent*>(selection->GetCurrentSelectable())) {
+        if (state.downButSelectionChanged || !submit) {
+            button->BindingDown(false);
+            if (!submit) state.downButSelectionChanged = false;
+        } else {
+            button->BindingDown(true);
+        }
+    }
+    state.prevSelection = current;
 }
 
 void StationInteractable::DisableSelection(InteractableInputSelection* selection) {

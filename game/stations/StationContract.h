@@ -130,10 +130,20 @@ protected:
     // (once, when it was off), otherwise disabled. Answers whether a gamepad is in use.
     bool UpdateGamepadSelection(InteractableInputSelection* selection);
     void DisableSelection(InteractableInputSelection* selection);
-    // The use of a console of sliders: with a gamepad the selection comes on at its first
-    // slider; from the next tick on the stick moves the selected slider while pressed.
-    void BeginSliderSelection(InteractableInputSelection* selection);
+    // The start of a use: with a gamepad the selection comes on at its first control.
+    void BeginGamepadSelection(InteractableInputSelection* selection);
+    // The use of a console of sliders: from the tick after the selection came on, the stick
+    // moves the selected slider while pressed.
     void DriveSelectedSlider(InteractableInputSelection* selection);
+    // The use of a console of buttons: with a gamepad the grid comes on at entry 0 (and the
+    // tick ends there); from then on the task submit input holds the selected button down. A
+    // submit held while the selection moves presses nothing until it is released and pressed
+    // again, so sweeping the grid never presses a row of keys. Another device turns it off.
+    struct ButtonSelectionState {
+        std::int32_t prevSelection = 0;
+        bool downButSelectionChanged = false;
+    };
+    void DriveSelectedButton(InteractableInputSelection* selection, ButtonSelectionState& state);
     std::string StationName() const;
 
 private:

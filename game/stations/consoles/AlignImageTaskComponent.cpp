@@ -232,7 +232,7 @@ void AlignImageTaskComponent::onReset() {
         if (auto* slider = s.Get()) slider->ResetPosition();
 }
 
-void AlignImageTaskComponent::onInteractStart(PlayerInteractController*) { BeginSliderSelection(InteractableInputSelection.Get()); }
+void AlignImageTaskComponent::onInteractStart(PlayerInteractController*) { BeginGamepadSelection(InteractableInputSelection.Get()); }
 
 void AlignImageTaskComponent::onInteractFinish() { DisableSelection(InteractableInputSelection.Get()); }
 

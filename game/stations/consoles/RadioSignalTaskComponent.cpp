@@ -230,7 +230,7 @@ void RadioSignalTaskComponent::onReset() {
         if (auto* slider = s.Get()) slider->ResetPosition();
 }
 
-void RadioSignalTaskComponent::onInteractStart(PlayerInteractController*) { BeginSliderSelection(InteractableInputSelection.Get()); }
+void RadioSignalTaskComponent::onInteractStart(PlayerInteractController*) { BeginGamepadSelection(InteractableInputSelection.Get()); }
 
 void RadioSignalTaskComponent::onInteractFinish() { DisableSelection(InteractableInputSelection.Get()); }
 

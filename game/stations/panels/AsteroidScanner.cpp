@@ -124,8 +124,7 @@ void AsteroidScannerTaskComponent::DealGrid() {
         ReportContentBug("no grid templates");
         return;
     }
-    engine::net::NetworkRNG rng = NewStationGenerator(Runner());
-    TemplateIndex = static_cast<std::uint16_t>(rng.RangeExclusive(0, static_cast<int>(config->Templates.size())) + 1);
+    TemplateIndex = Panels::DrawTemplateIndex(Runner(), config->Templates.size());
     CurrentScans = ToByte(config->NumScans);
     ScannedCells.Clear();
     ResetSelection();
@@ -283,21 +282,15 @@ void AsteroidScannerTaskComponent::OnSelectionChangedRender() {
 }
 
 void AsteroidScannerTaskComponent::OnTemplateIndexChangedRender() {
-    if (auto* root = TemplateRoot.Get()) Helpers::Common::CommonUtil::DestroyAllChildren(*root);
     pieces.clear();
     successCells.clear();
     template_ = nullptr;
     const AsteroidScannerTaskSO* config = GetConfig();
     const int index = TemplateIndex.Get();
-    if (!config || index < 1 || index > static_cast<int>(config->Templates.size())) {
-        UpdateFog();
-        return;
-    }
-    const engine::GameObject* prefab = config->Templates[static_cast<size_t>(index - 1)].Get();
-    engine::GameObject* made = prefab ? engine::Instantiate(prefab, TemplateRoot.Get()) : nullptr;
-    AsteroidScannerTemplate* grid = made ? made->GetComponent<AsteroidScannerTemplate>() : nullptr;
+    AsteroidScannerTemplate* grid = Panels::PlaceTemplateAs<AsteroidScannerTemplate>(
+        TemplateRoot.Get(), config ? config->Templates : std::vector<engine::Ref<engine::GameObject>>{}, index,
+        [&] { ReportContentBug(fmt::format("grid template {} has no AsteroidScannerTemplate", index)); });
     if (!grid) {
-        ReportContentBug(fmt::format("grid template {} has no AsteroidScannerTemplate", index));
         UpdateFog();
         return;
     }

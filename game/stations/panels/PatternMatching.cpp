@@ -9,6 +9,7 @@
 #include "engine/log/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/animation/Animator.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextComponent.h"
 #include "framework/localization/LocalizationUtilities.h"
@@ -346,6 +347,8 @@ void PatternMatchingTaskComponent::SetupSolutions() {
 }
 
 void PatternMatchingTaskComponent::ResetButtons() {
+    submitClicked = false;
+    if (keyHighlighted) UnhighlightKey();
     RefreshButtonLayout();
     const PatternMatchingTaskSO* config = GetConfig();
     const int length = config ? std::clamp(config->TotalLength, 0, kMaxSymbols) : 0;
@@ -382,7 +385,25 @@ void PatternMatchingTaskComponent::RefreshButtonLayout() {
         objects.push_back(key ? key->gameObject() : nullptr);
         if (key) key->SetUnused(static_cast<int>(i) >= length);
     }
-    if (auto* layout = Layout.Get()) layout->Setup(length, objects);
+    int columns = 1;
+    if (auto* layout = Layout.Get()) {
+        layout->Setup(length, objects);
+        const int current = layout->CurrentLayout();
+        if (current >= 0 && current < static_cast<int>(layout->Layouts.size()))
+            columns = std::max(1, layout->Layouts[static_cast<size_t>(current)].NumColumns);
+    }
+    if (auto* selection = InteractableInputSelection.Get()) {
+        selection->Selectables.clear();
+        int used = 0;
+        for (size_t i = 0; i < Buttons.size() && static_cast<int>(i) < length; ++i) {
+            PatternMatchingSymbolButton* key = Buttons[i].Get();
+            if (!key) continue;
+            selection->Selectables.emplace_back(key->Button.Get());
+            if ((used + 1) % columns == 0) selection->Selectables.emplace_back(SubmitButton.Get());
+            ++used;
+        }
+        selection->NumColumns = columns + 1;
+    }
 }
 
 void PatternMatchingTaskComponent::SymbolClick(InteractableButtonComponent* button) {
@@ -390,9 +411,109 @@ void PatternMatchingTaskComponent::SymbolClick(InteractableButtonComponent* butt
     const std::int32_t taskIndex = ConfigTaskIndex();
     for (const auto& ref : Buttons)
         if (PatternMatchingSymbolButton* key = ref.Get(); key && key->Button.Get() == button) {
+            if (keyHighlighted) UnhighlightKey();
             key->Click(taskIndex);
+            if (!submitClicked && AllButtonsClicked()) HighlightSubmit();
             return;
         }
+}
+
+void PatternMatchingTaskComponent::onInteractStart(PlayerInteractController*) {
+    if (AllButtonsEmpty()) PhantomClick(0, HintValue());
+    BeginGamepadSelection(InteractableInputSelection.Get());
+}
+
+void PatternMatchingTaskComponent::onInteractFinish() { DisableSelection(InteractableInputSelection.Get()); }
+
+void PatternMatchingTaskComponent::FixedUpdateNetwork() {
+    StationInteractable::FixedUpdateNetwork();
+    if (CanRunRules() && IsInteracting() && IsActive.Get())
+        DriveSelectedButton(InteractableInputSelection.Get(), selectionState);
+}
+
+std::uint8_t PatternMatchingTaskComponent::HintValue() {
+    const PatternMatchingTaskSO* config = GetConfig();
+    const int count = config ? config->SymbolCount() : 0;
+    if (count == 0) return 0;
+    if (!SolutionValues.IsEmpty()) {
+        const int first = SolutionValues.Get(0);
+        return static_cast<std::uint8_t>(first <= 1 ? count : first - 1);
+    }
+    engine::net::NetworkRNG rng = NewStationGenerator(Runner());
+    return static_cast<std::uint8_t>(rng.RangeInclusive(1, count));
+}
+
+void PatternMatchingTaskComponent::PhantomClick(int buttonIndex, std::uint8_t forcedValue) {
+    StartCoroutine(PhantomClickRoutine(buttonIndex, forcedValue));
+}
+
+engine::Routine PatternMatchingTaskComponent::PhantomClickRoutine(int buttonIndex, std::uint8_t forcedValue) {
+    co_yield engine::WaitForSeconds(0.6f);
+    if (buttonIndex < 0 || buttonIndex >= static_cast<int>(Buttons.size())) co_return;
+    PatternMatchingSymbolButton* key = Buttons[static_cast<size_t>(buttonIndex)].Get();
+    if (!key) co_return;
+    HighlightKey();
+    if (auto* symbol = key->Symbol.Get()) symbol->SetValue(ConfigTaskIndex(), forcedValue);
+    engine::Ref<InteractableButtonComponent> button(key->Button.Get());
+    if (auto* b = button.Get()) {
+        if (auto* a = b->animator.Get()) a->SetBool("IsDown", true);
+        b->OnPressed.Invoke();
+    }
+    co_yield engine::WaitForSeconds(0.25f);
+    if (auto* b = button.Get()) {
+        if (auto* a = b->animator.Get()) a->SetBool("IsDown", false);
+        b->OnReleased.Invoke();
+    }
+}
+
+namespace {
+// Adds a copy of `material` on top of the renderer's own.
+void AddHighlight(engine::render::Renderer* renderer, const std::shared_ptr<engine::render::Material>& material) {
+    if (!renderer || !material) return;
+    auto materials = renderer->materials();
+    materials.push_back(std::make_shared<engine::render::Material>(*material));
+    renderer->SetMaterials(std::move(materials));
+}
+void RemoveHighlight(engine::render::Renderer* renderer) {
+    if (!renderer) return;
+    auto materials = renderer->materials();
+    if (materials.size() <= 1) return;
+    materials.pop_back();
+    renderer->SetMaterials(std::move(materials));
+}
+} // namespace
+
+void PatternMatchingTaskComponent::HighlightKey() {
+    if (keyHighlighted) {
+        engine::Debug::LogWarning("Key is already hightlighted", this);
+        return;
+    }
+    AddHighlight(highlightedKeyRenderer.Get(), highlightMaterial);
+    keyHighlighted = true;
+}
+
+void PatternMatchingTaskComponent::UnhighlightKey() {
+    if (!keyHighlighted) {
+        engine::Debug::LogWarning("Key is already not hightlighted", this);
+        return;
+    }
+    RemoveHighlight(highlightedKeyRenderer.Get());
+    keyHighlighted = false;
+}
+
+void PatternMatchingTaskComponent::HighlightSubmit() {
+    if (submitHighlighted) return;
+    AddHighlight(submitRenderer.Get(), highlightMaterial);
+    submitHighlighted = true;
+}
+
+void PatternMatchingTaskComponent::UnhighlightSubmit() {
+    if (!submitHighlighted) {
+        engine::Debug::LogWarning("Submit is already not hightlighted", this);
+        return;
+    }
+    RemoveHighlight(submitRenderer.Get());
+    submitHighlighted = false;
 }
 
 bool PatternMatchingTaskComponent::AllButtonsEmpty() {
@@ -406,12 +527,16 @@ bool PatternMatchingTaskComponent::AllButtonsEmpty() {
 bool PatternMatchingTaskComponent::AllButtonsClicked() {
     const PatternMatchingTaskSO* config = GetConfig();
     const int count = config ? config->SymbolCount() : 0;
-    return std::all_of(Buttons.begin(), Buttons.end(), [count](const auto& k) {
-        return k.Get() && k->Value() >= 1 && k->Value() <= count;
-    });
+    // Only the keys in use: the unused ones beyond the code stay empty.
+    const size_t used = std::min(Buttons.size(), static_cast<size_t>(config ? std::clamp(config->TotalLength, 0, kMaxSymbols) : 0));
+    return used > 0 && std::all_of(Buttons.begin(), Buttons.begin() + static_cast<std::ptrdiff_t>(used), [count](const auto& k) {
+               return k.Get() && k->Value() >= 1 && k->Value() <= count;
+           });
 }
 
 void PatternMatchingTaskComponent::SubmitClick(InteractableButtonComponent*) {
+    if (submitHighlighted) UnhighlightSubmit();
+    submitClicked = true;
     if (engine::Time::time() < scheduledResultsSequenceEndTime || !IsActive.Get()) return;
     // A console without a playable code has nothing to judge.
     if (SolutionValues.IsEmpty()) return;
@@ -506,6 +631,10 @@ void PatternMatchingTaskComponent::Reflect(engine::FieldVisitor& v) {
     v("Buttons", Buttons);
     v("Layout", Layout);
     v("SubmitButton", SubmitButton);
+    v("InteractableInputSelection", InteractableInputSelection);
+    v("highlightMaterial", highlightMaterial);
+    v("highlightedKeyRenderer", highlightedKeyRenderer);
+    v("submitRenderer", submitRenderer);
     v("RoomIcon", RoomIcon);
     v("RoomText", RoomText);
     v("ResultPerSymbolDuration", ResultPerSymbolDuration);

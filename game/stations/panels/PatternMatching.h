@@ -11,6 +11,7 @@
 // announcement is accepted only from the console's state authority.
 #include "engine/core/EventList.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
 #include "engine/net/NetworkLinkedList.h"
 #include "engine/net/Networked.h"
 #include "engine/net/Rpc.h"
@@ -167,16 +168,32 @@ public:
     engine::Ref<engine::ui::Image> RoomIcon;
     engine::Ref<engine::ui::TextComponent> RoomText;
     float ResultPerSymbolDuration = 0.2f;
+    // A gamepad player's grid over the used keys, each full row ending with Submit.
+    engine::Ref<Orvane::Interactable::InteractableInputSelection> InteractableInputSelection;
+    // The hint highlights: an extra material on the first key and on Submit.
+    std::shared_ptr<engine::render::Material> highlightMaterial;
+    engine::Ref<engine::render::Renderer> highlightedKeyRenderer;
+    engine::Ref<engine::render::Renderer> submitRenderer;
     engine::EventList<> OnSubmitSuccess, OnSubmitFailed, OnActive, OnInactive;
 
     std::int32_t GetValue(std::uint16_t taskId) override;
     // The last task's configuration while idle, else the bound one.
     PatternMatchingTaskSO* GetConfig();
     bool IsShowingResults() const { return isShowingResults; }
+    bool IsKeyHighlighted() const { return keyHighlighted; }
+    bool IsSubmitHighlighted() const { return submitHighlighted; }
+    // The hint: after a moment key `buttonIndex` is highlighted and pressed by itself, set to
+    // `forcedValue`, so one real press shows the code's first symbol.
+    void PhantomClick(int buttonIndex, std::uint8_t forcedValue);
+    void HighlightKey();
+    void UnhighlightKey();
+    void HighlightSubmit();
+    void UnhighlightSubmit();
     // The boards that got a code in the last set-up (on the master).
     const std::vector<engine::Ref<PatternMatchingSolutionComponent>>& PossibleSolutions() const { return possibleSolutions; }
     bool IsSymbolValueValid(std::uint8_t value, std::uint8_t other);
     bool AllButtonsEmpty();
+    // Every key in use holds a symbol.
     bool AllButtonsClicked();
     void RegisterSolution(PatternMatchingSolutionComponent* board);
     void UnregisterSolution(PatternMatchingSolutionComponent* board);
@@ -185,6 +202,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void FixedUpdateNetwork() override;
     void Render() override;
     void Reflect(engine::FieldVisitor& v) override;
 
@@ -192,6 +210,8 @@ protected:
     bool checkCanInteract(PlayerInteractController* player) override;
     void recalculateGoal() override;
     void onReset() override;
+    void onInteractStart(PlayerInteractController* interactor) override;
+    void onInteractFinish() override;
 
 private:
     void SetupSolutions();
@@ -207,6 +227,10 @@ private:
     void OnRoomChangedRender();
     void OnActiveChangedRender();
     std::int32_t ConfigTaskIndex();
+    // The symbol just before the code's first (wrapping to the last), so one press shows the
+    // first; a random one without a code.
+    std::uint8_t HintValue();
+    engine::Routine PhantomClickRoutine(int buttonIndex, std::uint8_t forcedValue);
 
     std::vector<engine::Ref<PatternMatchingSolutionComponent>> allSolutions;
     std::vector<engine::Ref<PatternMatchingSolutionComponent>> possibleSolutions;
@@ -216,6 +240,8 @@ private:
     int currentResultsButtonIndex = 0;
     std::vector<bool> results;
     engine::Ref<PatternMatchingTaskSO> prevTaskConfig;
+    bool keyHighlighted = false, submitHighlighted = false, submitClicked = false;
+    ButtonSelectionState selectionState;
 };
 
 } // namespace Orvane::Interactable

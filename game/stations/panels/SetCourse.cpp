@@ -139,8 +139,7 @@ void SetCourseTaskComponent::recalculateGoal() {
         ReportContentBug("no maps");
         return;
     }
-    engine::net::NetworkRNG rng = NewStationGenerator(Runner());
-    TemplateIndex = static_cast<std::uint16_t>(rng.RangeExclusive(0, static_cast<int>(config->Templates.size())) + 1);
+    TemplateIndex = Panels::DrawTemplateIndex(Runner(), config->Templates.size());
     CurrentLives = ToByte(config->NumLives);
     ResetSliders();
     ResetSim();
@@ -331,11 +330,17 @@ void SetCourseTaskComponent::NoLivesGameOver() {
     EndInteract();
 }
 
+void SetCourseTaskComponent::onInteractStart(PlayerInteractController*) { BeginGamepadSelection(InteractableInputSelection.Get()); }
+
+void SetCourseTaskComponent::onInteractFinish() { DisableSelection(InteractableInputSelection.Get()); }
+
 void SetCourseTaskComponent::FixedUpdateNetwork() {
     StationInteractable::FixedUpdateNetwork();
     if (!CanRunRules()) return;
-    if (IsInteracting())
+    if (IsInteracting()) {
+        DriveSelectedSlider(InteractableInputSelection.Get());
         if (auto* submit = SubmitButton.Get()) submit->BindingDown(TaskInput().IsTasksSubmitClicked());
+    }
     if (IsSimPlaying.Get()) SimUpdate(TickDelta());
 }
 
@@ -352,18 +357,13 @@ void SetCourseTaskComponent::OnActiveChangedRender() {
 }
 
 void SetCourseTaskComponent::OnTemplateIndexChangedRender() {
-    if (auto* root = TemplateRoot.Get()) Helpers::Common::CommonUtil::DestroyAllChildren(*root);
     template_ = nullptr;
     const SetCourseTaskSO* config = GetConfig();
     const int index = TemplateIndex.Get();
-    if (!config || index < 1 || index > static_cast<int>(config->Templates.size())) return;
-    const engine::GameObject* prefab = config->Templates[static_cast<size_t>(index - 1)].Get();
-    engine::GameObject* made = prefab ? engine::Instantiate(prefab, TemplateRoot.Get()) : nullptr;
-    SetCourseTemplate* map = made ? made->GetComponent<SetCourseTemplate>() : nullptr;
-    if (!map) {
-        ReportContentBug(fmt::format("map {} has no SetCourseTemplate", index));
-        return;
-    }
+    SetCourseTemplate* map = Panels::PlaceTemplateAs<SetCourseTemplate>(
+        TemplateRoot.Get(), config ? config->Templates : std::vector<engine::Ref<engine::GameObject>>{}, index,
+        [&] { ReportContentBug(fmt::format("map {} has no SetCourseTemplate", index)); });
+    if (!map) return;
     template_ = map;
     if (auto* ship = map->ShipTransform.Get()) shipStartPos = ship->localPosition();
     RefreshVisuals();
@@ -398,6 +398,7 @@ void SetCourseTaskComponent::Reflect(engine::FieldVisitor& v) {
     v("Sliders", Sliders);
     v("SubmitButton", SubmitButton);
     v("Lives", Lives);
+    v("InteractableInputSelection", InteractableInputSelection);
     v("SimTimeout", SimTimeout);
     v("SimCrashDelay", SimCrashDelay);
     v("OnActive", OnActive);

@@ -92,6 +92,8 @@ public:
     std::vector<engine::Ref<InteractableSliderComponent>> Sliders;
     engine::Ref<InteractableButtonComponent> SubmitButton;
     std::vector<engine::Ref<engine::GameObject>> Lives;
+    // A gamepad player's focus among the sliders; the stick turns the selected one.
+    engine::Ref<Orvane::Interactable::InteractableInputSelection> InteractableInputSelection;
     float SimTimeout = 10;
     float SimCrashDelay = 1;
     engine::EventList<> OnActive, OnInactive, OnSimPlaying, OnSimPaused, OnGoalReached, OnShipCrashed;
@@ -113,6 +115,8 @@ public:
 protected:
     void recalculateGoal() override;
     void onReset() override;
+    void onInteractStart(PlayerInteractController* interactor) override;
+    void onInteractFinish() override;
 
 private:
     void ResetSliders();

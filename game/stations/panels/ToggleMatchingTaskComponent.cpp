@@ -93,6 +93,17 @@ void ToggleMatchingTaskComponent::ToggleButtonClick(InteractableButtonComponent*
     SolutionValues.Set(index, !SolutionValues.Get(index));
 }
 
+void ToggleMatchingTaskComponent::onInteractStart(PlayerInteractController*) {
+    BeginGamepadSelection(InteractableInputSelection.Get());
+}
+
+void ToggleMatchingTaskComponent::onInteractFinish() { DisableSelection(InteractableInputSelection.Get()); }
+
+void ToggleMatchingTaskComponent::FixedUpdateNetwork() {
+    StationInteractable::FixedUpdateNetwork();
+    if (CanRunRules() && IsInteracting()) DriveSelectedButton(InteractableInputSelection.Get(), selectionState);
+}
+
 void ToggleMatchingTaskComponent::SetAllIndicators(bool on) {
     for (const auto& indicator : indicators)
         if (auto* i = indicator.Get()) i->SetActive(on);
@@ -122,6 +133,7 @@ void ToggleMatchingTaskComponent::Reflect(engine::FieldVisitor& v) {
     StationInteractable::Reflect(v);
     v("buttons", buttons);
     v("indicators", indicators);
+    v("InteractableInputSelection", InteractableInputSelection);
     v("onStatusGood", onStatusGood);
     v("onStatusBad", onStatusBad);
 }

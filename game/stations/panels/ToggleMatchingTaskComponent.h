@@ -39,6 +39,8 @@ public:
 
     std::vector<engine::Ref<InteractableButtonComponent>> buttons;
     std::vector<engine::Ref<SimpleIndicator>> indicators;
+    // A gamepad player's focus among the toggles; submit presses the selected one.
+    engine::Ref<Orvane::Interactable::InteractableInputSelection> InteractableInputSelection;
     engine::EventList<> onStatusGood, onStatusBad;
 
     std::int32_t GetValue(std::uint16_t taskId) override;
@@ -50,18 +52,22 @@ public:
 
     void Awake() override;
     void Spawned() override;
+    void FixedUpdateNetwork() override;
     void Render() override;
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
     void recalculateGoal() override;
     void onReset() override;
+    void onInteractStart(PlayerInteractController* interactor) override;
+    void onInteractFinish() override;
 
 private:
     // The toggles in use: the authored ones, at most kMaxToggles.
     int ToggleCount() const;
     void SetAllIndicators(bool on);
     bool isStatusBad = false;
+    ButtonSelectionState selectionState;
 };
 
 } // namespace Orvane::Interactable

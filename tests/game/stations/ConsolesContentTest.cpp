@@ -42,26 +42,47 @@ void ExpectAuthored(ConsoleCrew& crew, const std::string& path, const std::funct
     crew.c.Step(3);
 }
 
+// The authored lamps show through their bindings: shown below the stage count, hidden beyond
+// it, a lit cube on while completed.
+void ExpectLampsLight(const std::vector<engine::Ref<TaskStageResult>>& lamps, const std::string& what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(lamps.size(), 3u);
+    auto lit = [](const TaskStageResult* lamp) {
+        const engine::Transform* cube = lamp->transform()->Find("Lit");
+        return cube && cube->gameObject()->activeSelf();
+    };
+    ShowStageLamps(lamps, 2, 1);
+    EXPECT_TRUE(lit(lamps[0].Get()));
+    EXPECT_FALSE(lit(lamps[1].Get()));
+    EXPECT_TRUE(lamps[1]->gameObject()->activeSelf());
+    EXPECT_FALSE(lamps[2]->gameObject()->activeSelf()) << "beyond the stages";
+    ShowStageLamps(lamps, 3, 3);
+    for (const auto& lamp : lamps) EXPECT_TRUE(lamp->gameObject()->activeSelf() && lit(lamp.Get()));
+}
+
 } // namespace
 
 TEST(ConsoleContent, EveryAuthoredConsoleSpawnsWiredToItsConfigurationAndControls) {
     ConsoleCrew crew;
     ExpectAuthored<ThrustersTaskComponent, ThrustersTaskSO>(crew, "prefabs/consoles/ThrustersConsole.prefab.json", [](auto& s) {
         EXPECT_TRUE(s.ThrottleTransform.IsSet() && s.ThrottleCollider.IsSet() && s.FillTransform.IsSet());
-        EXPECT_EQ(s.StageResults.size(), 3u);
         EXPECT_EQ(s.Config()->Stages.size(), 3u);
+        ExpectLampsLight(s.StageResults, "thrusters");
     });
     ExpectAuthored<OxygenSaturationTaskComponent, OxygenSaturationTaskSO>(crew, "prefabs/consoles/OxygenConsole.prefab.json", [](auto& s) {
         EXPECT_TRUE(s.Wheel.IsSet() && s.PurgeButton.IsSet() && s.BallTransform.IsSet());
         EXPECT_EQ(s.Config()->Stages.size(), 3u);
+        ExpectLampsLight(s.StageResults, "oxygen");
     });
     ExpectAuthored<RadioSignalTaskComponent, RadioSignalTaskSO>(crew, "prefabs/consoles/RadioConsole.prefab.json", [](auto& s) {
         EXPECT_EQ(s.Sliders.size(), 3u);
         EXPECT_TRUE(s.SolutionLine.IsSet() && s.InputLine.IsSet() && s.MaskTransform.IsSet());
+        ExpectLampsLight(s.StageResults, "radio");
     });
     ExpectAuthored<AlignImageTaskComponent, AlignImageSignalTaskSO>(crew, "prefabs/consoles/AlignImageConsole.prefab.json", [](auto& s) {
         EXPECT_EQ(s.sliders.size(), 3u);
         EXPECT_TRUE(s.solutionImage.IsSet() && s.inputImage.IsSet() && s.successImage.IsSet());
+        ExpectLampsLight(s.stageResults, "align image");
     });
     ExpectAuthored<FluidBalanceTaskComponent, FluidBalanceTaskSO>(crew, "prefabs/consoles/FluidBalanceConsole.prefab.json", [](auto& s) {
         for (auto& valve : s.switchesAB_BC_AC) EXPECT_TRUE(valve.IsSet() && valve->IsWired());

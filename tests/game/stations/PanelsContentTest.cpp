@@ -4,6 +4,9 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ContentScenes.h"
 #include "engine/core/World.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "game/interactable/SimpleStations.h"
 #include "game/managers/TaskConfigs.h"
 #include "game/managers/TaskDecks.h"
 #include "game/stations/panels/AsteroidScanner.h"
@@ -46,6 +49,15 @@ TEST_F(PanelsContentTest, TheMapBuildsEachPanelWiredAndItsGridsFitTheirFogAndCap
     EXPECT_EQ(toggles[0]->buttons.size(), 6u);
     EXPECT_EQ(toggles[0]->indicators.size(), 6u);
     EXPECT_NE(dynamic_cast<ToggleMatchingTaskSO*>(toggles[0]->TaskConfig.Get()), nullptr);
+    // Each toggle's light is a lit cube around the key, on while the toggle is.
+    for (const auto& light : toggles[0]->indicators) {
+        const engine::Transform* cube = light->transform()->Find("Lit");
+        ASSERT_NE(cube, nullptr);
+        light->SetActive(false);
+        EXPECT_FALSE(cube->gameObject()->activeSelf());
+        light->SetActive(true);
+        EXPECT_TRUE(cube->gameObject()->activeSelf());
+    }
 
     auto panels = engine::FindObjectsOfType<SystemResetTaskComponent>();
     ASSERT_EQ(panels.size(), 1u);

@@ -12,6 +12,7 @@
 
 using namespace panels_test;
 using Orvane::Interactable::InteractableButtonComponent;
+using Orvane::Interactable::InteractableInputSelection;
 using Orvane::Interactable::PatternMatchingSolutionComponent;
 using Orvane::Interactable::PatternMatchingSymbol;
 using Orvane::Interactable::PatternMatchingSymbolButton;
@@ -54,9 +55,24 @@ struct PatternCrew : PanelCrew {
                                               key->Button->Interactable = s;
                                               s->Buttons.emplace_back(key);
                                           }
-                                          auto* submit = Child(g, "Submit")->AddComponent<InteractableButtonComponent>();
+                                          auto* submitGo = Child(g, "Submit");
+                                          auto* submit = submitGo->AddComponent<InteractableButtonComponent>();
                                           submit->Interactable = s;
                                           s->SubmitButton = submit;
+                                          // Two keys a row; the gamepad grid adds Submit to each full row.
+                                          auto* layout = g.AddComponent<PatternMatchingSymbolLayout>();
+                                          PatternMatchingSymbolLayout::Layout rows;
+                                          rows.NumColumns = 2;
+                                          layout->Layouts.push_back(rows);
+                                          s->Layout = layout;
+                                          auto* grid = g.AddComponent<InteractableInputSelection>();
+                                          grid->Direction = InteractableInputSelection::DirectionType::Both;
+                                          s->InteractableInputSelection = grid;
+                                          s->highlightMaterial = std::make_shared<engine::render::Material>("Highlight");
+                                          s->highlightedKeyRenderer = s->Buttons[0]->gameObject()->AddComponent<engine::render::MeshRenderer>();
+                                          s->submitRenderer = submitGo->AddComponent<engine::render::MeshRenderer>();
+                                          for (auto* r : {s->highlightedKeyRenderer.Get(), s->submitRenderer.Get()})
+                                              r->SetSharedMaterials({std::make_shared<engine::render::Material>("Standard")});
                                       });
                                   }};
     std::vector<NetworkId> boards;
@@ -82,6 +98,15 @@ struct PatternCrew : PanelCrew {
         EXPECT_EQ(KeyValue(1, k), value);
     }
     void Submit() { Press(1, [this] { return At(1)->SubmitButton.Get(); }); }
+    // Materials on the user's key-0 and Submit renderers: 2 while highlighted.
+    using Lit = std::pair<size_t, size_t>;
+    Lit Highlights() {
+        return c.In(1, [&] {
+            return std::pair(At(1)->highlightedKeyRenderer->sharedMaterials().size(), At(1)->submitRenderer->sharedMaterials().size());
+        });
+    }
+    // The symbol a hint press shows: the one before the code's first.
+    static std::uint8_t HintFor(std::uint8_t first) { return static_cast<std::uint8_t>(first == 1 ? 3 : first - 1); }
 };
 
 } // namespace
@@ -115,12 +140,20 @@ TEST(PanelsPatternMatching, TheRealBoardsCodeKeyedOnAnotherPeerCompletesTheTaskA
         Hear(crew.At(1)->OnSubmitFailed, judged, "failed");
     });
 
-    // Wrong first symbol, right others.
+    // With every key empty, using the console presses key 0 once by itself (highlighted), so
+    // that one real press shows the code's first symbol.
     crew.Use<PatternMatchingTaskComponent>(1, crew.id);
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.KeyValue(2, 0) == PatternCrew::HintFor(code[0]); }));
+    EXPECT_EQ(crew.Highlights(), PatternCrew::Lit(2, 1));
+    // Wrong first symbol, right others; the first press ends the key hint, the last key set
+    // highlights Submit (the unused fourth key counts for nothing), submitting ends that.
     crew.Key(0, static_cast<std::uint8_t>(code[0] % 3 + 1));
+    EXPECT_EQ(crew.Highlights(), PatternCrew::Lit(1, 1));
     crew.Key(1, code[1]);
     crew.Key(2, code[2]);
+    EXPECT_EQ(crew.Highlights(), PatternCrew::Lit(1, 2));
     crew.Submit();
+    EXPECT_EQ(crew.Highlights(), PatternCrew::Lit(1, 1));
     ASSERT_TRUE(crew.c.StepUntil([&] { return judged.size() == 1; }, 60 * 5));
     EXPECT_EQ(judged[0], "failed");
     ASSERT_TRUE(crew.c.StepUntil([&] { return crew.EffectsOn(1, 1) == 1; })) << "the user's ape takes the side effect";
@@ -132,8 +165,10 @@ TEST(PanelsPatternMatching, TheRealBoardsCodeKeyedOnAnotherPeerCompletesTheTaskA
     EXPECT_EQ(std::find(lit.begin(), lit.end(), "wrong1"), lit.end());
     EXPECT_FALSE(crew.TaskOver(task));
 
-    // The keys keep their symbols for the next try.
+    // The keys keep their symbols for the next try, and a console with keys set gives no hint.
     crew.Use<PatternMatchingTaskComponent>(1, crew.id);
+    crew.c.Step(60);
+    EXPECT_EQ(crew.Highlights(), PatternCrew::Lit(1, 1));
     crew.Key(0, code[0]);
     crew.Submit();
     ASSERT_TRUE(crew.c.StepUntil([&] { return judged.size() == 2; }, 60 * 5));
@@ -142,6 +177,62 @@ TEST(PanelsPatternMatching, TheRealBoardsCodeKeyedOnAnotherPeerCompletesTheTaskA
     ASSERT_TRUE(crew.c.StepUntil([&] { return crew.KeyValue(2, 0) == 0 && crew.Shown(2, 0) == std::vector<std::uint8_t>{0, 0, 0}; }))
         << "the reset empties keys and boards";
     EXPECT_EQ(crew.EffectsOn(1, 1), 1);
+}
+
+TEST(PanelsPatternMatching, AGamepadUserWalksTheGridOfKeysAndSubmitAndKeysTheCode) {
+    PatternCrew crew;
+    crew.Script<PatternMatchingTaskComponent>(crew.id);
+    crew.StartTask(crew.config[0], crew.id);
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.Code(1).size() == 3; }));
+    const std::vector<std::uint8_t> code = crew.Code(1);
+    std::vector<std::string> judged;
+    crew.c.In(1, [&] { Hear(crew.At(1)->OnSubmitSuccess, judged, "success"); });
+
+    console_test::ScriptedInput& pad = crew.input[1];
+    pad.gamepad = true;
+    crew.Use<PatternMatchingTaskComponent>(1, crew.id);
+    InteractableInputSelection* grid = crew.c.In(1, [&] { return crew.At(1)->InteractableInputSelection.Get(); });
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.c.In(1, [&] { return grid->enabled(); }); }));
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.KeyValue(1, 0) == PatternCrew::HintFor(code[0]); })) << "the hint press";
+    // Rows of two used keys, each full row ending with Submit.
+    crew.c.In(1, [&] {
+        const PatternMatchingTaskComponent* s = crew.At(1);
+        const std::vector<const void*> expected{s->Buttons[0]->Button.Get(), s->Buttons[1]->Button.Get(), s->SubmitButton.Get(),
+                                                s->Buttons[2]->Button.Get()};
+        std::vector<const void*> got;
+        for (const auto& e : grid->Selectables) got.push_back(e.Get());
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(grid->NumColumns, 3);
+    });
+
+    auto nav = [&](Vector2 d) {
+        pad.navigate = d;
+        crew.c.Step(1);
+        pad.navigate = Vector2::zero;
+        crew.c.Step(2);
+    };
+    auto press = [&](int entry) {
+        ASSERT_EQ(crew.c.In(1, [&] { return grid->CurrentSelection(); }), entry);
+        pad.submit = true;
+        crew.c.Step(4);
+        pad.submit = false;
+        crew.c.Step(4);
+    };
+    // Key k sits at grid entry {0, 1, 3}[k]; from entry 0, right reaches 1 and down reaches 3.
+    const Vector2 toKey[3] = {Vector2::zero, Vector2(1, 0), Vector2(0, -1)};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        if (k > 0) nav(toKey[k]);
+        const int entry = k == 0 ? 0 : k == 1 ? 1 : 3;
+        for (int guard = 0; guard < 4 && crew.KeyValue(1, k) != code[static_cast<size_t>(k)]; ++guard) press(entry);
+        EXPECT_EQ(crew.KeyValue(2, k), code[static_cast<size_t>(k)]);
+        if (k > 0) nav(-toKey[k]);
+    }
+    nav(Vector2(1, 0));
+    nav(Vector2(1, 0));
+    press(2);
+    ASSERT_TRUE(crew.c.StepUntil([&] { return judged.size() == 1; }, 60 * 5));
+    EXPECT_EQ(judged[0], "success");
 }
 
 class PatternLayoutTest : public testkit::WorldFixture {};

@@ -10,6 +10,7 @@
 
 using namespace panels_test;
 using Orvane::Interactable::InteractableButtonComponent;
+using Orvane::Interactable::InteractableInputSelection;
 using Orvane::Interactable::InteractableSliderComponent;
 using Orvane::Interactable::SetCourseTaskComponent;
 using Orvane::Interactable::SetCourseTemplate;
@@ -68,6 +69,9 @@ struct CourseCrew : PanelCrew {
                                           submit->Interactable = s;
                                           s->SubmitButton = submit;
                                           for (int i = 0; i < 3; ++i) s->Lives.emplace_back(Child(g, "Life"));
+                                          auto* grid = g.AddComponent<InteractableInputSelection>();
+                                          for (auto& slider : s->Sliders) grid->Selectables.emplace_back(slider.Get());
+                                          s->InteractableInputSelection = grid;
                                       });
                                   }};
     NetworkId id;
@@ -75,11 +79,16 @@ struct CourseCrew : PanelCrew {
     float SliderAt(int peer, int i) { return c.In(peer, [&] { return At(peer)->Sliders[static_cast<size_t>(i)]->CurrentPosition.Get(); }); }
     int Lives(int peer) { return c.In(peer, [&] { return static_cast<int>(At(peer)->CurrentLives.Get()); }); }
     bool Flying(int peer) { return c.In(peer, [&] { return At(peer)->IsSimPlaying.Get(); }); }
-    // The user (peer 1) pushes slider 0 with the stick: +1 to its upper end, -1 towards the lower.
+    // The user (peer 1) pushes the selected slider (slider 0 unless navigated) with the
+    // gamepad's stick for a few ticks: +1 to its upper end, -1 towards the lower.
     void Turn(float stick) {
-        c.In(1, [&] { At(1)->Sliders[0]->ChangePositionFromJoystick(0.1f, Vector2(stick, 0)); });
+        input[1].gamepad = true;
+        input[1].stick = Vector2(stick, 0);
+        c.Step(6);
+        input[1].stick = Vector2::zero;
         c.Step(3);
     }
+    InteractableInputSelection* Grid(int peer) { return At(peer)->InteractableInputSelection.Get(); }
     // The user presses Submit with the scripted task input until the flight starts.
     void Fly() {
         input[1].submit = true;
@@ -133,6 +142,35 @@ TEST(PanelsSetCourse, CrashesCostLivesUntilTheSideEffectAndAStraightCourseReache
     ASSERT_TRUE(crew.c.StepUntil([&] { return crew.TaskOver(task); }, 60 * 10));
     EXPECT_EQ(crew.Lives(2), 3) << "no life lost on the way";
     EXPECT_EQ(crew.EffectsOn(1, 1), 1);
+}
+
+TEST(PanelsSetCourse, AGamepadStickTurnsTheSelectedSegmentOnlyWhileTheGamepadIsInUse) {
+    CourseCrew crew;
+    crew.id = crew.Spawn(0, crew.console);
+    crew.Script<SetCourseTaskComponent>(crew.id);
+    crew.StartTask(crew.config[0], crew.id);
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.c.In(1, [&] { return crew.At(1)->CurrentTemplate() != nullptr; }); }));
+    crew.input[1].gamepad = true;
+    crew.Use<SetCourseTaskComponent>(1, crew.id);
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.c.In(1, [&] { return crew.Grid(1)->enabled(); }); }));
+    crew.input[1].navigate = Vector2(1, 0);
+    crew.c.Step(1);
+    crew.input[1].navigate = Vector2::zero;
+    crew.c.Step(2);
+    ASSERT_EQ(crew.c.In(1, [&] { return crew.Grid(1)->CurrentSelection(); }), 1);
+    crew.Turn(-1);
+    EXPECT_EQ(crew.SliderAt(2, 1), -1.0f) << "the last segment";
+    EXPECT_EQ(crew.SliderAt(2, 0), 0.0f) << "an earlier one stays";
+
+    // With the mouse the grid goes off and the stick moves nothing.
+    crew.input[1].gamepad = false;
+    crew.input[1].stick = Vector2(1, 0);
+    crew.c.Step(6);
+    crew.input[1].stick = Vector2::zero;
+    EXPECT_FALSE(crew.c.In(1, [&] { return crew.Grid(1)->enabled(); }));
+    crew.c.Step(3);
+    EXPECT_EQ(crew.SliderAt(2, 1), -1.0f);
+    EXPECT_EQ(crew.SliderAt(2, 0), 0.0f);
 }
 
 class SetCourseMathTest : public testkit::WorldFixture {};

@@ -8,6 +8,7 @@
 
 using namespace panels_test;
 using Orvane::Interactable::InteractableButtonComponent;
+using Orvane::Interactable::InteractableInputSelection;
 using Orvane::Interactable::SimpleIndicator;
 using Orvane::Interactable::ToggleMatchingTaskComponent;
 
@@ -23,12 +24,15 @@ struct ToggleCrew : PanelCrew {
                                     auto* station = go.AddComponent<ToggleMatchingTaskComponent>();
                                     station->TaskConfig = config.at(Peer());
                                     FocusCamera(go, station);
+                                    auto* selection = go.AddComponent<InteractableInputSelection>();
+                                    station->InteractableInputSelection = selection;
                                     for (int i = 0; i < kToggles; ++i) {
                                         auto* toggle = Child(go, (std::string("Toggle") + std::to_string(i)).c_str());
                                         auto* b = toggle->AddComponent<InteractableButtonComponent>();
                                         b->Interactable = station;
                                         station->buttons.emplace_back(b);
                                         station->indicators.emplace_back(toggle->AddComponent<SimpleIndicator>());
+                                        selection->Selectables.emplace_back(b);
                                     }
                                     go.SetActive(true);
                                 }};
@@ -41,6 +45,14 @@ struct ToggleCrew : PanelCrew {
             for (auto& l : At(peer)->indicators) out.push_back(l->activeState);
             return out;
         });
+    }
+    InteractableInputSelection* Grid(int peer) { return At(peer)->InteractableInputSelection.Get(); }
+    // One navigation press on the user's gamepad: a frame down, then released.
+    void Navigate(int peer, Vector2 direction) {
+        input[peer].navigate = direction;
+        c.Step(1);
+        input[peer].navigate = Vector2::zero;
+        c.Step(2);
     }
 };
 
@@ -131,4 +143,47 @@ TEST(PanelsToggleMatching, PressesOutsideTheListAreReportedAndAnEmptyPanelNeverR
     ASSERT_NE(task, 0);
     crew.c.Step(30);
     EXPECT_FALSE(crew.TaskOver(task)) << "a panel without toggles cannot meet its goal";
+}
+
+TEST(PanelsToggleMatching, AGamepadUserPressesTheSelectedToggleWithSubmitAndASweepWithSubmitHeldPressesNothing) {
+    ToggleCrew crew;
+    crew.id = crew.Spawn(0, crew.panel);
+    crew.Script<ToggleMatchingTaskComponent>(crew.id);
+    console_test::ScriptedInput& pad = crew.input[1];
+    pad.gamepad = true;
+    crew.Use<ToggleMatchingTaskComponent>(1, crew.id);
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.c.In(1, [&] { return crew.Grid(1)->enabled(); }); }));
+    EXPECT_EQ(crew.c.In(1, [&] { return crew.Grid(1)->CurrentSelection(); }), 0);
+    EXPECT_FALSE(crew.c.In(2, [&] { return crew.Grid(2)->enabled(); })) << "only the user's peer shows the grid";
+
+    auto toggle = [&](int t) -> bool { return crew.Toggles(2)[static_cast<size_t>(t)]; };
+    auto submit = [&](bool held) {
+        pad.submit = held;
+        crew.c.Step(4);
+    };
+    // Submit flips the selected toggle, seen on a third peer.
+    pad.submit = true;
+    ASSERT_TRUE(crew.c.StepUntil([&] { return !toggle(0); }));
+    submit(false);
+    crew.Navigate(1, Vector2(1, 0));
+    EXPECT_EQ(crew.c.In(1, [&] { return crew.Grid(1)->CurrentSelection(); }), 1);
+    pad.submit = true;
+    ASSERT_TRUE(crew.c.StepUntil([&] { return !toggle(1); }));
+    // Moving on with submit held releases toggle 1 and leaves toggle 2 alone...
+    crew.Navigate(1, Vector2(1, 0));
+    crew.c.Step(10);
+    EXPECT_EQ(crew.c.In(1, [&] { return crew.Grid(1)->CurrentSelection(); }), 2);
+    EXPECT_TRUE(toggle(2));
+    EXPECT_FALSE(crew.c.In(1, [&] { return crew.At(1)->buttons[2]->IsDown.Get(); }));
+    EXPECT_FALSE(crew.c.In(1, [&] { return crew.At(1)->buttons[1]->IsDown.Get(); }));
+    // ...until submit is released and pressed again.
+    submit(false);
+    pad.submit = true;
+    ASSERT_TRUE(crew.c.StepUntil([&] { return !toggle(2); }));
+    submit(false);
+    EXPECT_EQ(crew.Toggles(2), (std::vector<bool>{false, false, false, true, true, true}));
+
+    // Another device turns the grid off.
+    pad.gamepad = false;
+    ASSERT_TRUE(crew.c.StepUntil([&] { return !crew.c.In(1, [&] { return crew.Grid(1)->enabled(); }); }));
 }
