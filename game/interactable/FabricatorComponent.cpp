@@ -34,7 +34,6 @@ void FabricatorComponent::onInteractStart(PlayerInteractController* interactor) 
     if (!made) return;
     if (auto* fabricatable = made->GetComponent<IFabricatable>()) fabricatable->OnFabricate(this);
     if (auto* item = made->GetComponent<Pickupable::Pickupable>()) {
-        item->RequestAddFabricatorId(made->StateAuthority(), Object()->Id());
         item->Pickup(interactor, true);
     }
     if (auto* wearable = made->GetComponent<Wearable::Wearable>()) wearable->Wear(interactor);
@@ -45,6 +44,14 @@ void FabricatorComponent::onInteractStart(PlayerInteractController* interactor) 
 void FabricatorComponent::FixedUpdateNetwork() {
     if (!HasStateAuthority()) return;
     if (CooldownTime.Get() > 0) CooldownTime = CooldownTime.Get() - Runner()->DeltaTime();
+}
+
+void FabricatorComponent::ReleaseSpawnedId(engine::net::NetworkRunner* runner, engine::net::NetworkId fabricatorId,
+                                           engine::net::NetworkId itemId) {
+    if (!fabricatorId.IsValid() || !runner) return;
+    engine::net::NetworkObject* object = runner->FindObject(fabricatorId);
+    auto* fabricator = object ? object->GetComponent<FabricatorComponent>() : nullptr;
+    if (fabricator && object->IsValid()) fabricator->RequestRemoveSpawnedId(object->StateAuthority(), itemId);
 }
 
 void FabricatorComponent::RequestRemoveSpawnedId(engine::net::PlayerRef player, engine::net::NetworkId id) {

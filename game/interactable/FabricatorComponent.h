@@ -56,6 +56,9 @@ public:
     static std::int32_t CapFor(std::int32_t configured);
     // `player` is the fabricator's state authority.
     void RequestRemoveSpawnedId(engine::net::PlayerRef player, engine::net::NetworkId id);
+    // An item made by `fabricatorId` went away: frees its place there, when that fabricator exists.
+    static void ReleaseSpawnedId(engine::net::NetworkRunner* runner, engine::net::NetworkId fabricatorId,
+                                 engine::net::NetworkId itemId);
 
     void FixedUpdateNetwork() override;
     void Reflect(engine::FieldVisitor& v) override;

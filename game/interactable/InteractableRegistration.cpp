@@ -14,6 +14,12 @@
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/pickupable/PickupableThrowHitComponent.h"
 #include "game/interactable/pickupable/UsablePickupable.h"
+#include "game/interactable/pickupable/PickupableTags.h"
+#include "game/interactable/pickupable/TaskItems.h"
+#include "game/interactable/pickupable/UsableItems.h"
+#include "game/interactable/InteractablePickupableHolder.h"
+#include "game/interactable/PlayerInteractTaskComponent.h"
+#include "game/interactable/PlayerInteractableInitializer.h"
 #include "game/interactable/SimpleStations.h"
 #include "game/interactable/WorldSystem.h"
 #include "game/interactable/TaskHighlighting.h"
@@ -52,6 +58,20 @@ void RegisterInteractableTypes() {
         engine::RegisterComponent<Orvane::PlayerInteractController>();
         engine::RegisterComponent<Orvane::Pickupable::Pickupable>();
         engine::RegisterComponent<Orvane::Pickupable::UsablePickupable>();
+        engine::RegisterComponent<Orvane::Pickupable::PickupableTagController>();
+        engine::RegisterComponent<Orvane::Pickupable::PickupableTransmuter>();
+        engine::RegisterComponent<Orvane::Pickupable::BananaPickupable>();
+        engine::RegisterComponent<Orvane::Pickupable::PlayerInteractPickupable>();
+        engine::RegisterComponent<Orvane::Pickupable::ReflexHammerComponent>();
+        engine::RegisterComponent<Orvane::Pickupable::BaseConduitPlugPickupable>();
+        engine::RegisterComponent<Orvane::Pickupable::ConnectConduitPlugPickupable>();
+        engine::RegisterComponent<Orvane::Pickupable::MatchConduitsPlugPickupable>();
+        engine::RegisterComponent<Orvane::Pickupable::PackagePickupable>();
+        engine::RegisterComponent<Orvane::Pickupable::ReplaceItemPickupable>();
+        engine::RegisterComponent<Orvane::Pickupable::WateringHoseNozzlePickupable>();
+        engine::RegisterComponent<InteractablePickupableHolder>();
+        engine::RegisterComponent<PlayerInteractTaskComponent>();
+        engine::RegisterComponent<Orvane::PlayerInteractableInitializer>();
         engine::RegisterComponent<Orvane::Pickupable::PickupableThrowHitComponent>();
         engine::RegisterComponent<InteractableInputSelection>();
         engine::RegisterComponent<InteractableButtonComponent>();

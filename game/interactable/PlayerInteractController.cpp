@@ -1,4 +1,6 @@
 #include "game/interactable/PlayerInteractController.h"
+#include "game/interactable/PlayerTargetableController.h"
+#include "framework/audio/AudioEvent.h"
 
 #include "game/player/PlayerAnimatorController.h"
 
@@ -209,8 +211,11 @@ void PlayerInteractController::HitWithPickupable(PC* playerController) {
     if (!attacker) return;
     for (engine::net::NetworkObject* object : ChildObjects())
         for (auto* station : object->GetComponents<Interactable::Interactable>()) station->HitWithPickupable(attacker);
+    // The hit ape as the attacker's listeners know targets: its targetable controller.
     PC* me = PlayerController.Get();
-    auto* target = me ? dynamic_cast<IPlayerTargetable*>(me) : nullptr;
+    std::vector<Interactable::PlayerTargetableController*> targetables;
+    if (me) targetables = me->gameObject()->GetComponentsInChildren<Interactable::PlayerTargetableController>(true);
+    IPlayerTargetable* target = targetables.empty() ? nullptr : targetables.front();
     attacker->Notify([target](IInteractListener* l) { l->OnDidHitWithPickupable(target); });
 }
 
@@ -642,16 +647,22 @@ PlayerInteractController::Pickupable* PlayerInteractController::GetTopStackedPic
 
 // ---------------------------------------------------------------- change hooks
 
+void PlayerInteractController::PlayItemSound(KestrumGames::Audio::AudioEvent* sound) {
+    if (sound) sound->PlayOneShot(transform());
+}
+
 void PlayerInteractController::onPickupChanged() {
     NetworkId id = HoldingPickupable.Get();
     if (id.IsValid()) {
         Pickupable* p = PickupableOf(id);
         if (!p) return;
+        PlayItemSound(p->pickupSound.Get());
         heldPickupable = p;
         ShowPickupableVisual(p);
         OnPickupableChanged.Invoke(p);
         return;
     }
+    if (Pickupable* previous = heldPickupable.Get()) PlayItemSound(previous->dropSound.Get());
     heldPickupable = nullptr;
     ShowPickupableVisual(nullptr);
     OnPickupableChanged.Invoke(nullptr);
@@ -662,11 +673,13 @@ void PlayerInteractController::onPickupToolbeltChanged() {
     if (id.IsValid()) {
         Pickupable* p = PickupableOf(id);
         if (!p) return;
+        PlayItemSound(p->pickupSound.Get());
         heldPickupableToolbelt = p;
         ShowPickupableToolbeltVisual(p);
         OnPickupableToolbeltChanged.Invoke(p);
         return;
     }
+    if (Pickupable* previous = heldPickupableToolbelt.Get()) PlayItemSound(previous->dropSound.Get());
     heldPickupableToolbelt = nullptr;
     ShowPickupableToolbeltVisual(nullptr);
     OnPickupableToolbeltChanged.Invoke(nullptr);

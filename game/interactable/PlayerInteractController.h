@@ -44,6 +44,9 @@ class CapsuleCollider;
 namespace engine::kcc {
 class CharacterController;
 }
+namespace KestrumGames::Audio {
+class AudioEvent;
+}
 
 namespace Orvane::Interactable {
 class Interactable;
@@ -293,6 +296,8 @@ private:
 
     void onPickupChanged();
     void onPickupToolbeltChanged();
+    // The item's own pick-up or drop sound, once, at this player.
+    void PlayItemSound(KestrumGames::Audio::AudioEvent* sound);
     void onStackedPickupChanged();
 
     enum class Slot { Stack, Toolbelt, Back };

@@ -12,9 +12,13 @@
 #include "framework/audio/AudioEvent.h"
 #include "game/core/ControllerGuidePromptSo.h"
 #include "game/core/RoomSO.h"
+#include "game/presentation/OutlineMesh.h"
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/pickupable/PickupableThrowHitComponent.h"
 #include "game/managers/ItemDefinitions.h"
+#include "game/managers/TaskConfigs.h"
+#include "game/managers/TaskSystem.h"
+#include "game/interactable/pickupable/PickupableTags.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
 #include "game/utilities/AuthorityHandler.h"
@@ -241,6 +245,78 @@ void Pickupable::OnRequestAddFabricatorId(const PlayerRef&, const engine::net::N
     if (IsAuthorityHere()) FabricatorId = id;
 }
 
+void Pickupable::OnFabricate(Interactable::FabricatorComponent* fabricator) {
+    // The fabricator's peer spawned this item, so it holds its state authority.
+    if (fabricator && fabricator->Object() && IsAuthorityHere()) FabricatorId = fabricator->Object()->Id();
+}
+
+void Pickupable::OnFabricatableDespawned() {
+    if (Object()) Interactable::FabricatorComponent::ReleaseSpawnedId(Runner(), FabricatorId.Get(), Object()->Id());
+}
+
+// ---------------------------------------------------------------- tags
+
+namespace {
+const TaskManifestSO* TagManifest() {
+    TaskSystem* system = TaskSystem::Instance();
+    return system ? system->TaskManifestSO.Get() : nullptr;
+}
+constexpr std::uint16_t kNoTag = 65535;
+} // namespace
+
+void Pickupable::AddTag(const PickupableTagSO* tag) {
+    const TaskManifestSO* manifest = TagManifest();
+    const std::uint16_t id = manifest && tag ? manifest->GetPickupableTagIndex(tag) : kNoTag;
+    if (id == kNoTag) {
+        engine::Debug::LogError("Pickupable " + gameObject()->name() + ": tag " + (tag ? tag->name() : "(none)") +
+                                    " is not in the task manifest",
+                                this);
+        return;
+    }
+    AddTag(id);
+}
+
+void Pickupable::AddTag(std::uint16_t id) {
+    if (!AdditionalTagIds.Contains(id)) AdditionalTagIds.Add(id);
+}
+
+void Pickupable::RemoveTag(const PickupableTagSO* tag) {
+    const TaskManifestSO* manifest = TagManifest();
+    if (manifest && tag) RemoveTag(manifest->GetPickupableTagIndex(tag));
+}
+
+void Pickupable::RemoveTag(std::uint16_t id) { AdditionalTagIds.Remove(id); }
+
+bool Pickupable::HasTag(const PickupableTagSO* tag) const {
+    if (!tag || !IsValid()) return false;
+    for (const auto& base : BaseTags)
+        if (base.Get() == tag) return true;
+    const TaskManifestSO* manifest = TagManifest();
+    return manifest && AdditionalTagIds.Contains(manifest->GetPickupableTagIndex(tag));
+}
+
+std::vector<PickupableTagSO*> Pickupable::AdditionalTags() const {
+    std::vector<PickupableTagSO*> tags;
+    if (!IsValid()) return tags;
+    const TaskManifestSO* manifest = TagManifest();
+    for (std::uint16_t id : AdditionalTagIds)
+        if (PickupableTagSO* tag = manifest ? manifest->GetPickupableTag(id) : nullptr) tags.push_back(tag);
+    return tags;
+}
+
+std::vector<PickupableTagSO*> Pickupable::AllTags() const {
+    std::vector<PickupableTagSO*> tags;
+    for (const auto& base : BaseTags)
+        if (base.Get()) tags.push_back(base.Get());
+    for (PickupableTagSO* tag : AdditionalTags()) tags.push_back(tag);
+    return tags;
+}
+
+void Pickupable::onTagsChanged() {
+    for (PickupableTagController* controller : gameObject()->GetComponentsInChildren<PickupableTagController>(true))
+        controller->OnTagChanged();
+}
+
 // ---------------------------------------------------------------- targeting
 
 engine::Vector3 Pickupable::GetUIAttachPosition() const { return transform()->position(); }
@@ -251,10 +327,12 @@ engine::Transform* Pickupable::PipRoot() const { return pipRoot.IsAlive() ? pipR
 
 void Pickupable::SetLookingHighlight(bool highlight) {
     lastHightlightTick = highlight ? (Runner() && Runner()->IsRunning() ? CurrentTick() + 1 : 1) : 0;
+    if (FX::OutlineMesh* o = outline.Get()) o->SetOutlineEnabled(highlight);
 }
 
 void Pickupable::SetInterestHighlight(bool highlight) {
     lastHightlightTick = highlight ? (Runner() && Runner()->IsRunning() ? CurrentTick() + 1 : 1) : 0;
+    if (FX::OutlineMesh* o = outline.Get()) o->SetOutlineEnabled(highlight);
 }
 
 // ---------------------------------------------------------------- engine steps
@@ -264,7 +342,15 @@ void Pickupable::Spawned() {
         engine::Debug::LogError("DestroyWhenStateAuthorityLeaves is set on " + gameObject()->name(), this);
     originalPosition = transform()->position();
     originalRotation = transform()->rotation();
+    if (IsAuthorityHere())
+        for (const auto& tag : StartingAdditionalTags) AddTag(tag.Get());
     ShowVisualPerShouldRender();
+    onTagsChanged();
+}
+
+void Pickupable::Despawned(engine::net::NetworkRunner* runner, bool hasState) {
+    NetworkBehaviour::Despawned(runner, hasState);
+    OnFabricatableDespawned();
 }
 
 void Pickupable::FixedUpdateNetwork() {
@@ -346,6 +432,7 @@ void Pickupable::Reflect(engine::FieldVisitor& v) {
     v("pipRoomSo", pipRoomSo);
     v("pipRoot", pipRoot);
     v("pickupableThrowHitComponent", pickupableThrowHitComponent);
+    v("outline", outline);
 }
 
 } // namespace Orvane::Pickupable

@@ -21,6 +21,7 @@
 #include "engine/net/Networked.h"
 #include "engine/net/Rpc.h"
 #include "game/core/IHudPipable.h"
+#include "game/interactable/FabricatorComponent.h"
 #include "game/interactable/IPlayerTargetable.h"
 
 #include <cstdint>
@@ -53,6 +54,9 @@ class RoomSO;
 namespace Orvane::UI {
 class ControllerGuidePromptSo;
 }
+namespace Orvane::FX {
+class OutlineMesh;
+}
 
 namespace Orvane::Pickupable {
 
@@ -60,7 +64,8 @@ class PickupableThrowHitComponent;
 
 class Pickupable : public engine::net::NetworkBehaviour,
                    public Interactable::IPlayerTargetable,
-                   public UI::IHudPipable {
+                   public UI::IHudPipable,
+                   public Interactable::IFabricatable {
     ENGINE_COMPONENT(Pickupable)
 public:
     // Seconds of unheld motion after which the item returns to its spawn pose.
@@ -70,7 +75,7 @@ public:
     engine::net::Networked<engine::net::PlayerRef> HoldingPlayer{this, "HoldingPlayer", {}, &Pickupable::onHoldingPlayerChanged};
     engine::net::Networked<engine::net::NetworkId> FabricatorId{this, "FabricatorId"};
     engine::net::Networked<bool> IsHidden{this, "IsHidden", false, &Pickupable::onIsHiddenChanged};
-    engine::net::NetworkLinkedList<std::uint16_t, 16> AdditionalTagIds{this, "AdditionalTagIds"};
+    engine::net::NetworkLinkedList<std::uint16_t, 16> AdditionalTagIds{this, "AdditionalTagIds", &Pickupable::onTagsChanged};
 
     // Makes the holder let go at once; sent by the item's own state authority or the master client.
     engine::net::TargetedRpc<> Rpc_Drop{this, "Rpc_Drop", engine::net::RpcSources::StateAuthority | engine::net::RpcSources::MasterClient,
@@ -116,6 +121,8 @@ public:
     engine::Ref<UI::HudPipUiElement> pipHudPipPrefab;
     engine::Ref<engine::Transform> pipRoot;
     engine::Ref<PickupableThrowHitComponent> pickupableThrowHitComponent;
+    // Shown while the item is highlighted.
+    engine::Ref<FX::OutlineMesh> outline;
 
     // ---- derived
     bool IsHeld() const { return !HoldingPlayer.Get().IsNone(); }
@@ -149,6 +156,23 @@ public:
 
     // ---- fabrication
     void RequestAddFabricatorId(engine::net::PlayerRef player, engine::net::NetworkId id);
+    // Stores the fabricator on the item's state authority.
+    void OnFabricate(Interactable::FabricatorComponent* fabricator) override;
+    // Frees the item's place under its fabricator's cap (run when the item despawns).
+    void OnFabricatableDespawned() override;
+
+    // ---- tags (run-time tags are task-manifest indices; writes need the state authority)
+    // A tag missing from the task manifest is refused with an error.
+    void AddTag(const PickupableTagSO* tag);
+    // Appends unless present; a 17th distinct tag raises the list's "NetworkList is full".
+    void AddTag(std::uint16_t id);
+    void RemoveTag(const PickupableTagSO* tag);
+    void RemoveTag(std::uint16_t id);
+    bool HasTag(const PickupableTagSO* tag) const;
+    // BaseTags, then the run-time tags in the order added (only while the item is valid).
+    std::vector<PickupableTagSO*> AllTags() const;
+    // The tags of the run-time list alone, in order.
+    std::vector<PickupableTagSO*> AdditionalTags() const;
 
     // ---- hooks
     virtual void Reset();
@@ -176,6 +200,7 @@ public:
 
     // ---- engine steps
     void Spawned() override;
+    void Despawned(engine::net::NetworkRunner* runner, bool hasState) override;
     void FixedUpdateNetwork() override;
     void FixedUpdate() override;
     void Reflect(engine::FieldVisitor& v) override;
@@ -197,6 +222,7 @@ protected:
 private:
     void onHoldingPlayerChanged();
     void onIsHiddenChanged();
+    void onTagsChanged();
     void OnRpcDrop(const engine::net::PlayerRef& player, const engine::net::RpcInfo& info);
     void OnRequestAddFabricatorId(const engine::net::PlayerRef& player, const engine::net::NetworkId& id,
                                   const engine::net::RpcInfo& info);

@@ -236,12 +236,7 @@ void Wearable::OnFabricate(Interactable::FabricatorComponent* fabricator) {
 }
 
 void Wearable::OnFabricatableDespawned() {
-    const engine::net::NetworkId fabricatorId = FabricatorId.Get();
-    engine::net::NetworkRunner* runner = Runner();
-    if (!fabricatorId.IsValid() || !runner || !Object()) return;
-    engine::net::NetworkObject* object = runner->FindObject(fabricatorId);
-    auto* fabricator = object ? object->GetComponent<Interactable::FabricatorComponent>() : nullptr;
-    if (fabricator && object->IsValid()) fabricator->RequestRemoveSpawnedId(object->StateAuthority(), Object()->Id());
+    if (Object()) Interactable::FabricatorComponent::ReleaseSpawnedId(Runner(), FabricatorId.Get(), Object()->Id());
 }
 
 void Wearable::Despawned(engine::net::NetworkRunner* runner, bool hasState) {

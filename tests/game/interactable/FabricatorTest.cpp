@@ -4,6 +4,7 @@
 
 #include "engine/assets/AssetDatabase.h"
 #include "game/interactable/FabricatorComponent.h"
+#include "game/interactable/pickupable/Pickupable.h"
 #include "game/interactable/pickupable/Wearable.h"
 #include "tests/support/game/SessionPeers.h"
 
@@ -19,13 +20,15 @@ namespace {
 struct Workshop {
     Crew crew;
     testkit::ScopedPrefab hat{"prefabs/items/PartyHat.prefab.json"};
+    testkit::ScopedPrefab banana{"prefabs/items/Banana.prefab.json"};
+    std::string item = "prefabs/items/PartyHat.prefab.json";
     float cooldown = 0;
     std::int32_t cap = 20;
     testkit::ScopedPrefab fabricator{"test/Fabricator", [this](engine::GameObject& go) {
                                          go.SetActive(false);
                                          go.AddComponent<AuthorityHandler>();
                                          auto* f = go.AddComponent<FabricatorComponent>();
-                                         f->Prefab = engine::AssetDatabase::LoadPrefab("prefabs/items/PartyHat.prefab.json");
+                                         f->Prefab = engine::AssetDatabase::LoadPrefab(item);
                                          f->CooldownDuration = cooldown;
                                          f->SpawnCap = cap;
                                          go.SetActive(true);
@@ -78,27 +81,37 @@ TEST(Fabricator, AUseMakesAnItemForTheUserAndTheCooldownSpacesUses) {
 }
 
 TEST(Fabricator, AtItsCapItWaitsUntilOneOfItsItemsIsGone) {
-    Workshop w;
-    w.cap = 1;
-    NetworkId id = w.crew.Spawn(0, w.fabricator);
-    w.Use(2, id, 1);
-    w.crew.c.Step(5);
-    EXPECT_FALSE(w.CanUse(1, id));
-    EXPECT_FALSE(w.CanUse(2, id));
-    const NetworkId made = w.crew.c.In(0, [&] { return w.At(0, id)->SpawnedIds.Get(0); });
-    EXPECT_EQ(w.crew.c.In(1, [&] { return testkit::Find<Orvane::Wearable::Wearable>(w.crew.c.Runner(1), made)->FabricatorId.Get(); }), id)
-        << "the item knows its fabricator";
+    // Worn or carried, a made item frees its place when it despawns.
+    for (std::string item : {"prefabs/items/PartyHat.prefab.json", "prefabs/items/Banana.prefab.json"}) {
+        SCOPED_TRACE(item);
+        auto fabricatorOf = [](Workshop& w, NetworkId made) {
+            engine::net::NetworkObject* o = w.crew.c.Runner(1)->FindObject(made);
+            if (auto* worn = o->GetComponent<Orvane::Wearable::Wearable>()) return worn->FabricatorId.Get();
+            return o->GetComponent<Orvane::Pickupable::Pickupable>()->FabricatorId.Get();
+        };
+        Workshop w;
+        w.item = item;
+        w.cap = 1;
+        NetworkId id = w.crew.Spawn(0, w.fabricator);
+        w.Use(2, id, 1);
+        w.crew.c.Step(5);
+        EXPECT_FALSE(w.CanUse(1, id));
+        EXPECT_FALSE(w.CanUse(2, id));
+        const NetworkId made = w.crew.c.In(0, [&] { return w.At(0, id)->SpawnedIds.Get(0); });
+        EXPECT_EQ(w.crew.c.In(1, [&] { return fabricatorOf(w, made); }), id)
+            << "the item knows its fabricator";
 
-    // A peer that does not own the living item cannot free its place.
-    w.crew.c.In(1, [&] { w.At(1, id)->RequestRemoveSpawnedId(w.At(1, id)->Object()->StateAuthority(), made); });
-    w.crew.c.Step(10);
-    EXPECT_EQ(w.Made(0, id), 1);
-    EXPECT_FALSE(w.CanUse(1, id));
+        // A peer that does not own the living item cannot free its place.
+        w.crew.c.In(1, [&] { w.At(1, id)->RequestRemoveSpawnedId(w.At(1, id)->Object()->StateAuthority(), made); });
+        w.crew.c.Step(10);
+        EXPECT_EQ(w.Made(0, id), 1);
+        EXPECT_FALSE(w.CanUse(1, id));
 
-    w.crew.c.In(2, [&] { w.crew.c.Runner(2)->Despawn(w.crew.c.Runner(2)->FindObject(made)); });
-    ASSERT_TRUE(w.crew.c.StepUntil([&] { return w.Made(0, id) == 0; })) << "its despawn frees the place";
-    ASSERT_TRUE(w.crew.c.StepUntil([&] { return w.CanUse(1, id); }));
-    w.Use(1, id, 1);
+        w.crew.c.In(2, [&] { w.crew.c.Runner(2)->Despawn(w.crew.c.Runner(2)->FindObject(made)); });
+        ASSERT_TRUE(w.crew.c.StepUntil([&] { return w.Made(0, id) == 0; })) << "its despawn frees the place";
+        ASSERT_TRUE(w.crew.c.StepUntil([&] { return w.CanUse(1, id); }));
+        w.Use(1, id, 1);
+    }
 }
 
 TEST(Fabricator, TheCapNeverExceedsWhatItsListHolds) {
@@ -124,6 +137,6 @@ TEST(Fabricator, TheShipsFabricatorsMakeListedNetworkedItems) {
             made.push_back(f->Prefab->name());
         }
         std::sort(made.begin(), made.end());
-        EXPECT_EQ(made, (std::vector<std::string>{"PartyHat", "RationBar", "Toolbelt"}));
+        EXPECT_EQ(made, (std::vector<std::string>{"Banana", "PartyHat", "RationBar", "ReflexHammer", "Toolbelt", "Wrench"}));
     });
 }

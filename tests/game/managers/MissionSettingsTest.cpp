@@ -1,4 +1,5 @@
 // Missions, the option tables, the endless chain and the level list.
+#include "game/interactable/InteractableRegistration.h"
 #include "engine/assets/Asset.h"
 #include "engine/assets/AssetDatabase.h"
 #include "game/managers/MissionSettings.h"
@@ -116,6 +117,7 @@ TEST_F(MissionSettingsTest, TheContentMissionTableLoads) {
     Orvane::RegisterManagersTypes();
     Orvane::Ship::RegisterShipTypes(); // the missions' task decks
     Orvane::Interactable::RegisterStationTypes(); // the station tasks the decks deal
+    Orvane::Interactable::RegisterInteractableTypes(); // and the tool tasks among them
     auto* manifest = engine::AssetDatabase::Load<MissionSettingsManifest>("missions/MissionSettingsManifest.json");
     ASSERT_NE(manifest, nullptr);
     ASSERT_EQ(manifest->missionSettingsSos.size(), 3u);

@@ -132,25 +132,20 @@ TEST(PlayLoop, APhaseIsDealtOnEnteringAndTheShipMovesByEngineAndByCompletedTasks
 
     for (double d : m.Deltas(5)) EXPECT_NEAR(d, kEngineStep, 1e-4);
 
-    // A completed mission task adds boost / (players × tasks per player) × its multiplier.
-    auto byName = [&](const std::string& name) {
-        for (const auto& t : m.ActiveOf(TaskCategory::MissionTask))
-            if (m.In(0, [&] { return t.TaskConfig()->name(); }) == name) return t.TaskId;
-        return std::uint16_t{0};
-    };
-    std::uint16_t refuel = byName("RefuelEngine");
-    ASSERT_NE(refuel, 0);
-    m.In(0, [&] { m.Tasks()->CompleteTask(refuel); });
-    EXPECT_NEAR(m.Deltas(1)[0], kEngineStep + 10.0 / 4 * 1.5, 1e-3);
+    // A completed mission task adds boost / (players × tasks per player) × its multiplier,
+    // whichever tasks the deck dealt.
+    const auto dealt = m.ActiveOf(TaskCategory::MissionTask);
+    ASSERT_GE(dealt.size(), 2u);
+    const float multiplier = m.In(0, [&] { return dealt[0].TaskConfig()->ProgressMultiplier; });
+    m.In(0, [&] { m.Tasks()->CompleteTask(dealt[0].TaskId); });
+    EXPECT_NEAR(m.Deltas(1)[0], kEngineStep + 10.0 / 4 * multiplier, 1e-3);
 
     // Without a crew share (a task-count row of 0) a completion gives no boost.
     {
         auto& rows = m.Manifest().TaskCountSettings;
         Restore keep(rows);
         for (auto& row : rows) row.TaskCount = 0;
-        std::uint16_t rewire = byName("RewireConsole");
-        ASSERT_NE(rewire, 0);
-        m.In(0, [&] { m.Tasks()->CompleteTask(rewire); });
+        m.In(0, [&] { m.Tasks()->CompleteTask(dealt[1].TaskId); });
         EXPECT_NEAR(m.Deltas(1)[0], kEngineStep, 1e-4);
     }
 
@@ -452,7 +447,11 @@ TEST(PlayLoop, AClientHearsTheMastersEmergencyAndAsTheNewMasterReportsTheTasksCo
     ASSERT_TRUE(m.c.StepUntil([&] { return m.Active(1) == 2; }, 60));
     const auto* e = m.LastEvent(1, "mission.fail");
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->parameters[1], (std::pair<std::string, std::string>{"tasks_completed", "1"}));
+    // The first master's completion carries over; a tool task may also have met its goal for
+    // the lone player left, whichever the deck dealt.
+    const int completed = m.In(1, [] { return TaskSystem::Instance()->NumMissionTasksCompleted(); });
+    EXPECT_GE(completed, 1);
+    EXPECT_EQ(e->parameters[1], (std::pair<std::string, std::string>{"tasks_completed", std::to_string(completed)}));
     EXPECT_EQ(e->parameters[2], (std::pair<std::string, std::string>{"emergencies_occurred", "1"}));
 }
 
