@@ -2,6 +2,7 @@
 
 #include "game/interactable/InteractableRegistration.h"
 #include "game/stations/consoles/ConsoleRegistration.h"
+#include "game/stations/galley/GalleyRegistration.h"
 
 #include <mutex>
 
@@ -13,6 +14,7 @@ void RegisterStationTypes() {
         // Stations build on the usable objects' types.
         RegisterInteractableTypes();
         RegisterConsoleTypes();
+        RegisterGalleyTypes();
     });
 }
 
