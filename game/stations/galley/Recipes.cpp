@@ -85,6 +85,10 @@ void CookingTaskComponent::Start() {
     pipsDisabled = false;
 }
 
+bool CookingTaskComponent::CheckSupportedConfig(const BaseTaskSO* taskConfig) const {
+    return dynamic_cast<const CookingTaskSO*>(taskConfig) != nullptr;
+}
+
 void CookingTaskComponent::recalculateGoal() {
     TaskGoalValue = 1;
     IsActive = true;

@@ -85,6 +85,9 @@ public:
     engine::Ref<UI::HudPipUiElement> platingAreaPipPrefab;
     std::vector<CookingStationInteractableAndTagPair> cookingStations;
 
+    // A poster takes any recipe while it holds none.
+    bool CheckSupportedConfig(const BaseTaskSO* taskConfig) const override;
+    bool IsTaskEligible() const override { return BoundTaskId() == 0; }
     // A plate became `recipe`'s dish somewhere in the galley.
     void PlatedFood(CookingTaskSO* recipe);
     std::int32_t GetValue(std::uint16_t taskId) override;

@@ -12,7 +12,11 @@ TEST(Galley, VisualsAndRecipesAreChosenByTags) {
     Galley g(1);
     g.c.In(0, [&] {
         auto* tomato = engine::AssetDatabase::Load<CookingIngredientSO>("items/galley/Tomato.ingredient.json");
-        ASSERT_NE(tomato, nullptr);
+        ASSERT_NE(tomato, nullptr) << [&] {
+            std::string all;
+            for (const auto& m : g.c.log.Messages(engine::LogType::Error)) all += m + "\n";
+            return all;
+        }();
         struct Look {
             std::initializer_list<const char*> tags;
             const char* visual;
@@ -135,11 +139,12 @@ TEST(Galley, ARecipeIsChoppedPlatedAndServedAcrossTwoPeers) {
 
     // Plated and served on the second peer; the poster hears it and the scheduler completes it.
     const NetworkId preparedId = g.c.In(1, [&] { return g.Held(1)->Object()->Id(); });
-    g.Use<I::PlatingStationTaskComponent>(1, plateId);
+    g.c.In(1, [&] { g.At<I::PlatingStationTaskComponent>(1, plateId)->Interact(g.Hands(1)); });
     ASSERT_TRUE(g.c.StepUntil([&] {
         return g.c.In(0, [&] { return g.At<I::PlatingStationTaskComponent>(0, plateId)->HoldersCount.Get(); }) == 1;
     }));
     EXPECT_FALSE(g.TaskOver(task)) << "two places and no auto-submit: the plate waits";
+    g.Use<I::PlatingStationTaskComponent>(1, plateId);
     g.c.In(1, [&] { g.At<I::PlatingStationTaskComponent>(1, plateId)->Submit(); });
     ASSERT_TRUE(g.c.StepUntil([&] { return g.TaskOver(task); }));
     EXPECT_TRUE(g.Nowhere(preparedId));
@@ -155,60 +160,80 @@ TEST(Galley, ThePlateTakesBackSwapsAndFailsWhatMatchesNoRecipe) {
     const NetworkId rawId = g.Spawn(0, g.tomato, Vector3(2.5f, 0, 0));
     auto plate = [&](int peer) { return g.At<I::PlatingStationTaskComponent>(peer, plateId); };
     auto count = [&] { return g.c.In(0, [&] { return plate(0)->HoldersCount.Get(); }); };
-    auto endUse = [&](int peer) {
-        g.c.In(peer, [&] { plate(peer)->EndInteract(); });
-        ASSERT_TRUE(g.c.StepUntil([&] { return !g.c.In(0, [&] { return plate(0)->IsInteracting(); }); }));
+    auto top = [&] {
+        return g.c.In(0, [&] {
+            auto items = plate(0)->PlatedItems(plate(0)->HoldersCount.Get());
+            return items.empty() ? NetworkId{} : items.back()->Object()->Id();
+        });
     };
-    g.c.In(1, [&] {
-        I::InteractFailureType f;
-        EXPECT_FALSE(plate(1)->CanInteract(g.Hands(1), f)) << "empty hands at an empty plate";
-    });
-    g.PickUp(1, a);
-    g.Use<I::PlatingStationTaskComponent>(1, plateId);
-    ASSERT_TRUE(g.c.StepUntil([&] { return count() == 1 && !g.Held(1); }));
-    endUse(1);
-    // A similar ingredient swaps with the top one.
-    g.PickUp(1, b);
-    g.Use<I::PlatingStationTaskComponent>(1, plateId);
-    ASSERT_TRUE(g.c.StepUntil([&] { return g.Held(1) && g.Held(1)->Object()->Id() == a; }));
-    ASSERT_TRUE(g.c.StepUntil([&] { return g.c.In(0, [&] { return plate(0)->PlatedItems().size() == 1 && plate(0)->PlatedItems()[0]->Object()->Id() == b; }); }));
-    EXPECT_EQ(count(), 1);
-    endUse(1);
-    // A raw tomato is no plated ingredient; empty hands take the top item back.
-    g.c.In(1, [&] { g.At<P::Pickupable>(1, a)->Drop(nullptr, true, false, 1.0f); });
-    ASSERT_TRUE(g.c.StepUntil([&] { return !g.Held(1); }));
-    g.PickUp(1, rawId);
-    g.c.In(1, [&] {
-        I::InteractFailureType f;
-        EXPECT_TRUE(plate(1)->CanInteract(g.Hands(1), f)) << "may take back with a non-ingredient in hand";
-    });
-    g.c.In(1, [&] { g.At<P::Pickupable>(1, rawId)->Drop(nullptr, true, false, 1.0f); });
-    ASSERT_TRUE(g.c.StepUntil([&] { return !g.Held(1); }));
-    g.Use<I::PlatingStationTaskComponent>(1, plateId);
-    ASSERT_TRUE(g.c.StepUntil([&] { return g.Held(1) && g.Held(1)->Object()->Id() == b && count() == 0; }));
-    endUse(1);
-    // Two salads match no recipe: the failed dish, and no poster hears of it.
-    for (NetworkId id : {a, b}) {
-        if (!g.Held(1)) g.PickUp(1, id);
-        g.Use<I::PlatingStationTaskComponent>(1, plateId);
+    auto setAll = [&](bool autoSubmit, bool autoTake) {
+        for (int i = 0; i < 2; ++i)
+            g.c.In(i, [&] {
+                plate(i)->AutoSubmit = autoSubmit;
+                plate(i)->AutoTakeIngredient = autoTake;
+            });
+    };
+    auto canUse = [&] {
+        return g.c.In(1, [&] {
+            I::InteractFailureType f;
+            return plate(1)->CanInteract(g.Hands(1), f);
+        });
+    };
+    auto drop = [&](NetworkId id) {
+        g.c.In(1, [&] { g.At<P::Pickupable>(1, id)->Drop(nullptr, true, false, 1.0f); });
         ASSERT_TRUE(g.c.StepUntil([&] { return !g.Held(1); }));
-        endUse(1);
-    }
-    ASSERT_EQ(count(), 2);
+    };
+    auto bring = [&](NetworkId id) {
+        if (!g.Held(1)) g.PickUp(1, id);
+        g.c.In(1, [&] { plate(1)->Interact(g.Hands(1)); });
+    };
+    setAll(true, false);
+    EXPECT_FALSE(canUse()) << "auto-submit wants an ingredient";
+    setAll(false, false);
+    EXPECT_TRUE(canUse()) << "empty hands get the plate's buttons";
+
+    bring(a);
+    ASSERT_TRUE(g.c.StepUntil([&] { return count() == 1 && top() == a && !g.Held(1); }));
+    // A similar ingredient swaps with the top one.
+    bring(b);
+    ASSERT_TRUE(g.c.StepUntil([&] { return top() == b && g.Held(1) && g.Held(1)->Object()->Id() == a; }));
+    EXPECT_EQ(count(), 1);
+    drop(a);
+    // A raw tomato is no plated ingredient; with take-back on, empty hands take the top item.
+    g.PickUp(1, rawId);
+    setAll(true, false);
+    EXPECT_FALSE(canUse());
+    setAll(false, true);
+    EXPECT_FALSE(g.c.In(1, [&] { return plate(1)->ShouldUseFocusCamera(g.Hands(1)); }));
+    drop(rawId);
+    g.c.In(1, [&] { plate(1)->Interact(g.Hands(1)); });
+    ASSERT_TRUE(g.c.StepUntil([&] { return count() == 0 && g.Held(1) && g.Held(1)->Object()->Id() == b; }));
+    setAll(false, false);
+    // Two salads match no recipe: the failed dish, and no poster hears of it.
+    bring(b);
+    ASSERT_TRUE(g.c.StepUntil([&] { return count() == 1 && !g.Held(1); }));
+    g.PickUp(1, a);
+    g.c.In(1, [&] { plate(1)->SimilarIngredientsList.clear(); });
+    bring(a);
+    ASSERT_TRUE(g.c.StepUntil([&] { return count() == 2 && !g.Held(1); }));
     std::vector<std::string> trace;
     g.Use<I::PlatingStationTaskComponent>(1, plateId);
     g.c.In(1, [&] {
         console_test::Hear(plate(1)->OnFail, trace, "fail");
+        console_test::Hear(plate(1)->OnSuccess, trace, "success");
         plate(1)->Submit();
     });
     ASSERT_TRUE(g.c.StepUntil([&] { return g.CountOf(0, "FailedDish") == 1 && g.Nowhere(a) && g.Nowhere(b); }));
     EXPECT_EQ(trace, std::vector<std::string>{"fail"});
+    EXPECT_EQ(count(), 0);
+    ASSERT_TRUE(g.c.StepUntil([&] { return !g.c.In(0, [&] { return plate(0)->IsInteracting(); }); })) << "a submission ends the use";
     // An empty plate submits nothing and the use goes on.
-    g.Use<I::PlatingStationTaskComponent>(0, plateId);
-    g.c.In(0, [&] { plate(0)->Submit(); });
+    g.Use<I::PlatingStationTaskComponent>(1, plateId);
+    g.c.In(1, [&] { plate(1)->Submit(); });
     g.c.Step(5);
-    EXPECT_TRUE(g.c.In(0, [&] { return plate(0)->IsInteracting(); }));
+    EXPECT_TRUE(g.c.In(1, [&] { return plate(1)->IsInteracting(); }));
     EXPECT_EQ(g.CountOf(0, "FailedDish"), 1);
+    EXPECT_EQ(trace, std::vector<std::string>{"fail"});
 }
 
 // Noodles: goal 6 s, fail 3 s; spoon limits 1 and 6 rad/s.
@@ -239,8 +264,11 @@ TEST(Galley, TheSpoonsSpeedDecidesWhichTimersRunInThePot) {
         const float fail = g.c.In(1, [&] { return pot(1)->CurrentFailTime.Get(); });
         EXPECT_EQ(goal > 0, k.goal) << goal;
         EXPECT_EQ(fail > 0, k.fail) << fail;
+        g.c.In(1, [&] { pot(1)->SetHeat(false); });
         ASSERT_TRUE(g.c.StepUntil([&] { return g.c.In(0, [&] { return pot(0)->CurrentGoalTime.Get(); }) == goal; }))
-            << "the other peer follows";
+            << "the heat off pauses both; the other peer follows";
+        EXPECT_EQ(g.c.In(1, [&] { return pot(1)->CurrentFailTime.Get(); }), fail);
+        g.c.In(1, [&] { pot(1)->SetHeat(true); });
         // Left alone with a still spoon the pot over-boils into the spoiled item.
         if (k.speed == 0) {
             ASSERT_TRUE(g.c.StepUntil([&] { return g.CountOf(0, "SpoiledFood") == 1; }, 1200));
@@ -295,7 +323,9 @@ TEST(Galley, TheFoodsSpeedDecidesWhichTimersRunInThePan) {
         const float fail = g.c.In(1, [&] { return pan(1)->CurrentFailTime.Get(); });
         EXPECT_EQ(goal > 0, k.goal) << goal;
         EXPECT_EQ(fail > 0, k.fail) << fail;
-        if (k.speed == 0) EXPECT_LT(goal, 0.5f) << "only the grace time cooks still food";
+        if (k.speed == 0) {
+            EXPECT_LT(goal, 0.5f) << "only the grace time cooks still food";
+        }
     }
 }
 
@@ -441,15 +471,16 @@ TEST(Galley, ThePosterGuidesTheLocalApeThroughTheChain) {
     g.PickUp(1, rawId);
     ASSERT_TRUE(settle(I::CookingTaskHudPipState::PippingCookingStation));
     EXPECT_EQ(tracks(), g.c.In(1, [&] { return g.At<I::ChoppingBlockComponent>(1, blockId)->PipRoot(); }));
-    g.c.In(1, [&] { g.At<P::Pickupable>(1, rawId)->Drop(nullptr, true, false, 1.0f); });
-    ASSERT_TRUE(g.c.StepUntil([&] { return !g.Held(1); }));
+    g.Use<I::ChoppingBlockComponent>(1, blockId);
+    EXPECT_TRUE(settle(I::CookingTaskHudPipState::None)) << "no pip of its own while at a station";
+    EXPECT_EQ(tracks(), nullptr);
+    // Leaving before the first chop gives the tomato back to the world.
+    g.c.In(1, [&] { g.At<I::ChoppingBlockComponent>(1, blockId)->EndInteract(); });
+    ASSERT_TRUE(settle(I::CookingTaskHudPipState::PippingPoster));
+    ASSERT_TRUE(g.c.StepUntil([&] { return !g.c.In(0, [&] { return g.At<I::ChoppingBlockComponent>(0, blockId)->InteractablePickupableHolder->HasPickupable(); }); }));
     g.PickUp(1, preparedId);
     ASSERT_TRUE(settle(I::CookingTaskHudPipState::PippingPlatingArea));
-    // On the plate (a use that ends at once leaves the pip off meanwhile).
-    g.Use<I::PlatingStationTaskComponent>(1, plateId);
-    EXPECT_TRUE(settle(I::CookingTaskHudPipState::None)) << "no pip of its own while at a station";
-    ASSERT_TRUE(g.c.StepUntil([&] { return g.c.In(0, [&] { return g.At<I::PlatingStationTaskComponent>(0, plateId)->HoldersCount.Get(); }) == 1; }));
-    g.c.In(1, [&] { g.At<I::PlatingStationTaskComponent>(1, plateId)->EndInteract(); });
+    g.c.In(1, [&] { g.At<I::PlatingStationTaskComponent>(1, plateId)->Interact(g.Hands(1)); });
     ASSERT_TRUE(settle(I::CookingTaskHudPipState::PippingPlatingStation));
     EXPECT_EQ(tracks(), g.c.In(1, [&] { return g.At<I::PlatingStationTaskComponent>(1, plateId)->PipRoot(); }));
 }
