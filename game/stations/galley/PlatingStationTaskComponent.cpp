@@ -104,7 +104,9 @@ bool PlatingStationTaskComponent::IsSwap(PlayerInteractController* player) const
 }
 
 bool PlatingStationTaskComponent::checkCanInteract(PlayerInteractController* player) {
-    if (!player || player->HasPickupable(&NotAllowedPickupables)) return false;
+    if (!player) return false;
+    // The hands read an empty list as "no requirement"; here it forbids nothing.
+    if (!NotAllowedPickupables.empty() && player->HasPickupable(&NotAllowedPickupables)) return false;
     const bool hasIngredient = InteractorIngredient(player) != nullptr;
     InteractablePickupableHolder* last = LastHolder();
     if (AutoTakeIngredient && !hasIngredient && last && last->HasPickupable()) return true;

@@ -62,6 +62,13 @@ struct Galley : items_test::Ship {
         return out;
     }
 
+    // A prepared tomato as the chopping block leaves it (its chopped tag given by the master).
+    NetworkId SpawnChopped(Vector3 at) {
+        const NetworkId id = Spawn(0, prepared, at);
+        c.In(0, [&] { At<P::Pickupable>(0, id)->AddTag(Tag("Chopped")); });
+        EXPECT_TRUE(c.StepUntil([&] { return c.In(c.Count() - 1, [&] { return At<P::Pickupable>(c.Count() - 1, id)->AllTags().size() == 2u; }); }));
+        return id;
+    }
     // Deals `recipeOrTask` (by asset path) to the station on the master; every peer sees it bound.
     template <class T>
     std::uint16_t Deal(NetworkId id, const std::string& path) {

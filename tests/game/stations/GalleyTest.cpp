@@ -102,7 +102,7 @@ TEST(Galley, ARecipeIsChoppedPlatedAndServedAcrossTwoPeers) {
     g.Use<I::ChoppingBlockComponent>(1, blockId);
     ASSERT_TRUE(g.c.StepUntil([&] { return g.c.In(0, [&] { return block(0)->GetIngredient() != nullptr; }); }));
     EXPECT_EQ(g.Held(1), nullptr);
-    EXPECT_TRUE(canUse(0, block(0))) << "a loaded block lets anyone step up";
+    EXPECT_TRUE(g.c.In(0, [&] { return block(0)->IsPickable(g.Hands(0)); })) << "a loaded block lets anyone step up";
 
     // Two stages of three chops; presses while the piece slides in are invalid.
     std::vector<std::string> trace;
@@ -115,11 +115,11 @@ TEST(Galley, ARecipeIsChoppedPlatedAndServedAcrossTwoPeers) {
     for (int stage = 0; stage < 2; ++stage) {
         SCOPED_TRACE(stage);
         ASSERT_EQ(state(1), I::ChoppingStateType::Setup);
+        EXPECT_EQ(g.c.In(1, [&] { return block(1)->CurrentInvalidChops.Get(); }), 0) << "each stage starts the count again";
         g.c.In(1, [&] { block(1)->KnifePressed(); });
         EXPECT_EQ(g.c.In(1, [&] { return block(1)->CurrentInvalidChops.Get(); }), 1);
-        EXPECT_FALSE(g.c.In(1, [&] { return block(1)->HasCookingStarted.Get(); }));
+        EXPECT_EQ(g.c.In(1, [&] { return block(1)->HasCookingStarted.Get(); }), stage > 0) << "started by the first valid chop";
         ASSERT_TRUE(g.c.StepUntil([&] { return state(1) == I::ChoppingStateType::Chopping; }));
-        EXPECT_EQ(g.c.In(1, [&] { return block(1)->CurrentInvalidChops.Get(); }), 0) << "a new stage starts the count again";
         for (int chop = 0; chop < 3; ++chop) g.c.In(1, [&] { block(1)->KnifePressed(); });
         EXPECT_EQ(state(1), I::ChoppingStateType::Chopped);
         ASSERT_TRUE(g.c.StepUntil([&] { return state(0) == I::ChoppingStateType::Chopped; }));
@@ -156,7 +156,7 @@ TEST(Galley, ARecipeIsChoppedPlatedAndServedAcrossTwoPeers) {
 TEST(Galley, ThePlateTakesBackSwapsAndFailsWhatMatchesNoRecipe) {
     Galley g(2);
     const NetworkId plateId = g.Spawn(0, g.plate, Vector3(2, 0, 3));
-    const NetworkId a = g.Spawn(0, g.prepared, Vector3(1, 0, 0)), b = g.Spawn(0, g.prepared, Vector3(1.5f, 0, 0));
+    const NetworkId a = g.SpawnChopped(Vector3(1, 0, 0)), b = g.SpawnChopped(Vector3(1.5f, 0, 0));
     const NetworkId rawId = g.Spawn(0, g.tomato, Vector3(2.5f, 0, 0));
     auto plate = [&](int peer) { return g.At<I::PlatingStationTaskComponent>(peer, plateId); };
     auto count = [&] { return g.c.In(0, [&] { return plate(0)->HoldersCount.Get(); }); };
@@ -430,7 +430,7 @@ TEST(Galley, ThePosterGuidesTheLocalApeThroughTheChain) {
     const NetworkId plateId = g.Spawn(0, g.plate, Vector3(2, 0, 3));
     const NetworkId posterId = g.Spawn(0, g.poster, Vector3(4, 0, 3));
     const NetworkId rawId = g.Spawn(0, g.tomato, Vector3(1, 0, 0));
-    const NetworkId preparedId = g.Spawn(0, g.prepared, Vector3(1.5f, 0, 0));
+    const NetworkId preparedId = g.SpawnChopped(Vector3(1.5f, 0, 0));
     auto poster = [&](int peer) { return g.At<I::CookingTaskComponent>(peer, posterId); };
     auto* kitchen = g.c.In(1, [] { return engine::AssetDatabase::Load<Orvane::Map::RoomSO>("rooms/Kitchen.room.json"); });
     auto* cargo = g.c.In(1, [] { return engine::AssetDatabase::Load<Orvane::Map::RoomSO>("rooms/Cargo.room.json"); });
