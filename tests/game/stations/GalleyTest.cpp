@@ -144,7 +144,6 @@ TEST(Galley, ARecipeIsChoppedPlatedAndServedAcrossTwoPeers) {
         return g.c.In(0, [&] { return g.At<I::PlatingStationTaskComponent>(0, plateId)->HoldersCount.Get(); }) == 1;
     }));
     EXPECT_FALSE(g.TaskOver(task)) << "two places and no auto-submit: the plate waits";
-    g.Use<I::PlatingStationTaskComponent>(1, plateId);
     g.c.In(1, [&] { g.At<I::PlatingStationTaskComponent>(1, plateId)->Submit(); });
     ASSERT_TRUE(g.c.StepUntil([&] { return g.TaskOver(task); }));
     EXPECT_TRUE(g.Nowhere(preparedId));
@@ -183,20 +182,25 @@ TEST(Galley, ThePlateTakesBackSwapsAndFailsWhatMatchesNoRecipe) {
         g.c.In(1, [&] { g.At<P::Pickupable>(1, id)->Drop(nullptr, true, false, 1.0f); });
         ASSERT_TRUE(g.c.StepUntil([&] { return !g.Held(1); }));
     };
-    auto bring = [&](NetworkId id) {
-        if (!g.Held(1)) g.PickUp(1, id);
+    // A use that ends once `done` holds.
+    auto use = [&](const std::function<bool()>& done) {
         g.c.In(1, [&] { plate(1)->Interact(g.Hands(1)); });
+        ASSERT_TRUE(g.c.StepUntil(done));
+        g.c.In(1, [&] { plate(1)->EndInteract(); });
+        ASSERT_TRUE(g.c.StepUntil([&] { return !g.c.In(0, [&] { return plate(0)->IsInteracting(); }); }));
+    };
+    auto bring = [&](NetworkId id, const std::function<bool()>& done) {
+        if (!g.Held(1)) g.PickUp(1, id);
+        use(done);
     };
     setAll(true, false);
     EXPECT_FALSE(canUse()) << "auto-submit wants an ingredient";
     setAll(false, false);
     EXPECT_TRUE(canUse()) << "empty hands get the plate's buttons";
 
-    bring(a);
-    ASSERT_TRUE(g.c.StepUntil([&] { return count() == 1 && top() == a && !g.Held(1); }));
+    bring(a, [&] { return count() == 1 && top() == a && !g.Held(1); });
     // A similar ingredient swaps with the top one.
-    bring(b);
-    ASSERT_TRUE(g.c.StepUntil([&] { return top() == b && g.Held(1) && g.Held(1)->Object()->Id() == a; }));
+    bring(b, [&] { return top() == b && g.Held(1) && g.Held(1)->Object()->Id() == a; });
     EXPECT_EQ(count(), 1);
     drop(a);
     // A raw tomato is no plated ingredient; with take-back on, empty hands take the top item.
@@ -206,16 +210,13 @@ TEST(Galley, ThePlateTakesBackSwapsAndFailsWhatMatchesNoRecipe) {
     setAll(false, true);
     EXPECT_FALSE(g.c.In(1, [&] { return plate(1)->ShouldUseFocusCamera(g.Hands(1)); }));
     drop(rawId);
-    g.c.In(1, [&] { plate(1)->Interact(g.Hands(1)); });
-    ASSERT_TRUE(g.c.StepUntil([&] { return count() == 0 && g.Held(1) && g.Held(1)->Object()->Id() == b; }));
+    use([&] { return count() == 0 && g.Held(1) && g.Held(1)->Object()->Id() == b; });
     setAll(false, false);
     // Two salads match no recipe: the failed dish, and no poster hears of it.
-    bring(b);
-    ASSERT_TRUE(g.c.StepUntil([&] { return count() == 1 && !g.Held(1); }));
+    bring(b, [&] { return count() == 1 && !g.Held(1); });
     g.PickUp(1, a);
     g.c.In(1, [&] { plate(1)->SimilarIngredientsList.clear(); });
-    bring(a);
-    ASSERT_TRUE(g.c.StepUntil([&] { return count() == 2 && !g.Held(1); }));
+    bring(a, [&] { return count() == 2 && !g.Held(1); });
     std::vector<std::string> trace;
     g.Use<I::PlatingStationTaskComponent>(1, plateId);
     g.c.In(1, [&] {
@@ -481,6 +482,8 @@ TEST(Galley, ThePosterGuidesTheLocalApeThroughTheChain) {
     g.PickUp(1, preparedId);
     ASSERT_TRUE(settle(I::CookingTaskHudPipState::PippingPlatingArea));
     g.c.In(1, [&] { g.At<I::PlatingStationTaskComponent>(1, plateId)->Interact(g.Hands(1)); });
+    ASSERT_TRUE(g.c.StepUntil([&] { return g.c.In(0, [&] { return g.At<I::PlatingStationTaskComponent>(0, plateId)->HoldersCount.Get(); }) == 1; }));
+    g.c.In(1, [&] { g.At<I::PlatingStationTaskComponent>(1, plateId)->EndInteract(); });
     ASSERT_TRUE(settle(I::CookingTaskHudPipState::PippingPlatingStation));
     EXPECT_EQ(tracks(), g.c.In(1, [&] { return g.At<I::PlatingStationTaskComponent>(1, plateId)->PipRoot(); }));
 }
