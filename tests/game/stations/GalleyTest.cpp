@@ -226,8 +226,8 @@ TEST(Galley, ThePlateTakesBackSwapsAndFailsWhatMatchesNoRecipe) {
     });
     ASSERT_TRUE(g.c.StepUntil([&] { return g.CountOf(0, "FailedDish") == 1 && g.Nowhere(a) && g.Nowhere(b); }));
     EXPECT_EQ(trace, std::vector<std::string>{"fail"});
-    EXPECT_EQ(count(), 0);
-    ASSERT_TRUE(g.c.StepUntil([&] { return !g.c.In(0, [&] { return plate(0)->IsInteracting(); }); })) << "a submission ends the use";
+    ASSERT_TRUE(g.c.StepUntil([&] { return count() == 0 && !g.c.In(0, [&] { return plate(0)->IsInteracting(); }); }))
+        << "a submission empties the plate and ends the use";
     // An empty plate submits nothing and the use goes on.
     g.Use<I::PlatingStationTaskComponent>(1, plateId);
     g.c.In(1, [&] { plate(1)->Submit(); });
