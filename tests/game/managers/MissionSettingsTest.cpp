@@ -1,5 +1,9 @@
 // Missions, the option tables, the endless chain and the level list.
 #include "game/interactable/InteractableRegistration.h"
+#include "engine/net/NetTypes.h"
+#include "engine/physics/PhysicsRegistration.h"
+#include "engine/render/RenderTypes.h"
+#include "game/utilities/Registration.h"
 #include "engine/assets/Asset.h"
 #include "engine/assets/AssetDatabase.h"
 #include "game/managers/MissionSettings.h"
@@ -118,6 +122,11 @@ TEST_F(MissionSettingsTest, TheContentMissionTableLoads) {
     Orvane::Ship::RegisterShipTypes(); // the missions' task decks
     Orvane::Interactable::RegisterStationTypes(); // the station tasks the decks deal
     Orvane::Interactable::RegisterInteractableTypes(); // and the tool tasks among them
+    // The recipes name their dishes' item prefabs.
+    engine::net::RegisterNetTypes();
+    engine::RegisterPhysicsTypes();
+    engine::render::RegisterRenderTypes();
+    Orvane::RegisterUtilities();
     auto* manifest = engine::AssetDatabase::Load<MissionSettingsManifest>("missions/MissionSettingsManifest.json");
     ASSERT_NE(manifest, nullptr);
     ASSERT_EQ(manifest->missionSettingsSos.size(), 3u);
@@ -128,7 +137,11 @@ TEST_F(MissionSettingsTest, TheContentMissionTableLoads) {
     EXPECT_FLOAT_EQ(w.TaskTime(), 80);
     ASSERT_NE(manifest->missionEndlessListSo.Get(), nullptr);
     EXPECT_EQ(manifest->missionEndlessListSo.Get()->GetMissionSettingsForRoundNumber(2), manifest->GetMissionSettingsForIndex(1));
-    EXPECT_EQ(log.Count(LogType::Error), 0u);
+    EXPECT_EQ(log.Count(LogType::Error), 0u) << [&] {
+        std::string all;
+        for (const auto& m : log.Messages(LogType::Error)) all += m + "\n";
+        return all;
+    }();
 }
 
 } // namespace
