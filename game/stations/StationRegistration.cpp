@@ -11,6 +11,7 @@
 #include "game/stations/arcade/ArcadeRegistration.h"
 #include "game/stations/surgery/SurgeryRegistration.h"
 #include "game/stations/errands/ErrandRegistration.h"
+#include "game/stations/galley/GalleyRegistration.h"
 
 #include <mutex>
 
@@ -31,6 +32,7 @@ void RegisterStationTypes() {
         RegisterArcadeTypes();
         RegisterSurgeryTypes();
         RegisterErrandTypes();
+        RegisterGalleyTypes();
     });
 }
 

@@ -137,6 +137,7 @@ TEST(Fabricator, TheShipsFabricatorsMakeListedNetworkedItems) {
             made.push_back(f->Prefab->name());
         }
         std::sort(made.begin(), made.end());
-        EXPECT_EQ(made, (std::vector<std::string>{"Banana", "Fuse", "PartyHat", "RationBar", "ReflexHammer", "Toolbelt", "Wrench"}));
+        EXPECT_EQ(made, (std::vector<std::string>{"Banana", "Basketball", "Fuse", "Noodles", "PartyHat", "RationBar", "ReflexHammer",
+                                                  "Tomato", "Toolbelt", "Wrench"}));
     });
 }

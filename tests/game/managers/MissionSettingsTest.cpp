@@ -126,7 +126,11 @@ TEST_F(MissionSettingsTest, TheContentMissionTableLoads) {
     EXPECT_FLOAT_EQ(w.TaskTime(), 80);
     ASSERT_NE(manifest->missionEndlessListSo.Get(), nullptr);
     EXPECT_EQ(manifest->missionEndlessListSo.Get()->GetMissionSettingsForRoundNumber(2), manifest->GetMissionSettingsForIndex(1));
-    EXPECT_EQ(log.Count(LogType::Error), 0u);
+    EXPECT_EQ(log.Count(LogType::Error), 0u) << [&] {
+        std::string all;
+        for (const auto& m : log.Messages(LogType::Error)) all += m + "\n";
+        return all;
+    }();
 }
 
 } // namespace
