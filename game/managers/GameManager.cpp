@@ -379,9 +379,13 @@ void GameManager::PlayAgainStep() {
     if (!LeavingDeadlinePassed()) return;
     IsLeavingGame = true;
     isGoingToNextRoom = true;
-    const engine::net::SessionInfo& info = Runner()->SessionInfo();
+    const engine::net::NetworkRunner* r = Runner();
+    const engine::net::SessionInfo& info = r->SessionInfo();
     const std::string name = info.Name();
     const std::string region = info.Region();
+    // The master of the finished mission creates the next room; one that took the role during
+    // the summary only joins it.
+    const bool creates = stateAuthorityUponEnteringSummaryState.IsNone() || stateAuthorityUponEnteringSummaryState == r->LocalPlayer();
     std::string next = getNextRoomCode(name, region);
     ::DebugHelper::VobranPrint(engine::Format("Playing again. Currently a PublicFormat Lobby={0}. NewCode={1} OldCode={2} Region={3}",
                                               name.size() > RoomCode::kMaxTypedLength ? "True" : "False", next, name, region),
@@ -391,7 +395,6 @@ void GameManager::PlayAgainStep() {
     GameSessionRunner::EndSession(nullptr, false);
     ::DebugHelper::VobranPrint("Playing again. Trying to send same players to next room...", ::DebugHelper::LogLevel::verbose,
                                "PlayAgainStep", "GameManager.cpp");
-    const bool creates = stateAuthorityUponEnteringSummaryState.IsNone() || stateAuthorityUponEnteringSummaryState == Runner()->LocalPlayer();
     SceneStateManager::EnterGame(false, creates, next, creates ? 0.0f : kPlayAgainRetryTimeout, currentMissionSettings.Get(),
                                  SceneStateManager::LoadingType::Generic);
 }
