@@ -8,6 +8,13 @@
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/managers/GameSessionRunner.h"
+#include "game/managers/PlayerNetworkData.h"
+#include "game/managers/PlayerRegistryManager.h"
+#include "game/managers/RoomCode.h"
+#include "game/managers/SummaryStates.h"
+#include "engine/core/TypeName.h"
+#include "engine/text/Format.h"
+#include <cctype>
 #include "game/managers/SceneStateManager.h"
 #include "vellora/telemetry/TelemetryManager.h"
 #include "game/utilities/DebugHelper.h"
@@ -53,7 +60,11 @@ void GameManager::onAwake() {
     SessionLink::LinkGameManager(this, [this] { return IsLeavingGame; });
 }
 
-void GameManager::onDestroy() { SessionLink::UnlinkGameManager(this); }
+void GameManager::onDestroy() {
+    if (engine::net::NetworkRunner* r = callbacksRunner.Get()) r->RemoveCallbacks(this);
+    callbacksRunner = nullptr;
+    SessionLink::UnlinkGameManager(this);
+}
 
 void GameManager::Spawned() {
     if (!Object()->IsMasterClientObject) throw engine::InvalidOperationException("GameManager must be a MasterClientObject");
@@ -65,13 +76,21 @@ void GameManager::Spawned() {
         RefreshResearchProgress();
     }
     OnMissionSettingsChanged();
+    if (engine::net::NetworkRunner* r = Runner()) {
+        r->AddCallbacks(this);
+        callbacksRunner = r;
+    }
 }
 
-void GameManager::Despawned(engine::net::NetworkRunner*, bool) {}
+void GameManager::Despawned(engine::net::NetworkRunner*, bool) {
+    if (engine::net::NetworkRunner* r = callbacksRunner.Get()) r->RemoveCallbacks(this);
+    callbacksRunner = nullptr;
+}
 
 void GameManager::FixedUpdateNetwork() {
     if (!HasStateAuthority()) return;
     forceUpdatePendingMissionSettings();
+    PlayAgainStep();
 }
 
 std::optional<MissionSettingsWrapper> GameManager::GetMissionSettings() {
@@ -303,6 +322,26 @@ void GameManager::EndMission(bool won) {
 
 void GameManager::LeaveGame(LeaveGameSource source) {
     if (IsLeavingGame) return;
+    using Vellora::Telemetry::TelemetryManager;
+    const engine::net::NetworkRunner* r = IsValid() ? Runner() : nullptr;
+    const bool named = r && r->SessionInfo().IsValid() && !r->SessionInfo().Name().empty();
+    const std::string roomCode = named ? r->SessionInfo().Name() : std::string();
+    switch (source) {
+    case LeaveGameSource::JoinFailure:
+        TelemetryManager::AddEvent("connection.join_fail",
+                                   {{"reason", "player_spawn_timeout"}, {"room_code", named ? roomCode : std::string("nullref")}});
+        break;
+    case LeaveGameSource::GamePause:
+        TelemetryManager::AddEvent("mission.abandon",
+                                   {{"reason", "quit"}, {"room_code", roomCode}, {"destination_id", GetDifficultyNameKey()}});
+        TelemetryManager::AddEvent("party.leave", {{"reason", "quit"}, {"room_code", roomCode}});
+        break;
+    case LeaveGameSource::GameSummary:
+        TelemetryManager::AddEvent("party.leave", {{"reason", "quit"}, {"room_code", roomCode}});
+        break;
+    case LeaveGameSource::Tutorial:
+        break;
+    }
     IsLeavingGame = true;
     auto ended = std::make_shared<engine::TaskCompletionSource<bool>>();
     if (source == LeaveGameSource::JoinFailure)
@@ -310,6 +349,181 @@ void GameManager::LeaveGame(LeaveGameSource source) {
     else
         SceneStateManager::EnterMenu(ended);
     GameSessionRunner::EndSession(ended, source == LeaveGameSource::JoinFailure);
+}
+
+void GameManager::PlayAgain() {
+    if (IsLeavingGame) return;
+    // Only the master client moves the crew on; a follower would leave the others behind.
+    if (!IsValid() || !HasStateAuthority()) {
+        engine::Debug::LogWarning("PlayAgain is for the master client only", this);
+        return;
+    }
+    IsLeavingGame = true;
+    IsPlayingAgain = true;
+}
+
+bool GameManager::HasRoomTransitionStarted() const {
+    const engine::net::NetworkObject* o = IsValid() ? Object() : nullptr;
+    return o && o->IsValid() && !IsLeavingGame && o->StateAuthority() != stateAuthorityUponEnteringSummaryState;
+}
+
+bool GameManager::LeavingDeadlinePassed() {
+    const engine::net::NetworkRunner* r = Runner();
+    const bool running = r && r->IsRunning();
+    if (leavingSimulationDeadline <= 0) leavingSimulationDeadline = (running ? r->Tick() : 0) + 3 * (r ? r->TickRate() : 0);
+    return running && r->Tick() > leavingSimulationDeadline;
+}
+
+void GameManager::PlayAgainStep() {
+    if (!IsPlayingAgain || isGoingToNextRoom) return;
+    if (!LeavingDeadlinePassed()) return;
+    IsLeavingGame = true;
+    isGoingToNextRoom = true;
+    const engine::net::NetworkRunner* r = Runner();
+    const engine::net::SessionInfo& info = r->SessionInfo();
+    const std::string name = info.Name();
+    const std::string region = info.Region();
+    // The master of the finished mission creates the next room; one that took the role during
+    // the summary only joins it.
+    const bool creates = stateAuthorityUponEnteringSummaryState.IsNone() || stateAuthorityUponEnteringSummaryState == r->LocalPlayer();
+    std::string next = getNextRoomCode(name, region);
+    ::DebugHelper::VobranPrint(engine::Format("Playing again. Currently a PublicFormat Lobby={0}. NewCode={1} OldCode={2} Region={3}",
+                                              name.size() > RoomCode::kMaxTypedLength ? "True" : "False", next, name, region),
+                               ::DebugHelper::LogLevel::verbose, "PlayAgainStep", "GameManager.cpp");
+    forceUpdatePendingMissionSettings();
+    OnMissionSettingsChanged();
+    GameSessionRunner::EndSession(nullptr, false);
+    ::DebugHelper::VobranPrint("Playing again. Trying to send same players to next room...", ::DebugHelper::LogLevel::verbose,
+                               "PlayAgainStep", "GameManager.cpp");
+    SceneStateManager::EnterGame(false, creates, next, creates ? 0.0f : kPlayAgainRetryTimeout, currentMissionSettings.Get(),
+                                 SceneStateManager::LoadingType::Generic);
+}
+
+void GameManager::FixedUpdate() {
+    if (!IsValid()) return;
+    FollowMasterStep();
+}
+
+void GameManager::FollowMasterStep() {
+    const engine::net::NetworkObject* o = Object();
+    if (!o || !o->IsValid() || IsLeavingGame) return;
+    const GameStateMachine* sm = StateMachine.Get();
+    const bool inSummary = sm && dynamic_cast<SummaryStateBehaviour*>(sm->ActiveState());
+    if (!inSummary) {
+        stateAuthorityUponEnteringSummaryState = o->StateAuthority();
+        return;
+    }
+    if (isGoingToNextRoom || !HasRoomTransitionStarted()) return;
+    if (!LeavingDeadlinePassed()) return;
+    IsLeavingGame = true;
+    isGoingToNextRoom = true;
+    const engine::net::SessionInfo& info = Runner()->SessionInfo();
+    const std::string name = info.Name();
+    const std::string region = info.Region();
+    std::string next = getNextRoomCode(name, region);
+    ::DebugHelper::VobranPrint("NextRoomCode based on " + name + " is " + next + " (Region=" + region + ")",
+                               ::DebugHelper::LogLevel::verbose, "FollowMasterStep", "GameManager.cpp");
+    OnMissionSettingsChanged();
+    forceUpdatePendingMissionSettings();
+    GameSessionRunner::EndSession(nullptr, false);
+    SceneStateManager::EnterGame(false, false, next, kPlayAgainRetryTimeout, currentMissionSettings.Get(),
+                                 SceneStateManager::LoadingType::Generic);
+}
+
+std::string GameManager::getNextRoomCode(const std::string& currentRoomCode, const std::string& region) {
+    if (currentRoomCode.empty()) throw engine::ArgumentException("Room code cannot be null or empty", "currentRoomCode");
+    std::string code = currentRoomCode;
+    // One threshold with the session runner: a name longer than any typed code is a public
+    // matchmaking name.
+    if (code.size() > RoomCode::kMaxTypedLength) {
+        ::DebugHelper::VobranPrint("Dealing with public room, getting new code from " + code);
+        std::string r = region;
+        if (r.empty()) {
+            engine::Debug::LogWarning("getNextRoomCode: Region is required for public lobby codes but was not provided");
+            r = "us";
+        }
+        std::string filtered;
+        for (char c : code) {
+            char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (RoomCode::IndexOf(u) >= 0) filtered.push_back(u);
+        }
+        // A name with nothing usable still needs a code the crew can meet at.
+        if (filtered.empty()) filtered = RoomCode::Create(6);
+        code = RoomCode::EncodeRoomCodeWithRegion(filtered, r);
+        ::DebugHelper::VobranPrint("New modified room code with encoded region is " + code);
+    }
+    const auto& chars = RoomCode::ValidChars;
+    const int at = RoomCode::IndexOf(code.back());
+    code.back() = at < 0 ? chars[0] : chars[static_cast<size_t>(at + 1) % chars.size()];
+    ::DebugHelper::VobranPrint("Final new room code is " + code);
+    return code;
+}
+
+void GameManager::OnShutdown(engine::net::NetworkRunner*, engine::net::ShutdownReason reason) {
+    if (IsLeavingGame) return;
+    // The session runner ending the session on purpose (a kick, a long pause) brings its own
+    // way back to the menu; anything else is a lost connection, whatever the reason.
+    const GameSessionRunner* runner = GameSessionRunner::Instance();
+    if (runner && runner->IsEnding()) return;
+    LostConnection(std::string(engine::EnumName(reason)));
+}
+
+void GameManager::OnDisconnectedFromServer(engine::net::NetworkRunner*, engine::net::NetDisconnectReason reason) {
+    if (IsLeavingGame) return;
+    LostConnection(std::string(engine::EnumName(reason)));
+}
+
+void GameManager::LostConnection(const std::string& reason) {
+    engine::Debug::Log(engine::Format("Disconnected from server: {0}", reason), this);
+    IsLeavingGame = true;
+    GameSessionRunner::EndSession(nullptr, false);
+    SceneStateManager::EnterMenuWithError("error_lostconnection", nullptr);
+}
+
+void GameManager::StateAuthorityChanged() {
+    if (!IsValid() || !HasStateAuthority() || IsLeavingGame) return;
+    engine::net::NetworkRunner* r = Runner();
+    engine::Debug::Log(engine::Format("GameManager state authority changed to {0}.", Object()->StateAuthority().ToString()), this);
+    engine::net::PlayerRef best = findBestMasterCandidate();
+    if (!best.IsNone() && best != Object()->StateAuthority()) {
+        engine::Debug::Log(engine::Format("Transferring state authority to player {0} (highest level/XP)", best.ToString()), this);
+        if (r) r->SetMasterClient(best);
+    } else {
+        engine::Debug::Log("Current client is the best candidate for state authority", this);
+    }
+}
+
+bool GameManager::isBetterCandidate(int candidateLevel, int candidateXP, int currentBestLevel, int currentBestXP) {
+    return candidateLevel > currentBestLevel || (candidateLevel == currentBestLevel && candidateXP > currentBestXP);
+}
+
+engine::net::PlayerRef GameManager::findBestMasterCandidate() const {
+    engine::net::PlayerRef best = engine::net::PlayerRef::None();
+    int bestLevel = -1, bestXP = -1;
+    const engine::net::NetworkRunner* r = IsValid() ? Runner() : nullptr;
+    if (!r) return best;
+    for (engine::net::PlayerRef player : r->ActivePlayers()) {
+        const ::PlayerNetworkData* data = findPlayerDataByRef(player);
+        if (!data) continue;
+        const int level = data->PlayerLevel.Get(), xp = data->PlayerXP.Get();
+        const bool tieWithLowerId = !best.IsNone() && level == bestLevel && xp == bestXP && player.raw < best.raw;
+        if (isBetterCandidate(level, xp, bestLevel, bestXP) || tieWithLowerId) {
+            best = player;
+            bestLevel = level;
+            bestXP = xp;
+        }
+    }
+    return best;
+}
+
+::PlayerNetworkData* GameManager::findPlayerDataByRef(engine::net::PlayerRef player) const {
+    const Managers::PlayerRegistryManager* registry = Managers::PlayerRegistryManager::Instance();
+    if (!registry) return nullptr;
+    for (const auto& entry : registry->Players) {
+        ::PlayerNetworkData* data = entry.Get();
+        if (data && data->IsValid() && data->Object()->InputAuthority() == player) return data;
+    }
+    return nullptr;
 }
 
 } // namespace Orvane

@@ -10,7 +10,9 @@
 #include "engine/core/Ref.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/net/NetworkRunnerCallbacks.h"
 #include "engine/net/Networked.h"
+#include "engine/net/PlayerRef.h"
 #include "engine/net/SimulationInterfaces.h"
 #include "game/managers/GameStateMachine.h"
 #include "game/managers/MissionSettings.h"
@@ -22,6 +24,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+class PlayerNetworkData;
 
 namespace Orvane {
 
@@ -38,7 +42,9 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-class GameManager : public Utils::NetworkedSingleton<GameManager>, public engine::net::IStateAuthorityChanged {
+class GameManager : public Utils::NetworkedSingleton<GameManager>,
+                    public engine::net::IStateAuthorityChanged,
+                    public engine::net::INetworkRunnerCallbacks {
     ENGINE_COMPONENT(GameManager)
 
 public:
@@ -57,7 +63,12 @@ public:
     engine::net::Networked<MissionSettingsData> NetworkedMissionSettingsData{this, "NetworkedMissionSettingsData"};
 
     engine::Event<> OnMissionSettingsChangedEvent;
+    // Set once this peer has begun to leave the session; never cleared.
     bool IsLeavingGame = false;
+    // Set by PlayAgain on the master client that asked for the next room.
+    bool IsPlayingAgain = false;
+    // How long a peer that may not create the next room keeps trying to join it.
+    static constexpr float kPlayAgainRetryTimeout = 15;
 
     // Mission settings.
     std::optional<MissionSettingsWrapper> GetMissionSettings();
@@ -96,11 +107,30 @@ public:
 
     // Leaves the session for the menu (with "error_lostconnection" after a join failure).
     void LeaveGame(LeaveGameSource source);
+    // Moves the crew into the next room after three more seconds of summary. Only the
+    // master client may ask; elsewhere, or once leaving, nothing happens.
+    void PlayAgain();
+    // The master client of the finished mission has left for the next room: the manager's
+    // authority is no longer the one seen when the summary began.
+    bool HasRoomTransitionStarted() const;
+    // The code of the room after `currentRoomCode`: its last character advanced through
+    // RoomCode::ValidChars. A public matchmaking name is first filtered and encoded with the
+    // region ("us" when none). Throws ArgumentException on an empty code.
+    static std::string getNextRoomCode(const std::string& currentRoomCode, const std::string& region);
+
+    // Master hand-over: the active player with the highest self-reported level, then
+    // experience; ties go to the lowest player id so that every peer picks the same one.
+    engine::net::PlayerRef findBestMasterCandidate() const;
+    static bool isBetterCandidate(int candidateLevel, int candidateXP, int currentBestLevel, int currentBestXP);
+    ::PlayerNetworkData* findPlayerDataByRef(engine::net::PlayerRef player) const;
 
     void Spawned() override;
     void Despawned(engine::net::NetworkRunner* runner, bool hasState) override;
     void FixedUpdateNetwork() override;
-    void StateAuthorityChanged() override {}
+    void FixedUpdate() override;
+    void StateAuthorityChanged() override;
+    void OnShutdown(engine::net::NetworkRunner* runner, engine::net::ShutdownReason reason) override;
+    void OnDisconnectedFromServer(engine::net::NetworkRunner* runner, engine::net::NetDisconnectReason reason) override;
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
@@ -119,6 +149,16 @@ private:
     bool EndlessInPlay() const;
     void EndMission(bool won);
     MissionSettingsSO* DifficultyMission() const;
+    // Sets the summary's 3-second deadline on the first call; true once it has passed.
+    bool LeavingDeadlinePassed();
+    void PlayAgainStep();
+    void FollowMasterStep();
+    void LostConnection(const std::string& reason);
+
+    engine::Ref<engine::net::NetworkRunner> callbacksRunner;
+    std::int32_t leavingSimulationDeadline = -1;
+    engine::net::PlayerRef stateAuthorityUponEnteringSummaryState = engine::net::PlayerRef::None();
+    bool isGoingToNextRoom = false;
 
     std::uint16_t cachedOneBasedMissionSettingsIndex = 0;
     engine::Ref<MissionSettingsSO> currentMissionSettings;

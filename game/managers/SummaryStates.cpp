@@ -186,6 +186,48 @@ void SummaryStateBehaviour::OnExitState() {
     masterSummaryFlowCoroutine = {};
 }
 
+bool SummaryStateBehaviour::HandleNext() {
+    if (auto* gm = GameManager::Instance()) gm->PlayAgain();
+    return true;
+}
+
+bool SummaryStateBehaviour::HandleNextLegacy() {
+    if (!IsValid() || !HasStateAuthority()) return false;
+    switch (ViewState.Get()) {
+    case SummaryViewState::Intro:
+        ViewState = SummaryViewState::Research;
+        SetCrewInputEnabled(false);
+        return false;
+    case SummaryViewState::Research:
+        ViewState = SummaryViewState::Difficulty;
+        return false;
+    case SummaryViewState::Difficulty:
+        if (auto* gm = GameManager::Instance()) gm->PlayAgain();
+        return true;
+    }
+    return false;
+}
+
+void SummaryStateBehaviour::HandlePreviousLegacy() {
+    if (!IsValid() || !HasStateAuthority()) return;
+    switch (ViewState.Get()) {
+    case SummaryViewState::Difficulty:
+        ViewState = SummaryViewState::Research;
+        break;
+    case SummaryViewState::Research:
+        ViewState = SummaryViewState::Intro;
+        SetCrewInputEnabled(true);
+        break;
+    case SummaryViewState::Intro:
+        break;
+    }
+}
+
+void SummaryStateBehaviour::SetCrewInputEnabled(bool enabled) {
+    for (PlayerRef player : OrderedPlayerList)
+        if (IMissionCrewMember* ape = CrewMemberOf(player)) ape->SetPlayerInputEnabled(enabled);
+}
+
 void SummaryStateBehaviour::OnEnterStateRender() { (crewWin.Get() ? onVictory : onDefeat).Invoke(); }
 
 engine::Routine SummaryStateBehaviour::DriveSummaryFlow_MasterClient() {

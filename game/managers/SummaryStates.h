@@ -56,12 +56,30 @@ private:
     engine::Routine PerformTransition();
 };
 
+// Step of the shared summary screen.
+enum class SummaryViewState : std::uint8_t { Intro = 0, Research = 1, Difficulty = 2 };
+
 class SummaryStateBehaviour : public engine::netfsm::StateBehaviour {
     ENGINE_COMPONENT(SummaryStateBehaviour)
 public:
     // Whether the crew won the mission that led here. Written by the master client before
     // the summary passage; networked so that every peer takes the same map data and mood.
     engine::net::Networked<bool> crewWin{this, "crewWin", false};
+    // The shared screen's step and the master client's research page, destination and
+    // selected item, mirrored by the other peers. Only the state authority writes them.
+    engine::net::Networked<SummaryViewState> ViewState{this, "ViewState", SummaryViewState::Intro};
+    engine::net::Networked<std::uint8_t> ResearchViewState{this, "ResearchViewState", 0};
+    engine::net::Networked<std::uint8_t> DifficultyNdx{this, "DifficultyNdx", 0};
+    engine::net::Networked<std::uint8_t> ResearchViewItemSelectNdx{this, "ResearchViewItemSelectNdx", 0};
+
+    // The results screen's next button: the crew plays again (the master client only).
+    bool HandleNext();
+    // The results screen's back button: nothing to go back to.
+    void HandlePrevious() {}
+    // The stepped screen: Intro -> Research (the crew loses control) -> Difficulty -> play
+    // again; back steps return control at Intro. State authority only.
+    bool HandleNextLegacy();
+    void HandlePreviousLegacy();
 
     engine::EventList<> onVictory, onDefeat;
     float secondsBetweenSpawnsAndInputEnabled = 0;
@@ -75,6 +93,7 @@ public:
 
 private:
     engine::Routine DriveSummaryFlow_MasterClient();
+    void SetCrewInputEnabled(bool enabled);
     engine::Coroutine masterSummaryFlowCoroutine;
 };
 

@@ -286,6 +286,10 @@ TEST(Match, WhenTheMasterLeavesTheNextPlayerIsMasterClient) {
     Match m(3);
     auto master = m.Net(0)->LocalPlayer();
     EXPECT_TRUE(m.In(1, [&] { return Managers::MasterClientTracker::IsPlayerMasterClient(master); }));
+    // The role goes to the most experienced ape: make the next player that one.
+    m.In(2, [] { PlayerNetworkData::Local()->PlayerLevel = 0; });
+    auto p2 = m.Net(2)->LocalPlayer();
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.In(1, [&] { return m.Manager(1)->findPlayerDataByRef(p2)->PlayerLevel.Get(); }) == 0; }, 600));
     m.In(0, [] { GameSessionRunner::EndSession(nullptr, false); });
     ASSERT_TRUE(m.c.StepUntil([&] { return m.In(1, [] { return GameSessionRunner::IsMasterClient(); }); }, 600));
     m.c.Step(10);
