@@ -143,7 +143,7 @@ void PregameUIController::Update() {
     int ready = 0, total = 0;
     if (auto* registry = Orvane::Managers::PlayerRegistryManager::Instance())
         for (const auto& record : registry->Players)
-            if (Orvane::PlayerNetworkData* player = record.Get()) {
+            if (::PlayerNetworkData* player = record.Get()) {
                 ++total;
                 if (player->IsReady.Get()) ++ready;
             }

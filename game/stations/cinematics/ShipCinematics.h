@@ -21,8 +21,11 @@
 
 class CameraShakeFxConfig;
 class DutchAngleTrigger;
-class DynamicForceProcessor;
 class GravityManipulator;
+
+namespace Orvane::Map {
+class DynamicForceProcessor;
+}
 
 namespace engine::render {
 class Material;
@@ -87,7 +90,7 @@ public:
     static constexpr const char* kFlameIntensityProperty = "_intensity";
 
     engine::Ref<DutchAngleTrigger> dutchAngleTrigger;
-    engine::Ref<DynamicForceProcessor> dynamicForceProcessor;
+    engine::Ref<Orvane::Map::DynamicForceProcessor> dynamicForceProcessor;
     engine::Ref<GravityManipulator> gravityManipulator;
     std::vector<std::shared_ptr<engine::render::Material>> flameMaterials;
     engine::Vector3 dynamicForceOffset{1, 0, 1};

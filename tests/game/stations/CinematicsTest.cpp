@@ -26,6 +26,7 @@ using engine::Vector3;
 using Orvane::Networking::FSM::CameraShakeInterval;
 using Orvane::Networking::FSM::LandingCountdownSceneController;
 using Orvane::Ship::TimelineSequence;
+using Orvane::Map::DynamicForceProcessor;
 
 namespace {
 

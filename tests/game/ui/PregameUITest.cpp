@@ -84,7 +84,7 @@ struct LobbyScreen : session_test::Peers {
         EXPECT_TRUE(HostAndJoin(3));
         EXPECT_TRUE(c.StepUntil([&] { return Registered() == 3; }, 1200));
         In(0, [&] {
-            auto text = [](const char* name) { return engine::GameObject::Create(name)->AddComponent<engine::ui::TextComponent>(); };
+            auto text = [](const char* name) { return engine::GameObject::Create(name)->AddComponent<engine::ui::Text>(); };
             auto* go = engine::GameObject::Create("Lobby", false);
             overlay = go->AddComponent<PregameUIController>();
             overlay->roomCode = code = text("Code");
@@ -121,7 +121,7 @@ struct LobbyScreen : session_test::Peers {
         return In(0, [&] { return ratio->color() == overlay->colorPlayerReadyCountRed; });
     }
     void Ready(int i) {
-        In(i, [] { Orvane::PlayerNetworkData::Local()->SetReady(true); });
+        In(i, [] { PlayerNetworkData::Local()->SetReady(true); });
     }
 };
 
