@@ -27,7 +27,9 @@ class Image;
 class TextComponent;
 } // namespace engine::ui
 
+namespace KestrumGames::UI::Common {
 class ViewUIReferenceAsset;
+}
 
 namespace Orvane::Interactable {
 
@@ -117,7 +119,7 @@ private:
 class InteractableSettingsMenuComponent : public Interactable {
     ENGINE_COMPONENT(InteractableSettingsMenuComponent)
 public:
-    engine::Ref<ViewUIReferenceAsset> View;
+    engine::Ref<KestrumGames::UI::Common::ViewUIReferenceAsset> View;
     engine::EventList<> onMatchStarted;
     engine::EventList<> onIsLeaderClient, onIsNotLeaderClient;
 

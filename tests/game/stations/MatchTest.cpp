@@ -16,6 +16,7 @@
 #include "game/managers/MissionSettings.h"
 #include "game/player/GravityManipulator.h"
 #include "game/player/PlayerAnimatorController.h"
+#include "engine/render/animation/Animator.h"
 #include "tests/support/game/SessionPeers.h"
 
 #include <gtest/gtest.h>
