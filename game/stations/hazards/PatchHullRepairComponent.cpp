@@ -10,6 +10,7 @@
 #include "game/input/InputManager.h"
 #include "game/managers/GameManager.h"
 #include "game/stations/hazards/HazardHelpers.h"
+#include "game/stations/repair/RepairHelpers.h"
 #include "game/ship/RoomEnvironmentProcessor.h"
 #include "game/utilities/Helpers.h"
 
@@ -109,14 +110,12 @@ void PatchHullRepairComponent::SetInactive() {
 
 void PatchHullRepairComponent::onInteractStart(PlayerInteractController* interactor) {
     if (!interactor) return;
-    auto* avatar = interactor->GetComponent<::Player::PlayerController>();
-    if (avatar && avatar == ::Player::PlayerController::Local()) avatar->SetGrabIKTarget(IKGrabPoint.Get(), IKGrabType);
+    // Only the welding player's own peer moves its hand.
+    ::Player::PlayerController* avatar = interactor->PlayerController.Get();
+    if (avatar && avatar == ::Player::PlayerController::Local()) ShowToolInHand(*this, IKGrabPoint.Get(), IKGrabType);
 }
 
-void PatchHullRepairComponent::onInteractFinish() {
-    if (auto* avatar = ::Player::PlayerController::Local())
-        avatar->SetGrabIKTarget(nullptr, ::Player::PlayerController::IKGrabType::ClosestHand);
-}
+void PatchHullRepairComponent::onInteractFinish() { ReturnTool(*this); }
 
 // ---- the outline
 

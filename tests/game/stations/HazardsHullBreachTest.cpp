@@ -3,6 +3,7 @@
 // station welds the nearest unwelded point, each point once, and every peer shows the welds;
 // the weld that reaches the configured share patches it and gives the oxygen back.
 #include "game/interactable/PlayerInteractController.h"
+#include "game/interactable/pickupable/Pickupable.h"
 #include "game/player/PlayerController.h"
 #include "game/stations/hazards/PatchHullRepairComponent.h"
 #include "tests/game/stations/HazardPeers.h"
@@ -14,6 +15,7 @@
 namespace {
 
 using engine::net::PlayerRef;
+using Orvane::Interactable::InteractFailureType;
 using Orvane::Interactable::PatchHullRepairComponent;
 
 struct BreachPeers : hazard_test::HazardPeers {
@@ -31,8 +33,19 @@ struct BreachPeers : hazard_test::HazardPeers {
         c.Step(2);
         return task;
     }
-    // Peer i's ape takes the station (and with it the breach's authority).
+    Orvane::PlayerInteractController* Hands(int i) {
+        return In(i, [] { return Orvane::PlayerInteractController::Of(Player::PlayerController::Local()); });
+    }
+    // Peer i's ape picks up the engine room's welding tool.
+    void Arm(int i) {
+        auto* tool = Find<Orvane::Pickupable::Pickupable>(i, "EnginesWeldingTool");
+        ASSERT_NE(tool, nullptr);
+        In(i, [&] { tool->Pickup(Hands(i), false); });
+        ASSERT_TRUE(c.StepUntil([&] { return In(i, [&] { return Hands(i)->HeldPickupable() == tool; }); }, 120));
+    }
+    // Peer i's ape takes the station (and with it the breach's authority), welding tool in hand.
     void Take(int i) {
+        Arm(i);
         In(i, [&] { Breach(i)->Interact(Orvane::PlayerInteractController::Of(Player::PlayerController::Local())); });
         ASSERT_TRUE(c.StepUntil([&] { return In(i, [&] { return Breach(i)->HasStateAuthority(); }); }, 120));
         ASSERT_EQ(In(i, [&] { return Breach(i)->FocusPlayer.Get(); }), Player(i));
@@ -179,6 +192,17 @@ TEST(HullBreach, DamageAtItsMaximumStartsTheAttemptOver) {
     EXPECT_TRUE(breach->IsActive.Get()) << "still open";
     EXPECT_TRUE(s.c.StepUntil([&] { return s.In(0, [&] { return s.Breach(0)->FocusPlayer.Get().IsNone(); }); }, 60))
         << "the use ended";
+}
+
+// The breach asks for the welding tool: an ape without it is refused with the reason the
+// player sees, and the same ape with the tool in its hands takes the station.
+TEST(HullBreach, OnlyAnApeWithTheWeldingToolTakesTheStation) {
+    BreachPeers s;
+    s.Open(3);
+    InteractFailureType refusal = InteractFailureType::None;
+    EXPECT_FALSE(s.In(1, [&] { return s.Breach(1)->CanInteract(s.Hands(1), refusal); }));
+    EXPECT_EQ(refusal, InteractFailureType::RequiredPickupable);
+    s.Take(1);
 }
 
 } // namespace
