@@ -3,14 +3,18 @@
 // the content's Moon mission on the map scene, the others join, the master launches, and a
 // scripted crew works the tasks the scheduler deals: each peer turns the stations of its own
 // tasks (and its share of the team tasks) to their goal through its own ape, a few seconds
-// after the task appears. The run ends when the mission's summary is reached on every peer.
+// after the task appears. Stations that want puzzle input (codes, sliders, welding, cargo) are
+// not played: a task still open some seconds after it was worked is completed by the master's
+// scheduler, as a crew that solved it would. The run ends when the mission's summary is
+// reached on every peer.
 //
 // Reports the simulated seconds per wall second, the CPU per tick and peer (the process's CPU
 // over the mission divided by ticks × peers) and the peak memory per peer (the process's peak
 // resident set less the resident set before the first peer, divided by the peers).
 //
 // Through the environment: ORVANE_BENCH_MISSION_PEERS (8), ORVANE_BENCH_MISSION_SEED (1234),
-// ORVANE_BENCH_MISSION_REACTION (3 simulated seconds before a task is worked).
+// ORVANE_BENCH_MISSION_REACTION (3 simulated seconds before a task is worked),
+// ORVANE_BENCH_MISSION_SOLVE (8 simulated seconds more before an unsolved task is completed).
 #include "engine/log/Log.h"
 #include "engine/net/NetworkObject.h"
 #include "game/interactable/Interactable.h"
@@ -31,6 +35,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <vector>
 #include <string>
 
 using namespace Orvane;
@@ -74,9 +79,31 @@ struct Crew {
     session_test::Peers& peers;
     int count;
     int reactionTicks;
+    int solveTicks;
     std::map<std::uint16_t, int> firstSeen; // task id → frame it was first seen active
     int frame = 0;
     int uses = 0;
+    int solved = 0;
+
+    // On the master: tasks the stations' own use did not finish are completed once the crew
+    // would have solved them.
+    void Solve() {
+        peers.In(0, [&] {
+            auto* tasks = TaskSystem::Instance();
+            if (!tasks || !tasks->IsValid()) return;
+            std::vector<std::uint16_t> due;
+            for (const TaskProgress& t : tasks->Tasks) {
+                if (!t.IsActive()) continue;
+                auto seen = firstSeen.find(t.TaskId);
+                if (seen != firstSeen.end() && frame - seen->second >= reactionTicks + solveTicks)
+                    due.push_back(t.TaskId);
+            }
+            for (auto id : due) {
+                tasks->CompleteTask(id);
+                ++solved;
+            }
+        });
+    }
 
     // Each peer works its own tasks through its own ape; a team task goes to one peer by its id.
     void Work() {
@@ -119,6 +146,7 @@ int main() {
     const auto seed = static_cast<std::uint32_t>(EnvInt("ORVANE_BENCH_MISSION_SEED", 1234));
     const float frame = 1.0f / 60.0f;
     const int reaction = static_cast<int>(static_cast<float>(EnvInt("ORVANE_BENCH_MISSION_REACTION", 3)) / frame);
+    const int solve = static_cast<int>(static_cast<float>(EnvInt("ORVANE_BENCH_MISSION_SOLVE", 8)) / frame);
 
     const long baseKb = ResidentKb();
     const auto wallStart = std::chrono::steady_clock::now();
@@ -150,7 +178,7 @@ int main() {
         return 1;
     }
 
-    Crew crew{peers, count, reaction, {}, 0, 0};
+    Crew crew{peers, count, reaction, solve, {}, 0, 0, 0};
     const double cpuStart = CpuSeconds();
     const auto missionStart = std::chrono::steady_clock::now();
     const double simStart = peers.c.Now();
@@ -174,6 +202,7 @@ int main() {
     };
     while (!over() && ticks < maxTicks) {
         crew.Work();
+        crew.Solve();
         peers.c.Step();
         if (++ticks % 600 == 0) drainLog();
     }
@@ -191,9 +220,9 @@ int main() {
 
     std::printf("bench_mission: %d peers, seed %u, join %.2f s wall\n", count, seed, joinWall);
     std::printf("  mission: %s after %.1f simulated s (%d ticks), distance %.1f, hull %.1f, %d phases, "
-                "%d mission tasks completed, %d station uses\n",
+                "%d mission tasks completed, %d station uses, %d solved by the scheduler\n",
                 ticks >= maxTicks ? "no end" : (won ? "landed" : "lost"), sim, ticks, distance, hull, phases, completed,
-                crew.uses);
+                crew.uses, crew.solved);
     std::printf("  log: %zu errors, %zu warnings during the mission\n", errors, warnings);
     std::printf("  wall %.2f s: %.1f simulated s per wall s (10 min mission in %.1f s)\n", wall, sim / wall,
                 600.0 * wall / sim);

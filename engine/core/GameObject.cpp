@@ -54,6 +54,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(component));
+    ForgetLookups();
     world().OnComponentAdded(raw);
     return raw;
 }

@@ -44,11 +44,21 @@ public:
     }
     Component* AddComponent(std::unique_ptr<Component> component);
 
+    // The first component that is a T. Answers are remembered per type until the component
+    // list changes, since the same lookups run every tick and a dynamic_cast walk is costly.
     template <class T>
     T* GetComponent() const {
+        const void* key = &kLookupKey<T>;
+        for (const auto& entry : lookups_)
+            if (entry.type == key) return static_cast<T*>(entry.found);
+        T* found = nullptr;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<T*>(c.get()); t) {
+                found = t;
+                break;
+            }
+        lookups_.push_back({key, found});
+        return found;
     }
     template <class T>
     bool TryGetComponent(T*& out) const {
@@ -113,9 +123,21 @@ private:
     friend class World;
     friend class Transform;
     friend class Component;
+    // One distinct address per looked-up type; a type seen from two libraries may get two
+    // keys, which only costs a second cache entry.
+    template <class T>
+    static inline const char kLookupKey = 0;
+    struct Lookup {
+        const void* type;
+        void* found;
+    };
+    // Every change to components_ goes through here.
+    void ForgetLookups() { lookups_.clear(); }
     bool VisitImpl(bool includeInactive, const std::function<bool(const GameObject&)>& fn) const;
 
     std::vector<std::unique_ptr<Component>> components_;
+    // Worlds are owned by one thread, so a const lookup may fill this without a lock.
+    mutable std::vector<Lookup> lookups_;
     Transform* transform_ = nullptr;
     bool activeSelf_ = true;
     std::string tag_ = "Untagged";

@@ -437,6 +437,7 @@ void World::DestroyComponentNow(Component* c) {
     if (it != comps.end()) {
         auto owned = std::move(*it);
         comps.erase(it);
+        go->ForgetLookups();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/net/NetworkRunner.h"
 #include "engine/net/NetworkedProperty.h"
 #include "engine/net/Rpc.h"
+#include "engine/net/SimulationInterfaces.h"
 
 #include <cxxabi.h>
 
@@ -234,6 +235,16 @@ std::string RpcSources::ToString() const {
 
 std::string RpcInfo::ToString() const {
     return Format("[RpcInfo: Tick={0}, Source={1}, IsInvokeLocal={2}]", Tick, Source.ToString(), IsInvokeLocal);
+}
+
+const NetworkBehaviour::TickHooks& NetworkBehaviour::Hooks() {
+    if (!hooksResolved_) {
+        hooks_.beforeAllTicks = dynamic_cast<IBeforeAllTicks*>(this);
+        hooks_.beforeTick = dynamic_cast<IBeforeTick*>(this);
+        hooks_.afterTick = dynamic_cast<IAfterTick*>(this);
+        hooksResolved_ = true;
+    }
+    return hooks_;
 }
 
 } // namespace engine::net

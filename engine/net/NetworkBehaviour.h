@@ -19,6 +19,9 @@ namespace engine::net {
 
 class NetworkObject;
 class NetworkRunner;
+class IBeforeAllTicks;
+class IBeforeTick;
+class IAfterTick;
 namespace detail {
 class NetworkedProperty;
 class RpcBase;
@@ -88,6 +91,14 @@ private:
     std::uint32_t* PropertyWords(const detail::NetworkedProperty& property, bool forWrite) const;
     void Register(detail::NetworkedProperty* property);
     void Register(detail::RpcBase* rpc);
+    // The tick hooks this behaviour implements, looked up once: its type is fixed by the
+    // time the runner first ticks it.
+    struct TickHooks {
+        IBeforeAllTicks* beforeAllTicks = nullptr;
+        IBeforeTick* beforeTick = nullptr;
+        IAfterTick* afterTick = nullptr;
+    };
+    const TickHooks& Hooks();
 
     std::vector<detail::NetworkedProperty*> properties_;
     std::vector<detail::RpcBase*> rpcs_;
@@ -98,6 +109,8 @@ private:
     bool prepared_ = false;
     bool laidOut_ = false;
     bool replicateToAll_ = true;
+    bool hooksResolved_ = false;
+    TickHooks hooks_;
     std::uint32_t replicationMask_ = 0;
     // The words of the hooked properties as the last render step saw them.
     std::vector<std::uint32_t> rendered_;

@@ -110,7 +110,7 @@ void NetworkRunner::RunTicks() {
     };
 
     run(simulated(), [&](NetworkBehaviour& b) {
-        if (auto* i = dynamic_cast<IBeforeAllTicks*>(&b)) i->BeforeAllTicks(false, n);
+        if (auto* i = b.Hooks().beforeAllTicks) i->BeforeAllTicks(false, n);
     });
     TimeState& time = World::Require().time();
     float savedDelta = time.deltaTime;
@@ -123,11 +123,11 @@ void NetworkRunner::RunTicks() {
         CollectInput();
         auto list = simulated();
         run(list, [](NetworkBehaviour& b) {
-            if (auto* i = dynamic_cast<IBeforeTick*>(&b)) i->BeforeTick();
+            if (auto* i = b.Hooks().beforeTick) i->BeforeTick();
         });
         run(list, [](NetworkBehaviour& b) { b.FixedUpdateNetwork(); });
         run(list, [](NetworkBehaviour& b) {
-            if (auto* i = dynamic_cast<IAfterTick*>(&b)) i->AfterTick();
+            if (auto* i = b.Hooks().afterTick) i->AfterTick();
         });
     }
     inTicks_ = false;

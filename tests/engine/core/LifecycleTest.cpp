@@ -157,6 +157,28 @@ TEST_F(Lifecycle, ExceptionInAHookIsLoggedAndOthersStillRun) {
     EXPECT_NE(trace.Joined().find("a:Update"), std::string::npos);
 }
 
+TEST_F(Lifecycle, RememberedLookupsFollowEveryChangeToTheComponentList) {
+    struct Tagged {
+        virtual ~Tagged() = default;
+    };
+    struct First : Behaviour, Tagged {};
+    struct Second : Behaviour, Tagged {};
+    auto* go = GameObject::Create("a");
+    EXPECT_EQ(go->GetComponent<Tagged>(), nullptr); // a miss is remembered too
+    auto* second = go->AddComponent<Second>();
+    EXPECT_EQ(go->GetComponent<Tagged>(), static_cast<Tagged*>(second));
+    auto* first = go->AddComponent<First>();
+    EXPECT_EQ(go->GetComponent<Tagged>(), static_cast<Tagged*>(second)) << "list order, not newest";
+    EXPECT_EQ(go->GetComponent<First>(), first);
+    Object::DestroyImmediate(second);
+    EXPECT_EQ(go->GetComponent<Tagged>(), static_cast<Tagged*>(first));
+    EXPECT_EQ(go->GetComponent<Second>(), nullptr);
+    Object::Destroy(first);
+    Frame();
+    EXPECT_EQ(go->GetComponent<Tagged>(), nullptr);
+    EXPECT_EQ(go->GetComponent<First>(), nullptr);
+}
+
 TEST_F(Lifecycle, ComponentLookups) {
     struct Marker : Behaviour {};
     auto* root = GameObject::Create("root");
