@@ -298,18 +298,11 @@ void MissionResultsUIController::BuildRowsAndStore() {
         if (auto* t = detailRowTemplate.Get()) detail = engine::Instantiate(t, detailsListRoot.Get());
         if (row) row->gameObject()->SetActive(true);
         if (detail) detail->gameObject()->SetActive(true);
-        switch (bonus) {
-        case 0:
-            if (row) row->UpdateLabelForRoomBonus(roomsUnlocked, roomXpMultiplier);
-            if (detail) detail->UpdateLabelForRoomBonus(roomsUnlocked, roomXpMultiplier);
-            break;
-        case 1:
-            if (row) row->UpdateLabelForMissionBonus(missionName, missionXpMultiplier);
-            if (detail) detail->UpdateLabelForMissionBonus(missionName, missionXpMultiplier);
-            break;
-        default:
-            if (row) row->UpdateLabelForCrewBonus(numPlayers, playerXpMultiplier);
-            if (detail) detail->UpdateLabelForCrewBonus(numPlayers, playerXpMultiplier);
+        for (MeritBonusRow* r : {static_cast<MeritBonusRow*>(row), static_cast<MeritBonusRow*>(detail)}) {
+            if (!r) continue;
+            if (bonus == 0) r->UpdateLabelForRoomBonus(roomsUnlocked, roomXpMultiplier);
+            if (bonus == 1) r->UpdateLabelForMissionBonus(missionName, missionXpMultiplier);
+            if (bonus == 2) r->UpdateLabelForCrewBonus(numPlayers, playerXpMultiplier);
         }
         bonusRows_.push_back(row);
     }

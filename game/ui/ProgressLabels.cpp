@@ -98,9 +98,7 @@ void XpMeritListItemUiController::Reflect(engine::FieldVisitor& v) {
     v("regularTextColor", regularTextColor);
     v("negativeTextColor", negativeTextColor);
     v("bonusTextColor", bonusTextColor);
-    v("roomBonusDescriptionTemplate", roomBonusDescriptionTemplate);
-    v("missionBonusDescriptionTemplate", missionBonusDescriptionTemplate);
-    v("crewBonusDescriptionTemplate", crewBonusDescriptionTemplate);
+    ReflectTemplates(v);
 }
 
 void XpMeritListItemUiController::UpdateLabelForMeritItem(const Meta::XpMeritResult& meritInfo) {
@@ -113,20 +111,26 @@ void XpMeritListItemUiController::UpdateLabelForMeritItem(const Meta::XpMeritRes
     SetColor(meritDescriptionLabel, meritInfo.XpEarned < 0 ? negativeTextColor : regularTextColor);
 }
 
-void XpMeritListItemUiController::Bonus(const LocalizedString& templ, const std::string& first, float multiplier) {
+void XpMeritListItemUiController::ShowBonus(const LocalizedString& templ, const std::string& first, float multiplier) {
     if (!meritDescriptionLabel) return;
     SetText(meritDescriptionLabel, FormatTemplate(templ, first, multiplier));
     SetColor(meritDescriptionLabel, bonusTextColor);
 }
 
-void XpMeritListItemUiController::UpdateLabelForRoomBonus(int unlockedRoomCount, float multiplier) {
-    Bonus(roomBonusDescriptionTemplate, std::to_string(unlockedRoomCount), multiplier);
+void MeritBonusRow::ReflectTemplates(engine::FieldVisitor& v) {
+    v("roomBonusDescriptionTemplate", roomBonusDescriptionTemplate);
+    v("missionBonusDescriptionTemplate", missionBonusDescriptionTemplate);
+    v("crewBonusDescriptionTemplate", crewBonusDescriptionTemplate);
 }
-void XpMeritListItemUiController::UpdateLabelForMissionBonus(const std::string& missionName, float multiplier) {
-    Bonus(missionBonusDescriptionTemplate, missionName, multiplier);
+
+void MeritBonusRow::UpdateLabelForRoomBonus(int unlockedRoomCount, float multiplier) {
+    ShowBonus(roomBonusDescriptionTemplate, std::to_string(unlockedRoomCount), multiplier);
 }
-void XpMeritListItemUiController::UpdateLabelForCrewBonus(int numPlayers, float multiplier) {
-    Bonus(crewBonusDescriptionTemplate, std::to_string(numPlayers), multiplier);
+void MeritBonusRow::UpdateLabelForMissionBonus(const std::string& missionName, float multiplier) {
+    ShowBonus(missionBonusDescriptionTemplate, missionName, multiplier);
+}
+void MeritBonusRow::UpdateLabelForCrewBonus(int numPlayers, float multiplier) {
+    ShowBonus(crewBonusDescriptionTemplate, std::to_string(numPlayers), multiplier);
 }
 
 } // namespace Orvane::UI
@@ -137,9 +141,7 @@ void MissionResultDetailListItemController::Reflect(engine::FieldVisitor& v) {
     v("regularTextColor", regularTextColor);
     v("negativeTextColor", negativeTextColor);
     v("bonusTextColor", bonusTextColor);
-    v("roomBonusDescriptionTemplate", roomBonusDescriptionTemplate);
-    v("missionBonusDescriptionTemplate", missionBonusDescriptionTemplate);
-    v("crewBonusDescriptionTemplate", crewBonusDescriptionTemplate);
+    ReflectTemplates(v);
 }
 
 void MissionResultDetailListItemController::UpdateLabelForMeritItem(const Orvane::Meta::XpMeritResult& meritInfo) {
@@ -151,22 +153,12 @@ void MissionResultDetailListItemController::UpdateLabelForMeritItem(const Orvane
     SetColor(PointsText, color);
 }
 
-void MissionResultDetailListItemController::Bonus(const LocalizedString& templ, const std::string& first,
-                                                  float multiplier) {
+void MissionResultDetailListItemController::ShowBonus(const LocalizedString& templ, const std::string& first,
+                                                      float multiplier) {
     SetText(DescriptionText, FormatTemplate(templ, first, std::string()));
     SetText(PointsText, "x" + engine::Format("{0:F2}", multiplier));
     SetColor(DescriptionText, bonusTextColor);
     SetColor(PointsText, bonusTextColor);
-}
-
-void MissionResultDetailListItemController::UpdateLabelForRoomBonus(int unlockedRoomCount, float multiplier) {
-    Bonus(roomBonusDescriptionTemplate, std::to_string(unlockedRoomCount), multiplier);
-}
-void MissionResultDetailListItemController::UpdateLabelForMissionBonus(const std::string& missionName, float multiplier) {
-    Bonus(missionBonusDescriptionTemplate, missionName, multiplier);
-}
-void MissionResultDetailListItemController::UpdateLabelForCrewBonus(int numPlayers, float multiplier) {
-    Bonus(crewBonusDescriptionTemplate, std::to_string(numPlayers), multiplier);
 }
 
 void MissionResultsDetailButtonController::Reflect(engine::FieldVisitor& v) {

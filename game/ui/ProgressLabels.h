@@ -27,6 +27,24 @@ namespace Orvane::UI {
 // An unknown unit throws ArgumentOutOfRangeException.
 std::string MeritUnitText(const Meta::XpMeritResult& merit, bool percentWithX);
 
+// The three multiplier bonus rows a results row can show, each from its own template.
+class MeritBonusRow {
+public:
+    KestrumGames::Localization::LocalizedString roomBonusDescriptionTemplate, missionBonusDescriptionTemplate,
+        crewBonusDescriptionTemplate;
+
+    void UpdateLabelForRoomBonus(int unlockedRoomCount, float multiplier);
+    void UpdateLabelForMissionBonus(const std::string& missionName, float multiplier);
+    void UpdateLabelForCrewBonus(int numPlayers, float multiplier);
+
+protected:
+    virtual ~MeritBonusRow() = default;
+    void ReflectTemplates(engine::FieldVisitor& v);
+    // `first` is the count or the name the template shows as {0}.
+    virtual void ShowBonus(const KestrumGames::Localization::LocalizedString& templ, const std::string& first,
+                           float multiplier) = 0;
+};
+
 class PlayerLevelLabelSetter : public engine::Behaviour {
     ENGINE_COMPONENT(PlayerLevelLabelSetter)
 public:
@@ -51,43 +69,38 @@ protected:
     void OnEnable() override;
 };
 
-class XpMeritListItemUiController : public engine::Behaviour {
+// A bonus shows its template with the count or name as {0} and the multiplier as {1}.
+class XpMeritListItemUiController : public engine::Behaviour, public MeritBonusRow {
     ENGINE_COMPONENT(XpMeritListItemUiController)
 public:
     engine::Ref<engine::ui::TextComponent> meritDescriptionLabel;
     engine::Color regularTextColor{1, 1, 1, 1}, negativeTextColor{1, 0, 0, 1}, bonusTextColor{1, 1, 0, 1};
-    KestrumGames::Localization::LocalizedString roomBonusDescriptionTemplate, missionBonusDescriptionTemplate,
-        crewBonusDescriptionTemplate;
 
     engine::ui::TextComponent* MeritDescriptionLabel() const { return meritDescriptionLabel.Get(); }
     void UpdateLabelForMeritItem(const Meta::XpMeritResult& meritInfo);
-    void UpdateLabelForRoomBonus(int unlockedRoomCount, float multiplier);
-    void UpdateLabelForMissionBonus(const std::string& missionName, float multiplier);
-    void UpdateLabelForCrewBonus(int numPlayers, float multiplier);
     void Reflect(engine::FieldVisitor& v) override;
 
-private:
-    void Bonus(const KestrumGames::Localization::LocalizedString& templ, const std::string& first, float multiplier);
+protected:
+    void ShowBonus(const KestrumGames::Localization::LocalizedString& templ, const std::string& first,
+                   float multiplier) override;
 };
 
 } // namespace Orvane::UI
 
-class MissionResultDetailListItemController : public engine::Behaviour {
+// A bonus shows its template with the count or name as {0} and nothing as {1}, the
+// multiplier with two decimals on the right.
+class MissionResultDetailListItemController : public engine::Behaviour, public Orvane::UI::MeritBonusRow {
     ENGINE_COMPONENT(MissionResultDetailListItemController)
 public:
     engine::Ref<engine::ui::TextComponent> DescriptionText, PointsText;
     engine::Color regularTextColor{1, 1, 1, 1}, negativeTextColor{1, 0, 0, 1}, bonusTextColor{1, 1, 0, 1};
-    KestrumGames::Localization::LocalizedString roomBonusDescriptionTemplate, missionBonusDescriptionTemplate,
-        crewBonusDescriptionTemplate;
 
     void UpdateLabelForMeritItem(const Orvane::Meta::XpMeritResult& meritInfo);
-    void UpdateLabelForRoomBonus(int unlockedRoomCount, float multiplier);
-    void UpdateLabelForMissionBonus(const std::string& missionName, float multiplier);
-    void UpdateLabelForCrewBonus(int numPlayers, float multiplier);
     void Reflect(engine::FieldVisitor& v) override;
 
-private:
-    void Bonus(const KestrumGames::Localization::LocalizedString& templ, const std::string& first, float multiplier);
+protected:
+    void ShowBonus(const KestrumGames::Localization::LocalizedString& templ, const std::string& first,
+                   float multiplier) override;
 };
 
 class MissionResultsDetailButtonController : public engine::Behaviour {

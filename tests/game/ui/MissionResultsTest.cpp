@@ -25,18 +25,6 @@ struct Crew : session_test::Peers {
         In(0, [&] { Machine(0)->Server_SetState<PlayStateBehaviour>(); });
         EXPECT_TRUE(c.StepUntil([&] { return AllIn(1); }, 600));
     }
-    GameStateMachine* Machine(int i) {
-        return In(i, [] { return GameManager::Instance()->StateMachine.Get(); });
-    }
-    bool AllIn(int state) {
-        for (int i = 0; i < c.Count(); ++i)
-            if (In(i, [&] {
-                    auto* s = Machine(i)->ActiveState();
-                    return s ? s->StateId() : -1;
-                }) != state)
-                return false;
-        return true;
-    }
     UI::MissionResultsUIController* Results(int i) {
         return In(i, [] { return engine::FindObjectOfType<UI::MissionResultsUIController>(true); });
     }

@@ -4,6 +4,7 @@
 #include "engine/text/FormatNumber.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextComponent.h"
+#include "framework/localization/LocalizationUtilities.h"
 #include "game/managers/PlayerProgress.h"
 #include "game/progression/ResearchConfigSO.h"
 #include "game/ui/MissionResults.h"
@@ -163,10 +164,11 @@ TEST_F(ProgressLabelsTest, TheDetailButtonFoldsTheList) {
     button->closedTextColor = kRegular;
     Frame(); // started: closed
     EXPECT_FALSE(list->activeSelf());
-    EXPECT_EQ(button->buttonText->text(), "summary_view_opendetails");
+    using KestrumGames::Localization::LocalizationUtilities;
+    EXPECT_EQ(button->buttonText->text(), LocalizationUtilities::Translate("summary_view_opendetails"));
     button->OpenPanel(true);
     EXPECT_TRUE(list->activeSelf());
-    EXPECT_EQ(button->buttonText->text(), "▼ summary_view_closedetails");
+    EXPECT_EQ(button->buttonText->text(), "▼ " + LocalizationUtilities::Translate("summary_view_closedetails"));
     EXPECT_EQ(button->buttonText->color(), kBonus);
 }
 
