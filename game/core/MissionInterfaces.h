@@ -30,6 +30,12 @@ public:
     virtual double GetDistanceToDestinationPercent() const = 0;
     // How long the mission has run, kept for the summary.
     virtual void SetTotalTravelTime(float seconds) = 0;
+    // ---- what the summary reads of the finished mission
+    virtual float GetShipHealth() const = 0;
+    // Health over the mission's starting health (0 without a mission).
+    virtual float GetShipHealthPercent() const = 0;
+    virtual double GetDistanceTraveled() const = 0;
+    virtual float GetTotalTravelTime() const = 0;
 
     // The current world's ship while it lives; none outside a mission scene.
     static IMissionShip* Current();

@@ -24,7 +24,7 @@ void PlayerNetworkData::EndSession() { Slot().local = nullptr; }
 void PlayerNetworkData::Spawned() {
     if (PlayerRegistryManager* registry = PlayerRegistryManager::Instance()) registry->AddPlayer(this);
     if (HasStateAuthority()) {
-        if (const Orvane::PlayerProgressSystem* progress = Orvane::PlayerProgressSystem::Instance()) {
+        if (Orvane::PlayerProgressSystem* progress = Orvane::PlayerProgressSystem::Instance()) {
             Nickname = engine::net::NetworkString<16>(progress->GetPlayername());
             PlayerLevel = progress->GetPlayerLevel();
             PlayerXP = progress->GetPlayerXP();

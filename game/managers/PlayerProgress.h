@@ -1,21 +1,43 @@
 #pragma once
-// The player's saved progress as far as the session flow and the cloud save need it: a
-// persistent singleton holding the name, level, experience, research balance and research
-// levels. It loads its record from the cloud save's slot
-// "slot_1" when enabled, saves it one cooldown after each change and writes a pending
-// change when disabled. A load that fails or finds nothing leaves the default record.
-// When the account turns verified (or another verified account, or back to unverified)
-// the record is loaded again from the cloud save, which has switched to that account.
+// The player's saved progress: a persistent singleton holding the name, level, experience,
+// research balance and lifetime research, the research levels, the longest endless distance
+// and two interface flags. It loads its record from the cloud save's slot "slot_1" when
+// enabled, saves it one cooldown after each change and writes a pending change when disabled.
+// When the account turns verified (or another verified account, or back to unverified) the
+// record is loaded again from the cloud save, which has switched to that account.
+//
+// The stored record is never overwritten by defaults: while a load runs, or after one failed,
+// the record in memory is a stand-in and no save is written. Changes made meanwhile are kept
+// and applied again on the record a later load brings; a failed load is retried when a save
+// comes due. Amounts are computed in 64 bits and held at 0..2147483647.
 #include "engine/core/Reflect.h"
 #include "engine/async/Task.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
 #include "game/progression/ResearchProgressData.h"
 #include "game/utilities/Singleton.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Orvane {
+
+class LevelSettingsManifest;
+class LevelSettingsSO;
+class PlayerLevelCurve;
+class RandomMonkeyNameManifest;
+struct PlayerLevelInfo;
+
+// Where the record is kept: the publisher's cloud save unless a test gives its own.
+class IProgressSnapshotStore {
+public:
+    virtual ~IProgressSnapshotStore() = default;
+    virtual engine::Task<std::string> LoadSnapshot(const std::string& slot) = 0;
+    virtual engine::Task<> SaveSnapshot(const std::string& text, const std::string& slot) = 0;
+};
 
 // The saved record: one JSON object, fields in this order; missing fields keep their
 // defaults. The research record is the object of its own fields.
@@ -42,6 +64,12 @@ class PlayerProgressSystem : public Utils::Singleton<PlayerProgressSystem> {
 public:
     static constexpr const char* SlotName = "slot_1";
 
+    // ---- authored
+    engine::Ref<RandomMonkeyNameManifest> randomMonkeyNameManifest;
+    engine::Ref<PlayerLevelCurve> playerLevelCurve;
+    engine::Ref<LevelSettingsManifest> levelSettingsManifest;
+
+    // ---- the record in memory
     std::string savedName;
     int savedLevel = 1;
     int savedXP = 0;
@@ -56,19 +84,50 @@ public:
 
     bool IsPersistentSingleton() const override { return true; }
 
-    // The saved name; else the preference "nickname"; else "Player".
-    std::string GetPlayername() const;
+    // Raised after each load and each save (listeners' errors are logged and go no further).
+    static engine::Event<>& OnCloudProgressChangedEvent();
+
+    // The saved name; else the preference "nickname"; else a name of the manifest (kept in
+    // the record from then on); else "Player".
+    std::string GetPlayername();
+    void SetPlayername(const std::string& name);
     int GetPlayerLevel() const { return savedLevel; }
     int GetPlayerXP() const { return savedXP; }
-    int GetPlayerResearch() const { return researchBalance; }
-    Research::ResearchProgressData GetResearchProgress() const { return research; }
-    int GetPlayerLifetimeResearch() const { return researchEarned; }
+    void SetPlayerXpAndLevel(int level, int xp);
+    // The curve's entry of the current level (zeros without a curve).
+    PlayerLevelInfo GetCurrentPlayerLevelInfo() const;
+    // -1 without a curve.
+    int GetMaxPlayerLevel() const;
+    LevelSettingsSO* GetPlayerLevelSettings() const;
 
-    void SetPlayername(const std::string& name);
-    // Adds to the balance and the lifetime total; a sum past the largest int stays there.
-    void AddResearch(int amount);
+    int GetPlayerResearch() const { return researchBalance; }
+    int GetPlayerLifetimeResearch() const { return researchEarned; }
+    Research::ResearchProgressData GetResearchProgress() const { return research; }
+    void SetResearchProgress(const Research::ResearchProgressData& data);
+    bool CanAffordResearch(std::int64_t amount) const { return researchBalance >= amount; }
+    // False, changing nothing, for a negative amount or one above the balance.
+    bool SpendResearch(std::int64_t amount);
+    // Adds to the balance and the lifetime total, each held at 0..2147483647. A negative
+    // amount is refused (nothing changes) and false returned.
+    bool AddResearch(std::int64_t amount);
+    void ResetResearch();
+    // Every level bought comes back as balance: the balance becomes the lifetime total.
+    void RefundAllResearch();
+    // A negative distance counts as 2147483647; the longest is kept.
+    void UpdateEndlessDistance(std::int64_t distance);
+    std::int64_t GetEndlessDistanceTraveled() const { return longestEndlessDistance; }
+    bool GetHasSeenResearchTutorial() const { return hasSeenResearchTutorial; }
+    void SetHasSeenResearchTutorial(bool value);
+    bool GetHasDismissedFirstVelloraIdModal() const { return hasDismissedFirstVelloraIdModal; }
+    void SetHasDismissedFirstVelloraIdModal(bool value);
+    void ResetPlayerProgress();
+
     void SetDirtyForAutoSave();
     bool IsSavePending() const { return isSavePending; }
+    // False while a load runs or after one failed: the record in memory is a stand-in.
+    bool HasTrustedRecord() const { return trustedRecord_; }
+    // Null: the publisher's cloud save. The store must outlive this system.
+    void SetSnapshotStore(IProgressSnapshotStore* store) { store_ = store; }
     // The last load; done at once when there is no cloud save store.
     const std::optional<engine::Task<>>& LoadingTask() const { return loadingTask; }
 
@@ -83,6 +142,11 @@ protected:
     void Update() override;
 
 private:
+    // Applies `change` to the record; while the record is a stand-in it is also kept, to be
+    // applied again on the record a later load brings.
+    void Change(std::function<void(PlayerProgressData&)> change);
+    void RaiseCloudProgressChangedEvent();
+    IProgressSnapshotStore* Store() const;
     void AuthenticationChanged();
     void ProcessAuthenticationChanged();
     // `afterAccountChange`: the loaded record (or the default one) replaces the one in memory.
@@ -94,6 +158,10 @@ private:
     std::string currentUserId;
     bool pendingAuthChange = false;
     bool subscribed_ = false;
+    IProgressSnapshotStore* store_ = nullptr;
+    bool trustedRecord_ = false;
+    bool lastLoadFailed_ = false;
+    std::vector<std::function<void(PlayerProgressData&)>> pendingChanges_;
 };
 
 } // namespace Orvane

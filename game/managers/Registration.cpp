@@ -22,6 +22,7 @@
 #include "game/managers/LocalPlayerStatsTracker.h"
 #include "game/managers/TaskSideEffects.h"
 #include "game/managers/TaskSystem.h"
+#include "game/managers/XpMerits.h"
 #include "game/progression/ProgressionRegistration.h"
 
 #include <mutex>
@@ -73,6 +74,9 @@ void RegisterManagersTypes() {
         engine::RegisterAsset<LevelSettingsManifest>();
         engine::RegisterAsset<LevelSettingsSO>();
         RegisterProgressionTypes();
+        engine::RegisterAsset<Meta::XpMeritSo>();
+        engine::RegisterAsset<Meta::XpMeritManifest>();
+        engine::RegisterComponent<Meta::XpSystem>();
         engine::RegisterAsset<BuildSupport::BuildTimeInfoManifest>();
         engine::RegisterComponent<::Services::Initializers::CloudSaveServiceInitializer>();
         engine::RegisterComponent<::TaskSystem>();

@@ -1,6 +1,7 @@
 #include "game/progression/ProgressionRegistration.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "game/progression/PlayerLevelCurve.h"
 #include "game/progression/ResearchConfigSO.h"
 
 #include <mutex>
@@ -9,7 +10,12 @@ namespace Orvane {
 
 void RegisterProgressionTypes() {
     static std::once_flag once;
-    std::call_once(once, [] { engine::RegisterAsset<ResearchConfigSO>(); });
+    std::call_once(once, [] {
+        engine::RegisterAsset<ResearchConfigSO>();
+        engine::RegisterAsset<PlayerLevelRewardSo>();
+        engine::RegisterAsset<PlayerLevelCurve>();
+        engine::RegisterAsset<RandomMonkeyNameManifest>();
+    });
 }
 
 } // namespace Orvane

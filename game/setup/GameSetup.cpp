@@ -39,6 +39,7 @@
 #include "game/setup/VelloraViewReferences.h"
 #include "game/ui/HudPips.h"
 #include "game/ui/InputDeviceBasedEnabler.h"
+#include "game/ui/MissionResults.h"
 #include "game/uicommon/Registration.h"
 #include "game/utilities/Registration.h"
 #include "vellora/VelloraRegistration.h"
@@ -73,6 +74,7 @@ void RegisterGameTypes() {
         KestrumGames::UI::Common::RegisterSafeAreaTypes();
         KestrumGames::UI::Common::RegisterUIEnablerTypes();
         UI::RegisterHudPipTypes();
+        UI::RegisterProgressUITypes();
         Vellora::RegisterVelloraTypes();
         Audio::RegisterGameAudioTypes();
         KestrumGames::UI::Common::RegisterViewsTypes();

@@ -8,6 +8,7 @@
 #include "game/ship/PointForceProcessor.h"
 #include "game/ship/RoomEnvironmentProcessor.h"
 #include "game/ship/RoomEnvironmentReaderComponent.h"
+#include "game/ship/RoomLockedConditionalObject.h"
 #include "game/ship/RoomVentComponent.h"
 #include "game/ship/ShipSystem.h"
 
@@ -24,6 +25,7 @@ void RegisterShipTypes() {
         engine::RegisterComponent<Map::RoomVentComponent>();
         engine::RegisterComponent<Map::PointForceProcessor>();
         engine::RegisterComponent<Map::RoomEnvironmentReaderComponent>();
+        engine::RegisterComponent<RoomLockedConditionalObject>();
         engine::RegisterComponent<Interactable::EnvironmentManager>();
         // Its fields name a sound, which the ship links; the other task types register with the managers.
         engine::RegisterAsset<::ShipSideEffectSo>();

@@ -46,7 +46,10 @@ public:
     void MoveShip(float distance) override;
     void ApplyShipSideEffect(ShipSideEffectSo* shipSideEffect);
 
-    float GetShipHealthPercent() const;
+    float GetShipHealthPercent() const override;
+    float GetShipHealth() const override { return ShipHealth.Get(); }
+    double GetDistanceTraveled() const override { return DistanceTraveled.Get(); }
+    float GetTotalTravelTime() const override { return TotalTravelTime.Get(); }
     bool ShouldPanic() const;
     bool IsShipDestroyed() const override { return ShipHealth.Get() <= 0; }
     bool IsAtDestination() const override;

@@ -24,6 +24,10 @@ public:
     bool IsShipDestroyed() const override { return false; }
     double GetDistanceToDestinationPercent() const override { return 0; }
     void SetTotalTravelTime(float) override {}
+    float GetShipHealth() const override { return 0; }
+    float GetShipHealthPercent() const override { return 0; }
+    double GetDistanceTraveled() const override { return 0; }
+    float GetTotalTravelTime() const override { return 0; }
 };
 
 class FakeApe : public engine::Behaviour, public IMissionCrewMember {

@@ -118,7 +118,10 @@ TEST_F(MissionSettingsTest, TheContentMissionTableLoads) {
     Orvane::RegisterGameTypes();
     auto* manifest = engine::AssetDatabase::Load<MissionSettingsManifest>("missions/MissionSettingsManifest.json");
     ASSERT_NE(manifest, nullptr);
-    ASSERT_EQ(manifest->missionSettingsSos.size(), 3u);
+    // The destinations in the order research opens them: Moon, Mars, Io, Titan, Uranus, deep space.
+    ASSERT_EQ(manifest->missionSettingsSos.size(), 6u);
+    EXPECT_EQ(manifest->GetMissionSettingsForIndex(2)->Name.Key, "mission_io");
+    EXPECT_TRUE(manifest->GetMissionSettingsForIndex(5)->IsEndlessMode);
     MissionSettingsSO* moon = manifest->GetMissionSettingsForIndex(0);
     ASSERT_NE(moon, nullptr);
     EXPECT_EQ(moon->MapScene, "scenes/MoonMap.scene.json");

@@ -436,7 +436,11 @@ TEST(PlayLoop, TheAssignedPlayersOwnStatisticsHearOfTheirTasks) {
     m.NoUrgentTasks();
     LocalPlayerStatsTracker* stats[2] = {};
     for (int i = 0; i < 2; ++i)
-        stats[i] = m.In(i, [] { return engine::GameObject::Create("Stats")->AddComponent<LocalPlayerStatsTracker>(); });
+        stats[i] = m.In(i, [] {
+            // Counts from here on, in place of the map's own tracker (which heard the first tasks).
+            if (auto* mapOwn = LocalPlayerStatsTracker::Instance()) engine::Object::DestroyImmediate(mapOwn);
+            return engine::GameObject::Create("Stats")->AddComponent<LocalPlayerStatsTracker>();
+        });
     const engine::net::PlayerRef client = m.In(1, [&] { return m.Net(1)->LocalPlayer(); });
     const engine::net::PlayerRef host = m.In(0, [&] { return m.Net(0)->LocalPlayer(); });
     auto ofPlayer = [&](engine::net::PlayerRef player) {

@@ -125,6 +125,20 @@ struct Peers {
         return In(i, [] { return Orvane::Managers::PlayerRegistryManager::Instance(); });
     }
 
+    Orvane::GameStateMachine* Machine(int i) {
+        return In(i, [] { return Orvane::GameManager::Instance()->StateMachine.Get(); });
+    }
+    // Whether every peer's match machine is in the state of that id.
+    bool AllIn(int state) {
+        for (int i = 0; i < c.Count(); ++i)
+            if (In(i, [&] {
+                    auto* s = Machine(i)->ActiveState();
+                    return s ? s->StateId() : -1;
+                }) != state)
+                return false;
+        return true;
+    }
+
     // Hosts on peer 0 and joins the others, one after another.
     bool HostAndJoin(int count) {
         Start(0, true, true, "");

@@ -1,0 +1,91 @@
+// The results screen between two peers: the master's outcome reaches the client, and each
+// peer stores its own player's grant once when the summary opens its results.
+#include "game/managers/GameStateMachine.h"
+#include "game/managers/PlayStateBehaviour.h"
+#include "game/managers/SummaryStates.h"
+#include "game/managers/XpMerits.h"
+#include "game/player/PlayerSystem.h"
+#include "game/ui/MissionResults.h"
+#include "framework/localization/LocalizationUtilities.h"
+#include "tests/support/game/SessionPeers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace Orvane;
+
+namespace {
+
+struct Crew : session_test::Peers {
+    Crew() : Peers(2) {
+        EXPECT_TRUE(HostAndJoin(2));
+        EXPECT_TRUE(c.StepUntil([&] { return In(0, [] { return PlayerSystem::Instance()->ActivePlayers().size(); }) == 2u; },
+                                600));
+        In(0, [&] { Machine(0)->Server_SetState<PlayStateBehaviour>(); });
+        EXPECT_TRUE(c.StepUntil([&] { return AllIn(1); }, 600));
+    }
+    UI::MissionResultsUIController* Results(int i) {
+        return In(i, [] { return engine::FindObjectOfType<UI::MissionResultsUIController>(true); });
+    }
+};
+
+TEST(MissionResults, EachPeerStoresItsOwnGrantOnceFromTheMastersOutcome) {
+    for (bool win : {true, false}) {
+        SCOPED_TRACE(win ? "win" : "loss");
+        Crew m;
+        struct Before {
+            int level, xp, research;
+        };
+        std::vector<Before> before;
+        for (int i = 0; i < 2; ++i)
+            before.push_back(m.In(i, [] {
+                auto* p = PlayerProgressSystem::Instance();
+                return Before{p->GetPlayerLevel(), p->GetPlayerXP(), p->GetPlayerResearch()};
+            }));
+        m.In(0, [&] {
+            if (win)
+                m.Manager(0)->MissionTimeReached();
+            else
+                m.Manager(0)->MissionFailed();
+        });
+        ASSERT_TRUE(m.c.StepUntil([&] { return m.AllIn(3); }, 60 * 10));
+        ASSERT_TRUE(m.c.StepUntil(
+            [&] {
+                for (int i = 0; i < 2; ++i)
+                    if (!m.Results(i) || !m.In(i, [&] { return m.Results(i)->storedGrant.has_value(); })) return false;
+                return true;
+            },
+            600))
+            << "the summary opens the results on every peer";
+        m.c.Step(120); // later frames store nothing more
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            m.In(i, [&] {
+                auto* results = m.Results(i);
+                auto* progress = PlayerProgressSystem::Instance();
+                // The lines this peer works out from the replicated outcome and its own counters.
+                auto lines = Meta::XpSystem::Instance()->GetItemizedXpForPlayer(PlayerNetworkData::Local());
+                const std::string completed =
+                    KestrumGames::Localization::LocalizationUtilities::Translate("merit_mission_completed");
+                const bool listed = std::any_of(lines.begin(), lines.end(),
+                                                [&](const Meta::XpMeritResult& l) { return l.MeritTitle == completed; });
+                EXPECT_EQ(listed, win) << "the client sees the master's outcome";
+                const auto expected = UI::MissionResultsUIController::ComputeGrant(
+                    before[static_cast<size_t>(i)].level, before[static_cast<size_t>(i)].xp,
+                    results->playerLevelCurve.Get(), lines, results->missionXpMultiplier, results->roomXpMultiplier,
+                    results->playerXpMultiplier);
+                EXPECT_EQ(*results->storedGrant, expected);
+                EXPECT_EQ(progress->GetPlayerLevel(), expected.level);
+                EXPECT_EQ(progress->GetPlayerXP(), expected.xp);
+                EXPECT_EQ(progress->GetPlayerResearch(), before[static_cast<size_t>(i)].research + expected.research)
+                    << "granted once";
+                if (win) {
+                    EXPECT_GT(expected.research, 0);
+                }
+            });
+        }
+    }
+}
+
+} // namespace
