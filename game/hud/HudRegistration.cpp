@@ -2,6 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/hud/PlayerCapabilitiesBasedEnabler.h"
+#include "game/hud/ResearchProgressManager.h"
 #include "game/hud/ScreenShare.h"
 
 #include <mutex>
@@ -15,6 +16,7 @@ void RegisterHudTypes() {
         engine::RegisterComponent<::ScreenShareOverlayUIController>();
         engine::RegisterComponent<::ScreenSharePointerNetworkObject>();
         engine::RegisterComponent<::ScreenSharePointerUIController>();
+        engine::RegisterComponent<Research::ResearchProgressManager>();
     });
 }
 
