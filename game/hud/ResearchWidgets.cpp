@@ -232,6 +232,7 @@ void ResearchPlanetSelectionButtonController::Reflect(engine::FieldVisitor& v) {
     v("AffortableVessel", AffortableVessel);
     v("NonAffortableVessel", NonAffortableVessel);
     v("planet", planet);
+    v("grayscaleMaterial", grayscaleMaterial);
     v("border", border);
     v("background", background);
     ORVANE_LOOK_FIELDS(borderLocked);
