@@ -38,14 +38,25 @@ constexpr std::array<Placement, RPD::UpgradeCount> Placements{{
     {V::Engines, 1, nullptr}, {V::Engines, 2, "enginesShipSpeed_desc"}, {V::Engines, 3, SharedPoster},
 }};
 
-// "<name>_desc" for each upgrade, built once so the table can hand out stable pointers.
-const std::array<std::string, RPD::UpgradeCount>& OwnDescriptionKeys() {
-    static const std::array<std::string, RPD::UpgradeCount> keys = [] {
-        std::array<std::string, RPD::UpgradeCount> k;
-        for (size_t i = 0; i < k.size(); ++i) k[i] = std::string(RPD::Upgrades()[i].name) + "_desc";
-        return k;
+// The stems ("shipWideHealth") and "<stem>_desc" of each upgrade, built once so the table can
+// hand out stable pointers.
+struct Names {
+    std::array<std::string, RPD::UpgradeCount> stems, descriptions;
+};
+const Names& UpgradeNames() {
+    static const Names names = [] {
+        Names n;
+        for (size_t i = 0; i < n.stems.size(); ++i) {
+            std::string field = RPD::Upgrades()[i].name;
+            const std::string suffix = "Purchased";
+            if (field.size() > suffix.size() && field.compare(field.size() - suffix.size(), suffix.size(), suffix) == 0)
+                field.resize(field.size() - suffix.size());
+            n.stems[i] = field;
+            n.descriptions[i] = field + "_desc";
+        }
+        return n;
     }();
-    return keys;
+    return names;
 }
 
 } // namespace
@@ -55,11 +66,11 @@ const std::array<ResearchUpgrade, RPD::UpgradeCount>& Upgrades() {
         std::array<ResearchUpgrade, RPD::UpgradeCount> t{};
         for (size_t i = 0; i < t.size(); ++i) {
             const Placement& p = Placements[i];
-            t[i] = ResearchUpgrade{RPD::Upgrades()[i].name, p.area,
+            t[i] = ResearchUpgrade{UpgradeNames().stems[i].c_str(), p.area,
                                    p.position,
                                    RPD::Upgrades()[i].member,
                                    ResearchConfigSO::UpgradeCosts()[i],
-                                   p.sharedDescription ? p.sharedDescription : OwnDescriptionKeys()[i].c_str()};
+                                   p.sharedDescription ? p.sharedDescription : UpgradeNames().descriptions[i].c_str()};
         }
         return t;
     }();
