@@ -123,7 +123,8 @@ void ResearchProgressManager::RefreshUpgradeObjects() {
     if (!isInitialized) return;
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
-    Apply(gm->NetworkedResearchProgressData.Get());
+    lastApplied = gm->NetworkedResearchProgressData.Get();
+    Apply(*lastApplied);
 }
 
 void ResearchProgressManager::Apply(const ResearchProgressData& d) {
@@ -159,11 +160,19 @@ void ResearchProgressManager::onDestroy() {
 }
 
 void ResearchProgressManager::Update() {
-    if (isInitialized) return;
     GameManager* gm = GameManager::Instance();
-    if (!Extensions::NetworkBehaviourExtensions::IsValidAndNotUnloading(gm)) return;
-    isInitialized = true;
-    RefreshUpgradeObjects();
+    if (!isInitialized) {
+        if (!Extensions::NetworkBehaviourExtensions::IsValidAndNotUnloading(gm)) return;
+        isInitialized = true;
+        RefreshUpgradeObjects();
+        return;
+    }
+    // A refresh request may overtake the record it announces; the record's arrival then
+    // re-applies and tells the listeners again.
+    if (gm && lastApplied && !(gm->NetworkedResearchProgressData.Get() == *lastApplied)) {
+        RefreshUpgradeObjects();
+        OnUpgradeObjectsRefreshed().Invoke();
+    }
 }
 
 void ResearchProgressManager::Reflect(engine::FieldVisitor& v) {

@@ -11,6 +11,7 @@
 #include "game/progression/ResearchProgressData.h"
 #include "game/utilities/NetworkedSingleton.h"
 
+#include <optional>
 #include <vector>
 
 // Lists of scene objects shown (or, for the `hide` rows, hidden) by a purchase count.
@@ -89,6 +90,8 @@ private:
     void OnRefreshUpgradeObjects(const engine::net::RpcInfo& info);
     void Apply(const ResearchProgressData& d);
     void PublishedResearch();
+    // The record last applied; none before the first application.
+    std::optional<ResearchProgressData> lastApplied;
 };
 
 } // namespace Orvane::Research

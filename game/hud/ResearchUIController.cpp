@@ -41,7 +41,7 @@ bool HoldsManagerAuthority() {
     return o && o->IsValid() && gm->HasStateAuthority();
 }
 
-SummaryStateBehaviour* Summary() { return engine::FindObjectOfType<SummaryStateBehaviour>(); }
+SummaryStateBehaviour* Summary() { return engine::FindObjectOfType<SummaryStateBehaviour>(true); }
 
 // The local progress the screen buys with. Balances are worked out in 64 bits and held to
 // 0..INT32_MAX; a negative price or one above the balance is refused.
@@ -229,11 +229,38 @@ void ResearchUIController::RefreshAllUI() {
     UpdateButtonsVisualState();
 }
 
+engine::GameObject* ResearchUIController::PanelFor(ResearchView v) const {
+    const RPD d = getResearchProgressData();
+    if (IsArea(v)) {
+        const ResearchRoom* room = RoomOf(v);
+        if (room && !(d.*(room->flag))) {
+            const engine::Ref<engine::GameObject>* unlocks[7] = {&unlockKitchenPanel, &unlockMedicalPanel,
+                                                                 &unlockCargoPanel, &unlockQuartersPanel,
+                                                                 &unlockBotanyPanel, &unlockMechanicalPanel,
+                                                                 &unlockEnginesPanel};
+            if (auto* p = unlocks[room - Rooms().data()]->Get()) return p;
+        }
+        return AreaPanel(v);
+    }
+    if (v == ResearchView::Moon) return moonPanel.Get();
+    const int k = DestinationIndexOf(v);
+    if (k < 0 || k >= DestinationCount) return nullptr;
+    const engine::Ref<engine::GameObject>* dest[5][2] = {{&marsPanel, &marsUnlockPanel},
+                                                         {&ioPanel, &ioUnlockPanel},
+                                                         {&titanPanel, &titanUnlockPanel},
+                                                         {&uranusPanel, &uranusUnlockPanel},
+                                                         {&deepSpacePanel, &deepSpaceUnlockPanel}};
+    if (d.difficultyUnlockedCount <= k && dest[k][1]->IsAlive()) return dest[k][1]->Get();
+    return dest[k][0]->Get();
+}
+
 void ResearchUIController::SetCurrentView(std::uint8_t view) {
-    const auto v = static_cast<ResearchView>(view);
-    if (view < AreaCount) ShowAreaPanel(v);
-    else if (view <= static_cast<std::uint8_t>(ResearchView::DeepSpace)) ShowDestinationPanel(v);
-    else ShowAreaPanel(ResearchView::Shipwide);
+    const auto v = view <= static_cast<std::uint8_t>(ResearchView::DeepSpace) ? static_cast<ResearchView>(view)
+                                                                               : ResearchView::Shipwide;
+    // The page's panel object too, so that the view read back (and mirrored) is this one.
+    ShowPanel(PanelFor(v));
+    if (IsArea(v)) ShowAreaPanel(v);
+    else ShowDestinationPanel(v);
 }
 
 ResearchView ResearchUIController::GetCurrentView() const {
@@ -271,7 +298,7 @@ void ResearchUIController::SetUpgradeSelected(std::uint8_t index) {
 
 void ResearchUIController::ShowDefaultSelectedRoom() {
     if (shipwideRoomButton.IsAlive() && shipwideRoomButton->button.IsAlive()) shipwideRoomButton->button->Select();
-    ShowAreaPanel(ResearchView::Shipwide);
+    SetCurrentView(static_cast<std::uint8_t>(ResearchView::Shipwide));
 }
 
 void ResearchUIController::SetUpgradeNameAndDescription(const std::string& key) {
@@ -938,6 +965,14 @@ void ResearchUIController::UpdateRoomButtonDisplays(const RPD& d) {
 void ResearchUIController::Awake() {
     ResearchProgressManager::OnUpgradeObjectsRefreshed() += engine::Delegate<void()>(this, &ResearchUIController::UpgradeObjectsRefreshed);
     subscribed_ = true;
+    // A click on an area or destination button opens its page.
+    for (int i = 0; i <= static_cast<int>(ResearchView::DeepSpace); ++i) {
+        const auto v = static_cast<ResearchView>(i);
+        AnimatedButton* b = nullptr;
+        if (auto* area = AreaButton(v)) b = area->button.Get();
+        else if (auto* destination = DestinationButton(v)) b = destination->button.Get();
+        if (b) b->OnClick.AddListener([this, i] { SetCurrentView(static_cast<std::uint8_t>(i)); });
+    }
     for (size_t i = 0; i < Upgrades().size(); ++i)
         if (ResearchUpgradeUIController* c = Dedicated(Upgrades()[i]))
             c->Initialize([this, i] { PurchaseUpgradeAt(static_cast<int>(i)); }, Upgrades()[i].position, nullptr);

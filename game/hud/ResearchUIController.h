@@ -111,6 +111,8 @@ public:
 
     // ---- structure and views
     void RefreshAllUI();
+    // What a click on an area or destination button does: shows the page's panel object and
+    // the page; a value past the destinations shows the ship-wide page.
     void SetCurrentView(std::uint8_t view);
     ResearchView GetCurrentView() const;
     void SetUpgradeSelected(std::uint8_t index);
@@ -185,6 +187,8 @@ public:
     ResearchRoomSelectionButtonController* AreaSelection(ResearchView area) const;
     ResearchDifficultyButtonUIController* DestinationButton(ResearchView destination) const;
     engine::GameObject* AreaPanel(ResearchView area) const;
+    // The panel object of a page: a locked room's or destination's unlock panel when it has one.
+    engine::GameObject* PanelFor(ResearchView view) const;
 
     // ---- one entry per area, room and destination (the generic forms below do the work)
     void ShowShipwidePanel() { ShowAreaPanel(ResearchView::Shipwide); }

@@ -71,6 +71,13 @@ struct Screen {
             panel->transform()->SetParent(root->transform(), false);
             *panels[i] = panel;
         }
+        engine::Ref<engine::GameObject>* destPanels[6] = {&ui->moonPanel,  &ui->marsPanel,   &ui->ioPanel,
+                                                          &ui->titanPanel, &ui->uranusPanel, &ui->deepSpacePanel};
+        for (int i = 0; i < 6; ++i) {
+            auto* panel = engine::GameObject::Create("DestinationPanel" + std::to_string(i));
+            panel->transform()->SetParent(root->transform(), false);
+            *destPanels[i] = panel;
+        }
         engine::Ref<ResearchDifficultyButtonUIController>* destFields[6] = {
             &ui->moonButton, &ui->marsButton, &ui->ioButton, &ui->titanButton, &ui->uranusButton, &ui->deepSpaceButton};
         for (int i = 0; i < 6; ++i) {
