@@ -3,6 +3,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "game/hud/PlayerCapabilitiesBasedEnabler.h"
 #include "game/hud/ResearchProgressManager.h"
+#include "game/hud/ResearchUIBadgeController.h"
 #include "game/hud/ResearchUIController.h"
 #include "game/hud/ResearchWidgets.h"
 #include "game/hud/ScreenShare.h"
@@ -20,6 +21,7 @@ void RegisterHudTypes() {
         engine::RegisterComponent<::ScreenSharePointerUIController>();
         engine::RegisterComponent<Research::ResearchProgressManager>();
         engine::RegisterComponent<Research::UI::ResearchUIController>();
+        engine::RegisterComponent<Research::UI::ResearchUIBadgeController>();
         engine::RegisterComponent<Research::UI::ResearchUpgradeUIController>();
         engine::RegisterComponent<Research::UI::ResearchRoomButtonUIController>();
         engine::RegisterComponent<Research::UI::ResearchDifficultyButtonUIController>();
