@@ -7,6 +7,7 @@
 #include "engine/localization/CultureInfo.h"
 #include "engine/log/Log.h"
 #include "engine/net/NetworkObject.h"
+#include "engine/text/Format.h"
 #include "engine/text/FormatNumber.h"
 #include "engine/ui/EventSystem.h"
 #include "framework/localization/LocalizationUtilities.h"
@@ -776,7 +777,14 @@ void ResearchUIController::ShowUnlockRoomInfo(int room) {
     const std::string title = Translate(r.titleKey);
     SetSelectedHeader(title, officialBone, AreaColor(*this, r.view), nullptr, officialOrange, Translate(NEW_ROOM_KEY),
                       officialBlack);
-    std::string body = fmt::format(fmt::runtime(Translate(ROOM_DESCRIPTION_KEY)), Upper(title));
+    std::string body;
+    try {
+        body = engine::Format(Translate(ROOM_DESCRIPTION_KEY), Upper(title));
+    } catch (const std::exception& e) {
+        // A damaged translation shows as it stands rather than taking the screen down.
+        engine::Debug::LogError(std::string("research_room_desc: ") + e.what(), this);
+        body = Translate(ROOM_DESCRIPTION_KEY);
+    }
     body += "\n";
     body += INDENT_TAG_START_10;
     body += "<color=#" + HexRgb(officialGreen) + ">";

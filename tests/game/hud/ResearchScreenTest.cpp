@@ -291,4 +291,37 @@ TEST_F(ResearchScreenTest, ViewsAndSelectionsOutsideTheTablesShowTheShipWidePage
     EXPECT_EQ(s.ui->GetCurrentView(), ResearchView::Cockpit);
 }
 
+TEST_F(ResearchScreenTest, LockedRoomsAndDestinationsExplainWhatTheyOpenAndWhatTheyNeed) {
+    // The content's English terms.
+    Screen& s = Open({1}, 0);
+    s.ui->officialGreen = engine::Color{0, 1, 0, 1};
+    struct Case {
+        ResearchView view;
+        const char* bonus;
+        const char* requirement;
+    } cases[] = {
+        {ResearchView::Kitchen, "+25%", ""},
+        {ResearchView::Engines, "+200%", "Requires: Mechanical"},
+    };
+    for (const Case& c : cases) {
+        s.ui->SetCurrentView(static_cast<std::uint8_t>(c.view));
+        const std::string body = s.ui->bodyInfoTxt->text();
+        EXPECT_NE(body.find("<color=#00FF00>.Research bonus: " + std::string(c.bonus) + "</color>"),
+                  std::string::npos)
+            << body;
+        EXPECT_NE(body.find("<indent=10%>.New upgrades to research</indent>"), std::string::npos) << body;
+        EXPECT_EQ(s.ui->unlockInstructionsTxt->text(), c.requirement);
+        EXPECT_EQ(s.ui->subheaderTxt->text(), "New room");
+    }
+    EXPECT_EQ(s.ui->GetCurrentView(), ResearchView::Engines);
+    progress->longestEndlessDistance = 12345;
+    RPD reached;
+    reached.difficultyUnlockedCount = 5;
+    progress->research = reached;
+    s.ui->SetCurrentView(static_cast<std::uint8_t>(ResearchView::DeepSpace));
+    const std::string body = s.ui->bodyInfoTxt->text();
+    EXPECT_NE(body.find("Furthest distance: 12,345km"), std::string::npos) << body;
+    EXPECT_EQ(s.ui->GetCurrentView(), ResearchView::DeepSpace);
+}
+
 } // namespace
