@@ -483,30 +483,32 @@ void ResearchUIController::CancelPurchase() {
     HidePurchase();
 }
 
+// The colours of one look of the purchase panel.
+struct PurchaseLook {
+    engine::Color panel, instructions, border, background, text, flask, currency;
+};
+
 void ResearchUIController::ShowPurchase() {
     OnShowPurchase.Invoke();
-    if (unlockContainerBackground.IsAlive()) unlockContainerBackground->gameObject()->SetActive(true);
-    if (unlockResearchButton.IsAlive()) unlockResearchButton->SetInteractable(true);
-    Tint(unlockContainerBackground, officialGreen);
-    if (unlockInstructionsTxt.IsAlive()) unlockInstructionsTxt->SetColor(officialBlack);
-    Tint(unlockButtonBorder, officialBlack);
-    Tint(unlockButtonBackground, officialGreen);
-    if (unlockButtonTxt.IsAlive()) unlockButtonTxt->SetColor(officialBlack);
-    Tint(unlockButtonFlask, officialBlack);
-    Tint(unlockButtonCurrency, officialBlack);
+    ApplyPurchaseLook(true, {officialGreen, officialBlack, officialBlack, officialGreen, officialBlack, officialBlack,
+                             officialBlack});
 }
 
 void ResearchUIController::DisablePurchase() {
     OnDisablePurchase.Invoke();
+    ApplyPurchaseLook(false, {officialRed, officialBone, officialBlack, lightGray, gray, gray, gray});
+}
+
+void ResearchUIController::ApplyPurchaseLook(bool interactable, const PurchaseLook& look) {
     if (unlockContainerBackground.IsAlive()) unlockContainerBackground->gameObject()->SetActive(true);
-    if (unlockResearchButton.IsAlive()) unlockResearchButton->SetInteractable(false);
-    Tint(unlockContainerBackground, officialRed);
-    if (unlockInstructionsTxt.IsAlive()) unlockInstructionsTxt->SetColor(officialBone);
-    Tint(unlockButtonBorder, officialBlack);
-    Tint(unlockButtonBackground, lightGray);
-    if (unlockButtonTxt.IsAlive()) unlockButtonTxt->SetColor(gray);
-    Tint(unlockButtonFlask, gray);
-    Tint(unlockButtonCurrency, gray);
+    if (unlockResearchButton.IsAlive()) unlockResearchButton->SetInteractable(interactable);
+    Tint(unlockContainerBackground, look.panel);
+    if (unlockInstructionsTxt.IsAlive()) unlockInstructionsTxt->SetColor(look.instructions);
+    Tint(unlockButtonBorder, look.border);
+    Tint(unlockButtonBackground, look.background);
+    if (unlockButtonTxt.IsAlive()) unlockButtonTxt->SetColor(look.text);
+    Tint(unlockButtonFlask, look.flask);
+    Tint(unlockButtonCurrency, look.currency);
 }
 
 void ResearchUIController::HidePurchase() {

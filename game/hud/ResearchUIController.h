@@ -29,6 +29,8 @@
 
 namespace Orvane::Research::UI {
 
+struct PurchaseLook;
+
 class ResearchUIController : public engine::Behaviour {
     ENGINE_COMPONENT(ResearchUIController)
 
@@ -370,6 +372,7 @@ protected:
 
 private:
     void UpgradeObjectsRefreshed();
+    void ApplyPurchaseLook(bool interactable, const PurchaseLook& look);
     void ConfirmUpgrade(const ResearchUpgrade& upgrade, std::int32_t cost, ResearchProgressData progressData,
                         int currentPurchaseCount, engine::Ref<ResearchUpgradeUIController> slot,
                         std::function<std::string()> counter);

@@ -149,7 +149,6 @@ void ResearchTutorialUIController::Reflect(engine::FieldVisitor& v) {
 // ---- skins
 
 void ResearchRoomSelectionButtonController::Apply(bool negative) {
-    lastNegative = negative;
     const RoomUnlockState state = lockStateController.IsAlive() ? lockStateController->currentState : RoomUnlockState::Unknown;
     const LookColors *icon = &roomIconUnlocked, *edge = &borderUnlocked, *back = &backgroundUnlocked;
     switch (state) {
@@ -197,7 +196,6 @@ void ResearchRoomSelectionButtonController::Reflect(engine::FieldVisitor& v) {
 }
 
 void ResearchPlanetSelectionButtonController::Apply(bool negative) {
-    lastNegative = negative;
     if (planet.IsAlive() && !ownMaterialKnown) {
         ownMaterial = planet->material();
         ownMaterialKnown = true;
@@ -244,7 +242,6 @@ void ResearchPlanetSelectionButtonController::Reflect(engine::FieldVisitor& v) {
 }
 
 void ResearchUpgradeSelectionButtonController::Apply(bool negative) {
-    lastNegative = negative;
     const ResearchUpgradeUIController* c = lockStateController.Get();
     const bool maxed = c && c->MaxPurchased();
     const bool affordable = c && !maxed && c->Affortable();

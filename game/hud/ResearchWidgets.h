@@ -144,7 +144,21 @@ struct LookColors {
     const engine::Color& Of(bool negativeLook) const { return negativeLook ? negative : normal; }
 };
 
-class ResearchRoomSelectionButtonController : public engine::Behaviour {
+// The two looks of a selection skin; each skin colours its parts in Apply.
+class ResearchSelectionSkin : public engine::Behaviour {
+public:
+    void SetNomalButton() { Apply(lastNegative = false); }
+    void SetNegativeButton() { Apply(lastNegative = true); }
+    bool LastLookNegative() const { return lastNegative; }
+
+protected:
+    virtual void Apply(bool negative) = 0;
+
+private:
+    bool lastNegative = false;
+};
+
+class ResearchRoomSelectionButtonController : public ResearchSelectionSkin {
     ENGINE_COMPONENT(ResearchRoomSelectionButtonController)
 public:
     engine::Ref<ResearchRoomButtonUIController> lockStateController;
@@ -155,17 +169,13 @@ public:
     LookColors borderLocked, borderReadyToUnlock, borderReadyToUnlockCanAfford, borderUnlocked;
     LookColors backgroundLocked, backgroundReadyToUnlock, backgroundReadyToUnlockCanAfford, backgroundUnlocked;
 
-    void SetNomalButton() { Apply(false); }
-    void SetNegativeButton() { Apply(true); }
-    bool LastLookNegative() const { return lastNegative; }
     void Reflect(engine::FieldVisitor& v) override;
 
-private:
-    void Apply(bool negative);
-    bool lastNegative = false;
+protected:
+    void Apply(bool negative) override;
 };
 
-class ResearchPlanetSelectionButtonController : public engine::Behaviour {
+class ResearchPlanetSelectionButtonController : public ResearchSelectionSkin {
     ENGINE_COMPONENT(ResearchPlanetSelectionButtonController)
 public:
     engine::Ref<ResearchDifficultyButtonUIController> lockStateController;
@@ -175,19 +185,17 @@ public:
     LookColors borderLocked, borderReadyToUnlock, borderReadyToUnlockCanAfford, borderUnlocked;
     engine::Color backgroundNormalColor = engine::Color::white, backgroundNegativeColor = engine::Color::white;
 
-    void SetNomalButton() { Apply(false); }
-    void SetNegativeButton() { Apply(true); }
-    bool LastLookNegative() const { return lastNegative; }
     void Reflect(engine::FieldVisitor& v) override;
 
+protected:
+    void Apply(bool negative) override;
+
 private:
-    void Apply(bool negative);
-    bool lastNegative = false;
     std::shared_ptr<engine::render::Material> ownMaterial;
     bool ownMaterialKnown = false;
 };
 
-class ResearchUpgradeSelectionButtonController : public engine::Behaviour {
+class ResearchUpgradeSelectionButtonController : public ResearchSelectionSkin {
     ENGINE_COMPONENT(ResearchUpgradeSelectionButtonController)
 public:
     engine::Ref<ResearchUpgradeUIController> lockStateController;
@@ -197,14 +205,10 @@ public:
     LookColors borderCantUpgrade, borderAffortable, borderMaxPurchased;
     LookColors backgroundCantUpgrade, backgroundAffortable, backgroundMaxPurchased;
 
-    void SetNomalButton() { Apply(false); }
-    void SetNegativeButton() { Apply(true); }
-    bool LastLookNegative() const { return lastNegative; }
     void Reflect(engine::FieldVisitor& v) override;
 
-private:
-    void Apply(bool negative);
-    bool lastNegative = false;
+protected:
+    void Apply(bool negative) override;
 };
 
 } // namespace Orvane::Research::UI
