@@ -2,6 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/hud/PlayerCapabilitiesBasedEnabler.h"
+#include "game/hud/ResearchCockpitHologramController.h"
 #include "game/hud/ResearchProgressManager.h"
 #include "game/hud/ResearchUIBadgeController.h"
 #include "game/hud/ResearchUIController.h"
@@ -20,6 +21,7 @@ void RegisterHudTypes() {
         engine::RegisterComponent<::ScreenSharePointerNetworkObject>();
         engine::RegisterComponent<::ScreenSharePointerUIController>();
         engine::RegisterComponent<Research::ResearchProgressManager>();
+        engine::RegisterComponent<Research::ResearchCockpitHologramController>();
         engine::RegisterComponent<Research::UI::ResearchUIController>();
         engine::RegisterComponent<Research::UI::ResearchUIBadgeController>();
         engine::RegisterComponent<Research::UI::ResearchUpgradeUIController>();

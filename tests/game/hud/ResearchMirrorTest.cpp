@@ -1,6 +1,8 @@
 // The research screen in mirror mode across a host and a client of one session: the client
 // shows the host's record, balance, page and selection, never buys with them, and cannot
 // steer the host; the ship's research objects follow the host's published record everywhere.
+#include "engine/render/MeshRenderer.h"
+#include "game/hud/ResearchCockpitHologramController.h"
 #include "game/hud/ResearchProgressManager.h"
 #include "game/managers/SummaryStates.h"
 #include "tests/game/hud/ResearchScreenKit.h"
@@ -127,6 +129,55 @@ TEST_F(ResearchMirrorTest, TheShipsResearchObjectsFollowThePublishedRecordOnEver
     }, 600));
     EXPECT_TRUE(plants[0][0]->activeSelf());
     EXPECT_FALSE(plants[0][1]->activeSelf());
+}
+
+} // namespace
+
+namespace {
+
+using namespace research_test;
+using RPD = ResearchProgressData;
+
+// The lobby's hologram paints the rooms the host's research has not opened as locked, and
+// repaints once the published record opens one.
+TEST_F(ResearchMirrorTest, TheLobbyHologramPaintsClosedRoomsLockedUntilResearchOpensThem) {
+    auto open = std::make_shared<engine::render::Material>(), locked = std::make_shared<engine::render::Material>();
+    ResearchCockpitHologramController* hologram = nullptr;
+    engine::render::Renderer *cockpit = nullptr, *kitchen = nullptr, *engines = nullptr;
+    p.In(1, [&] {
+        auto* go = engine::GameObject::Create("Hologram");
+        go->SetActive(false);
+        hologram = go->AddComponent<ResearchCockpitHologramController>();
+        hologram->defaultMaterial = open;
+        hologram->lockedMaterial = locked;
+        auto renderer = [&](const char* name) {
+            return static_cast<engine::render::Renderer*>(engine::GameObject::Create(name)->AddComponent<engine::render::MeshRenderer>());
+        };
+        cockpit = renderer("Cockpit");
+        kitchen = renderer("Kitchen");
+        engines = renderer("Engines");
+        hologram->cockpit.roomRenderer = cockpit;
+        hologram->kitchen.roomRenderer = kitchen;
+        hologram->engines.iconRenderer = engines;
+        go->SetActive(true);
+    });
+    ASSERT_TRUE(p.c.StepUntil([&] { return p.In(1, [&] { return hologram->hasAppliedAtLeastOnce; }); }, 600))
+        << "the session starts in the lobby";
+    p.In(1, [&] {
+        EXPECT_EQ(cockpit->sharedMaterial(), open);
+        EXPECT_EQ(kitchen->sharedMaterial(), locked);
+        EXPECT_EQ(engines->sharedMaterial(), locked);
+        EXPECT_EQ(hologram->lastRoomStateMask, 1);
+    });
+    RPD d;
+    d.kitchenUnlocked = true;
+    Progress(0)->research = d;
+    p.In(0, [&] { p.Manager(0)->RefreshResearchProgress(); });
+    ASSERT_TRUE(p.c.StepUntil([&] { return p.In(1, [&] { return kitchen->sharedMaterial() == open; }); }, 600));
+    p.In(1, [&] {
+        EXPECT_EQ(engines->sharedMaterial(), locked);
+        EXPECT_EQ(hologram->lastRoomStateMask, 0b11);
+    });
 }
 
 } // namespace
