@@ -1,4 +1,5 @@
 #include "game/managers/GameManager.h"
+#include "game/utilities/EventBus.h"
 #include "game/managers/TaskSystem.h"
 
 #include "engine/base/Exceptions.h"
@@ -187,6 +188,8 @@ void GameManager::RefreshResearchProgress() {
     if (!progress) return;
     NetworkedResearchProgressData = progress->GetResearchProgress();
     NetworkedResearchBalance = progress->GetPlayerResearch();
+    // The ship's research objects on every peer follow the record just published.
+    EventBus::Raise(BusEvent::ResearchProgressPublished);
 }
 
 int GameManager::GetRoomsUnlocked() const { return std::max(1, NetworkedResearchProgressData.Get().GetRoomsUnlocked()); }

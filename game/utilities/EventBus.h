@@ -11,6 +11,8 @@ enum class BusEvent {
     LocalPlayerStartBeingCarried,
     LocalPlayerStopBeingCarried,
     ResearchViewClosed,
+    // The master client copied its research to the game manager's networked record.
+    ResearchProgressPublished,
     JoinRoomByCode,
 };
 
