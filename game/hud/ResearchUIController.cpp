@@ -44,22 +44,15 @@ bool HoldsManagerAuthority() {
 
 SummaryStateBehaviour* Summary() { return engine::FindObjectOfType<SummaryStateBehaviour>(true); }
 
-// The local progress the screen buys with. Balances are worked out in 64 bits and held to
-// 0..INT32_MAX; a negative price or one above the balance is refused.
+// The local progress the screen buys with; the progress system refuses a negative price or
+// one above the balance, and keeps the change if a load is still pending.
 bool SpendLocalResearch(std::int64_t cost) {
     PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
-    if (!progress || cost < 0 || cost > progress->researchBalance) return false;
-    const std::int64_t left = static_cast<std::int64_t>(progress->researchBalance) - cost;
-    progress->researchBalance = static_cast<int>(std::clamp<std::int64_t>(left, 0, std::numeric_limits<std::int32_t>::max()));
-    progress->SetDirtyForAutoSave();
-    return true;
+    return progress && progress->SpendResearch(cost);
 }
 
 void StoreLocalResearch(const RPD& d) {
-    PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
-    if (!progress) return;
-    progress->research = d;
-    progress->SetDirtyForAutoSave();
+    if (PlayerProgressSystem* progress = PlayerProgressSystem::Instance()) progress->SetResearchProgress(d);
 }
 
 void StoreDifficultyIndex(int value) {
@@ -314,10 +307,7 @@ void ResearchUIController::SetUpgradeNameAndDescription(const std::string& key) 
 
 void ResearchUIController::ClearTutorial() {
     if (NetworkMirrorMode) return;
-    if (PlayerProgressSystem* progress = PlayerProgressSystem::Instance()) {
-        progress->hasSeenResearchTutorial = true;
-        progress->SetDirtyForAutoSave();
-    }
+    if (PlayerProgressSystem* progress = PlayerProgressSystem::Instance()) progress->SetHasSeenResearchTutorial(true);
     OnTutorialComplete.Invoke();
 }
 
@@ -579,11 +569,7 @@ void ResearchUIController::RefundAllResearch() {
         [self = engine::Ref<ResearchUIController>(this)] {
             ResearchUIController* screen = self.Get();
             if (!screen) return;
-            if (PlayerProgressSystem* progress = PlayerProgressSystem::Instance()) {
-                progress->research = RPD{};
-                progress->researchBalance = std::max(0, progress->researchEarned);
-                progress->SetDirtyForAutoSave();
-            }
+            if (PlayerProgressSystem* progress = PlayerProgressSystem::Instance()) progress->RefundAllResearch();
             StoreDifficultyIndex(0);
             if (GameManager* gm = Manager(); gm && HoldsManagerAuthority()) gm->RefreshResearchProgress();
             screen->RefreshAllUI();
@@ -872,7 +858,7 @@ void ResearchUIController::SetSelectedDestinationInfo(ResearchView destination) 
     if (destination == ResearchView::DeepSpace) {
         body += "\n\n" + Translate(DEEP_SPACE_FURTHEST_DISTANCE) + " ";
         if (const PlayerProgressSystem* progress = PlayerProgressSystem::Instance())
-            body += N0(progress->longestEndlessDistance) + "km";
+            body += N0(progress->GetEndlessDistanceTraveled()) + "km";
     }
     SetSelectedInfoWithImage(nullptr, body);
     SetText(unlockInstructionsTxt, "");

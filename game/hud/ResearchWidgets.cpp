@@ -131,7 +131,7 @@ void ResearchBalanceUIController::Reflect(engine::FieldVisitor& v) {
 void EndlessDistanceTraveledUIController::Update() {
     const PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
     if (!progress) return;
-    const std::int64_t distance = progress->longestEndlessDistance;
+    const std::int64_t distance = progress->GetEndlessDistanceTraveled();
     if (!endlessDistanceText.IsAlive() || distance == cachedEndlessDistance) return;
     cachedEndlessDistance = distance;
     endlessDistanceText->SetText(GroupedNumber(distance) + "km");
