@@ -224,22 +224,22 @@ TEST_F(SessionFlowE2E, AfterTheMasterIsKilledTheOthersFinishTheMissionToTheSumma
 TEST_F(SessionFlowE2E, TheCrewPlaysAgainIntoTheNextRoomsLobbyWhereALateJoinerFindsIt) {
     auto& relay = StartRelay();
     ASSERT_FALSE(address_.empty()) << relay.Dump();
-    auto& ana = Client("Ana", {"--host-code", "PLAY1", "--launch-when-crew", "2", "--fast-win", "--play-again"});
-    Expect(ana, R"(NET map state=.* session=PLAY1 )");
-    auto& ben = Client("Ben", {"--join-code", "PLAY1"});
+    auto& ana = Client("Ana", {"--host-code", "SPIN1", "--launch-when-crew", "2", "--fast-win", "--play-again"});
+    Expect(ana, R"(NET map state=.* session=SPIN1 )");
+    auto& ben = Client("Ben", {"--join-code", "SPIN1"});
     Expect(ana, R"(NET launching the mission crew=2)");
-    for (ChildProcess* p : {&ana, &ben}) Expect(*p, R"(NET state Orvane::SummaryStateBehaviour session=PLAY1 )");
-    Expect(ana, R"(NET playing again from session=PLAY1 next=PLAY2)");
+    for (ChildProcess* p : {&ana, &ben}) Expect(*p, R"(NET state Orvane::SummaryStateBehaviour session=SPIN1 )");
+    Expect(ana, R"(NET playing again from session=SPIN1 next=SPIN2)");
 
     // The master of the finished mission opens the next room; the follower joins it.
-    Expect(ana, R"(NET map state=Orvane::PregameStateBehaviour session=PLAY2 player=\[Player:\d+\] master=true)");
-    Expect(ben, R"(NET map state=Orvane::PregameStateBehaviour session=PLAY2 player=\[Player:\d+\] master=false)");
+    Expect(ana, R"(NET map state=Orvane::PregameStateBehaviour session=SPIN2 player=\[Player:\d+\] master=true)");
+    Expect(ben, R"(NET map state=Orvane::PregameStateBehaviour session=SPIN2 player=\[Player:\d+\] master=false)");
     for (ChildProcess* p : {&ana, &ben}) Expect(*p, R"(NET crew players=\d+:(Ana|Ben):\d,\d+:(Ana|Ben):\d$)");
-    Expect(relay, R"(relay: session 'PLAY2' created in region eu by client \d+)");
+    Expect(relay, R"(relay: session 'SPIN2' created in region eu by client \d+)");
 
     // One who comes later finds the crew in the lobby and is counted in it everywhere.
-    auto& cid = Client("Cid", {"--join-code", "PLAY2"});
-    Expect(cid, R"(NET map state=Orvane::PregameStateBehaviour session=PLAY2 player=\[Player:\d+\] master=false)");
+    auto& cid = Client("Cid", {"--join-code", "SPIN2"});
+    Expect(cid, R"(NET map state=Orvane::PregameStateBehaviour session=SPIN2 player=\[Player:\d+\] master=false)");
     for (ChildProcess* p : {&ana, &ben, &cid}) Expect(*p, R"(NET crew players=(\d+:(Ana|Ben|Cid):\d,){2}\d+:(Ana|Ben|Cid):\d$)");
     EXPECT_LT(cid.WaitLine(R"(NET state Orvane::(Play|Summary))", 0), 0) << "the late joiner waits in the lobby";
 }
