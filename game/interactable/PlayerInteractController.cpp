@@ -136,29 +136,28 @@ Orvane::Accolades::NetworkPlayerStatsSystem* MissionStats() {
     auto* stats = Orvane::Accolades::NetworkPlayerStatsSystem::Instance();
     return stats && stats->IsValid() ? stats : nullptr;
 }
+PlayerStatsUpdater* OwnStats(const ::Player::PlayerController* pc) { return pc ? pc->GetComponent<PlayerStatsUpdater>() : nullptr; }
+template <class Kind>
+std::uint16_t IndexIn(const InteractablesManifest* manifest, const Kind* kind) {
+    return manifest ? manifest->GetIndexOf(kind) : InteractablesManifest::NotListed;
+}
 } // namespace
 
 void PlayerInteractController::ReportGrab(const PickupableSO* kind) {
-    const InteractablesManifest* manifest = interactablesManifest.Get();
-    const std::uint16_t id = manifest ? manifest->GetIndexOf(kind) : InteractablesManifest::NotListed;
-    PC* pc = PlayerController.Get();
-    if (auto* own = pc ? pc->GetComponent<PlayerStatsUpdater>() : nullptr) own->Rpc_NotifyGrabbedPickupable(id);
+    const std::uint16_t id = IndexIn(interactablesManifest.Get(), kind);
+    if (auto* own = OwnStats(PlayerController.Get())) own->Rpc_NotifyGrabbedPickupable(id);
     if (auto* mission = MissionStats()) mission->Rpc_NotifyGrabbedPickupable(OwnerPlayerRef(), id);
 }
 
 void PlayerInteractController::ReportDrop(const PickupableSO* kind) {
-    const InteractablesManifest* manifest = interactablesManifest.Get();
-    const std::uint16_t id = manifest ? manifest->GetIndexOf(kind) : InteractablesManifest::NotListed;
-    PC* pc = PlayerController.Get();
-    if (auto* own = pc ? pc->GetComponent<PlayerStatsUpdater>() : nullptr) own->Rpc_NotifyDroppedPickupable(id);
+    const std::uint16_t id = IndexIn(interactablesManifest.Get(), kind);
+    if (auto* own = OwnStats(PlayerController.Get())) own->Rpc_NotifyDroppedPickupable(id);
     if (auto* mission = MissionStats()) mission->Rpc_NotifyDroppedPickupable(OwnerPlayerRef(), id);
 }
 
 void PlayerInteractController::ReportConsumableUse(const ConsumableSO* config) {
-    const InteractablesManifest* manifest = interactablesManifest.Get();
-    const std::uint16_t id = manifest ? manifest->GetIndexOf(config) : InteractablesManifest::NotListed;
-    PC* pc = PlayerController.Get();
-    if (auto* own = pc ? pc->GetComponent<PlayerStatsUpdater>() : nullptr) own->Rpc_NotifyUsedConsumable(id);
+    const std::uint16_t id = IndexIn(interactablesManifest.Get(), config);
+    if (auto* own = OwnStats(PlayerController.Get())) own->Rpc_NotifyUsedConsumable(id);
     if (auto* mission = MissionStats()) mission->Rpc_NotifyUsedConsumable(OwnerPlayerRef(), id);
 }
 
