@@ -21,13 +21,16 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "game/interactable/Interactable.h"
+#include "game/interactable/pickupable/Consumable.h"
 #include "game/interactable/pickupable/Pickupable.h"
 #include "game/interactable/pickupable/PickupableThrowHitComponent.h"
 #include "game/interactable/pickupable/UsablePickupable.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/ItemDefinitions.h"
+#include "game/managers/NetworkPlayerStatsSystem.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInputBehaviour.h"
+#include "game/player/PlayerStatsUpdater.h"
 #include "game/player/PlayerSystem.h"
 
 #include <algorithm>
@@ -124,6 +127,38 @@ bool PlayerInteractController::IsStateAuthorityHere() const { return IsValid() &
 engine::net::PlayerRef PlayerInteractController::OwnerPlayerRef() const {
     PC* pc = PlayerController.Get();
     return pc && pc->IsValid() ? pc->PlayerRef.Get() : InputAuthority();
+}
+
+// ---------------------------------------------------------------- statistics
+
+namespace {
+Orvane::Accolades::NetworkPlayerStatsSystem* MissionStats() {
+    auto* stats = Orvane::Accolades::NetworkPlayerStatsSystem::Instance();
+    return stats && stats->IsValid() ? stats : nullptr;
+}
+PlayerStatsUpdater* OwnStats(const ::Player::PlayerController* pc) { return pc ? pc->GetComponent<PlayerStatsUpdater>() : nullptr; }
+template <class Kind>
+std::uint16_t IndexIn(const InteractablesManifest* manifest, const Kind* kind) {
+    return manifest ? manifest->GetIndexOf(kind) : InteractablesManifest::NotListed;
+}
+} // namespace
+
+void PlayerInteractController::ReportGrab(const PickupableSO* kind) {
+    const std::uint16_t id = IndexIn(interactablesManifest.Get(), kind);
+    if (auto* own = OwnStats(PlayerController.Get())) own->Rpc_NotifyGrabbedPickupable(id);
+    if (auto* mission = MissionStats()) mission->Rpc_NotifyGrabbedPickupable(OwnerPlayerRef(), id);
+}
+
+void PlayerInteractController::ReportDrop(const PickupableSO* kind) {
+    const std::uint16_t id = IndexIn(interactablesManifest.Get(), kind);
+    if (auto* own = OwnStats(PlayerController.Get())) own->Rpc_NotifyDroppedPickupable(id);
+    if (auto* mission = MissionStats()) mission->Rpc_NotifyDroppedPickupable(OwnerPlayerRef(), id);
+}
+
+void PlayerInteractController::ReportConsumableUse(const ConsumableSO* config) {
+    const std::uint16_t id = IndexIn(interactablesManifest.Get(), config);
+    if (auto* own = OwnStats(PlayerController.Get())) own->Rpc_NotifyUsedConsumable(id);
+    if (auto* mission = MissionStats()) mission->Rpc_NotifyUsedConsumable(OwnerPlayerRef(), id);
 }
 
 // ---------------------------------------------------------------- stations
@@ -260,6 +295,11 @@ void PlayerInteractController::FixedUpdateNetwork() {
             used = true;
         } else if (auto* item = dynamic_cast<Orvane::Pickupable::Pickupable*>(target)) {
             item->Pickup(this, true);
+            Notify([target](IInteractListener* l) { l->OnDidInteract(target); });
+            used = true;
+        } else if (auto* food = dynamic_cast<Interactable::Consumable*>(target)) {
+            ReportConsumableUse(food->Config.Get());
+            food->Consume(this);
             Notify([target](IInteractListener* l) { l->OnDidInteract(target); });
             used = true;
         } else if (auto* other = TargetedPlayer()) {
@@ -553,6 +593,7 @@ void PlayerInteractController::RefreshPredictiveItems() {
 
 void PlayerInteractController::HoldItem(Pickupable* p) {
     if (!p || !IsStateAuthorityHere()) return;
+    ReportGrab(p->Type.Get());
     if (engine::Transform* carry = pickupAttackPointTransform.Get()) {
         p->transform()->SetParent(transform(), true);
         p->transform()->SetPositionAndRotation(carry->position(), carry->rotation());
@@ -1008,6 +1049,7 @@ void PlayerInteractController::doThrow(engine::Ref<Pickupable> ref, Vector3 impu
 
 void PlayerInteractController::CompleteBack(engine::Ref<Pickupable> ref) {
     if (!ref.Get() || !IsStateAuthorityHere()) return;
+    ReportDrop(ref->Type.Get());
     if (HoldingStackedPickupables.IsEmpty()) {
         HoldingPickupable = NetworkId{};
         return;
@@ -1019,6 +1061,7 @@ void PlayerInteractController::CompleteBack(engine::Ref<Pickupable> ref) {
 
 void PlayerInteractController::CompleteToolbelt(engine::Ref<Pickupable> ref) {
     if (!ref.Get() || !IsStateAuthorityHere()) return;
+    ReportDrop(ref->Type.Get());
     heldPickupableToolbelt = nullptr;
     HoldingPickupableToolbelt = NetworkId{};
 }
@@ -1026,6 +1069,7 @@ void PlayerInteractController::CompleteToolbelt(engine::Ref<Pickupable> ref) {
 void PlayerInteractController::CompleteStacked(engine::Ref<Pickupable> ref) {
     Pickupable* p = ref.Get();
     if (!p || !IsStateAuthorityHere()) return;
+    ReportDrop(p->Type.Get());
     std::erase_if(heldStackedPickupables, [p](const engine::Ref<Pickupable>& r) { return r.Get() == p; });
     ListRemove(HoldingStackedPickupables, IdOf(p));
 }

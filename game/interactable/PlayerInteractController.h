@@ -34,6 +34,7 @@
 
 class InteractablesManifest;
 class PickupableSO;
+class ConsumableSO;
 namespace engine {
 class GameObject;
 }
@@ -191,6 +192,11 @@ public:
     engine::Transform* CarryingTransform() const { return pickupAttackPointTransform.Get(); }
     PlayerAnimatorController* GetPlayerAnimatorController() const { return playerAnimatorController.Get(); }
     engine::net::PlayerRef OwnerPlayerRef() const;
+    // The statistics of what these hands did, sent as their player (the owner of the ape, the
+    // only sender the counts accept): to the player's own counts and to the mission's.
+    void ReportGrab(const PickupableSO* kind);
+    void ReportDrop(const PickupableSO* kind);
+    void ReportConsumableUse(const ConsumableSO* config);
     // Runs the targeting pass (the tick calls it; the tests call it with a fixed camera).
     void refreshLookingAtInteractable();
     // Its last step: the old target loses its looking highlight, the new one (an engine object) keeps it.

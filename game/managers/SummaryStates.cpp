@@ -6,6 +6,10 @@
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "engine/net/NetworkRunner.h"
+#include "engine/ui/Image.h"
+#include "framework/tweens/Sequence.h"
+#include "framework/tweens/TweenManager.h"
+#include "framework/ui/UIAnimationBaseAsset.h"
 #include "game/core/IInteractable.h"
 #include "game/core/MissionInterfaces.h"
 #include "game/input/CursorManager.h"
@@ -16,6 +20,7 @@
 #include "game/managers/InteractablesManager.h"
 #include "game/managers/PlayerNetworkData.h"
 #include "game/managers/PlayerRegistryManager.h"
+#include "game/uicommon/ViewUIReferenceAsset.h"
 
 #include <exception>
 #include <string>
@@ -60,7 +65,10 @@ void SummaryStateTransitionBehaviour::Reflect(engine::FieldVisitor& v) {
     v("victorySeatedSequence", victorySeatedSequence);
     v("victoryDeadSequence", victoryDeadSequence);
     v("defeatSequence", defeatSequence);
+    v("pauseMenuGroup", pauseMenuGroup);
     v("preFadeOutCamera", preFadeOutCamera);
+    v("fullScreenFadeOutObject", fullScreenFadeOutObject);
+    v("fadeToBlackAnim", fadeToBlackAnim);
     v("waitSecondsAfterFadeOut", waitSecondsAfterFadeOut);
     v("waitSecondsAfterSpawns", waitSecondsAfterSpawns);
     v("floatVelocity", floatVelocity);
@@ -92,6 +100,7 @@ void SummaryStateTransitionBehaviour::OnEnterState() {
 
 void SummaryStateTransitionBehaviour::OnEnterStateRender() {
     engine::Debug::Log("SummaryStateTransitionBehaviour.OnEnterStateRender()", this);
+    if (auto* group = pauseMenuGroup.Get()) group->HideAllViews();
     if (CrewWin())
         if (auto* maps = Input::InputManager::Maps(); maps && maps->Player.map) maps->Player.Disable();
     onEnterState.Invoke();
@@ -119,6 +128,24 @@ engine::Routine SummaryStateTransitionBehaviour::PerformTransition() {
     if (won)
         if (auto* local = IMissionCrewMember::Local()) local->TakeoffStart();
     if (auto* camera = preFadeOutCamera.Get()) camera->SetEnabled(true);
+    engine::ui::Image* fade = fullScreenFadeOutObject.Get();
+    KestrumGames::UI::Common::UIAnimationBaseAsset* fadeAnim = fadeToBlackAnim.Get();
+    if (fade && fadeAnim) {
+        fadeFinished = false;
+        fade->gameObject()->SetActive(true);
+        engine::Ref<SummaryStateTransitionBehaviour> self(this);
+        FadeToBlackSequence = fadeAnim->Play(fade->rectTransform(), [self] {
+            if (auto* me = self.Get()) me->fadeFinished = true;
+        });
+        // A world without a tween manager would never advance the fade: it ends at once.
+        if (FadeToBlackSequence && !KestrumGames::Tweens::TweenManager::Inst()) {
+            engine::Debug::LogWarning("No tween manager runs the fade to black; it is completed at once", this);
+            FadeToBlackSequence->Complete();
+        }
+        // Frame by frame: the image or its sequence may go (or be completed) on the way.
+        while (!fadeFinished && FadeToBlackSequence && fullScreenFadeOutObject.Get()) co_yield nullptr;
+        fadeFinished = true;
+    }
     if (IShipCinematicSequence* sequence = chosenSequence()) sequence->Cleanup();
 
     if (IMissionEnvironment* environment = IMissionEnvironment::Current()) {
@@ -170,6 +197,7 @@ engine::Routine SummaryStateTransitionBehaviour::PerformTransition() {
 // ---- the summary
 
 void SummaryStateBehaviour::Reflect(engine::FieldVisitor& v) {
+    v("summaryView", summaryView);
     v("onVictory", onVictory);
     v("onDefeat", onDefeat);
     v("secondsBetweenSpawnsAndInputEnabled", secondsBetweenSpawnsAndInputEnabled);
@@ -228,7 +256,10 @@ void SummaryStateBehaviour::SetCrewInputEnabled(bool enabled) {
         if (IMissionCrewMember* ape = CrewMemberOf(player)) ape->SetPlayerInputEnabled(enabled);
 }
 
-void SummaryStateBehaviour::OnEnterStateRender() { (crewWin.Get() ? onVictory : onDefeat).Invoke(); }
+void SummaryStateBehaviour::OnEnterStateRender() {
+    (crewWin.Get() ? onVictory : onDefeat).Invoke();
+    if (auto* view = summaryView.Get()) view->Show();
+}
 
 engine::Routine SummaryStateBehaviour::DriveSummaryFlow_MasterClient() {
     engine::Debug::Log("SummaryStateTransitionBehaviour.DriveSummaryFlow_MasterClient() invoked!", this);

@@ -17,7 +17,20 @@
 #include "engine/netfsm/StateBehaviour.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+namespace engine::ui {
+class Image;
+}
+namespace KestrumGames::Tweens {
+class Sequence;
+}
+namespace KestrumGames::UI::Common {
+class UIAnimationBaseAsset;
+class ViewGroupUIReferenceAsset;
+class ViewUIReferenceAsset;
+} // namespace KestrumGames::UI::Common
 
 namespace Orvane {
 
@@ -27,12 +40,18 @@ class SummaryStateTransitionBehaviour : public engine::netfsm::StateBehaviour {
     ENGINE_COMPONENT(SummaryStateTransitionBehaviour)
 public:
     // ---- authored
+    // Its views are all hidden when the transition starts.
+    engine::Ref<KestrumGames::UI::Common::ViewGroupUIReferenceAsset> pauseMenuGroup;
     // Each implements IShipCinematicSequence; an absent one is skipped.
     engine::Ref<engine::Behaviour> victorySeatedSequence;
     engine::Ref<engine::Behaviour> victoryDeadSequence;
     engine::Ref<engine::Behaviour> defeatSequence;
     // The camera shown before the fade (a virtual camera), enabled until the state is left.
     engine::Ref<engine::Behaviour> preFadeOutCamera;
+    // The fade to black: the animation played on the full-screen image. Without either the
+    // transition goes straight from the cinematic to the clean-up.
+    engine::Ref<engine::ui::Image> fullScreenFadeOutObject;
+    engine::Ref<KestrumGames::UI::Common::UIAnimationBaseAsset> fadeToBlackAnim;
     float waitSecondsAfterFadeOut = 0;
     float waitSecondsAfterSpawns = 1;
     float floatVelocity = 0.3f;
@@ -42,6 +61,9 @@ public:
     engine::EventList<> onEnterState;
 
     engine::Coroutine SummaryTransitionCoroutine;
+    // The running fade; the results screen completes it when it fades in.
+    std::shared_ptr<KestrumGames::Tweens::Sequence> FadeToBlackSequence;
+    bool IsFadeFinished() const { return fadeFinished; }
 
     // Every active interactable of the scene is reset.
     static void ResetAllInteractables();
@@ -54,6 +76,7 @@ public:
 private:
     IShipCinematicSequence* chosenSequence() const;
     engine::Routine PerformTransition();
+    bool fadeFinished = false;
 };
 
 // Step of the shared summary screen.
@@ -81,6 +104,8 @@ public:
     bool HandleNextLegacy();
     void HandlePreviousLegacy();
 
+    // The summary screen, shown on every peer when the summary starts.
+    engine::Ref<KestrumGames::UI::Common::ViewUIReferenceAsset> summaryView;
     engine::EventList<> onVictory, onDefeat;
     float secondsBetweenSpawnsAndInputEnabled = 0;
     // The crew in the order the transition placed it (master client).

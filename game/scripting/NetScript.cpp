@@ -14,6 +14,8 @@
 #include "engine/net/Networked.h"
 #include "engine/core/PlayerPrefs.h"
 #include "game/managers/GameManager.h"
+#include "game/managers/GameStateMachine.h"
+#include "game/managers/SummaryStates.h"
 #include "game/managers/GameSessionRunner.h"
 #include "game/managers/PlayerNetworkData.h"
 #include "game/managers/PlayerRegistryManager.h"
@@ -201,6 +203,8 @@ private:
 //   NET crew players=1:Ana:0,2:Ben:1,3:Cid:2
 //   NET apes count=2                    NET ape [Player:1] moved
 //   NET mission state=Orvane::PlayStateBehaviour phase=1 tasks=2 distance=12.0 hull=100.0
+//   NET state Orvane::SummaryStateBehaviour session=SPACE1 master=true
+//   NET playing again from session=SPACE1 next=SPACE2        NET left the map
 class ScriptedSessionFlow : public Behaviour {
     ENGINE_COMPONENT(ScriptedSessionFlow)
 
@@ -231,21 +235,28 @@ protected:
         Orvane::GameManager* gm = Orvane::GameManager::Instance();
         Orvane::GameSessionRunner* session = Orvane::GameSessionRunner::Instance();
         NetworkRunner* runner = session ? session->Runner() : nullptr;
-        if (!gm || !runner || !PlayerNetworkData::Local()) {
-            if (inMap_ && scenes && scenes->CurrentState() == SceneStateManager::SceneStateType::Menu) {
+        if (session && options.fastWin) session->DebugFastWin = true;
+        // Playing again moves to another session without passing the menu: a new runner or
+        // room is a new map.
+        const bool sameMap = inMap_ && runner == mapRunner_.Get() && runner && runner->SessionInfo().Name() == mapSession_;
+        if (!gm || !runner || !PlayerNetworkData::Local() || !sameMap) {
+            if (inMap_ && (!sameMap || (scenes && scenes->CurrentState() == SceneStateManager::SceneStateType::Menu))) {
                 inMap_ = false;
+                lastState_.clear();
                 Debug::Log("NET left the map");
             }
-            return;
+            if (!gm || !runner || !PlayerNetworkData::Local()) return;
         }
         if (!inMap_) {
             inMap_ = true;
+            mapRunner_ = runner;
+            mapSession_ = runner->SessionInfo().Name();
             auto* active = gm->StateMachine.Get() ? gm->StateMachine.Get()->ActiveState() : nullptr;
             Debug::Log(Format("NET map state={0} session={1} player={2} master={3}",
-                              active ? std::string(active->ComponentTypeName()) : std::string("none"),
-                              runner->SessionInfo().Name(), runner->LocalPlayer().ToString(),
-                              Orvane::GameSessionRunner::IsMasterClient() ? "true" : "false"));
+                              active ? std::string(active->ComponentTypeName()) : std::string("none"), mapSession_,
+                              runner->LocalPlayer().ToString(), Orvane::GameSessionRunner::IsMasterClient() ? "true" : "false"));
         }
+        WatchState(*gm, *runner);
         WatchApes();
         int crewCount = 0;
         std::string crew = Crew(crewCount);
@@ -259,6 +270,25 @@ protected:
     }
 
 private:
+    // Logs each change of the match state; with --play-again the master client presses the
+    // summary's next button once the summary is there.
+    void WatchState(Orvane::GameManager& gm, NetworkRunner& runner) {
+        auto* machine = gm.StateMachine.Get();
+        auto* active = machine ? machine->ActiveState() : nullptr;
+        std::string name = active ? std::string(active->ComponentTypeName()) : std::string("none");
+        if (name != lastState_) {
+            lastState_ = name;
+            Debug::Log(Format("NET state {0} session={1} master={2}", name, mapSession_,
+                              Orvane::GameSessionRunner::IsMasterClient() ? "true" : "false"));
+        }
+        auto* summary = machine ? machine->SummaryState.Get() : nullptr;
+        if (!options.playAgain || playedAgain_ || !summary || active != summary || !gm.HasStateAuthority()) return;
+        playedAgain_ = true;
+        Debug::Log(Format("NET playing again from session={0} next={1}", mapSession_,
+                          Orvane::GameManager::getNextRoomCode(mapSession_, runner.SessionInfo().Region())));
+        summary->HandleNext();
+    }
+
     // Counts the apes this peer sees and tells once of each that walked a metre from where it
     // was first seen; with --walk the local ape walks forward for two seconds once another ape is there.
     void WatchApes() {
@@ -335,6 +365,10 @@ private:
 
     bool entered_ = false;
     bool inMap_ = false;
+    Ref<NetworkRunner> mapRunner_;
+    std::string mapSession_;
+    std::string lastState_;
+    bool playedAgain_ = false;
     size_t apesSeen_ = 0;
     std::map<std::string, engine::Vector3> firstSeen_;
     std::set<std::string> moved_;

@@ -22,6 +22,12 @@ struct ScriptedClientOptions {
     // In the session flow, the master client launches the mission once this many players are
     // in its crew (0: never), and then logs how the mission goes.
     int launchWhenCrew = 0;
+    // In the session flow, this peer's session runner takes the debug short mission (the ship
+    // races to its destination and lands in three seconds) whenever this peer is the master.
+    bool fastWin = false;
+    // In the session flow, the master client presses the summary's next button once the
+    // summary is shown, so the crew plays again in the next room.
+    bool playAgain = false;
 
     bool WantsScriptedClient() const { return !hostCode.empty() || !joinCode.empty() || publicGame; }
 };

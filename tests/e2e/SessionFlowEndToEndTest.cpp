@@ -1,6 +1,7 @@
 // The game's own session flow between real processes: a relay on a free loopback port, a
 // headless host and two joiners that go from the menu state through the room code into the
-// map scene and see each other's player records ("NET ..." lines of game/scripting/NetScript.h).
+// map scene and see each other's player records ("NET ..." lines of game/scripting/NetScript.h),
+// and play missions through to the summary and into the next room.
 // The programs' own time limit (--quit-after) only guards against a test that hangs: every
 // wait is for a line, so a slow machine makes a test slower, never wrong.
 #include "tests/e2e/ChildProcess.h"
@@ -25,6 +26,8 @@ constexpr double kWait = 90;
 class SessionFlowE2E : public ::testing::Test {
 protected:
     void SetUp() override {
+        for (const char* program : {ORVANE_BIN, RELAY_BIN})
+            if (!std::filesystem::exists(program)) GTEST_SKIP() << "needs the program " << program << ", which is not built";
         dir_ = std::filesystem::path(E2E_WORK_DIR) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
@@ -176,6 +179,69 @@ TEST_F(SessionFlowE2E, AMasterKilledMidMissionIsReplacedWithinTheRelaysTimeOutAn
         ++line;
     }
     EXPECT_TRUE(goesOn) << "the ship stood still after the master died";
+}
+
+TEST_F(SessionFlowE2E, AfterTheMasterIsKilledTheOthersFinishTheMissionToTheSummary) {
+    auto& relay = StartRelay({"--peer-timeout", "3.5"});
+    ASSERT_FALSE(address_.empty()) << relay.Dump();
+    // Only the survivors fly the short mission, so the master cannot land it before it dies.
+    auto& ana = Client("Ana", {"--host-code", "SPACE8", "--launch-when-crew", "3"});
+    Expect(ana, R"(NET map state=.* session=SPACE8 )");
+    auto& ben = Client("Ben", {"--join-code", "SPACE8", "--fast-win"});
+    auto& cid = Client("Cid", {"--join-code", "SPACE8", "--fast-win"});
+    Expect(ana, R"(NET launching the mission crew=3)");
+    const std::string moving = R"(NET mission state=Orvane::PlayStateBehaviour phase=1 .*distance=[1-9][0-9]*\.\d)";
+    int benPlaying = Expect(ben, moving);
+    int cidPlaying = Expect(cid, moving);
+    ASSERT_TRUE(benPlaying >= 0 && cidPlaying >= 0);
+    for (ChildProcess* p : {&ben, &cid})
+        EXPECT_LT(p->WaitLine(R"(NET state Orvane::Summary)", 0), 0) << p->Name() << " was not left in mid-mission";
+
+    const size_t markRelay = relay.LineCount();
+    ana.Signal(SIGKILL);
+    ASSERT_GE(relay.WaitLine(R"(relay: session 'SPACE8': the master client is now \[Player:[23]\])", kWait, markRelay), 0)
+        << "the relay never handed the session over";
+
+    // The new master lands the ship: both survivors pass the transition into the summary,
+    // still in the same session, and one of them leads it.
+    int masters = 0;
+    for (ChildProcess* p : {&ben, &cid}) {
+        const size_t from = static_cast<size_t>(p == &ben ? benPlaying : cidPlaying);
+        int transition = Expect(*p, R"(NET state Orvane::SummaryStateTransitionBehaviour session=SPACE8 )", from);
+        int summary = Expect(*p, R"(NET state Orvane::SummaryStateBehaviour session=SPACE8 master=(true|false))", from);
+        if (transition < 0 || summary < 0) continue;
+        EXPECT_LT(transition, summary) << p->Name();
+        masters += p->Line(static_cast<size_t>(summary)).ends_with("master=true") ? 1 : 0;
+        EXPECT_LT(p->WaitLine(R"(NET left the map|NET shutdown|Disconnected from server)", 0, from), 0) << p->Name() << " stays";
+    }
+    EXPECT_EQ(masters, 1) << "exactly one survivor leads the summary";
+    int told = -1;
+    for (ChildProcess* p : {&ben, &cid})
+        if (told < 0) told = p->WaitLine(R"(SummaryStateTransitionBehaviour\.DriveSummaryFlow_MasterClient\(\) invoked!)", 0);
+    EXPECT_GE(told, 0) << "the new master ran the summary's own flow";
+}
+
+TEST_F(SessionFlowE2E, TheCrewPlaysAgainIntoTheNextRoomsLobbyWhereALateJoinerFindsIt) {
+    auto& relay = StartRelay();
+    ASSERT_FALSE(address_.empty()) << relay.Dump();
+    auto& ana = Client("Ana", {"--host-code", "SPIN1", "--launch-when-crew", "2", "--fast-win", "--play-again"});
+    Expect(ana, R"(NET map state=.* session=SPIN1 )");
+    auto& ben = Client("Ben", {"--join-code", "SPIN1"});
+    Expect(ana, R"(NET launching the mission crew=2)");
+    for (ChildProcess* p : {&ana, &ben}) Expect(*p, R"(NET state Orvane::SummaryStateBehaviour session=SPIN1 )");
+    Expect(ana, R"(NET playing again from session=SPIN1 next=SPIN2)");
+
+    // The master of the finished mission opens the next room; the follower joins it.
+    Expect(ana, R"(NET map state=Orvane::PregameStateBehaviour session=SPIN2 player=\[Player:\d+\] master=true)");
+    Expect(ben, R"(NET map state=Orvane::PregameStateBehaviour session=SPIN2 player=\[Player:\d+\] master=false)");
+    for (ChildProcess* p : {&ana, &ben}) Expect(*p, R"(NET crew players=\d+:(Ana|Ben):\d,\d+:(Ana|Ben):\d$)");
+    Expect(relay, R"(relay: session 'SPIN2' created in region eu by client \d+)");
+
+    // One who comes later finds the crew in the lobby and is counted in it everywhere.
+    auto& cid = Client("Cid", {"--join-code", "SPIN2"});
+    Expect(cid, R"(NET map state=Orvane::PregameStateBehaviour session=SPIN2 player=\[Player:\d+\] master=false)");
+    for (ChildProcess* p : {&ana, &ben, &cid}) Expect(*p, R"(NET crew players=(\d+:(Ana|Ben|Cid):\d,){2}\d+:(Ana|Ben|Cid):\d$)");
+    EXPECT_LT(cid.WaitLine(R"(NET state Orvane::(Play|Summary))", 0), 0) << "the late joiner waits in the lobby";
 }
 
 TEST_F(SessionFlowE2E, TwoGamesWithDefaultFlagsMeetByRoomCode) {

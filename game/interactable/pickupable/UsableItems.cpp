@@ -14,6 +14,7 @@
 #include "framework/audio/AudioEvent.h"
 #include "framework/audio/AudioEventContext.h"
 #include "game/managers/ItemDefinitions.h"
+#include "game/managers/NetworkPlayerStatsSystem.h"
 #include "game/managers/TaskSideEffects.h"
 #include "game/player/PlayerAnimatorController.h"
 #include "game/player/PlayerController.h"
@@ -28,10 +29,6 @@ namespace {
 std::uint16_t ManifestIndexOf(const PlayerInteractController* hands, const PickupableSO* type) {
     const InteractablesManifest* manifest = hands ? hands->interactablesManifest.Get() : nullptr;
     return manifest ? manifest->GetIndexOf(type) : InteractablesManifest::NotListed;
-}
-std::uint16_t ManifestIndexOf(const PlayerInteractController* hands, const ConsumableSO* config) {
-    const InteractablesManifest* manifest = hands ? hands->interactablesManifest.Get() : nullptr;
-    return manifest ? manifest->GetIndexOf(config) : InteractablesManifest::NotListed;
 }
 bool IsHere(const engine::net::NetworkBehaviour* b) { return b->engine::net::NetworkBehaviour::IsValid() && b->HasStateAuthority(); }
 } // namespace
@@ -50,9 +47,7 @@ void BananaPickupable::OnUseStart(PlayerInteractController* hands) {
     hands->NotifyAction(interactType, Type.Get());
     ::Player::PlayerController* eater = hands->PlayerController.Get();
     if (Orvane::PlayerAnimatorController* animator = eater ? eater->AnimatorController() : nullptr) animator->NotifyEat();
-    if (eater)
-        if (auto* stats = eater->GetComponent<PlayerStatsUpdater>())
-            stats->Rpc_NotifyUsedConsumable(ManifestIndexOf(hands, Config.Get()));
+    hands->ReportConsumableUse(Config.Get());
 
     // Only the side effects wait for the grant: the peel follows after EatDelay either way.
     if (::AuthorityHandler* handler = GetAuthorityHandler()) {
@@ -169,8 +164,12 @@ void PlayerInteractPickupable::HandleHit(::Player::PlayerController* target) {
     target->HitWithPickupable(swinger);
     OnToolCollide(target);
     const std::uint16_t index = ManifestIndexOf(swingerHands, Type.Get());
+    auto* mission = Accolades::NetworkPlayerStatsSystem::Instance();
+    if (mission && !mission->IsValid()) mission = nullptr;
     if (auto* stats = swinger ? swinger->GetComponent<PlayerStatsUpdater>() : nullptr) stats->Rpc_NotifyHitAllyWithTool(index);
+    if (mission && swingerHands) mission->Rpc_NotifyHitAllyWithTool(swingerHands->OwnerPlayerRef(), index);
     if (auto* stats = target->GetComponent<PlayerStatsUpdater>()) stats->Rpc_NotifyHitByTool(index);
+    if (mission) mission->Rpc_NotifyHitByTool(target->PlayerRef.Get(), index);
 }
 
 void PlayerInteractPickupable::Reflect(engine::FieldVisitor& v) {

@@ -23,6 +23,7 @@
 #include "game/interactable/pickupable/TaskItems.h"
 #include "game/interactable/pickupable/UsableItems.h"
 #include "game/managers/ItemDefinitions.h"
+#include "game/managers/NetworkPlayerStatsSystem.h"
 #include "game/managers/TaskConfigs.h"
 #include "game/managers/TaskSideEffects.h"
 #include "game/managers/TaskSystem.h"
@@ -170,6 +171,16 @@ struct Ship {
                                   go.SetActive(true);
                               }};
     testkit::ScopedPrefab crate{"prefabs/items/Crate.prefab.json"};
+    // The mission's statistics on the master client; the parcel stands in for the ball.
+    testkit::ScopedPrefab missionStats{"items/MissionStats", [this](engine::GameObject& go) {
+                                           go.GetComponent<engine::net::NetworkObject>()->IsMasterClientObject = true;
+                                           auto* stats = go.AddComponent<Orvane::Accolades::NetworkPlayerStatsSystem>();
+                                           stats->TaskManifestSo = Here().manifest;
+                                           stats->InteractablesManifest = Here().items;
+                                           stats->BallPickupableSo = Here().parcel;
+                                           stats->BananaConsumableSo = Here().banana;
+                                           stats->HammerToolSo = Here().hammer;
+                                       }};
     bool transferTags = true;
     testkit::ScopedPrefab galley{"items/Galley", [this](engine::GameObject& go) {
                                      go.AddComponent<AuthorityHandler>();

@@ -1,11 +1,17 @@
 // The end of a mission between peers: a win and a loss pass through the transition to the
 // summary, the crew is posed on the map's places (wrapping when there are fewer places than
-// players), every room's environment ends, and the summary hands out the awards.
+// players), every room's environment ends, and the summary hands out the awards; the
+// transition waits for its fade to black, and the summary shows its screen on every peer.
 #include "game/managers/Accolades.h"
 #include "game/managers/GameStateMachine.h"
 #include "game/managers/NetworkPlayerStatsSystem.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
+#include "engine/ui/Image.h"
+#include "framework/tweens/TweenManager.h"
+#include "framework/ui/UIAnimationAsset.h"
+#include "game/uicommon/ViewUIController.h"
+#include "game/uicommon/ViewUIReferenceAsset.h"
 #include "tests/support/game/SessionPeers.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +90,59 @@ TEST(MissionEnd, AWinAndALossReachTheSummaryWithTheCrewPosedEverywhere) {
             [&] { return m.In(2, [] { return Accolades::AccoladeSystem::Instance()->PlayerAccolades.Count(); }) == 3; },
             600));
         EXPECT_TRUE(m.In(0, [&] { return m.Machine(0)->IsCrewWin(); }) == c.win);
+    }
+}
+
+TEST(MissionEnd, TheTransitionWaitsForItsFadeToBlackAndTheSummaryShowsItsScreenEverywhere) {
+    using KestrumGames::UI::Common::UIAnimationAsset;
+    using KestrumGames::UI::Common::ViewUIController;
+    using KestrumGames::UI::Common::ViewUIReferenceAsset;
+    Ending m(2);
+    constexpr float kFadeSeconds = 2;
+    std::vector<engine::ui::Image*> fades;
+    std::vector<ViewUIReferenceAsset*> screens;
+    for (int i = 0; i < 2; ++i)
+        m.In(i, [&] {
+            engine::GameObject::Create("Tweens")->AddComponent<KestrumGames::Tweens::TweenManager>();
+            auto* fadeObject = engine::GameObject::Create("Fade");
+            fadeObject->SetActive(false);
+            auto* fade = fadeObject->AddComponent<engine::ui::Image>();
+            auto* toBlack = engine::Asset::CreateInstance<UIAnimationAsset>();
+            toBlack->animationType = UIAnimationAsset::AnimType::FadeIn;
+            toBlack->duration = kFadeSeconds;
+            auto* transition = m.Machine(i)->SummaryTransitionState.Get();
+            transition->fullScreenFadeOutObject = fade;
+            transition->fadeToBlackAnim = toBlack;
+            fades.push_back(fade);
+
+            auto* handle = engine::Asset::CreateInstance<ViewUIReferenceAsset>();
+            auto* screenObject = engine::GameObject::Create("Summary");
+            screenObject->SetActive(false);
+            auto* view = screenObject->AddComponent<ViewUIController>();
+            view->viewUIReferenceAsset = handle;
+            view->DefaultStateIsShown = false;
+            screenObject->SetActive(true);
+            m.Machine(i)->SummaryState->summaryView = handle;
+            screens.push_back(handle);
+        });
+    for (int i = 0; i < 2; ++i) EXPECT_FALSE(m.In(i, [&] { return screens[static_cast<size_t>(i)]->IsShowingOrShown(); }));
+
+    m.In(0, [&] { m.Manager(0)->MissionFailed(); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.AllIn(2); }, 600));
+    m.c.Step(60);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(m.In(i, [&] { return fades[static_cast<size_t>(i)]->gameObject()->activeSelf(); })) << "the black image is up";
+        EXPECT_FALSE(m.In(i, [&] { return m.Machine(i)->SummaryTransitionState->IsFadeFinished(); }));
+    }
+    EXPECT_FALSE(m.AllIn(3)) << "the summary waits for the fade";
+
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.AllIn(3); }, 60 * 10));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(m.In(i, [&] { return m.Machine(i)->SummaryTransitionState->IsFadeFinished(); }));
+        EXPECT_NEAR(m.In(i, [&] { return fades[static_cast<size_t>(i)]->color().a; }), 1.0f, 1e-3f) << "fully black";
+        EXPECT_TRUE(m.In(i, [&] { return screens[static_cast<size_t>(i)]->IsShowingOrShown(); })) << "the summary screen";
     }
 }
 

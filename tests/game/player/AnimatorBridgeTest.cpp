@@ -4,7 +4,9 @@
 #include "tests/game/player/ApeArena.h"
 #include "tests/support/game/MatchPeer.h"
 
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/animation/Animator.h"
+#include "engine/render/rig/RagdollUtility.h"
 #include "game/managers/TaskConfigs.h"
 #include "game/player/PlayerAnimatorController.h"
 #include "game/player/PlayerVitalsController.h"
@@ -258,6 +260,42 @@ TEST_F(AnimatorBridge, OnlyLeavingARunningPersonalTaskPlaysItsEnding) {
         EXPECT_FLOAT_EQ(ape->MinStunTimeLeft(), bridge->sleepAnimTime);
         EXPECT_FALSE(bridge->IsBedTaskActive());
     });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AnimatorBridge, AKnockedDownApeFallsAsARagdollOfItsBonesOnEveryPeerAndGetsUpAgain) {
+    ASSERT_TRUE(ape && copy);
+    using StunType = PlayerController::StunTypeEnum;
+    auto bodiesOf = [](PlayerController* view) { return view->AnimatorController()->RagdollRigidbodies(); };
+    auto simulated = [&](PlayerController* view) {
+        auto* ragdoll = view->AnimatorController()->ragdollUtility.Get();
+        if (!ragdoll || !ragdoll->isRagdoll() || !view->AnimatorController()->IsRagdollEnabled()) return false;
+        for (const auto& body : bodiesOf(view))
+            if (!body.Get() || body->isKinematic()) return false;
+        return true;
+    };
+    for (PlayerController* view : {ape, copy}) {
+        ASSERT_NE(view->AnimatorController()->ragdollUtility.Get(), nullptr);
+        EXPECT_EQ(bodiesOf(view).size(), 7u) << "pelvis, chest, head, two arms, two legs";
+        EXPECT_EQ(view->AnimatorController()->ragdollUtility->joints().size(), 6u);
+        EXPECT_FALSE(simulated(view)) << "standing, the bones follow the animation";
+    }
+    engine::Transform* pelvis = a.c.In(0, [&] { return bodiesOf(ape).front()->transform(); });
+    const float standing = pelvis->position().y;
+
+    a.c.In(0, [&] { ape->NotifyStunned(3, StunType::Standard); });
+    ASSERT_TRUE(a.c.StepUntil([&] { return simulated(ape) && simulated(copy); }, 600)) << "after the ragdoll's delay";
+    ASSERT_TRUE(a.c.StepUntil([&] { return pelvis->position().y < standing - 0.2f; }, 600)) << "the body falls";
+
+    ASSERT_TRUE(a.c.StepUntil([&] { return ape->StunType.Get() == StunType::None && copy->StunType.Get() == StunType::None; },
+                              60 * 20));
+    ASSERT_TRUE(a.c.StepUntil([&] { return !ape->AnimatorController()->IsRagdollEnabled() &&
+                                           !copy->AnimatorController()->IsRagdollEnabled(); }, 600));
+    for (PlayerController* view : {ape, copy})
+        for (const auto& body : bodiesOf(view)) EXPECT_TRUE(body->isKinematic()) << "back on the animation";
 }
 
 } // namespace

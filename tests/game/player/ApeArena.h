@@ -15,6 +15,7 @@
 #include "engine/net/NetworkRunner.h"
 #include "engine/physics/PhysicsRegistration.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/rig/RigTypes.h"
 #include "game/interactable/InteractableRegistration.h"
 #include "game/managers/Registration.h"
 #include "game/player/PlayerController.h"
@@ -45,6 +46,7 @@ inline void RegisterOnce() {
         engine::render::RegisterRenderTypes();
         engine::net::RegisterNetTypes();
         engine::kcc::RegisterKccTypes();
+        engine::render::RegisterRigTypes();
         Orvane::RegisterUtilities();
         Orvane::RegisterManagersTypes();
         Orvane::Ship::RegisterShipTypes();
