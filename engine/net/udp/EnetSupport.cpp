@@ -1,6 +1,9 @@
 #include "engine/net/udp/EnetSupport.h"
 
+#include "engine/net/udp/DatagramBatch.h"
 #include "engine/net/udp/StateChannel.h"
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -176,3 +179,69 @@ DatagramLoss::Scope::~Scope() { t_loss = previous_; }
 void InstallLossHook(ENetHost* host) { host->intercept = InterceptDatagram; }
 
 } // namespace engine::net::udp::detail
+
+// ENet reaches its socket through these three calls (by the dynamic linker, so the ones here
+// are the ones it uses). While a host is serviced inside a DatagramBatch scope for its socket,
+// its sends are gathered and its receives read in batches; any other socket goes to ENet's own.
+namespace {
+template <class F>
+F Next(const char* name) {
+    // The definition after this one in the link order: ENet's.
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+using SendFn = int (*)(ENetSocket, const ENetAddress*, const ENetBuffer*, size_t);
+using ReceiveFn = int (*)(ENetSocket, ENetAddress*, ENetBuffer*, size_t);
+using WaitFn = int (*)(ENetSocket, enet_uint32*, enet_uint32);
+
+sockaddr_in ToSockaddr(const ENetAddress& a) {
+    sockaddr_in s{};
+    s.sin_family = AF_INET;
+    s.sin_addr.s_addr = a.host;
+    s.sin_port = ENET_HOST_TO_NET_16(a.port);
+    return s;
+}
+} // namespace
+
+int enet_socket_send(ENetSocket socket, const ENetAddress* address, const ENetBuffer* buffers, size_t bufferCount) {
+    using engine::net::udp::DatagramBatch;
+    if (DatagramBatch* batch = DatagramBatch::Active(socket); batch && address) {
+        // ENet's buffer is laid out as an iovec on this platform.
+        static_assert(sizeof(ENetBuffer) == sizeof(iovec));
+        std::span<const iovec> parts(reinterpret_cast<const iovec*>(buffers), bufferCount);
+        size_t length = 0;
+        for (const iovec& part : parts) length += part.iov_len;
+        if (batch->Queue(ToSockaddr(*address), parts)) return static_cast<int>(length);
+    }
+    static const SendFn next = Next<SendFn>("enet_socket_send");
+    return next ? next(socket, address, buffers, bufferCount) : -1;
+}
+
+int enet_socket_receive(ENetSocket socket, ENetAddress* address, ENetBuffer* buffers, size_t bufferCount) {
+    using engine::net::udp::DatagramBatch;
+    if (DatagramBatch* batch = DatagramBatch::Active(socket); batch && bufferCount == 1) {
+        sockaddr_in from{};
+        const int got = batch->Receive(from, buffers[0].data, buffers[0].dataLength);
+        if (got > 0 && address) {
+            address->host = from.sin_addr.s_addr;
+            address->port = ENET_NET_TO_HOST_16(from.sin_port);
+        }
+        return got;
+    }
+    static const ReceiveFn next = Next<ReceiveFn>("enet_socket_receive");
+    return next ? next(socket, address, buffers, bufferCount) : -1;
+}
+
+int enet_socket_wait(ENetSocket socket, enet_uint32* condition, enet_uint32 timeout) {
+    using engine::net::udp::DatagramBatch;
+    if (DatagramBatch* batch = DatagramBatch::Active(socket)) {
+        // What ENet sent goes out before it sleeps, and what was read already needs no wait.
+        batch->Flush();
+        if (batch->HasReceived() && condition && (*condition & ENET_SOCKET_WAIT_RECEIVE)) {
+            *condition = ENET_SOCKET_WAIT_RECEIVE;
+            return 0;
+        }
+    }
+    static const WaitFn next = Next<WaitFn>("enet_socket_wait");
+    return next ? next(socket, condition, timeout) : -1;
+}

@@ -6,6 +6,7 @@
 #include "engine/text/LogText.h"
 #include "engine/core/TypeName.h"
 #include "engine/net/Protocol.h"
+#include "engine/net/udp/DatagramBatch.h"
 #include "engine/net/udp/EnetSupport.h"
 #include "engine/net/udp/RelayEventLog.h"
 #include "engine/net/udp/StateChannel.h"
@@ -62,6 +63,9 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
     RelayHostOptions options;
     std::shared_ptr<void> enet;
     ENetHost* host = nullptr;
+    // The host's datagrams, sent and read a batch per system call while it is serviced.
+    std::unique_ptr<DatagramBatch> batch;
+    std::uint64_t sendFailuresSeen = 0;
     std::unique_ptr<relay::SessionService> service;
     std::unique_ptr<RelayEventLog> events;
     std::unordered_map<relay::ClientId, Link> links;
@@ -416,6 +420,7 @@ bool UdpRelayHost::Start(std::string& error) {
     m.host->maximumPacketSize = wire::kMaxMessageBytes;
     m.host->mtu = detail::kMtu;
     detail::InstallLossHook(m.host);
+    m.batch = std::make_unique<DatagramBatch>(m.host->socket);
     return true;
 }
 
@@ -429,6 +434,21 @@ void UdpRelayHost::Service(double waitSeconds) {
     auto& m = *impl_;
     if (!m.host) return;
     detail::DatagramLoss::Scope scope(&m.meter);
+    {
+        DatagramBatch::Scope batching(*m.batch);
+        ServiceBatched(waitSeconds);
+    }
+    const auto& sent = m.batch->Stats();
+    if (sent.dropped + sent.failed > m.sendFailuresSeen) {
+        m.refusals.Warn("send", Format("relay: {0} datagrams could not be sent ({1} with a full socket buffer; last error {2})",
+                                       sent.dropped + sent.failed - m.sendFailuresSeen, sent.dropped, sent.lastError));
+        m.sendFailuresSeen = sent.dropped + sent.failed;
+    }
+    m.lastServiceEnd = SteadySeconds();
+}
+
+void UdpRelayHost::ServiceBatched(double waitSeconds) {
+    auto& m = *impl_;
     double rest = std::min(waitSeconds, kServiceInterval - (SteadySeconds() - m.lastServiceEnd));
     if (rest > 0) {
         std::this_thread::sleep_for(std::chrono::duration<double>(rest));
@@ -446,7 +466,6 @@ void UdpRelayHost::Service(double waitSeconds) {
     m.CheckIdle();
     m.service->Flush();
     enet_host_flush(m.host);
-    m.lastServiceEnd = SteadySeconds();
 }
 
 void UdpRelayHost::Stop(ShutdownReason reason, double lingerSeconds) {
@@ -478,6 +497,7 @@ void UdpRelayHost::Stop(ShutdownReason reason, double lingerSeconds) {
     m.links.clear();
     enet_host_destroy(m.host);
     m.host = nullptr;
+    m.batch.reset();
 }
 
 relay::SessionService& UdpRelayHost::Sessions() { return *impl_->service; }
@@ -489,6 +509,13 @@ RelayStats UdpRelayHost::Stats() const {
     s.largestDatagramReceived = impl_->meter.largest;
     s.connectsRefused = impl_->meter.connectsRefused;
     s.bytesQueued = impl_->queued->bytes;
+    if (impl_->batch) {
+        const auto& b = impl_->batch->Stats();
+        s.datagramSendCalls = b.sendCalls;
+        s.datagramReceiveCalls = b.receiveCalls;
+        s.datagramsDropped = b.dropped;
+        s.datagramSendErrors = b.failed;
+    }
     return s;
 }
 

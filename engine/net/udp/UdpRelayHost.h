@@ -94,6 +94,12 @@ struct RelayStats {
     std::uint64_t datagramBytesSent = 0;
     std::uint64_t datagramBytesReceived = 0;
     std::uint64_t largestDatagramReceived = 0;
+    // System calls that sent and read those datagrams (several a call), and datagrams the
+    // kernel refused: for a full socket buffer, or for another error.
+    std::uint64_t datagramSendCalls = 0;
+    std::uint64_t datagramReceiveCalls = 0;
+    std::uint64_t datagramsDropped = 0;
+    std::uint64_t datagramSendErrors = 0;
 };
 
 class UdpRelayHost {
@@ -123,6 +129,8 @@ public:
     RelayStats Stats() const;
 
 private:
+    void ServiceBatched(double waitSeconds);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
