@@ -126,6 +126,8 @@ public:
     // A count, then the bytes (at most 65535).
     void Bytes(std::span<const std::uint8_t> bytes);
     size_t Size() const { return bytes_.size(); }
+    // Room for `bytes` in all, so a message built often does not grow a byte vector step by step.
+    void Reserve(size_t bytes) { bytes_.reserve(bytes); }
     // Drops what was written after the first `size` bytes.
     void Truncate(size_t size) {
         if (size >= 1 && size < bytes_.size()) bytes_.resize(size);

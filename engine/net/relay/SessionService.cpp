@@ -28,6 +28,8 @@ constexpr std::uint32_t kIdCounterBits = 20;
 constexpr std::uint32_t kMaxPrefix = (1u << 12) - 1;
 // State messages to one receiver in one flush at most; what does not fit goes next time.
 constexpr int kMaxStateMessagesPerFlush = 8;
+// A state message is sent once made (never kept): room for a typical one up front.
+constexpr size_t kStateMessageReserve = 512;
 // Words per block of an object whose newest change is kept, so finding what a receiver
 // lacks of a large object skips the blocks it holds.
 constexpr size_t kBlockWords = 64;
@@ -126,6 +128,8 @@ struct SessionService::Impl {
     std::mt19937_64 names{std::random_device{}()};
     // Sessions with state or acknowledgements to send; the others cost nothing per tick.
     std::unordered_set<Session*> active;
+    // The entries of the state message being read, kept between messages for their room.
+    std::vector<wire::StateEntry> stateEntries;
     std::unordered_map<ClientId, LinkBudget> budgets;
     // State bytes held, in all and by origin.
     size_t stateBytes = 0;
@@ -710,7 +714,8 @@ struct SessionService::Impl {
     // flush, which sends every other player what changed since it last acknowledged.
     void OnState(Client& c, wire::Reader& r) {
         wire::StateHeader header = wire::GetStateHeader(r);
-        std::vector<wire::StateEntry> entries;
+        std::vector<wire::StateEntry>& entries = stateEntries;
+        entries.clear();
         std::uint32_t previous = 0;
         while (r.Remaining() > 0) entries.push_back(wire::GetStateEntry(r, previous, true));
         r.End();
@@ -827,6 +832,7 @@ struct SessionService::Impl {
         };
         auto begin = [&] {
             message = wire::Writer(wire::Msg::StateRelay);
+            message.Reserve(kStateMessageReserve);
             open = true;
             wire::Put(message, wire::StateHeader{c.acks.Begin(s.stamp), c.acks.Ack(), c.acks.AckMask()});
             previous = 0;

@@ -32,6 +32,8 @@ constexpr double kServiceInterval = 0.001;
 // Events handled per Service call at most, so a flood cannot keep the loop from its
 // other duties (time-outs, flushing).
 constexpr int kMaxEventsPerService = 8192;
+// Datagrams ENet reads from its socket per service call at most.
+constexpr std::uint64_t kEnetReadsPerService = 256;
 
 // Links the configured sessions can use, and a share more for links that have not joined
 // yet: ENet walks every slot on each service call, so unused slots cost CPU.
@@ -81,6 +83,7 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
     // The link whose message the service is handling: what it sends others meanwhile is charged
     // to that link.
     relay::ClientId sender = 0;
+    Link* senderLink = nullptr;
     AddressLimits addresses;
     // Handshakes under way and when each was first seen.
     std::unordered_map<ENetPeer*, double> handshakes;
@@ -115,9 +118,10 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
         auto it = links.find(client);
         if (it == links.end() || it->second.closing || !it->second.peer) return;
         events->Sent(client, message);
-        auto from = sender && sender != client ? links.find(sender) : links.end();
-        const relay::ClientId payer = from != links.end() ? sender : client;
-        Link& pays = from != links.end() ? from->second : it->second;
+        // The sender's link is looked up once per message it sent, not once per receiver.
+        Link* from = sender && sender != client ? senderLink : nullptr;
+        const relay::ClientId payer = from ? sender : client;
+        Link& pays = from ? *from : it->second;
         if (!Queue(client, it->second, payer, pays, message.size())) return;
         stats.bytesSent += message.size();
         ++stats.messagesSent;
@@ -219,7 +223,7 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
                     refusals.Warn("backlog", Format("relay: refused a message of client {0}: {1} bytes it sent wait for its receivers",
                                                     id, it->second.caused->bytes));
                 } else {
-                    Deliver(id, message);
+                    Deliver(id, it->second, message);
                 }
             }
             enet_packet_destroy(ev.packet);
@@ -313,12 +317,17 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
         return true;
     }
 
-    void Deliver(relay::ClientId id, std::span<const std::uint8_t> message) {
+    void Deliver(relay::ClientId id, Link& link, std::span<const std::uint8_t> message) {
         sender = id;
+        senderLink = &link;
         struct Done {
             relay::ClientId& sender;
-            ~Done() { sender = 0; }
-        } done{sender};
+            Link*& senderLink;
+            ~Done() {
+                sender = 0;
+                senderLink = nullptr;
+            }
+        } done{sender, senderLink};
         if (!RelayEventLog::Watches(message)) {
             Guarded(id, [&] { service->OnMessage(id, message); });
             return;
@@ -456,10 +465,17 @@ void UdpRelayHost::ServiceBatched(double waitSeconds) {
     }
     ENetEvent ev;
     auto wait = static_cast<enet_uint32>(std::clamp(waitSeconds, 0.0, 1.0) * 1000.0);
+    std::uint64_t readBefore = m.batch->Stats().received;
     int got = enet_host_service(m.host, &ev, wait);
     for (int n = 0; got > 0 && n < kMaxEventsPerService; ++n) {
         m.Handle(ev);
-        got = enet_host_service(m.host, &ev, 0);
+        // Each service call walks every link slot twice: the events already read are taken
+        // without one, and the socket is read again only when ENet stopped at its most.
+        got = enet_host_check_events(m.host, &ev);
+        if (got == 0 && (m.batch->Stats().received - readBefore >= kEnetReadsPerService || m.batch->HasReceived())) {
+            readBefore = m.batch->Stats().received;
+            got = enet_host_service(m.host, &ev, 0);
+        }
     }
     if (got > 0) m.Handle(ev);
     if (got < 0) Debug::LogWarning("relay: the socket reported an error");
