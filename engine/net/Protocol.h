@@ -251,6 +251,8 @@ StateHeader GetStateHeader(Reader& r);
 // apart and non-empty.
 void PutStateEntry(Writer& w, const StateEntry& entry, std::uint32_t& previousId, bool withAudience);
 StateEntry GetStateEntry(Reader& r, std::uint32_t& previousId, bool withAudience);
+// The same into `entry`, whose vectors keep their room (a reader of many messages reuses one).
+void GetStateEntry(Reader& r, std::uint32_t& previousId, bool withAudience, StateEntry& entry);
 // A whole State (entries with their audiences) or StateRelay message.
 std::vector<std::uint8_t> EncodeState(Msg type, const StateHeader& header, const std::vector<StateEntry>& entries);
 
