@@ -42,20 +42,24 @@ bool DatagramBatch::Queue(const sockaddr_in& to, std::span<const iovec> parts) {
     return true;
 }
 
+void DatagramBatch::Describe(size_t i, Slot& slot, std::uint8_t* data, size_t length) {
+    vectors_[i] = iovec{data, length};
+    msghdr& h = headers_[i].msg_hdr;
+    h = msghdr{};
+    h.msg_name = &slot.address;
+    h.msg_namelen = sizeof slot.address;
+    h.msg_iov = &vectors_[i];
+    h.msg_iovlen = 1;
+    headers_[i].msg_len = 0;
+}
+
 void DatagramBatch::Flush() {
     size_t next = 0;
     while (next < queued_) {
         const size_t count = queued_ - next;
         for (size_t i = 0; i < count; ++i) {
             Slot& slot = sendSlots_[next + i];
-            vectors_[i] = iovec{SlotData(sendStore_, next + i), slot.length};
-            msghdr& h = headers_[i].msg_hdr;
-            h = msghdr{};
-            h.msg_name = &slot.address;
-            h.msg_namelen = sizeof slot.address;
-            h.msg_iov = &vectors_[i];
-            h.msg_iovlen = 1;
-            headers_[i].msg_len = 0;
+            Describe(i, slot, SlotData(sendStore_, next + i), slot.length);
         }
         ++counters_.sendCalls;
         const int sent = send_(socket_, headers_.data(), static_cast<unsigned>(count));
@@ -82,17 +86,7 @@ void DatagramBatch::Flush() {
 int DatagramBatch::Receive(sockaddr_in& from, void* buffer, size_t capacity) {
     if (!HasReceived()) {
         received_ = nextReceived_ = 0;
-        for (size_t i = 0; i < capacity_; ++i) {
-            Slot& slot = receiveSlots_[i];
-            vectors_[i] = iovec{SlotData(receiveStore_, i), kMaxDatagramBytes};
-            msghdr& h = headers_[i].msg_hdr;
-            h = msghdr{};
-            h.msg_name = &slot.address;
-            h.msg_namelen = sizeof slot.address;
-            h.msg_iov = &vectors_[i];
-            h.msg_iovlen = 1;
-            headers_[i].msg_len = 0;
-        }
+        for (size_t i = 0; i < capacity_; ++i) Describe(i, receiveSlots_[i], SlotData(receiveStore_, i), kMaxDatagramBytes);
         ++counters_.receiveCalls;
         int got = receive_(socket_, headers_.data(), static_cast<unsigned>(capacity_));
         while (got < 0 && errno == EINTR) got = receive_(socket_, headers_.data(), static_cast<unsigned>(capacity_));

@@ -87,6 +87,8 @@ private:
         bool truncated = false;
     };
     std::uint8_t* SlotData(std::vector<std::uint8_t>& store, size_t i) { return store.data() + i * kMaxDatagramBytes; }
+    // Header `i` of the next system call: `length` bytes at `data`, to or from the slot's address.
+    void Describe(size_t i, Slot& slot, std::uint8_t* data, size_t length);
 
     int socket_;
     size_t capacity_;

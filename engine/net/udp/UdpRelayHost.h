@@ -19,6 +19,9 @@
 // the link of that address (or of the host) that answers for the most bytes is closed. A share of the link slots is kept for links in a session: when the links that are in
 // none hold the rest, the one in none for longest is closed to make room for a newcomer.
 //
+// While Service runs, the socket's datagrams are sent and read a batch per system call
+// (DatagramBatch.h); what the kernel refuses is counted in the statistics and logged.
+//
 // Single-threaded: the owner calls Service in a loop (the relay program) or runs it on a
 // thread of its own (EmbeddedRelay).
 #include "engine/net/relay/SessionService.h"
