@@ -32,8 +32,6 @@ constexpr double kServiceInterval = 0.001;
 // Events handled per Service call at most, so a flood cannot keep the loop from its
 // other duties (time-outs, flushing).
 constexpr int kMaxEventsPerService = 8192;
-// Datagrams ENet reads from its socket per service call at most.
-constexpr std::uint64_t kEnetReadsPerService = 256;
 
 // Links the configured sessions can use, and a share more for links that have not joined
 // yet: ENet walks every slot on each service call, so unused slots cost CPU.
@@ -465,17 +463,10 @@ void UdpRelayHost::ServiceBatched(double waitSeconds) {
     }
     ENetEvent ev;
     auto wait = static_cast<enet_uint32>(std::clamp(waitSeconds, 0.0, 1.0) * 1000.0);
-    std::uint64_t readBefore = m.batch->Stats().received;
     int got = enet_host_service(m.host, &ev, wait);
     for (int n = 0; got > 0 && n < kMaxEventsPerService; ++n) {
         m.Handle(ev);
-        // Each service call walks every link slot twice: the events already read are taken
-        // without one, and the socket is read again only when ENet stopped at its most.
-        got = enet_host_check_events(m.host, &ev);
-        if (got == 0 && (m.batch->Stats().received - readBefore >= kEnetReadsPerService || m.batch->HasReceived())) {
-            readBefore = m.batch->Stats().received;
-            got = enet_host_service(m.host, &ev, 0);
-        }
+        got = enet_host_service(m.host, &ev, 0);
     }
     if (got > 0) m.Handle(ev);
     if (got < 0) Debug::LogWarning("relay: the socket reported an error");
