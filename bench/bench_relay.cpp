@@ -235,6 +235,14 @@ void BM_RelaySessionsOfEight(benchmark::State& state) {
         state.counters["relay_datagrams_out_per_s"] = static_cast<double>(relay.atEnd.datagramsSent - relay.atMark.datagramsSent) / window;
         state.counters["relay_datagrams_in_per_s"] =
             static_cast<double>(relay.atEnd.datagramsReceived - relay.atMark.datagramsReceived) / window;
+        const double datagrams = static_cast<double>(relay.atEnd.datagramsSent - relay.atMark.datagramsSent +
+                                                     relay.atEnd.datagramsReceived - relay.atMark.datagramsReceived);
+        // The clients' pace varies with the machine's load: the CPU per datagram compares runs.
+        if (datagrams > 0) state.counters["relay_cpu_us_per_datagram"] = 1e6 * relayCpu / datagrams;
+        state.counters["relay_send_calls_per_s"] =
+            static_cast<double>(relay.atEnd.datagramSendCalls - relay.atMark.datagramSendCalls) / window;
+        state.counters["relay_receive_calls_per_s"] =
+            static_cast<double>(relay.atEnd.datagramReceiveCalls - relay.atMark.datagramReceiveCalls) / window;
         state.counters["relay_messages_out_per_s"] = static_cast<double>(relay.atEnd.messagesSent - relay.atMark.messagesSent) / window;
         state.counters["relay_connects_refused"] = static_cast<double>(relay.atEnd.connectsRefused);
         state.counters["relay_handshakes_timed_out"] = static_cast<double>(relay.atEnd.handshakesTimedOut);

@@ -413,6 +413,12 @@ std::vector<std::uint8_t> EncodeState(Msg type, const StateHeader& header, const
 
 StateEntry GetStateEntry(Reader& r, std::uint32_t& previousId, bool withAudience) {
     StateEntry e;
+    GetStateEntry(r, previousId, withAudience, e);
+    return e;
+}
+
+void GetStateEntry(Reader& r, std::uint32_t& previousId, bool withAudience, StateEntry& e) {
+    e.audience = 0;
     std::uint64_t head = r.VarU();
     std::int64_t prefix = previousId >> kIdCounterBits, counter = previousId & kIdCounterMask;
     if (head & 2) {
@@ -430,10 +436,11 @@ StateEntry GetStateEntry(Reader& r, std::uint32_t& previousId, bool withAudience
     if (withAudience) e.audience = static_cast<std::uint32_t>(r.VarU(0xFFFFFFFFu));
     auto runs = (head & 1) ? size_t{1} : static_cast<size_t>(r.VarU(0xFFFF));
     if (runs > r.Remaining()) throw MalformedMessage("run count beyond the message");
-    e.runs.reserve(runs);
+    // The runs already there keep their room for the words read into them.
+    e.runs.resize(runs);
     size_t end = 0;
     for (size_t i = 0; i < runs; ++i) {
-        StateRun run;
+        StateRun& run = e.runs[i];
         std::uint64_t runHead = r.VarU((std::uint64_t{0xFFFF} << 4) | 0xF);
         size_t offset = end + static_cast<size_t>(runHead >> 4);
         size_t count = static_cast<size_t>((runHead >> 1) & kRunLengthEscape) + 1;
@@ -447,9 +454,7 @@ StateEntry GetStateEntry(Reader& r, std::uint32_t& previousId, bool withAudience
         else
             r.RawWords(run.words.data(), count);
         end = offset + count;
-        e.runs.push_back(std::move(run));
     }
-    return e;
 }
 
 } // namespace engine::net::wire

@@ -126,6 +126,8 @@ public:
     // A count, then the bytes (at most 65535).
     void Bytes(std::span<const std::uint8_t> bytes);
     size_t Size() const { return bytes_.size(); }
+    // Room for `bytes` in all, so a message built often does not grow a byte vector step by step.
+    void Reserve(size_t bytes) { bytes_.reserve(bytes); }
     // Drops what was written after the first `size` bytes.
     void Truncate(size_t size) {
         if (size >= 1 && size < bytes_.size()) bytes_.resize(size);
@@ -249,6 +251,8 @@ StateHeader GetStateHeader(Reader& r);
 // apart and non-empty.
 void PutStateEntry(Writer& w, const StateEntry& entry, std::uint32_t& previousId, bool withAudience);
 StateEntry GetStateEntry(Reader& r, std::uint32_t& previousId, bool withAudience);
+// The same into `entry`, whose vectors keep their room (a reader of many messages reuses one).
+void GetStateEntry(Reader& r, std::uint32_t& previousId, bool withAudience, StateEntry& entry);
 // A whole State (entries with their audiences) or StateRelay message.
 std::vector<std::uint8_t> EncodeState(Msg type, const StateHeader& header, const std::vector<StateEntry>& entries);
 

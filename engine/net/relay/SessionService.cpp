@@ -28,6 +28,8 @@ constexpr std::uint32_t kIdCounterBits = 20;
 constexpr std::uint32_t kMaxPrefix = (1u << 12) - 1;
 // State messages to one receiver in one flush at most; what does not fit goes next time.
 constexpr int kMaxStateMessagesPerFlush = 8;
+// A state message is sent once made (never kept): room for a typical one up front.
+constexpr size_t kStateMessageReserve = 512;
 // Words per block of an object whose newest change is kept, so finding what a receiver
 // lacks of a large object skips the blocks it holds.
 constexpr size_t kBlockWords = 64;
@@ -126,6 +128,10 @@ struct SessionService::Impl {
     std::mt19937_64 names{std::random_device{}()};
     // Sessions with state or acknowledgements to send; the others cost nothing per tick.
     std::unordered_set<Session*> active;
+    // The entries of the state message being read, kept between messages for their room.
+    std::vector<wire::StateEntry> stateEntries;
+    // The entry a flush is putting into a state message, kept for its room likewise.
+    wire::StateEntry flushEntry;
     std::unordered_map<ClientId, LinkBudget> budgets;
     // State bytes held, in all and by origin.
     size_t stateBytes = 0;
@@ -263,7 +269,19 @@ struct SessionService::Impl {
     // meant for others).
     static std::vector<wire::StateRun> LackingRuns(const wire::ObjectRecord& rec, const Replica& rep, std::uint32_t acked, PlayerRef p) {
         std::vector<wire::StateRun> runs;
-        if (rep.lastStamp <= acked) return runs;
+        LackingRuns(rec, rep, acked, p, runs);
+        return runs;
+    }
+    // The same into `runs`, whose runs keep their room (a flush reuses one list for every entry).
+    static void LackingRuns(const wire::ObjectRecord& rec, const Replica& rep, std::uint32_t acked, PlayerRef p,
+                            std::vector<wire::StateRun>& runs) {
+        size_t count = 0;
+        struct Fit {
+            std::vector<wire::StateRun>& runs;
+            size_t& count;
+            ~Fit() { runs.resize(count); }
+        } fit{runs, count};
+        if (rep.lastStamp <= acked) return;
         const size_t n = std::min(rec.words.size(), rep.stamps.size());
         auto meantFor = [&](size_t w) {
             return rep.audience.empty() || rep.audience[w] == 0 || (p.raw >= 0 && p.raw <= 31 && ((rep.audience[w] >> p.raw) & 1u));
@@ -286,13 +304,12 @@ struct SessionService::Impl {
                 else if (i - last > 1 || rec.words[i] >= 0x80 || !meantFor(i))
                     break;
             }
-            wire::StateRun run;
+            if (count == runs.size()) runs.emplace_back();
+            wire::StateRun& run = runs[count++];
             run.offset = static_cast<std::uint16_t>(w);
             run.words.assign(rec.words.begin() + static_cast<std::ptrdiff_t>(w), rec.words.begin() + static_cast<std::ptrdiff_t>(last + 1));
-            runs.push_back(std::move(run));
             w = last + 1;
         }
-        return runs;
     }
     // Each player learns the new authority with the words it lacks of the object, so a
     // stream of changes costs what was written in between, not the object each time.
@@ -710,10 +727,16 @@ struct SessionService::Impl {
     // flush, which sends every other player what changed since it last acknowledged.
     void OnState(Client& c, wire::Reader& r) {
         wire::StateHeader header = wire::GetStateHeader(r);
-        std::vector<wire::StateEntry> entries;
+        // Read into entries kept from earlier messages, so their vectors keep their room.
+        std::vector<wire::StateEntry>& read = stateEntries;
+        size_t count = 0;
         std::uint32_t previous = 0;
-        while (r.Remaining() > 0) entries.push_back(wire::GetStateEntry(r, previous, true));
+        while (r.Remaining() > 0) {
+            if (count == read.size()) read.emplace_back();
+            wire::GetStateEntry(r, previous, true, read[count++]);
+        }
         r.End();
+        const std::span<const wire::StateEntry> entries(read.data(), count);
         Session& s = *c.session;
         if (!c.acks.Accept(header.seq, !entries.empty())) return; // older than what was applied
         if (header.ack > c.newestAck) {
@@ -827,6 +850,7 @@ struct SessionService::Impl {
         };
         auto begin = [&] {
             message = wire::Writer(wire::Msg::StateRelay);
+            message.Reserve(kStateMessageReserve);
             open = true;
             wire::Put(message, wire::StateHeader{c.acks.Begin(s.stamp), c.acks.Ack(), c.acks.AckMask()});
             previous = 0;
@@ -848,7 +872,9 @@ struct SessionService::Impl {
             pending = true;
             if (sent >= most) break;
             const wire::ObjectRecord& rec = oit->second;
-            wire::StateEntry e{rec.id, 0, LackingRuns(rec, rep, rep.AckedBy(p.raw), p)};
+            wire::StateEntry& e = flushEntry;
+            e.id = rec.id;
+            LackingRuns(rec, rep, rep.AckedBy(p.raw), p, e.runs);
             if (e.runs.empty()) {
                 // What changed was meant for others.
                 drop();

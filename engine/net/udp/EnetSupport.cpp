@@ -1,9 +1,17 @@
 #include "engine/net/udp/EnetSupport.h"
 
+#include "engine/net/udp/DatagramBatch.h"
 #include "engine/net/udp/StateChannel.h"
+
+#include <dlfcn.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -14,9 +22,103 @@ namespace engine::net::udp::detail {
 
 namespace {
 
+// ENet takes three blocks from the heap for every datagram it reads or sends (the packet, its
+// bytes, the command) and gives them back within the same service call. A relay reads and
+// sends dozens per call, more than the C library's small per-thread cache holds, so every
+// block went the slow way. Blocks up to 2 KiB are kept on lists of their thread by size class
+// instead, a few hundred of each at most. A kept block is poisoned for the address sanitiser,
+// so a use after ENet let go of it is still caught.
+namespace blocks {
+constexpr size_t kClassBytes[] = {64, 128, 256, 512, 1024, 2048};
+constexpr int kClasses = 6;
+constexpr int kKeptPerClass = 512;
+constexpr std::uint32_t kUnpooled = 0xFFu;
+// In front of every block, keeping the caller's part aligned as the heap's is.
+struct alignas(std::max_align_t) Header {
+    std::uint32_t sizeClass;
+};
+
+void Poison(void* block, size_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_poison_memory_region(block, bytes);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+void Unpoison(void* block, size_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_unpoison_memory_region(block, bytes);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
+// Trivial, so it stays usable after the drain below ran at the thread's end.
+struct ThreadLists {
+    void* head[kClasses];
+    int count[kClasses];
+    bool closed;
+};
+thread_local ThreadLists t_lists{};
+
+struct Drain {
+    ~Drain() {
+        for (int c = 0; c < kClasses; ++c)
+            while (void* block = t_lists.head[c]) {
+                Unpoison(block, kClassBytes[c]);
+                t_lists.head[c] = *static_cast<void**>(block);
+                std::free(static_cast<Header*>(block) - 1);
+            }
+        t_lists.closed = true;
+    }
+};
+// Made on the thread's first kept block, so its lists are freed when the thread ends.
+thread_local Drain t_drain;
+
+std::uint32_t ClassOf(size_t size) {
+    for (int c = 0; c < kClasses; ++c)
+        if (size <= kClassBytes[c]) return static_cast<std::uint32_t>(c);
+    return kUnpooled;
+}
+
+void* ENET_CALLBACK Allocate(size_t size) {
+    const std::uint32_t c = ClassOf(size);
+    if (c != kUnpooled && !t_lists.closed) {
+        if (void* block = t_lists.head[c]) {
+            Unpoison(block, kClassBytes[c]);
+            t_lists.head[c] = *static_cast<void**>(block);
+            --t_lists.count[c];
+            return block;
+        }
+    }
+    auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + (c != kUnpooled ? kClassBytes[c] : size)));
+    if (!header) return nullptr;
+    header->sizeClass = c;
+    return header + 1;
+}
+
+void ENET_CALLBACK Release(void* memory) {
+    if (!memory) return;
+    Header* header = static_cast<Header*>(memory) - 1;
+    const std::uint32_t c = header->sizeClass;
+    if (c != kUnpooled && !t_lists.closed && t_lists.count[c] < kKeptPerClass) {
+        (void)&t_drain;
+        *static_cast<void**>(memory) = t_lists.head[c];
+        t_lists.head[c] = memory;
+        ++t_lists.count[c];
+        Poison(memory, kClassBytes[c]);
+        return;
+    }
+    std::free(header);
+}
+} // namespace blocks
+
 struct EnetLibrary {
     EnetLibrary() {
-        if (enet_initialize() != 0) throw std::runtime_error("ENet could not be initialised");
+        ENetCallbacks callbacks{blocks::Allocate, blocks::Release, nullptr};
+        if (enet_initialize_with_callbacks(ENET_VERSION, &callbacks) != 0) throw std::runtime_error("ENet could not be initialised");
     }
     ~EnetLibrary() { enet_deinitialize(); }
 };
@@ -176,3 +278,69 @@ DatagramLoss::Scope::~Scope() { t_loss = previous_; }
 void InstallLossHook(ENetHost* host) { host->intercept = InterceptDatagram; }
 
 } // namespace engine::net::udp::detail
+
+// ENet reaches its socket through these three calls (by the dynamic linker, so the ones here
+// are the ones it uses). While a host is serviced inside a DatagramBatch scope for its socket,
+// its sends are gathered and its receives read in batches; any other socket goes to ENet's own.
+namespace {
+template <class F>
+F Next(const char* name) {
+    // The definition after this one in the link order: ENet's.
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+using SendFn = int (*)(ENetSocket, const ENetAddress*, const ENetBuffer*, size_t);
+using ReceiveFn = int (*)(ENetSocket, ENetAddress*, ENetBuffer*, size_t);
+using WaitFn = int (*)(ENetSocket, enet_uint32*, enet_uint32);
+
+sockaddr_in ToSockaddr(const ENetAddress& a) {
+    sockaddr_in s{};
+    s.sin_family = AF_INET;
+    s.sin_addr.s_addr = a.host;
+    s.sin_port = ENET_HOST_TO_NET_16(a.port);
+    return s;
+}
+} // namespace
+
+int enet_socket_send(ENetSocket socket, const ENetAddress* address, const ENetBuffer* buffers, size_t bufferCount) {
+    using engine::net::udp::DatagramBatch;
+    if (DatagramBatch* batch = DatagramBatch::Active(socket); batch && address) {
+        // ENet's buffer is laid out as an iovec on this platform.
+        static_assert(sizeof(ENetBuffer) == sizeof(iovec));
+        std::span<const iovec> parts(reinterpret_cast<const iovec*>(buffers), bufferCount);
+        size_t length = 0;
+        for (const iovec& part : parts) length += part.iov_len;
+        if (batch->Queue(ToSockaddr(*address), parts)) return static_cast<int>(length);
+    }
+    static const SendFn next = Next<SendFn>("enet_socket_send");
+    return next ? next(socket, address, buffers, bufferCount) : -1;
+}
+
+int enet_socket_receive(ENetSocket socket, ENetAddress* address, ENetBuffer* buffers, size_t bufferCount) {
+    using engine::net::udp::DatagramBatch;
+    if (DatagramBatch* batch = DatagramBatch::Active(socket); batch && bufferCount == 1) {
+        sockaddr_in from{};
+        const int got = batch->Receive(from, buffers[0].data, buffers[0].dataLength);
+        if (got > 0 && address) {
+            address->host = from.sin_addr.s_addr;
+            address->port = ENET_NET_TO_HOST_16(from.sin_port);
+        }
+        return got;
+    }
+    static const ReceiveFn next = Next<ReceiveFn>("enet_socket_receive");
+    return next ? next(socket, address, buffers, bufferCount) : -1;
+}
+
+int enet_socket_wait(ENetSocket socket, enet_uint32* condition, enet_uint32 timeout) {
+    using engine::net::udp::DatagramBatch;
+    if (DatagramBatch* batch = DatagramBatch::Active(socket)) {
+        // What ENet sent goes out before it sleeps, and what was read already needs no wait.
+        batch->Flush();
+        if (batch->HasReceived() && condition && (*condition & ENET_SOCKET_WAIT_RECEIVE)) {
+            *condition = ENET_SOCKET_WAIT_RECEIVE;
+            return 0;
+        }
+    }
+    static const WaitFn next = Next<WaitFn>("enet_socket_wait");
+    return next ? next(socket, condition, timeout) : -1;
+}

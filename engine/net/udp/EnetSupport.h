@@ -1,6 +1,8 @@
 #pragma once
-// What the UDP transport and the relay host share about ENet: the library's start-up,
-// sending a message with the delivery its kind needs, and the injected loss of tests.
+// What the UDP transport and the relay host share about ENet: the library's start-up (with its
+// blocks kept on per-thread lists), sending a message with the delivery its kind needs, and the
+// injected loss of tests. ENet's socket calls pass through this module, which hands them to a
+// DatagramBatch while one is in scope for that socket.
 #include "engine/net/udp/AddressLimits.h"
 
 #include <enet/enet.h>

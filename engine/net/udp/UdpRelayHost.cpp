@@ -6,6 +6,7 @@
 #include "engine/text/LogText.h"
 #include "engine/core/TypeName.h"
 #include "engine/net/Protocol.h"
+#include "engine/net/udp/DatagramBatch.h"
 #include "engine/net/udp/EnetSupport.h"
 #include "engine/net/udp/RelayEventLog.h"
 #include "engine/net/udp/StateChannel.h"
@@ -62,6 +63,9 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
     RelayHostOptions options;
     std::shared_ptr<void> enet;
     ENetHost* host = nullptr;
+    // The host's datagrams, sent and read a batch per system call while it is serviced.
+    std::unique_ptr<DatagramBatch> batch;
+    std::uint64_t sendFailuresSeen = 0;
     std::unique_ptr<relay::SessionService> service;
     std::unique_ptr<RelayEventLog> events;
     std::unordered_map<relay::ClientId, Link> links;
@@ -77,6 +81,7 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
     // The link whose message the service is handling: what it sends others meanwhile is charged
     // to that link.
     relay::ClientId sender = 0;
+    Link* senderLink = nullptr;
     AddressLimits addresses;
     // Handshakes under way and when each was first seen.
     std::unordered_map<ENetPeer*, double> handshakes;
@@ -111,9 +116,10 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
         auto it = links.find(client);
         if (it == links.end() || it->second.closing || !it->second.peer) return;
         events->Sent(client, message);
-        auto from = sender && sender != client ? links.find(sender) : links.end();
-        const relay::ClientId payer = from != links.end() ? sender : client;
-        Link& pays = from != links.end() ? from->second : it->second;
+        // The sender's link is looked up once per message it sent, not once per receiver.
+        Link* from = sender && sender != client ? senderLink : nullptr;
+        const relay::ClientId payer = from ? sender : client;
+        Link& pays = from ? *from : it->second;
         if (!Queue(client, it->second, payer, pays, message.size())) return;
         stats.bytesSent += message.size();
         ++stats.messagesSent;
@@ -215,7 +221,7 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
                     refusals.Warn("backlog", Format("relay: refused a message of client {0}: {1} bytes it sent wait for its receivers",
                                                     id, it->second.caused->bytes));
                 } else {
-                    Deliver(id, message);
+                    Deliver(id, it->second, message);
                 }
             }
             enet_packet_destroy(ev.packet);
@@ -309,12 +315,17 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
         return true;
     }
 
-    void Deliver(relay::ClientId id, std::span<const std::uint8_t> message) {
+    void Deliver(relay::ClientId id, Link& link, std::span<const std::uint8_t> message) {
         sender = id;
+        senderLink = &link;
         struct Done {
             relay::ClientId& sender;
-            ~Done() { sender = 0; }
-        } done{sender};
+            Link*& senderLink;
+            ~Done() {
+                sender = 0;
+                senderLink = nullptr;
+            }
+        } done{sender, senderLink};
         if (!RelayEventLog::Watches(message)) {
             Guarded(id, [&] { service->OnMessage(id, message); });
             return;
@@ -416,6 +427,7 @@ bool UdpRelayHost::Start(std::string& error) {
     m.host->maximumPacketSize = wire::kMaxMessageBytes;
     m.host->mtu = detail::kMtu;
     detail::InstallLossHook(m.host);
+    m.batch = std::make_unique<DatagramBatch>(m.host->socket);
     return true;
 }
 
@@ -429,6 +441,21 @@ void UdpRelayHost::Service(double waitSeconds) {
     auto& m = *impl_;
     if (!m.host) return;
     detail::DatagramLoss::Scope scope(&m.meter);
+    {
+        DatagramBatch::Scope batching(*m.batch);
+        ServiceBatched(waitSeconds);
+    }
+    const auto& sent = m.batch->Stats();
+    if (sent.dropped + sent.failed > m.sendFailuresSeen) {
+        m.refusals.Warn("send", Format("relay: {0} datagrams could not be sent ({1} with a full socket buffer; last error {2})",
+                                       sent.dropped + sent.failed - m.sendFailuresSeen, sent.dropped, sent.lastError));
+        m.sendFailuresSeen = sent.dropped + sent.failed;
+    }
+    m.lastServiceEnd = SteadySeconds();
+}
+
+void UdpRelayHost::ServiceBatched(double waitSeconds) {
+    auto& m = *impl_;
     double rest = std::min(waitSeconds, kServiceInterval - (SteadySeconds() - m.lastServiceEnd));
     if (rest > 0) {
         std::this_thread::sleep_for(std::chrono::duration<double>(rest));
@@ -446,7 +473,6 @@ void UdpRelayHost::Service(double waitSeconds) {
     m.CheckIdle();
     m.service->Flush();
     enet_host_flush(m.host);
-    m.lastServiceEnd = SteadySeconds();
 }
 
 void UdpRelayHost::Stop(ShutdownReason reason, double lingerSeconds) {
@@ -478,6 +504,7 @@ void UdpRelayHost::Stop(ShutdownReason reason, double lingerSeconds) {
     m.links.clear();
     enet_host_destroy(m.host);
     m.host = nullptr;
+    m.batch.reset();
 }
 
 relay::SessionService& UdpRelayHost::Sessions() { return *impl_->service; }
@@ -489,6 +516,13 @@ RelayStats UdpRelayHost::Stats() const {
     s.largestDatagramReceived = impl_->meter.largest;
     s.connectsRefused = impl_->meter.connectsRefused;
     s.bytesQueued = impl_->queued->bytes;
+    if (impl_->batch) {
+        const auto& b = impl_->batch->Stats();
+        s.datagramSendCalls = b.sendCalls;
+        s.datagramReceiveCalls = b.receiveCalls;
+        s.datagramsDropped = b.dropped;
+        s.datagramSendErrors = b.failed;
+    }
     return s;
 }
 

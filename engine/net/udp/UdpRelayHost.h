@@ -19,6 +19,9 @@
 // the link of that address (or of the host) that answers for the most bytes is closed. A share of the link slots is kept for links in a session: when the links that are in
 // none hold the rest, the one in none for longest is closed to make room for a newcomer.
 //
+// While Service runs, the socket's datagrams are sent and read a batch per system call
+// (DatagramBatch.h); what the kernel refuses is counted in the statistics and logged.
+//
 // Single-threaded: the owner calls Service in a loop (the relay program) or runs it on a
 // thread of its own (EmbeddedRelay).
 #include "engine/net/relay/SessionService.h"
@@ -94,6 +97,12 @@ struct RelayStats {
     std::uint64_t datagramBytesSent = 0;
     std::uint64_t datagramBytesReceived = 0;
     std::uint64_t largestDatagramReceived = 0;
+    // System calls that sent and read those datagrams (several a call), and datagrams the
+    // kernel refused: for a full socket buffer, or for another error.
+    std::uint64_t datagramSendCalls = 0;
+    std::uint64_t datagramReceiveCalls = 0;
+    std::uint64_t datagramsDropped = 0;
+    std::uint64_t datagramSendErrors = 0;
 };
 
 class UdpRelayHost {
@@ -123,6 +132,8 @@ public:
     RelayStats Stats() const;
 
 private:
+    void ServiceBatched(double waitSeconds);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

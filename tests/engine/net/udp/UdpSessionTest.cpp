@@ -95,6 +95,32 @@ TEST(UdpSession, JoinByNameReplicatesStateAndStampsTheRpcSender) {
     EXPECT_TRUE(net.log.Contains(LogType::Log, "was refused: GameNotFound"));
 }
 
+TEST(UdpSession, TheRelaySendsAndReadsItsDatagramsInBatches) {
+    UdpLoopback net;
+    net.AddRelay();
+    int host = net.AddPeer();
+    int guest = net.AddPeer();
+    ASSERT_TRUE(net.Start(host).Ok);
+    ASSERT_TRUE(net.Start(guest).Ok);
+    NetworkObject* obj = net.Spawn(host);
+    ASSERT_NE(obj, nullptr);
+    NetworkId id = obj->Id();
+    for (int v = 1; v <= 20; ++v) {
+        net.In(host, [&] { obj->GetComponent<Beacon>()->Value = v; });
+        ASSERT_TRUE(net.PumpUntil([&] {
+            auto* b = net.Find<Beacon>(guest, id);
+            return b && b->Value == v;
+        }));
+    }
+    // The relay's datagrams went through its batches (ENet's socket calls reach them), and
+    // none was refused.
+    RelayStats stats = net.RelayHost().Stats();
+    EXPECT_GT(stats.datagramSendCalls, 0u);
+    EXPECT_LE(stats.datagramSendCalls, stats.datagramsSent);
+    EXPECT_GT(stats.datagramReceiveCalls, 0u);
+    EXPECT_EQ(stats.datagramsDropped + stats.datagramSendErrors, 0u);
+}
+
 TEST(UdpSession, TheRelayRefusesForeignWritesAndMalformedPacketsAndKeepsServing) {
     UdpLoopback net;
     net.AddRelay();
