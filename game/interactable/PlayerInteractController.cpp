@@ -21,13 +21,16 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "game/interactable/Interactable.h"
+#include "game/interactable/pickupable/Consumable.h"
 #include "game/interactable/pickupable/Pickupable.h"
 #include "game/interactable/pickupable/PickupableThrowHitComponent.h"
 #include "game/interactable/pickupable/UsablePickupable.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/ItemDefinitions.h"
+#include "game/managers/NetworkPlayerStatsSystem.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInputBehaviour.h"
+#include "game/player/PlayerStatsUpdater.h"
 #include "game/player/PlayerSystem.h"
 
 #include <algorithm>
@@ -260,6 +263,10 @@ void PlayerInteractController::FixedUpdateNetwork() {
             used = true;
         } else if (auto* item = dynamic_cast<Orvane::Pickupable::Pickupable*>(target)) {
             item->Pickup(this, true);
+            Notify([target](IInteractListener* l) { l->OnDidInteract(target); });
+            used = true;
+        } else if (auto* consumable = dynamic_cast<Interactable::Consumable*>(target)) {
+            UseConsumable(consumable);
             Notify([target](IInteractListener* l) { l->OnDidInteract(target); });
             used = true;
         } else if (auto* other = TargetedPlayer()) {
@@ -699,6 +706,21 @@ void PlayerInteractController::onStackedPickupChanged() {
         }
     OnStackedPickupableChanged.Invoke(added);
     ShowStackedPickupableVisual();
+}
+
+void PlayerInteractController::UseConsumable(Interactable::Consumable* consumable) {
+    if (!consumable) return;
+    const InteractablesManifest* manifest = interactablesManifest.Get();
+    const std::uint16_t index = manifest ? manifest->GetIndexOf(consumable->Config.Get()) : InteractablesManifest::NotListed;
+    if (PC* pc = PlayerController.Get())
+        if (auto* stats = pc->GetComponent<PlayerStatsUpdater>()) stats->Rpc_NotifyUsedConsumable(index);
+    if (auto* system = Accolades::NetworkPlayerStatsSystem::Instance()) system->Rpc_NotifyUsedConsumable(OwnerPlayerRef(), index);
+    consumable->Consume(this);
+    // What the player carries around (a sickness, a patient's check) hears of it too.
+    engine::Ref<Interactable::Consumable> used(consumable);
+    for (engine::net::NetworkObject* object : ChildObjects())
+        if (auto* interactable = object->GetComponent<Interactable::Interactable>(); interactable && used)
+            interactable->NotifyConsume(used.Get());
 }
 
 // ---------------------------------------------------------------- child interactables

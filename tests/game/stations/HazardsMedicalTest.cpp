@@ -149,25 +149,35 @@ TEST(MedicalCheck, ASicknessOfTenEffectsAppliesTheEightItCanRecordAndGoingDownCu
     EXPECT_TRUE(s.c.StepUntil([&] { return s.Task(task).IsComplete(); }, 60));
 }
 
-TEST(MedicalCheck, PillsCureOnlyWithTheResearch) {
-    MedicalPeers s;
-    s.Sickness({"SicknessSluggish"});
-    s.Deal(s.Check(0, 1));
-    ASSERT_TRUE(s.c.StepUntil([&] { return s.Effects(1, 1) == 1; }, 120));
-    auto pill = [&] {
-        s.In(0, [&] { s.Check(0, 1)->OnConsumable(s.Find<Consumable>(0, "MedicalPills")); });
-        s.c.Step(20);
-    };
-    pill();
-    EXPECT_EQ(s.Effects(1, 1), 1) << "without the research";
-    s.In(0, [&] {
-        auto data = Orvane::GameManager::Instance()->NetworkedResearchProgressData.Get();
-        data.medicalPillsHealSicknessPurchased = 1;
-        Orvane::GameManager::Instance()->NetworkedResearchProgressData = data;
-    });
-    pill();
-    EXPECT_TRUE(s.c.StepUntil([&] { return s.Effects(1, 1) == 0; }, 60));
-    EXPECT_FALSE(s.In(1, [&] { return s.Check(1, 1)->isActive.Get(); }));
+// The sick ape eats the pills through its hands; its check hears of it and cures only with
+// the research.
+TEST(MedicalCheck, PillsTheSickApeEatsCureOnlyWithTheResearch) {
+    for (bool research : {false, true}) {
+        SCOPED_TRACE(research ? "with the research" : "without the research");
+        MedicalPeers s;
+        s.Sickness({"SicknessSluggish"});
+        s.Deal(s.Check(0, 1));
+        ASSERT_TRUE(s.c.StepUntil([&] { return s.Effects(1, 1) == 1; }, 120));
+        s.In(0, [&] {
+            auto data = Orvane::GameManager::Instance()->NetworkedResearchProgressData.Get();
+            data.medicalPillsHealSicknessPurchased = research ? 1 : 0;
+            Orvane::GameManager::Instance()->NetworkedResearchProgressData = data;
+        });
+        ASSERT_TRUE(s.c.StepUntil([&] {
+            return s.In(1, [] { return Orvane::GameManager::Instance()->NetworkedResearchProgressData.Get().medicalPillsHealSicknessPurchased; }) ==
+                   (research ? 1 : 0);
+        }, 60));
+        s.In(1, [&] { s.Hands(1)->UseConsumable(s.Find<Consumable>(1, "MedicalPills")); });
+        ASSERT_TRUE(s.c.StepUntil([&] { return s.Find<Consumable>(0, "MedicalPills") == nullptr; }, 120)) << "the pills are eaten";
+        if (research) {
+            EXPECT_TRUE(s.c.StepUntil([&] { return s.Effects(1, 1) == 0; }, 60));
+            EXPECT_FALSE(s.In(1, [&] { return s.Check(1, 1)->isActive.Get(); }));
+        } else {
+            s.c.Step(20);
+            EXPECT_EQ(s.Effects(1, 1), 1);
+            EXPECT_TRUE(s.In(1, [&] { return s.Check(1, 1)->isActive.Get(); }));
+        }
+    }
 }
 
 } // namespace
