@@ -278,12 +278,12 @@ void ArrangeCargoPusherComponent::Reflect(engine::FieldVisitor& v) {
 // ---------------------------------------------------------------- push handle
 
 ::AuthorityHandler* ArrangeCargoPushDirectionComponent::AuthorityHandler() {
-    ArrangeCargoPusherComponent* crate = ArrangeCargoPusherComponent.Get();
+    auto* crate = ArrangeCargoPusherComponent.Get();
     return crate ? crate->AuthorityHandler() : nullptr;
 }
 
 bool ArrangeCargoPushDirectionComponent::AcceptsPlayerAt(Vector3 worldPosition) {
-    ArrangeCargoPusherComponent* crate = ArrangeCargoPusherComponent.Get();
+    auto* crate = ArrangeCargoPusherComponent.Get();
     if (!Live(this) || !crate || !crate->CanPush(LocalPushDirection)) return false;
     const Vector3 p = transform()->InverseTransformPoint(worldPosition);
     const Vector3 d = LocalPushDirection;
@@ -298,7 +298,7 @@ bool ArrangeCargoPushDirectionComponent::IsPickable(PlayerInteractController* pl
 }
 
 void ArrangeCargoPushDirectionComponent::onInteractStart(PlayerInteractController* interactor) {
-    if (ArrangeCargoPusherComponent* crate = ArrangeCargoPusherComponent.Get()) crate->Push(LocalPushDirection);
+    if (auto* crate = ArrangeCargoPusherComponent.Get()) crate->Push(LocalPushDirection);
     PlayerController* ape = interactor ? interactor->PlayerController.Get() : nullptr;
     if (Orvane::PlayerAnimatorController* animator = ape ? ape->AnimatorController() : nullptr) animator->NotifyPush();
 }
@@ -568,7 +568,7 @@ void ArrangeCargoTaskComponent::FixedUpdateNetwork() {
         PlaceObjects(false, engine::Mathf::Clamp01(DespawnAnimCurve.Evaluate(t)));
         if (DespawnTime.Get() <= 0) {
             if (engine::net::NetworkRunner* runner = Runner())
-                for (ArrangeCargoObject* cargo : CargoObjects())
+                for (ArrangeCargoObject* cargo : CargoObjects()) {
                     if (cargo->HasStateAuthority()) runner->Despawn(cargo->Object());
                     else if (::AuthorityHandler* handler = cargo->Authority()) {
                         // A crate still held by its last pusher is taken back to be removed.
@@ -577,6 +577,7 @@ void ArrangeCargoTaskComponent::FixedUpdateNetwork() {
                             if (ArrangeCargoObject* it = left.Get(); it && it->HasStateAuthority()) runner->Despawn(it->Object());
                         });
                     }
+                }
             CargoObjectIds.Clear();
             cachedCargoObjects.clear();
             std::function<void()> done = std::move(onDespawnDone);
@@ -702,12 +703,12 @@ void ArrangeCargoTaskComponent::Reflect(engine::FieldVisitor& v) {
 // ---------------------------------------------------------------- reset button
 
 ::AuthorityHandler* ArrangeCargoResetComponent::AuthorityHandler() {
-    ArrangeCargoTaskComponent* station = ArrangeCargoTaskComponent.Get();
+    auto* station = ArrangeCargoTaskComponent.Get();
     return station ? station->AuthorityHandler() : nullptr;
 }
 
 void ArrangeCargoResetComponent::onInteractStart(PlayerInteractController*) {
-    ArrangeCargoTaskComponent* station = ArrangeCargoTaskComponent.Get();
+    auto* station = ArrangeCargoTaskComponent.Get();
     if (station && station->HasStateAuthority() && station->CanReset()) station->ResetStage();
 }
 
