@@ -126,7 +126,12 @@ ArrangeCargoTaskComponent* ArrangeCargoObject::Station() {
 void ArrangeCargoObject::OnTaskComponentIdChanged() {
     engine::net::NetworkRunner* runner = Runner();
     engine::net::NetworkObject* object = runner && TaskComponentId.Get().IsValid() ? runner->FindObject(TaskComponentId.Get()) : nullptr;
-    if (auto* station = object ? object->GetComponent<ArrangeCargoTaskComponent>() : nullptr) taskComponent = station;
+    auto* station = object ? object->GetComponent<ArrangeCargoTaskComponent>() : nullptr;
+    if (!station) return;
+    taskComponent = station;
+    // Every peer sees the layout under its station, so the station's hierarchy (which its
+    // authority hand-over compares) is the same everywhere.
+    if (transform()->parent() != station->transform()) transform()->SetParent(station->transform(), true);
 }
 
 void ArrangeCargoObject::Spawned() {
@@ -492,7 +497,6 @@ void ArrangeCargoTaskComponent::Setup() {
         engine::net::NetworkObject* made = runner->Spawn(networked, from->position(), from->rotation());
         auto* cargo = made ? made->GetComponent<ArrangeCargoObject>() : nullptr;
         if (!cargo) continue;
-        made->transform()->SetParent(transform(), true);
         cargo->SetTaskComponent(this);
         cargo->SetGridPosition(data.Position);
         CargoObjectIds.Add(made->Id());

@@ -125,7 +125,7 @@ void PatchHullRepairComponent::onInteractStartRender(PlayerInteractController* i
 
 void PatchHullRepairComponent::onInteractFinishRender() {
     PlayerInteractController* hands = weldingHands.Get();
-    weldingHands = {};
+    weldingHands = engine::Ref<PlayerInteractController>();
     const auto& tools = RequiredPickupables();
     if (hands && !tools.empty() && tools.front()) hands->ReturnItemToBackpack(tools.front().Get());
 }
