@@ -43,6 +43,12 @@ struct BreachPeers : hazard_test::HazardPeers {
         ASSERT_NE(tool, nullptr);
         In(i, [&] { tool->Pickup(Hands(i), false); });
         ASSERT_TRUE(c.StepUntil([&] { return In(i, [&] { return Hands(i)->HeldPickupable() == tool; }); }, 120));
+        // Until every peer agrees on the pickup, its confirmation rebuilds the carried visual.
+        ASSERT_TRUE(c.StepUntil([&] {
+            for (int k = 0; k < 2; ++k)
+                if (Find<Orvane::Pickupable::Pickupable>(k, "EnginesWeldingTool")->HoldingPlayer.Get() != Player(i)) return false;
+            return !In(i, [&] { return tool->TryingToPickup(); });
+        }, 120));
     }
     // Peer i's ape takes the station (and with it the breach's authority), welding tool in hand.
     void Take(int i) {
