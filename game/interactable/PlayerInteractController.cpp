@@ -715,12 +715,17 @@ void PlayerInteractController::UseConsumable(Interactable::Consumable* consumabl
     if (PC* pc = PlayerController.Get())
         if (auto* stats = pc->GetComponent<PlayerStatsUpdater>()) stats->Rpc_NotifyUsedConsumable(index);
     if (auto* system = Accolades::NetworkPlayerStatsSystem::Instance()) system->Rpc_NotifyUsedConsumable(OwnerPlayerRef(), index);
-    consumable->Consume(this);
-    // What the player carries around (a sickness, a patient's check) hears of it too.
+    // What the player carries around (a sickness, a patient's check) hears of it once it is
+    // eaten; a refused handshake (somebody else got it) tells nobody.
     engine::Ref<Interactable::Consumable> used(consumable);
-    for (engine::net::NetworkObject* object : ChildObjects())
-        if (auto* interactable = object->GetComponent<Interactable::Interactable>(); interactable && used)
-            interactable->NotifyConsume(used.Get());
+    engine::Ref<PlayerInteractController> self(this);
+    consumable->Consume(this, [self, used] {
+        PlayerInteractController* me = self.Get();
+        if (!me) return;
+        for (engine::net::NetworkObject* object : me->ChildObjects())
+            if (auto* interactable = object->GetComponent<Interactable::Interactable>(); interactable && used)
+                interactable->NotifyConsume(used.Get());
+    });
 }
 
 // ---------------------------------------------------------------- child interactables

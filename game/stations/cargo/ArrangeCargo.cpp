@@ -14,6 +14,7 @@
 #include "game/interactable/PlayerTargetableController.h"
 #include "game/player/PlayerAnimatorController.h"
 #include "game/player/PlayerController.h"
+#include "game/stations/StationApes.h"
 #include "game/utilities/AuthorityHandler.h"
 #include "game/utilities/NetworkExtensions.h"
 
@@ -53,14 +54,6 @@ bool Live(const engine::net::NetworkBehaviour* behaviour) {
 NetworkId IdOf(const engine::net::NetworkBehaviour* behaviour) {
     const engine::net::NetworkObject* object = behaviour ? behaviour->Object() : nullptr;
     return object ? object->Id() : NetworkId{};
-}
-
-// The ape a collider belongs to: its targetable controller's, or the ape above the capsule.
-PlayerController* ApeOf(engine::Collider* other) {
-    if (!other) return nullptr;
-    if (auto* targetable = other->gameObject()->GetComponent<PlayerTargetableController>())
-        return targetable->PlayerController();
-    return other->gameObject()->GetComponentInParent<PlayerController>();
 }
 
 void AddPlayer(std::vector<engine::Ref<PlayerController>>& players, PlayerController* ape) {
@@ -319,12 +312,12 @@ void ArrangeCargoPushDirectionComponent::Reflect(engine::FieldVisitor& v) {
 
 void ArrangeCargoPusherExplodeComponent::OnTriggerEnter(engine::Collider* other) {
     if (!other || !other->gameObject()->GetComponent<PlayerTargetableController>()) return;
-    AddPlayer(players, ApeOf(other));
+    AddPlayer(players, ApeOfCollider(other));
 }
 
 void ArrangeCargoPusherExplodeComponent::OnTriggerExit(engine::Collider* other) {
     if (!other || !other->gameObject()->GetComponent<PlayerTargetableController>()) return;
-    RemovePlayer(players, ApeOf(other));
+    RemovePlayer(players, ApeOfCollider(other));
 }
 
 void ArrangeCargoPusherExplodeComponent::FixedUpdateNetwork() {
@@ -350,24 +343,16 @@ void ArrangeCargoPlayerImpulser::ImpulsePlayers() {
     if (players.empty()) return;
     const Vector3 from = transform()->position();
     const float stun = MinStunTime ? MinStunTime->Value() : 0.0f;
-    for (const auto& ref : players) {
-        PlayerController* player = ref.Get();
-        if (player->HasStateAuthority())
-            player->ApplyImpulseStun(from, ImpulseDirectionalForce, ImpulseUpwardForce, stun, false,
-                                     PlayerController::StunTypeEnum::Standard, 0.0f);
-        else
-            player->Rpc_ApplyImpulseStun(from, ImpulseDirectionalForce, ImpulseUpwardForce, stun, false,
-                                         PlayerController::StunTypeEnum::Standard, 0.0f);
-    }
+    for (const auto& ref : players) KnockBackApe(ref.Get(), from, ImpulseDirectionalForce, ImpulseUpwardForce, stun);
     OnImpulse.Invoke();
 }
 
 void ArrangeCargoPlayerImpulser::OnTriggerEnter(engine::Collider* other) {
-    if (other && other->gameObject()->GetComponent<PlayerTargetableController>()) AddPlayer(players, ApeOf(other));
+    if (other && other->gameObject()->GetComponent<PlayerTargetableController>()) AddPlayer(players, ApeOfCollider(other));
 }
 
 void ArrangeCargoPlayerImpulser::OnTriggerExit(engine::Collider* other) {
-    if (other && other->gameObject()->GetComponent<PlayerTargetableController>()) RemovePlayer(players, ApeOf(other));
+    if (other && other->gameObject()->GetComponent<PlayerTargetableController>()) RemovePlayer(players, ApeOfCollider(other));
 }
 
 void ArrangeCargoPlayerImpulser::Reflect(engine::FieldVisitor& v) {
