@@ -252,8 +252,11 @@ void ArrangeCargoPusherComponent::FixedUpdateNetwork() {
 void ArrangeCargoPusherComponent::OnLocalPushDirectionChanged() {
     const int active = DangerousFace(LocalPushDirection.Get());
     for (size_t i = 0; i < ExplodeComponents.size(); ++i)
-        if (ArrangeCargoPusherExplodeComponent* face = ExplodeComponents[i].Get())
-            face->gameObject()->SetActive(static_cast<int>(i) == active);
+        if (ArrangeCargoPusherExplodeComponent* face = ExplodeComponents[i].Get()) {
+            const bool armed = static_cast<int>(i) == active;
+            if (!armed) face->Disarm();
+            face->gameObject()->SetActive(armed);
+        }
 }
 
 void ArrangeCargoPusherComponent::Spawned() {

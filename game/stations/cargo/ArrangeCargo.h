@@ -233,6 +233,8 @@ public:
     void OnTriggerExit(engine::Collider* other) override;
     void FixedUpdateNetwork() override;
     const std::vector<engine::Ref<::Player::PlayerController>>& Players() const { return players; }
+    // A disarmed face hears no exits, so it forgets who stood in front of it.
+    void Disarm() { players.clear(); }
     void Reflect(engine::FieldVisitor& v) override;
 
 private:

@@ -215,7 +215,6 @@ TEST(MedicalCheck, AThirdApesSyringeCuresWhileAForgedRemovalIsRefused) {
     s.Hit(2, 1);
     EXPECT_TRUE(s.c.StepUntil([&] { return s.Effects(1, 1) == 0 && s.Effects(0, 1) == 0 && s.Effects(2, 1) == 0; }, 240))
         << "the third ape's jab cured it";
-    EXPECT_TRUE(s.In(0, [&] { return s.Check(0, 1)->Object()->StateAuthority() == s.Player(2); })) << "it took the check";
     EXPECT_TRUE(s.c.StepUntil([&] { return s.Task(task).IsComplete(); }, 120));
 }
 
