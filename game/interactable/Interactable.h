@@ -50,6 +50,7 @@ class ControllerGuidePromptSo;
 namespace Orvane::Interactable {
 
 class InteractablePenaltyController;
+class Consumable;
 
 // Why CanInteract refused, the first failing test.
 enum class InteractFailureType : std::int32_t {
@@ -111,6 +112,8 @@ public:
     void Interact(PlayerInteractController* interactor);
     void EndInteract();
     void HitWithPickupable(PlayerInteractController* interactor);
+    // A consumable was used up by a player this interactable is attached to; no handshake.
+    void NotifyConsume(Consumable* consumable) { onConsumable(consumable); }
     void SetResearchEnabled(bool isEnabled);
     bool IsResearchEnabled() const override { return isResearchEnabled; }
     void UpdateCursorUsingGamepad(bool isLocalPlayerInteracting) override;
@@ -217,6 +220,7 @@ protected:
     virtual void onInteractStartRender(PlayerInteractController* interactor) { (void)interactor; }
     virtual void onInteractFinishRender() {}
     virtual void onHitWithPickupable(PlayerInteractController* interactor) { (void)interactor; }
+    virtual void onConsumable(Consumable* consumable) { (void)consumable; }
     // Sets TaskGoalValue for a newly bound task.
     virtual void recalculateGoal() {}
     // Clears the binding; stations clear their own state too.

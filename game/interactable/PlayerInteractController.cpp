@@ -297,9 +297,8 @@ void PlayerInteractController::FixedUpdateNetwork() {
             item->Pickup(this, true);
             Notify([target](IInteractListener* l) { l->OnDidInteract(target); });
             used = true;
-        } else if (auto* food = dynamic_cast<Interactable::Consumable*>(target)) {
-            ReportConsumableUse(food->Config.Get());
-            food->Consume(this);
+        } else if (auto* consumable = dynamic_cast<Interactable::Consumable*>(target)) {
+            UseConsumable(consumable);
             Notify([target](IInteractListener* l) { l->OnDidInteract(target); });
             used = true;
         } else if (auto* other = TargetedPlayer()) {
@@ -740,6 +739,22 @@ void PlayerInteractController::onStackedPickupChanged() {
         }
     OnStackedPickupableChanged.Invoke(added);
     ShowStackedPickupableVisual();
+}
+
+void PlayerInteractController::UseConsumable(Interactable::Consumable* consumable) {
+    if (!consumable) return;
+    ReportConsumableUse(consumable->Config.Get());
+    // What the player carries around (a sickness, a patient's check) hears of it once it is
+    // eaten; a refused handshake (somebody else got it) tells nobody.
+    engine::Ref<Interactable::Consumable> used(consumable);
+    engine::Ref<PlayerInteractController> self(this);
+    consumable->Consume(this, [self, used] {
+        PlayerInteractController* me = self.Get();
+        if (!me) return;
+        for (engine::net::NetworkObject* object : me->ChildObjects())
+            if (auto* interactable = object->GetComponent<Interactable::Interactable>(); interactable && used)
+                interactable->NotifyConsume(used.Get());
+    });
 }
 
 // ---------------------------------------------------------------- child interactables

@@ -51,6 +51,7 @@ class AudioEvent;
 
 namespace Orvane::Interactable {
 class Interactable;
+class Consumable;
 }
 namespace Orvane::Pickupable {
 class Pickupable;
@@ -231,6 +232,9 @@ public:
     Pickupable* GetHeldPickupableOfType(const std::vector<engine::Ref<PickupableSO>>* pickupableTypes) const;
     bool IsHoldingReviveItem() const;
     Pickupable* GetTopStackedPickupable() const;
+
+    // The Interact action on a consumable: counts it, uses it up and tells the child interactables.
+    void UseConsumable(Interactable::Consumable* consumable);
 
     // ---- child interactables
     void AddChildInteractable(engine::net::NetworkId id);

@@ -1,6 +1,7 @@
 #include "game/managers/BasePenaltyController.h"
 
 #include "engine/log/Log.h"
+#include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/TaskConfigs.h"
@@ -32,6 +33,24 @@ void BasePenaltyController::FixedUpdateNetwork() {
     if (!HasStateAuthority()) return;
     engine::net::NetworkRunner* runner = Runner();
     const float dt = runner ? runner->DeltaTime() : 0.0f;
+    // Removals waiting for their sender to be seen holding the object they came through.
+    for (size_t i = pendingRemovals.size(); i-- > 0;) {
+        PendingRemoval& pending = pendingRemovals[i];
+        pending.waited += dt;
+        const bool allowed = MayRemove(pending.sender, pending.uid);
+        if (allowed && HasTaskPenalty(pending.uid)) {
+            RemoveTaskPenalty(pending.uid);
+            const std::uint32_t uid = pending.uid;
+            std::erase_if(requestedBy, [uid](const Requested& r) { return r.uid == uid; });
+        } else if (!allowed && pending.waited < kRemovalWait && HasTaskPenalty(pending.uid)) {
+            continue;
+        } else if (!allowed && HasTaskPenalty(pending.uid)) {
+            engine::Debug::LogWarning("Rpc_RequestRemoveTaskPenalty refused: player " + std::to_string(pending.sender.raw) +
+                                          " did not request effect " + std::to_string(pending.uid),
+                                      this);
+        }
+        pendingRemovals.erase(pendingRemovals.begin() + static_cast<std::ptrdiff_t>(i));
+    }
     for (int i = ActiveEffects.Count(); i-- > 0;) {
         PenaltyEffect effect = ActiveEffects[i];
         if (!(effect.Duration > 0)) continue;
@@ -202,9 +221,9 @@ float BasePenaltyController::GetBuffedValue(BaseValueType valueType, float baseV
 }
 
 void BasePenaltyController::RequestAddTaskPenalty(PlayerRef player, std::int32_t penaltyConfigIndex,
-                                                  IAddedPenaltyEffectListener* listener) {
+                                                  IAddedPenaltyEffectListener* listener, engine::net::NetworkId onBehalfOf) {
     if (listener) addedPenaltyEffectListeners.push_back({listener, penaltyConfigIndex});
-    Rpc_RequestAddTaskPenalty(player, penaltyConfigIndex);
+    Rpc_RequestAddTaskPenalty(player, penaltyConfigIndex, onBehalfOf);
 }
 
 void BasePenaltyController::RequestRemoveTaskPenalty(PlayerRef player, std::uint32_t uid) {
@@ -212,7 +231,7 @@ void BasePenaltyController::RequestRemoveTaskPenalty(PlayerRef player, std::uint
 }
 
 void BasePenaltyController::OnRequestAddTaskPenalty(PlayerRef player, std::int32_t penaltyConfigIndex,
-                                                    const engine::net::RpcInfo& info) {
+                                                    engine::net::NetworkId onBehalfOf, const engine::net::RpcInfo& info) {
     (void)player;
     TaskManifestSO* manifest = Manifest();
     BaseTaskSideEffectSO* asset = manifest ? manifest->GetTaskPenalty(penaltyConfigIndex) : nullptr;
@@ -227,7 +246,11 @@ void BasePenaltyController::OnRequestAddTaskPenalty(PlayerRef player, std::int32
         requestedBy.erase(std::remove_if(requestedBy.begin(), requestedBy.end(),
                                          [&](const Requested& r) { return !HasTaskPenalty(r.uid); }),
                           requestedBy.end());
-        requestedBy.push_back({info.Source, effect.UID});
+        // Only an object the sender holds can stand behind its request.
+        engine::net::NetworkRunner* runner = Runner();
+        engine::net::NetworkObject* behalf = runner && onBehalfOf.IsValid() ? runner->FindObject(onBehalfOf) : nullptr;
+        const bool holds = behalf && (behalf->StateAuthority() == info.Source || info.IsInvokeLocal);
+        requestedBy.push_back({info.Source, effect.UID, holds ? onBehalfOf : engine::net::NetworkId{}});
     }
     // A full list answers an invalid effect, so the requester can drop its listener.
     Rpc_AddedTaskPenalty(info.Source, effect.UID, penaltyConfigIndex);
@@ -246,13 +269,26 @@ void BasePenaltyController::OnAddedTaskPenalty(PlayerRef player, std::uint32_t u
     }
 }
 
+bool BasePenaltyController::MayRemove(PlayerRef sender, std::uint32_t uid) const {
+    engine::net::NetworkRunner* runner = Runner();
+    if (runner && sender == runner->MasterClient()) return true;
+    return std::any_of(requestedBy.begin(), requestedBy.end(), [&](const Requested& r) {
+        if (r.uid != uid) return false;
+        if (r.player == sender) return true;
+        engine::net::NetworkObject* behalf = runner && r.onBehalfOf.IsValid() ? runner->FindObject(r.onBehalfOf) : nullptr;
+        return behalf && behalf->StateAuthority() == sender;
+    });
+}
+
 void BasePenaltyController::OnRequestRemoveTaskPenalty(PlayerRef player, std::uint32_t uid, const engine::net::RpcInfo& info) {
     (void)player;
-    engine::net::NetworkRunner* runner = Runner();
-    const bool fromMaster = runner && info.Source == runner->MasterClient();
-    const bool requested = std::any_of(requestedBy.begin(), requestedBy.end(),
-                                       [&](const Requested& r) { return r.uid == uid && r.player == info.Source; });
-    if (!info.IsInvokeLocal && !fromMaster && !requested) {
+    if (!info.IsInvokeLocal && !MayRemove(info.Source, uid)) {
+        const bool knownBehalf = std::any_of(requestedBy.begin(), requestedBy.end(),
+                                             [&](const Requested& r) { return r.uid == uid && r.onBehalfOf.IsValid(); });
+        if (knownBehalf && HasTaskPenalty(uid) && pendingRemovals.size() < static_cast<size_t>(MaxEffects)) {
+            pendingRemovals.push_back({info.Source, uid, 0.0f});
+            return;
+        }
         engine::Debug::LogWarning("Rpc_RequestRemoveTaskPenalty refused: player " + std::to_string(info.Source.raw) +
                                       " did not request effect " + std::to_string(uid),
                                   this);

@@ -9,6 +9,7 @@
 // (UID 0) without spending an id; an index naming no asset adds nothing; removals of unknown
 // ids do nothing.
 #include "engine/net/NetworkBehaviour.h"
+#include "engine/net/NetworkId.h"
 #include "engine/net/NetworkLinkedList.h"
 #include "engine/net/Networked.h"
 #include "engine/net/Rpc.h"
@@ -98,12 +99,14 @@ public:
     static bool IsMatchingBuffType(BaseValueType baseValueType, BuffType buffType);
 
     // ---- requests from any peer, addressed to the player holding the controller's authority
+    // `onBehalfOf`, when set, is the object whose holder asks (it must be the sender's): the
+    // effect may later be removed by whoever holds that object then.
     void RequestAddTaskPenalty(engine::net::PlayerRef player, std::int32_t penaltyConfigIndex,
-                               IAddedPenaltyEffectListener* listener);
+                               IAddedPenaltyEffectListener* listener, engine::net::NetworkId onBehalfOf = {});
     void RequestRemoveTaskPenalty(engine::net::PlayerRef player, std::uint32_t uid);
 
     // Anyone may ask; the index is range-checked and a full list answers an invalid effect.
-    engine::net::TargetedRpc<std::int32_t> Rpc_RequestAddTaskPenalty{
+    engine::net::TargetedRpc<std::int32_t, engine::net::NetworkId> Rpc_RequestAddTaskPenalty{
         this, "Rpc_RequestAddTaskPenalty",
         engine::net::RpcSources::Anyone("the index must name a side effect of the manifest"),
         engine::net::RpcTargets::StateAuthority, &BasePenaltyController::OnRequestAddTaskPenalty};
@@ -111,10 +114,13 @@ public:
     engine::net::TargetedRpc<std::uint32_t, std::int32_t> Rpc_AddedTaskPenalty{
         this, "Rpc_AddedTaskPenalty", engine::net::RpcSources::StateAuthority, engine::net::RpcTargets::All,
         &BasePenaltyController::OnAddedTaskPenalty};
-    // Removes only an effect the sender asked for, unless the sender is the master client.
+    // Removes only an effect the sender asked for, or one asked for on behalf of an object the
+    // sender holds now, unless the sender is the master client. A sender not yet seen holding
+    // that object is waited for up to kRemovalWait seconds (the hand-over may still be on its way).
     engine::net::TargetedRpc<std::uint32_t> Rpc_RequestRemoveTaskPenalty{
         this, "Rpc_RequestRemoveTaskPenalty",
-        engine::net::RpcSources::Anyone("the sender must have requested the effect, or be the master client"),
+        engine::net::RpcSources::Anyone("the sender must have requested the effect, hold the object it was asked for "
+                                        "on behalf of, or be the master client"),
         engine::net::RpcTargets::StateAuthority, &BasePenaltyController::OnRequestRemoveTaskPenalty};
 
     void FixedUpdateNetwork() override;
@@ -134,7 +140,7 @@ protected:
 
 private:
     void OnRequestAddTaskPenalty(engine::net::PlayerRef player, std::int32_t penaltyConfigIndex,
-                                 const engine::net::RpcInfo& info);
+                                 engine::net::NetworkId onBehalfOf, const engine::net::RpcInfo& info);
     void OnAddedTaskPenalty(engine::net::PlayerRef player, std::uint32_t uid, std::int32_t configIndex,
                             const engine::net::RpcInfo& info);
     void OnRequestRemoveTaskPenalty(engine::net::PlayerRef player, std::uint32_t uid, const engine::net::RpcInfo& info);
@@ -145,6 +151,18 @@ private:
     struct Requested {
         engine::net::PlayerRef player;
         std::uint32_t uid = 0;
+        engine::net::NetworkId onBehalfOf;
     };
     std::vector<Requested> requestedBy;
+    // Whether `sender` may remove `uid` now.
+    bool MayRemove(engine::net::PlayerRef sender, std::uint32_t uid) const;
+    struct PendingRemoval {
+        engine::net::PlayerRef sender;
+        std::uint32_t uid = 0;
+        float waited = 0;
+    };
+    std::vector<PendingRemoval> pendingRemovals;
+
+public:
+    static constexpr float kRemovalWait = 3.0f;
 };

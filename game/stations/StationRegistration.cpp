@@ -12,6 +12,7 @@
 #include "game/stations/surgery/SurgeryRegistration.h"
 #include "game/stations/errands/ErrandRegistration.h"
 #include "game/stations/galley/GalleyRegistration.h"
+#include "game/stations/cargo/CargoRegistration.h"
 
 #include <mutex>
 
@@ -33,6 +34,7 @@ void RegisterStationTypes() {
         RegisterSurgeryTypes();
         RegisterErrandTypes();
         RegisterGalleyTypes();
+        RegisterCargoTypes();
     });
 }
 

@@ -20,20 +20,21 @@ namespace Orvane::Interactable {
     return authorityHandler.Get();
 }
 
-void Consumable::Consume(PlayerInteractController* hands) {
+void Consumable::Consume(PlayerInteractController* hands, std::function<void()> eaten) {
     ::AuthorityHandler* handler = Handler();
     if (!handler || !hands || isDespawning) return;
     engine::Ref<Consumable> self(this);
     engine::Ref<engine::GameObject> consumer(hands->gameObject());
     handler->RequestAuthority(
-        [self, consumer] {
-            if (Consumable* me = self.Get()) me->ApplyTo(consumer);
+        [self, consumer, eaten = std::move(eaten)] {
+            Consumable* me = self.Get();
+            if (me && me->ApplyTo(consumer) && eaten) eaten();
         },
         {});
 }
 
-void Consumable::ApplyTo(engine::Ref<engine::GameObject> consumer) {
-    if (isDespawning) return;
+bool Consumable::ApplyTo(engine::Ref<engine::GameObject> consumer) {
+    if (isDespawning) return false;
     Player::PlayerController* avatar = consumer ? consumer->GetComponent<Player::PlayerController>() : nullptr;
     ConsumableSO* config = Config.Get();
     if (avatar && config) {
@@ -47,6 +48,7 @@ void Consumable::ApplyTo(engine::Ref<engine::GameObject> consumer) {
         isDespawning = true;
         runner->Despawn(Object());
     }
+    return true;
 }
 
 bool Consumable::HasSicknessHeal() const {

@@ -8,6 +8,7 @@
 #include "game/interactable/IPlayerTargetable.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class AuthorityHandler;
@@ -20,8 +21,9 @@ class Consumable : public engine::net::NetworkBehaviour, public IPlayerTargetabl
 public:
     engine::Ref<ConsumableSO> Config;
 
-    // Runs on the consumer's peer; `hands` are the consumer's.
-    void Consume(PlayerInteractController* hands);
+    // Runs on the consumer's peer; `hands` are the consumer's. `eaten` runs there once the
+    // item is granted and used up, never after a refusal.
+    void Consume(PlayerInteractController* hands, std::function<void()> eaten = {});
     // One of its effects cures a sickness.
     bool HasSicknessHeal() const;
     bool IsDespawning() const { return isDespawning; }
@@ -52,7 +54,8 @@ public:
 private:
     ::AuthorityHandler* Handler();
     void Highlight(bool on);
-    void ApplyTo(engine::Ref<engine::GameObject> consumer);
+    // False when it was already on its way out.
+    bool ApplyTo(engine::Ref<engine::GameObject> consumer);
 
     engine::Ref<::AuthorityHandler> authorityHandler;
     std::int32_t lastHightlightTick = 0;

@@ -143,16 +143,21 @@ bool MedicalCheckComponent::addPenalty(BaseTaskSideEffectSO* effect) {
                                   this);
         return false;
     }
-    if (penalties->HasStateAuthority()) {
-        const BasePenaltyController::PenaltyEffect added = penalties->AddTaskPenalty(effect);
-        if (added.UID != 0) activePenaltyUIDs.Add(added.UID);
-        return true;
-    }
     const TaskSystem* tasks = TaskSystem::Instance();
     const TaskManifestSO* manifest = tasks ? tasks->TaskManifestSO.Get() : nullptr;
-    if (!manifest) return true;
+    if (!manifest) {
+        if (penalties->HasStateAuthority()) {
+            const BasePenaltyController::PenaltyEffect added = penalties->AddTaskPenalty(effect);
+            if (added.UID != 0) activePenaltyUIDs.Add(added.UID);
+        }
+        return true;
+    }
+    // Asked for on behalf of the check (also when the ape's controller is here), so whoever
+    // holds the check when it cures may take the penalties off again.
     ++pendingRecords;
-    penalties->RequestAddTaskPenalty(player->PlayerRef.Get(), manifest->GetTaskPenaltyIndex(effect), this);
+    const engine::net::NetworkObject* self = Object();
+    penalties->RequestAddTaskPenalty(penalties->Object() ? penalties->Object()->StateAuthority() : player->PlayerRef.Get(),
+                                     manifest->GetTaskPenaltyIndex(effect), this, self ? self->Id() : engine::net::NetworkId{});
     return true;
 }
 
@@ -191,13 +196,22 @@ void MedicalCheckComponent::onHitWithPickupable(PlayerInteractController* intera
         return;
     }
     if (!MedicalSyringeType || !interactor->HasPickupable(MedicalSyringeType.Get())) return;
-    if (isActive.Get()) {
-        HealSickness();
-        return;
-    }
-    if (const MedicalCheckTaskSO* config = GetConfig())
-        for (const auto& effect : config->HealHealthyPenalties)
-            if (dynamic_cast<PlayerTaskSideEffectSo*>(effect.Get()) && !addPenalty(effect.Get())) break;
+    // The jab is the check's to write: the injecting peer takes the check first (any crewmate,
+    // not only the master), and its penalty removals then come from the check's holder.
+    engine::Ref<MedicalCheckComponent> self(this);
+    auto inject = [self] {
+        MedicalCheckComponent* me = self.Get();
+        if (!me || !me->HasStateAuthority()) return;
+        if (me->isActive.Get()) {
+            me->HealSickness();
+            return;
+        }
+        if (const MedicalCheckTaskSO* config = me->GetConfig())
+            for (const auto& effect : config->HealHealthyPenalties)
+                if (dynamic_cast<PlayerTaskSideEffectSo*>(effect.Get()) && !me->addPenalty(effect.Get())) break;
+    };
+    if (::AuthorityHandler* handler = AuthorityHandler()) handler->RequestAuthority(inject, nullptr);
+    else inject();
 }
 
 void MedicalCheckComponent::OnConsumable(Consumable* consumable) {

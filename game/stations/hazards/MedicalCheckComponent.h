@@ -92,6 +92,7 @@ public:
     ::Player::PlayerController* LinkedPlayer();
     // A consumable was used on the ape: a sickness-healing pill cures it with the research.
     void OnConsumable(Consumable* consumable);
+    void onConsumable(Consumable* consumable) override { OnConsumable(consumable); }
 
     bool OnAddedPenaltyEffect(std::uint32_t uid, std::int32_t configIndex) override;
 

@@ -117,6 +117,19 @@ void PatchHullRepairComponent::onInteractStart(PlayerInteractController* interac
 
 void PatchHullRepairComponent::onInteractFinish() { ReturnTool(*this); }
 
+void PatchHullRepairComponent::onInteractStartRender(PlayerInteractController* interactor) {
+    weldingHands = interactor;
+    const auto& tools = RequiredPickupables();
+    if (interactor && !tools.empty() && tools.front()) interactor->HoldItemInHand(tools.front().Get());
+}
+
+void PatchHullRepairComponent::onInteractFinishRender() {
+    PlayerInteractController* hands = weldingHands.Get();
+    weldingHands = engine::Ref<PlayerInteractController>();
+    const auto& tools = RequiredPickupables();
+    if (hands && !tools.empty() && tools.front()) hands->ReturnItemToBackpack(tools.front().Get());
+}
+
 // ---- the outline
 
 engine::GameObject* PatchHullRepairComponent::GetCurrentTemplate() {

@@ -124,10 +124,14 @@ protected:
     bool checkCanInteract(PlayerInteractController* player) override;
     void onInteractStart(PlayerInteractController* interactor) override;
     void onInteractFinish() override;
+    // Every peer shows the welding tool in the welder's hand while the use lasts.
+    void onInteractStartRender(PlayerInteractController* interactor) override;
+    void onInteractFinishRender() override;
     void recalculateGoal() override;
     void onReset() override;
 
 private:
+    engine::Ref<PlayerInteractController> weldingHands;
     void OnIsActiveChanged();
     void BuildTemplate();
     void RebuildWeldPoints();

@@ -11,6 +11,7 @@
 #include "game/interactable/PlayerTargetableController.h"
 #include "game/interactable/pickupable/Pickupable.h"
 #include "game/player/PlayerController.h"
+#include "game/stations/StationApes.h"
 
 #include <limits>
 #include <vector>
@@ -23,20 +24,12 @@ using ::Player::PlayerController;
 namespace {
 constexpr float kEpsilon = std::numeric_limits<float>::denorm_min();
 
-// The ape a collider belongs to: its targetable controller's, or (for the capsule the
-// character controller moves, which the ape's own peer sees) the ape above it.
-PlayerController* ApeOf(engine::Collider* other) {
-    if (!other) return nullptr;
-    if (auto* targetable = other->gameObject()->GetComponent<PlayerTargetableController>())
-        return targetable->PlayerController();
-    return other->gameObject()->GetComponentInParent<PlayerController>();
-}
 } // namespace
 
 float PlayerSlipComponent::StunTime() const { return MinStunTime ? MinStunTime->Value() : 0.0f; }
 
 void PlayerSlipComponent::OnTriggerEnter(engine::Collider* other) {
-    PlayerController* ape = ApeOf(other);
+    PlayerController* ape = ApeOfCollider(other);
     if (ape && ape->PlayerRef.Get().IsRealPlayer()) ImpulsePlayer(ape);
 }
 
@@ -61,12 +54,7 @@ void PlayerSlipComponent::ImpulsePlayer(PlayerController* player) {
     if (!ShouldCauseSlip(player)) return;
     const engine::Vector3 from = transform()->position();
     const float stun = StunTime();
-    if (player->HasStateAuthority())
-        player->ApplyImpulseStun(from, ImpulseDirectionalForce, ImpulseUpwardForce, stun, false,
-                                 PlayerController::StunTypeEnum::Standard, 0.0f);
-    else
-        player->Rpc_ApplyImpulseStun(from, ImpulseDirectionalForce, ImpulseUpwardForce, stun, false,
-                                     PlayerController::StunTypeEnum::Standard, 0.0f);
+    KnockBackApe(player, from, ImpulseDirectionalForce, ImpulseUpwardForce, stun);
     Rpc_PlayerSlipped(player->PlayerRef.Get());
 }
 

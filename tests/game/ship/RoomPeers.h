@@ -71,9 +71,13 @@ private:
 };
 
 struct RoomPeers : session_test::Peers {
-    RoomPeers() : Peers(2) {
-        EXPECT_TRUE(HostAndJoin(2));
-        EXPECT_TRUE(c.StepUntil([&] { return HasApe(0) && HasApe(1); }, 600));
+    explicit RoomPeers(int peers = 2) : Peers(peers) {
+        EXPECT_TRUE(HostAndJoin(peers));
+        EXPECT_TRUE(c.StepUntil([&] {
+            for (int i = 0; i < peers; ++i)
+                if (!HasApe(i)) return false;
+            return true;
+        }, 600));
         c.Step(3);
     }
     bool HasApe(int i) {

@@ -14,6 +14,7 @@
 namespace hazard_test {
 
 struct HazardPeers : room_test::RoomPeers {
+    explicit HazardPeers(int peers = 2) : RoomPeers(peers) {}
     template <class T>
     T* Find(int i, const std::string& object) {
         return In(i, [&]() -> T* {

@@ -5,6 +5,7 @@
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/pickupable/Pickupable.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerSystem.h"
 #include "game/stations/hazards/PatchHullRepairComponent.h"
 #include "tests/game/stations/HazardPeers.h"
 
@@ -42,6 +43,12 @@ struct BreachPeers : hazard_test::HazardPeers {
         ASSERT_NE(tool, nullptr);
         In(i, [&] { tool->Pickup(Hands(i), false); });
         ASSERT_TRUE(c.StepUntil([&] { return In(i, [&] { return Hands(i)->HeldPickupable() == tool; }); }, 120));
+        // Until every peer agrees on the pickup, its confirmation rebuilds the carried visual.
+        ASSERT_TRUE(c.StepUntil([&] {
+            for (int k = 0; k < 2; ++k)
+                if (Find<Orvane::Pickupable::Pickupable>(k, "EnginesWeldingTool")->HoldingPlayer.Get() != Player(i)) return false;
+            return !In(i, [&] { return tool->TryingToPickup(); });
+        }, 120));
     }
     // Peer i's ape takes the station (and with it the breach's authority), welding tool in hand.
     void Take(int i) {
@@ -52,6 +59,15 @@ struct BreachPeers : hazard_test::HazardPeers {
     }
     void Press(int i, engine::Vector2 texel) {
         In(i, [&] { Breach(i)->OnTexelDown(Breach(i)->LineTrace.Get(), true, texel, {}); });
+    }
+    // Peer `viewer` shows peer `welder`'s welding tool in the ape's hand.
+    bool ToolInHand(int viewer, int welder) {
+        return In(viewer, [&] {
+            auto* hands = Orvane::PlayerInteractController::Of(PlayerSystem::Instance()->GetPlayer(Player(welder)));
+            engine::GameObject* visual = hands ? hands->HoldingPickupableVisual() : nullptr;
+            return visual && hands->rightHandPickupVisualAttachPointTransform.IsAlive() &&
+                   visual->transform()->parent() == hands->rightHandPickupVisualAttachPointTransform.Get();
+        });
     }
     std::vector<std::uint16_t> Welded(int i) {
         return In(i, [&] {
@@ -123,7 +139,9 @@ TEST(HullBreach, TheClientWeldsEachPointOnceEveryPeerShowsTheWeldsAndTheEightyPe
     BreachPeers s;
     std::uint16_t task = s.Open(2);
     ASSERT_TRUE(s.c.StepUntil([&] { return s.Oxygen(1) == -10; }, 60));
+    EXPECT_FALSE(s.ToolInHand(0, 1));
     s.Take(1);
+    EXPECT_TRUE(s.c.StepUntil([&] { return s.ToolInHand(0, 1) && s.ToolInHand(1, 1); }, 60)) << "welding tool in hand everywhere";
     PatchHullRepairComponent* breach = s.Breach(1);
     ASSERT_EQ(breach->ValidTexelCount(), 50);
 
@@ -145,6 +163,7 @@ TEST(HullBreach, TheClientWeldsEachPointOnceEveryPeerShowsTheWeldsAndTheEightyPe
     EXPECT_TRUE(s.c.StepUntil([&] { return s.Task(task).IsComplete(); }, 60));
     EXPECT_TRUE(s.c.StepUntil([&] { return s.In(0, [&] { return s.Breach(0)->FocusPlayer.Get().IsNone(); }); }, 60))
         << "the use ended";
+    EXPECT_TRUE(s.c.StepUntil([&] { return !s.ToolInHand(0, 1) && !s.ToolInHand(1, 1); }, 60)) << "the tool went back";
     // Pressing on a patched breach welds nothing more.
     const auto before = s.Welded(1);
     s.Press(1, breach->ValidTexels()[46]);

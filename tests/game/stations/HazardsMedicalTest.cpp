@@ -3,6 +3,8 @@
 // indicator lights everywhere) and cures it with the syringe, which removes the sickness
 // penalties and meets the task; a healthy ape injected pays its own penalty; going down cures;
 // pills cure only with the research; a check records and applies at most eight penalties.
+#include "engine/net/NetworkObject.h"
+#include "engine/net/NetworkRunner.h"
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/pickupable/Consumable.h"
 #include "game/interactable/pickupable/Pickupable.h"
@@ -44,8 +46,13 @@ TEST(MedicalCheck, TheWeightedRollWalksTheWeightsInOrder) {
 }
 
 struct MedicalPeers : hazard_test::HazardPeers {
-    MedicalPeers() {
-        EXPECT_TRUE(c.StepUntil([&] { return Check(0, 1) && Check(1, 1) && Check(0, 0) && Check(1, 0); }, 120));
+    explicit MedicalPeers(int peers = 2) : HazardPeers(peers) {
+        EXPECT_TRUE(c.StepUntil([&] {
+            for (int viewer = 0; viewer < peers; ++viewer)
+                for (int owner = 0; owner < peers; ++owner)
+                    if (!Check(viewer, owner)) return false;
+            return true;
+        }, 240));
     }
     // Peer `viewer`'s copy of the check of peer `owner`'s ape.
     MedicalCheckComponent* Check(int viewer, int owner) {
@@ -149,25 +156,66 @@ TEST(MedicalCheck, ASicknessOfTenEffectsAppliesTheEightItCanRecordAndGoingDownCu
     EXPECT_TRUE(s.c.StepUntil([&] { return s.Task(task).IsComplete(); }, 60));
 }
 
-TEST(MedicalCheck, PillsCureOnlyWithTheResearch) {
-    MedicalPeers s;
-    s.Sickness({"SicknessSluggish"});
-    s.Deal(s.Check(0, 1));
-    ASSERT_TRUE(s.c.StepUntil([&] { return s.Effects(1, 1) == 1; }, 120));
-    auto pill = [&] {
-        s.In(0, [&] { s.Check(0, 1)->OnConsumable(s.Find<Consumable>(0, "MedicalPills")); });
-        s.c.Step(20);
-    };
-    pill();
-    EXPECT_EQ(s.Effects(1, 1), 1) << "without the research";
-    s.In(0, [&] {
-        auto data = Orvane::GameManager::Instance()->NetworkedResearchProgressData.Get();
-        data.medicalPillsHealSicknessPurchased = 1;
-        Orvane::GameManager::Instance()->NetworkedResearchProgressData = data;
+// The sick ape eats the pills through its hands; its check hears of it and cures only with
+// the research.
+TEST(MedicalCheck, PillsTheSickApeEatsCureOnlyWithTheResearch) {
+    for (bool research : {false, true}) {
+        SCOPED_TRACE(research ? "with the research" : "without the research");
+        MedicalPeers s;
+        s.Sickness({"SicknessSluggish"});
+        s.Deal(s.Check(0, 1));
+        ASSERT_TRUE(s.c.StepUntil([&] { return s.Effects(1, 1) == 1; }, 120));
+        s.In(0, [&] {
+            auto data = Orvane::GameManager::Instance()->NetworkedResearchProgressData.Get();
+            data.medicalPillsHealSicknessPurchased = research ? 1 : 0;
+            Orvane::GameManager::Instance()->NetworkedResearchProgressData = data;
+        });
+        ASSERT_TRUE(s.c.StepUntil([&] {
+            return s.In(1, [] { return Orvane::GameManager::Instance()->NetworkedResearchProgressData.Get().medicalPillsHealSicknessPurchased; }) ==
+                   (research ? 1 : 0);
+        }, 60));
+        const engine::net::NetworkId pills = s.In(1, [&] { return s.Find<Consumable>(1, "MedicalPills")->Object()->Id(); });
+        s.In(1, [&] { s.Hands(1)->UseConsumable(s.Find<Consumable>(1, "MedicalPills")); });
+        // Eaten pills leave the session; the map's copy of them stays behind, inert.
+        ASSERT_TRUE(s.c.StepUntil([&] { return !s.Net(0)->FindObject(pills) && !s.Net(1)->FindObject(pills); }, 120))
+            << "the pills are eaten";
+        if (research) {
+            EXPECT_TRUE(s.c.StepUntil([&] { return s.Effects(1, 1) == 0; }, 60));
+            EXPECT_FALSE(s.In(1, [&] { return s.Check(1, 1)->isActive.Get(); }));
+        } else {
+            s.c.Step(20);
+            EXPECT_EQ(s.Effects(1, 1), 1);
+            EXPECT_TRUE(s.In(1, [&] { return s.Check(1, 1)->isActive.Get(); }));
+        }
+    }
+}
+
+// A crewmate who is neither the sick ape nor the master cures it with the syringe: it takes
+// the check over first, and the sick ape's peer takes the penalties off at its word. A
+// removal from a peer that does not hold the check is still refused.
+TEST(MedicalCheck, AThirdApesSyringeCuresWhileAForgedRemovalIsRefused) {
+    MedicalPeers s(3);
+    s.Sickness({"SicknessSluggish", "SicknessFever"});
+    std::uint16_t task = s.Deal(s.Check(0, 1));
+    ASSERT_NE(task, 0);
+    ASSERT_TRUE(s.c.StepUntil([&] { return s.Effects(1, 1) == 2; }, 240));
+    ASSERT_TRUE(s.c.StepUntil([&] { return s.In(0, [&] { return s.Check(0, 1)->activePenaltyUIDs.Count(); }) == 2; }, 120));
+    const std::vector<std::uint32_t> uids = s.In(0, [&] { return s.Check(0, 1)->activePenaltyUIDs.ToVector(); });
+
+    // Peer 2 asks to remove one without holding the check.
+    s.In(2, [&] {
+        auto* penalties = PlayerSystem::Instance()->GetPlayer(s.Player(1))->PenaltyController.Get();
+        penalties->RequestRemoveTaskPenalty(s.Player(1), uids[0]);
     });
-    pill();
-    EXPECT_TRUE(s.c.StepUntil([&] { return s.Effects(1, 1) == 0; }, 60));
-    EXPECT_FALSE(s.In(1, [&] { return s.Check(1, 1)->isActive.Get(); }));
+    ASSERT_TRUE(s.c.StepUntil([&] { return s.c.log.Contains(engine::LogType::Warning, "Rpc_RequestRemoveTaskPenalty refused"); },
+                              600));
+    EXPECT_EQ(s.Effects(1, 1), 2) << "a forged removal";
+
+    s.Hold(2, "MedicalSyringe");
+    s.Hit(2, 1);
+    EXPECT_TRUE(s.c.StepUntil([&] { return s.Effects(1, 1) == 0 && s.Effects(0, 1) == 0 && s.Effects(2, 1) == 0; }, 240))
+        << "the third ape's jab cured it";
+    EXPECT_TRUE(s.c.StepUntil([&] { return s.Task(task).IsComplete(); }, 120));
 }
 
 } // namespace
