@@ -1,7 +1,6 @@
-// The conduit stations on three peers: the connect task's charged wire shocking
-// the apes across it with a cooldown, sparing whoever holds a plug; sockets
-// taking predicted plug moves, with a refused handshake rolled back; and the
-// match task's lit slots.
+// The conduit stations on three peers: the connect task's charged wire shocking the apes across
+// it with a cooldown, sparing whoever holds a plug; sockets taking predicted plug moves, with a
+// refused handshake rolled back; and the match task's lit slots.
 #include "tests/game/interactable/ItemsFixture.h"
 
 #include "engine/physics/Physics.h"
@@ -22,486 +21,397 @@ using items_test::NetworkId;
 namespace {
 
 struct Wiring : items_test::Ship {
-  std::vector<PickupableSO *> plugType;
-  std::vector<ConnectConduitTaskSO *> connect;
-  int slots = 3;
-  bool stubborn = false;
-  // Slot events per peer: P plugged, E empty.
-  std::vector<std::string> slotEvents = std::vector<std::string>(3);
-  testkit::ScopedPrefab plugPrefab{
-      "test/ConduitPlug", [this](engine::GameObject &go) {
-        go.SetActive(false);
-        go.AddComponent<AuthorityHandler>();
-        auto *p =
-            go.AddComponent<items_test::P::ConnectConduitPlugPickupable>();
-        p->Type = plugType.at(Peer());
-        p->_rigidBody = go.AddComponent<engine::Rigidbody>();
-        p->_rigidBody->SetUseGravity(false);
-        auto *visual = engine::GameObject::Create("Visual");
-        visual->transform()->SetParent(go.transform());
-        p->Visual = visual;
-        go.SetActive(true);
-      }};
-  testkit::ScopedPrefab station{
-      "test/ConnectStation", [this](engine::GameObject &go) {
-        go.SetActive(false);
-        go.GetComponent<engine::net::NetworkObject>()
-            ->AllowStateAuthorityOverride = !stubborn;
-        go.AddComponent<AuthorityHandler>();
-        auto *s = go.AddComponent<ConnectConduitTaskComponent>();
-        s->TaskConfig = connect.at(Peer());
-        for (int i = 0; i < slots; ++i) {
-          auto *g = engine::GameObject::Create("Slot");
-          g->transform()->SetParent(go.transform());
-          g->transform()->SetLocalPosition({float(i), 3, 5});
-          g->AddComponent<AuthorityHandler>();
-          auto *slot = g->AddComponent<ConnectConduitSlotComponent>();
-          slot->ItemType = plugType.at(Peer());
-          auto *root = engine::GameObject::Create("Seat");
-          root->transform()->SetParent(g->transform());
-          root->transform()->SetLocalPosition({0, 0, -0.5f});
-          slot->ItemRoot = root->transform();
-          slot->OnPlugged.AddPersistentListener(
-              [this] { slotEvents.at(Peer()) += "P"; });
-          slot->OnEmpty.AddPersistentListener(
-              [this] { slotEvents.at(Peer()) += "E"; });
-          s->Slots.push_back(slot);
-        }
-        auto *w = engine::GameObject::Create("Wire");
-        w->transform()->SetParent(go.transform());
-        w->AddComponent<AuthorityHandler>();
-        auto *wire = w->AddComponent<ConnectConduitWireComponent>();
-        wire->UsePBDRopePhysics = false;
-        wire->PlayerLayerMask = engine::Physics::AllLayers;
-        s->Wire = wire;
-        go.SetActive(true);
-      }};
-  size_t Peer() {
-    for (int i = 0; i < c.Count(); ++i)
-      if (&c.World(i) == &engine::World::Require())
-        return static_cast<size_t>(i);
-    throw std::logic_error("no peer's world is current");
-  }
-  NetworkId at, start, end;
+    std::vector<PickupableSO*> plugType;
+    std::vector<ConnectConduitTaskSO*> connect;
+    int slots = 3;
+    bool stubborn = false;
+    // Slot events per peer: P plugged, E empty.
+    std::vector<std::string> slotEvents = std::vector<std::string>(3);
+    testkit::ScopedPrefab plugPrefab{"test/ConduitPlug", [this](engine::GameObject& go) {
+                                         go.SetActive(false);
+                                         go.AddComponent<AuthorityHandler>();
+                                         auto* p = go.AddComponent<items_test::P::ConnectConduitPlugPickupable>();
+                                         p->Type = plugType.at(Peer());
+                                         p->_rigidBody = go.AddComponent<engine::Rigidbody>();
+                                         p->_rigidBody->SetUseGravity(false);
+                                         auto* visual = engine::GameObject::Create("Visual");
+                                         visual->transform()->SetParent(go.transform());
+                                         p->Visual = visual;
+                                         go.SetActive(true);
+                                     }};
+    testkit::ScopedPrefab station{"test/ConnectStation", [this](engine::GameObject& go) {
+                                      go.SetActive(false);
+                                      go.GetComponent<engine::net::NetworkObject>()->AllowStateAuthorityOverride = !stubborn;
+                                      go.AddComponent<AuthorityHandler>();
+                                      auto* s = go.AddComponent<ConnectConduitTaskComponent>();
+                                      s->TaskConfig = connect.at(Peer());
+                                      for (int i = 0; i < slots; ++i) {
+                                          auto* g = engine::GameObject::Create("Slot");
+                                          g->transform()->SetParent(go.transform());
+                                          g->transform()->SetLocalPosition({float(i), 3, 5});
+                                          g->AddComponent<AuthorityHandler>();
+                                          auto* slot = g->AddComponent<ConnectConduitSlotComponent>();
+                                          slot->ItemType = plugType.at(Peer());
+                                          auto* root = engine::GameObject::Create("Seat");
+                                          root->transform()->SetParent(g->transform());
+                                          root->transform()->SetLocalPosition({0, 0, -0.5f});
+                                          slot->ItemRoot = root->transform();
+                                          slot->OnPlugged.AddPersistentListener([this] { slotEvents.at(Peer()) += "P"; });
+                                          slot->OnEmpty.AddPersistentListener([this] { slotEvents.at(Peer()) += "E"; });
+                                          s->Slots.push_back(slot);
+                                      }
+                                      auto* w = engine::GameObject::Create("Wire");
+                                      w->transform()->SetParent(go.transform());
+                                      w->AddComponent<AuthorityHandler>();
+                                      auto* wire = w->AddComponent<ConnectConduitWireComponent>();
+                                      wire->UsePBDRopePhysics = false;
+                                      wire->PlayerLayerMask = engine::Physics::AllLayers;
+                                      s->Wire = wire;
+                                      go.SetActive(true);
+                                  }};
+    size_t Peer() {
+        for (int i = 0; i < c.Count(); ++i)
+            if (&c.World(i) == &engine::World::Require()) return static_cast<size_t>(i);
+        throw std::logic_error("no peer's world is current");
+    }
+    NetworkId at, start, end;
 
-  Wiring() {
-    for (int i = 0; i < c.Count(); ++i)
-      c.In(i, [&] {
-        plugType.push_back(engine::Asset::CreateInstance<PickupableSO>());
-        content[static_cast<size_t>(i)].items->pickupableSos.push_back(
-            plugType.back());
-        auto *t = engine::Asset::CreateInstance<ConnectConduitTaskSO>();
-        t->SetName("ConnectConduit");
-        content[static_cast<size_t>(i)].manifest->Tasks.push_back(t);
-        connect.push_back(t);
-        // A deck to stand on: an ape that falls out of the world takes its plug
-        // with it.
-        auto *floor = engine::GameObject::Create("Floor");
-        floor->transform()->SetPosition({0, -0.5f, 0});
-        floor->AddComponent<engine::BoxCollider>()->SetSize({100, 1, 100});
-      });
-  }
-  // The station and its two plugs, the cable along x at height 1 from 0 to 6
-  // (through the apes of peers 1 and 2, standing at x 2 and 4).
-  void Build() {
-    at = Spawn(0, station);
-    start = Spawn(0, plugPrefab, {0, 1, 0});
-    end = Spawn(0, plugPrefab, {6, 1, 0});
-    for (int i = 0; i < c.Count(); ++i)
-      c.In(i, [&] {
-        auto *wire = Wire(i);
-        wire->Plugs = {Plug(i, start), Plug(i, end)};
-        Plug(i, start)->WireComponent = wire;
-        Plug(i, end)->WireComponent = wire;
-      });
-  }
-  ConnectConduitTaskComponent *Station(int peer) {
-    return At<ConnectConduitTaskComponent>(peer, at);
-  }
-  ConnectConduitWireComponent *Wire(int peer) {
-    return Station(peer)->Wire.Get();
-  }
-  items_test::P::BaseConduitPlugPickupable *Plug(int peer, NetworkId id) {
-    return At<items_test::P::BaseConduitPlugPickupable>(peer, id);
-  }
-  NetworkId ApeId(int owner) {
-    return c.In(0, [&] { return ApeOf(0, owner)->Object()->Id(); });
-  }
-  // Seconds of cooldown left for `owner`'s ape, as peer `viewer` sees the wire.
-  std::optional<float> Cooldown(int viewer, int owner) {
-    const NetworkId ape = ApeId(owner);
-    return c.In(viewer, [&]() -> std::optional<float> {
-      auto &list = Wire(viewer)->PlayerCooldowns;
-      for (int k = 0; k < list.Count(); ++k)
-        if (list.Get(k).Id == ape)
-          return list.Get(k).Time;
-      return std::nullopt;
-    });
-  }
-  std::uint16_t Deal() {
-    return c.In(0, [&] {
-      std::vector<TaskSystem::Station *> pool{Station(0)};
-      return TaskSystem::Instance()
-          ->CreateNewTask(connect[0], 120, pool)
-          .TaskId;
-    });
-  }
+    Wiring() {
+        for (int i = 0; i < c.Count(); ++i)
+            c.In(i, [&] {
+                plugType.push_back(engine::Asset::CreateInstance<PickupableSO>());
+                content[static_cast<size_t>(i)].items->pickupableSos.push_back(plugType.back());
+                auto* t = engine::Asset::CreateInstance<ConnectConduitTaskSO>();
+                t->SetName("ConnectConduit");
+                content[static_cast<size_t>(i)].manifest->Tasks.push_back(t);
+                connect.push_back(t);
+                // A deck to stand on: an ape that falls out of the world takes its plug with it.
+                auto* floor = engine::GameObject::Create("Floor");
+                floor->transform()->SetPosition({0, -0.5f, 0});
+                floor->AddComponent<engine::BoxCollider>()->SetSize({100, 1, 100});
+            });
+    }
+    // The station and its two plugs, the cable along x at height 1 from 0 to 6 (through the apes
+    // of peers 1 and 2, standing at x 2 and 4).
+    void Build() {
+        at = Spawn(0, station);
+        start = Spawn(0, plugPrefab, {0, 1, 0});
+        end = Spawn(0, plugPrefab, {6, 1, 0});
+        for (int i = 0; i < c.Count(); ++i)
+            c.In(i, [&] {
+                auto* wire = Wire(i);
+                wire->Plugs = {Plug(i, start), Plug(i, end)};
+                Plug(i, start)->WireComponent = wire;
+                Plug(i, end)->WireComponent = wire;
+            });
+    }
+    ConnectConduitTaskComponent* Station(int peer) { return At<ConnectConduitTaskComponent>(peer, at); }
+    ConnectConduitWireComponent* Wire(int peer) { return Station(peer)->Wire.Get(); }
+    items_test::P::BaseConduitPlugPickupable* Plug(int peer, NetworkId id) { return At<items_test::P::BaseConduitPlugPickupable>(peer, id); }
+    NetworkId ApeId(int owner) { return c.In(0, [&] { return ApeOf(0, owner)->Object()->Id(); }); }
+    // Seconds of cooldown left for `owner`'s ape, as peer `viewer` sees the wire.
+    std::optional<float> Cooldown(int viewer, int owner) {
+        const NetworkId ape = ApeId(owner);
+        return c.In(viewer, [&]() -> std::optional<float> {
+            auto& list = Wire(viewer)->PlayerCooldowns;
+            for (int k = 0; k < list.Count(); ++k)
+                if (list.Get(k).Id == ape) return list.Get(k).Time;
+            return std::nullopt;
+        });
+    }
+    std::uint16_t Deal() {
+        return c.In(0, [&] {
+            std::vector<TaskSystem::Station*> pool{Station(0)};
+            return TaskSystem::Instance()->CreateNewTask(connect[0], 120, pool).TaskId;
+        });
+    }
 };
 
 TEST(ConnectConduit, TheChargedWireShocksApesAcrossItOncePerCooldown) {
-  Wiring w;
-  w.Build();
-  ASSERT_NE(w.Deal(), 0);
-  ASSERT_TRUE(w.c.StepUntil([&] {
-    return w.c.In(2, [&] { return w.Wire(2)->IsCharged.Get(); });
-  })) << "the dealt task charges";
-  ASSERT_TRUE(w.c.StepUntil([&] {
-    return w.Cooldown(0, 1).has_value() && w.Cooldown(0, 2).has_value();
-  }));
-  ASSERT_TRUE(w.c.StepUntil([&] {
-    return w.c.In(1, [&] {
-      return w.ApeOf(1, 1)->StunType.Get() ==
-             Player::PlayerController::StunTypeEnum::Shock;
-    });
-  })) << "the shock reaches the ape's own peer";
-  EXPECT_FALSE(w.Cooldown(0, 0).has_value())
-      << "the cable starts inside that ape: no ray meets it";
+    Wiring w;
+    w.Build();
+    ASSERT_NE(w.Deal(), 0);
+    ASSERT_TRUE(w.c.StepUntil([&] { return w.c.In(2, [&] { return w.Wire(2)->IsCharged.Get(); }); })) << "the dealt task charges";
+    ASSERT_TRUE(w.c.StepUntil([&] { return w.Cooldown(0, 1).has_value() && w.Cooldown(0, 2).has_value(); }));
+    ASSERT_TRUE(w.c.StepUntil([&] {
+        return w.c.In(1, [&] { return w.ApeOf(1, 1)->StunType.Get() == Player::PlayerController::StunTypeEnum::Shock; });
+    })) << "the shock reaches the ape's own peer";
+    EXPECT_FALSE(w.Cooldown(0, 0).has_value()) << "the cable starts inside that ape: no ray meets it";
 
-  // Over two seconds of ticks, a new shock (a cooldown that jumps back up)
-  // never comes before the last one's 0.5 s have run out.
-  std::optional<float> last = w.Cooldown(0, 1);
-  int shocks = 1, ticksSince = 0;
-  const int tickRate = w.c.Runner(0)->TickRate();
-  for (int frame = 0; frame < 120; ++frame) {
-    const int before = w.c.Runner(0)->Tick();
-    w.c.Step();
-    ticksSince += w.c.Runner(0)->Tick() - before;
-    const std::optional<float> now = w.Cooldown(0, 1);
-    if (now && (!last || *now > *last)) {
-      EXPECT_GE(ticksSince, tickRate / 2 - 1)
-          << "shocked again before the cooldown ran out";
-      ++shocks;
-      ticksSince = 0;
+    // Over two seconds of ticks, a new shock (a cooldown that jumps back up) never comes before
+    // the last one's 0.5 s have run out.
+    std::optional<float> last = w.Cooldown(0, 1);
+    int shocks = 1, ticksSince = 0;
+    const int tickRate = w.c.Runner(0)->TickRate();
+    for (int frame = 0; frame < 120; ++frame) {
+        const int before = w.c.Runner(0)->Tick();
+        w.c.Step();
+        ticksSince += w.c.Runner(0)->Tick() - before;
+        const std::optional<float> now = w.Cooldown(0, 1);
+        if (now && (!last || *now > *last)) {
+            EXPECT_GE(ticksSince, tickRate / 2 - 1) << "shocked again before the cooldown ran out";
+            ++shocks;
+            ticksSince = 0;
+        }
+        last = now;
     }
-    last = now;
-  }
-  EXPECT_GE(shocks, 3) << "an ape left standing across the cable is shocked "
-                          "again after each cooldown";
+    EXPECT_GE(shocks, 3) << "an ape left standing across the cable is shocked again after each cooldown";
 }
 
 TEST(ConnectConduit, AHolderIsNeverShockedAndIsSparedRightAfterLettingGo) {
-  Wiring w;
-  w.Build();
-  w.Deal();
-  ASSERT_TRUE(w.c.StepUntil(
-      [&] { return w.c.In(0, [&] { return w.Wire(0)->IsCharged.Get(); }); }));
-  w.PickUp(2, w.end);
-  ASSERT_TRUE(w.c.StepUntil([&] {
-    return w.c.In(2, [&] { return w.Wire(2)->HasStateAuthority(); });
-  })) << "picking a plug up hands its wire to the holder";
-  // Long enough for any cooldown from before the pick-up to run out.
-  w.c.Step(90);
-  for (int frame = 0; frame < 60; ++frame) {
-    w.c.Step();
-    ASSERT_FALSE(w.Cooldown(2, 2).has_value()) << "the holder is never shocked";
-  }
-  w.c.In(2, [&] { w.Plug(2, w.end)->Drop({}, true, false, 1.0f); });
-  ASSERT_TRUE(w.c.StepUntil([&] { return w.Cooldown(2, 2).has_value(); }));
-  EXPECT_GT(*w.Cooldown(2, 2), 0.4f)
-      << "spared for the stun time plus the cooldown at once";
+    Wiring w;
+    w.Build();
+    w.Deal();
+    ASSERT_TRUE(w.c.StepUntil([&] { return w.c.In(0, [&] { return w.Wire(0)->IsCharged.Get(); }); }));
+    w.PickUp(2, w.end);
+    ASSERT_TRUE(w.c.StepUntil([&] { return w.c.In(2, [&] { return w.Wire(2)->HasStateAuthority(); }); }))
+        << "picking a plug up hands its wire to the holder";
+    // Long enough for any cooldown from before the pick-up to run out.
+    w.c.Step(90);
+    for (int frame = 0; frame < 60; ++frame) {
+        w.c.Step();
+        ASSERT_FALSE(w.Cooldown(2, 2).has_value()) << "the holder is never shocked";
+    }
+    w.c.In(2, [&] { w.Plug(2, w.end)->Drop({}, true, false, 1.0f); });
+    ASSERT_TRUE(w.c.StepUntil([&] { return w.Cooldown(2, 2).has_value(); }));
+    EXPECT_GT(*w.Cooldown(2, 2), 0.4f) << "spared for the stun time plus the cooldown at once";
 }
 
 TEST(ConnectConduit, SetupActivatesSlotZeroAndAFreeOtherSlotAndBlowsTheRest) {
-  Wiring w;
-  w.slots = 4;
-  w.Build();
-  w.Deal();
-  ASSERT_TRUE(w.c.StepUntil([&] {
-    return w.c.In(1,
-                  [&] { return w.Station(1)->ActiveSlotIndices.Count() == 2; });
-  }));
-  w.c.In(1, [&] {
-    auto *s = w.Station(1);
-    const int second = s->ActiveSlotIndices.Get(1);
-    EXPECT_EQ(s->ActiveSlotIndices.Get(0), 0);
-    EXPECT_GE(second, 1);
-    for (int i = 0; i < 4; ++i) {
-      const bool active = i == 0 || i == second;
-      EXPECT_EQ(s->Slots[size_t(i)]->IsActive.Get(), active) << i;
-      EXPECT_EQ(s->Slots[size_t(i)]->IsBlownFuse.Get(), !active) << i;
-    }
-    EXPECT_FALSE(s->IsCircuitClosed());
-  });
+    Wiring w;
+    w.slots = 4;
+    w.Build();
+    w.Deal();
+    ASSERT_TRUE(w.c.StepUntil([&] { return w.c.In(1, [&] { return w.Station(1)->ActiveSlotIndices.Count() == 2; }); }));
+    w.c.In(1, [&] {
+        auto* s = w.Station(1);
+        const int second = s->ActiveSlotIndices.Get(1);
+        EXPECT_EQ(s->ActiveSlotIndices.Get(0), 0);
+        EXPECT_GE(second, 1);
+        for (int i = 0; i < 4; ++i) {
+            const bool active = i == 0 || i == second;
+            EXPECT_EQ(s->Slots[size_t(i)]->IsActive.Get(), active) << i;
+            EXPECT_EQ(s->Slots[size_t(i)]->IsBlownFuse.Get(), !active) << i;
+        }
+        EXPECT_FALSE(s->IsCircuitClosed());
+    });
 }
 
+
 struct SlotUse : Wiring {
-  ConnectConduitSlotComponent *Slot(int peer) {
-    return Station(peer)->Slots[1].Get();
-  }
-  void Use(int peer) {
-    c.In(peer, [&] { Slot(peer)->Interact(Hands(peer)); });
-  }
-  bool Held(int peer, NetworkId plug) {
-    return c.In(peer, [&] {
-      return Hands(peer)->GetHeldPickupable() == Plug(peer, plug);
-    });
-  }
+    ConnectConduitSlotComponent* Slot(int peer) { return Station(peer)->Slots[1].Get(); }
+    void Use(int peer) {
+        c.In(peer, [&] { Slot(peer)->Interact(Hands(peer)); });
+    }
+    bool Held(int peer, NetworkId plug) {
+        return c.In(peer, [&] { return Hands(peer)->GetHeldPickupable() == Plug(peer, plug); });
+    }
 };
 
 TEST(ConduitSlot, APredictedPlugInIsShownAtOnceThenConfirmedAndPulledOutAgain) {
-  SlotUse w;
-  w.Build();
-  w.PickUp(1, w.start);
-  // Carrying the plug made this peer the wire's, and so the station's, owner:
-  // the use is confirmed at once.
-  w.Use(1);
-  ASSERT_TRUE(w.c.StepUntil([&] {
-    for (int i = 0; i < 3; ++i)
-      if (!w.c.In(i, [&] {
-            return w.Slot(i)->IsPlugged.Get() &&
-                   w.Plug(i, w.start)->IsSlotted.Get();
-          }))
-        return false;
-    return true;
-  }));
-  const NetworkId plugged = w.c.In(2, [&] { return w.Slot(2)->ItemId.Get(); });
-  EXPECT_EQ(plugged, w.start);
-  w.c.In(1, [&] {
-    EXPECT_EQ(w.Slot(1)->PredictiveItemVisual(), nullptr);
-    EXPECT_FALSE(w.Wire(1)->HasPredictivePlugs());
-    EXPECT_EQ(w.Plug(1, w.start)->transform()->position(),
-              w.Slot(1)->ItemRoot->position())
-        << "seated";
-  });
-  w.c.Step(5);
-  for (auto &e : w.slotEvents)
-    e.clear();
+    SlotUse w;
+    w.Build();
+    w.PickUp(1, w.start);
+    // Carrying the plug made this peer the wire's, and so the station's, owner: the use is
+    // confirmed at once.
+    w.Use(1);
+    ASSERT_TRUE(w.c.StepUntil([&] {
+        for (int i = 0; i < 3; ++i)
+            if (!w.c.In(i, [&] { return w.Slot(i)->IsPlugged.Get() && w.Plug(i, w.start)->IsSlotted.Get(); })) return false;
+        return true;
+    }));
+    const NetworkId plugged = w.c.In(2, [&] { return w.Slot(2)->ItemId.Get(); });
+    EXPECT_EQ(plugged, w.start);
+    w.c.In(1, [&] {
+        EXPECT_EQ(w.Slot(1)->PredictiveItemVisual(), nullptr);
+        EXPECT_FALSE(w.Wire(1)->HasPredictivePlugs());
+        EXPECT_EQ(w.Plug(1, w.start)->transform()->position(), w.Slot(1)->ItemRoot->position()) << "seated";
+    });
+    w.c.Step(5);
+    for (auto& e : w.slotEvents) e.clear();
 
-  // Out again: in the hand at once, then the socket is empty on every peer.
-  w.Use(1);
-  ASSERT_TRUE(w.c.StepUntil([&] {
-    for (int i = 0; i < 3; ++i)
-      if (w.c.In(i, [&] {
-            return w.Slot(i)->IsPlugged.Get() ||
-                   w.Plug(i, w.start)->IsSlotted.Get();
-          }))
-        return false;
-    return w.Held(1, w.start);
-  }));
-  EXPECT_FALSE(w.c.In(0, [&] { return w.Slot(0)->ItemId.Get().IsValid(); }));
-  // And back in: the id is restored, and every peer saw empty then plugged.
-  w.Use(1);
-  ASSERT_TRUE(w.c.StepUntil([&] {
-    for (int i = 0; i < 3; ++i)
-      if (!w.c.In(i, [&] { return w.Slot(i)->IsPlugged.Get(); }))
-        return false;
-    return true;
-  }));
-  EXPECT_EQ(w.c.In(2, [&] { return w.Slot(2)->ItemId.Get(); }), w.start);
-  w.c.Step(5);
-  for (const auto &e : w.slotEvents)
-    EXPECT_EQ(e, "EP");
+    // Out again: in the hand at once, then the socket is empty on every peer.
+    w.Use(1);
+    ASSERT_TRUE(w.c.StepUntil([&] {
+        for (int i = 0; i < 3; ++i)
+            if (w.c.In(i, [&] { return w.Slot(i)->IsPlugged.Get() || w.Plug(i, w.start)->IsSlotted.Get(); })) return false;
+        return w.Held(1, w.start);
+    }));
+    EXPECT_FALSE(w.c.In(0, [&] { return w.Slot(0)->ItemId.Get().IsValid(); }));
+    // And back in: the id is restored, and every peer saw empty then plugged.
+    w.Use(1);
+    ASSERT_TRUE(w.c.StepUntil([&] {
+        for (int i = 0; i < 3; ++i)
+            if (!w.c.In(i, [&] { return w.Slot(i)->IsPlugged.Get(); })) return false;
+        return true;
+    }));
+    EXPECT_EQ(w.c.In(2, [&] { return w.Slot(2)->ItemId.Get(); }), w.start);
+    w.c.Step(5);
+    for (const auto& e : w.slotEvents) EXPECT_EQ(e, "EP");
 }
 
 TEST(ConduitSlot, ARefusedPlugInPutsThePlugBackInTheHand) {
-  SlotUse w;
-  w.stubborn = true;
-  w.Build();
-  w.PickUp(1, w.start);
-  w.Use(1);
-  w.c.In(1, [&] {
-    // While the handshake is pending: the copy sits in the socket and the cable
-    // ends there.
-    ASSERT_NE(w.Slot(1)->PredictiveItemVisual(), nullptr);
-    EXPECT_TRUE(w.Wire(1)->HasPredictivePlugs());
-    EXPECT_EQ(w.Wire(1)->GetStartPosition(), w.Slot(1)->ItemRoot->position());
-  });
-  // The station's owner never lets go: the handshake times out and the
-  // prediction is undone.
-  ASSERT_TRUE(w.c.StepUntil(
-      [&] {
-        return w.c.In(
-            1, [&] { return w.Slot(1)->PredictiveItemVisual() == nullptr; });
-      },
-      600));
-  w.c.Step(5);
-  EXPECT_TRUE(w.Held(1, w.start));
-  w.c.In(1, [&] {
-    EXPECT_FALSE(w.Wire(1)->HasPredictivePlugs());
-    EXPECT_FALSE(w.Slot(1)->IsPlugged.Get());
-    EXPECT_FALSE(w.Plug(1, w.start)->IsSlotted.Get());
-  });
+    SlotUse w;
+    w.stubborn = true;
+    w.Build();
+    w.PickUp(1, w.start);
+    w.Use(1);
+    w.c.In(1, [&] {
+        // While the handshake is pending: the copy sits in the socket and the cable ends there.
+        ASSERT_NE(w.Slot(1)->PredictiveItemVisual(), nullptr);
+        EXPECT_TRUE(w.Wire(1)->HasPredictivePlugs());
+        EXPECT_EQ(w.Wire(1)->GetStartPosition(), w.Slot(1)->ItemRoot->position());
+    });
+    // The station's owner never lets go: the handshake times out and the prediction is undone.
+    ASSERT_TRUE(w.c.StepUntil([&] { return w.c.In(1, [&] { return w.Slot(1)->PredictiveItemVisual() == nullptr; }); }, 600));
+    w.c.Step(5);
+    EXPECT_TRUE(w.Held(1, w.start));
+    w.c.In(1, [&] {
+        EXPECT_FALSE(w.Wire(1)->HasPredictivePlugs());
+        EXPECT_FALSE(w.Slot(1)->IsPlugged.Get());
+        EXPECT_FALSE(w.Plug(1, w.start)->IsSlotted.Get());
+    });
 }
 
 // The match panel: four slots with lamps and two wires of two plugs each.
 struct Matching : Wiring {
-  std::vector<MatchConduitsTaskSO *> match;
-  // Per peer: the lamp materials of colour 0, colour 1 and of a slot wanting
-  // nothing.
-  std::vector<std::array<std::shared_ptr<engine::render::Material>, 3>> lamps;
-  testkit::ScopedPrefab matchPlug{
-      "test/MatchPlug", [this](engine::GameObject &go) {
-        go.SetActive(false);
-        go.AddComponent<AuthorityHandler>();
-        auto *p = go.AddComponent<items_test::P::MatchConduitsPlugPickupable>();
-        p->Type = plugType.at(Peer());
-        p->_rigidBody = go.AddComponent<engine::Rigidbody>();
-        p->_rigidBody->SetUseGravity(false);
-        auto *visual = engine::GameObject::Create("Visual");
-        visual->transform()->SetParent(go.transform());
-        p->Visual = visual;
-        go.SetActive(true);
-      }};
-  testkit::ScopedPrefab panel{
-      "test/MatchPanel", [this](engine::GameObject &go) {
-        go.SetActive(false);
-        go.AddComponent<AuthorityHandler>();
-        auto *s = go.AddComponent<MatchConduitsTaskComponent>();
-        s->TaskConfig = match.at(Peer());
-        for (int i = 0; i < 4; ++i) {
-          auto *g = engine::GameObject::Create("Slot");
-          g->transform()->SetParent(go.transform());
-          g->transform()->SetLocalPosition({float(i), 1, 1});
-          g->AddComponent<AuthorityHandler>();
-          auto *slot = g->AddComponent<MatchConduitsSlotComponent>();
-          slot->ItemType = plugType.at(Peer());
-          slot->MatchConduitsTaskComponent = s;
-          slot->SlotLightRenderer =
-              g->AddComponent<engine::render::MeshRenderer>();
-          slot->EmptySlotLightMaterial = lamps.at(Peer())[2];
-          auto *root = engine::GameObject::Create("Seat");
-          root->transform()->SetParent(g->transform());
-          slot->ItemRoot = root->transform();
-          s->Slots.push_back(slot);
-        }
-        for (int k = 0; k < 2; ++k) {
-          auto *w = engine::GameObject::Create("Wire");
-          w->transform()->SetParent(go.transform());
-          w->AddComponent<AuthorityHandler>();
-          auto *wire = w->AddComponent<MatchConduitsWireComponent>();
-          wire->UsePBDRopePhysics = false;
-          s->Wires.push_back(wire);
-        }
-        go.SetActive(true);
-      }};
-  NetworkId plugs[2][2];
+    std::vector<MatchConduitsTaskSO*> match;
+    // Per peer: the lamp materials of colour 0, colour 1 and of a slot wanting nothing.
+    std::vector<std::array<std::shared_ptr<engine::render::Material>, 3>> lamps;
+    testkit::ScopedPrefab matchPlug{"test/MatchPlug", [this](engine::GameObject& go) {
+                                        go.SetActive(false);
+                                        go.AddComponent<AuthorityHandler>();
+                                        auto* p = go.AddComponent<items_test::P::MatchConduitsPlugPickupable>();
+                                        p->Type = plugType.at(Peer());
+                                        p->_rigidBody = go.AddComponent<engine::Rigidbody>();
+                                        p->_rigidBody->SetUseGravity(false);
+                                        auto* visual = engine::GameObject::Create("Visual");
+                                        visual->transform()->SetParent(go.transform());
+                                        p->Visual = visual;
+                                        go.SetActive(true);
+                                    }};
+    testkit::ScopedPrefab panel{"test/MatchPanel", [this](engine::GameObject& go) {
+                                    go.SetActive(false);
+                                    go.AddComponent<AuthorityHandler>();
+                                    auto* s = go.AddComponent<MatchConduitsTaskComponent>();
+                                    s->TaskConfig = match.at(Peer());
+                                    for (int i = 0; i < 4; ++i) {
+                                        auto* g = engine::GameObject::Create("Slot");
+                                        g->transform()->SetParent(go.transform());
+                                        g->transform()->SetLocalPosition({float(i), 1, 1});
+                                        g->AddComponent<AuthorityHandler>();
+                                        auto* slot = g->AddComponent<MatchConduitsSlotComponent>();
+                                        slot->ItemType = plugType.at(Peer());
+                                        slot->MatchConduitsTaskComponent = s;
+                                        slot->SlotLightRenderer = g->AddComponent<engine::render::MeshRenderer>();
+                                        slot->EmptySlotLightMaterial = lamps.at(Peer())[2];
+                                        auto* root = engine::GameObject::Create("Seat");
+                                        root->transform()->SetParent(g->transform());
+                                        slot->ItemRoot = root->transform();
+                                        s->Slots.push_back(slot);
+                                    }
+                                    for (int k = 0; k < 2; ++k) {
+                                        auto* w = engine::GameObject::Create("Wire");
+                                        w->transform()->SetParent(go.transform());
+                                        w->AddComponent<AuthorityHandler>();
+                                        auto* wire = w->AddComponent<MatchConduitsWireComponent>();
+                                        wire->UsePBDRopePhysics = false;
+                                        s->Wires.push_back(wire);
+                                    }
+                                    go.SetActive(true);
+                                }};
+    NetworkId plugs[2][2];
 
-  Matching() {
-    for (int i = 0; i < c.Count(); ++i)
-      c.In(i, [&] {
-        lamps.push_back({std::make_shared<engine::render::Material>("Amber"),
-                         std::make_shared<engine::render::Material>("Cyan"),
-                         std::make_shared<engine::render::Material>("Off")});
-        auto *t = engine::Asset::CreateInstance<MatchConduitsTaskSO>();
-        t->SetName("MatchConduits");
-        t->Wires.resize(2);
-        t->Wires[0].SlotLightMaterial = lamps.back()[0];
-        t->Wires[1].SlotLightMaterial = lamps.back()[1];
-        content[static_cast<size_t>(i)].manifest->Tasks.push_back(t);
-        match.push_back(t);
-      });
-    at = Spawn(0, panel);
-    for (int k = 0; k < 2; ++k)
-      for (int e = 0; e < 2; ++e)
-        plugs[k][e] = Spawn(0, matchPlug, {float(2 * k + e), 1, 0});
-    for (int i = 0; i < c.Count(); ++i)
-      c.In(i, [&] {
-        for (int k = 0; k < 2; ++k) {
-          auto *wire = Panel(i)->Wires[size_t(k)].Get();
-          wire->Plugs = {Plug(i, plugs[k][0]), Plug(i, plugs[k][1])};
-          for (auto id : plugs[k])
-            Plug(i, id)->WireComponent = wire;
-        }
-      });
-  }
-  MatchConduitsTaskComponent *Panel(int peer) {
-    return At<MatchConduitsTaskComponent>(peer, at);
-  }
-  MatchConduitsSlotComponent *SlotAt(int peer, int index) {
-    return Panel(peer)->Slots[size_t(index)].Get();
-  }
-  // The lamps as peer `peer` shows them: A amber, C cyan, - off, ? anything
-  // else.
-  std::string Lamps(int peer) {
-    return c.In(peer, [&] {
-      std::string out;
-      for (int j = 0; j < 4; ++j) {
-        auto m = SlotAt(peer, j)->SlotLightRenderer->sharedMaterial();
-        const auto &l = lamps[size_t(peer)];
-        out += m == l[0] ? 'A' : m == l[1] ? 'C' : m == l[2] ? '-' : '?';
-      }
-      return out;
-    });
-  }
-  std::uint16_t DealMatch() {
-    return c.In(0, [&] {
-      std::vector<TaskSystem::Station *> pool{Panel(0)};
-      return TaskSystem::Instance()->CreateNewTask(match[0], 120, pool).TaskId;
-    });
-  }
-  int Completions() {
-    return c.In(0, [&] {
-      return TaskSystem::Instance()->GetNumTimesTaskSoWasCompletedByTeam(
-          match[0]);
-    });
-  }
-  // Peer 1 carries `plug` into slot `index` and every peer sees it plugged
-  // there.
-  void PlugIn(NetworkId plug, int index) {
-    PickUp(1, plug);
-    c.In(1, [&] { SlotAt(1, index)->Interact(Hands(1)); });
-    ASSERT_TRUE(c.StepUntil([&] {
-      for (int i = 0; i < 3; ++i)
-        if (c.In(i, [&] { return SlotAt(i, index)->ItemId.Get(); }) != plug)
-          return false;
-      return true;
-    }));
-  }
+    Matching() {
+        for (int i = 0; i < c.Count(); ++i)
+            c.In(i, [&] {
+                lamps.push_back({std::make_shared<engine::render::Material>("Amber"), std::make_shared<engine::render::Material>("Cyan"),
+                                 std::make_shared<engine::render::Material>("Off")});
+                auto* t = engine::Asset::CreateInstance<MatchConduitsTaskSO>();
+                t->SetName("MatchConduits");
+                t->Wires.resize(2);
+                t->Wires[0].SlotLightMaterial = lamps.back()[0];
+                t->Wires[1].SlotLightMaterial = lamps.back()[1];
+                content[static_cast<size_t>(i)].manifest->Tasks.push_back(t);
+                match.push_back(t);
+            });
+        at = Spawn(0, panel);
+        for (int k = 0; k < 2; ++k)
+            for (int e = 0; e < 2; ++e) plugs[k][e] = Spawn(0, matchPlug, {float(2 * k + e), 1, 0});
+        for (int i = 0; i < c.Count(); ++i)
+            c.In(i, [&] {
+                for (int k = 0; k < 2; ++k) {
+                    auto* wire = Panel(i)->Wires[size_t(k)].Get();
+                    wire->Plugs = {Plug(i, plugs[k][0]), Plug(i, plugs[k][1])};
+                    for (auto id : plugs[k]) Plug(i, id)->WireComponent = wire;
+                }
+            });
+    }
+    MatchConduitsTaskComponent* Panel(int peer) { return At<MatchConduitsTaskComponent>(peer, at); }
+    MatchConduitsSlotComponent* SlotAt(int peer, int index) { return Panel(peer)->Slots[size_t(index)].Get(); }
+    // The lamps as peer `peer` shows them: A amber, C cyan, - off, ? anything else.
+    std::string Lamps(int peer) {
+        return c.In(peer, [&] {
+            std::string out;
+            for (int j = 0; j < 4; ++j) {
+                auto m = SlotAt(peer, j)->SlotLightRenderer->sharedMaterial();
+                const auto& l = lamps[size_t(peer)];
+                out += m == l[0] ? 'A' : m == l[1] ? 'C' : m == l[2] ? '-' : '?';
+            }
+            return out;
+        });
+    }
+    std::uint16_t DealMatch() {
+        return c.In(0, [&] {
+            std::vector<TaskSystem::Station*> pool{Panel(0)};
+            return TaskSystem::Instance()->CreateNewTask(match[0], 120, pool).TaskId;
+        });
+    }
+    int Completions() {
+        return c.In(0, [&] { return TaskSystem::Instance()->GetNumTimesTaskSoWasCompletedByTeam(match[0]); });
+    }
+    // Peer 1 carries `plug` into slot `index` and every peer sees it plugged there.
+    void PlugIn(NetworkId plug, int index) {
+        PickUp(1, plug);
+        c.In(1, [&] { SlotAt(1, index)->Interact(Hands(1)); });
+        ASSERT_TRUE(c.StepUntil([&] {
+            for (int i = 0; i < 3; ++i)
+                if (c.In(i, [&] { return SlotAt(i, index)->ItemId.Get(); }) != plug) return false;
+            return true;
+        }));
+    }
 };
 
-TEST(MatchConduits,
-     ADealLightsOneSlotPerColourOnEveryPeerAndOnlyTheRightPlugsComplete) {
-  Matching w;
-  ASSERT_TRUE(w.c.StepUntil([&] { return w.Lamps(2) == "----"; }))
-      << "dark before a task";
-  ASSERT_NE(w.DealMatch(), 0);
-  ASSERT_TRUE(w.c.StepUntil([&] {
-    return w.c.In(2,
-                  [&] { return w.Panel(2)->ActiveSlotIndices.Count() == 2; });
-  }));
-  const int amber =
-      w.c.In(0, [&] { return int(w.Panel(0)->ActiveSlotIndices.Get(0)); });
-  const int cyan =
-      w.c.In(0, [&] { return int(w.Panel(0)->ActiveSlotIndices.Get(1)); });
-  ASSERT_NE(amber, cyan);
-  std::string expected = "----";
-  expected[size_t(amber)] = 'A';
-  expected[size_t(cyan)] = 'C';
-  for (int i = 0; i < 3; ++i)
-    EXPECT_TRUE(w.c.StepUntil([&] { return w.Lamps(i) == expected; }))
-        << i << ": " << w.Lamps(i);
+TEST(MatchConduits, ADealLightsOneSlotPerColourOnEveryPeerAndOnlyTheRightPlugsComplete) {
+    Matching w;
+    ASSERT_TRUE(w.c.StepUntil([&] { return w.Lamps(2) == "----"; })) << "dark before a task";
+    ASSERT_NE(w.DealMatch(), 0);
+    ASSERT_TRUE(w.c.StepUntil([&] { return w.c.In(2, [&] { return w.Panel(2)->ActiveSlotIndices.Count() == 2; }); }));
+    const int amber = w.c.In(0, [&] { return int(w.Panel(0)->ActiveSlotIndices.Get(0)); });
+    const int cyan = w.c.In(0, [&] { return int(w.Panel(0)->ActiveSlotIndices.Get(1)); });
+    ASSERT_NE(amber, cyan);
+    std::string expected = "----";
+    expected[size_t(amber)] = 'A';
+    expected[size_t(cyan)] = 'C';
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(w.c.StepUntil([&] { return w.Lamps(i) == expected; })) << i << ": " << w.Lamps(i);
 
-  // A cyan plug in the amber slot satisfies nothing.
-  w.PlugIn(w.plugs[1][0], amber);
-  w.c.Step(10);
-  EXPECT_EQ(w.Completions(), 0);
-  EXPECT_TRUE(w.c.In(0, [&] { return w.Panel(0)->IsActive.Get(); }));
-  // Out again, and either plug of the right wire in each lit slot ends the
-  // task.
-  w.c.In(1, [&] { w.SlotAt(1, amber)->Interact(w.Hands(1)); });
-  ASSERT_TRUE(w.c.StepUntil([&] {
-    return !w.c.In(0, [&] { return w.SlotAt(0, amber)->IsPlugged.Get(); });
-  }));
-  w.c.In(1,
-         [&] { w.Hands(1)->GetHeldPickupable()->Drop({}, true, false, 1.0f); });
-  w.c.Step(5);
-  w.PlugIn(w.plugs[0][1], amber);
-  w.c.Step(10);
-  EXPECT_EQ(w.Completions(), 0) << "one colour of two";
-  w.PlugIn(w.plugs[1][0], cyan);
-  ASSERT_TRUE(w.c.StepUntil([&] { return w.Completions() == 1; }));
-  EXPECT_FALSE(w.c.In(2, [&] { return w.Panel(2)->IsActive.Get(); }));
-  EXPECT_EQ(w.Lamps(1), expected) << "the lamps stay until the next deal";
+    // A cyan plug in the amber slot satisfies nothing.
+    w.PlugIn(w.plugs[1][0], amber);
+    w.c.Step(10);
+    EXPECT_EQ(w.Completions(), 0);
+    EXPECT_TRUE(w.c.In(0, [&] { return w.Panel(0)->IsActive.Get(); }));
+    // Out again, and either plug of the right wire in each lit slot ends the task.
+    w.c.In(1, [&] { w.SlotAt(1, amber)->Interact(w.Hands(1)); });
+    ASSERT_TRUE(w.c.StepUntil([&] { return !w.c.In(0, [&] { return w.SlotAt(0, amber)->IsPlugged.Get(); }); }));
+    w.c.In(1, [&] { w.Hands(1)->GetHeldPickupable()->Drop({}, true, false, 1.0f); });
+    w.c.Step(5);
+    w.PlugIn(w.plugs[0][1], amber);
+    w.c.Step(10);
+    EXPECT_EQ(w.Completions(), 0) << "one colour of two";
+    w.PlugIn(w.plugs[1][0], cyan);
+    ASSERT_TRUE(w.c.StepUntil([&] { return w.Completions() == 1; }));
+    EXPECT_FALSE(w.c.In(2, [&] { return w.Panel(2)->IsActive.Get(); }));
+    EXPECT_EQ(w.Lamps(1), expected) << "the lamps stay until the next deal";
 }
 
 } // namespace
