@@ -6,6 +6,10 @@
 #include "engine/core/World.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture.h"
+#include "game/core/RoomSO.h"
 #include "game/interactable/SimpleStations.h"
 #include "game/managers/TaskConfigs.h"
 #include "game/managers/TaskDecks.h"
@@ -103,6 +107,30 @@ TEST_F(PanelsContentTest, TheMapBuildsEachPanelWiredAndItsGridsFitTheirFogAndCap
             ++boards;
     }
     EXPECT_GE(boards, 2) << "a real board and a decoy";
+    // The console shows the target room's name and icon on its own screen, and every room has an
+    // icon to show there.
+    EXPECT_TRUE(consoles[0]->RoomText.IsSet() && consoles[0]->RoomIcon.IsSet());
+    auto* rooms = engine::AssetDatabase::Load<TaskManifestSO>("tasks/TaskManifest.json");
+    ASSERT_NE(rooms, nullptr);
+    ASSERT_FALSE(rooms->Rooms.empty());
+    for (const auto& room : rooms->Rooms) {
+        ASSERT_TRUE(room.IsSet());
+        ASSERT_NE(room->RoomIcon, nullptr) << room->name();
+        ASSERT_NE(room->RoomIcon->texture, nullptr) << room->name();
+        EXPECT_GT(room->RoomIcon->rect.width, 0) << room->name();
+    }
+    // The reset panel's decals read their room labels from a 3 x 3 atlas.
+    ASSERT_FALSE(panels[0]->roomDecals.empty());
+    for (const auto& decal : panels[0]->roomDecals) {
+        ASSERT_TRUE(decal.IsSet() && decal->decalMesh.IsSet());
+        auto* renderer = decal->decalMesh->GetComponent<engine::render::MeshRenderer>();
+        ASSERT_NE(renderer, nullptr);
+        ASSERT_NE(renderer->sharedMaterial(), nullptr);
+        auto atlas = renderer->sharedMaterial()->mainTexture();
+        ASSERT_NE(atlas, nullptr) << "the room-label atlas";
+        EXPECT_EQ(atlas->width % 3, 0);
+        EXPECT_EQ(atlas->height % 3, 0);
+    }
 
     auto courses = engine::FindObjectsOfType<SetCourseTaskComponent>();
     ASSERT_EQ(courses.size(), 1u);
