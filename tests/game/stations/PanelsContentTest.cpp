@@ -92,6 +92,29 @@ TEST_F(PanelsContentTest, TheMapBuildsEachPanelWiredAndItsGridsFitTheirFogAndCap
         ASSERT_TRUE(grid->FogRenderer.IsSet());
     }
 
+    // The solution display holds a figure for every piece kind; a shown figure takes the colour
+    // of its state in every cell.
+    auto* hud = Vellora::ZRT::AsteroidScannerSolutionHud::Instance();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_EQ(hud->solutionPieceTemplates.size(), 19u);
+    for (const auto& figure : hud->solutionPieceTemplates) {
+        ASSERT_TRUE(figure.IsSet());
+        EXPECT_EQ(figure->GetComponentsInChildren<engine::render::MeshRenderer>(true).size(), 4u) << figure->name();
+    }
+    ASSERT_GE(hud->solutionContainers.size(), 3u);
+    hud->SetSolutions({AsteroidPiece::t, AsteroidPiece::lClockwise});
+    hud->SetSolutionToSolvedColor(1);
+    ASSERT_EQ(hud->tempSolutionPieces.size(), 2u);
+    auto colours = [](engine::GameObject* figure) {
+        std::vector<engine::Color> out;
+        for (auto* r : figure->GetComponentsInChildren<engine::render::MeshRenderer>(true)) out.push_back(r->material()->color());
+        return out;
+    };
+    EXPECT_EQ(colours(hud->tempSolutionPieces[0].Get()), std::vector<engine::Color>(4, hud->toDiscoverColor));
+    EXPECT_EQ(colours(hud->tempSolutionPieces[1].Get()), std::vector<engine::Color>(4, hud->solvedColor));
+    EXPECT_TRUE(hud->solutionContainers[1]->gameObject()->activeSelf());
+    EXPECT_FALSE(hud->solutionContainers[2]->gameObject()->activeSelf()) << "an unused slot stays hidden";
+
     auto consoles = engine::FindObjectsOfType<PatternMatchingTaskComponent>();
     ASSERT_EQ(consoles.size(), 1u);
     auto* pattern = dynamic_cast<PatternMatchingTaskSO*>(consoles[0]->TaskConfig.Get());
