@@ -27,18 +27,22 @@ struct Wiring : items_test::Ship {
     bool stubborn = false;
     // Slot events per peer: P plugged, E empty.
     std::vector<std::string> slotEvents = std::vector<std::string>(3);
-    testkit::ScopedPrefab plugPrefab{"test/ConduitPlug", [this](engine::GameObject& go) {
-                                         go.SetActive(false);
-                                         go.AddComponent<AuthorityHandler>();
-                                         auto* p = go.AddComponent<items_test::P::ConnectConduitPlugPickupable>();
-                                         p->Type = plugType.at(Peer());
-                                         p->_rigidBody = go.AddComponent<engine::Rigidbody>();
-                                         p->_rigidBody->SetUseGravity(false);
-                                         auto* visual = engine::GameObject::Create("Visual");
-                                         visual->transform()->SetParent(go.transform());
-                                         p->Visual = visual;
-                                         go.SetActive(true);
-                                     }};
+    // A floating plug of this peer's plug type with a visual of its own.
+    template <class Plug>
+    void BuildPlug(engine::GameObject& go) {
+        go.SetActive(false);
+        go.AddComponent<AuthorityHandler>();
+        auto* p = go.AddComponent<Plug>();
+        p->Type = plugType.at(Peer());
+        p->_rigidBody = go.AddComponent<engine::Rigidbody>();
+        p->_rigidBody->SetUseGravity(false);
+        auto* visual = engine::GameObject::Create("Visual");
+        visual->transform()->SetParent(go.transform());
+        p->Visual = visual;
+        go.SetActive(true);
+    }
+    testkit::ScopedPrefab plugPrefab{"test/ConduitPlug",
+                                     [this](engine::GameObject& go) { BuildPlug<items_test::P::ConnectConduitPlugPickupable>(go); }};
     testkit::ScopedPrefab station{"test/ConnectStation", [this](engine::GameObject& go) {
                                       go.SetActive(false);
                                       go.GetComponent<engine::net::NetworkObject>()->AllowStateAuthorityOverride = !stubborn;
@@ -278,18 +282,8 @@ struct Matching : Wiring {
     std::vector<MatchConduitsTaskSO*> match;
     // Per peer: the lamp materials of colour 0, colour 1 and of a slot wanting nothing.
     std::vector<std::array<std::shared_ptr<engine::render::Material>, 3>> lamps;
-    testkit::ScopedPrefab matchPlug{"test/MatchPlug", [this](engine::GameObject& go) {
-                                        go.SetActive(false);
-                                        go.AddComponent<AuthorityHandler>();
-                                        auto* p = go.AddComponent<items_test::P::MatchConduitsPlugPickupable>();
-                                        p->Type = plugType.at(Peer());
-                                        p->_rigidBody = go.AddComponent<engine::Rigidbody>();
-                                        p->_rigidBody->SetUseGravity(false);
-                                        auto* visual = engine::GameObject::Create("Visual");
-                                        visual->transform()->SetParent(go.transform());
-                                        p->Visual = visual;
-                                        go.SetActive(true);
-                                    }};
+    testkit::ScopedPrefab matchPlug{"test/MatchPlug",
+                                    [this](engine::GameObject& go) { BuildPlug<items_test::P::MatchConduitsPlugPickupable>(go); }};
     testkit::ScopedPrefab panel{"test/MatchPanel", [this](engine::GameObject& go) {
                                     go.SetActive(false);
                                     go.AddComponent<AuthorityHandler>();
