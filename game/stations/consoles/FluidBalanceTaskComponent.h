@@ -2,8 +2,9 @@
 // A pouring puzzle: three vats of whole units (A, B, C) and three valves between them (A-B,
 // B-C, A-C). Turning a valve to a side pours everything that fits from the other side's vat
 // into that side's; the task's goal is a given number of units in vat B once the last pour has
-// finished flowing. The valves are interactables of their own; the task component carries the
-// task and the vats; each vat has a renderer that animates its liquid.
+// finished flowing. The valves are interactables of their own, each on a network object of its
+// own (placed in the map), so two players can turn two valves at once; the task component
+// carries the task and the vats; each vat has a renderer that animates its liquid.
 //
 // A pour is written from the vats as they are when the station's authority is held, not as
 // the turning player saw them, so units are never created or lost by two pours in flight.

@@ -402,7 +402,8 @@ void AsteroidScannerSolutionHud::SetSolutions(const std::vector<AsteroidPiece>& 
 
 void AsteroidScannerSolutionHud::SetColor(engine::GameObject* figure, engine::Color color) {
     if (!figure) return;
-    if (auto* renderer = figure->GetComponentInChildren<engine::render::MeshRenderer>(true))
+    // Every cell of the figure, not just its first.
+    for (auto* renderer : figure->GetComponentsInChildren<engine::render::MeshRenderer>(true))
         if (auto material = renderer->material()) material->SetColor(color);
 }
 

@@ -5,10 +5,13 @@
 
 #include "engine/physics/Physics.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/stations/conduits/ConduitSlots.h"
 #include "game/stations/conduits/ConduitTasks.h"
 #include "game/stations/conduits/ConduitWire.h"
 
+#include <array>
 #include <optional>
 #include <set>
 
@@ -24,18 +27,22 @@ struct Wiring : items_test::Ship {
     bool stubborn = false;
     // Slot events per peer: P plugged, E empty.
     std::vector<std::string> slotEvents = std::vector<std::string>(3);
-    testkit::ScopedPrefab plugPrefab{"test/ConduitPlug", [this](engine::GameObject& go) {
-                                         go.SetActive(false);
-                                         go.AddComponent<AuthorityHandler>();
-                                         auto* p = go.AddComponent<items_test::P::ConnectConduitPlugPickupable>();
-                                         p->Type = plugType.at(Peer());
-                                         p->_rigidBody = go.AddComponent<engine::Rigidbody>();
-                                         p->_rigidBody->SetUseGravity(false);
-                                         auto* visual = engine::GameObject::Create("Visual");
-                                         visual->transform()->SetParent(go.transform());
-                                         p->Visual = visual;
-                                         go.SetActive(true);
-                                     }};
+    // A floating plug of this peer's plug type with a visual of its own.
+    template <class Plug>
+    void BuildPlug(engine::GameObject& go) {
+        go.SetActive(false);
+        go.AddComponent<AuthorityHandler>();
+        auto* p = go.AddComponent<Plug>();
+        p->Type = plugType.at(Peer());
+        p->_rigidBody = go.AddComponent<engine::Rigidbody>();
+        p->_rigidBody->SetUseGravity(false);
+        auto* visual = engine::GameObject::Create("Visual");
+        visual->transform()->SetParent(go.transform());
+        p->Visual = visual;
+        go.SetActive(true);
+    }
+    testkit::ScopedPrefab plugPrefab{"test/ConduitPlug",
+                                     [this](engine::GameObject& go) { BuildPlug<items_test::P::ConnectConduitPlugPickupable>(go); }};
     testkit::ScopedPrefab station{"test/ConnectStation", [this](engine::GameObject& go) {
                                       go.SetActive(false);
                                       go.GetComponent<engine::net::NetworkObject>()->AllowStateAuthorityOverride = !stubborn;
@@ -268,6 +275,137 @@ TEST(ConduitSlot, ARefusedPlugInPutsThePlugBackInTheHand) {
         EXPECT_FALSE(w.Slot(1)->IsPlugged.Get());
         EXPECT_FALSE(w.Plug(1, w.start)->IsSlotted.Get());
     });
+}
+
+// The match panel: four slots with lamps and two wires of two plugs each.
+struct Matching : Wiring {
+    std::vector<MatchConduitsTaskSO*> match;
+    // Per peer: the lamp materials of colour 0, colour 1 and of a slot wanting nothing.
+    std::vector<std::array<std::shared_ptr<engine::render::Material>, 3>> lamps;
+    testkit::ScopedPrefab matchPlug{"test/MatchPlug",
+                                    [this](engine::GameObject& go) { BuildPlug<items_test::P::MatchConduitsPlugPickupable>(go); }};
+    testkit::ScopedPrefab panel{"test/MatchPanel", [this](engine::GameObject& go) {
+                                    go.SetActive(false);
+                                    go.AddComponent<AuthorityHandler>();
+                                    auto* s = go.AddComponent<MatchConduitsTaskComponent>();
+                                    s->TaskConfig = match.at(Peer());
+                                    for (int i = 0; i < 4; ++i) {
+                                        auto* g = engine::GameObject::Create("Slot");
+                                        g->transform()->SetParent(go.transform());
+                                        g->transform()->SetLocalPosition({float(i), 1, 1});
+                                        g->AddComponent<AuthorityHandler>();
+                                        auto* slot = g->AddComponent<MatchConduitsSlotComponent>();
+                                        slot->ItemType = plugType.at(Peer());
+                                        slot->MatchConduitsTaskComponent = s;
+                                        slot->SlotLightRenderer = g->AddComponent<engine::render::MeshRenderer>();
+                                        slot->EmptySlotLightMaterial = lamps.at(Peer())[2];
+                                        auto* root = engine::GameObject::Create("Seat");
+                                        root->transform()->SetParent(g->transform());
+                                        slot->ItemRoot = root->transform();
+                                        s->Slots.push_back(slot);
+                                    }
+                                    for (int k = 0; k < 2; ++k) {
+                                        auto* w = engine::GameObject::Create("Wire");
+                                        w->transform()->SetParent(go.transform());
+                                        w->AddComponent<AuthorityHandler>();
+                                        auto* wire = w->AddComponent<MatchConduitsWireComponent>();
+                                        wire->UsePBDRopePhysics = false;
+                                        s->Wires.push_back(wire);
+                                    }
+                                    go.SetActive(true);
+                                }};
+    NetworkId plugs[2][2];
+
+    Matching() {
+        for (int i = 0; i < c.Count(); ++i)
+            c.In(i, [&] {
+                lamps.push_back({std::make_shared<engine::render::Material>("Amber"), std::make_shared<engine::render::Material>("Cyan"),
+                                 std::make_shared<engine::render::Material>("Off")});
+                auto* t = engine::Asset::CreateInstance<MatchConduitsTaskSO>();
+                t->SetName("MatchConduits");
+                t->Wires.resize(2);
+                t->Wires[0].SlotLightMaterial = lamps.back()[0];
+                t->Wires[1].SlotLightMaterial = lamps.back()[1];
+                content[static_cast<size_t>(i)].manifest->Tasks.push_back(t);
+                match.push_back(t);
+            });
+        at = Spawn(0, panel);
+        for (int k = 0; k < 2; ++k)
+            for (int e = 0; e < 2; ++e) plugs[k][e] = Spawn(0, matchPlug, {float(2 * k + e), 1, 0});
+        for (int i = 0; i < c.Count(); ++i)
+            c.In(i, [&] {
+                for (int k = 0; k < 2; ++k) {
+                    auto* wire = Panel(i)->Wires[size_t(k)].Get();
+                    wire->Plugs = {Plug(i, plugs[k][0]), Plug(i, plugs[k][1])};
+                    for (auto id : plugs[k]) Plug(i, id)->WireComponent = wire;
+                }
+            });
+    }
+    MatchConduitsTaskComponent* Panel(int peer) { return At<MatchConduitsTaskComponent>(peer, at); }
+    MatchConduitsSlotComponent* SlotAt(int peer, int index) { return Panel(peer)->Slots[size_t(index)].Get(); }
+    // The lamps as peer `peer` shows them: A amber, C cyan, - off, ? anything else.
+    std::string Lamps(int peer) {
+        return c.In(peer, [&] {
+            std::string out;
+            for (int j = 0; j < 4; ++j) {
+                auto m = SlotAt(peer, j)->SlotLightRenderer->sharedMaterial();
+                const auto& l = lamps[size_t(peer)];
+                out += m == l[0] ? 'A' : m == l[1] ? 'C' : m == l[2] ? '-' : '?';
+            }
+            return out;
+        });
+    }
+    std::uint16_t DealMatch() {
+        return c.In(0, [&] {
+            std::vector<TaskSystem::Station*> pool{Panel(0)};
+            return TaskSystem::Instance()->CreateNewTask(match[0], 120, pool).TaskId;
+        });
+    }
+    int Completions() {
+        return c.In(0, [&] { return TaskSystem::Instance()->GetNumTimesTaskSoWasCompletedByTeam(match[0]); });
+    }
+    // Peer 1 carries `plug` into slot `index` and every peer sees it plugged there.
+    void PlugIn(NetworkId plug, int index) {
+        PickUp(1, plug);
+        c.In(1, [&] { SlotAt(1, index)->Interact(Hands(1)); });
+        ASSERT_TRUE(c.StepUntil([&] {
+            for (int i = 0; i < 3; ++i)
+                if (c.In(i, [&] { return SlotAt(i, index)->ItemId.Get(); }) != plug) return false;
+            return true;
+        }));
+    }
+};
+
+TEST(MatchConduits, ADealLightsOneSlotPerColourOnEveryPeerAndOnlyTheRightPlugsComplete) {
+    Matching w;
+    ASSERT_TRUE(w.c.StepUntil([&] { return w.Lamps(2) == "----"; })) << "dark before a task";
+    ASSERT_NE(w.DealMatch(), 0);
+    ASSERT_TRUE(w.c.StepUntil([&] { return w.c.In(2, [&] { return w.Panel(2)->ActiveSlotIndices.Count() == 2; }); }));
+    const int amber = w.c.In(0, [&] { return int(w.Panel(0)->ActiveSlotIndices.Get(0)); });
+    const int cyan = w.c.In(0, [&] { return int(w.Panel(0)->ActiveSlotIndices.Get(1)); });
+    ASSERT_NE(amber, cyan);
+    std::string expected = "----";
+    expected[size_t(amber)] = 'A';
+    expected[size_t(cyan)] = 'C';
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(w.c.StepUntil([&] { return w.Lamps(i) == expected; })) << i << ": " << w.Lamps(i);
+
+    // A cyan plug in the amber slot satisfies nothing.
+    w.PlugIn(w.plugs[1][0], amber);
+    w.c.Step(10);
+    EXPECT_EQ(w.Completions(), 0);
+    EXPECT_TRUE(w.c.In(0, [&] { return w.Panel(0)->IsActive.Get(); }));
+    // Out again, and either plug of the right wire in each lit slot ends the task.
+    w.c.In(1, [&] { w.SlotAt(1, amber)->Interact(w.Hands(1)); });
+    ASSERT_TRUE(w.c.StepUntil([&] { return !w.c.In(0, [&] { return w.SlotAt(0, amber)->IsPlugged.Get(); }); }));
+    w.c.In(1, [&] { w.Hands(1)->GetHeldPickupable()->Drop({}, true, false, 1.0f); });
+    w.c.Step(5);
+    w.PlugIn(w.plugs[0][1], amber);
+    w.c.Step(10);
+    EXPECT_EQ(w.Completions(), 0) << "one colour of two";
+    w.PlugIn(w.plugs[1][0], cyan);
+    ASSERT_TRUE(w.c.StepUntil([&] { return w.Completions() == 1; }));
+    EXPECT_FALSE(w.c.In(2, [&] { return w.Panel(2)->IsActive.Get(); }));
+    EXPECT_EQ(w.Lamps(1), expected) << "the lamps stay until the next deal";
 }
 
 } // namespace

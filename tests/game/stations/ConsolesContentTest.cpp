@@ -1,6 +1,7 @@
 // The consoles as authored in content: each prefab spawns on every peer with its station wired
 // to its own configuration and controls, the manifest and the decks deal their tasks, and the
-// authored emergency stop plays through the scheduler.
+// authored emergency stop plays through the scheduler; on the ship, the shield button heats its
+// room and two players work two fluid valves at once.
 #include "tests/game/stations/ConsoleFixture.h"
 
 #include "engine/assets/AssetDatabase.h"
@@ -181,4 +182,66 @@ TEST(ConsoleContent, OnTheShipTheShieldButtonHeatsTheCargoBayWhileChargedAndBlam
     ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [&] { return cargo(0)->TemperatureValue.Get(); }) == 0; }))
         << "an empty charge undoes it";
     p.In(0, [&] { EXPECT_TRUE(cargo(0)->PlayersResponsibleForHighTemperature.ToVector().empty()); });
+}
+
+TEST(ConsoleContent, OnTheShipTwoPlayersTurnTwoFluidValvesAtOnceAndThePoursKeepEveryUnit) {
+    session_test::Peers p(3);
+    ASSERT_TRUE(p.HostAndJoin(3));
+    auto console = [&](int i) {
+        return p.In(i, [] {
+            auto all = engine::FindObjectsOfType<FluidBalanceTaskComponent>();
+            return all.size() == 1 ? all.front() : nullptr;
+        });
+    };
+    for (int i : {1, 2})
+        ASSERT_TRUE(p.c.StepUntil([&] {
+            return console(i) != nullptr && p.In(i, [] { return Player::PlayerController::Local() != nullptr; });
+        }, 600)) << i;
+    auto valve = [&](int i, int v) { return p.In(i, [&] { return console(i)->switchesAB_BC_AC[static_cast<size_t>(v)].Get(); }); };
+    // Each valve is a networked object of its own, not a part of the console's.
+    p.In(0, [&] {
+        for (int v = 0; v < 3; ++v) {
+            ASSERT_NE(valve(0, v), nullptr);
+            EXPECT_NE(valve(0, v)->Object(), console(0)->Object()) << v;
+        }
+    });
+    // Vats A 3, B 0, C 2 of 5, written on the console's owner.
+    p.In(0, [&] {
+        console(0)->VatA = 3;
+        console(0)->VatB = 0;
+        console(0)->VatC = 2;
+    });
+    auto vats = [&](int i) {
+        return p.In(i, [&] { return std::array<int, 3>{console(i)->GetVat(0), console(i)->GetVat(1), console(i)->GetVat(2)}; });
+    };
+    ASSERT_TRUE(p.c.StepUntil([&] { return vats(2) == std::array<int, 3>{3, 0, 2}; }));
+
+    // Peer 1 takes the A-B valve and peer 2 the A-C valve in the same tick: both are held at once.
+    ScriptedInput input[3];
+    const int taken[3] = {-1, 0, 2};
+    for (int i : {1, 2})
+        p.In(i, [&] {
+            valve(i, taken[i])->SetTaskInput(&input[i]);
+            valve(i, taken[i])->Interact(Orvane::PlayerInteractController::Of(Player::PlayerController::Local()));
+        });
+    const engine::net::PlayerRef one = p.Net(1)->LocalPlayer(), two = p.Net(2)->LocalPlayer();
+    ASSERT_TRUE(p.c.StepUntil([&] {
+        return p.In(0, [&] { return valve(0, 0)->FocusPlayer.Get() == one && valve(0, 2)->FocusPlayer.Get() == two; });
+    })) << "two players on two valves";
+
+    // Both turn right together: A pours into B and into C; every unit is kept.
+    for (int i : {1, 2}) input[i].stick = Vector2(1, 0);
+    ASSERT_TRUE(p.c.StepUntil([&] {
+        return p.In(0, [&] { return valve(0, 0)->FocusPlayer.Get().IsNone() && valve(0, 2)->FocusPlayer.Get().IsNone(); });
+    })) << "a committed turn lets go";
+    for (int i : {1, 2}) input[i].stick = Vector2::zero;
+    ASSERT_TRUE(p.c.StepUntil([&] { return vats(0)[0] == 0; })) << "A is emptied by the two pours";
+    p.c.Step(10);
+    for (int i = 0; i < 3; ++i) {
+        const auto v = vats(i);
+        EXPECT_EQ(v[0] + v[1] + v[2], 5) << i;
+        EXPECT_EQ(v, vats(0)) << i;
+        EXPECT_GE(v[1], 0);
+        EXPECT_LE(v[2], 5);
+    }
 }

@@ -6,6 +6,10 @@
 #include "engine/core/World.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture.h"
+#include "game/core/RoomSO.h"
 #include "game/interactable/SimpleStations.h"
 #include "game/managers/TaskConfigs.h"
 #include "game/managers/TaskDecks.h"
@@ -88,6 +92,29 @@ TEST_F(PanelsContentTest, TheMapBuildsEachPanelWiredAndItsGridsFitTheirFogAndCap
         ASSERT_TRUE(grid->FogRenderer.IsSet());
     }
 
+    // The solution display holds a figure for every piece kind; a shown figure takes the colour
+    // of its state in every cell.
+    auto* hud = Vellora::ZRT::AsteroidScannerSolutionHud::Instance();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_EQ(hud->solutionPieceTemplates.size(), 19u);
+    for (const auto& figure : hud->solutionPieceTemplates) {
+        ASSERT_TRUE(figure.IsSet());
+        EXPECT_EQ(figure->GetComponentsInChildren<engine::render::MeshRenderer>(true).size(), 4u) << figure->name();
+    }
+    ASSERT_GE(hud->solutionContainers.size(), 3u);
+    hud->SetSolutions({AsteroidPiece::t, AsteroidPiece::lClockwise});
+    hud->SetSolutionToSolvedColor(1);
+    ASSERT_EQ(hud->tempSolutionPieces.size(), 2u);
+    auto colours = [](engine::GameObject* figure) {
+        std::vector<engine::Color> out;
+        for (auto* r : figure->GetComponentsInChildren<engine::render::MeshRenderer>(true)) out.push_back(r->material()->color());
+        return out;
+    };
+    EXPECT_EQ(colours(hud->tempSolutionPieces[0].Get()), std::vector<engine::Color>(4, hud->toDiscoverColor));
+    EXPECT_EQ(colours(hud->tempSolutionPieces[1].Get()), std::vector<engine::Color>(4, hud->solvedColor));
+    EXPECT_TRUE(hud->solutionContainers[1]->gameObject()->activeSelf());
+    EXPECT_FALSE(hud->solutionContainers[2]->gameObject()->activeSelf()) << "an unused slot stays hidden";
+
     auto consoles = engine::FindObjectsOfType<PatternMatchingTaskComponent>();
     ASSERT_EQ(consoles.size(), 1u);
     auto* pattern = dynamic_cast<PatternMatchingTaskSO*>(consoles[0]->TaskConfig.Get());
@@ -103,6 +130,30 @@ TEST_F(PanelsContentTest, TheMapBuildsEachPanelWiredAndItsGridsFitTheirFogAndCap
             ++boards;
     }
     EXPECT_GE(boards, 2) << "a real board and a decoy";
+    // The console shows the target room's name and icon on its own screen, and every room has an
+    // icon to show there.
+    EXPECT_TRUE(consoles[0]->RoomText.IsSet() && consoles[0]->RoomIcon.IsSet());
+    auto* rooms = engine::AssetDatabase::Load<TaskManifestSO>("tasks/TaskManifest.json");
+    ASSERT_NE(rooms, nullptr);
+    ASSERT_FALSE(rooms->Rooms.empty());
+    for (const auto& room : rooms->Rooms) {
+        ASSERT_TRUE(room.IsSet());
+        ASSERT_NE(room->RoomIcon, nullptr) << room->name();
+        ASSERT_NE(room->RoomIcon->texture, nullptr) << room->name();
+        EXPECT_GT(room->RoomIcon->rect.width, 0) << room->name();
+    }
+    // The reset panel's decals read their room labels from a 3 x 3 atlas.
+    ASSERT_FALSE(panels[0]->roomDecals.empty());
+    for (const auto& decal : panels[0]->roomDecals) {
+        ASSERT_TRUE(decal.IsSet() && decal->decalMesh.IsSet());
+        auto* renderer = decal->decalMesh->GetComponent<engine::render::MeshRenderer>();
+        ASSERT_NE(renderer, nullptr);
+        ASSERT_NE(renderer->sharedMaterial(), nullptr);
+        auto atlas = renderer->sharedMaterial()->mainTexture();
+        ASSERT_NE(atlas, nullptr) << "the room-label atlas";
+        EXPECT_EQ(atlas->width % 3, 0);
+        EXPECT_EQ(atlas->height % 3, 0);
+    }
 
     auto courses = engine::FindObjectsOfType<SetCourseTaskComponent>();
     ASSERT_EQ(courses.size(), 1u);

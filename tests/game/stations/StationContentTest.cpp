@@ -1,5 +1,6 @@
-// The ship map as content: the cabinets and the surgery table load with their parts wired and
-// their configurations, in their rooms, and their tasks are listed and dealt.
+// The ship map as content: the cabinets, the surgery table and the repair stations load with
+// their parts wired and their configurations, in their rooms, and their tasks are listed and
+// dealt from the right deck.
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ContentFile.h"
 #include "engine/assets/ContentScenes.h"
@@ -7,10 +8,16 @@
 #include "engine/core/World.h"
 #include "game/core/RoomSO.h"
 #include "game/managers/TaskConfigs.h"
+#include "game/managers/TaskDecks.h"
 #include "game/setup/GameSetup.h"
 #include "game/stations/arcade/MonkeyRunner.h"
 #include "game/stations/arcade/SolarCollection.h"
 #include "game/stations/arcade/SortMedication.h"
+#include "game/stations/conduits/ConduitSlots.h"
+#include "game/stations/conduits/ConduitTasks.h"
+#include "game/stations/repair/CoverPanelScrewComponent.h"
+#include "game/stations/repair/ReplaceScrewedItemTaskComponent.h"
+#include "game/stations/repair/ReplaceScrewsTaskComponent.h"
 #include "game/stations/surgery/SurgeryTask.h"
 #include "tests/support/WorldFixture.h"
 
@@ -21,19 +28,26 @@
 
 using namespace Orvane::Interactable;
 
-class StationContent : public testkit::WorldFixture {};
+class StationContent : public testkit::WorldFixture {
+protected:
+    // False (with the test skipped) where the content folder is not known.
+    bool LoadMap() {
+        const char* dir = std::getenv("ORVANE_CONTENT_DIR");
+        if (!dir) return false;
+        Orvane::RegisterGameTypes();
+        engine::SetContentRoot(dir);
+        engine::SceneRegistry::Register("tests/Moon", [](engine::World&, engine::Scene&) {
+            engine::BuildContentScene("scenes/MoonMap.scene.json");
+        });
+        engine::SceneManager::LoadScene("tests/Moon");
+        Frames(2);
+        for (const auto& e : log.Messages(engine::LogType::Error)) ADD_FAILURE() << e;
+        return true;
+    }
+};
 
 TEST_F(StationContent, TheShipHoldsEachCabinetAndTheSurgeryTableWithTheirTasksListedAndDealt) {
-    const char* dir = std::getenv("ORVANE_CONTENT_DIR");
-    if (!dir) GTEST_SKIP() << "ORVANE_CONTENT_DIR names the repository's content folder (set by ctest)";
-    Orvane::RegisterGameTypes();
-    engine::SetContentRoot(dir);
-    engine::SceneRegistry::Register("tests/Moon", [](engine::World&, engine::Scene&) {
-        engine::BuildContentScene("scenes/MoonMap.scene.json");
-    });
-    engine::SceneManager::LoadScene("tests/Moon");
-    Frames(2);
-    for (const auto& e : log.Messages(engine::LogType::Error)) ADD_FAILURE() << e;
+    if (!LoadMap()) GTEST_SKIP() << "ORVANE_CONTENT_DIR names the repository's content folder (set by ctest)";
 
     struct Placed {
         Interactable* station;
@@ -75,5 +89,70 @@ TEST_F(StationContent, TheShipHoldsEachCabinetAndTheSurgeryTableWithTheirTasksLi
                                         [&](const auto& t) { return t.IsAlive() && t->name() == p.task; });
         EXPECT_TRUE(listed) << p.task;
         EXPECT_NE(manifest->GetIndex(p.station->TaskConfig.Get()), TaskManifestSO::NotListed) << p.task;
+    }
+}
+
+TEST_F(StationContent, TheEnginesHoldTheScrewedFuseRackAndLitMatchSlotsAndLooseScrewsComeFromTheUrgentDeck) {
+    if (!LoadMap()) GTEST_SKIP() << "ORVANE_CONTENT_DIR names the repository's content folder (set by ctest)";
+    auto* rack = engine::FindObjectOfType<ReplaceScrewedItemTaskComponent>(true);
+    ASSERT_NE(rack, nullptr);
+    ASSERT_NE(rack->GetConfig(), nullptr);
+    EXPECT_EQ(rack->GetConfig()->name(), "ReplaceScrewedFuses");
+    ASSERT_TRUE(rack->RoomSO.IsAlive());
+    EXPECT_EQ(rack->RoomSO->name(), "Engines");
+    // Every used slot has its own cover with the configured screws and a part to start with;
+    // the cover asks for the tool.
+    ASSERT_EQ(rack->GetSlotCount(), 2);
+    for (const auto& slot : rack->Slots) {
+        ASSERT_TRUE(slot.IsAlive());
+        EXPECT_EQ(slot->ReplaceScrewedItemTaskComponent.Get(), rack);
+        EXPECT_TRUE(slot->ItemType.IsAlive() && slot->ItemRoot.IsAlive());
+        EXPECT_TRUE(slot->InitialItem.IsAlive()) << "the slot starts with a part";
+        auto* cover = slot->ReplaceScrewedItemCoverComponent.Get();
+        ASSERT_NE(cover, nullptr);
+        EXPECT_EQ(cover->ReplaceScrewedItemSlotComponent.Get(), slot.Get());
+        EXPECT_EQ(cover->GetScrewCount(), rack->GetConfig()->NumScrews);
+        for (const auto& screw : cover->Screws) EXPECT_TRUE(screw.IsAlive() && screw->screwCollider.IsAlive());
+        EXPECT_FALSE(cover->requiredPickupables.empty());
+        EXPECT_TRUE(cover->focusCamera.IsAlive());
+    }
+
+    auto* manifest = engine::AssetDatabase::Load<TaskManifestSO>("tasks/TaskManifest.json");
+    auto* missions = engine::AssetDatabase::Load<TaskDeckSO>("tasks/MissionDeck.json");
+    auto* urgent = engine::AssetDatabase::Load<TaskDeckSO>("tasks/UrgentDeck.json");
+    ASSERT_TRUE(manifest && missions && urgent);
+    auto dealt = [](TaskDeckSO* deck, const BaseTaskSO* task) {
+        return std::any_of(deck->Entries.begin(), deck->Entries.end(), [&](const auto& e) { return e.Task.Get() == task; });
+    };
+    auto* screws = engine::FindObjectOfType<ReplaceScrewsTaskComponent>(true);
+    ASSERT_NE(screws, nullptr);
+    struct Row {
+        const BaseTaskSO* task;
+        bool mission, urgentDeck;
+    };
+    const Row rows[] = {{rack->GetConfig(), true, false}, {screws->GetTaskConfig(), false, true}};
+    for (const Row& r : rows) {
+        ASSERT_NE(r.task, nullptr);
+        EXPECT_NE(manifest->GetIndex(r.task), TaskManifestSO::NotListed) << r.task->name();
+        EXPECT_EQ(dealt(missions, r.task), r.mission) << r.task->name();
+        EXPECT_EQ(dealt(urgent, r.task), r.urgentDeck) << r.task->name();
+    }
+    EXPECT_EQ(screws->GetTaskConfig()->Category, BaseTaskSO::TaskCategory::Emergency);
+
+    // The match panel's slots have lamps, and each wire colour its own lamp material.
+    auto* panel = engine::FindObjectOfType<MatchConduitsTaskComponent>(true);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->GetConfig(), nullptr);
+    const auto& colours = panel->GetConfig()->Wires;
+    ASSERT_EQ(colours.size(), panel->Wires.size());
+    for (size_t i = 0; i < colours.size(); ++i) {
+        ASSERT_NE(colours[i].SlotLightMaterial, nullptr) << i;
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(colours[i].SlotLightMaterial, colours[j].SlotLightMaterial);
+    }
+    for (const auto& slot : panel->Slots) {
+        ASSERT_TRUE(slot.IsAlive());
+        EXPECT_TRUE(slot->SlotLightRenderer.IsAlive());
+        ASSERT_NE(slot->EmptySlotLightMaterial, nullptr);
+        for (const auto& c : colours) EXPECT_NE(slot->EmptySlotLightMaterial, c.SlotLightMaterial);
     }
 }

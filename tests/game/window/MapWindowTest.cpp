@@ -26,20 +26,7 @@ TEST(MapWindow, TheHostSeesTheMapAndItsApeAsSoonAsTheApeSpawns) {
     testkit::DisplayEnvironment env(*display);
 
     engine::render::gl::GlRenderer* renderer = nullptr;
-    testkit::ClusterOptions options;
-    options.setUpWorld = [&](engine::World& world) {
-        engine::World::Scope scope(world);
-        engine::platform::WindowOptions window;
-        window.width = 320;
-        window.height = 180;
-        window.resizable = false;
-        window.openGL = true;
-        std::string error;
-        if (auto* system = engine::platform::WindowSystem::Install(world, window, error))
-            renderer = engine::render::gl::GlRenderer::Install(*system, error);
-        if (renderer) renderer->SetCaptureFrames(true);
-        why = error;
-    };
+    testkit::ClusterOptions options = window_test::CapturingWindow(renderer, why);
     session_test::Peers p(1, options);
     if (!renderer) GTEST_SKIP() << "No OpenGL window on the virtual display: " << why;
     ASSERT_TRUE(p.HostAndJoin(1));

@@ -1,6 +1,10 @@
 #pragma once
 // What the game's window tests share: one virtual X display for the test program, kept
 // until it ends, and a pause of the leak checker while X and GL drivers run.
+#include "engine/core/World.h"
+#include "engine/gl/GlRenderer.h"
+#include "engine/platform/WindowSystem.h"
+#include "tests/support/NetCluster.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +49,26 @@ public:
     LeakCheckPause(const LeakCheckPause&) = delete;
     LeakCheckPause& operator=(const LeakCheckPause&) = delete;
 };
+
+// Options for a cluster whose world opens a small GL window that keeps its frames; `renderer`
+// stays null, with `why`, where no window opens.
+inline testkit::ClusterOptions CapturingWindow(engine::render::gl::GlRenderer*& renderer, std::string& why) {
+    testkit::ClusterOptions options;
+    options.setUpWorld = [&renderer, &why](engine::World& world) {
+        engine::World::Scope scope(world);
+        engine::platform::WindowOptions window;
+        window.width = 320;
+        window.height = 180;
+        window.resizable = false;
+        window.openGL = true;
+        std::string error;
+        if (auto* system = engine::platform::WindowSystem::Install(world, window, error))
+            renderer = engine::render::gl::GlRenderer::Install(*system, error);
+        if (renderer) renderer->SetCaptureFrames(true);
+        why = error;
+    };
+    return options;
+}
 
 // Keeps a frame for a person to look at when ORVANE_WINDOW_SHOTS names a folder.
 template <class Frame>
