@@ -38,6 +38,7 @@
 #include "game/managers/Registration.h"
 #include "game/setup/VelloraViewReferences.h"
 #include "game/ui/HudPips.h"
+#include "game/ui/PregameUI.h"
 #include "game/ui/InputDeviceBasedEnabler.h"
 #include "game/uicommon/Registration.h"
 #include "game/utilities/Registration.h"
@@ -73,6 +74,7 @@ void RegisterGameTypes() {
         KestrumGames::UI::Common::RegisterSafeAreaTypes();
         KestrumGames::UI::Common::RegisterUIEnablerTypes();
         UI::RegisterHudPipTypes();
+        UI::RegisterPregameUITypes();
         Vellora::RegisterVelloraTypes();
         Audio::RegisterGameAudioTypes();
         KestrumGames::UI::Common::RegisterViewsTypes();

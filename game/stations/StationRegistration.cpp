@@ -6,6 +6,7 @@
 #include "game/stations/panels/PanelRegistration.h"
 #include "game/stations/match/MatchStations.h"
 #include "game/stations/botany/BotanyRegistration.h"
+#include "game/stations/cinematics/ShipCinematics.h"
 #include "game/stations/conduits/ConduitsRegistration.h"
 #include "game/stations/repair/RepairRegistration.h"
 #include "game/stations/arcade/ArcadeRegistration.h"
@@ -33,6 +34,7 @@ void RegisterStationTypes() {
         RegisterSurgeryTypes();
         RegisterErrandTypes();
         RegisterGalleyTypes();
+        Ship::RegisterCinematicsTypes();
     });
 }
 
