@@ -178,8 +178,7 @@ TEST(MatchLobby, APrivateLobbyLaunchesWhenTheLastPlayerSitsAndNobodyStandsUpDuri
     }
 }
 
-// Hangs since the hand-over and lost-connection work met the public countdown: to be mended.
-TEST(MatchLobby, DISABLED_APublicCountdownCallsTheCrewEveryTwentySecondsThenSeatsTheStandingOnesAndLaunches) {
+TEST(MatchLobby, APublicCountdownCallsTheCrewEveryTwentySecondsThenSeatsTheStandingOnesAndLaunches) {
     Lobby m(3, true);
     m.Sit(1, 0);
     ASSERT_TRUE(m.c.StepUntil([&] { return m.In(0, [&] { return m.Pregame(0)->LaunchTime() < 0; }); },
@@ -196,8 +195,7 @@ TEST(MatchLobby, DISABLED_APublicCountdownCallsTheCrewEveryTwentySecondsThenSeat
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(m.In(i, [&] { return m.Pregame(i)->InactivityKickTriggered(); })) << i;
 }
 
-// Hangs like the public countdown test above: to be mended.
-TEST(MatchLobby, DISABLED_WithFewerFreeChairsThanStandingPlayersTheCountdownSeatsWhomItCanAndStillLaunches) {
+TEST(MatchLobby, WithFewerFreeChairsThanStandingPlayersTheCountdownSeatsWhomItCanAndStillLaunches) {
     Lobby m(3, true);
     // The master's seating knows one chair only.
     m.In(0, [&] { m.Pregame(0)->readyChairs.resize(1); });
