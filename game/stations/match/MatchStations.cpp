@@ -301,6 +301,7 @@ void MissionSelectConsoleScreenController::CheckCurrentMissionSettings() {
     cachedMissionIndex = index;
     MissionSettingsSO* raw = settings->RawSettings();
     if (auto* label = missionNameLabel.Get(); label && raw) label->SetText(raw->DisplayName());
+    if (auto* image = missionIconImage.Get(); image && raw) image->SetSprite(raw->DestinationImage);
 }
 
 void MissionSelectConsoleScreenController::Reflect(engine::FieldVisitor& v) {

@@ -11,6 +11,7 @@
 #include "game/stations/cinematics/ShipCinematics.h"
 #include "game/stations/match/MatchStations.h"
 #include "engine/render/timeline/PlayableDirector.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/TextComponent.h"
 #include "game/managers/GameSessionRunner.h"
 #include "game/managers/MissionSettings.h"
@@ -373,6 +374,9 @@ TEST(MissionConsoles, OnlyTheMasterOpensTheSettingsInTheLobbyAndEveryScreenShows
             return std::make_pair(screen->ShownMissionIndex(), screen->missionNameLabel.Get()->text());
         });
     };
+    auto picture = [&](int i) {
+        return m.In(i, [&] { return m.OnMap<MissionSelectConsoleScreenController>(i, "MissionScreen")->missionIconImage.Get()->sprite(); });
+    };
     MissionSettingsSO* mars = m.Mission(0, "missions/Mars.mission.json");
     const std::string marsName = m.In(0, [&] { return mars->DisplayName(); });
     ASSERT_NE(shown(1).second, marsName);
@@ -381,6 +385,11 @@ TEST(MissionConsoles, OnlyTheMasterOpensTheSettingsInTheLobbyAndEveryScreenShows
         << "the master's choice reaches every peer's screen";
     EXPECT_EQ(shown(0).second, marsName);
     EXPECT_EQ(shown(1).second, marsName);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(picture(i), nullptr) << i;
+        EXPECT_EQ(picture(i), m.In(i, [&] { return m.Mission(i, "missions/Mars.mission.json")->DestinationImage; }))
+            << "the destination's picture " << i;
+    }
 
     m.In(0, [&] { m.Machine(0)->Server_SetState<PlayStateBehaviour>(); });
     ASSERT_TRUE(m.c.StepUntil([&] { return m.AllIn(1); }, 600));
