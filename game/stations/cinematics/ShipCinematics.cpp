@@ -3,6 +3,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/EventListFields.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/Instantiate.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
@@ -10,12 +11,14 @@
 #include "engine/render/RenderAssets.h"
 #include "engine/render/animation/Animator.h"
 #include "engine/render/timeline/PlayableDirector.h"
+#include "game/player/CameraPenaltyController.h"
 #include "game/player/ForceVolumes.h"
 #include "game/player/GravityManipulator.h"
 #include "game/player/PlayerAnimatorController.h"
 #include "game/player/PlayerController.h"
 #include "game/presentation/CameraDutch.h"
 #include "game/presentation/CameraShake.h"
+#include "game/presentation/VisualIntensitySetter.h"
 
 #include <algorithm>
 #include <mutex>
@@ -71,6 +74,85 @@ void TimelineSetMonkey::TryInitialize() {
     auto* director = timelineDirector.Get();
     if (!director) return;
     isInitialized = BindLocalMonkeyTracks(*director);
+}
+
+engine::Routine ShipExplosionSequence::PerformSequence() {
+    onSequenceStart.Invoke();
+    auto* local = Player::PlayerController::Local();
+    const engine::Vector3 at = local ? local->transform()->position() : transform()->position();
+
+    if (auto* diorama = shipExplodeDioramaScenePrefab.Get()) {
+        dioramaSceneInstance = engine::Instantiate(diorama, kDioramaPosition, engine::Quaternion::identity);
+        dioramaSceneTimeline = dioramaSceneInstance->transform()->GetComponentInChildren<engine::render::PlayableDirector>(true);
+        if (auto* timeline = dioramaSceneTimeline.Get()) timeline->Stop();
+    }
+    auto* shake = CameraShakeEffectController::OnMainCamera();
+    auto* penalty = CameraPenaltyController::OnMainCamera();
+    if (auto* explosion = explosionPrefab.Get())
+        explosionInstance = engine::Instantiate(explosion, at, engine::Quaternion::identity);
+
+    auto setDissolve = [penalty](float value) {
+        if (penalty && penalty->HighTemperatureFxMaterial) penalty->HighTemperatureFxMaterial->SetFloat("_Dissolve", value);
+    };
+    if (penalty) {
+        for (engine::GameObject* screen : {penalty->DownedVolume.Get(), penalty->LowTemperatureFx.Get(), penalty->LowOxygenFx.Get()})
+            if (screen) screen->SetActive(false);
+        for (VisualIntensitySetter* volume : {penalty->LowTemperatureVolume.Get(), penalty->LowOxygenVolume.Get(), penalty->HighOxygenVolume.Get()})
+            if (volume) volume->gameObject()->SetActive(false);
+        penalty->SetManualControl(true);
+        if (auto* heat = penalty->HighTemperatureVolume.Get()) {
+            heat->gameObject()->SetActive(true);
+            heat->SetIntensity(0);
+        }
+        if (auto* fx = penalty->HighTemperatureFx.Get()) fx->SetActive(true);
+        setDissolve(0.2f);
+    }
+
+    // Without an explosion there is nothing to time the shaking by.
+    const float duration = std::max(explosionDuration, 0.0f);
+    float elapsed = 0;
+    while (elapsed < duration) {
+        if (!explosionInstance.IsAlive()) co_return;
+        const float t = elapsed / duration;
+        if (shake) shake->StartShake(kShakePerFrameSeconds, cameraShakeIntensity.Evaluate(t), 0);
+        if (penalty) {
+            if (auto* heat = penalty->HighTemperatureVolume.Get())
+                heat->SetIntensity(cameraHeatIntensity.Evaluate(t) * penalty->HighTemperatureVolumeIntensity);
+            setDissolve((1.3f - t) / 5.0f);
+        }
+        co_yield nullptr;
+        elapsed += engine::Time::deltaTime();
+    }
+    if (penalty) {
+        penalty->SetManualControl(false);
+        if (auto* fx = penalty->HighTemperatureFx.Get()) fx->SetActive(false);
+    }
+
+    if (auto* explosion = explosionInstance.Get()) engine::Object::Destroy(explosion);
+    explosionInstance = nullptr;
+    onDioramaTimelineStart.Invoke();
+    if (auto* timeline = dioramaSceneTimeline.Get()) {
+        timeline->Play();
+        co_yield engine::WaitForSeconds(static_cast<float>(timeline->duration()));
+    }
+}
+
+void ShipExplosionSequence::Cleanup() {
+    if (auto* explosion = explosionInstance.Get()) engine::Object::Destroy(explosion);
+    if (auto* diorama = dioramaSceneInstance.Get()) engine::Object::Destroy(diorama);
+    explosionInstance = nullptr;
+    dioramaSceneInstance = nullptr;
+    dioramaSceneTimeline = nullptr;
+}
+
+void ShipExplosionSequence::Reflect(engine::FieldVisitor& v) {
+    v("explosionPrefab", explosionPrefab);
+    v("shipExplodeDioramaScenePrefab", shipExplodeDioramaScenePrefab);
+    v("explosionDuration", explosionDuration);
+    v("cameraShakeIntensity", cameraShakeIntensity);
+    v("cameraHeatIntensity", cameraHeatIntensity);
+    v("onSequenceStart", onSequenceStart);
+    v("onDioramaTimelineStart", onDioramaTimelineStart);
 }
 
 void TimelineSetMonkey::Reflect(engine::FieldVisitor& v) { v("timelineDirector", timelineDirector); }
@@ -187,6 +269,7 @@ void RegisterCinematicsTypes() {
     std::call_once(once, [] {
         engine::RegisterComponent<TimelineSequence>();
         engine::RegisterComponent<TimelineSetMonkey>();
+        engine::RegisterComponent<ShipExplosionSequence>();
         engine::RegisterComponent<Networking::FSM::LandingCountdownSceneController>();
     });
 }

@@ -55,6 +55,37 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
+// The loss cinematic: an explosion at the local ape, the camera shaking and the screen heating
+// up over `explosionDuration`, then a diorama of the ship blowing apart, far above the map, with
+// its own timeline. Cleanup (or the explosion going away) cuts it short.
+class ShipExplosionSequence : public engine::Behaviour, public IShipCinematicSequence {
+    ENGINE_COMPONENT(ShipExplosionSequence)
+public:
+    // Where the diorama is spawned, out of sight of the ship.
+    static constexpr engine::Vector3 kDioramaPosition{0, 3000, 0};
+    static constexpr float kShakePerFrameSeconds = 0.3f;
+
+    engine::Ref<engine::GameObject> explosionPrefab;
+    engine::Ref<engine::GameObject> shipExplodeDioramaScenePrefab;
+    float explosionDuration = 2.0f;
+    engine::AnimationCurve cameraShakeIntensity = engine::AnimationCurve::Linear(0, 0, 5, 5);
+    engine::AnimationCurve cameraHeatIntensity = engine::AnimationCurve::Linear(0, 0, 1, 1);
+    engine::EventList<> onSequenceStart;
+    engine::EventList<> onDioramaTimelineStart;
+
+    engine::Routine PerformSequence() override;
+    void Cleanup() override;
+    void Reflect(engine::FieldVisitor& v) override;
+
+    engine::GameObject* ExplosionInstance() const { return explosionInstance.Get(); }
+    engine::GameObject* DioramaInstance() const { return dioramaSceneInstance.Get(); }
+
+private:
+    engine::Ref<engine::GameObject> explosionInstance;
+    engine::Ref<engine::GameObject> dioramaSceneInstance;
+    engine::Ref<engine::render::PlayableDirector> dioramaSceneTimeline;
+};
+
 // Binds the local ape into a timeline that plays without a sequence (one the scene starts
 // itself), as soon as the local ape exists.
 class TimelineSetMonkey : public engine::Behaviour {
