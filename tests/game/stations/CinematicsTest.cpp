@@ -1,6 +1,7 @@
 // The ship's cinematics and the landing countdown on a manual clock: the countdown's curves
 // halfway and at rest after it runs out, its one-time shakes and their re-arming, a stop that
-// finds nothing running, and a timeline sequence that plays its set dressing to the end.
+// finds nothing running, a timeline sequence that plays its set dressing to the end, and the
+// ship's explosion on a loss.
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -11,6 +12,7 @@
 #include "engine/render/timeline/ActivationTrack.h"
 #include "engine/render/timeline/PlayableDirector.h"
 #include "engine/render/timeline/TimelineAsset.h"
+#include "game/player/CameraPenaltyController.h"
 #include "game/player/ForceVolumes.h"
 #include "game/player/GravityManipulator.h"
 #include "game/presentation/CameraDutch.h"
@@ -25,6 +27,7 @@
 using engine::Vector3;
 using Orvane::Networking::FSM::CameraShakeInterval;
 using Orvane::Networking::FSM::LandingCountdownSceneController;
+using Orvane::Ship::ShipExplosionSequence;
 using Orvane::Ship::TimelineSequence;
 using Orvane::Map::DynamicForceProcessor;
 
@@ -198,6 +201,103 @@ TEST_F(TimelineSequenceTest, WithoutADirectorItSaysSoAndEndsAtOnce) {
     EXPECT_EQ(started, 1);
     EXPECT_TRUE(log.Contains(engine::LogType::Error, "TimelineDirector is not assigned in TimelineSequence - Landing"));
     sequence->Cleanup(); // nothing to undo
+}
+
+// The loss: an explosion with the screen heating up, then the diorama's timeline.
+class ExplosionTest : public testkit::WorldFixture {
+protected:
+    ExplosionTest() {
+        engine::render::RegisterRenderTypes();
+        auto* cam = engine::GameObject::Create("Main Camera");
+        cam->SetTag("MainCamera");
+        cam->AddComponent<engine::render::Camera>();
+        shake = cam->AddComponent<CameraShakeEffectController>();
+        penalty = cam->AddComponent<CameraPenaltyController>();
+        downed = engine::GameObject::Create("Downed");
+        heatFx = engine::GameObject::Create("HeatFx");
+        heatFx->SetActive(false);
+        heatMaterial = std::make_shared<engine::render::Material>();
+        penalty->DownedVolume = downed;
+        penalty->HighTemperatureFx = heatFx;
+        penalty->HighTemperatureFxMaterial = heatMaterial;
+
+        auto* explosion = engine::GameObject::Create("Boom");
+        auto* diorama = engine::GameObject::Create("Diorama");
+        auto* director = diorama->AddComponent<engine::render::PlayableDirector>();
+        director->playOnAwake = true;
+        director->extrapolationMode = engine::render::DirectorWrapMode::None;
+        auto timeline = std::make_shared<engine::render::TimelineAsset>();
+        timeline->CreateTrack<engine::render::ActivationTrack>("Debris")->CreateClip(0.0, 1.0);
+        director->playableAsset = timeline;
+
+        auto* go = engine::GameObject::Create("ShipExplosion");
+        go->transform()->SetPosition({4, 0, 2});
+        sequence = go->AddComponent<ShipExplosionSequence>();
+        sequence->explosionPrefab = explosion;
+        sequence->shipExplodeDioramaScenePrefab = diorama;
+        sequence->onSequenceStart.AddListener([this] { ++started; });
+        sequence->onDioramaTimelineStart.AddListener([this] { ++dioramaStarts; });
+    }
+    engine::render::PlayableDirector* DioramaTimeline() {
+        auto* d = sequence->DioramaInstance();
+        return d ? d->GetComponent<engine::render::PlayableDirector>() : nullptr;
+    }
+    void Seconds(float s) { Frames(static_cast<int>(s * kPerSecond), kFrame); }
+
+    CameraShakeEffectController* shake = nullptr;
+    CameraPenaltyController* penalty = nullptr;
+    engine::GameObject* downed = nullptr;
+    engine::GameObject* heatFx = nullptr;
+    std::shared_ptr<engine::render::Material> heatMaterial;
+    ShipExplosionSequence* sequence = nullptr;
+    int started = 0, dioramaStarts = 0;
+};
+
+TEST_F(ExplosionTest, ALossExplodesHeatsTheScreenThenPlaysTheDioramaToItsEnd) {
+    engine::Coroutine run = sequence->StartCoroutine(sequence->PerformSequence());
+    EXPECT_EQ(started, 1);
+    ASSERT_NE(sequence->ExplosionInstance(), nullptr);
+    EXPECT_TRUE(sequence->ExplosionInstance()->activeInHierarchy());
+    ASSERT_NE(sequence->DioramaInstance(), nullptr);
+    EXPECT_EQ(sequence->DioramaInstance()->transform()->position(), ShipExplosionSequence::kDioramaPosition);
+    ASSERT_NE(DioramaTimeline(), nullptr);
+    EXPECT_FALSE(DioramaTimeline()->isPlaying()) << "held until the explosion is over";
+    EXPECT_FALSE(downed->activeSelf());
+    EXPECT_TRUE(heatFx->activeSelf());
+    EXPECT_TRUE(penalty->ManualControl);
+
+    Seconds(1.0f);
+    EXPECT_TRUE(run.IsRunning());
+    EXPECT_TRUE(shake->IsShaking());
+    EXPECT_NEAR(heatMaterial->GetFloat("_Dissolve"), (1.3f - 0.5f) / 5.0f, 0.03f) << "halfway";
+
+    Seconds(1.25f);
+    EXPECT_EQ(sequence->ExplosionInstance(), nullptr);
+    EXPECT_EQ(dioramaStarts, 1);
+    EXPECT_FALSE(penalty->ManualControl) << "the penalty screens are the controller's again";
+    EXPECT_FALSE(heatFx->activeSelf());
+    ASSERT_NE(DioramaTimeline(), nullptr);
+    EXPECT_TRUE(DioramaTimeline()->isPlaying());
+    EXPECT_TRUE(run.IsRunning()) << "the caller waits for the diorama";
+
+    Seconds(1.25f);
+    EXPECT_FALSE(run.IsRunning());
+    sequence->Cleanup();
+    Frame(kFrame);
+    EXPECT_EQ(sequence->DioramaInstance(), nullptr);
+    EXPECT_EQ(dioramaStarts, 1);
+}
+
+TEST_F(ExplosionTest, CleanupDuringTheExplosionEndsItWithoutTheDiorama) {
+    engine::Coroutine run = sequence->StartCoroutine(sequence->PerformSequence());
+    Seconds(0.5f);
+    ASSERT_TRUE(run.IsRunning());
+    sequence->Cleanup();
+    Seconds(0.5f);
+    EXPECT_FALSE(run.IsRunning());
+    EXPECT_EQ(dioramaStarts, 0);
+    EXPECT_EQ(sequence->DioramaInstance(), nullptr);
+    EXPECT_EQ(engine::GameObject::Find("Boom(Clone)"), nullptr);
 }
 
 } // namespace
