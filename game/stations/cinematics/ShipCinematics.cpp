@@ -100,6 +100,7 @@ engine::Routine ShipExplosionSequence::PerformSequence() {
         for (VisualIntensitySetter* volume : {penalty->LowTemperatureVolume.Get(), penalty->LowOxygenVolume.Get(), penalty->HighOxygenVolume.Get()})
             if (volume) volume->gameObject()->SetActive(false);
         penalty->SetManualControl(true);
+        heldPenalty = penalty;
         if (auto* heat = penalty->HighTemperatureVolume.Get()) {
             heat->gameObject()->SetActive(true);
             heat->SetIntensity(0);
@@ -123,10 +124,7 @@ engine::Routine ShipExplosionSequence::PerformSequence() {
         co_yield nullptr;
         elapsed += engine::Time::deltaTime();
     }
-    if (penalty) {
-        penalty->SetManualControl(false);
-        if (auto* fx = penalty->HighTemperatureFx.Get()) fx->SetActive(false);
-    }
+    ReleasePenaltyScreens();
 
     if (auto* explosion = explosionInstance.Get()) engine::Object::Destroy(explosion);
     explosionInstance = nullptr;
@@ -137,7 +135,17 @@ engine::Routine ShipExplosionSequence::PerformSequence() {
     }
 }
 
+void ShipExplosionSequence::ReleasePenaltyScreens() {
+    auto* penalty = heldPenalty.Get();
+    heldPenalty = nullptr;
+    if (!penalty) return;
+    penalty->SetManualControl(false);
+    if (auto* fx = penalty->HighTemperatureFx.Get()) fx->SetActive(false);
+}
+
 void ShipExplosionSequence::Cleanup() {
+    // Cut short, the routine never reaches its own hand-back.
+    ReleasePenaltyScreens();
     if (auto* explosion = explosionInstance.Get()) engine::Object::Destroy(explosion);
     if (auto* diorama = dioramaSceneInstance.Get()) engine::Object::Destroy(diorama);
     explosionInstance = nullptr;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class CameraPenaltyController;
 class CameraShakeFxConfig;
 class DutchAngleTrigger;
 class GravityManipulator;
@@ -84,6 +85,9 @@ private:
     engine::Ref<engine::GameObject> explosionInstance;
     engine::Ref<engine::GameObject> dioramaSceneInstance;
     engine::Ref<engine::render::PlayableDirector> dioramaSceneTimeline;
+    // The penalty screens while the explosion holds them; handed back however it ends.
+    engine::Ref<CameraPenaltyController> heldPenalty;
+    void ReleasePenaltyScreens();
 };
 
 // Binds the local ape into a timeline that plays without a sequence (one the scene starts

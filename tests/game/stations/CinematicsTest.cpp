@@ -292,7 +292,10 @@ TEST_F(ExplosionTest, CleanupDuringTheExplosionEndsItWithoutTheDiorama) {
     engine::Coroutine run = sequence->StartCoroutine(sequence->PerformSequence());
     Seconds(0.5f);
     ASSERT_TRUE(run.IsRunning());
+    ASSERT_TRUE(penalty->ManualControl);
     sequence->Cleanup();
+    EXPECT_FALSE(penalty->ManualControl) << "the penalty screens are not left held";
+    EXPECT_FALSE(heatFx->activeSelf());
     Seconds(0.5f);
     EXPECT_FALSE(run.IsRunning());
     EXPECT_EQ(dioramaStarts, 0);
