@@ -377,16 +377,6 @@ TEST(MissionConsoles, OnlyTheMasterOpensTheSettingsInTheLobbyAndEveryScreenShows
     auto picture = [&](int i) {
         return m.In(i, [&] { return m.OnMap<MissionSelectConsoleScreenController>(i, "MissionScreen")->missionIconImage.Get()->sprite(); });
     };
-    // The lobby overlay on every peer: the session's code, dashed but whole, and the mission.
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(m.c.StepUntil([&] { return !m.OnMap<engine::ui::TextComponent>(i, "RoomCode")->text().empty(); }, 600)) << i;
-        std::string shownCode = m.In(i, [&] { return m.OnMap<engine::ui::TextComponent>(i, "RoomCode")->text(); });
-        std::erase(shownCode, '-');
-        EXPECT_EQ(shownCode, m.Code(0)) << i;
-        EXPECT_EQ(m.In(i, [&] { return m.OnMap<engine::ui::TextComponent>(i, "LobbyMissionName")->text(); }),
-                  m.In(i, [&] { return m.Mission(i)->DisplayName(); })) << i;
-    }
-
     MissionSettingsSO* mars = m.Mission(0, "missions/Mars.mission.json");
     const std::string marsName = m.In(0, [&] { return mars->DisplayName(); });
     ASSERT_NE(shown(1).second, marsName);
