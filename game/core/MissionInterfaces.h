@@ -96,6 +96,14 @@ public:
     virtual void Cleanup() = 0;
 };
 
+// The landing approach's presentation, which the mission loop starts and stops on every peer.
+class IMissionLandingCountdown {
+public:
+    virtual ~IMissionLandingCountdown() = default;
+    virtual void StartCountdown(float duration) = 0;
+    virtual void StopCountdown() = 0;
+};
+
 // A ready chair of the lobby, as the lobby state sees it.
 class ILobbyChair {
 public:

@@ -2,6 +2,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/log/Log.h"
+#include "engine/render/RenderAssets.h"
 #include "framework/localization/LocalizationUtilities.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@ void MissionSettingsSO::Reflect(engine::FieldVisitor& v) {
     v("Name", Name);
     v("Description", Description);
     v("DisplayNameColor", DisplayNameColor);
+    v("DestinationImage", DestinationImage);
     v("XpMultiplier", XpMultiplier);
     v("IsEndlessMode", IsEndlessMode);
     v("TaskDeck", TaskDeck);

@@ -10,9 +10,14 @@
 #include "game/managers/TaskDecks.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
+
+namespace engine::render {
+class Sprite;
+}
 
 namespace Orvane {
 
@@ -25,6 +30,8 @@ public:
     KestrumGames::Localization::LocalizedString Name;
     KestrumGames::Localization::LocalizedString Description;
     engine::Color DisplayNameColor{0, 0, 0, 0};
+    // The destination's picture, on the mission screen and the ship's status display.
+    std::shared_ptr<engine::render::Sprite> DestinationImage;
     float XpMultiplier = 1;
     bool IsEndlessMode = false;
     engine::Ref<TaskDeckSO> TaskDeck;

@@ -47,6 +47,7 @@ GameSessionRunner* Session() { return GameSessionRunner::Instance(); }
 void PlayStateBehaviour::Reflect(engine::FieldVisitor& v) {
     v("allDownedTime", allDownedTime);
     v("rngSeed", rngSeed);
+    v("landingCountdownController", landingCountdownController);
 }
 
 bool PlayStateBehaviour::PreviousStateWasPregame() const {
@@ -57,6 +58,10 @@ bool PlayStateBehaviour::PreviousStateWasPregame() const {
 int PlayStateBehaviour::GetCountdownSeconds() const {
     std::optional<float> remaining = LandingTimer.Get().RemainingTime(Runner());
     return static_cast<int>(std::nearbyint(remaining.value_or(10.0f)));
+}
+
+IMissionLandingCountdown* PlayStateBehaviour::GetLandingCountdownController() const {
+    return dynamic_cast<IMissionLandingCountdown*>(landingCountdownController.Get());
 }
 
 // ---- entering and leaving
@@ -105,11 +110,19 @@ void PlayStateBehaviour::OnEnterStateRender() {
     if (auto* local = IMissionCrewMember::Local()) local->TakeoffEnd();
 }
 
-void PlayStateBehaviour::OnExitStateRender() {}
+void PlayStateBehaviour::OnExitStateRender() {
+    if (auto* countdown = GetLandingCountdownController()) countdown->StopCountdown();
+}
 
 void PlayStateBehaviour::onHasStartedLanding() {
     bool running = LandingTimer.Get().IsRunning();
     engine::Debug::Log(running ? "ShipLanding: landing started" : "ShipLanding: landing stopped", this);
+    if (auto* countdown = GetLandingCountdownController()) {
+        if (running)
+            countdown->StartCountdown(LandingTimer.Get().RemainingTime(Runner()).value_or(30.0f));
+        else
+            countdown->StopCountdown();
+    }
     LandingChanged.Invoke(running);
 }
 
@@ -169,6 +182,7 @@ void PlayStateBehaviour::OnFixedUpdate() {
             SetAllTasksComplete();
         }
         if (LandingTimer.Get().Expired(runner)) {
+            if (auto* countdown = GetLandingCountdownController()) countdown->StopCountdown();
             ship->SetTotalTravelTime(stateTime);
             gm->MissionTimeReached();
             return;

@@ -6,6 +6,7 @@
 // the hull and deals urgent tasks at random intervals. Every peer follows the landing timer.
 // Everything networked here is written by the master client only; clients ask for a lull.
 #include "engine/core/Event.h"
+#include "engine/core/Ref.h"
 #include "engine/net/Networked.h"
 #include "engine/net/PlayerRef.h"
 #include "engine/net/Rpc.h"
@@ -23,6 +24,7 @@
 namespace Orvane {
 
 class MissionSettingsWrapper;
+class IMissionLandingCountdown;
 
 class PlayStateBehaviour : public engine::netfsm::StateBehaviour {
     ENGINE_COMPONENT(PlayStateBehaviour)
@@ -41,6 +43,8 @@ public:
     float allDownedTime = 3;
     // Seed of the master client's generator; 0 seeds it from the tick and the real time.
     std::uint32_t rngSeed = 0;
+    // The landing approach's presentation (an IMissionLandingCountdown); may be absent.
+    engine::Ref<engine::Behaviour> landingCountdownController;
 
     // ---- networked (nine words, in this order)
     engine::net::Networked<engine::net::TickTimer> LandingTimer{this, "LandingTimer", {},
@@ -71,6 +75,8 @@ public:
     bool HasLandingStarted() const { return LandingTimer.Get().IsRunning(); }
     // The landing timer's remaining whole seconds (halves to even); 10 when it gives none.
     int GetCountdownSeconds() const;
+    // None when unset or when the object set is not a landing countdown.
+    IMissionLandingCountdown* GetLandingCountdownController() const;
     const std::map<engine::net::PlayerRef, std::vector<TaskAssignInfo>>& PreviousTaskInfos() const {
         return previousTaskInfos;
     }

@@ -38,6 +38,7 @@
 #include "game/managers/Registration.h"
 #include "game/setup/VelloraViewReferences.h"
 #include "game/ui/HudPips.h"
+#include "game/ui/PregameUI.h"
 #include "game/ui/InputDeviceBasedEnabler.h"
 #include "game/ui/MissionResults.h"
 #include "game/uicommon/Registration.h"
@@ -75,6 +76,7 @@ void RegisterGameTypes() {
         KestrumGames::UI::Common::RegisterUIEnablerTypes();
         UI::RegisterHudPipTypes();
         UI::RegisterProgressUITypes();
+        UI::RegisterPregameUITypes();
         Vellora::RegisterVelloraTypes();
         Audio::RegisterGameAudioTypes();
         KestrumGames::UI::Common::RegisterViewsTypes();

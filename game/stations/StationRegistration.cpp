@@ -6,6 +6,7 @@
 #include "game/stations/panels/PanelRegistration.h"
 #include "game/stations/match/MatchStations.h"
 #include "game/stations/botany/BotanyRegistration.h"
+#include "game/stations/cinematics/ShipCinematics.h"
 #include "game/stations/conduits/ConduitsRegistration.h"
 #include "game/stations/repair/RepairRegistration.h"
 #include "game/stations/arcade/ArcadeRegistration.h"
@@ -35,6 +36,7 @@ void RegisterStationTypes() {
         RegisterErrandTypes();
         RegisterGalleyTypes();
         RegisterCargoTypes();
+        Ship::RegisterCinematicsTypes();
     });
 }
 

@@ -26,6 +26,7 @@ RopeSimulation::RopeSimulation(int capacity, RopeSettings settings_) : settings(
     current.assign(static_cast<size_t>(capacity), Vector3::zero);
     previous = current;
     velocities = current;
+    stillAnchor = current;
     inverseMasses.assign(static_cast<size_t>(capacity), 1.0f);
     inverseMasses.front() = 0;
     inverseMasses.back() = 0;
@@ -34,6 +35,7 @@ RopeSimulation::RopeSimulation(int capacity, RopeSettings settings_) : settings(
 
 void RopeSimulation::SetNodeCount(int count, Vector3 at) {
     count = std::clamp(count, 1, Capacity());
+    if (count != nodeCount) Wake();
     for (int i = nodeCount; i < count; ++i) {
         current[static_cast<size_t>(i)] = at;
         previous[static_cast<size_t>(i)] = at;
@@ -43,6 +45,7 @@ void RopeSimulation::SetNodeCount(int count, Vector3 at) {
 }
 
 void RopeSimulation::LayStraight(Vector3 start, Vector3 end) {
+    Wake();
     const float last = static_cast<float>(std::max(nodeCount - 1, 1));
     for (int i = 0; i < nodeCount; ++i) {
         const Vector3 p = Vector3::LerpUnclamped(start, end, static_cast<float>(i) / last);
@@ -55,6 +58,16 @@ void RopeSimulation::LayStraight(Vector3 start, Vector3 end) {
 void RopeSimulation::Step(float dt, Vector3 start, Vector3 end, float rest, bool collide,
                           const engine::render::LineRenderer* widths) {
     if (nodeCount < 1 || dt <= 0) return;
+    const bool endsStill = hasLastStep && start == lastStart && end == lastEnd && rest == lastRest;
+    if (!endsStill) Wake();
+    if (sleeping && ++stepsSinceProbe < kSleepProbeSteps) return;
+    stepsSinceProbe = 0;
+    hasLastStep = true;
+    lastStart = start;
+    lastEnd = end;
+    lastRest = rest;
+    if (stillSteps == 0 && !sleeping) std::copy(current.begin(), current.begin() + nodeCount, stillAnchor.begin());
+
     const size_t last = static_cast<size_t>(nodeCount - 1);
     current[0] = start;
     current[last] = end;
@@ -74,6 +87,20 @@ void RopeSimulation::Step(float dt, Vector3 start, Vector3 end, float rest, bool
         if (v.magnitude() > settings.velocityMax) v = Direction(v) * settings.velocityMax;
         velocities[i] = v * settings.velocityDampen;
     }
+
+    float moved = 0;
+    for (size_t i = 0; i <= last; ++i) moved = std::max(moved, (current[i] - stillAnchor[i]).sqrMagnitude());
+    if (!endsStill || moved > kSleepMotion * kSleepMotion) {
+        Wake();
+    } else if (!sleeping && ++stillSteps >= kStillStepsToSleep) {
+        sleeping = true;
+        stepsSinceProbe = 0;
+    }
+}
+
+void RopeSimulation::Wake() {
+    sleeping = false;
+    stillSteps = 0;
 }
 
 void RopeSimulation::ApplyDistanceConstraints(float rest) {

@@ -4,6 +4,12 @@
 // points the owner gives each step. Each peer runs its own copy from replicated end points, so
 // nothing here is networked. Every array is allocated once for `capacity` nodes; a step
 // allocates nothing. Conduit wires use all nodes; the hose uses a varying leading part.
+//
+// A rope whose ends stay put and whose nodes have stopped moving falls asleep: its steps then
+// cost nothing but for one probe step every kSleepProbeSteps, which wakes it when something in
+// the environment moved it. Moving an end, a new rest length, LayStraight or a new node count
+// wake it at once. The ship's cables hang still most of a match, and their collision checks
+// were most of a frame's cost.
 #include "engine/math/Vector3.h"
 #include "engine/physics/RaycastHit.h"
 
@@ -35,6 +41,15 @@ public:
     int NodeCount() const { return nodeCount; }
     const RopeSettings& Settings() const { return settings; }
     engine::Vector3 Gravity() const { return gravity; }
+    bool IsSleeping() const { return sleeping; }
+
+    // Largest node move, in metres, from where the rope was when it began to keep still that
+    // still counts as keeping still (a rope resting on something jitters by a fraction of it).
+    static constexpr float kSleepMotion = 2e-3f;
+    // Still steps in a row before the rope falls asleep.
+    static constexpr int kStillStepsToSleep = 30;
+    // A sleeping rope steps once in this many steps, to notice the environment moving it.
+    static constexpr int kSleepProbeSteps = 30;
     // Nodes in use, from the start end.
     std::span<const engine::Vector3> Nodes() const { return {current.data(), static_cast<size_t>(nodeCount)}; }
 
@@ -58,13 +73,20 @@ public:
 private:
     void ApplyDistanceConstraints(float rest);
     void ApplyCollisionConstraints(const engine::render::LineRenderer& widths);
+    void Wake();
 
     RopeSettings settings;
     engine::Vector3 gravity;
-    std::vector<engine::Vector3> current, previous, velocities;
+    std::vector<engine::Vector3> current, previous, velocities, stillAnchor;
     std::vector<float> inverseMasses;
     std::array<engine::RaycastHit, 4> nodeRaycastHits{};
     int nodeCount = 0;
+    bool sleeping = false;
+    int stillSteps = 0;
+    int stepsSinceProbe = 0;
+    bool hasLastStep = false;
+    engine::Vector3 lastStart, lastEnd;
+    float lastRest = 0;
 };
 
 } // namespace Orvane::Interactable

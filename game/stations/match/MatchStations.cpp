@@ -8,7 +8,12 @@
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/text/Format.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/TextComponent.h"
+#include "game/input/InputManager.h"
 #include "game/managers/GameManager.h"
+#include "game/managers/GameSessionRunner.h"
+#include "game/uicommon/ViewUIReferenceAsset.h"
 #include "game/managers/GameStateMachine.h"
 #include "game/managers/PlayerNetworkData.h"
 #include "game/player/PlayerController.h"
@@ -232,11 +237,85 @@ void InteractableMissionLullComponent::OnForceAvailabilityState(bool targetValue
     IsAvailable = false;
 }
 
+// ---- settings console
+
+bool InteractableSettingsMenuComponent::isLeaderClient() const { return NetworkRunnerExts::IsMasterClient(Runner()); }
+
+bool InteractableSettingsMenuComponent::checkCanInteract(PlayerInteractController*) {
+    return InState<PregameStateBehaviour>() && isLeaderClient();
+}
+
+void InteractableSettingsMenuComponent::onInteractStart(PlayerInteractController*) {
+    if (auto* view = View.Get()) view->Push();
+    if (auto* maps = Input::InputManager::Maps(); maps && maps->Player.map) maps->Player.Disable();
+}
+
+void InteractableSettingsMenuComponent::onInteractFinish() {
+    if (auto* maps = Input::InputManager::Maps(); maps && maps->Player.map) maps->Player.Enable();
+}
+
+void InteractableSettingsMenuComponent::FixedUpdateNetwork() {
+    // Closing the screen ends the use.
+    auto* view = View.Get();
+    if (IsInteracting() && !(view && (view->IsShowing() || view->IsShown()))) EndInteract();
+}
+
+void InteractableSettingsMenuComponent::Spawned() {
+    Interactable::Spawned();
+    onIsNotLeaderClient.Invoke();
+}
+
+void InteractableSettingsMenuComponent::LateUpdate() {
+    if (!IsValid()) return;
+    bool leader = isLeaderClient();
+    if (leader != isLeaderClientEvent) {
+        isLeaderClientEvent = leader;
+        (leader ? onIsLeaderClient : onIsNotLeaderClient).Invoke();
+    }
+    bool pregame = InState<PregameStateBehaviour>();
+    if (pregame != isVisibleEvent) {
+        isVisibleEvent = pregame;
+        if (!pregame) onMatchStarted.Invoke();
+    }
+}
+
+void InteractableSettingsMenuComponent::Reflect(engine::FieldVisitor& v) {
+    Interactable::Reflect(v);
+    v("View", View);
+    v("onMatchStarted", onMatchStarted);
+    v("onIsLeaderClient", onIsLeaderClient);
+    v("onIsNotLeaderClient", onIsNotLeaderClient);
+}
+
+// ---- mission screen
+
+void MissionSelectConsoleScreenController::CheckCurrentMissionSettings() {
+    auto* gm = GameManager::Instance();
+    GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
+    engine::net::NetworkRunner* runner = machine ? machine->Runner() : nullptr;
+    if (!runner || !runner->IsRunning()) return;
+    std::uint16_t index = gm->OneBasedMissionSettingsIndex.Get();
+    if (index == cachedMissionIndex) return;
+    auto settings = gm->GetMissionSettings();
+    if (!settings) return;
+    cachedMissionIndex = index;
+    MissionSettingsSO* raw = settings->RawSettings();
+    if (auto* label = missionNameLabel.Get(); label && raw) label->SetText(raw->DisplayName());
+    if (auto* image = missionIconImage.Get(); image && raw) image->SetSprite(raw->DestinationImage);
+}
+
+void MissionSelectConsoleScreenController::Reflect(engine::FieldVisitor& v) {
+    v("missionNameLabel", missionNameLabel);
+    v("missionIconImage", missionIconImage);
+}
+
 void RegisterMatchTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
         engine::RegisterComponent<ReadyChair>();
         engine::RegisterComponent<InteractableMissionLullComponent>();
+        engine::RegisterComponent<InteractableSettingsMenuComponent>();
+        engine::RegisterComponent<MissionSelectConsoleScreenController>();
     });
 }
 

@@ -4,6 +4,9 @@
 // A ready chair marks its sitter ready while they sit (the lobby launches once everybody is
 // seated) and shows them seated on every peer; during the take-off nobody may stand up.
 //
+// The settings console opens the mission settings screen for the master client in the lobby;
+// the mission screen shows the mission the master client chose, on every peer.
+//
 // The lull console grants the mission's one lull: unavailable in the lobby, available once
 // play begins, spent by its first successful use. Its availability is written only by its
 // state authority; other peers may only spend it (RPC_ForceAvailabilityState accepts false
@@ -18,6 +21,15 @@
 #include "game/interactable/Interactable.h"
 
 #include <cstdint>
+
+namespace engine::ui {
+class Image;
+class TextComponent;
+} // namespace engine::ui
+
+namespace KestrumGames::UI::Common {
+class ViewUIReferenceAsset;
+}
 
 namespace Orvane::Interactable {
 
@@ -100,6 +112,53 @@ private:
 
     bool _wasVisuallyAvailable = true;
     bool _wasPregame = false;
+};
+
+// The lobby's settings console: only the master client may use it, and only in the lobby; a
+// use opens the mission settings screen and holds the ape still until the screen closes.
+class InteractableSettingsMenuComponent : public Interactable {
+    ENGINE_COMPONENT(InteractableSettingsMenuComponent)
+public:
+    engine::Ref<KestrumGames::UI::Common::ViewUIReferenceAsset> View;
+    engine::EventList<> onMatchStarted;
+    engine::EventList<> onIsLeaderClient, onIsNotLeaderClient;
+
+    bool IsExitable() const override { return true; }
+
+    void Spawned() override;
+    void FixedUpdateNetwork() override;
+    void LateUpdate() override;
+    void Reflect(engine::FieldVisitor& v) override;
+
+protected:
+    bool checkCanInteract(PlayerInteractController* player) override;
+    void onInteractStart(PlayerInteractController* interactor) override;
+    void onInteractFinish() override;
+
+private:
+    bool isLeaderClient() const;
+    bool isLeaderClientEvent = false;
+    bool isVisibleEvent = true;
+};
+
+// The screen of the mission the session will fly, on every peer: follows the networked
+// mission index the master client sets, and shows nothing before the first one arrives.
+class MissionSelectConsoleScreenController : public engine::Behaviour {
+    ENGINE_COMPONENT(MissionSelectConsoleScreenController)
+public:
+    engine::Ref<engine::ui::TextComponent> missionNameLabel;
+    engine::Ref<engine::ui::Image> missionIconImage;
+
+    void CheckCurrentMissionSettings();
+    std::uint16_t ShownMissionIndex() const { return cachedMissionIndex; }
+    void Reflect(engine::FieldVisitor& v) override;
+
+protected:
+    void OnEnable() override { CheckCurrentMissionSettings(); }
+    void Update() override { CheckCurrentMissionSettings(); }
+
+private:
+    std::uint16_t cachedMissionIndex = 0;
 };
 
 void RegisterMatchTypes();

@@ -94,6 +94,47 @@ TEST_F(Rope, CollisionsHoldTheRopeOnABoxThatItWouldOtherwiseSinkInto) {
     }
 }
 
+// A still rope sleeps; a moved end wakes it at once, and its support taken away wakes it at a
+// probe step, so it follows both as if it had never slept.
+TEST_F(Rope, AStillRopeSleepsAndWakesWhenAnEndOrTheEnvironmentMovesIt) {
+    RopeSettings settings;
+    settings.environmentLayerMask = engine::Physics::AllLayers;
+    const Vector3 s{0, 1, 0}, e{4, 1, 0};
+    const float rest = 1.2f * 4.0f / 39.0f;
+    RopeSimulation rope(40, settings);
+    rope.LayStraight(s, e);
+    auto lowest = [&] {
+        float y = 10;
+        for (const Vector3& p : rope.Nodes()) y = std::min(y, p.y);
+        return y;
+    };
+    auto settle = [&](Vector3 end) {
+        for (int i = 0; i < 3000 && !rope.IsSleeping(); ++i) rope.Step(0.02f, s, end, rest, true, line);
+    };
+    settle(e);
+    ASSERT_TRUE(rope.IsSleeping()) << "hanging still between fixed ends";
+
+    // The far end moves sideways: the rope wakes on that step and swings after it.
+    const Vector3 moved{4, 1, 1};
+    rope.Step(0.02f, s, moved, rest, true, line);
+    EXPECT_FALSE(rope.IsSleeping());
+    settle(moved);
+    ASSERT_TRUE(rope.IsSleeping());
+    EXPECT_EQ(rope.Nodes().back(), moved);
+    EXPECT_NEAR(rope.Nodes()[20].z, 0.5f, 0.05f);
+
+    // A table under it, the rope laid on it anew; then the table goes: a probe step notices.
+    auto* table = Box("Table", {2, -0.4f, 1}, {6, 1, 4}); // top at y 0.1
+    rope.LayStraight(s, moved);
+    settle(moved);
+    ASSERT_TRUE(rope.IsSleeping());
+    ASSERT_GT(lowest(), 0.1f);
+    table->transform()->SetPosition({2, -50, 0});
+    engine::Physics::SyncTransforms();
+    for (int i = 0; i < 20 * RopeSimulation::kSleepProbeSteps; ++i) rope.Step(0.02f, s, moved, rest, true, line);
+    EXPECT_LT(lowest(), 0.0f);
+}
+
 TEST_F(Rope, NearestPointAndNodeCountChanges) {
     RopeSimulation rope(8);
     rope.SetNodeCount(3, {});

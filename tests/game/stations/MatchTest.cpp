@@ -1,22 +1,38 @@
 // The lobby and the mission's own stations between peers on the content's map: ready chairs,
 // the launch (with and without a take-off cinematic), the public countdown with its seat
-// calls and forced seating, the inactivity kick, and the lull console.
+// calls and forced seating, the inactivity kick, the lull console, the map's timeline
+// take-off, the landing countdown on the way to the summary, and the mission consoles.
 #include "engine/core/Routine.h"
 #include "engine/net/NetworkObject.h"
 #include "game/core/MissionInterfaces.h"
 #include "game/managers/GameStateMachine.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
+#include "game/stations/cinematics/ShipCinematics.h"
 #include "game/stations/match/MatchStations.h"
+#include "engine/render/timeline/PlayableDirector.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/TextComponent.h"
+#include "game/managers/GameSessionRunner.h"
+#include "game/managers/MissionSettings.h"
+#include "game/player/GravityManipulator.h"
+#include "game/player/PlayerAnimatorController.h"
+#include "engine/render/animation/Animator.h"
 #include "tests/support/game/SessionPeers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Orvane;
 using Orvane::Interactable::InteractableMissionLullComponent;
 using Orvane::Interactable::ReadyChair;
+using Orvane::Interactable::InteractFailureType;
+using Orvane::Interactable::InteractableSettingsMenuComponent;
+using Orvane::Interactable::MissionSelectConsoleScreenController;
+using Orvane::Networking::FSM::LandingCountdownSceneController;
+using Orvane::Ship::TimelineSequence;
 using engine::LogType;
 using engine::net::PlayerRef;
 
@@ -93,6 +109,18 @@ struct Lobby : session_test::Peers {
     void Sit(int i, int k) {
         In(i, [&] { Chair(i, k)->Interact(Hands(i)); });
     }
+    template <class T>
+    T* OnMap(int i, const char* object) {
+        return In(i, [&] {
+            auto* go = engine::GameObject::Find(object);
+            return go ? go->GetComponent<T>() : nullptr;
+        });
+    }
+    bool Every(const std::function<bool(int)>& holds) {
+        for (int i = 0; i < c.Count(); ++i)
+            if (!In(i, [&] { return holds(i); })) return false;
+        return true;
+    }
 };
 
 TEST(MatchLobby, APrivateLobbyLaunchesWhenTheLastPlayerSitsAndNobodyStandsUpDuringTheTakeOff) {
@@ -151,8 +179,7 @@ TEST(MatchLobby, APrivateLobbyLaunchesWhenTheLastPlayerSitsAndNobodyStandsUpDuri
     }
 }
 
-// Hangs since the hand-over and lost-connection work met the public countdown: to be mended.
-TEST(MatchLobby, DISABLED_APublicCountdownCallsTheCrewEveryTwentySecondsThenSeatsTheStandingOnesAndLaunches) {
+TEST(MatchLobby, APublicCountdownCallsTheCrewEveryTwentySecondsThenSeatsTheStandingOnesAndLaunches) {
     Lobby m(3, true);
     m.Sit(1, 0);
     ASSERT_TRUE(m.c.StepUntil([&] { return m.In(0, [&] { return m.Pregame(0)->LaunchTime() < 0; }); },
@@ -169,8 +196,7 @@ TEST(MatchLobby, DISABLED_APublicCountdownCallsTheCrewEveryTwentySecondsThenSeat
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(m.In(i, [&] { return m.Pregame(i)->InactivityKickTriggered(); })) << i;
 }
 
-// Hangs like the public countdown test above: to be mended.
-TEST(MatchLobby, DISABLED_WithFewerFreeChairsThanStandingPlayersTheCountdownSeatsWhomItCanAndStillLaunches) {
+TEST(MatchLobby, WithFewerFreeChairsThanStandingPlayersTheCountdownSeatsWhomItCanAndStillLaunches) {
     Lobby m(3, true);
     // The master's seating knows one chair only.
     m.In(0, [&] { m.Pregame(0)->readyChairs.resize(1); });
@@ -266,6 +292,108 @@ TEST(MatchLull, TheConsoleGrantsOneLullPerMissionInPlayToItsUserOnly) {
     m.c.Step(5);
     m.Use(0);
     ASSERT_TRUE(m.c.StepUntil([&] { return m.failed[0] == 2 && m.failed[1] == 2; }, 600));
+}
+
+TEST(MatchCinematics, TheMapsTakeOffTimelineHoldsTheLaunchOnEveryPeerUntilItEnds) {
+    Lobby m(3);
+    std::vector<TimelineSequence*> takeoff;
+    for (int i = 0; i < 3; ++i) {
+        takeoff.push_back(m.OnMap<TimelineSequence>(i, "TakeOffCinematic"));
+        ASSERT_NE(takeoff.back(), nullptr) << i;
+        ASSERT_EQ(m.In(i, [&] { return m.Pregame(i)->takeoffSequence.Get(); }), takeoff.back()) << i;
+    }
+    auto director = [&](int i) { return takeoff[static_cast<size_t>(i)]->timelineDirector.Get(); };
+    auto setShown = [&](int i) { return takeoff[static_cast<size_t>(i)]->timelineObjectParent.Get()->activeSelf(); };
+    EXPECT_TRUE(m.Every([&](int i) { return !setShown(i) && !director(i)->isPlaying(); })) << "idle in the lobby";
+
+    for (int i = 0; i < 3; ++i) m.Sit(i, i);
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.Every([&](int i) { return m.Pregame(i)->IsPerformingTakeoffSequence(); }); }, 600));
+    m.c.Step(kFramesPerSecond);
+    EXPECT_TRUE(m.AllIn(0)) << "Play waits for the timeline";
+    EXPECT_TRUE(m.Every([&](int i) { return setShown(i) && director(i)->isPlaying(); }));
+    // Every peer's timeline moves its own ape.
+    EXPECT_TRUE(m.Every([&](int i) {
+        engine::render::PlayableDirector* d = director(i);
+        const engine::render::TrackAsset* track = d->playableAsset->FindTrack("MonkeyAnim");
+        auto* bridge = Player::PlayerController::Local()->AnimatorController();
+        return track && bridge && bridge->AnimatorComponent() &&
+               d->GetGenericBinding(track) == static_cast<engine::Object*>(bridge->AnimatorComponent());
+    }));
+
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.AllIn(1); }, kFramesPerSecond * 20)) << "the timeline ends and the launch goes on";
+    EXPECT_TRUE(m.Every([&](int i) { return !setShown(i) && !director(i)->isPlaying(); })) << "cleaned up on every peer";
+}
+
+TEST(MatchCinematics, TheLandingCountdownRunsOnEveryPeerAndTheWinReachesTheSummaryAtRest) {
+    Lobby m(3);
+    std::vector<LandingCountdownSceneController*> countdown;
+    for (int i = 0; i < 3; ++i) {
+        countdown.push_back(m.OnMap<LandingCountdownSceneController>(i, "LandingCountdown"));
+        ASSERT_NE(countdown.back(), nullptr) << i;
+    }
+    auto at = [&](int i) { return countdown[static_cast<size_t>(i)]; };
+    m.In(0, [&] {
+        GameSessionRunner::Instance()->DebugFastWin = true; // a landing of 3 s
+        m.Machine(0)->Server_SetState<PlayStateBehaviour>();
+    });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.AllIn(1); }, 600));
+    EXPECT_TRUE(m.Every([&](int i) { return !at(i)->IsCountdownActive(); }));
+
+    m.In(0, [&] { IMissionShip::Current()->MoveShip(1e9f); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.Every([&](int i) { return at(i)->IsCountdownActive(); }); }, 600))
+        << "the landing starts the countdown on every peer";
+    EXPECT_TRUE(m.Every([&](int i) { return at(i)->GetRemainingTime() <= 3.0f && at(i)->GetRemainingTime() > 1.0f; }))
+        << "it runs for what is left of the landing timer";
+    m.c.Step(kFramesPerSecond);
+    EXPECT_TRUE(m.Every([&](int i) {
+        return at(i)->GetNormalizedProgress() > 0.2f && at(i)->GetDynamicForceValue().x > 0.5f &&
+               at(i)->gravityManipulator.Get()->gravityMultiplier > 1.2f;
+    })) << "a second in, the push and the gravity have risen";
+
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.AllIn(3); }, kFramesPerSecond * 20)) << "the win reaches the summary";
+    EXPECT_TRUE(m.In(0, [&] { return m.Machine(0)->IsCrewWin(); }));
+    EXPECT_TRUE(m.Every([&](int i) {
+        return !at(i)->IsCountdownActive() && at(i)->GetDynamicForceValue() == engine::Vector3{0, 0, 0} &&
+               at(i)->gravityManipulator.Get()->gravityMultiplier == 1.0f;
+    })) << "every peer's countdown is back at rest";
+}
+
+TEST(MissionConsoles, OnlyTheMasterOpensTheSettingsInTheLobbyAndEveryScreenShowsItsChoice) {
+    Lobby m(2);
+    auto* console0 = m.OnMap<InteractableSettingsMenuComponent>(0, "SettingsConsole");
+    auto* console1 = m.OnMap<InteractableSettingsMenuComponent>(1, "SettingsConsole");
+    ASSERT_NE(console0, nullptr);
+    ASSERT_NE(console1, nullptr);
+    InteractFailureType why{};
+    EXPECT_TRUE(m.In(0, [&] { return console0->CanInteract(m.Hands(0), why); })) << "the master client in the lobby";
+    EXPECT_FALSE(m.In(1, [&] { return console1->CanInteract(m.Hands(1), why); })) << "not another peer";
+
+    auto shown = [&](int i) {
+        return m.In(i, [&] {
+            auto* screen = m.OnMap<MissionSelectConsoleScreenController>(i, "MissionScreen");
+            return std::make_pair(screen->ShownMissionIndex(), screen->missionNameLabel.Get()->text());
+        });
+    };
+    auto picture = [&](int i) {
+        return m.In(i, [&] { return m.OnMap<MissionSelectConsoleScreenController>(i, "MissionScreen")->missionIconImage.Get()->sprite(); });
+    };
+    MissionSettingsSO* mars = m.Mission(0, "missions/Mars.mission.json");
+    const std::string marsName = m.In(0, [&] { return mars->DisplayName(); });
+    ASSERT_NE(shown(1).second, marsName);
+    m.In(0, [&] { m.Manager(0)->SetNetworkedMissionSettingsImmediately(mars); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return shown(0).first == 2 && shown(1).first == 2; }, 600))
+        << "the master's choice reaches every peer's screen";
+    EXPECT_EQ(shown(0).second, marsName);
+    EXPECT_EQ(shown(1).second, marsName);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(picture(i), nullptr) << i;
+        EXPECT_EQ(picture(i), m.In(i, [&] { return m.Mission(i, "missions/Mars.mission.json")->DestinationImage; }))
+            << "the destination's picture " << i;
+    }
+
+    m.In(0, [&] { m.Machine(0)->Server_SetState<PlayStateBehaviour>(); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.AllIn(1); }, 600));
+    EXPECT_FALSE(m.In(0, [&] { return console0->CanInteract(m.Hands(0), why); })) << "no settings once the mission runs";
 }
 
 } // namespace
