@@ -428,6 +428,7 @@ void CharacterController::Tick(float dt) {
     settings.filter.triggers = QueryTriggerInteraction::Ignore;
     settings.filter.ignore = own;
     settings.filter.ignoreDynamicBodies = !collideWithDynamicBodies;
+    settings.filter.ignoreBodiesWithoutCollisions = true;
     CharacterMover mover(PhysicsWorld::Get(world()), settings);
     // A jump or a launch leaves the ground; a climb clears IsGrounded itself so nothing snaps it back.
     bool rising = d.HasJumped || d.DynamicVelocity.y > 0;

@@ -144,6 +144,7 @@ bool PhysicsWorld::Impl::Accept(const ColliderState& c, const QueryFilter& f) co
     if ((static_cast<unsigned>(f.layerMask) >> c.layer & 1u) == 0) return false;
     if (c.trigger && f.triggers == QueryTriggerInteraction::Ignore) return false;
     if (f.ignoreDynamicBodies && c.body && !c.body->rigidbody->isKinematic()) return false;
+    if (f.ignoreBodiesWithoutCollisions && c.body && !c.body->rigidbody->detectCollisions()) return false;
     for (Collider* ig : f.ignore)
         if (ig == c.collider) return false;
     return true;

@@ -31,6 +31,9 @@ struct QueryFilter {
     std::span<Collider* const> ignore;
     // Skip colliders of non-kinematic bodies (a character lets the simulation push those).
     bool ignoreDynamicBodies = false;
+    // Skip colliders of bodies that detect no collisions (an animated ragdoll's bones), as
+    // the simulation's own contacts do.
+    bool ignoreBodiesWithoutCollisions = false;
 };
 
 // A query volume in world space.

@@ -348,6 +348,26 @@ TEST_F(Movement, PushesDynamicBodiesInsteadOfStopping) {
     EXPECT_GT(c->FixedData().TargetPosition.z, 2.0f);
 }
 
+TEST_F(Movement, BodiesThatDetectNoCollisionsNeitherBlockNorPush) {
+    // A kinematic bone overlapping the capsule and a wall ahead, both switched off for contacts.
+    auto* bone = Box("Bone", {0.3f, 1, 0}, {0.2f, 0.6f, 0.2f});
+    auto* boneBody = bone->gameObject()->AddComponent<Rigidbody>();
+    boneBody->SetIsKinematic(true);
+    boneBody->SetDetectCollisions(false);
+    auto* wall = Box("Wall", {0, 1, 2}, {4, 2, 1});
+    auto* wallBody = wall->gameObject()->AddComponent<Rigidbody>();
+    wallBody->SetIsKinematic(true);
+    wallBody->SetDetectCollisions(false);
+    auto* c = Character({0, 0, 0});
+    Walk(c, {0, 0, 0}, 10);
+    EXPECT_NEAR(c->FixedData().TargetPosition.x, 0, 1e-4f) << "not pushed out of the bone";
+    Walk(c, {0, 0, 1}, 75);
+    EXPECT_GT(c->FixedData().TargetPosition.z, 3.0f) << "walked through the wall";
+    wallBody->SetDetectCollisions(true);
+    Walk(c, {0, 0, -1}, 75);
+    EXPECT_GT(c->FixedData().TargetPosition.z, 2.5f - 0.01f) << "stopped by the wall once it collides";
+}
+
 TEST_F(KccFixture, DestroyingTheCharactersWholeObjectTakesItsCapsuleAlongOnce) {
     CharacterController* c = Character({0, 0, 0});
     Frame();
