@@ -42,7 +42,7 @@ TEST(VoiceOverUdp, ATonePlaysOnTheOtherPeerDespiteLoss) {
         return s;
     });
     ASSERT_TRUE(udp.PumpUntil([&] { return speaker->framesPlayed >= 60; })) << speaker->framesPlayed;
-    EXPECT_GT(speaker->framesReceived, 60u);
+    EXPECT_GE(speaker->framesReceived, speaker->framesPlayed) << "every frame played was received; more may wait in the buffer";
     EXPECT_GT(speaker->framesConcealed, 0u) << "some frames were lost and concealed";
     float peak = 0;
     for (float s : speaker->LastFrame()) peak = std::max(peak, std::fabs(s));
