@@ -211,6 +211,15 @@ TEST(MedicalCheck, AThirdApesSyringeCuresWhileAForgedRemovalIsRefused) {
                               600));
     EXPECT_EQ(s.Effects(1, 1), 2) << "a forged removal";
 
+    // A third ape's scan lights the indicator on every peer, the sick ape's included.
+    s.Hold(2, "MedicalScanner");
+    s.Hit(2, 1);
+    EXPECT_TRUE(s.c.StepUntil([&] {
+        for (int viewer = 0; viewer < 3; ++viewer)
+            if (!s.In(viewer, [&] { return s.Check(viewer, 1)->isIndicatorActive.Get(); })) return false;
+        return true;
+    }, 240)) << "the scan is written by whoever holds the check";
+
     s.Hold(2, "MedicalSyringe");
     s.Hit(2, 1);
     EXPECT_TRUE(s.c.StepUntil([&] { return s.Effects(1, 1) == 0 && s.Effects(0, 1) == 0 && s.Effects(2, 1) == 0; }, 240))
