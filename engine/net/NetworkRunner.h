@@ -276,7 +276,9 @@ private:
     NetworkObject* SpawnNow(NetworkPrefabId prefab, Vector3 position, Quaternion rotation, PlayerRef inputAuthority,
                             const OnBeforeSpawned& onBeforeSpawned, NetworkSpawnStatus* failure);
     NetworkObject* SpawnFromRecord(const wire::ObjectRecord& record);
-    void DespawnLocal(NetworkObject& object, bool hasState);
+    // `release` destroys the instance; a scene object is destroyed too when the session
+    // despawned it, but not when the runner merely lets go of it at shutdown.
+    void DespawnLocal(NetworkObject& object, bool hasState, bool release = true);
     void DetachAll();
     void ObjectDestroyed(NetworkObject& object);
     void RequestAuthority(NetworkObject& object);

@@ -245,7 +245,7 @@ NetworkObject* NetworkRunner::SpawnFromRecord(const wire::ObjectRecord& rec) {
     return obj;
 }
 
-void NetworkRunner::DespawnLocal(NetworkObject& obj, bool hasState) {
+void NetworkRunner::DespawnLocal(NetworkObject& obj, bool hasState, bool release) {
     if (!obj.valid_ || obj.runner_ != this) return;
     Ref<NetworkObject> keep(&obj);
     auto behaviours = obj.behaviours_;
@@ -267,7 +267,7 @@ void NetworkRunner::DespawnLocal(NetworkObject& obj, bool hasState) {
     std::erase(order_, id);
     for (auto it = playerObjects_.begin(); it != playerObjects_.end();)
         it = it->second == id ? playerObjects_.erase(it) : std::next(it);
-    if (!obj.scene_ && provider_) {
+    if ((release || !obj.scene_) && provider_) {
         try {
             provider_->ReleaseInstance(*this, &obj);
         } catch (const std::exception& e) {
@@ -279,7 +279,7 @@ void NetworkRunner::DespawnLocal(NetworkObject& obj, bool hasState) {
 void NetworkRunner::DetachAll() {
     auto ids = order_;
     for (auto it = ids.rbegin(); it != ids.rend(); ++it)
-        if (NetworkObject* obj = Live(it->Raw)) DespawnLocal(*obj, false);
+        if (NetworkObject* obj = Live(it->Raw)) DespawnLocal(*obj, false, false);
     objects_.clear();
     order_.clear();
     wire_->pendingScene.clear();
@@ -630,7 +630,16 @@ void NetworkRunner::AttachPendingSceneObjects() {
         }
         it = wire_->pendingScene.erase(it);
     }
-    if (sceneObjectsKnown_) sceneObjectsAttached_ = true;
+    if (sceneObjectsKnown_ && !sceneObjectsAttached_) {
+        // The session's records are complete now: a scene object without one was despawned
+        // before this peer came, so it goes here as well.
+        for (auto& candidate : sceneCandidates_) {
+            NetworkObject* o = candidate.Get();
+            if (!o || o->valid_ || !o->gameObject()) continue;
+            Object::Destroy(o->gameObject());
+        }
+        sceneObjectsAttached_ = true;
+    }
     for (auto& o : attached)
         if (o && o->valid_) RaiseSpawned(*o);
 }

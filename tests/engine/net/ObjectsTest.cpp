@@ -262,6 +262,38 @@ TEST(NetObjects, SceneObjectsComeWithTheNetworkScene) {
     }
 }
 
+TEST(NetObjects, ADespawnedSceneObjectLeavesTheSceneOnEveryPeerAndForLateJoiners) {
+    Fixture f;
+    SceneRegistry::Register("net/PillMap", [](World&, Scene&) {
+        for (const char* name : {"Kept", "Pill"}) {
+            auto* go = GameObject::Create(name);
+            go->AddComponent<NetworkObject>();
+            go->AddComponent<Counter>();
+        }
+    });
+    NetCluster c(3);
+    auto args = c.Args();
+    args.Scene.ScenePath = "net/PillMap";
+    ASSERT_TRUE(c.Start(0, args).Ok);
+    ASSERT_TRUE(c.Start(1, args).Ok);
+    ASSERT_TRUE(c.StepUntil([&] { return c.Runner(1)->GetAllNetworkObjects().size() == 2; }));
+    auto named = [&](int peer, const char* name) { return c.In(peer, [&] { return GameObject::Find(name); }); };
+    Ref<GameObject> pill = named(1, "Pill");
+    ASSERT_TRUE(pill);
+
+    c.In(0, [&] { c.Runner(0)->Despawn(named(0, "Pill")->GetComponent<NetworkObject>()); });
+    ASSERT_TRUE(c.StepUntil([&] { return !pill.IsAlive(); })) << "the despawn reaches the other peer's scene";
+    c.Step();
+    EXPECT_EQ(named(0, "Pill"), nullptr);
+
+    ASSERT_TRUE(c.Start(2, args).Ok);
+    ASSERT_TRUE(c.StepUntil([&] { return c.Runner(2)->GetAllNetworkObjects().size() == 1 && named(2, "Kept"); }));
+    c.Step();
+    EXPECT_EQ(named(2, "Pill"), nullptr) << "a late joiner's copy of the despawned object goes too";
+    ASSERT_NE(named(2, "Kept"), nullptr);
+    EXPECT_TRUE(named(2, "Kept")->GetComponent<NetworkObject>()->IsValid());
+}
+
 TEST(NetObjects, TransformFollowsTheStateAuthority) {
     ScopedPrefab prefab("test/Moving", [](GameObject& go) { go.AddComponent<NetworkTransform>(); });
     NetCluster c(2);
