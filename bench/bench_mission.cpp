@@ -151,6 +151,8 @@ int main() {
     const long baseKb = ResidentKb();
     const auto wallStart = std::chrono::steady_clock::now();
     session_test::Peers peers(count);
+    // A crew whose research has opened every room, so the whole map is worked.
+    peers.OpenAllRooms(0);
     if (!peers.HostAndJoin(count)) {
         std::fprintf(stderr, "bench_mission: the crew did not join\n");
         return 1;

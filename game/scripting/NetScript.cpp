@@ -201,6 +201,7 @@ private:
 //   NET entering game host=1 code=SPACE1
 //   NET map state=Pregame session=SPACE1 player=[Player:1] master=true
 //   NET crew players=1:Ana:0,2:Ben:1,3:Cid:2
+//   NET rooms open=1                    (the crew's research, on each change)
 //   NET apes count=2                    NET ape [Player:1] moved
 //   NET mission state=Orvane::PlayStateBehaviour phase=1 tasks=2 distance=12.0 hull=100.0
 //   NET state Orvane::SummaryStateBehaviour session=SPACE1 master=true
@@ -243,6 +244,7 @@ protected:
             if (inMap_ && (!sameMap || (scenes && scenes->CurrentState() == SceneStateManager::SceneStateType::Menu))) {
                 inMap_ = false;
                 lastState_.clear();
+                lastRoomsOpen_ = -1;
                 Debug::Log("NET left the map");
             }
             if (!gm || !runner || !PlayerNetworkData::Local()) return;
@@ -257,6 +259,10 @@ protected:
                               runner->LocalPlayer().ToString(), Orvane::GameSessionRunner::IsMasterClient() ? "true" : "false"));
         }
         WatchState(*gm, *runner);
+        if (const int rooms = gm->GetRoomsUnlocked(); rooms != lastRoomsOpen_) {
+            lastRoomsOpen_ = rooms;
+            Debug::Log(Format("NET rooms open={0}", rooms));
+        }
         WatchApes();
         int crewCount = 0;
         std::string crew = Crew(crewCount);
@@ -376,6 +382,7 @@ private:
     bool launched_ = false;
     double lastMissionAt_ = -10;
     std::string lastCrew_;
+    int lastRoomsOpen_ = -1;
     double lastCrewAt_ = -10;
 };
 

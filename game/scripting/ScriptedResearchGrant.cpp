@@ -3,6 +3,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "game/managers/GameManager.h"
 #include "game/managers/PlayerProgress.h"
 
 namespace Orvane::Scripting {
@@ -13,22 +14,33 @@ class ScriptedResearchGrant : public engine::Behaviour {
     ENGINE_COMPONENT(ScriptedResearchGrant)
 public:
     int amount = 0;
+    int openRooms = -1;
 
 protected:
     void Update() override {
         auto* progress = Orvane::PlayerProgressSystem::Instance();
         if (!progress || !progress->LoadingTask() || !progress->LoadingTask()->IsCompleted()) return;
-        progress->AddResearch(amount);
+        if (amount != 0) progress->AddResearch(amount);
+        if (openRooms >= 0) {
+            Research::ResearchProgressData research = progress->GetResearchProgress();
+            const auto& rooms = Research::ResearchProgressData::Rooms();
+            for (size_t i = 0; i < rooms.size(); ++i) research.*rooms[i].member = static_cast<int>(i) < openRooms;
+            progress->SetResearchProgress(research);
+            // A match already under way plays with it from now on.
+            if (auto* gm = GameManager::Instance(); gm && gm->HasStateAuthority()) gm->RefreshResearchProgress();
+        }
         engine::Object::Destroy(gameObject());
     }
 };
 
 } // namespace
 
-void StartScriptedResearchGrant(int amount) {
+void StartScriptedResearchGrant(int amount, int openRooms) {
     auto* grant = engine::GameObject::Create("ScriptedResearchGrant");
     engine::Object::DontDestroyOnLoad(grant);
-    grant->AddComponent<ScriptedResearchGrant>()->amount = amount;
+    auto* component = grant->AddComponent<ScriptedResearchGrant>();
+    component->amount = amount;
+    component->openRooms = openRooms;
 }
 
 } // namespace Orvane::Scripting

@@ -21,6 +21,9 @@ void AddPublisherOptions(CLI::App& cli, PublisherOptions& options) {
     cli.add_option("--publisher-url", options.loopbackUrl, "A local publisher service (http://127.0.0.1:PORT) for all hosts");
     cli.add_option("--add-research", options.addResearch,
                    "Development: grant research points once the saved progress has loaded");
+    cli.add_option("--open-rooms", options.openRooms,
+                   "Tests and bots: once the saved progress has loaded, research opens the first N rooms after the cockpit")
+        ->check(CLI::Range(0, 7));
 }
 
 PublisherSetup::PublisherSetup() = default;
@@ -56,7 +59,8 @@ void PublisherSetup::StartServices() {
         engine::GameObject::Create("VLManager")->AddComponent<Vellora::Common::VLManager>();
     if (!Vellora::CloudSave::CloudSaveSystem::Instance())
         engine::GameObject::Create("CloudSaveSystem")->AddComponent<Vellora::CloudSave::CloudSaveSystem>();
-    if (options_.addResearch != 0) Orvane::Scripting::StartScriptedResearchGrant(options_.addResearch);
+    if (options_.addResearch != 0 || options_.openRooms >= 0)
+        Orvane::Scripting::StartScriptedResearchGrant(options_.addResearch, options_.openRooms);
 }
 
 } // namespace Orvane

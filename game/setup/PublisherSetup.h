@@ -19,6 +19,9 @@ struct PublisherOptions {
     std::string loopbackUrl;
     // Development: research points granted once the saved progress has loaded (0: none).
     int addResearch = 0;
+    // Tests and bots: once the saved progress has loaded, its research opens the first this
+    // many rooms after the cockpit (-1: left as saved).
+    int openRooms = -1;
 };
 
 void AddPublisherOptions(CLI::App& cli, PublisherOptions& options);

@@ -11,8 +11,10 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <regex>
 
@@ -242,6 +244,50 @@ TEST_F(SessionFlowE2E, TheCrewPlaysAgainIntoTheNextRoomsLobbyWhereALateJoinerFin
     Expect(cid, R"(NET map state=Orvane::PregameStateBehaviour session=SPIN2 player=\[Player:\d+\] master=false)");
     for (ChildProcess* p : {&ana, &ben, &cid}) Expect(*p, R"(NET crew players=(\d+:(Ana|Ben|Cid):\d,){2}\d+:(Ana|Ben|Cid):\d$)");
     EXPECT_LT(cid.WaitLine(R"(NET state Orvane::(Play|Summary))", 0), 0) << "the late joiner waits in the lobby";
+}
+
+TEST_F(SessionFlowE2E, AMissionsProgressIsSavedAndFoundByTheNextStartWithTheSameDataFolder) {
+    // The account's token goes to a store of this test's own, so the next start signs in as the same player.
+    const std::filesystem::path config = dir_ / "config";
+    const char* before = std::getenv("ORVANE_CONFIG_DIR");
+    const std::optional<std::string> savedConfig = before ? std::optional<std::string>(before) : std::nullopt;
+    setenv("ORVANE_CONFIG_DIR", config.c_str(), 1);
+    struct RestoreConfig {
+        const std::optional<std::string>& value;
+        ~RestoreConfig() { value ? (void)setenv("ORVANE_CONFIG_DIR", value->c_str(), 1) : (void)unsetenv("ORVANE_CONFIG_DIR"); }
+    } restore{savedConfig};
+
+    auto& relay = StartRelay();
+    ASSERT_FALSE(address_.empty()) << relay.Dump();
+    // A fresh player whose research opened three rooms after the cockpit flies a mission alone.
+    auto& first = Client("Ana", {"--host-code", "SPACE5", "--launch-when-crew", "1", "--fast-win", "--open-rooms", "3"});
+    Expect(first, R"(NET rooms open=4$)");
+    int summary = Expect(first, R"(NET state Orvane::SummaryStateBehaviour session=SPACE5 )");
+    ASSERT_GE(summary, 0);
+    const std::regex record(R"(Level (\d+), XP (\d+), Research (\d+)$)");
+    int updated = Expect(first, R"(^Updated player progress: Level \d+, XP \d+, Research \d+$)", static_cast<size_t>(summary));
+    ASSERT_GE(updated, 0);
+    std::smatch m;
+    std::string text = first.Line(static_cast<size_t>(updated));
+    ASSERT_TRUE(std::regex_search(text, m, record)) << text;
+    const std::string progress = m[0].str();
+    EXPECT_TRUE(std::stoi(m[1].str()) > 1 || std::stoi(m[2].str()) > 0) << "the mission gave experience: " << progress;
+    EXPECT_GT(std::stoi(m[3].str()), 0) << "the mission gave research: " << progress;
+    ASSERT_GE(Expect(first, "^Saved player progress: " + progress, static_cast<size_t>(updated)), 0);
+
+    // Quitting as the desktop asks a program to.
+    first.Signal(SIGTERM);
+    auto code = first.WaitExit(kWait);
+    ASSERT_TRUE(code.has_value()) << "still running after the signal";
+    EXPECT_EQ(*code, 0);
+
+    // The next start, with no research flag, finds the level, experience and research points
+    // and plays with the rooms its research opened.
+    auto& second = Client("Ana", {"--host-code", "SPACE6"});
+    Expect(second, "^Loaded player progress: " + progress);
+    Expect(second, R"(NET map state=Orvane::PregameStateBehaviour session=SPACE6 player=\[Player:1\] master=true)");
+    Expect(second, R"(NET rooms open=4$)");
+    EXPECT_LT(second.WaitLine(R"(NET rooms open=[^4])", 0), 0);
 }
 
 TEST_F(SessionFlowE2E, TwoGamesWithDefaultFlagsMeetByRoomCode) {

@@ -1,5 +1,6 @@
 // The match between peers: the state machine's switches, the game manager's mission, research
 // buffs and the end of a mission, the player registry's crew indices and the master client.
+#include "game/progression/ResearchConfigSO.h"
 #include "tests/support/game/SessionPeers.h"
 
 #include <gtest/gtest.h>
@@ -178,11 +179,27 @@ TEST(Match, ResearchBuffsAndExperienceMultipliers) {
     EXPECT_FLOAT_EQ(q([&] { return gm->GetBuffedShipHealth(); }), 100);
     EXPECT_TRUE(m.c.log.Contains(LogType::Error, "CONTENT BUG!!!!: research level 5 has no entry in shipHealthBuffs"));
 
-    EXPECT_FLOAT_EQ(q([&] { return gm->GetRoomXpMultiplier(); }), 1) << "one room: the first entry";
-    openRooms(1);
-    EXPECT_FLOAT_EQ(q([&] { return gm->GetRoomXpMultiplier(); }), 1.1f);
-    openRooms(7);
-    EXPECT_FLOAT_EQ(q([&] { return gm->GetRoomXpMultiplier(); }), 1) << "beyond the list";
+    // One entry per open-room count, rising with the rooms the crew has opened.
+    const float byRooms[] = {1, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f};
+    for (int opened = 0; opened <= Research::ResearchProgressData::RoomCount; ++opened) {
+        openRooms(opened);
+        EXPECT_FLOAT_EQ(q([&] { return gm->GetRoomXpMultiplier(); }), byRooms[opened]) << opened + 1 << " rooms open";
+    }
+    // A count beyond a shorter list, or no list at all, multiplies by 1.
+    ResearchConfigSO* config = gm->researchConfig.Get();
+    ASSERT_NE(config, nullptr);
+    const std::vector<float> authored = config->roomXpMultipliers;
+    struct ShortList {
+        std::vector<float> list;
+        int opened;
+        float expected;
+    } shortLists[] = {{{1.5f}, 0, 1.5f}, {{1.5f}, 1, 1}, {{}, 0, 1}, {{1, 2, 3, 4}, 4, 1}, {{1, 2, 3, 4}, 3, 4}};
+    for (const ShortList& c : shortLists) {
+        config->roomXpMultipliers = c.list;
+        openRooms(c.opened);
+        EXPECT_FLOAT_EQ(q([&] { return gm->GetRoomXpMultiplier(); }), c.expected) << c.list.size() << " entries, " << c.opened + 1 << " rooms";
+    }
+    config->roomXpMultipliers = authored;
     EXPECT_FLOAT_EQ(q([&] { return gm->GetPlayerXpMultiplier(); }), 1);
     EXPECT_FLOAT_EQ(q([&] { return gm->GetDifficultyXpMultiplier(); }), 1);
 }

@@ -36,6 +36,8 @@ constexpr float kEngineStep = 6.0f * kTick; // the Moon's 6 units per second, on
 
 struct Mission : session_test::Peers {
     explicit Mission(int n, std::uint32_t seed = 1234) : Peers(n) {
+        // The host's research has opened every room, so the deal may use any station of the map.
+        OpenAllRooms(0);
         EXPECT_TRUE(HostAndJoin(n));
         EXPECT_TRUE(c.StepUntil([&] { return In(0, [&] { return PlayerSystem::Instance()->ActivePlayers().size(); }) ==
                                              static_cast<size_t>(n); },

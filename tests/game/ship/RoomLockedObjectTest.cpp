@@ -23,12 +23,21 @@ TEST(RoomLockedConditionalObject, FollowsTheCrewsRoomUnlocksOnEveryPeer) {
     session_test::Peers m(2);
     ASSERT_TRUE(m.HostAndJoin(2));
     m.c.Step(5);
-    // The map's own hatch: its room is always open while the map closes no rooms.
-    for (int i = 0; i < 2; ++i)
-        EXPECT_TRUE(m.In(i, [] {
+    // The map's own kitchen hatch: a fresh crew's research has not opened the kitchen.
+    auto mapHatchOpen = [&](int i) {
+        return m.In(i, [] {
             auto* hatch = engine::FindObjectOfType<RoomLockedConditionalObject>(true);
-            return hatch && hatch->enableIfRoomEnabled.at(0)->activeSelf() && !hatch->disableIfRoomEnabled.at(0)->activeSelf();
-        }));
+            if (!hatch || !hatch->room.IsAlive()) {
+                ADD_FAILURE() << "the map has no room-locked hatch";
+                return false;
+            }
+            EXPECT_EQ(hatch->room->name(), "Kitchen");
+            bool open = hatch->enableIfRoomEnabled.at(0)->activeSelf();
+            EXPECT_NE(open, hatch->disableIfRoomEnabled.at(0)->activeSelf()) << "one look at a time";
+            return open;
+        });
+    };
+    for (int i = 0; i < 2; ++i) EXPECT_FALSE(mapHatchOpen(i)) << i;
 
     std::vector<Locked> locked(2);
     for (int i = 0; i < 2; ++i)
@@ -73,6 +82,7 @@ TEST(RoomLockedConditionalObject, FollowsTheCrewsRoomUnlocksOnEveryPeer) {
     });
     ASSERT_TRUE(m.c.StepUntil([&] { return m.In(1, [&] { return locked[1].Shows(true); }); }, 300));
     EXPECT_TRUE(m.In(0, [&] { return locked[0].Shows(true); }));
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(mapHatchOpen(i)) << i;
 }
 
 } // namespace

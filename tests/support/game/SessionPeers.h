@@ -75,6 +75,19 @@ struct Peers {
         return In(i, [&] { return engine::AssetDatabase::Load<Orvane::MissionSettingsSO>(path); });
     }
 
+    // Peer i's saved research opens the first `rooms` rooms after the cockpit, in the order
+    // research sells them, as a crew that bought them; a master with a match publishes it at
+    // once, any other peer when it hosts.
+    void OpenRooms(int i, int rooms) {
+        In(i, [&] {
+            auto* progress = Orvane::PlayerProgressSystem::Instance();
+            const auto& flags = Orvane::Research::ResearchProgressData::Rooms();
+            for (size_t r = 0; r < flags.size(); ++r) progress->research.*flags[r].member = static_cast<int>(r) < rooms;
+            if (auto* gm = Orvane::GameManager::Instance(); gm && gm->HasStateAuthority()) gm->RefreshResearchProgress();
+        });
+    }
+    void OpenAllRooms(int i) { OpenRooms(i, Orvane::Research::ResearchProgressData::RoomCount); }
+
     // StartSession on peer i with a fresh completion signal.
     void Start(int i, bool host, bool create, const std::string& code, float retry = 0, bool withMission = true) {
         auto signal = std::make_shared<engine::TaskCompletionSource<bool>>();
