@@ -2,6 +2,7 @@
 
 #include "engine/core/EventListFields.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/Methods.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/World.h"
 #include "engine/localization/CultureInfo.h"
@@ -989,6 +990,8 @@ void ResearchUIController::OnEnable() {
     ShowDefaultSelectedRoom();
 }
 
+void ResearchUIController::OnDisable() { OnResearchViewClosed(); }
+
 void ResearchUIController::Update() {
     if (!NetworkMirrorMode) return;
     SummaryStateBehaviour* summary = Summary();
@@ -1025,6 +1028,20 @@ void ResearchUIController::UpgradeObjectsRefreshed() {
     if (!summary) return;
     SetCurrentView(summary->ResearchViewState.Get());
     SetUpgradeSelected(summary->ResearchViewItemSelectNdx.Get());
+}
+
+void ResearchUIController::Methods(engine::MethodList& m) {
+    Behaviour::Methods(m);
+    m("ConfirmPurchase", &ResearchUIController::ConfirmPurchase);
+    m("CancelPurchase", &ResearchUIController::CancelPurchase);
+    m("RefundAllResearch", &ResearchUIController::RefundAllResearch);
+    m("ClearTutorial", &ResearchUIController::ClearTutorial);
+    m("SetCurrentView", &ResearchUIController::SetCurrentView);
+    m("ShowDefaultSelectedRoom", &ResearchUIController::ShowDefaultSelectedRoom);
+    m("RefreshAllUI", &ResearchUIController::RefreshAllUI);
+    m("OnControllerMovement", &ResearchUIController::OnControllerMovement);
+    m("OnControllerMovementTutorial", &ResearchUIController::OnControllerMovementTutorial);
+    m("OnResearchViewClosed", &ResearchUIController::OnResearchViewClosed);
 }
 
 void ResearchUIController::Reflect(engine::FieldVisitor& v) {

@@ -363,10 +363,13 @@ public:
     void PurchaseEnginesPropagandaPoster() { PurchaseUpgradeAt(55); }
 
     void Reflect(engine::FieldVisitor& v) override;
+    void Methods(engine::MethodList& m) override;
 
 protected:
     void Awake() override;
     void OnEnable() override;
+    // The screen closing tells the widgets beside its button (ResearchViewClosed).
+    void OnDisable() override;
     void Update() override;
     void OnDestroy() override;
 
