@@ -51,8 +51,8 @@ def text(size, align='MiddleCenter', color=(1, 1, 1, 1), value=''):
 def button(listeners=None):
     """An animated button: the engine button and its animated controller; the first image
     of the object shows it."""
-    b = comp('engine::ui::Button')
-    a = comp('KestrumGames::UI::Common::AnimatedButtonController', {'OnClick': listeners} if listeners else None)
+    b = comp('engine::ui::Button', {'onClick': listeners} if listeners else None)
+    a = comp('KestrumGames::UI::Common::AnimatedButtonController')
     return b, a
 
 def call(target, method, argument=None):
@@ -177,7 +177,7 @@ for i, word in enumerate(SLOT_WORDS):
     b, a = button()
     ctrl = comp('Orvane::Research::UI::ResearchUpgradeUIController', {
         'UpgradeIndex': i + 1, 'iconImage': rc(ic), 'currentPurchaseAmount': rc(count), 'button': rc(a)})
-    a['fields'] = {'OnClick': [call(rc(ctrl)['ref'], 'OnSelect')]}
+    b['fields'] = {'onClick': [call(rc(ctrl)['ref'], 'OnSelect')]}
     sel = comp('Orvane::Research::UI::ResearchUpgradeSelectionButtonController', {
         'lockStateController': rc(ctrl), 'counterBackground': rc(counter_bg), 'background': rc(bg),
         'counterBackgroundCantUpgrade': {'normal': [0.3, 0.12, 0.1, 1], 'negative': RED},
@@ -262,6 +262,16 @@ root = {'id': root_id, 'name': 'ResearchScreen',
         'components': [comp('engine::ui::RectTransform', {'anchorMin': [0, 0], 'anchorMax': [1, 1], 'sizeDelta': [0, 0]}),
                        image([0.05, 0.06, 0.1, 0.97], raycast=True), screen],
         'children': children}
+def looks(o):
+    """A skin's colour pair {'normal', 'negative'} is authored as <name>Color and <name>NegativeColor."""
+    for c in o['components']:
+        fields = c.get('fields', {})
+        for key in [k for k, v in fields.items() if isinstance(v, dict) and set(v) == {'normal', 'negative'}]:
+            pair = fields.pop(key)
+            fields[key + 'Color'], fields[key + 'NegativeColor'] = pair['normal'], pair['negative']
+    for child in o.get('children', []): looks(child)
+looks(root)
+
 with open(OUT, 'w') as out:
     json.dump({'type': 'prefab', 'root': root}, out, indent=1)
     out.write('\n')
