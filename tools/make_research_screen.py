@@ -4,11 +4,49 @@ area buttons, the six destination buttons, the eight upgrade slots, the pages, t
 information body, the purchase panel, the refund button and the tutorial, laid out on a
 1920 x 1080 canvas. The 56 upgrades' own controllers carry no picture and sit on one object.
 Run it again after changing the layout; the ids stay in 21500-21949."""
-import json, os
+import json, math, os, struct, zlib
 
 OUT = os.path.join(os.path.dirname(__file__), '..', 'content', 'prefabs', 'ui', 'ResearchScreen.prefab.json')
 FIRST, LAST = 21500, 21949
 next_id = [FIRST]
+
+TEXTURES = os.path.join(os.path.dirname(__file__), '..', 'content', 'textures')
+
+def png(path, rows):
+    h, w = len(rows), len(rows[0])
+    raw = b''.join(b'\0' + bytes(c for px in row for c in px) for row in rows)
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
+    with open(path, 'wb') as f:
+        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0)) +
+                chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
+
+def planet(name, base, band, ring=False, n=64):
+    """A lit disc with soft bands (and a ring), for the destinations that have no picture yet."""
+    rows = []
+    for j in range(n):
+        row = []
+        for i in range(n):
+            x, y = (i + 0.5) / n * 2 - 1, 1 - (j + 0.5) / n * 2
+            r = math.hypot(x, y)
+            on_ring = ring and abs(y + 0.25 * x) < 0.06 and 0.75 < r < 1.0 and not (r < 0.7)
+            if r < 0.7:
+                light = max(0.35, 1 - math.hypot(x + 0.3, y - 0.3) * 0.8)
+                mix = 0.5 + 0.5 * math.sin(y * 14)
+                c = [int(255 * light * (base[k] * (1 - mix * 0.4) + band[k] * mix * 0.4)) for k in range(3)]
+                row.append((*c, 255))
+            elif on_ring:
+                row.append((*[int(255 * band[k]) for k in range(3)], 200))
+            else:
+                row.append((0, 0, 0, 0))
+        rows.append(row)
+    png(os.path.join(TEXTURES, 'Destination%s.png' % name), rows)
+    with open(os.path.join(TEXTURES, 'Destination%s.sprite.json' % name), 'w') as f:
+        f.write('{"type": "sprite", "texture": "textures/Destination%s.png", "rect": [0, 0, %d, %d], "pivot": [0.5, 0.5]}\n' % (name, n, n))
+
+planet('Io', (0.95, 0.85, 0.35), (0.85, 0.45, 0.15))
+planet('Titan', (0.9, 0.65, 0.3), (0.75, 0.5, 0.25))
+planet('Uranus', (0.55, 0.9, 0.95), (0.8, 0.95, 1.0), ring=True)
 
 def nid():
     i = next_id[0]
@@ -69,9 +107,9 @@ AREAS = [('Shipwide', 'shipwide', 'Cockpit', [0.96, 0.52, 0.12, 1]), ('Cockpit',
          ('Engines', 'engines', 'Engines', [0.95, 0.35, 0.15, 1])]
 DESTINATIONS = [('Moon', 'moon', 'textures/DestinationMoon.sprite.json', [1, 1, 1, 1]),
                 ('Mars', 'mars', 'textures/DestinationMars.sprite.json', [1, 1, 1, 1]),
-                ('Io', 'io', 'textures/DestinationMoon.sprite.json', [1, 0.85, 0.3, 1]),
-                ('Titan', 'titan', 'textures/DestinationMars.sprite.json', [0.95, 0.7, 0.4, 1]),
-                ('Uranus', 'uranus', 'textures/DestinationMoon.sprite.json', [0.5, 0.9, 0.95, 1]),
+                ('Io', 'io', 'textures/DestinationIo.sprite.json', [1, 1, 1, 1]),
+                ('Titan', 'titan', 'textures/DestinationTitan.sprite.json', [1, 1, 1, 1]),
+                ('Uranus', 'uranus', 'textures/DestinationUranus.sprite.json', [1, 1, 1, 1]),
                 ('DeepSpace', 'deepSpace', 'textures/DestinationDeepSpace.sprite.json', [1, 1, 1, 1])]
 SLOT_WORDS = ['One', 'Two', 'Three', 'Four', 'Five', 'Six', 'Seven', 'Eight']
 UPGRADES = {
@@ -100,6 +138,17 @@ f = screen['fields'] = {
 }
 children = []
 
+# Pictures: the rooms' icons head each area's page and stand for its upgrades and locked views.
+SLOT_WORDS_ = ['One', 'Two', 'Three', 'Four', 'Five', 'Six', 'Seven', 'Eight']
+for name, key, icon_name, color in AREAS:
+    sprite = asset('textures/rooms/%s.sprite.json' % icon_name)
+    f[('engine' if key == 'engines' else key) + 'HeaderSprite'] = sprite
+    if name not in ('Shipwide', 'Cockpit'): f[('engine' if key == 'engines' else key) + 'ScreenshotSprite'] = sprite
+    for n in range(len(UPGRADES[name])): f['upgrade%sSprite%s' % (name, SLOT_WORDS_[n])] = sprite
+for name, key, sprite, tint in DESTINATIONS:
+    f[key + 'SurfaceSprite'] = asset(sprite)
+f['difficultyHeaderIcon'] = asset('textures/DestinationMoon.sprite.json')
+
 # Pages: one faint backdrop per area, room unlock and destination; the screen shows one at a time.
 pages = []
 def page(field, color):
@@ -125,8 +174,8 @@ f.update(headerBackground=rc(band), headerIcon=rc(icon), headerTxt=rc(title), su
 children.append(obj('Header', 0, 470, 1920, 140, [band], [
     obj('HeaderIcon', -860, 0, 110, 110, [icon]),
     obj('HeaderText', -420, 0, 760, 110, [title]),
-    obj('Subheader', 360, 0, 560, 110, [sub]),
-    obj('Balance', 780, 0, 240, 110, [balance_text, balance]),
+    obj('Subheader', 250, 0, 500, 110, [sub]),
+    obj('Balance', 640, 0, 240, 110, [balance_text, balance]),
 ]))
 
 # Area column.
