@@ -100,7 +100,7 @@ def call(target, method, argument=None):
 
 BONE, BLACK, ORANGE = [0.93, 0.89, 0.8, 1], [0.05, 0.05, 0.07, 1], [0.96, 0.52, 0.12, 1]
 GREEN, RED, GRAY, LIGHT = [0.3, 0.75, 0.4, 1], [0.8, 0.25, 0.2, 1], [0.4, 0.4, 0.43, 1], [0.7, 0.7, 0.72, 1]
-AREAS = [('Shipwide', 'shipwide', 'Cockpit', [0.96, 0.52, 0.12, 1]), ('Cockpit', 'cockpit', 'Cockpit', [0.35, 0.6, 0.95, 1]),
+AREAS = [('Shipwide', 'shipwide', 'Cockpit', [0.15, 0.45, 0.55, 1]), ('Cockpit', 'cockpit', 'Cockpit', [0.35, 0.6, 0.95, 1]),
          ('Kitchen', 'kitchen', 'Kitchen', [0.95, 0.75, 0.25, 1]), ('Medical', 'medical', 'Medical', [0.9, 0.35, 0.4, 1]),
          ('Cargo', 'cargo', 'Cargo', [0.65, 0.5, 0.35, 1]), ('Quarters', 'quarters', 'Quarters', [0.6, 0.45, 0.85, 1]),
          ('Botany', 'botany', 'Botany', [0.35, 0.8, 0.4, 1]), ('Mechanical', 'mechanical', 'Mechanical', [0.55, 0.6, 0.65, 1]),

@@ -53,10 +53,7 @@ protected:
 };
 
 TEST_F(AvailableUpgradesBubbleTest, PopsUpWithAnExclamationOnlyWhenSomethingIsAffordable) {
-    ResearchProgressData all;
-    for (const auto& r : Rooms()) all.*(r.flag) = true;
-    all.difficultyUnlockedCount = 5;
-    for (const auto& u : Upgrades()) all.*(u.count) = 1;
+    const ResearchProgressData all = EverythingBought();
     struct Case {
         const char* what;
         ResearchProgressData d;

@@ -24,7 +24,6 @@
 #include "tests/game/window/WindowSupport.h"
 #include "tests/support/WorldFixture.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -106,36 +105,9 @@ public:
         }
         return done();
     }
-    Uint32 WindowId() const { return SDL_GetWindowID(windows_->window().sdlWindow()); }
-    void Push(SDL_Event event) {
-        event.common.timestamp = SDL_GetTicks();
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-    }
-    // A left click at the middle of `target`, in window points (origin top left); then past the
-    // buttons' shared cooldown.
+    // A left click at the middle of `target`, then past the buttons' shared cooldown.
     void Click(engine::Component* target) {
-        auto corners = engine::ui::RectTransform::Of(target)->GetWorldCorners();
-        const int x = int((corners[0].x + corners[2].x) * 0.5f);
-        const int y = int(float(kHeight) - (corners[0].y + corners[2].y) * 0.5f);
-        SDL_Event move{};
-        move.type = SDL_MOUSEMOTION;
-        move.motion.windowID = WindowId();
-        move.motion.x = x;
-        move.motion.y = y;
-        Push(move);
-        Frames(2);
-        for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.windowID = WindowId();
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = x;
-            e.button.y = y;
-            Push(e);
-            Frames(2);
-        }
+        window_test::ClickMiddleOf(*windows_, target, kHeight, [this](int n) { Frames(n); });
         Frames(4, 0.05f);
     }
     std::vector<engine::Color32> Pixels(const std::string& name) {
