@@ -1,6 +1,7 @@
 #include "game/hud/HudRegistration.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "game/hud/AvailableUpgradesUiBubble.h"
 #include "game/hud/PlayerCapabilitiesBasedEnabler.h"
 #include "game/hud/ResearchCockpitHologramController.h"
 #include "game/hud/ResearchProgressManager.h"
@@ -24,6 +25,7 @@ void RegisterHudTypes() {
         engine::RegisterComponent<Research::ResearchCockpitHologramController>();
         engine::RegisterComponent<Research::UI::ResearchUIController>();
         engine::RegisterComponent<Research::UI::ResearchUIBadgeController>();
+        engine::RegisterComponent<::AvailableUpgradesUiBubble>();
         engine::RegisterComponent<Research::UI::ResearchUpgradeUIController>();
         engine::RegisterComponent<Research::UI::ResearchRoomButtonUIController>();
         engine::RegisterComponent<Research::UI::ResearchDifficultyButtonUIController>();

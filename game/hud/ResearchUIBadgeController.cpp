@@ -8,14 +8,15 @@
 
 namespace Orvane::Research::UI {
 
-int ResearchUIBadgeController::CountAffordable() const {
-    const ResearchConfigSO* config = researchConfig.Get();
+int CountAffordableWithSavedProgress(const ResearchConfigSO* config) {
     const PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
     if (!config || !progress) return 0;
     const std::int64_t balance = progress->GetPlayerResearch();
     return CountAffordableResearch(progress->GetResearchProgress(), *config,
                                    [balance](std::int64_t cost) { return balance >= cost; });
 }
+
+int ResearchUIBadgeController::CountAffordable() const { return CountAffordableWithSavedProgress(researchConfig.Get()); }
 
 void ResearchUIBadgeController::UpdateBadge() {
     if (!researchConfig.IsAlive() || !PlayerProgressSystem::Instance()) return;

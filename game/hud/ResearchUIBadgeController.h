@@ -11,6 +11,10 @@
 
 namespace Orvane::Research::UI {
 
+// What the local player's own saved research and balance can buy right now; 0 without the
+// configuration or the progress system. The badge and the upgrades bubble both show it.
+int CountAffordableWithSavedProgress(const ResearchConfigSO* config);
+
 class ResearchUIBadgeController : public engine::Behaviour {
     ENGINE_COMPONENT(ResearchUIBadgeController)
 public:

@@ -2,11 +2,13 @@
 
 #include "engine/core/EventListFields.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/Methods.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/World.h"
 #include "engine/localization/CultureInfo.h"
 #include "engine/log/Log.h"
 #include "engine/net/NetworkObject.h"
+#include "engine/render/RenderAssets.h"
 #include "engine/text/Format.h"
 #include "engine/text/FormatNumber.h"
 #include "engine/ui/EventSystem.h"
@@ -709,7 +711,8 @@ void ResearchUIController::InitializeAreaUpgrades(ResearchView area) {
         slot->gameObject()->SetActive(true);
         const int record = static_cast<int>(&u - Upgrades().data());
         slot->descriptionString.Key = u.descriptionKey;
-        slot->Initialize([this, record] { PurchaseUpgradeAt(record); }, u.position, nullptr);
+        slot->Initialize([this, record] { PurchaseUpgradeAt(record); }, u.position,
+                         upgradeSprites[static_cast<size_t>(record)]);
         slot->UpdateDisplay(d.*(u.count), config ? static_cast<int>((config->*(u.costs)).size()) : 0);
     }
     for (std::uint8_t n = static_cast<std::uint8_t>(set.size() + 1); n <= 8; ++n)
@@ -751,7 +754,7 @@ const engine::Color& AreaColor(const ResearchUIController& s, ResearchView v) {
 void ResearchUIController::SetSelectedAreaInfo(ResearchView area) {
     if (!IsArea(area)) return;
     const ResearchArea& a = Areas()[static_cast<size_t>(area)];
-    SetSelectedHeader(Translate(a.titleKey), officialBone, AreaColor(*this, area), nullptr, officialOrange,
+    SetSelectedHeader(Translate(a.titleKey), officialBone, AreaColor(*this, area), HeaderSprite(area), officialOrange,
                       GetAreaUpgradeCounter(area), officialBlack);
     SetSelectedRoomUpgrades();
     InitializeAreaUpgrades(area);
@@ -763,8 +766,8 @@ void ResearchUIController::ShowUnlockRoomInfo(int room) {
     if (room < 0 || room >= RPD::RoomCount) return;
     const ResearchRoom& r = Rooms()[static_cast<size_t>(room)];
     const std::string title = Translate(r.titleKey);
-    SetSelectedHeader(title, officialBone, AreaColor(*this, r.view), nullptr, officialOrange, Translate(NEW_ROOM_KEY),
-                      officialBlack);
+    SetSelectedHeader(title, officialBone, AreaColor(*this, r.view), HeaderSprite(r.view), officialOrange,
+                      Translate(NEW_ROOM_KEY), officialBlack);
     std::string body;
     try {
         body = engine::Format(Translate(ROOM_DESCRIPTION_KEY), Upper(title));
@@ -779,7 +782,7 @@ void ResearchUIController::ShowUnlockRoomInfo(int room) {
     body += BULLET_POINT + Translate(RESEARCH_BONUS_LOCALIZATION_KEY) + " " + r.bonusText + "</color>" + INDENT_TAG_END;
     for (const char* key : {ROOM_UNLOCK_ENTRY_ONE_KEY, ROOM_UNLOCK_ENTRY_TWO_KEY})
         body += std::string("\n") + INDENT_TAG_START_10 + BULLET_POINT + Translate(key) + INDENT_TAG_END;
-    SetSelectedInfoWithImage(nullptr, body);
+    SetSelectedInfoWithImage(ScreenshotSprite(room), body);
     SetText(unlockInstructionsTxt,
             r.requiredRoom < 0 ? std::string() : Translate(RESEARCH_REQUIRED) + " " + Translate(r.requirementKey));
 }
@@ -848,7 +851,7 @@ void ResearchUIController::SetSelectedDestinationInfo(ResearchView destination) 
     const engine::Ref<MissionSettingsSO>* settings[6] = {&moonSettings,  &marsSettings,   &ioSettings,
                                                           &titanSettings, &uranusSettings, &deepSpaceSettings};
     const MissionSettingsSO* mission = settings[d]->Get();
-    SetSelectedHeader(Translate(MISSION_LOCALIZATION_KEY), officialBone, officialOrange, nullptr, officialOrange,
+    SetSelectedHeader(Translate(MISSION_LOCALIZATION_KEY), officialBone, officialOrange, difficultyHeaderIcon, officialOrange,
                       mission ? KestrumGames::Localization::LocalizationUtilities::Translate(mission->Name) : "",
                       mission ? mission->DisplayNameColor : officialBone);
     auto tr = [this](const std::string& k) { return Translate(k); };
@@ -860,7 +863,7 @@ void ResearchUIController::SetSelectedDestinationInfo(ResearchView destination) 
         if (const PlayerProgressSystem* progress = PlayerProgressSystem::Instance())
             body += N0(progress->GetEndlessDistanceTraveled()) + "km";
     }
-    SetSelectedInfoWithImage(nullptr, body);
+    SetSelectedInfoWithImage(SurfaceSprite(d), body);
     SetText(unlockInstructionsTxt, "");
 }
 
@@ -869,15 +872,35 @@ void ResearchUIController::SetUnlockDestinationInfo(int k) {
     const engine::Ref<MissionSettingsSO>* settings[5] = {&marsSettings, &ioSettings, &titanSettings, &uranusSettings,
                                                           &deepSpaceSettings};
     const MissionSettingsSO* mission = settings[k]->Get();
-    SetSelectedHeader(Translate(MISSION_LOCALIZATION_KEY), officialBone, officialOrange, nullptr, officialOrange,
+    SetSelectedHeader(Translate(MISSION_LOCALIZATION_KEY), officialBone, officialOrange, difficultyHeaderIcon, officialOrange,
                       mission ? KestrumGames::Localization::LocalizationUtilities::Translate(mission->Name) : "",
                       mission ? mission->DisplayNameColor : officialBone);
     auto tr = [this](const std::string& key) { return Translate(key); };
     std::string body = Translate(UNLOCKS_LOCALIZATION_KEY) + "\n" + Translate(DestinationNameKeys[k]);
     for (const std::string& l : DestinationEntries(*this, k + 1, mission, manifest.Get(), tr)) body += "\n" + l;
-    SetSelectedInfoWithImage(nullptr, body);
+    SetSelectedInfoWithImage(SurfaceSprite(k + 1), body);
     SetText(unlockInstructionsTxt,
             k == 0 ? std::string() : Translate(RESEARCH_REQUIRED) + " " + Translate(DestinationRequirementKeys[k]));
+}
+
+ResearchUIController::SpritePtr ResearchUIController::HeaderSprite(ResearchView area) const {
+    const SpritePtr* s[AreaCount] = {&shipwideHeaderSprite, &cockpitHeaderSprite,   &kitchenHeaderSprite,
+                                     &medicalHeaderSprite,  &cargoHeaderSprite,     &quartersHeaderSprite,
+                                     &botanyHeaderSprite,   &mechanicalHeaderSprite, &engineHeaderSprite};
+    return IsArea(area) ? *s[static_cast<size_t>(area)] : nullptr;
+}
+
+ResearchUIController::SpritePtr ResearchUIController::ScreenshotSprite(int room) const {
+    const SpritePtr* s[RPD::RoomCount] = {&kitchenScreenshotSprite,  &medicalScreenshotSprite, &cargoScreenshotSprite,
+                                          &quartersScreenshotSprite, &botanyScreenshotSprite,  &mechanicalScreenshotSprite,
+                                          &engineScreenshotSprite};
+    return room >= 0 && room < RPD::RoomCount ? *s[room] : nullptr;
+}
+
+ResearchUIController::SpritePtr ResearchUIController::SurfaceSprite(int destination) const {
+    const SpritePtr* s[6] = {&moonSurfaceSprite,  &marsSurfaceSprite,   &ioSurfaceSprite,
+                             &titanSurfaceSprite, &uranusSurfaceSprite, &deepSpaceSurfaceSprite};
+    return destination >= 0 && destination < 6 ? *s[destination] : nullptr;
 }
 
 // ---- button states
@@ -989,6 +1012,8 @@ void ResearchUIController::OnEnable() {
     ShowDefaultSelectedRoom();
 }
 
+void ResearchUIController::OnDisable() { OnResearchViewClosed(); }
+
 void ResearchUIController::Update() {
     if (!NetworkMirrorMode) return;
     SummaryStateBehaviour* summary = Summary();
@@ -1025,6 +1050,20 @@ void ResearchUIController::UpgradeObjectsRefreshed() {
     if (!summary) return;
     SetCurrentView(summary->ResearchViewState.Get());
     SetUpgradeSelected(summary->ResearchViewItemSelectNdx.Get());
+}
+
+void ResearchUIController::Methods(engine::MethodList& m) {
+    Behaviour::Methods(m);
+    m("ConfirmPurchase", &ResearchUIController::ConfirmPurchase);
+    m("CancelPurchase", &ResearchUIController::CancelPurchase);
+    m("RefundAllResearch", &ResearchUIController::RefundAllResearch);
+    m("ClearTutorial", &ResearchUIController::ClearTutorial);
+    m("SetCurrentView", &ResearchUIController::SetCurrentView);
+    m("ShowDefaultSelectedRoom", &ResearchUIController::ShowDefaultSelectedRoom);
+    m("RefreshAllUI", &ResearchUIController::RefreshAllUI);
+    m("OnControllerMovement", &ResearchUIController::OnControllerMovement);
+    m("OnControllerMovementTutorial", &ResearchUIController::OnControllerMovementTutorial);
+    m("OnResearchViewClosed", &ResearchUIController::OnResearchViewClosed);
 }
 
 void ResearchUIController::Reflect(engine::FieldVisitor& v) {
@@ -1155,6 +1194,41 @@ void ResearchUIController::Reflect(engine::FieldVisitor& v) {
     v("unlockInstructionsTxt", unlockInstructionsTxt);
     v("unlockButtonTxt", unlockButtonTxt);
     v("purchaseResearchButton", purchaseResearchButton);
+    v("shipwideHeaderSprite", shipwideHeaderSprite);
+    v("cockpitHeaderSprite", cockpitHeaderSprite);
+    v("kitchenHeaderSprite", kitchenHeaderSprite);
+    v("medicalHeaderSprite", medicalHeaderSprite);
+    v("cargoHeaderSprite", cargoHeaderSprite);
+    v("quartersHeaderSprite", quartersHeaderSprite);
+    v("botanyHeaderSprite", botanyHeaderSprite);
+    v("mechanicalHeaderSprite", mechanicalHeaderSprite);
+    v("engineHeaderSprite", engineHeaderSprite);
+    v("kitchenScreenshotSprite", kitchenScreenshotSprite);
+    v("medicalScreenshotSprite", medicalScreenshotSprite);
+    v("cargoScreenshotSprite", cargoScreenshotSprite);
+    v("quartersScreenshotSprite", quartersScreenshotSprite);
+    v("botanyScreenshotSprite", botanyScreenshotSprite);
+    v("mechanicalScreenshotSprite", mechanicalScreenshotSprite);
+    v("engineScreenshotSprite", engineScreenshotSprite);
+    v("moonSurfaceSprite", moonSurfaceSprite);
+    v("marsSurfaceSprite", marsSurfaceSprite);
+    v("ioSurfaceSprite", ioSurfaceSprite);
+    v("titanSurfaceSprite", titanSurfaceSprite);
+    v("uranusSurfaceSprite", uranusSurfaceSprite);
+    v("deepSpaceSurfaceSprite", deepSpaceSurfaceSprite);
+    v("difficultyHeaderIcon", difficultyHeaderIcon);
+    {
+        static const char* const areas[AreaCount] = {"Shipwide", "Cockpit", "Kitchen", "Medical", "Cargo",
+                                                     "Quarters", "Botany", "Mechanical", "Engines"};
+        static const char* const words[8] = {"One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight"};
+        static const std::vector<std::string> names = [] {
+            std::vector<std::string> out;
+            for (const ResearchUpgrade& u : Upgrades())
+                out.push_back(std::string("upgrade") + areas[static_cast<size_t>(u.area)] + "Sprite" + words[u.position - 1]);
+            return out;
+        }();
+        for (size_t i = 0; i < upgradeSprites.size(); ++i) v(names[i].c_str(), upgradeSprites[i]);
+    }
     v("TutorialContainer", TutorialContainer);
     v("tutorialContinueButton", tutorialContinueButton);
     v("OnShouldShowTutorial", OnShouldShowTutorial);

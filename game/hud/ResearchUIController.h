@@ -23,7 +23,9 @@
 #include "game/progression/ResearchConfigSO.h"
 #include "game/progression/ResearchUpgradeTable.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <functional>
 #include <string>
 
@@ -86,6 +88,17 @@ public:
         unlockButtonFlask, unlockButtonCurrency;
     engine::Ref<engine::ui::TextComponent> unlockInstructionsTxt, unlockButtonTxt;
     engine::Ref<AnimatedButton> purchaseResearchButton;
+    // Pictures: each area's header, the locked rooms' screenshots, the destinations' surfaces and
+    // the upgrades' icons (record order, authored as upgrade<Area>Sprite<position in words>).
+    using SpritePtr = std::shared_ptr<engine::render::Sprite>;
+    SpritePtr shipwideHeaderSprite, cockpitHeaderSprite, kitchenHeaderSprite, medicalHeaderSprite, cargoHeaderSprite,
+        quartersHeaderSprite, botanyHeaderSprite, mechanicalHeaderSprite, engineHeaderSprite;
+    SpritePtr kitchenScreenshotSprite, medicalScreenshotSprite, cargoScreenshotSprite, quartersScreenshotSprite,
+        botanyScreenshotSprite, mechanicalScreenshotSprite, engineScreenshotSprite;
+    SpritePtr moonSurfaceSprite, marsSurfaceSprite, ioSurfaceSprite, titanSurfaceSprite, uranusSurfaceSprite,
+        deepSpaceSurfaceSprite;
+    SpritePtr difficultyHeaderIcon;
+    std::array<SpritePtr, 56> upgradeSprites;
     engine::Ref<engine::GameObject> TutorialContainer;
     engine::Ref<AnimatedButton> tutorialContinueButton;
     // The dedicated controller of each upgrade, named after it.
@@ -191,6 +204,10 @@ public:
     engine::GameObject* AreaPanel(ResearchView area) const;
     // The panel object of a page: a locked room's or destination's unlock panel when it has one.
     engine::GameObject* PanelFor(ResearchView view) const;
+    SpritePtr HeaderSprite(ResearchView area) const;
+    // The picture of a room's locked view (0 kitchen .. 6 engines) and of a destination (0 Moon .. 5 Deep Space).
+    SpritePtr ScreenshotSprite(int room) const;
+    SpritePtr SurfaceSprite(int destination) const;
 
     // ---- one entry per area, room and destination (the generic forms below do the work)
     void ShowShipwidePanel() { ShowAreaPanel(ResearchView::Shipwide); }
@@ -363,10 +380,13 @@ public:
     void PurchaseEnginesPropagandaPoster() { PurchaseUpgradeAt(55); }
 
     void Reflect(engine::FieldVisitor& v) override;
+    void Methods(engine::MethodList& m) override;
 
 protected:
     void Awake() override;
     void OnEnable() override;
+    // The screen closing tells the widgets beside its button (ResearchViewClosed).
+    void OnDisable() override;
     void Update() override;
     void OnDestroy() override;
 

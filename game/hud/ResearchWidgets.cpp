@@ -2,6 +2,7 @@
 
 #include "engine/core/EventListFields.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/Methods.h"
 #include "engine/localization/CultureInfo.h"
 #include "engine/text/FormatNumber.h"
 #include "framework/localization/LocalizationUtilities.h"
@@ -76,6 +77,11 @@ void ResearchUpgradeUIController::Reflect(engine::FieldVisitor& v) {
     v("onCanAfford", onCanAfford);
     v("onCannotAfford", onCannotAfford);
     v("onMaxPurchased", onMaxPurchased);
+}
+
+void ResearchUpgradeUIController::Methods(engine::MethodList& m) {
+    Behaviour::Methods(m);
+    m("OnSelect", &ResearchUpgradeUIController::OnSelect);
 }
 
 // ---- room and destination buttons

@@ -45,6 +45,7 @@ public:
     // Runs the click action (the screen binds the button's selection to it).
     void OnSelect();
     void Reflect(engine::FieldVisitor& v) override;
+    void Methods(engine::MethodList& m) override;
 
 private:
     bool maxPurchased = false;

@@ -20,6 +20,7 @@
 #include "game/managers/InteractablesManager.h"
 #include "game/managers/PlayerNetworkData.h"
 #include "game/managers/PlayerRegistryManager.h"
+#include "engine/core/Methods.h"
 #include "game/uicommon/ViewUIReferenceAsset.h"
 
 #include <exception>
@@ -212,6 +213,13 @@ void SummaryStateBehaviour::OnExitState() {
     engine::Debug::Log("SummaryStateBehaviour.OnExitState()", this);
     if (masterSummaryFlowCoroutine.IsRunning()) StopCoroutine(masterSummaryFlowCoroutine);
     masterSummaryFlowCoroutine = {};
+}
+
+void SummaryStateBehaviour::Methods(engine::MethodList& m) {
+    StateBehaviour::Methods(m);
+    // The summary's research button and the research screen's close button.
+    m("HandleNextLegacy", &SummaryStateBehaviour::HandleNextLegacy);
+    m("HandlePreviousLegacy", &SummaryStateBehaviour::HandlePreviousLegacy);
 }
 
 bool SummaryStateBehaviour::HandleNext() {

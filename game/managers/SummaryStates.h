@@ -115,6 +115,7 @@ public:
     void OnExitState() override;
     void OnEnterStateRender() override;
     void Reflect(engine::FieldVisitor& v) override;
+    void Methods(engine::MethodList& m) override;
 
 private:
     engine::Routine DriveSummaryFlow_MasterClient();

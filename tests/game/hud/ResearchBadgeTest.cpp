@@ -34,10 +34,7 @@ TEST_F(ResearchBadgeTest, CountsWhatTheLocalBalanceBuys) {
     ResearchProgressData quartersClosed;
     quartersClosed.kitchenUnlocked = quartersClosed.medicalUnlocked = quartersClosed.cargoUnlocked = true;
     quartersClosed.difficultyUnlockedCount = 3;
-    ResearchProgressData all;
-    for (const auto& r : Rooms()) all.*(r.flag) = true;
-    all.difficultyUnlockedCount = 5;
-    for (const auto& u : Upgrades()) all.*(u.count) = 1;
+    const ResearchProgressData all = EverythingBought();
     struct Case {
         const char* what;
         ResearchProgressData d;

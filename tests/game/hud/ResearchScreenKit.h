@@ -29,6 +29,15 @@ inline Orvane::ResearchConfigSO* GeneratedConfig(std::vector<std::int32_t> level
     return c;
 }
 
+// Every room and destination open and every upgrade bought once.
+inline ResearchProgressData EverythingBought() {
+    ResearchProgressData all;
+    for (const auto& r : Rooms()) all.*(r.flag) = true;
+    all.difficultyUnlockedCount = 5;
+    for (const auto& u : Upgrades()) all.*(u.count) = 1;
+    return all;
+}
+
 template <class T>
 T* UiPart(const std::string& name, engine::GameObject* parent) {
     auto* go = engine::GameObject::Create(name);

@@ -2,6 +2,7 @@
 // and destinations against the local saved progress, refunds, the purchase panel's looks and
 // the states of the selection buttons, all from a generated configuration.
 #include "engine/core/PlayerPrefs.h"
+#include "engine/render/Texture.h"
 #include "game/managers/PlayerProgress.h"
 #include "game/uicommon/UIPopupManager.h"
 #include "tests/game/hud/ResearchScreenKit.h"
@@ -322,6 +323,46 @@ TEST_F(ResearchScreenTest, LockedRoomsAndDestinationsExplainWhatTheyOpenAndWhatT
     const std::string body = s.ui->bodyInfoTxt->text();
     EXPECT_NE(body.find("Furthest distance: 12,345km"), std::string::npos) << body;
     EXPECT_EQ(s.ui->GetCurrentView(), ResearchView::DeepSpace);
+}
+
+TEST_F(ResearchScreenTest, EachPageShowsItsOwnPictures) {
+    Screen& s = Open({5}, 100);
+    auto* frame = UiPart<engine::ui::RectTransform>("PictureFrame", s.root);
+    s.ui->bodyInfoImage = UiPart<engine::ui::Image>("Picture", frame->gameObject());
+    s.ui->headerIcon = UiPart<engine::ui::Image>("HeaderIcon", s.root);
+    s.slots[0]->iconImage = UiPart<engine::ui::Image>("Icon", s.slots[0]->gameObject());
+    auto sprite = [] { return std::make_shared<engine::render::Sprite>(); };
+    s.ui->kitchenHeaderSprite = sprite();
+    s.ui->kitchenScreenshotSprite = sprite();
+    s.ui->cockpitHeaderSprite = sprite();
+    s.ui->upgradeSprites[6] = sprite(); // the cockpit's first upgrade
+    s.ui->difficultyHeaderIcon = sprite();
+    s.ui->titanSurfaceSprite = sprite();
+    s.ui->moonSurfaceSprite = sprite();
+    struct Case {
+        const char* page;
+        ResearchView view;
+        std::shared_ptr<engine::render::Sprite> header, picture, firstSlot;
+    } cases[] = {
+        {"an open area: its header and its upgrades' icons", ResearchView::Cockpit, s.ui->cockpitHeaderSprite, nullptr,
+         s.ui->upgradeSprites[6]},
+        {"a locked room: its header and its screenshot", ResearchView::Kitchen, s.ui->kitchenHeaderSprite,
+         s.ui->kitchenScreenshotSprite, nullptr},
+        {"a locked destination: its surface", ResearchView::Titan, s.ui->difficultyHeaderIcon, s.ui->titanSurfaceSprite, nullptr},
+        {"the Moon", ResearchView::Moon, s.ui->difficultyHeaderIcon, s.ui->moonSurfaceSprite, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        s.ui->SetCurrentView(static_cast<std::uint8_t>(c.view));
+        EXPECT_EQ(s.ui->headerIcon->sprite(), c.header);
+        if (c.picture) {
+            EXPECT_EQ(s.ui->bodyInfoImage->sprite(), c.picture);
+            EXPECT_TRUE(frame->gameObject()->activeSelf()) << "the picture frame shows";
+        }
+        if (c.firstSlot) {
+            EXPECT_EQ(s.slots[0]->iconImage->sprite(), c.firstSlot);
+        }
+    }
 }
 
 } // namespace

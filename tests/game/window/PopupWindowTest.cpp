@@ -112,10 +112,7 @@ public:
 
     Uint32 WindowId() const { return SDL_GetWindowID(windows_->window().sdlWindow()); }
 
-    void Push(SDL_Event event) {
-        event.common.timestamp = SDL_GetTicks();
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-    }
+    void Push(SDL_Event event) { window_test::PushEvent(event); }
     void Key(SDL_Scancode code) {
         for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
             SDL_Event e{};
@@ -128,30 +125,9 @@ public:
             Frames(2);
         }
     }
-    // A left click at the middle of `target`, in window points (origin top left).
+    // A left click at the middle of `target`.
     void Click(engine::Component* target) {
-        auto corners = engine::ui::RectTransform::Of(target)->GetWorldCorners();
-        const float x = (corners[0].x + corners[2].x) * 0.5f;
-        const float y = float(kHeight) - (corners[0].y + corners[2].y) * 0.5f;
-        SDL_Event move{};
-        move.type = SDL_MOUSEMOTION;
-        move.motion.windowID = WindowId();
-        move.motion.x = int(x);
-        move.motion.y = int(y);
-        Push(move);
-        Frames(2);
-        for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.windowID = WindowId();
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = int(x);
-            e.button.y = int(y);
-            Push(e);
-            Frames(2);
-        }
+        window_test::ClickMiddleOf(*windows_, target, kHeight, [this](int n) { Frames(n); });
     }
     // A virtual gamepad that SDL reports like a plugged-in one; the window opens it.
     bool AttachPad() {

@@ -4,9 +4,11 @@
 #include "engine/core/World.h"
 #include "engine/gl/GlRenderer.h"
 #include "engine/platform/WindowSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "tests/support/NetCluster.h"
 #include "tests/support/VirtualDisplay.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
@@ -16,6 +18,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -78,6 +81,41 @@ void KeepFrame(const Frame& frame, const std::string& name) {
     const auto png = frame.EncodeToPNG();
     std::ofstream(std::string(dir) + "/" + name + ".png", std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
+// An SDL event as the devices make it, stamped with the current time.
+inline void PushEvent(SDL_Event event) {
+    event.common.timestamp = SDL_GetTicks();
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+// A left click at the middle of `target`, in window points (origin top left): the pointer moves
+// there, then presses and lets go, with `frames(2)` after each event so the UI sees each one.
+inline void ClickMiddleOf(engine::platform::WindowSystem& windows, engine::Component* target, int windowHeight,
+                          const std::function<void(int)>& frames) {
+    const Uint32 window = SDL_GetWindowID(windows.window().sdlWindow());
+    auto corners = engine::ui::RectTransform::Of(target)->GetWorldCorners();
+    const int x = int((corners[0].x + corners[2].x) * 0.5f);
+    const int y = int(float(windowHeight) - (corners[0].y + corners[2].y) * 0.5f);
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.windowID = window;
+    move.motion.x = x;
+    move.motion.y = y;
+    PushEvent(move);
+    frames(2);
+    for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = window;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        PushEvent(e);
+        frames(2);
+    }
 }
 
 } // namespace window_test
