@@ -36,6 +36,15 @@ bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
 struct PairFilter final : btOverlapFilterCallback {
     explicit PairFilter(PhysicsWorld::Impl& w) : world(w) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        // Two colliders without a body never pair (as CanCollide says): answered before the
+        // member lists, since a ship's static parts overlap their neighbours by the thousand.
+        auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        auto bodiless = [](const btCollisionObject* o) {
+            return static_cast<ObjectKind>(o->getUserIndex()) == ObjectKind::Collider &&
+                   !static_cast<const ColliderState*>(o->getUserPointer())->body;
+        };
+        if (bodiless(a) && bodiless(b)) return false;
         return world.ObjectsMayCollide(static_cast<const btCollisionObject*>(p0->m_clientObject),
                                        static_cast<const btCollisionObject*>(p1->m_clientObject));
     }
