@@ -2,8 +2,9 @@
 // materials) under a full HUD canvas (bars, fills, crew cards with text, a masked log),
 // headless and drawn into a 1280 x 720 window, and the drawn frame as a multiple of the
 // headless one; then the same deck drawn with 200 renderers and with 2,000 in one run,
-// with the draw calls of each (the deck has 16 mesh-material pairs). Without a display it
-// runs itself again under xvfb-run when there is one.
+// with the draw calls of each (the deck has 16 mesh-material pairs), and once more with
+// cubes only (same renderers, calls and uploads, a thirtieth of the triangles). Without a
+// display it runs itself again under xvfb-run when there is one.
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "engine/core/Transform.h"
@@ -42,8 +43,9 @@ void BuildCamera() {
     cam->farClipPlane = 200;
 }
 
-// Renderers `from` .. `to` - 1 of the deck: four shapes times four paints.
-void BuildThings(int from, int to) {
+// Renderers `from` .. `to` - 1 of the deck: four shapes times four paints; with `cubesOnly`
+// every renderer draws the 12-triangle cube instead (the triangle-count check).
+void BuildThings(int from, int to, bool cubesOnly = false) {
     static std::vector<std::shared_ptr<Material>> paints;
     if (paints.empty())
         for (Color c : {Color(0.8f, 0.3f, 0.2f, 1), Color(0.3f, 0.6f, 0.9f, 1), Color(0.6f, 0.6f, 0.6f, 1), Color(0.4f, 0.8f, 0.4f, 1)}) {
@@ -57,7 +59,7 @@ void BuildThings(int from, int to) {
         auto* go = GameObject::Create("Thing");
         go->transform()->SetPosition(Vector3(float(i % 50) * 1.2f - 30, 0.5f, float(i / 50) * 1.2f - 10));
         go->transform()->SetLocalScale(Vector3(0.8f, 0.8f, 0.8f));
-        go->AddComponent<MeshFilter>()->sharedMesh = Mesh::SharedPrimitive(shapes[i % 4]);
+        go->AddComponent<MeshFilter>()->sharedMesh = Mesh::SharedPrimitive(cubesOnly ? PrimitiveType::Cube : shapes[i % 4]);
         go->AddComponent<MeshRenderer>()->SetSharedMaterial(paints[size_t(i / 4) % paints.size()]);
     }
 }
@@ -183,15 +185,18 @@ void BM_DrawnFrame2000MeshesAndHud(benchmark::State& state) {
 BENCHMARK(BM_DrawnFrame2000MeshesAndHud)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 // The same deck and HUD with 200 renderers, then grown to 2,000, in one window: the
-// ratio is what counts (both frames on the same machine at the same moment).
+// ratio is what counts (both frames on the same machine at the same moment). Argument 1
+// draws cubes only: the same calls, instances and uploads with a fraction of the triangles,
+// which tells the driver's per-triangle cost from the renderer's per-instance cost.
 void BM_DrawnFrame200Against2000(benchmark::State& state) {
+    const bool cubesOnly = state.range(0) != 0;
     World world("window");
     World::Scope scope(world);
     auto* renderer = OpenWindow(world, state);
     if (!renderer) return;
     BuildCamera();
     BuildHud();
-    BuildThings(0, 200);
+    BuildThings(0, 200, cubesOnly);
     constexpr int kFrames = 40;
     double small = 0, large = 0;
     gl::FrameStats smallStats, largeStats;
@@ -199,7 +204,7 @@ void BM_DrawnFrame200Against2000(benchmark::State& state) {
         SecondsPerFrame(world, 5);
         small = SecondsPerFrame(world, kFrames);
         smallStats = renderer->stats();
-        BuildThings(200, 2000);
+        BuildThings(200, 2000, cubesOnly);
         SecondsPerFrame(world, 5);
         large = SecondsPerFrame(world, kFrames);
         largeStats = renderer->stats();
@@ -212,7 +217,7 @@ void BM_DrawnFrame200Against2000(benchmark::State& state) {
     state.counters["renderers_2000"] = largeStats.renderers;
     world.Shutdown();
 }
-BENCHMARK(BM_DrawnFrame200Against2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DrawnFrame200Against2000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -112,7 +112,10 @@ struct Bench {
         PhysicsWorld::Get(world);
         BuildShip();
         crew.Spawn();
-        world.Step(0.02f);
+        // The ship's colliders join the broadphase over a few frames, as after a load.
+        auto& physics = PhysicsWorld::Get(world);
+        do world.Step(0.02f);
+        while (physics.pendingIntake() > 0);
     }
 };
 

@@ -4,13 +4,15 @@
 // frames it took, and the same scene loaded whole in one frame. Run at the loading
 // priorities the game uses (normal, and high behind its loading screens), with and without
 // a box collider on every part: the last frame of a load wakes every object at once, and
-// colliders join the physics world then.
+// their colliders join the physics world's broadphase over the frames after it (counted as
+// loading frames until the last one is in).
 #include "engine/assets/ContentFile.h"
 #include "engine/assets/ContentScenes.h"
 #include "engine/core/Application.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/physics/PhysicsRegistration.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderTypes.h"
 
 #include <benchmark/benchmark.h>
@@ -111,17 +113,20 @@ struct Ready {
 // does) until the asynchronous load is done; each frame's wall time before its wait.
 void BM_LoadShip8000Async(benchmark::State& state) {
     Ready ready(state.range(1) != 0);
-    double longest = 0, total = 0, frames = 0, objects = 0;
+    double longest = 0, total = 0, frames = 0, objects = 0, intake = 0;
     for (auto _ : state) {
         World world("ship");
         World::Scope scope(world);
+        auto& physics = PhysicsWorld::Get(world); // installed with the world, as the game does
         Application::SetBackgroundLoadingPriority(static_cast<ThreadPriority>(state.range(0)));
         world.Step(1.0f / 60.0f);
         const auto start = std::chrono::steady_clock::now();
         auto load = SceneManager::LoadSceneAsync("scenes/Ship.scene.json", LoadSceneMode::Additive);
         int count = 0;
         const auto guard = start + std::chrono::minutes(5);
-        while (!load->isDone() && std::chrono::steady_clock::now() < guard) {
+        // The frames after the last step count while colliders still join the physics world.
+        while ((!load->isDone() || physics.pendingIntake() > 0) && std::chrono::steady_clock::now() < guard) {
+            if (load->isDone()) ++intake;
             const auto frame = std::chrono::steady_clock::now();
             world.Step(1.0f / 60.0f);
             longest = std::max(longest, Seconds(frame));
@@ -138,6 +143,7 @@ void BM_LoadShip8000Async(benchmark::State& state) {
     const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["longest_frame_ms"] = longest * 1000.0;
     state.counters["frames"] = frames / n;
+    state.counters["intake_frames"] = intake / n;
     state.counters["load_ms"] = total / n * 1000.0;
     state.counters["objects"] = objects;
 }
@@ -157,6 +163,7 @@ void BM_LoadShip8000Whole(benchmark::State& state) {
     for (auto _ : state) {
         World world("ship");
         World::Scope scope(world);
+        PhysicsWorld::Get(world);
         world.Step(1.0f / 60.0f);
         SceneManager::LoadScene("scenes/Ship.scene.json", LoadSceneMode::Additive);
         const auto frame = std::chrono::steady_clock::now();

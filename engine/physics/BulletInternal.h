@@ -79,6 +79,11 @@ struct ColliderState {
     // Standalone object (static collider or any trigger); null while a body's compound holds the shape.
     std::unique_ptr<btCollisionObject> object;
     bool objectInWorld = false;
+    // A static object waiting in the intake queue (at `intakeSlot`), its bounds kept for
+    // queries and for the step's check against moving bodies.
+    bool pending = false;
+    size_t intakeSlot = 0;
+    btVector3 boundsMin{0, 0, 0}, boundsMax{0, 0, 0};
     BodyState* body = nullptr;
     int childIndex = -1;
     btTransform bodyLocal = btTransform::getIdentity(); // pose relative to the body frame

@@ -160,6 +160,11 @@ float PhysicsWorld::Impl::RayLength(Vector3 origin, Vector3, float maxDistance) 
     // A ray longer than the world gains nothing.
     btVector3 mn, mx;
     broadphase->getBroadphaseAabb(mn, mx);
+    for (size_t i = intakeHead; pendingCount > 0 && i < intake.size(); ++i)
+        if (const ColliderState* c = intake[i]) {
+            mn.setMin(c->boundsMin);
+            mx.setMax(c->boundsMax);
+        }
     float far = 0;
     for (int i = 0; i < 8; ++i) {
         btVector3 corner((i & 1) ? mx.x() : mn.x(), (i & 2) ? mx.y() : mn.y(), (i & 4) ? mx.z() : mn.z());
@@ -191,6 +196,28 @@ void PhysicsWorld::Impl::CandidatesAlongRay(Vector3 from, Vector3 to, Vector3 gr
     RayCandidates cb(ToBt(from), ToBt(to));
     broadphase->rayTest(ToBt(from), ToBt(to), cb, ToBt(-grow), ToBt(grow));
     for (auto* o : cb.objects) AddAccepted(*this, o, filter, out);
+    if (pendingCount == 0) return;
+    // Colliders still in the intake queue: the segment against their bounds grown by `grow`.
+    const btVector3 a = ToBt(from), d = ToBt(to) - a;
+    for (size_t i = intakeHead; i < intake.size(); ++i) {
+        ColliderState* c = intake[i];
+        if (!c || !Accept(*c, filter)) continue;
+        const btVector3 mn = c->boundsMin - ToBt(grow), mx = c->boundsMax + ToBt(grow);
+        float enter = 0, leave = 1;
+        bool hit = true;
+        for (int k = 0; k < 3 && hit; ++k) {
+            if (std::fabs(d[k]) < 1e-12f) {
+                hit = a[k] >= mn[k] && a[k] <= mx[k];
+                continue;
+            }
+            float t0 = (mn[k] - a[k]) / d[k], t1 = (mx[k] - a[k]) / d[k];
+            if (t0 > t1) std::swap(t0, t1);
+            enter = std::max(enter, t0);
+            leave = std::min(leave, t1);
+            hit = enter <= leave;
+        }
+        if (hit) out.push_back(c);
+    }
 }
 
 void PhysicsWorld::Impl::CandidatesInBox(btVector3 min, btVector3 max, const QueryFilter& filter,
@@ -199,6 +226,13 @@ void PhysicsWorld::Impl::CandidatesInBox(btVector3 min, btVector3 max, const Que
     BoxCandidates cb;
     broadphase->aabbTest(min, max, cb);
     for (auto* o : cb.objects) AddAccepted(*this, o, filter, out);
+    for (size_t i = intakeHead; pendingCount > 0 && i < intake.size(); ++i) {
+        ColliderState* c = intake[i];
+        if (!c || !Accept(*c, filter)) continue;
+        if (c->boundsMin.x() <= max.x() && min.x() <= c->boundsMax.x() && c->boundsMin.y() <= max.y() &&
+            min.y() <= c->boundsMax.y() && c->boundsMin.z() <= max.z() && min.z() <= c->boundsMax.z())
+            out.push_back(c);
+    }
 }
 
 void PhysicsWorld::Impl::RayQuery(Vector3 origin, Vector3 direction, float maxDistance, const QueryFilter& filter,

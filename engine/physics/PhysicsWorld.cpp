@@ -36,6 +36,15 @@ bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
 struct PairFilter final : btOverlapFilterCallback {
     explicit PairFilter(PhysicsWorld::Impl& w) : world(w) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        // Two colliders without a body never pair (as CanCollide says): answered before the
+        // member lists, since a ship's static parts overlap their neighbours by the thousand.
+        auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        auto bodiless = [](const btCollisionObject* o) {
+            return static_cast<ObjectKind>(o->getUserIndex()) == ObjectKind::Collider &&
+                   !static_cast<const ColliderState*>(o->getUserPointer())->body;
+        };
+        if (bodiless(a) && bodiless(b)) return false;
         return world.ObjectsMayCollide(static_cast<const btCollisionObject*>(p0->m_clientObject),
                                        static_cast<const btCollisionObject*>(p1->m_clientObject));
     }
@@ -151,6 +160,7 @@ void PhysicsWorld::Impl::RemoveBodyFromWorld(BodyState& b) {
 void PhysicsWorld::Impl::Detach(ColliderState& c) {
     if (c.object) {
         if (c.objectInWorld) dynamics->removeCollisionObject(c.object.get());
+        Withdraw(c);
         c.objectInWorld = false;
         c.object.reset();
     }
@@ -178,8 +188,12 @@ void PhysicsWorld::Impl::Place(ColliderState& c) {
     c.geometry = physics::ScaleGeometry(c.shapeDesc, c.scale);
 
     BodyState* body = nullptr;
-    if (Rigidbody* rb = col->GetComponentInParent<Rigidbody>())
-        if (rb->physicsState() && rb->physicsState()->world == this) body = rb->physicsState();
+    bool bodyAbove = false;
+    for (const Transform* up = t; up && !bodyAbove && !bodyOwners.empty(); up = up->parent())
+        bodyAbove = bodyOwners.count(up) > 0;
+    if (bodyAbove)
+        if (Rigidbody* rb = col->GetComponentInParent<Rigidbody>())
+            if (rb->physicsState() && rb->physicsState()->world == this) body = rb->physicsState();
 
     bool forceConvex = false;
     if (body && !c.trigger && !body->rigidbody->isKinematic() && !c.geometry.convex && !c.geometry.empty) {
@@ -203,14 +217,127 @@ void PhysicsWorld::Impl::Place(ColliderState& c) {
         if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         c.object->setCollisionFlags(flags);
         c.object->setWorldTransform(ColliderPose(c));
-        dynamics->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-        ++addedSinceOptimize;
-        c.object->forceActivationState(body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-        c.objectInWorld = true;
+        if (body) {
+            dynamics->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            c.object->forceActivationState(DISABLE_DEACTIVATION);
+            c.objectInWorld = true;
+        } else {
+            Enqueue(c);
+        }
     }
     c.watch.Capture(t);
     c.dirty = false;
     if (body && !c.trigger) RebuildBody(*body);
+    if (c.pending) TakeInWithinBudget();
+}
+
+namespace {
+// Bounds as the broadphase keeps them: the shape's box grown by the contact threshold.
+void ObjectBounds(const btCollisionObject& o, btVector3& min, btVector3& max) {
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), min, max);
+    const btVector3 grow(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    min -= grow;
+    max += grow;
+}
+
+bool BoxesTouch(const btVector3& amin, const btVector3& amax, const btVector3& bmin, const btVector3& bmax) {
+    return amin.x() <= bmax.x() && bmin.x() <= amax.x() && amin.y() <= bmax.y() && bmin.y() <= amax.y() &&
+           amin.z() <= bmax.z() && bmin.z() <= amax.z();
+}
+} // namespace
+
+void PhysicsWorld::Impl::Enqueue(ColliderState& c) {
+    c.pending = true;
+    c.intakeSlot = intake.size();
+    intake.push_back(&c);
+    ++pendingCount;
+    ObjectBounds(*c.object, c.boundsMin, c.boundsMax);
+}
+
+void PhysicsWorld::Impl::Withdraw(ColliderState& c) {
+    if (!c.pending) return;
+    intake[c.intakeSlot] = nullptr;
+    c.pending = false;
+    if (--pendingCount == 0) {
+        intake.clear();
+        intakeHead = 0;
+    }
+}
+
+void PhysicsWorld::Impl::TakeIn(ColliderState& c) {
+    Withdraw(c);
+    dynamics->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    c.object->forceActivationState(ISLAND_SLEEPING);
+    c.objectInWorld = true;
+    ++rebalanceOwed;
+}
+
+void PhysicsWorld::Impl::TakeInAll() {
+    while (pendingCount > 0) {
+        while (!intake[intakeHead]) ++intakeHead;
+        TakeIn(*intake[intakeHead++]);
+    }
+}
+
+void PhysicsWorld::Impl::TakeInWithinBudget() {
+    if (pendingCount == 0) return;
+    World* w = World::Current();
+    if (intakeBudget <= 0 || !w) {
+        TakeInAll();
+        return;
+    }
+    if (w->time().frameCount != intakeFrame) {
+        intakeFrame = w->time().frameCount;
+        intakeLeft = intakeBudget;
+    }
+    for (; intakeLeft > 0 && pendingCount > 0; --intakeLeft) {
+        while (!intake[intakeHead]) ++intakeHead;
+        TakeIn(*intake[intakeHead++]);
+    }
+}
+
+void PhysicsWorld::Impl::TakeInNearMovers(float dt) {
+    if (pendingCount == 0) return;
+    // Where each moving object may reach in this step, rotation included; static objects pair
+    // with nothing but these, so the rest can wait.
+    std::vector<std::pair<btVector3, btVector3>> reach;
+    auto add = [&](const btCollisionObject& o, const btRigidBody& motion) {
+        btVector3 min, max;
+        ObjectBounds(o, min, max);
+        if (!(min.x() <= max.x() && min.y() <= max.y() && min.z() <= max.z())) return;
+        const float halfDiagonal = 0.5f * (max - min).length();
+        const float spin = std::min(1.0f, motion.getAngularVelocity().length() * dt);
+        const float g = motion.getLinearVelocity().length() * dt + halfDiagonal * spin + gContactBreakingThreshold + 0.05f;
+        const btVector3 grow(g, g, g);
+        reach.emplace_back(min - grow, max + grow);
+    };
+    for (auto& [id, bp] : bodies) {
+        BodyState& b = *bp;
+        if (!b.inWorld || !b.body) continue;
+        if (!b.solids.empty()) add(*b.body, *b.body);
+        for (auto* c : b.members)
+            if (c->object && c->objectInWorld) add(*c->object, *b.body);
+    }
+    if (reach.empty()) return;
+    for (size_t i = intakeHead; i < intake.size() && pendingCount > 0; ++i) {
+        ColliderState* c = intake[i];
+        if (!c) continue;
+        for (auto& [min, max] : reach)
+            if (BoxesTouch(c->boundsMin, c->boundsMax, min, max)) {
+                TakeIn(*c);
+                break;
+            }
+    }
+}
+
+void PhysicsWorld::Impl::Rebalance() {
+    // Trees grown one insertion at a time answer queries slowly; each addition owes a few
+    // re-insertion passes, paid a bounded number a sync instead of one rebuild at once.
+    if (rebalanceOwed <= 0) return;
+    const int passes = std::min(rebalanceOwed, 1024);
+    rebalanceOwed -= passes;
+    for (auto& set : broadphase->m_sets)
+        if (set.m_leaves > 1) set.optimizeIncremental(std::min(passes, set.m_leaves));
 }
 
 void PhysicsWorld::Impl::RebuildBody(BodyState& b) {
@@ -328,6 +455,7 @@ void PhysicsWorld::Impl::UpdateStandalonePose(ColliderState& c) {
     if (!c.object) return;
     c.object->setWorldTransform(ColliderPose(c));
     if (c.objectInWorld) dynamics->updateSingleAabb(c.object.get());
+    else if (c.pending) ObjectBounds(*c.object, c.boundsMin, c.boundsMax);
 }
 
 void PhysicsWorld::Impl::RefreshObject(ColliderState& c) {
@@ -341,11 +469,6 @@ void PhysicsWorld::Impl::RefreshObject(ColliderState& c) {
 }
 
 void PhysicsWorld::Impl::Sync() {
-    // Trees grown one insertion at a time (a scene load) answer queries slowly.
-    if (addedSinceOptimize > 32) {
-        broadphase->optimize();
-        addedSinceOptimize = 0;
-    }
     if (World* w = World::Current()) {
         syncedFrame = w->time().frameCount;
         syncedFixedTime = w->time().fixedTime;
@@ -418,6 +541,8 @@ void PhysicsWorld::Impl::Sync() {
         }
         c.watch.Capture(t);
     }
+    TakeInWithinBudget();
+    Rebalance();
     BuildJoints();
 }
 
@@ -468,6 +593,7 @@ void PhysicsWorld::Impl::Step(float dt) {
         }
     }
     Sync();
+    TakeInNearMovers(dt);
     for (auto& [id, bp] : bodies) {
         BodyState& b = *bp;
         if (!b.inWorld) continue;
@@ -566,6 +692,14 @@ void PhysicsWorld::SyncTransforms() { impl_->Sync(); }
 void PhysicsWorld::Simulate(float dt) { impl_->Step(dt); }
 int PhysicsWorld::stepCount() const { return impl_->steps; }
 
+void PhysicsWorld::SetIntakeBudget(int collidersPerFrame) {
+    impl_->intakeBudget = std::max(0, collidersPerFrame);
+    impl_->intakeLeft = std::min(impl_->intakeLeft, impl_->intakeBudget);
+    impl_->TakeInWithinBudget();
+}
+int PhysicsWorld::intakeBudget() const { return impl_->intakeBudget; }
+int PhysicsWorld::pendingIntake() const { return static_cast<int>(impl_->pendingCount); }
+
 int PhysicsWorld::AddPreSimulationHandler(std::function<void(float)> handler) {
     int id = ++impl_->nextHandlerId;
     impl_->preSimulation.emplace_back(id, std::move(handler));
@@ -611,6 +745,7 @@ void PhysicsWorld::Register(Rigidbody* rb) {
     state->id = rb->GetInstanceID();
     BodyState& b = *state;
     impl_->bodies[b.id] = std::move(state);
+    ++impl_->bodyOwners[rb->transform()];
     rb->SetPhysicsState(&b, this);
     impl_->RebuildBody(b);
     auto& d = rb->detached();
@@ -631,6 +766,8 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
     d.angularVelocity = FromBt(b.body->getAngularVelocity());
     impl_->RemoveBodyFromWorld(b);
     auto members = b.members;
+    if (auto owner = impl_->bodyOwners.find(rb->transform()); owner != impl_->bodyOwners.end() && --owner->second <= 0)
+        impl_->bodyOwners.erase(owner);
     impl_->bodies.erase(it);
     rb->SetPhysicsState(nullptr, nullptr);
     // Its colliders become static (or join a body further up) once the body is gone.
@@ -664,6 +801,10 @@ void PhysicsWorld::BodyChanged(Rigidbody* rb) {
 void PhysicsWorld::FixedStep() {
     World* w = World::Current();
     impl_->Step(w ? w->time().fixedDeltaTime : Time::fixedDeltaTime());
+}
+
+void PhysicsWorld::EndOfFrame() {
+    if (!impl_->shuttingDown) impl_->TakeInWithinBudget();
 }
 
 void PhysicsWorld::Shutdown() { impl_->shuttingDown = true; }

@@ -111,6 +111,16 @@ public:
     bool ComputePenetration(const Collider* a, Vector3 positionA, Quaternion rotationA, const Collider* b,
                             Vector3 positionB, Quaternion rotationB, Vector3& direction, float& distance);
 
+    // Static colliders (no body) join the broadphase at most this many a frame (0: no limit),
+    // so a scene waking thousands at once spreads that work over frames. Waiting ones are
+    // still seen: queries test them, and each step first takes in those within reach of a
+    // moving body or trigger, so contacts, messages and query results are those of taking
+    // every one in at once.
+    void SetIntakeBudget(int collidersPerFrame);
+    int intakeBudget() const;
+    // Static colliders registered and not yet in the broadphase.
+    int pendingIntake() const;
+
     // Brings the simulation up to date with moved transforms and changed colliders.
     void SyncTransforms();
     // One simulation step of `dt` seconds (what FixedStep does with the fixed delta).
@@ -135,6 +145,7 @@ public:
     void JointChanged(Joint* joint, bool resetRest);
 
     void FixedStep() override;
+    void EndOfFrame() override; // frames without a fixed step still take in their budget
     void Shutdown() override;
 
     struct Impl;

@@ -33,6 +33,9 @@ struct PhysicsWorld::Impl {
     // Members, by instance id (ordered, so sync and messages run in a stable order).
     std::map<int, std::unique_ptr<physics::ColliderState>> colliders;
     std::map<int, std::unique_ptr<physics::BodyState>> bodies;
+    // Objects carrying a registered body (with how many), so placing a collider with none
+    // above it skips the component search up its parents.
+    std::unordered_map<const Transform*, int> bodyOwners;
     // Joints by instance id; declared after the bodies so they go first.
     std::map<int, std::unique_ptr<physics::JointState>> joints;
     bool attachmentsDirty = false; // a body came or went: colliders re-check which body they belong to
@@ -56,7 +59,17 @@ struct PhysicsWorld::Impl {
     std::vector<std::pair<int, std::function<void(float)>>> preSimulation;
     int nextHandlerId = 0;
     int steps = 0;
-    int addedSinceOptimize = 0; // the broadphase tree is rebuilt after many additions
+    // Static colliders join the broadphase through a queue, at most `intakeBudget` a frame, so
+    // a scene waking thousands of them spreads the cost. Until taken in they are still found:
+    // queries test the queue's bounds, and a step first takes in those near moving objects.
+    std::vector<physics::ColliderState*> intake; // null where one left the queue
+    size_t intakeHead = 0;
+    size_t pendingCount = 0;
+    int intakeBudget = 512; // 0: no limit
+    int intakeFrame = -1;
+    int intakeLeft = 0;
+    // Tree passes owed for the additions taken in; paid a few a frame.
+    int rebalanceOwed = 0;
     bool shuttingDown = false;
     bool inStep = false;
     // Frame stamp of the last sync, so queries sync at most once per frame unless asked.
@@ -65,6 +78,14 @@ struct PhysicsWorld::Impl {
 
     // Registration and sync (PhysicsWorld.cpp).
     void Place(physics::ColliderState& c);
+    // The intake queue (PhysicsWorld.cpp).
+    void Enqueue(physics::ColliderState& c);
+    void Withdraw(physics::ColliderState& c);
+    void TakeIn(physics::ColliderState& c);
+    void TakeInWithinBudget();
+    void TakeInNearMovers(float dt);
+    void TakeInAll();
+    void Rebalance();
     void Detach(physics::ColliderState& c);
     void RebuildBody(physics::BodyState& b);
     void RemoveBodyFromWorld(physics::BodyState& b);
