@@ -1,5 +1,7 @@
 #include "game/interactable/FabricatorComponent.h"
 
+#include "framework/audio/AudioEvent.h"
+
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
@@ -36,7 +38,10 @@ void FabricatorComponent::onInteractStart(PlayerInteractController* interactor) 
     if (auto* item = made->GetComponent<Pickupable::Pickupable>()) {
         item->Pickup(interactor, true);
     }
-    if (auto* wearable = made->GetComponent<Wearable::Wearable>()) wearable->Wear(interactor);
+    if (auto* wearable = made->GetComponent<Wearable::Wearable>()) {
+        wearable->Wear(interactor);
+        if (auto* sound = wearable->equipSound.Get()) sound->PlayOneShot(interactor->gameObject());
+    }
     CooldownTime = CooldownDuration;
     SpawnedIds.Add(made->Id());
 }

@@ -25,6 +25,7 @@
 #include "game/interactable/pickupable/Pickupable.h"
 #include "game/interactable/pickupable/PickupableThrowHitComponent.h"
 #include "game/interactable/pickupable/UsablePickupable.h"
+#include "game/interactable/pickupable/Wearable.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/ItemDefinitions.h"
 #include "game/managers/NetworkPlayerStatsSystem.h"
@@ -256,6 +257,24 @@ void PlayerInteractController::HitWithPickupable(PC* playerController) {
 
 // ---------------------------------------------------------------- tick
 
+bool PlayerInteractController::InteractWithTarget(IPlayerTargetable* target) {
+    if (auto* interactable = dynamic_cast<Interactable::Interactable*>(target)) {
+        interactable->Interact(this);
+    } else if (auto* item = dynamic_cast<Orvane::Pickupable::Pickupable*>(target)) {
+        item->Pickup(this, true);
+    } else if (auto* consumable = dynamic_cast<Interactable::Consumable*>(target)) {
+        UseConsumable(consumable);
+    } else if (auto* wearable = dynamic_cast<Orvane::Wearable::Wearable*>(target)) {
+        // Putting it on also takes off what the slot held; the wear itself waits for authority.
+        wearable->Wear(this);
+        if (auto* sound = wearable->equipSound.Get()) sound->PlayOneShot(gameObject());
+    } else {
+        return false;
+    }
+    Notify([target](IInteractListener* l) { l->OnDidInteract(target); });
+    return true;
+}
+
 void PlayerInteractController::FixedUpdateNetwork() {
     if (!HasInputAuthority()) return;
     PC* pc = PlayerController.Get();
@@ -289,17 +308,7 @@ void PlayerInteractController::FixedUpdateNetwork() {
     bool used = false;
     IPlayerTargetable* target = currentLookingAtObject.IsAlive() ? currentLookingAtTargetable : nullptr;
     if (input->WasActivated(PlayerInputAction::Interact) && !IsInteractCooldownActive() && target) {
-        if (auto* interactable = dynamic_cast<Interactable::Interactable*>(target)) {
-            interactable->Interact(this);
-            Notify([target](IInteractListener* l) { l->OnDidInteract(target); });
-            used = true;
-        } else if (auto* item = dynamic_cast<Orvane::Pickupable::Pickupable*>(target)) {
-            item->Pickup(this, true);
-            Notify([target](IInteractListener* l) { l->OnDidInteract(target); });
-            used = true;
-        } else if (auto* consumable = dynamic_cast<Interactable::Consumable*>(target)) {
-            UseConsumable(consumable);
-            Notify([target](IInteractListener* l) { l->OnDidInteract(target); });
+        if (InteractWithTarget(target)) {
             used = true;
         } else if (auto* other = TargetedPlayer()) {
             if (UsableInUse(HeldPickupable())) {

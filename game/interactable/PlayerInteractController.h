@@ -185,6 +185,9 @@ public:
     bool HasInteractableTarget(IPlayerTargetable*& targetable) const;
     bool CanDoInteractAction() const;
     IPlayerTargetable* CurrentLookingAtTargetable() const { return currentLookingAtTargetable; }
+    // What an Interact press does to a station, an item, a consumable or a wearable (the tick
+    // calls it for its current target): true when it acted, which uses up the tick.
+    bool InteractWithTarget(IPlayerTargetable* target);
     void ShowInteractableRequiresPickupable(Interactable::Interactable* interactable);
     std::unique_ptr<PlayerInteractListenerHandle> AddInteractListener(IInteractListener* listener);
     bool IsInteractCooldownActive() const;

@@ -14,6 +14,7 @@
 #include "game/managers/PlayerNetworkData.h"
 #include "game/managers/PlayerRegistryManager.h"
 #include "game/managers/SceneStateManager.h"
+#include "game/uicommon/ViewUIReferenceAsset.h"
 #include "vellora/telemetry/TelemetryManager.h"
 
 #include <stack>
@@ -41,6 +42,7 @@ ILobbyChair* ChairOf(const engine::Ref<engine::net::NetworkBehaviour>& ref) { re
 } // namespace
 
 void PregameStateBehaviour::Reflect(engine::FieldVisitor& v) {
+    v("pregameScreen", pregameScreen);
     v("takeoffSequence", takeoffSequence);
     v("finalCameraLookRotation", finalCameraLookRotation);
     v("readyChairs", readyChairs);
@@ -145,6 +147,7 @@ void PregameStateBehaviour::seatStandingPlayers() {
 
 void PregameStateBehaviour::OnEnterStateRender() {
     if (auto* maps = Input::InputManager::Maps(); maps && maps->Player.map) maps->Player.Enable();
+    if (auto* screen = pregameScreen.Get()) screen->Show();
     inactivityKickTriggered = false;
     lastLocalInputTime = engine::Time::unscaledTime();
 }
@@ -155,6 +158,10 @@ void PregameStateBehaviour::OnRender() {
     checkInactivity(ReadyCount());
     if (HasStateAuthority() && (everyoneSeated || launchTimer.Get() < 0) && !transitionCoroutine.IsRunning())
         RPC_StartGame();
+}
+
+void PregameStateBehaviour::OnExitStateRender() {
+    if (auto* screen = pregameScreen.Get()) screen->Hide();
 }
 
 void PregameStateBehaviour::checkInactivity(int readyCount) {

@@ -22,6 +22,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace KestrumGames::UI::Common {
+class ViewUIReferenceAsset;
+}
+
 namespace Orvane {
 
 class IShipCinematicSequence;
@@ -36,6 +40,8 @@ public:
     static constexpr float kInactivityKickSecondsWhenMostAreaReady = 30;
 
     // ---- authored
+    // The lobby overlay: shown on every peer when the lobby begins, hidden when it ends.
+    engine::Ref<KestrumGames::UI::Common::ViewUIReferenceAsset> pregameScreen;
     // The take-off cinematic; without one the launch skips straight to space.
     engine::Ref<engine::Behaviour> takeoffSequence;
     engine::Vector2 finalCameraLookRotation{10, 30};
@@ -77,6 +83,7 @@ public:
     void OnFixedUpdate() override;
     void OnEnterStateRender() override;
     void OnRender() override;
+    void OnExitStateRender() override;
     void Reflect(engine::FieldVisitor& v) override;
 
 private:

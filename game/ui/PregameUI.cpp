@@ -1,4 +1,5 @@
 #include "game/ui/PregameUI.h"
+#include "game/ui/DifficultySelectUI.h"
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/EventListFields.h"
@@ -301,6 +302,7 @@ void RegisterPregameUITypes() {
     std::call_once(once, [] {
         engine::RegisterComponent<PregameUIController>();
         engine::RegisterComponent<CopyMissionCodeButton>();
+        RegisterDifficultySelectUITypes();
     });
 }
 

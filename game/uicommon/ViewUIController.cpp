@@ -1,6 +1,8 @@
 #include "game/uicommon/ViewUIController.h"
 
+#include "engine/core/EventListFields.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Methods.h"
 #include "engine/log/Log.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/base/WorldLocal.h"
@@ -46,10 +48,20 @@ void ViewUIController::Reflect(engine::FieldVisitor& v) {
     v("AnalyticsName", AnalyticsName);
     v("UseScrim", UseScrim);
     v("firstSelectedSelectable", firstSelectedSelectable);
+    v("OnWillShow", OnWillShow);
+    v("OnDidShow", OnDidShow);
+    v("OnWillHide", OnWillHide);
+    v("OnDidHide", OnDidHide);
 }
 
 void ViewUIController::SetAtom(const engine::Ref<Atoms::BoolAtomVariable>& atom, bool value) {
     if (atom) atom->SetValue(value, true);
+}
+
+void ViewUIController::Methods(engine::MethodList& m) {
+    Behaviour::Methods(m);
+    m("Show", static_cast<void (ViewUIController::*)()>(&ViewUIController::Show));
+    m("Hide", static_cast<void (ViewUIController::*)()>(&ViewUIController::Hide));
 }
 
 void ViewUIController::Awake() {

@@ -1,6 +1,8 @@
 #include "game/interactable/pickupable/Wearable.h"
 
 #include "engine/core/FieldCodecs.h"
+#include "engine/math/Ray.h"
+#include "framework/audio/AudioEvent.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Instantiate.h"
 #include "engine/log/Log.h"
@@ -99,10 +101,13 @@ void PlayerWearableController::HandleWearToolbelt() {
 void PlayerWearableController::ThrowItem(WearableSlotType slotType) {
     const auto slot = static_cast<std::uint16_t>(slotType);
     if (Wearable* worn = wornWearables[slot].Get()) {
-        // Thrown forward from the wearer's chest.
+        // Thrown from the hand along the wearer's look.
         if (engine::Rigidbody* body = worn->Rigidbody.Get()) {
-            body->transform()->SetPosition(transform()->position() + engine::Vector3(0, 1, 0));
-            body->AddForce(transform()->rotation() * worn->ThrowForce, engine::ForceMode::Impulse);
+            PlayerInteractController* hands = Hands();
+            engine::Ray look = hands ? hands->GetUseItemLookRay() : engine::Ray(transform()->position(), transform()->forward());
+            body->transform()->SetPosition(look.origin);
+            body->AddForce(engine::Quaternion::LookRotation(look.direction, engine::Vector3::up) * worn->ThrowForce,
+                           engine::ForceMode::Impulse);
         }
         OnWearableChanged.Invoke(nullptr);
     }
@@ -279,6 +284,7 @@ void Wearable::Reflect(engine::FieldVisitor& v) {
     v("AttachOffset", AttachOffset);
     v("AttachRotation", AttachRotation);
     v("AttachScale", AttachScale);
+    v("equipSound", equipSound);
 }
 
 } // namespace Orvane::Wearable

@@ -27,6 +27,9 @@
 #include <vector>
 
 class AuthorityHandler;
+namespace KestrumGames::Audio {
+class AudioEvent;
+}
 namespace engine {
 class GameObject;
 class Collider;
@@ -102,6 +105,8 @@ public:
     engine::Vector3 AttachOffset{0, 0, 0};
     engine::Quaternion AttachRotation = engine::Quaternion::identity;
     engine::Vector3 AttachScale{1, 1, 1};
+    // Played by whoever starts the wear (the hands or a fabricator).
+    engine::Ref<KestrumGames::Audio::AudioEvent> equipSound;
 
     bool IsHeld() const { return !HoldingPlayer.Get().IsNone(); }
     bool IsPickupable() const { return !IsHeld(); }

@@ -5,6 +5,9 @@
 #include "game/interactable/SimpleStations.h"
 #include "game/interactable/pickupable/Wearable.h"
 #include "game/managers/ItemDefinitions.h"
+#include "engine/physics/Rigidbody.h"
+
+#include <functional>
 
 using namespace interact_test;
 using engine::net::NetworkId;
@@ -139,4 +142,68 @@ TEST(Wearables, TheRemoverTakesTheFirstListedSlotThePlayerFills) {
     w.crew.c.Step(3);
     EXPECT_TRUE(w.Wears(0, 2, Slot::Hat)) << "only the toolbelt comes off";
     EXPECT_TRUE(w.crew.c.In(0, [&] { return w.At(0, belt)->HoldingPlayer.Get().IsNone(); }));
+}
+
+// The hands' Interact on a wearable: the player puts it on, every peer sees it worn, the
+// hands' listeners hear of it, and a second item of the slot throws the first off along the
+// wearer's look. A wearable somebody else has on stays theirs.
+TEST(Wearables, TheHandsPutOnWhatTheyInteractWithAndAnotherOfTheSlotThrowsTheFirstOff) {
+    Wardrobe w;
+    testkit::ScopedPrefab fallingHat{"test/FallingHat", [&w](engine::GameObject& go) {
+                                         Wardrobe::Build(go, w.Here().hat);
+                                         auto* body = go.AddComponent<engine::Rigidbody>();
+                                         body->SetUseGravity(false);
+                                         go.GetComponent<Wearable>()->Rigidbody = body;
+                                     }};
+    struct Heard : PlayerInteractController::IInteractListener {
+        std::vector<Orvane::Interactable::IPlayerTargetable*> targets;
+        void OnDidInteract(Orvane::Interactable::IPlayerTargetable* t) override { targets.push_back(t); }
+        void OnDidHitWithPickupable(Orvane::Interactable::IPlayerTargetable*) override {}
+    } heard;
+    auto handle = w.crew.c.In(1, [&] { return w.crew.Hands(1)->AddInteractListener(&heard); });
+    NetworkId first = w.crew.Spawn(0, fallingHat);
+    NetworkId second = w.crew.Spawn(0, w.hat);
+    NetworkId belt = w.crew.Spawn(0, w.belt);
+    auto interact = [&](int peer, NetworkId id) {
+        return w.crew.c.In(peer, [&] { return w.crew.Hands(peer)->InteractWithTarget(w.At(peer, id)); });
+    };
+    auto everyPeer = [&](const std::function<bool(int)>& holds) {
+        for (int i = 0; i < w.crew.c.Count(); ++i)
+            if (!w.crew.c.In(i, [&] { return holds(i); })) return false;
+        return true;
+    };
+    auto wornBy = [&](int viewer, NetworkId id) { return w.At(viewer, id)->HoldingPlayer.Get(); };
+
+    EXPECT_TRUE(interact(1, first)) << "an Interact on a wearable uses the tick";
+    ASSERT_TRUE(w.crew.c.StepUntil([&] {
+        return everyPeer([&](int i) { return w.Slots(i, 1)->GetWearable(Slot::Hat) == w.At(i, first); });
+    })) << "every peer shows the hat on its wearer";
+    EXPECT_EQ(heard.targets, (std::vector<Orvane::Interactable::IPlayerTargetable*>{w.crew.c.In(1, [&] { return w.At(1, first); })}));
+    EXPECT_EQ(w.crew.EffectsOn(0, 1), 1);
+
+    // Another player's Interact on it changes nothing.
+    EXPECT_TRUE(interact(2, first));
+    w.crew.c.Step(30);
+    EXPECT_TRUE(everyPeer([&](int i) { return wornBy(i, first) == w.crew.Player(1); }));
+    EXPECT_FALSE(w.Wears(0, 2, Slot::Hat));
+
+    // A second hat: the first is thrown off forward along the wearer's look (the ape faces +z).
+    EXPECT_TRUE(interact(1, second));
+    ASSERT_TRUE(w.crew.c.StepUntil([&] {
+        return everyPeer([&](int i) {
+            return w.Slots(i, 1)->GetWearable(Slot::Hat) == w.At(i, second) && wornBy(i, first).IsNone();
+        });
+    }));
+    engine::Vector3 thrown = w.crew.c.In(1, [&] { return w.At(1, first)->Rigidbody->velocity(); });
+    EXPECT_GT(thrown.z, 0.5f);
+    EXPECT_NEAR(thrown.x, 0.0f, 0.05f);
+    EXPECT_TRUE(w.crew.c.In(0, [&] { return w.At(0, first)->Visual->activeSelf(); })) << "lying again, it shows";
+    EXPECT_EQ(w.crew.EffectsOn(0, 1), 1) << "one hat's effect";
+
+    // A toolbelt fills its own slot beside the hat.
+    EXPECT_TRUE(interact(1, belt));
+    ASSERT_TRUE(w.crew.c.StepUntil([&] { return everyPeer([&](int i) { return w.Slots(i, 1)->HasToolbelt(); }); }));
+    EXPECT_TRUE(everyPeer([&](int i) { return w.Slots(i, 1)->GetWearable(Slot::Hat) == w.At(i, second); }));
+    EXPECT_EQ(heard.targets.size(), 3u);
+    handle->Dispose();
 }

@@ -118,8 +118,9 @@ TEST_F(MissionSettingsTest, TheContentMissionTableLoads) {
     Orvane::RegisterGameTypes();
     auto* manifest = engine::AssetDatabase::Load<MissionSettingsManifest>("missions/MissionSettingsManifest.json");
     ASSERT_NE(manifest, nullptr);
-    // The destinations in the order research opens them: Moon, Mars, Io, Titan, Uranus, deep space.
-    ASSERT_EQ(manifest->missionSettingsSos.size(), 6u);
+    // The destinations in the order research opens them: Moon, Mars, Io, Titan, Uranus, deep space;
+    // then the lobby's custom preset, so that a customised mission travels by index too.
+    ASSERT_EQ(manifest->missionSettingsSos.size(), 7u);
     EXPECT_EQ(manifest->GetMissionSettingsForIndex(2)->Name.Key, "mission_io");
     EXPECT_TRUE(manifest->GetMissionSettingsForIndex(5)->IsEndlessMode);
     MissionSettingsSO* moon = manifest->GetMissionSettingsForIndex(0);

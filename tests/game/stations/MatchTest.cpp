@@ -10,6 +10,12 @@
 #include "game/player/PlayerSystem.h"
 #include "game/stations/cinematics/ShipCinematics.h"
 #include "game/stations/match/MatchStations.h"
+#include "game/ui/PregameUI.h"
+#include "game/ui/DifficultySelectUI.h"
+#include "game/uicommon/ViewUIReferenceAsset.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/ui/Button.h"
+#include "framework/localization/LocalizationUtilities.h"
 #include "engine/render/timeline/PlayableDirector.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextComponent.h"
@@ -221,6 +227,96 @@ TEST(MatchLobby, TheOneStandingPlayerOfAPublicLobbyIsSentAwayAfterThirtySecondsW
     EXPECT_FALSE(m.In(0, [&] { return m.Pregame(0)->InactivityKickTriggered(); }));
 }
 
+// The lobby overlay on every peer: shown when the lobby begins, with the session's code, the
+// mission and a ready count that follows the chairs; hidden once the take-off begins.
+struct LobbyOverlay {
+    Lobby& m;
+    explicit LobbyOverlay(Lobby& lobby) : m(lobby) {}
+    engine::Transform* Root(int i) {
+        return m.In(i, [&] { return engine::GameObject::Find("LobbyScreen")->transform()->Find("LobbyOverlay"); });
+    }
+    bool Shown(int i) {
+        return m.In(i, [&] { return Root(i)->gameObject()->activeInHierarchy(); });
+    }
+    engine::ui::TextComponent* Text(int i, const char* path) {
+        return m.In(i, [&] { return Root(i)->Find(path)->gameObject()->GetComponent<engine::ui::TextComponent>(); });
+    }
+    std::string Shows(int i, const char* path) {
+        return m.In(i, [&] { return Text(i, path)->text(); });
+    }
+    PregameUIController* Controller(int i) {
+        return m.In(i, [&] { return Root(i)->gameObject()->GetComponent<PregameUIController>(); });
+    }
+    bool EveryPeerShowsRatio(const std::string& ratio) {
+        return m.Every([&](int i) { return Shown(i) && Shows(i, "ReadyRatio") == ratio; });
+    }
+};
+
+TEST(MatchLobby, TheLobbyOverlayShowsTheCodeTheMissionAndTheReadyCountOnEveryPeerUntilTheTakeOff) {
+    Lobby m(3);
+    LobbyOverlay overlay(m);
+    for (int i = 0; i < 3; ++i)
+        m.In(i, [&] { m.Pregame(i)->takeoffSequence = m.Pregame(i)->gameObject()->AddComponent<HeldTakeoff>(); });
+
+    ASSERT_TRUE(m.c.StepUntil([&] { return overlay.EveryPeerShowsRatio("0/3"); }, 600));
+    const std::string code = m.Code(0);
+    ASSERT_FALSE(code.empty());
+    for (int i = 0; i < 3; ++i) {
+        std::string shownCode = overlay.Shows(i, "RoomCode");
+        EXPECT_EQ(shownCode, code.size() >= 7 ? code.substr(0, 4) + "-" + code.substr(4) : code) << i;
+        EXPECT_TRUE(m.In(i, [&] { return overlay.Root(i)->Find("RoomCodePrefix")->gameObject()->activeSelf(); }))
+            << "a private lobby names its code " << i;
+        EXPECT_EQ(overlay.Shows(i, "LobbyMissionName"), m.In(i, [&] { return m.Mission(i)->DisplayName(); })) << i;
+        EXPECT_FALSE(m.In(i, [&] { return overlay.Root(i)->Find("Countdown")->gameObject()->activeSelf(); }))
+            << "no launch timer in a private lobby " << i;
+        EXPECT_TRUE(m.In(i, [&] { return overlay.Controller(i)->IsPulsing(); })) << "nobody is seated yet " << i;
+    }
+
+    m.Sit(1, 0);
+    ASSERT_TRUE(m.c.StepUntil([&] { return overlay.EveryPeerShowsRatio("1/3"); }, 600)) << "a player sits";
+    m.Sit(2, 1);
+    ASSERT_TRUE(m.c.StepUntil([&] { return overlay.EveryPeerShowsRatio("2/3"); }, 600));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(m.In(i, [&] { return overlay.Text(i, "ReadyRatio")->color(); }),
+                  m.In(i, [&] { return overlay.Controller(i)->colorPlayerReadyCountRed; })) << i;
+
+    // The last one sits: every peer counts everybody ready, the take-off begins and the overlay goes.
+    m.Sit(0, 2);
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.Every([&](int i) { return m.Pregame(i)->IsPerformingTakeoffSequence(); }); }, 600));
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.Every([&](int i) { return !overlay.Shown(i); }); }, 600));
+    // The master launched on seeing everybody ready, so its overlay counted them all; another
+    // peer may take off before the last flag reaches it.
+    EXPECT_EQ(overlay.Shows(0, "ReadyRatio"), "3/3");
+    EXPECT_EQ(m.In(0, [&] { return overlay.Text(0, "ReadyRatio")->color(); }),
+              m.In(0, [&] { return overlay.Controller(0)->colorPlayerReadyCountBlack; }));
+    EXPECT_FALSE(m.In(0, [&] { return overlay.Controller(0)->IsPulsing(); }));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(m.In(i, [&] { return overlay.Root(i)->Find("CopyCode")->gameObject()->activeSelf(); }))
+            << "the take-off hides the copy button " << i;
+    }
+    EXPECT_TRUE(m.AllIn(0));
+}
+
+TEST(MatchLobby, APublicLobbysOverlayShowsTheLabelAndTheLaunchTimer) {
+    Lobby m(2, true);
+    LobbyOverlay overlay(m);
+    ASSERT_TRUE(m.c.StepUntil([&] { return overlay.EveryPeerShowsRatio("0/2"); }, 600));
+    ASSERT_TRUE(m.c.StepUntil(
+        [&] {
+            return m.Every([&](int i) { return overlay.Root(i)->Find("Countdown")->gameObject()->activeSelf(); });
+        },
+        600));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(overlay.Shows(i, "RoomCode"),
+                  m.In(i, [] { return KestrumGames::Localization::LocalizationUtilities::Translate("multiplayer_roomcode_publiclobby"); }))
+            << "the public label, not the code " << i;
+        EXPECT_FALSE(m.In(i, [&] { return overlay.Root(i)->Find("RoomCodePrefix")->gameObject()->activeSelf(); })) << i;
+    }
+    // The countdown runs: a second later the timer shows less than the full minute.
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.Every([&](int i) { return overlay.Shows(i, "Countdown/CountdownText") == "0:58"; }); },
+                              kFramesPerSecond * 5));
+}
+
 // ---- the lull console
 
 struct LullMission : Lobby {
@@ -394,6 +490,166 @@ TEST(MissionConsoles, OnlyTheMasterOpensTheSettingsInTheLobbyAndEveryScreenShows
     m.In(0, [&] { m.Machine(0)->Server_SetState<PlayStateBehaviour>(); });
     ASSERT_TRUE(m.c.StepUntil([&] { return m.AllIn(1); }, 600));
     EXPECT_FALSE(m.In(0, [&] { return console0->CanInteract(m.Hands(0), why); })) << "no settings once the mission runs";
+}
+
+
+// ---- the settings console's screen
+
+struct SettingsScreen : Lobby {
+    SettingsScreen() : Lobby(2) {}
+    InteractableSettingsMenuComponent* Console(int i) { return OnMap<InteractableSettingsMenuComponent>(i, "SettingsConsole"); }
+    KestrumGames::UI::Common::ViewUIReferenceAsset* View(int i) { return In(i, [&] { return Console(i)->View.Get(); }); }
+    // Each peer has its copy of the screen; only the master client's opens.
+    DifficultySelectUIController* Screen(int i) {
+        return In(i, [&] {
+            return engine::GameObject::Find("LobbyScreen")->GetComponentInChildren<DifficultySelectUIController>(true);
+        });
+    }
+    bool Showing(int i) {
+        return In(i, [&] { return View(i)->IsShowingOrShown(); });
+    }
+    std::uint16_t CrewMission(int i) {
+        return In(i, [&] { return Manager(i)->OneBasedMissionSettingsIndex.Get(); });
+    }
+    bool EveryPeerFlies(std::uint16_t oneBasedIndex) {
+        return Every([&](int i) { return CrewMission(i) == oneBasedIndex; });
+    }
+    void Open() {
+        In(0, [&] { Console(0)->Interact(Hands(0)); });
+        ASSERT_TRUE(c.StepUntil([&] { return Showing(0); }, 600));
+    }
+};
+
+constexpr std::uint16_t kMoon = 1, kMars = 2, kCustom = 7;
+
+TEST(MissionConsoles, TheMastersSettingsScreenPicksTheCrewsMissionAndALockedOneFallsBackWhenItCloses) {
+    SettingsScreen m;
+    ASSERT_TRUE(m.EveryPeerFlies(kMoon));
+    m.Open();
+    EXPECT_FALSE(m.Showing(1)) << "nobody else's screen opens";
+
+    // The next preset, Mars, reaches every peer, though research has not unlocked it yet.
+    m.In(0, [&] { m.Screen(0)->AdjustDifficulty(1); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.EveryPeerFlies(kMars); }, 600));
+    EXPECT_EQ(m.In(0, [] { return engine::PlayerPrefs::GetInt("DifficultyIndex", -1); }), 1);
+    EXPECT_EQ(m.In(0, [&] { return m.Screen(0)->difficultyLabel->text(); }),
+              m.In(0, [&] { return m.Mission(0, "missions/Mars.mission.json")->DisplayName(); }));
+    auto notice = [&] {
+        return m.In(0, [&] { return m.Screen(0)->gameObject()->transform()->Find("RequiredResearch")->gameObject()->activeSelf(); });
+    };
+    EXPECT_TRUE(notice()) << "Mars needs research first";
+    m.In(0, [&] { m.Screen(0)->AdjustDifficulty(-1); });
+    m.c.Step();
+    EXPECT_FALSE(notice());
+    m.In(0, [&] { m.Screen(0)->AdjustDifficulty(-1); });
+    EXPECT_EQ(m.In(0, [&] { return m.Screen(0)->SelectedDifficultyIndex(); }), 5) << "below the first, the last";
+    m.In(0, [&] { m.Screen(0)->AdjustDifficulty(1); });
+    EXPECT_EQ(m.In(0, [&] { return m.Screen(0)->SelectedDifficultyIndex(); }), 0) << "past the last, the first";
+    m.In(0, [&] { m.Screen(0)->AdjustDifficulty(1); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.EveryPeerFlies(kMars); }, 600));
+
+    // Closing the screen with its button: the locked preset falls back to the first, the use ends.
+    m.In(0, [&] {
+        auto* confirm = m.Screen(0)->buttonHostMission.Get();
+        confirm->onClick.Invoke();
+    });
+    ASSERT_TRUE(m.c.StepUntil([&] { return !m.Showing(0) && m.EveryPeerFlies(kMoon); }, 600));
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.In(0, [&] { return !m.Console(0)->IsInteracting(); }); }, 600));
+    EXPECT_EQ(m.In(0, [&] { return m.Screen(0)->SelectedDifficultyIndex(); }), 0);
+    EXPECT_EQ(m.In(0, [] { return engine::PlayerPrefs::GetInt("DifficultyIndex", -1); }), 1)
+        << "the fallback leaves the stored choice";
+}
+
+TEST(MissionConsoles, ACustomisedMissionReachesTheCrewWithItsOptionsAndOutlivesTheScreen) {
+    SettingsScreen m;
+    m.Open();
+    auto* screen = m.Screen(0);
+    m.In(0, [&] {
+        screen->EnableCustomization();
+        screen->AdjustTaskCount(1);      // Moon's normal count, one up
+        screen->AdjustUrgentTaskInterval(-1);
+        screen->AdjustUrgentTaskInterval(-1); // 1 -> 0 -> the last of three
+        screen->ChangeMatchSettings();
+    });
+    EXPECT_EQ(m.In(0, [&] { return screen->difficultyLabel->text(); }),
+              m.In(0, [&] { return m.Mission(0, "missions/Custom.mission.json")->DisplayName(); }));
+    EXPECT_EQ(m.In(0, [&] { return screen->taskCountLabel->text(); }),
+              m.In(0, [] { return KestrumGames::Localization::LocalizationUtilities::Translate("option_many"); }));
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.EveryPeerFlies(kCustom); }, 600));
+    for (int i = 0; i < 2; ++i) {
+        Orvane::MissionSettingsData options = m.In(i, [&] { return m.Manager(i)->NetworkedMissionSettingsData.Get(); });
+        EXPECT_EQ(options.TaskCount, 2) << i;
+        EXPECT_EQ(options.UrgentTaskInterval, 2) << i;
+    }
+    EXPECT_EQ(m.In(0, [] { return engine::PlayerPrefs::GetInt("TaskCountIndex", -1); }), 2);
+    EXPECT_EQ(m.In(0, [] { return engine::PlayerPrefs::GetInt("UrgentTaskIntervalIndex", -1); }), 2);
+
+    m.In(0, [&] { m.View(0)->Hide(); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return !m.Showing(0); }, 600));
+    m.c.Step(10);
+    EXPECT_TRUE(m.EveryPeerFlies(kCustom)) << "closing the screen keeps the customised mission";
+    EXPECT_EQ(m.In(1, [&] { return m.Manager(1)->NetworkedMissionSettingsData.Get().TaskCount; }), 2);
+}
+
+TEST(MissionConsoles, OnlyTheMastersScreenChangesTheMissionOrTheLobbysVisibility) {
+    SettingsScreen m;
+    // A client's own copy of the screen, driven directly: it writes nothing the crew sees.
+    m.In(1, [&] {
+        auto* copy = m.Screen(1);
+        copy->AdjustDifficulty(1);
+        copy->ChangeMatchSettings();
+        copy->SetSessionPublicConfirmed();
+    });
+    m.c.Step(30);
+    EXPECT_TRUE(m.EveryPeerFlies(kMoon));
+    EXPECT_EQ(m.In(1, [&] { return m.Manager(1)->GetMissionSettings()->RawSettings(); }), m.Mission(1))
+        << "not even the client's own view of the mission";
+    EXPECT_FALSE(m.In(0, [&] { return m.Net(0)->SessionInfo().IsVisible(); }));
+    EXPECT_TRUE(m.c.log.Contains(LogType::Warning, "Only the game manager's authority changes the crew's mission"));
+
+    // The master turns the lobby public, after a confirmation, and back.
+    m.Open();
+    auto visibility = [&] { return m.In(0, [&] { return m.Screen(0)->VisibilityContainer.Get(); }); };
+    auto interactable = [&](const char* which) {
+        return m.In(0, [&] {
+            auto* s = m.Screen(0);
+            return (std::string(which) == "public" ? s->button_public : s->button_private)->interactable();
+        });
+    };
+    const bool roomCodeLength = m.Code(0).size() == 6;
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.In(0, [&] { return visibility()->activeSelf() == roomCodeLength; }); }, 60));
+    EXPECT_TRUE(interactable("public"));
+    EXPECT_FALSE(interactable("private"));
+    m.In(0, [&] { m.Screen(0)->SetSessionPublic(); });
+    ASSERT_EQ(m.popups[0].size(), 1u);
+    EXPECT_EQ(m.popups[0][0].title,
+              m.In(0, [] { return KestrumGames::Localization::LocalizationUtilities::Translate("multiplayer_popup_turnpublic_title"); }));
+    m.c.Step(10);
+    EXPECT_FALSE(m.In(0, [&] { return m.Net(0)->SessionInfo().IsVisible(); })) << "not before the confirmation";
+    m.In(0, [&] { m.popups[0][0].onConfirm(); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.Every([&](int i) { return m.Net(i)->SessionInfo().IsVisible(); }); }, 600));
+    ASSERT_TRUE(m.c.StepUntil([&] { return interactable("private") && !interactable("public"); }, 60));
+    m.In(0, [&] { m.Screen(0)->SetSessionPrivate(); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.Every([&](int i) { return !m.Net(i)->SessionInfo().IsVisible(); }); }, 600));
+}
+
+TEST(MissionSettingsScreen, WrapIndexAndStoredChoicesStayInsideTheirLists) {
+    struct Case {
+        int current, delta, length, expected;
+    };
+    for (const Case& k : {Case{0, -1, 3, 2}, Case{2, 1, 3, 0}, Case{1, 1, 3, 2}, Case{1, -1, 3, 0}, Case{0, 5, 3, 0},
+                          Case{0, -1, 0, 255}})
+        EXPECT_EQ(DifficultySelectUIController::WrapIndex(k.current, k.delta, k.length), k.expected)
+            << k.current << " " << k.delta << " " << k.length;
+
+    SettingsScreen m;
+    for (const auto& [stored, loaded] : std::vector<std::pair<int, int>>{{9, 5}, {-2, 0}, {3, 3}}) {
+        m.In(0, [&, stored = stored] {
+            engine::PlayerPrefs::SetInt("DifficultyIndex", stored);
+            m.Screen(0)->LoadPreferences();
+        });
+        EXPECT_EQ(m.In(0, [&] { return m.Screen(0)->SelectedDifficultyIndex(); }), loaded) << stored;
+    }
 }
 
 } // namespace
