@@ -101,8 +101,12 @@ struct Crew {
                 // An emergency wears the hull down while it is open, so the crew drops the
                 // rest for it.
                 const int solve = t.IsEmergency() ? urgentSolveTicks : solveTicks;
-                if (seen != firstSeen.end() && frame - seen->second >= reactionTicks + solve)
-                    due.push_back(t.TaskId);
+                if (seen == firstSeen.end() || frame - seen->second < reactionTicks) continue;
+                // A task with a time limit is solved before it runs out: a failed one costs
+                // the hull its penalty, which no crew that solves everything would pay.
+                const auto left = t.Timer.RemainingTicks(peers.Net(0));
+                const bool runningOut = left && *left <= reactionTicks / 3;
+                if (frame - seen->second >= reactionTicks + solve || runningOut) due.push_back(t.TaskId);
             }
             for (auto id : due) {
                 tasks->CompleteTask(id);
