@@ -14,7 +14,9 @@
 //
 // Through the environment: ORVANE_BENCH_MISSION_PEERS (8), ORVANE_BENCH_MISSION_SEED (1234),
 // ORVANE_BENCH_MISSION_REACTION (3 simulated seconds before a task is worked),
-// ORVANE_BENCH_MISSION_SOLVE (8 simulated seconds more before an unsolved task is completed).
+// ORVANE_BENCH_MISSION_SOLVE (8 simulated seconds more before an unsolved task is completed),
+// ORVANE_BENCH_MISSION_URGENT_SOLVE (2 such seconds for an emergency), ORVANE_BENCH_MISSION_TRACE
+// (every so many simulated seconds: hull, distance, open tasks and the log's warnings).
 #include "engine/log/Log.h"
 #include "engine/net/NetworkObject.h"
 #include "game/interactable/Interactable.h"
@@ -80,6 +82,7 @@ struct Crew {
     int count;
     int reactionTicks;
     int solveTicks;
+    int urgentSolveTicks;
     std::map<std::uint16_t, int> firstSeen; // task id → frame it was first seen active
     int frame = 0;
     int uses = 0;
@@ -95,8 +98,15 @@ struct Crew {
             for (const TaskProgress& t : tasks->Tasks) {
                 if (!t.IsActive()) continue;
                 auto seen = firstSeen.find(t.TaskId);
-                if (seen != firstSeen.end() && frame - seen->second >= reactionTicks + solveTicks)
-                    due.push_back(t.TaskId);
+                // An emergency wears the hull down while it is open, so the crew drops the
+                // rest for it.
+                const int solve = t.IsEmergency() ? urgentSolveTicks : solveTicks;
+                if (seen == firstSeen.end() || frame - seen->second < reactionTicks) continue;
+                // A task with a time limit is solved before it runs out: a failed one costs
+                // the hull its penalty, which no crew that solves everything would pay.
+                const auto left = t.Timer.RemainingTicks(peers.Net(0));
+                const bool runningOut = left && *left <= reactionTicks / 3;
+                if (frame - seen->second >= reactionTicks + solve || runningOut) due.push_back(t.TaskId);
             }
             for (auto id : due) {
                 tasks->CompleteTask(id);
@@ -147,6 +157,7 @@ int main() {
     const float frame = 1.0f / 60.0f;
     const int reaction = static_cast<int>(static_cast<float>(EnvInt("ORVANE_BENCH_MISSION_REACTION", 3)) / frame);
     const int solve = static_cast<int>(static_cast<float>(EnvInt("ORVANE_BENCH_MISSION_SOLVE", 8)) / frame);
+    const int urgentSolve = static_cast<int>(static_cast<float>(EnvInt("ORVANE_BENCH_MISSION_URGENT_SOLVE", 2)) / frame);
 
     const long baseKb = ResidentKb();
     const auto wallStart = std::chrono::steady_clock::now();
@@ -180,7 +191,7 @@ int main() {
         return 1;
     }
 
-    Crew crew{peers, count, reaction, solve, {}, 0, 0, 0};
+    Crew crew{peers, count, reaction, solve, urgentSolve, {}, 0, 0, 0};
     const double cpuStart = CpuSeconds();
     const auto missionStart = std::chrono::steady_clock::now();
     const double simStart = peers.c.Now();
@@ -202,11 +213,27 @@ int main() {
         warnings += peers.c.log.Count(engine::LogType::Warning);
         peers.c.log.Clear();
     };
+    const int trace = EnvInt("ORVANE_BENCH_MISSION_TRACE", 0) * 60;
+    auto traceLine = [&] {
+        peers.In(0, [&] {
+            auto* ship = Ship::ShipSystem::Instance();
+            std::string open;
+            for (const TaskProgress& t : TaskSystem::Instance()->Tasks)
+                open += " " + t.ToString();
+            std::printf("  t=%.0f hull %.1f distance %.1f tasks:%s\n", peers.c.Now() - simStart, ship->ShipHealth.Get(),
+                        ship->DistanceTraveled.Get(), open.c_str());
+        });
+        for (const auto& line : peers.c.log.Entries())
+            if (line.type == engine::LogType::Error || line.type == engine::LogType::Warning)
+                std::printf("    log %s: %s (%s)\n", engine::LogTypeName(line.type), line.message.c_str(), line.contextName.c_str());
+    };
     while (!over() && ticks < maxTicks) {
         crew.Work();
         crew.Solve();
         peers.c.Step();
-        if (++ticks % 600 == 0) drainLog();
+        ++ticks;
+        if (trace && ticks % trace == 0) traceLine();
+        if (ticks % 600 == 0) drainLog();
     }
     drainLog();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - missionStart).count();

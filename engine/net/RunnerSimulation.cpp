@@ -140,9 +140,12 @@ void NetworkRunner::RenderStep() {
     objects.reserve(order_.size());
     for (NetworkId id : order_)
         if (NetworkObject* o = Live(id.Raw)) objects.emplace_back(o);
+    // A copy per object, since a hook may change the list; one buffer keeps it from allocating
+    // for every object of every frame.
+    std::vector<Ref<NetworkBehaviour>> behaviours;
     for (auto& ref : objects) {
         if (!ref) continue;
-        auto behaviours = ref->behaviours_;
+        behaviours.assign(ref->behaviours_.begin(), ref->behaviours_.end());
         for (auto& bref : behaviours) {
             if (state_ != RunnerState::Running) return;
             NetworkObject* obj = ref.Get();

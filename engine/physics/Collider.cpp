@@ -54,7 +54,14 @@ void Collider::Reflect(FieldVisitor& v) {
     v("excludeLayers", excludeLayers_);
 }
 
-Rigidbody* Collider::attachedRigidbody() const { return GetComponentInParent<Rigidbody>(); }
+// The nearest active object upward that has a body. Each object answers from its remembered
+// lookups: contact messages ask this for every touching pair of every step.
+Rigidbody* Collider::attachedRigidbody() const {
+    for (const GameObject* go = gameObject(); go; go = go->parentObject())
+        if (go->activeInHierarchy())
+            if (Rigidbody* rb = go->GetComponent<Rigidbody>()) return rb;
+    return nullptr;
+}
 
 Vector3 Collider::worldCenter() const {
     Transform* t = transform();

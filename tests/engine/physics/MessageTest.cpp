@@ -95,6 +95,27 @@ TEST_F(Messages, ReceiversOnTheBodyObjectAndDisabledBehavioursHearToo) {
     EXPECT_EQ(trace.Joined(), "Probe:TriggerEnter:Gate Root:TriggerEnter:Gate");
 }
 
+// Objects answer "no receiver" from remembered lookups, so one added, a second one, and one
+// removed while the pair keeps touching must each show at the next step.
+TEST_F(Messages, ReceiversAddedOrRemovedMidTouchHearFromTheNextStep) {
+    Box("Gate", {0, 0, 0}, {2, 2, 2}, 0, true);
+    auto* ball = Sphere("Ball", {0, 0, -0.5f}, 0.5f);
+    auto* rb = Body(ball, true);
+    float z = -0.5f;
+    auto lines = Steps(2, [&](int) { rb->MovePosition({0, 0, z += 0.05f}); });
+    EXPECT_EQ(lines[1], "");
+    auto* first = Listen(ball);
+    lines = Steps(1, [&](int) { rb->MovePosition({0, 0, z += 0.05f}); });
+    EXPECT_EQ(lines[0], "Ball:TriggerStay:Gate");
+    auto* second = Listen(ball);
+    lines = Steps(1, [&](int) { rb->MovePosition({0, 0, z += 0.05f}); });
+    EXPECT_EQ(lines[0], "Ball:TriggerStay:Gate Ball:TriggerStay:Gate");
+    Object::DestroyImmediate(first);
+    Object::DestroyImmediate(second);
+    lines = Steps(1, [&](int) { rb->MovePosition({0, 0, z += 0.05f}); });
+    EXPECT_EQ(lines[0], "");
+}
+
 TEST_F(Messages, StaticTriggersAndStaticCollidersDoNotMeet) {
     Box("Gate", {0, 0, 0}, {2, 2, 2}, 0, true);
     Listen(Sphere("Rock", {0, 0, 0}, 0.5f));

@@ -117,6 +117,38 @@ TEST_F(Bodies, SleepAndWake) {
     EXPECT_FALSE(rb->IsSleeping());
 }
 
+// The attached body follows the hierarchy as it changes: the nearest body upward on an active
+// object, one added or removed later, and a new parent's.
+TEST_F(Bodies, AttachedBodyIsTheNearestActiveOneUpward) {
+    auto* outer = GameObject::Create("Outer");
+    auto* outerBody = outer->AddComponent<Rigidbody>();
+    auto* inner = GameObject::Create("Inner");
+    inner->transform()->SetParent(outer->transform(), false);
+    auto* leaf = GameObject::Create("Leaf");
+    leaf->transform()->SetParent(inner->transform(), false);
+    auto* box = leaf->AddComponent<BoxCollider>();
+    EXPECT_EQ(box->attachedRigidbody(), outerBody);
+
+    auto* innerBody = inner->AddComponent<Rigidbody>();
+    EXPECT_EQ(box->attachedRigidbody(), innerBody);
+
+    inner->SetActive(false);
+    leaf->transform()->SetParent(outer->transform(), false);
+    EXPECT_EQ(box->attachedRigidbody(), outerBody);
+
+    leaf->transform()->SetParent(inner->transform(), false);
+    inner->SetActive(true);
+    EXPECT_EQ(box->attachedRigidbody(), innerBody);
+    Object::DestroyImmediate(innerBody);
+    EXPECT_EQ(box->attachedRigidbody(), outerBody);
+
+    auto* own = leaf->AddComponent<Rigidbody>();
+    EXPECT_EQ(box->attachedRigidbody(), own);
+    leaf->transform()->SetParent(nullptr, false);
+    Object::DestroyImmediate(own);
+    EXPECT_EQ(box->attachedRigidbody(), nullptr);
+}
+
 TEST_F(Bodies, ChildCollidersFormOneBody) {
     Physics::SetGravity({0, 0, 0});
     auto* root = GameObject::Create("Dumbbell");
