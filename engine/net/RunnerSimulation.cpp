@@ -7,6 +7,7 @@
 #include "engine/net/NetworkedProperty.h"
 #include "engine/net/Protocol.h"
 #include "engine/net/Rpc.h"
+#include "engine/net/RunnerWire.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +38,19 @@ void NetworkRunner::NetworkStep() {
     if (state_ != RunnerState::Running) return;
     RunTicks();
     if (state_ != RunnerState::Running) return;
-    FlushState();
+    if (WireState::StatePeriod(tick_) != wire_->flushedPeriod) {
+        FlushState();
+        return;
+    }
+    // Between flushes this peer's own writes stay marked until they go; local writes to
+    // objects of others are undone by the next state that comes in, so they are noted now.
+    for (NetworkId id : order_) {
+        NetworkObject* obj = Live(id.Raw);
+        if (obj && obj->written_ && !obj->HasStateAuthority()) {
+            obj->written_ = false;
+            obj->diverged_ = true;
+        }
+    }
 }
 
 void NetworkRunner::RunSpawnQueue() {
