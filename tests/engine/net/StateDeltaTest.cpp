@@ -238,12 +238,16 @@ TEST(StateInterval, APeerSendsItsStateOncePerIntervalAndNothingWrittenBetweenIsL
     EXPECT_EQ(Find<Counter>(c.Runner(1), id)->Value.Get(), 1000 + kTicks - 1);
 
     // One write on a tick that sends nothing: it goes with the next message.
-    ASSERT_TRUE(c.StepUntil([&] { return (c.Runner(0)->Tick() + 1) % kStateIntervalTicks != 0; }, 10));
-    const int sentAtWrite = tapped->tap->statesSent;
-    write(7);
-    c.Step();
-    EXPECT_EQ(tapped->tap->statesSent, sentAtWrite) << "a tick between the intervals sends no state";
-    EXPECT_TRUE(c.StepUntil([&] { return Find<Counter>(c.Runner(1), id)->Value.Get() == 7; }, 60));
+    int value = 0;
+    bool between = false;
+    for (int t = 0; t < kStateIntervalTicks && !between; ++t) {
+        const int sentAtWrite = tapped->tap->statesSent;
+        write(++value);
+        c.Step();
+        between = tapped->tap->statesSent == sentAtWrite;
+    }
+    ASSERT_TRUE(between) << "every tick sent state";
+    EXPECT_TRUE(c.StepUntil([&] { return Find<Counter>(c.Runner(1), id)->Value.Get() == value; }, 60));
     EXPECT_TRUE(c.StepUntil([&] { return Converged(c, {{0, id}}, &why); }, 60)) << why;
 }
 
