@@ -248,6 +248,9 @@ void NetworkRunner::RouteRpc(const detail::RpcBase& rpc, PlayerRef target, std::
     bool mayInvokeLocal = rpc.Options().InvokeLocal;
     bool maySend = !IsResimulation() && CanSend() && players_.size() > 1;
     auto send = [&](std::uint8_t address, PlayerRef player) {
+        // What this peer wrote to its objects goes before an RPC on one of them, so a peer the
+        // RPC moves to act (to take the object over, above all) finds it at the service.
+        if (obj->HasStateAuthority()) FlushState();
         wire::Writer w(wire::Msg::Rpc);
         w.Id(obj->id_);
         w.U16(static_cast<std::uint16_t>(b->index_));
