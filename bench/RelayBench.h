@@ -41,11 +41,11 @@ struct RelayThread {
     double cpuAtEnd = 0;
     engine::net::udp::RelayStats atMark, atEnd;
 
-    // A relay on loopback sized for `sessions` sessions.
-    bool Start(int sessions, std::string& error) {
+    // A relay on loopback sized for `sessions` sessions, serving `region`.
+    bool Start(int sessions, std::string& error, const std::string& region = "bench") {
         engine::net::udp::RelayHostOptions o;
         o.bindAddress = "127.0.0.1";
-        o.region = "bench";
+        o.region = region;
         o.logSessionEvents = false;
         o.service.maxSessions = static_cast<size_t>(sessions);
         host = std::make_unique<engine::net::udp::UdpRelayHost>(o);

@@ -1,16 +1,26 @@
-// A ship's worth of state through the UDP relay on loopback: in each session the master
-// client owns 200 ship parts (a transform and a condition each) of which 5 % change every
-// tick, and each of the 8 players moves an avatar (a transform walking a circle). 60 ticks
-// a second. Reports per client and tick the message bytes down and up, the kbit/s down and
-// up with every header (ENet's, and 28 bytes of IP and UDP per datagram), the largest UDP
-// datagram either way, the clients' CPU per tick and peer, and the relay's CPU.
+// A ship's worth of state through the UDP relay on loopback, two workloads.
+//
+// Parts: in each session the master client owns 200 ship parts (a transform and a condition
+// each) of which 5 % change every tick, and each of the 8 players moves an avatar (a
+// transform walking a circle). 60 ticks a second. Reports per client and tick the message
+// bytes down and up, the kbit/s down and up with every header (ENet's, and 28 bytes of IP
+// and UDP per datagram), the largest UDP datagram either way, the clients' CPU per tick and
+// peer, and the relay's CPU.
+//
+// Map: eight game peers in one process, each with its own UDP link to the relay, host and
+// join a session of the content's map (its scene with every station), launch the mission and
+// walk their apes about it, stepped at 60 frames a second in real time. Reports the same
+// kbit/s down and up per client with headers and the largest datagrams.
 //
 // One session for 20 s by default; through the environment:
-//   ORVANE_BENCH_SHIP_SESSIONS, ORVANE_BENCH_SHIP_SECONDS, ORVANE_BENCH_SHIP_THREADS.
+//   ORVANE_BENCH_SHIP_SESSIONS, ORVANE_BENCH_SHIP_SECONDS, ORVANE_BENCH_SHIP_THREADS (parts);
+//   ORVANE_BENCH_SHIP_SECONDS also sets the map workload's measuring window.
 #include "bench/RelayBench.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
+#include "engine/math/Vector2.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/net/NetworkObject.h"
@@ -19,6 +29,11 @@
 #include "engine/net/Networked.h"
 #include "engine/net/udp/UdpRelayHost.h"
 #include "engine/net/udp/UdpTransport.h"
+#include "game/managers/GameStateMachine.h"
+#include "game/managers/PlayStateBehaviour.h"
+#include "game/player/PlayerInputBehaviour.h"
+#include "game/player/PlayerSystem.h"
+#include "tests/support/game/SessionPeers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,9 +43,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -271,6 +288,117 @@ void BM_ShipThroughRelay(benchmark::State& state) {
     Debug::SetConsoleEnabled(true);
 }
 BENCHMARK(BM_ShipThroughRelay)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_ShipMapThroughRelay(benchmark::State& state) {
+    using namespace Orvane;
+    Debug::SetConsoleEnabled(false);
+    const double seconds = EnvNumber("ORVANE_BENCH_SHIP_SECONDS", 20);
+    // Each ape walks a slow curve of its own, so it keeps moving about the rooms rather than
+    // pressing on one wall.
+    PlayerInputBehaviour::SetSampleSource([](PlayerInputBehaviour& input) {
+        const auto t = static_cast<float>(Time::realtimeSinceStartupAsDouble());
+        const float a = t * 0.9f + static_cast<float>(input.Object() ? input.Object()->Id().Raw % 11 : 0);
+        PlayerInputBehaviour::Sample sample;
+        sample.move = Vector2(std::sin(a), std::cos(a));
+        return std::optional<PlayerInputBehaviour::Sample>(sample);
+    });
+
+    for (auto _ : state) {
+        RelayThread relay;
+        std::string error;
+        if (!relay.Start(1, error, "eu")) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        {
+            session_test::Peers peers(kPlayersPerSession);
+            auto transport = std::make_shared<UdpTransport>(UdpEndpoint{"127.0.0.1", relay.host->Port()});
+            for (int i = 0; i < kPlayersPerSession; ++i) peers.In(i, [&] { SetWorldDefaultTransport(transport); });
+            // The peers' clock is the cluster's; frames go at the real rate so that it keeps
+            // pace with the relay's.
+            auto frameStart = Clock::now();
+            auto stepUntil = [&](const std::function<bool()>& done, double most) {
+                for (int f = 0; f < static_cast<int>(most * 60.0); ++f) {
+                    if (done()) return true;
+                    peers.c.Step();
+                    frameStart += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame));
+                    if (frameStart > Clock::now())
+                        std::this_thread::sleep_until(frameStart);
+                    else
+                        frameStart = Clock::now();
+                }
+                return done();
+            };
+            auto machine = [&](int i) { return peers.In(i, [&] { return peers.Manager(i)->StateMachine.Get(); }); };
+            auto apes = [&] {
+                return peers.In(0, [] { return PlayerSystem::Instance() ? PlayerSystem::Instance()->ActivePlayers().size() : 0u; });
+            };
+            peers.Start(0, true, true, "");
+            bool ok = stepUntil([&] { return peers.Joined(0); }, 30);
+            for (int i = 1; ok && i < kPlayersPerSession; ++i) {
+                peers.Start(i, false, false, peers.Code(0));
+                ok = stepUntil([&] { return peers.Joined(i); }, 30);
+            }
+            ok = ok && stepUntil([&] { return apes() == static_cast<size_t>(kPlayersPerSession); }, 60);
+            if (ok) {
+                peers.In(0, [&] { peers.Manager(0)->Server_StartGame(); });
+                ok = stepUntil([&] { return peers.In(0, [&] { return machine(0)->ActiveState() == machine(0)->PlayState.Get(); }); },
+                               60);
+            }
+            if (!ok) {
+                state.SkipWithError("the crew did not join, or the mission did not launch");
+                relay.Join();
+                break;
+            }
+            stepUntil([] { return false; }, 3); // settle: every ape spawned and walking everywhere
+
+            std::vector<NetworkRunner*> runners;
+            TransportStats start, end;
+            std::uint64_t largestDown = 0;
+            for (int i = 0; i < kPlayersPerSession; ++i) {
+                runners.push_back(peers.Net(i));
+                Add(start, peers.In(i, [&] { return runners.back()->ConnectionStats(); }));
+            }
+            relay.Mark();
+            auto measureStart = Clock::now();
+            stepUntil([&] { return Since(measureStart) >= seconds; }, seconds + 60);
+            double window = Since(measureStart);
+            int same = 0;
+            for (int i = 0; i < kPlayersPerSession; ++i) {
+                if (peers.Net(i) != runners[static_cast<size_t>(i)]) continue;
+                ++same;
+                auto s = peers.In(i, [&] { return runners[static_cast<size_t>(i)]->ConnectionStats(); });
+                Add(end, s);
+                largestDown = std::max(largestDown, s.largestDatagramReceived);
+            }
+            const bool inMission = peers.In(0, [&] { return machine(0)->ActiveState() == machine(0)->PlayState.Get(); });
+            relay.Join();
+            if (same != kPlayersPerSession || !inMission) {
+                state.SkipWithError("a peer left its session or the mission ended while measuring");
+                break;
+            }
+            const double n = kPlayersPerSession;
+            auto kbps = [&](std::uint64_t bytesTo, std::uint64_t bytesFrom, std::uint64_t dgTo, std::uint64_t dgFrom) {
+                double bytes = static_cast<double>(bytesTo - bytesFrom) + kIpUdpHeader * static_cast<double>(dgTo - dgFrom);
+                return bytes * 8.0 / 1000.0 / (n * window);
+            };
+            state.SetIterationTime(window);
+            state.counters["clients"] = n;
+            state.counters["down_kbps_headers"] =
+                kbps(end.datagramBytesReceived, start.datagramBytesReceived, end.datagramsReceived, start.datagramsReceived);
+            state.counters["up_kbps_headers"] =
+                kbps(end.datagramBytesSent, start.datagramBytesSent, end.datagramsSent, start.datagramsSent);
+            state.counters["down_datagrams_per_tick"] =
+                static_cast<double>(end.datagramsReceived - start.datagramsReceived) / (n * window * 60.0);
+            state.counters["largest_down_B"] = static_cast<double>(largestDown);
+            state.counters["largest_up_B"] = static_cast<double>(relay.atEnd.largestDatagramReceived);
+            state.counters["relay_cpu_pct"] = 100.0 * (relay.cpuAtEnd - relay.cpuAtMark) / window;
+        }
+    }
+    PlayerInputBehaviour::SetSampleSource({});
+    Debug::SetConsoleEnabled(true);
+}
+BENCHMARK(BM_ShipMapThroughRelay)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

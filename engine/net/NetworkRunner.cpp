@@ -198,7 +198,11 @@ void NetworkRunner::ShutdownNow(ShutdownReason reason, bool destroyGameObject, b
     if (state_ == RunnerState::Shutdown) return;
     bool wasStarting = state_ == RunnerState::Starting;
     if (connection_) {
-        if (!fromService && connection_->IsConnected()) connection_->Send(wire::Writer(wire::Msg::Leave).Take());
+        if (!fromService && connection_->IsConnected()) {
+            // What changed since the last state that went out, for the objects that stay.
+            if (state_ == RunnerState::Running) FlushState();
+            connection_->Send(wire::Writer(wire::Msg::Leave).Take());
+        }
         connection_->Disconnect();
         connection_.reset();
     }

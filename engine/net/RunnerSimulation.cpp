@@ -7,6 +7,7 @@
 #include "engine/net/NetworkedProperty.h"
 #include "engine/net/Protocol.h"
 #include "engine/net/Rpc.h"
+#include "engine/net/RunnerWire.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +38,19 @@ void NetworkRunner::NetworkStep() {
     if (state_ != RunnerState::Running) return;
     RunTicks();
     if (state_ != RunnerState::Running) return;
-    FlushState();
+    if (WireState::StatePeriod(tick_) != wire_->flushedPeriod) {
+        FlushState();
+        return;
+    }
+    // Between flushes this peer's own writes stay marked until they go; local writes to
+    // objects of others are undone by the next state that comes in, so they are noted now.
+    for (NetworkId id : order_) {
+        NetworkObject* obj = Live(id.Raw);
+        if (obj && obj->written_ && !obj->HasStateAuthority()) {
+            obj->written_ = false;
+            obj->diverged_ = true;
+        }
+    }
 }
 
 void NetworkRunner::RunSpawnQueue() {
@@ -238,6 +251,9 @@ void NetworkRunner::RouteRpc(const detail::RpcBase& rpc, PlayerRef target, std::
     bool mayInvokeLocal = rpc.Options().InvokeLocal;
     bool maySend = !IsResimulation() && CanSend() && players_.size() > 1;
     auto send = [&](std::uint8_t address, PlayerRef player) {
+        // What this peer wrote to its objects goes before an RPC on one of them, so a peer the
+        // RPC moves to act (to take the object over, above all) finds it at the service.
+        if (obj->HasStateAuthority()) FlushState();
         wire::Writer w(wire::Msg::Rpc);
         w.Id(obj->id_);
         w.U16(static_cast<std::uint16_t>(b->index_));

@@ -140,6 +140,7 @@ void ChangedRuns(const std::vector<std::uint32_t>& image, const std::vector<std:
 void NetworkRunner::FlushState() {
     bool send = CanSend();
     auto& ws = *wire_;
+    ws.flushedPeriod = WireState::StatePeriod(tick_);
     const std::uint32_t stamp = ws.stamp;
 
     wire::Writer message(wire::Msg::State);

@@ -5,6 +5,7 @@
 #include "engine/net/NetworkRunner.h"
 #include "engine/net/Protocol.h"
 #include "engine/net/StateAcks.h"
+#include "engine/net/StateInterval.h"
 
 #include <chrono>
 #include <cstdint>
@@ -47,6 +48,11 @@ struct NetworkRunner::WireState {
     std::unordered_map<std::uint32_t, Outgoing> outgoing;
     StateAcks acks;
     std::uint32_t stamp = 1; // the flush under way
+    // State goes out once per interval of ticks (with what changed on the ticks between), on
+    // the last tick of each of the service's intervals, so that it reaches the service before
+    // the service forwards that interval's state. The period of the last flush.
+    static int StatePeriod(int tick) { return (tick + 1) / kStateIntervalTicks; } // ticks count up from 0
+    int flushedPeriod = -1;
 
     // What other peers send that this one refuses is logged a few lines a second of each kind,
     // so one player cannot fill everyone's log.

@@ -25,6 +25,7 @@
 #include "engine/net/relay/LinkBudget.h"
 #include "engine/net/SessionInfo.h"
 #include "engine/net/ShutdownReason.h"
+#include "engine/net/StateInterval.h"
 
 #include <cstdint>
 #include <functional>
@@ -65,10 +66,9 @@ struct ServiceOptions {
     // State bytes sent to a receiver after the newest message it acknowledged, at most;
     // beyond it the receiver is sent one state message a second until it acknowledges.
     size_t stateWindowBytes = 64u << 10;
-    // State goes to the players every this many ticks of their session: every second tick
-    // halves the datagrams and sends a moving object once for two of its writes; remote
-    // peers draw between the states they get.
-    int stateIntervalTicks = 2;
+    // State goes to the players every this many ticks of their session (see StateInterval.h;
+    // the peers send theirs at that rate).
+    int stateIntervalTicks = kStateIntervalTicks;
     // What each link may send (see LinkBudget.h).
     LinkLimits link;
     // Session names (room codes, matchmaking names) are 1 to this many printable ASCII bytes.

@@ -134,6 +134,7 @@ TEST(NetCollections, PropertiesReplicateAndNestedListsTravelInsideRecords) {
         EXPECT_THROW(l->Tags.Add(7), InvalidOperationException);
         EXPECT_TRUE(l->Tags.Remove(3));
     });
-    c.Step(2);
+    // State travels once per interval of ticks each way.
+    c.StepUntil([&] { return r->Tags.ToVector() != std::vector<std::uint16_t>{3, 4}; }, 60);
     EXPECT_EQ(r->Tags.ToVector(), (std::vector<std::uint16_t>{4, 5, 6}));
 }

@@ -4,6 +4,7 @@
 #include "engine/core/Transform.h"
 #include "engine/net/NetworkTransform.h"
 #include "engine/net/Protocol.h"
+#include "engine/net/StateInterval.h"
 #include "engine/net/WirePrecision.h"
 #include "tests/support/NetCluster.h"
 #include "tests/support/NetTestObjects.h"
@@ -30,6 +31,7 @@ void BuildPart(GameObject& go) {
 struct TapState {
     bool stripAcks = false;
     int acksStripped = 0;
+    int statesSent = 0;
     std::vector<std::vector<std::uint8_t>> received;
 };
 
@@ -39,6 +41,7 @@ public:
         : inner_(std::move(inner)), tap_(std::move(tap)) {}
     bool IsConnected() const override { return inner_->IsConnected(); }
     void Send(std::vector<std::uint8_t> message) override {
+        if (!message.empty() && static_cast<wire::Msg>(message[0]) == wire::Msg::State) ++tap_->statesSent;
         if (tap_->stripAcks && !message.empty() && static_cast<wire::Msg>(message[0]) == wire::Msg::State) {
             wire::Reader r(message);
             wire::StateHeader h = wire::GetStateHeader(r);
@@ -195,6 +198,57 @@ TEST(StateDelta, ALateJoinerGetsTheStateInPiecesThatFitADatagram) {
         EXPECT_EQ(seen->Value.Get(), static_cast<int>(i) * 3);
         EXPECT_NEAR(Find<NetworkTransform>(c.Runner(late), ids[i])->Position.Get().x, static_cast<float>(i), 0.001f);
     }
+}
+
+// A peer sends its state at the rate the service forwards it: once per interval of ticks,
+// with what changed on the ticks between, and the acknowledgement of what it got inside.
+TEST(StateInterval, APeerSendsItsStateOncePerIntervalAndNothingWrittenBetweenIsLost) {
+    ScopedPrefab prefab("test/DeltaPart", BuildPart);
+    NetCluster c(2);
+    auto tapped = std::make_shared<TappedTransport>(c.NetworkPtr());
+    auto args = c.Args();
+    args.Transport = tapped;
+    ASSERT_TRUE(c.Start(0, args).Ok);
+    ASSERT_TRUE(c.Start(1).Ok);
+    NetworkId id = c.In(0, [&] { return c.Runner(0)->Spawn(prefab.id())->Id(); });
+    ASSERT_TRUE(c.StepUntil([&] { return Find<Counter>(c.Runner(1), id) != nullptr; }));
+    auto write = [&](int value) {
+        c.In(0, [&] {
+            NetworkObject* o = c.Runner(0)->FindObject(id);
+            o->GetComponent<Counter>()->Value = value;
+            o->transform()->SetPosition(Vector3(static_cast<float>(value) * 0.1f, 0, 0));
+        });
+    };
+
+    // Written every tick: half the messages, and the remote peer ends on the last value.
+    constexpr int kTicks = 120;
+    const int ticksBefore = c.Runner(0)->Tick();
+    const int sentBefore = tapped->tap->statesSent;
+    for (int t = 0; t < kTicks; ++t) {
+        write(1000 + t);
+        c.Step();
+    }
+    const int ticks = c.Runner(0)->Tick() - ticksBefore;
+    ASSERT_GE(ticks, kTicks);
+    const int sent = tapped->tap->statesSent - sentBefore;
+    EXPECT_LE(sent, ticks / kStateIntervalTicks + 1) << "over " << ticks << " ticks";
+    EXPECT_GE(sent, ticks / kStateIntervalTicks - 1) << "over " << ticks << " ticks";
+    std::string why;
+    EXPECT_TRUE(c.StepUntil([&] { return Converged(c, {{0, id}}, &why); }, 60)) << why;
+    EXPECT_EQ(Find<Counter>(c.Runner(1), id)->Value.Get(), 1000 + kTicks - 1);
+
+    // One write on a tick that sends nothing: it goes with the next message.
+    int value = 0;
+    bool between = false;
+    for (int t = 0; t < kStateIntervalTicks && !between; ++t) {
+        const int sentAtWrite = tapped->tap->statesSent;
+        write(++value);
+        c.Step();
+        between = tapped->tap->statesSent == sentAtWrite;
+    }
+    ASSERT_TRUE(between) << "every tick sent state";
+    EXPECT_TRUE(c.StepUntil([&] { return Find<Counter>(c.Runner(1), id)->Value.Get() == value; }, 60));
+    EXPECT_TRUE(c.StepUntil([&] { return Converged(c, {{0, id}}, &why); }, 60)) << why;
 }
 
 TEST(StateWire, EntriesRoundTripInTheirCompactFormAndBadOnesAreRefused) {

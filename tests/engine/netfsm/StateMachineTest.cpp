@@ -178,6 +178,11 @@ TEST(NetStateMachine, LateJoinerAndNewAuthorityContinueTheActiveState) {
     f.c.Step(3);
     EXPECT_GT(f.Machine(1)->GetState<Play>()->ticks, before);
     f.c.In(1, [&] { f.Machine(1)->ForceActivateState(2); });
-    f.c.Step(2);
+    // The change travels as state, once per interval of ticks each way.
+    f.c.StepUntil([&] {
+        for (int i = 0; i < 4; ++i)
+            if (f.Machine(i)->ActiveStateId() != 2) return false;
+        return true;
+    }, 60);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(f.Machine(i)->ActiveStateId(), 2) << i;
 }

@@ -487,13 +487,18 @@ TEST(Controls, WheelTurnedByTheStickAcrossTheSeamAddsOneFullTurnAndShowsOnTheOth
     feed(2, 270);
     EXPECT_TRUE(log.inputs.empty());
 
-    // Physics turns the owner's wheel; the other peer shows its rotation.
+    // Physics turns the owner's wheel; the other peer shows its rotation, as of one of the
+    // last few ticks (state travels once per interval of ticks each way).
     ASSERT_TRUE(p.c.StepUntil([&] { return !angles.empty(); }));
     for (float a : angles) EXPECT_GT(a, 0.0f);
+    std::deque<engine::Quaternion> recent;
     ASSERT_TRUE(p.c.StepUntil([&] {
         const auto owner = p.On<InteractableWheelComponent>(1, [](auto& w) { return w.CurrentRotation.Get(); });
+        recent.push_back(owner);
+        if (recent.size() > 6) recent.pop_front();
         return p.On<InteractableWheelComponent>(2, [&](auto& w) {
-            return !(owner == engine::Quaternion::identity) && w.wheel->transform()->localRotation() == owner;
+            const auto shown = w.wheel->transform()->localRotation();
+            return !(owner == engine::Quaternion::identity) && std::find(recent.begin(), recent.end(), shown) != recent.end();
         });
     }));
 }

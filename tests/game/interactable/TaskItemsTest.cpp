@@ -159,11 +159,14 @@ TEST(TaskItems, ATransmuterCarriesTheTagsOverAndTheHolderParksShowsAndThrowsTheI
         });
         ASSERT_TRUE(crateId.IsValid());
         ASSERT_TRUE(s.c.StepUntil([&] { return s.Everywhere(crateId) && s.Nowhere(vegId); }));
-        s.c.Step(2);
         const std::vector<PickupableTagSO*> expected =
             transfer ? s.c.In(1, [&] { return std::vector<PickupableTagSO*>{s.Here().Fresh(), s.Here().Chopped()}; })
                      : std::vector<PickupableTagSO*>{};
-        EXPECT_EQ(s.c.In(1, [&] { return s.At<P::Pickupable>(1, crateId)->AdditionalTags(); }), expected);
+        auto tags = [&] { return s.c.In(1, [&] { return s.At<P::Pickupable>(1, crateId)->AdditionalTags(); }); };
+        // The tags follow as state, once per interval of ticks each way.
+        s.c.Step(2);
+        if (transfer) s.c.StepUntil([&] { return tags() == expected; }, 60);
+        EXPECT_EQ(tags(), expected);
 
         // The holder names an item that is gone: it shows nothing and throws nothing.
         EXPECT_EQ(s.c.In(1, [&] { return holder(1)->HeldPickupable(); }), nullptr);
