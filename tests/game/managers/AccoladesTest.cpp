@@ -25,6 +25,8 @@ namespace {
 
 struct Crew : session_test::Peers {
     explicit Crew(int n) : Peers(n) {
+        // The rewiring station stands beyond the Cockpit, so the host's research opens every room.
+        OpenAllRooms(0);
         EXPECT_TRUE(HostAndJoin(n));
         EXPECT_TRUE(c.StepUntil(
             [&] { return In(0, [] { return PlayerSystem::Instance()->ActivePlayers().size(); }) == static_cast<size_t>(n); },
