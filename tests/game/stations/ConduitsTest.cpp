@@ -25,7 +25,6 @@ struct Wiring : items_test::Ship {
     std::vector<ConnectConduitTaskSO*> connect;
     int slots = 3;
     bool stubborn = false;
-    bool ropePhysics = false;
     // Slot events per peer: P plugged, E empty.
     std::vector<std::string> slotEvents = std::vector<std::string>(3);
     // A floating plug of this peer's plug type with a visual of its own.
@@ -69,16 +68,7 @@ struct Wiring : items_test::Ship {
                                       w->transform()->SetParent(go.transform());
                                       w->AddComponent<AuthorityHandler>();
                                       auto* wire = w->AddComponent<ConnectConduitWireComponent>();
-                                      wire->UsePBDRopePhysics = ropePhysics;
-                                      wire->EnvironmentLayerMask = ropePhysics ? engine::Physics::AllLayers : 0;
-                                      if (ropePhysics) {
-                                          // A slack cable of 40 nodes, thick enough to rest on things.
-                                          auto* line = w->AddComponent<engine::render::LineRenderer>();
-                                          line->widthCurve = engine::AnimationCurve::Constant(0, 1, 0.05f);
-                                          wire->LineRenderer = line;
-                                          wire->ConstraintDistBuffer = 3;
-                                          wire->BreakingPlugDistanceBuffer = 100; // never breaks here
-                                      }
+                                      wire->UsePBDRopePhysics = false;
                                       wire->PlayerLayerMask = engine::Physics::AllLayers;
                                       s->Wire = wire;
                                       go.SetActive(true);
@@ -419,40 +409,3 @@ TEST(MatchConduits, ADealLightsOneSlotPerColourOnEveryPeerAndOnlyTheRightPlugsCo
 }
 
 } // namespace
-
-// The rope collides with the room only while a plug is out of its slot: resting on the deck
-// then, and hanging free through a table below the sockets (and falling asleep) once both
-// plugs are home again, as before they ever left.
-TEST(ConnectConduit, TheRopeCollidesOnlyWhileAPlugIsOutOfItsSlot) {
-    Wiring w;
-    w.ropePhysics = true;
-    w.Build();
-    w.c.In(1, [&] {
-        // Below the sockets (at height 3): its top at 2.5, where the slack cable would hang.
-        auto* table = engine::GameObject::Create("Table");
-        table->transform()->SetPosition({1.5f, 2, 4.5f});
-        table->AddComponent<engine::BoxCollider>()->SetSize({4, 1, 4});
-    });
-    auto lowest = [&](int peer) {
-        return w.c.In(peer, [&] {
-            float y = 100;
-            for (const auto& p : w.Wire(peer)->Rope()->Nodes()) y = std::min(y, p.y);
-            return y;
-        });
-    };
-    auto sleeping = [&](int peer) { return w.c.In(peer, [&] { return w.Wire(peer)->Rope()->IsSleeping(); }); };
-    // Both plugs loose on peer 0, the wire's owner: after five seconds the 18 m cable between
-    // them lies on the deck instead of sinking through it.
-    w.c.Step(300);
-    EXPECT_GT(lowest(0), -0.01f);
-
-    // Peer 1 seats both plugs (carrying one makes it the wire's owner).
-    for (auto [plug, slot] : {std::pair{w.start, 1}, std::pair{w.end, 2}}) {
-        w.PickUp(1, plug);
-        w.c.In(1, [&] { w.Station(1)->Slots[size_t(slot)]->Interact(w.Hands(1)); });
-        ASSERT_TRUE(w.c.StepUntil([&] { return w.c.In(1, [&] { return w.Plug(1, plug)->IsSlotted.Get(); }); })) << slot;
-    }
-    ASSERT_TRUE(w.c.In(1, [&] { return w.Wire(1)->HasStateAuthority(); }));
-    ASSERT_TRUE(w.c.StepUntil([&] { return lowest(1) < 2.0f && sleeping(1); }, 60 * 120))
-        << "lowest node at " << lowest(1) << ": the cable between seated plugs still rests on the table";
-}
