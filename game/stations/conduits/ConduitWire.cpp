@@ -141,10 +141,8 @@ void BaseConduitWireComponent::FixedUpdateNetwork() {
     const Plug* s = StartPlug();
     const Plug* e = EndPlug();
     if (!s || !e) return;
-    // Collisions only while a plug is out of its slot: a cable between two seated plugs keeps
-    // out of the way, and one left colliding against the room after the plugs went home woke
-    // at nearly every probe and checked its collisions for good.
-    startCollisionCheck = !s->IsSlotted.Get() || !e->IsSlotted.Get();
+    // Never cleared: collisions are resolved once a plug has left a slot.
+    if (!s->IsSlotted.Get() || !e->IsSlotted.Get()) startCollisionCheck = true;
     HandleWireBreakCheck();
 }
 
