@@ -38,7 +38,9 @@
 #include <fstream>
 #include <map>
 #include <vector>
+#include <set>
 #include <string>
+#include <tuple>
 
 using namespace Orvane;
 
@@ -84,6 +86,11 @@ struct Crew {
     int solveTicks;
     int urgentSolveTicks;
     std::map<std::uint16_t, int> firstSeen; // task id → frame it was first seen active
+    // (peer, task id, station index) → frame the peer last used that station for the task. A
+    // station that a use did not bring to its goal (a puzzle the crew does not play) is used
+    // again only after usePeriod: pressing it every frame only logs its refusals.
+    std::map<std::tuple<int, std::uint16_t, int>, int> lastUse;
+    static constexpr int usePeriod = 60;
     int frame = 0;
     int uses = 0;
     int solved = 0;
@@ -112,6 +119,12 @@ struct Crew {
                 tasks->CompleteTask(id);
                 ++solved;
             }
+            // Forget the uses of tasks that are over, now and then.
+            if (frame % usePeriod != 0) return;
+            std::set<std::uint16_t> open;
+            for (const TaskProgress& t : tasks->Tasks)
+                if (t.IsActive()) open.insert(t.TaskId);
+            std::erase_if(lastUse, [&](const auto& entry) { return !open.contains(std::get<1>(entry.first)); });
         });
     }
 
@@ -138,6 +151,9 @@ struct Crew {
                         auto* object = runner->FindObject(t.AssignedInteractables[s]);
                         auto* station = object ? object->GetComponent<Interactable::Interactable>() : nullptr;
                         if (!station || station->IsAtGoalState(t.TaskId) || station->IsInteracting()) continue;
+                        auto [used, first] = lastUse.try_emplace({i, t.TaskId, s}, frame);
+                        if (!first && frame - used->second < usePeriod) continue;
+                        used->second = frame;
                         Interactable::InteractFailureType why{};
                         if (!station->CanInteract(hands, why)) continue;
                         station->Interact(hands);
@@ -191,7 +207,7 @@ int main() {
         return 1;
     }
 
-    Crew crew{peers, count, reaction, solve, urgentSolve, {}, 0, 0, 0};
+    Crew crew{peers, count, reaction, solve, urgentSolve, {}, {}, 0, 0, 0};
     const double cpuStart = CpuSeconds();
     const auto missionStart = std::chrono::steady_clock::now();
     const double simStart = peers.c.Now();
