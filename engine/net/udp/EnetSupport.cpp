@@ -275,6 +275,11 @@ bool SendMessage(ENetPeer* peer, std::span<const std::uint8_t> message, QueueMet
 DatagramLoss::Scope::Scope(DatagramLoss* loss) : previous_(t_loss) { t_loss = loss; }
 DatagramLoss::Scope::~Scope() { t_loss = previous_; }
 
+void SetMtu(ENetHost* host, enet_uint32 mtu) {
+    host->mtu = mtu;
+    for (size_t i = 0; i < host->peerCount; ++i) host->peers[i].mtu = mtu;
+}
+
 void InstallLossHook(ENetHost* host) { host->intercept = InterceptDatagram; }
 
 } // namespace engine::net::udp::detail

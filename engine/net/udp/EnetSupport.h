@@ -24,6 +24,9 @@ inline constexpr enet_uint32 kGoodbye = 1;
 // Every datagram stays within this many bytes (a larger message travels in fragments), a
 // size no path on the internet splits.
 inline constexpr enet_uint32 kMtu = 1200;
+// Sets a host's datagram size, its peers' included: ENet gives each peer the host's size
+// when the host is made, and a connect offers the peer's size, not the host's.
+void SetMtu(ENetHost* host, enet_uint32 mtu = kMtu);
 
 // Bytes handed to ENet and not yet let go of by it (an unreliable message once sent, a
 // reliable one once acknowledged). A meter counts into its parent as well (a link into its

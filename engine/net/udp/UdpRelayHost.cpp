@@ -425,7 +425,7 @@ bool UdpRelayHost::Start(std::string& error) {
         return false;
     }
     m.host->maximumPacketSize = wire::kMaxMessageBytes;
-    m.host->mtu = detail::kMtu;
+    detail::SetMtu(m.host);
     detail::InstallLossHook(m.host);
     m.batch = std::make_unique<DatagramBatch>(m.host->socket);
     return true;

@@ -149,7 +149,7 @@ std::shared_ptr<UdpConnection> UdpConnection::Open(const UdpEndpoint& relay, con
         return nullptr;
     }
     impl->host->maximumPacketSize = wire::kMaxMessageBytes;
-    impl->host->mtu = detail::kMtu;
+    detail::SetMtu(impl->host);
     detail::InstallLossHook(impl->host);
     impl->peer = enet_host_connect(impl->host, &address, 1, wire::kProtocolVersion);
     if (!impl->peer) {

@@ -95,6 +95,30 @@ TEST(UdpSession, JoinByNameReplicatesStateAndStampsTheRpcSender) {
     EXPECT_TRUE(net.log.Contains(LogType::Log, "was refused: GameNotFound"));
 }
 
+TEST(UdpSession, EveryDatagramStaysWithinTheLinkSizeWhenMuchIsSentAtOnce) {
+    UdpLoopback net;
+    net.AddRelay();
+    auto keeping = std::make_shared<KeepingTransport>(net.Endpoint(), UdpLoopback::Link());
+    int host = net.AddPeer(keeping);
+    ASSERT_TRUE(net.Start(host).Ok);
+    // Many spawns in one frame go up together, and a joiner's state comes down together.
+    std::vector<NetworkId> ids;
+    net.In(host, [&] {
+        for (int i = 0; i < 120; ++i) ids.push_back(net.Runner(host)->Spawn(NetworkPrefabTable::IdOf(kBeacon))->Id());
+    });
+    auto joining = std::make_shared<KeepingTransport>(net.Endpoint(), UdpLoopback::Link());
+    int guest = net.AddPeer(joining);
+    ASSERT_TRUE(net.Start(guest).Ok);
+    ASSERT_TRUE(net.PumpUntil([&] { return net.Find<Beacon>(guest, ids.back()) != nullptr; }));
+    ASSERT_FALSE(joining->links.empty());
+    const std::uint64_t up = net.RelayHost().Stats().largestDatagramReceived;
+    const std::uint64_t down = joining->links.back()->Stats().largestDatagramReceived;
+    EXPECT_GT(up, 600u) << "the spawns were bundled";
+    EXPECT_LE(up, 1200u);
+    EXPECT_GT(down, 600u) << "the join state was bundled";
+    EXPECT_LE(down, 1200u);
+}
+
 TEST(UdpSession, TheRelaySendsAndReadsItsDatagramsInBatches) {
     UdpLoopback net;
     net.AddRelay();
