@@ -35,6 +35,7 @@ void RegisterHudTypes() {
         engine::RegisterComponent<Research::UI::ResearchRoomSelectionButtonController>();
         engine::RegisterComponent<Research::UI::ResearchPlanetSelectionButtonController>();
         engine::RegisterComponent<Research::UI::ResearchUpgradeSelectionButtonController>();
+        engine::RegisterComponent<Research::UI::ViewResearchUpgradeButtonController>();
     });
 }
 

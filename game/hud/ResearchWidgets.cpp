@@ -280,4 +280,45 @@ void ResearchUpgradeSelectionButtonController::Reflect(engine::FieldVisitor& v) 
     ORVANE_LOOK_FIELDS(backgroundMaxPurchased);
 }
 
+void ViewResearchUpgradeButtonController::Apply(bool negative) {
+    const bool interactable = button.IsAlive() && button->interactable();
+    appliedInteractable = interactable;
+    applied = true;
+    auto pick = [&](const LookColors& enabled, const LookColors& disabled) {
+        return (interactable ? enabled : disabled).Of(negative);
+    };
+    if (pointsTxt.IsAlive()) pointsTxt->SetColor(pick(pointsTxtEnabled, pointsTxtDisabled));
+    Tint(currency, pick(currencyEnabled, currencyDisabled));
+    Tint(flask, pick(flaskEnabled, flaskDisabled));
+    Tint(border, pick(borderEnabled, borderDisabled));
+    Tint(background, pick(backgroundEnabled, backgroundDisabled));
+}
+
+void ViewResearchUpgradeButtonController::Update() {
+    const bool interactable = button.IsAlive() && button->interactable();
+    if (!applied || interactable != appliedInteractable) Apply(LastLookNegative());
+}
+
+#define ORVANE_VIEW_FIELDS(name)                                  \
+    v(#name "NormalColor", name##Enabled.normal);                 \
+    v(#name "NegativeColor", name##Enabled.negative);             \
+    v(#name "DisabledNormalColor", name##Disabled.normal);        \
+    v(#name "DisabledNegativeColor", name##Disabled.negative)
+
+void ViewResearchUpgradeButtonController::Reflect(engine::FieldVisitor& v) {
+    v("button", button);
+    v("pointsTxt", pointsTxt);
+    v("currency", currency);
+    v("flask", flask);
+    v("border", border);
+    v("background", background);
+    ORVANE_VIEW_FIELDS(pointsTxt);
+    ORVANE_VIEW_FIELDS(currency);
+    ORVANE_VIEW_FIELDS(flask);
+    ORVANE_VIEW_FIELDS(border);
+    ORVANE_VIEW_FIELDS(background);
+}
+
+#undef ORVANE_VIEW_FIELDS
+
 } // namespace Orvane::Research::UI

@@ -212,4 +212,28 @@ protected:
     void Apply(bool negative) override;
 };
 
+// The summary's button that opens research: its parts take the look's colours while the
+// button can be pressed, and the disabled ones while it cannot.
+class ViewResearchUpgradeButtonController : public ResearchSelectionSkin {
+    ENGINE_COMPONENT(ViewResearchUpgradeButtonController)
+public:
+    engine::Ref<engine::ui::Button> button;
+    engine::Ref<engine::ui::TextComponent> pointsTxt;
+    engine::Ref<engine::ui::Image> currency, flask, border, background;
+    LookColors pointsTxtEnabled, pointsTxtDisabled;
+    LookColors currencyEnabled, currencyDisabled, flaskEnabled, flaskDisabled;
+    LookColors borderEnabled, borderDisabled, backgroundEnabled, backgroundDisabled;
+
+    void Reflect(engine::FieldVisitor& v) override;
+
+protected:
+    void Apply(bool negative) override;
+    // The button's interactable flag can change without a new look.
+    void Update() override;
+
+private:
+    bool appliedInteractable = false;
+    bool applied = false;
+};
+
 } // namespace Orvane::Research::UI

@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "game/hud/AvailableUpgradesUiBubble.h"
 #include "game/hud/ResearchUIController.h"
+#include "game/hud/ResearchWidgets.h"
 #include "game/setup/GameSetup.h"
 #include "game/ui/MissionResults.h"
 #include "tests/support/WorldFixture.h"
@@ -104,6 +105,11 @@ TEST_F(ResearchContent, TheUpgradesBubbleSitsOnTheSummarysResearchButton) {
     auto* button = parent->gameObject()->GetComponent<engine::ui::Button>();
     ASSERT_NE(button, nullptr) << "beside the button that opens research";
     EXPECT_EQ(button->onClick.GetPersistentEventCount(), 1u);
+    auto* look = parent->gameObject()->GetComponent<ViewResearchUpgradeButtonController>();
+    ASSERT_NE(look, nullptr) << "the button colours itself by look and state";
+    EXPECT_EQ(look->button.Get(), button);
+    EXPECT_TRUE(look->flask.IsAlive());
+    EXPECT_TRUE(look->background.IsAlive());
 }
 
 } // namespace

@@ -99,4 +99,35 @@ TEST_F(ResearchWidgetsTest, AnUpgradeSkinShowsMaxedAffordableOrNot) {
     EXPECT_EQ(skin->background->color(), cant);
 }
 
+TEST_F(ResearchWidgetsTest, TheViewResearchButtonTakesTheLooksColoursOrTheDisabledOnes) {
+    auto* root = engine::GameObject::Create("Root");
+    auto* skin = UiPart<ViewResearchUpgradeButtonController>("View", root);
+    skin->button = UiPart<engine::ui::Button>("Button", root);
+    skin->pointsTxt = UiPart<engine::ui::Text>("Points", root);
+    skin->flask = UiPart<engine::ui::Image>("Flask", root);
+    const engine::Color normal{1, 1, 1, 1}, negative{0, 0, 0, 1}, offNormal{0.5f, 0.5f, 0.5f, 1}, offNegative{0.2f, 0.2f, 0.2f, 1};
+    skin->pointsTxtEnabled = {normal, negative};
+    skin->pointsTxtDisabled = {offNormal, offNegative};
+    skin->flaskEnabled = {normal, negative};
+    skin->flaskDisabled = {offNormal, offNegative};
+    struct Case {
+        bool interactable, negativeLook;
+        engine::Color expected;
+    };
+    for (const Case& k : {Case{true, false, normal}, Case{true, true, negative}, Case{false, false, offNormal},
+                          Case{false, true, offNegative}}) {
+        skin->button->SetInteractable(k.interactable);
+        if (k.negativeLook) skin->SetNegativeButton();
+        else skin->SetNomalButton();
+        EXPECT_EQ(skin->pointsTxt->color(), k.expected) << k.interactable << k.negativeLook;
+        EXPECT_EQ(skin->flask->color(), k.expected) << k.interactable << k.negativeLook;
+    }
+    // The button switched off later recolours on the next frame, in the same look.
+    skin->button->SetInteractable(true);
+    skin->SetNegativeButton();
+    skin->button->SetInteractable(false);
+    Frame();
+    EXPECT_EQ(skin->flask->color(), offNegative);
+}
+
 } // namespace
