@@ -13,6 +13,7 @@
 #include "engine/render/rig/VirtualCamera.h"
 #include "engine/ui/Image.h"
 #include "game/core/PlayerCapabilityServices.h"
+#include "game/presentation/CameraDutch.h"
 #include "game/presentation/PlayerVisuals.h"
 
 #include <cmath>
@@ -75,6 +76,9 @@ TEST(ApeCameraRig, EachPeerShowsTheCameraItsOwnApePlacesAndBlendsToAStationCamer
         float rest = Vector3::Distance(mine->CameraPivot->position(), mine->CameraHandle->position());
         EXPECT_NEAR(mine->CurrentCameraDistance(), rest, 0.05f);
         EXPECT_TRUE(mine->renderers[0]->enabled()) << "far enough to show the ape";
+        auto* dutch = a.c.In(i, [] { return CameraDutchEffectController::Instance(); });
+        ASSERT_NE(dutch, nullptr) << "the landing's roll has a camera to turn";
+        EXPECT_EQ(dutch->gameObject(), vcam->gameObject());
     }
 
     // A station's camera of higher priority cuts in (the blends say so for any camera to it) ...
