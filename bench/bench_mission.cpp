@@ -15,7 +15,10 @@
 //  - Every other station is pressed once (Interact + EndInteract), which finishes the
 //    one-press stations. Stations that want puzzle input (codes, sliders, welding, cargo) are
 //    not played: a task still open some seconds after it was worked is completed by the
-//    master's scheduler, as a crew that solved it would.
+//    master's scheduler, as a crew that solved it would. Fires are not pressed (they want the
+//    extinguisher) and are left to the scheduler too.
+//  - An emergency is answered at once (it sounds the alarm and wears the hull while open)
+//    and completed by the scheduler a little later.
 // The run ends when the mission's summary is reached on every peer.
 //
 // Reports the simulated seconds per wall second, the CPU per tick and peer (the process's CPU
@@ -34,17 +37,17 @@
 #include "game/interactable/Interactable.h"
 #include "game/interactable/PlayerInteractController.h"
 #include "game/managers/GameStateMachine.h"
+#include "game/managers/InteractablesManager.h"
 #include "game/managers/PlayStateBehaviour.h"
 #include "game/managers/TaskSystem.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
-#include "game/ship/ShipSystem.h"
-#include "game/managers/InteractablesManager.h"
 #include "game/ship/EnvironmentManager.h"
 #include "game/ship/RoomEnvironmentProcessor.h"
-#include "game/stations/hazards/FireComponent.h"
+#include "game/ship/ShipSystem.h"
 #include "game/stations/consoles/OxygenSaturationTaskComponent.h"
 #include "game/stations/consoles/ThrustersTaskComponent.h"
+#include "game/stations/hazards/FireComponent.h"
 #include "tests/support/game/SessionPeers.h"
 
 #include <sys/resource.h>
@@ -100,7 +103,6 @@ long PeakKb() {
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
-
 
 // The task input of one peer's hands at a gauge console: a gamepad whose navigation moves the
 // throttle handle and whose stick turns the wheel. Nothing else is pressed.
