@@ -1,12 +1,25 @@
 // A whole mission as fast as the machine allows: 8 peers in one process on the in-process
 // session service, stepped on the cluster's manual clock (no real-time pacing). Peer 0 hosts
 // the content's Moon mission on the map scene, the others join, the master launches, and a
-// scripted crew works the tasks the scheduler deals: each peer turns the stations of its own
-// tasks (and its share of the team tasks) to their goal through its own ape, a few seconds
-// after the task appears. Stations that want puzzle input (codes, sliders, welding, cargo) are
-// not played: a task still open some seconds after it was worked is completed by the master's
-// scheduler, as a crew that solved it would. The run ends when the mission's summary is
-// reached on every peer.
+// scripted crew works the tasks the scheduler deals: each peer works the stations of its own
+// tasks (and its share of the team tasks) through its own ape, a few seconds after the task
+// appears.
+//  - The gauge consoles (thrusters throttle, oxygen wheel) are played: the peer holds the
+//    station and feeds it gamepad input as a player reading the meter would (a small
+//    controller on the value and its velocity steers into the middle of the goal band and
+//    holds it there), takes the station again when a failure ends its use, and lets go when
+//    the task's goal is met. A peer plays one gauge at a time; a gauge in play is left to it
+//    (the scheduler steps in only when the task's timer runs out). Once used, a gauge's
+//    rules run on, so one that is pressed and left drifts into its fail bands and costs the
+//    hull; ORVANE_BENCH_MISSION_GAUGES=0 does just that, for comparison.
+//  - Every other station is pressed once (Interact + EndInteract), which finishes the
+//    one-press stations. Stations that want puzzle input (codes, sliders, welding, cargo) are
+//    not played: a task still open some seconds after it was worked is completed by the
+//    master's scheduler, as a crew that solved it would. Fires are not pressed (they want the
+//    extinguisher) and are left to the scheduler too.
+//  - An emergency is answered at once (it sounds the alarm and wears the hull while open)
+//    and completed by the scheduler a little later.
+// The run ends when the mission's summary is reached on every peer.
 //
 // Reports the simulated seconds per wall second, the CPU per tick and peer (the process's CPU
 // over the mission divided by ticks × peers) and the peak memory per peer (the process's peak
@@ -15,28 +28,40 @@
 // Through the environment: ORVANE_BENCH_MISSION_PEERS (8), ORVANE_BENCH_MISSION_SEED (1234),
 // ORVANE_BENCH_MISSION_REACTION (3 simulated seconds before a task is worked),
 // ORVANE_BENCH_MISSION_SOLVE (8 simulated seconds more before an unsolved task is completed),
+// ORVANE_BENCH_MISSION_URGENT_REACTION (0 simulated seconds before an emergency is worked),
 // ORVANE_BENCH_MISSION_URGENT_SOLVE (2 such seconds for an emergency), ORVANE_BENCH_MISSION_TRACE
-// (every so many simulated seconds: hull, distance, open tasks and the log's warnings).
+// (every so many simulated seconds: hull, distance, open tasks and the log's warnings; and
+// each gauge played, each penalty and at the end where the hull went).
 #include "engine/log/Log.h"
 #include "engine/net/NetworkObject.h"
 #include "game/interactable/Interactable.h"
 #include "game/interactable/PlayerInteractController.h"
 #include "game/managers/GameStateMachine.h"
+#include "game/managers/InteractablesManager.h"
 #include "game/managers/PlayStateBehaviour.h"
 #include "game/managers/TaskSystem.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
+#include "game/ship/EnvironmentManager.h"
+#include "game/ship/RoomEnvironmentProcessor.h"
 #include "game/ship/ShipSystem.h"
+#include "game/stations/consoles/OxygenSaturationTaskComponent.h"
+#include "game/stations/consoles/ThrustersTaskComponent.h"
+#include "game/stations/hazards/FireComponent.h"
 #include "tests/support/game/SessionPeers.h"
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <numbers>
+#include <optional>
 #include <vector>
 #include <set>
 #include <string>
@@ -79,12 +104,54 @@ long PeakKb() {
     return usage.ru_maxrss;
 }
 
+// The task input of one peer's hands at a gauge console: a gamepad whose navigation moves the
+// throttle handle and whose stick turns the wheel. Nothing else is pressed.
+struct GaugeHands : Interactable::ITaskInput {
+    engine::Vector2 stick, navigate;
+    bool IsTasksCursorClicked() override { return false; }
+    bool CurrentDeviceTypeIsGamepad() override { return true; }
+    bool IsUsingVirtualCursor() override { return false; }
+    engine::Vector2 GetTasksJoystickValues() override { return stick; }
+    engine::Vector2 GetTasksMouseDelta() override { return engine::Vector2::zero; }
+    engine::Vector2 GetTasksNavigateValues() override { return navigate; }
+    engine::Vector2 CursorPosition() override { return engine::Vector2::zero; }
+    engine::Vector2 NormalizedCursorPosition() override { return engine::Vector2::zero; }
+    engine::Ray GetCursorRay() override { return engine::Ray(engine::Vector3::zero, engine::Vector3(0, 0, 1)); }
+    engine::Vector3 RaycastCursorToCameraFacingPlane(engine::Vector3 p) override { return p; }
+    void ResetTaskTouchDelta() override {}
+};
+
+// A player reading a gauge's meter: the value, how fast it moves and the goal band it aims at.
+struct Meter {
+    float value = 0;
+    float velocity = 0;
+    TaskGoalZone goal;
+    float Aim() const { return (goal.Min + goal.Max) / 2; }
+};
+
+// The throttle: the handle is pushed towards a position that brakes the value's velocity into
+// the middle of the goal band (a PD controller on the meter), the handle itself moved with
+// the navigation input as a gamepad player would.
+engine::Vector2 SteerThrottle(const Meter& m, float handle, float halfTravel, bool vertical) {
+    const float want = std::clamp(0.03f * (m.Aim() - m.value) - 0.02f * m.velocity, -halfTravel, halfTravel);
+    const float push = std::clamp((want - handle) * 20.0f, -1.0f, 1.0f);
+    return vertical ? engine::Vector2(0, push) : engine::Vector2(push, 0);
+}
+
+// The wheel: the stick goes round (counter-clockwise raises the value), by an angle per tick
+// that a PD controller on the meter sets.
+float WheelStep(const Meter& m) {
+    constexpr float maxStep = 0.6f; // radians per tick, well short of half a turn
+    return std::clamp(0.02f * (m.Aim() - m.value) - 0.006f * m.velocity, -maxStep, maxStep);
+}
+
 struct Crew {
     session_test::Peers& peers;
     int count;
     int reactionTicks;
     int solveTicks;
     int urgentSolveTicks;
+    int urgentReactionTicks;
     std::map<std::uint16_t, int> firstSeen; // task id → frame it was first seen active
     // (peer, task id, station index) → frame the peer last used that station for the task. A
     // station that a use did not bring to its goal (a puzzle the crew does not play) is used
@@ -94,6 +161,36 @@ struct Crew {
     int frame = 0;
     int uses = 0;
     int solved = 0;
+
+    // A gauge console a peer plays: it holds the station and steers the meter until the task's
+    // goal is met. A peer plays one at a time.
+    struct Play {
+        std::uint16_t task = 0;
+        engine::net::NetworkId station;
+        int since = 0;     // frame the play began
+        int held = 0;      // last frame the peer held the station
+        int asked = -1;    // frame of the last Interact that has not yet given the station
+        float lastValue = 0;
+        float velocity = 0; // smoothed from the readings
+        bool seen = false; // lastValue holds a reading
+        int attempts = 0;  // uses of the station (a failure ends one)
+    };
+    std::vector<std::optional<Play>> plays = std::vector<std::optional<Play>>(static_cast<size_t>(count));
+    std::vector<GaugeHands> gaugeInput = std::vector<GaugeHands>(static_cast<size_t>(count));
+    std::vector<float> wheelAngle = std::vector<float>(static_cast<size_t>(count), 0.0f);
+    static constexpr int askPeriod = 120; // an Interact not answered by then is asked again
+    static constexpr int giveUpTicks = 60 * 10, playLimitTicks = 60 * 90;
+    int gaugesPlayed = 0, gaugesCleared = 0, gaugeRetries = 0, gaugesSolved = 0, gaugesGivenUp = 0;
+    bool trace = false;
+    bool playGauges = true;
+
+    static bool IsGauge(Interactable::Interactable* station) {
+        return dynamic_cast<Interactable::ThrustersTaskComponent*>(station) ||
+               dynamic_cast<Interactable::OxygenSaturationTaskComponent*>(station);
+    }
+    bool Played(std::uint16_t task) const {
+        return std::any_of(plays.begin(), plays.end(), [task](const auto& p) { return p && p->task == task; });
+    }
 
     // On the master: tasks the stations' own use did not finish are completed once the crew
     // would have solved them.
@@ -105,15 +202,25 @@ struct Crew {
             for (const TaskProgress& t : tasks->Tasks) {
                 if (!t.IsActive()) continue;
                 auto seen = firstSeen.find(t.TaskId);
-                // An emergency wears the hull down while it is open, so the crew drops the
-                // rest for it.
+                // An emergency sounds the alarm and wears the hull down while it is open, so
+                // the crew drops the rest for it at once.
+                const int reaction = t.IsEmergency() ? urgentReactionTicks : reactionTicks;
                 const int solve = t.IsEmergency() ? urgentSolveTicks : solveTicks;
-                if (seen == firstSeen.end() || frame - seen->second < reactionTicks) continue;
-                // A task with a time limit is solved before it runs out: a failed one costs
-                // the hull its penalty, which no crew that solves everything would pay.
+                if (seen == firstSeen.end() || frame - seen->second < reaction) continue;
+                // A gauge in play is the crew's; the scheduler steps in only when its timer runs
+                // out (counted, so that a crew that cannot play shows).
                 const auto left = t.Timer.RemainingTicks(peers.Net(0));
                 const bool runningOut = left && *left <= reactionTicks / 3;
-                if (frame - seen->second >= reactionTicks + solve || runningOut) due.push_back(t.TaskId);
+                if (Played(t.TaskId)) {
+                    if (runningOut) {
+                        due.push_back(t.TaskId);
+                        ++gaugesSolved;
+                    }
+                    continue;
+                }
+                // A task with a time limit is solved before it runs out: a failed one costs
+                // the hull its penalty, which no crew that solves everything would pay.
+                if (frame - seen->second >= reaction + solve || runningOut) due.push_back(t.TaskId);
             }
             for (auto id : due) {
                 tasks->CompleteTask(id);
@@ -128,6 +235,75 @@ struct Crew {
         });
     }
 
+    // One frame of peer i's play (in its world): (re)takes the station, reads the meter and
+    // sets the hands' input, and lets go once the task's goal is met or the task is over.
+    void Steer(int i, TaskSystem& tasks, engine::net::NetworkRunner& runner, PlayerInteractController* ape) {
+        auto& slot = plays[static_cast<size_t>(i)];
+        Play& play = *slot;
+        auto* object = runner.FindObject(play.station);
+        auto* station = object ? object->GetComponent<Interactable::StationInteractable>() : nullptr;
+        const bool open = tasks.DoesTaskExist(play.task) && tasks.GetTask(play.task).IsActive();
+        const bool mine = station && station->IsLocalPlayerInteracting();
+        if (!station || !open || station->IsAtGoalState(play.task) || station->BoundTaskId() != play.task) {
+            if (station) {
+                station->SetTaskInput(nullptr);
+                if (mine) station->EndInteract();
+            }
+            if (station && open && station->IsAtGoalState(play.task)) ++gaugesCleared;
+            if (trace)
+                std::printf("    gauge task %u on peer %d: %s after %.1f s, %d uses\n", play.task, i,
+                            station && station->IsAtGoalState(play.task) ? "cleared" : "ended",
+                            (frame - play.since) / 60.0, play.attempts);
+            slot.reset();
+            return;
+        }
+        GaugeHands& input = gaugeInput[static_cast<size_t>(i)];
+        // A station the peer cannot get back, or a meter it cannot bring to the goal, is
+        // given up: the scheduler completes the task as it does the puzzles not played.
+        if ((!mine && frame - play.held > giveUpTicks) || frame - play.since > playLimitTicks) {
+            station->SetTaskInput(nullptr);
+            if (mine) station->EndInteract();
+            ++gaugesGivenUp;
+            if (trace) std::printf("    gauge task %u on peer %d: given up after %.1f s\n", play.task, i, (frame - play.since) / 60.0);
+            slot.reset();
+            return;
+        }
+        if (!mine) {
+            // Not (or no longer) held: a failure ends the use, and a request may be refused.
+            input = {};
+            play.seen = false;
+            if (play.asked >= 0 && frame - play.asked < askPeriod) return;
+            Interactable::InteractFailureType why{};
+            if (!station->CanInteract(ape, why)) return;
+            station->SetTaskInput(&input);
+            station->Interact(ape);
+            if (play.attempts > 0) ++gaugeRetries;
+            ++play.attempts;
+            ++uses;
+            play.asked = frame;
+            return;
+        }
+        play.asked = -1;
+        play.held = frame;
+        if (auto* thrusters = dynamic_cast<Interactable::ThrustersTaskComponent*>(station)) {
+            const Meter m{thrusters->CurrentValue.Get(), thrusters->CurrentVelocity.Get(), thrusters->TaskGoalZone.Get()};
+            input.navigate = SteerThrottle(m, thrusters->ThrottlePos.Get(), thrusters->ThrottleGuideLength / 2,
+                                           thrusters->IsVerticalThrottle);
+        } else if (auto* oxygen = dynamic_cast<Interactable::OxygenSaturationTaskComponent*>(station)) {
+            // No velocity on the meter: the player sees how far the value moved since last frame.
+            const float value = oxygen->CurrentValue.Get();
+            // The wheel does not move the value every tick: the reading is smoothed.
+            const float moved = play.seen ? (value - play.lastValue) * 60.0f : 0.0f;
+            play.velocity = play.seen ? play.velocity + 0.3f * (moved - play.velocity) : 0.0f;
+            const float velocity = play.velocity;
+            play.lastValue = value;
+            play.seen = true;
+            float& angle = wheelAngle[static_cast<size_t>(i)];
+            angle = std::remainder(angle + WheelStep({value, velocity, oxygen->TaskGoalZone.Get()}), 2 * std::numbers::pi_v<float>);
+            input.stick = engine::Vector2(std::cos(angle), std::sin(angle));
+        }
+    }
+
     // Each peer works its own tasks through its own ape; a team task goes to one peer by its id.
     void Work() {
         ++frame;
@@ -140,17 +316,33 @@ struct Crew {
                 auto* hands = ape ? ape->GetComponent<PlayerInteractController>() : nullptr;
                 if (!tasks || !tasks->IsValid() || !hands || !runner) return;
                 const auto local = runner->LocalPlayer();
+                if (plays[static_cast<size_t>(i)]) {
+                    Steer(i, *tasks, *runner, hands);
+                    return;
+                }
                 for (const TaskProgress& t : tasks->Tasks) {
                     if (!t.IsActive()) continue;
                     bool mine = t.AssignedPlayers.Count() == 0 ? static_cast<int>(t.TaskId % count) == i : false;
                     for (int p = 0; p < t.AssignedPlayers.Count(); ++p) mine = mine || t.AssignedPlayers[p] == local;
                     if (!mine) continue;
                     auto [seen, fresh] = firstSeen.try_emplace(t.TaskId, frame);
-                    if (fresh || frame - seen->second < reactionTicks) continue;
+                    if (fresh || frame - seen->second < (t.IsEmergency() ? urgentReactionTicks : reactionTicks)) continue;
                     for (int s = 0; s < t.AssignedInteractables.Count(); ++s) {
                         auto* object = runner->FindObject(t.AssignedInteractables[s]);
                         auto* station = object ? object->GetComponent<Interactable::Interactable>() : nullptr;
                         if (!station || station->IsAtGoalState(t.TaskId) || station->IsInteracting()) continue;
+                        // A fire is put out with the extinguisher, not by hand; pressing it only
+                        // takes it over from the master, and one taken over when the scheduler
+                        // completes its task is left burning (and heats the room).
+                        if (dynamic_cast<Interactable::FireComponent*>(station)) continue;
+                        if (playGauges && IsGauge(station)) {
+                            Interactable::InteractFailureType why{};
+                            if (!station->CanInteract(hands, why)) continue;
+                            plays[static_cast<size_t>(i)] = Play{t.TaskId, t.AssignedInteractables[s], frame, frame};
+                            ++gaugesPlayed;
+                            Steer(i, *tasks, *runner, hands);
+                            return;
+                        }
                         auto [used, first] = lastUse.try_emplace({i, t.TaskId, s}, frame);
                         if (!first && frame - used->second < usePeriod) continue;
                         used->second = frame;
@@ -174,6 +366,7 @@ int main() {
     const int reaction = static_cast<int>(static_cast<float>(EnvInt("ORVANE_BENCH_MISSION_REACTION", 3)) / frame);
     const int solve = static_cast<int>(static_cast<float>(EnvInt("ORVANE_BENCH_MISSION_SOLVE", 8)) / frame);
     const int urgentSolve = static_cast<int>(static_cast<float>(EnvInt("ORVANE_BENCH_MISSION_URGENT_SOLVE", 2)) / frame);
+    const int urgentReaction = static_cast<int>(static_cast<float>(EnvInt("ORVANE_BENCH_MISSION_URGENT_REACTION", 0)) / frame);
 
     const long baseKb = ResidentKb();
     const auto wallStart = std::chrono::steady_clock::now();
@@ -207,7 +400,7 @@ int main() {
         return 1;
     }
 
-    Crew crew{peers, count, reaction, solve, urgentSolve, {}, {}, 0, 0, 0};
+    Crew crew{peers, count, reaction, solve, urgentSolve, urgentReaction, {}, {}, 0, 0, 0};
     const double cpuStart = CpuSeconds();
     const auto missionStart = std::chrono::steady_clock::now();
     const double simStart = peers.c.Now();
@@ -235,19 +428,88 @@ int main() {
             auto* ship = Ship::ShipSystem::Instance();
             std::string open;
             for (const TaskProgress& t : TaskSystem::Instance()->Tasks)
-                open += " " + t.ToString();
+                open += " " + t.ToString() + (t.TaskConfig() ? "=" + t.TaskConfig()->name() : "");
             std::printf("  t=%.0f hull %.1f distance %.1f tasks:%s\n", peers.c.Now() - simStart, ship->ShipHealth.Get(),
                         ship->DistanceTraveled.Get(), open.c_str());
+            std::string rooms;
+            if (auto* env = Interactable::EnvironmentManager::Instance())
+                for (const auto& room : env->Rooms())
+                    if (room.Get() && (room->TemperatureValue.Get() != 0 || room->OxygenValue.Get() != 0))
+                        rooms += " " + room->gameObject()->name() + " T" + std::to_string(room->TemperatureValue.Get()) + " O" +
+                                 std::to_string(room->OxygenValue.Get());
+            std::string fires;
+            if (auto* registry = Interactable::InteractablesManager::Instance())
+                for (auto* it : registry->AllInteractables())
+                    if (auto* fire = dynamic_cast<Interactable::FireComponent*>(it->InteractableBehaviour()); fire && fire->IsActive.Get())
+                        fires += " " + fire->gameObject()->name() + "#" + std::to_string(fire->BoundTaskId()) + "@" +
+                                 std::to_string(fire->StateAuthority().raw);
+            std::string apes;
+            for (const auto& ape : PlayerSystem::Instance()->ActivePlayers())
+                if (ape.Get() && ape->VitalsController.Get()) {
+                    char b[48];
+                    std::snprintf(b, sizeof b, " %.2f/%.2f", ape->VitalsController->Oxygen.Get(), ape->VitalsController->Temperature.Get());
+                    apes += b;
+                }
+            std::printf("    rooms:%s; fires:%s; apes O2/T:%s\n", rooms.c_str(), fires.c_str(), apes.c_str());
         });
         for (const auto& line : peers.c.log.Entries())
             if (line.type == engine::LogType::Error || line.type == engine::LogType::Warning)
                 std::printf("    log %s: %s (%s)\n", engine::LogTypeName(line.type), line.message.c_str(), line.contextName.c_str());
+    };
+    // Where the hull went (with the trace): emergencies wear it a little every tick, a
+    // penalty takes a whole side effect at once.
+    crew.trace = trace > 0;
+    std::map<std::string, double> hullLost;
+    float lastHull = peers.In(0, [] { return Ship::ShipSystem::Instance()->ShipHealth.Get(); });
+    std::map<std::uint16_t, std::string> wasActive;
+    int lastDown = 0;
+    std::vector<std::pair<double, std::string>> ended; // tasks that ended lately: a penalty may land after its task
+    auto ledger = [&] {
+        peers.In(0, [&] {
+            const double now = peers.c.Now() - simStart;
+            std::map<std::uint16_t, std::string> active;
+            for (const TaskProgress& t : TaskSystem::Instance()->Tasks)
+                if (t.IsActive() && t.TaskConfig()) active.emplace(t.TaskId, t.TaskConfig()->name());
+            for (const auto& [id, name] : wasActive)
+                if (!active.contains(id)) ended.emplace_back(now, name);
+            wasActive = std::move(active);
+            std::erase_if(ended, [now](const auto& e) { return now - e.first > 3; });
+            // The apes down (the mission fails after a few seconds of the whole crew down).
+            int down = 0;
+            std::string vitals;
+            for (const auto& ape : PlayerSystem::Instance()->ActivePlayers()) {
+                const auto* v = ape.Get() ? ape->VitalsController.Get() : nullptr;
+                if (!v) continue;
+                down += v->Downed.Get() ? 1 : 0;
+                char line[64];
+                std::snprintf(line, sizeof line, " %s%.2f/%.2f", v->Downed.Get() ? "DOWN " : "", v->Oxygen.Get(), v->Temperature.Get());
+                vitals += line;
+            }
+            if (down != lastDown) std::printf("    t=%.1f %d apes down (O2/temperature:%s)\n", now, down, vitals.c_str());
+            lastDown = down;
+            const float hull = Ship::ShipSystem::Instance()->ShipHealth.Get();
+            const float lost = lastHull - hull;
+            lastHull = hull;
+            if (lost <= 0) return;
+            std::string open;
+            for (const TaskProgress& t : TaskSystem::Instance()->Tasks) {
+                if (!t.IsActive() || !t.TaskConfig()) continue;
+                if (lost < 1 && !t.IsEmergency()) continue;
+                open += " " + t.TaskConfig()->name();
+            }
+            hullLost[(lost < 1 ? "emergencies:" : "penalty, open:") + open] += lost;
+            if (lost < 1) return;
+            std::string late;
+            for (const auto& e : ended) late += " " + e.second;
+            std::printf("    t=%.1f hull -%.1f, open:%s; ended lately:%s\n", now, lost, open.c_str(), late.c_str());
+        });
     };
     while (!over() && ticks < maxTicks) {
         crew.Work();
         crew.Solve();
         peers.c.Step();
         ++ticks;
+        if (trace) ledger();
         if (trace && ticks % trace == 0) traceLine();
         if (ticks % 600 == 0) drainLog();
     }
@@ -268,6 +530,11 @@ int main() {
                 "%d mission tasks completed, %d station uses, %d solved by the scheduler\n",
                 ticks >= maxTicks ? "no end" : (won ? "landed" : "lost"), sim, ticks, distance, hull, phases, completed,
                 crew.uses, crew.solved);
+    std::printf("  gauges: %d played, %d cleared by the crew, %d retaken after a failure, %d given up, %d completed by the "
+                "scheduler in play\n",
+                crew.gaugesPlayed, crew.gaugesCleared, crew.gaugeRetries, crew.gaugesGivenUp, crew.gaugesSolved);
+    if (trace)
+        for (const auto& [why, lost] : hullLost) std::printf("  hull lost %.1f to %s\n", lost, why.c_str());
     std::printf("  log: %zu errors, %zu warnings during the mission\n", errors, warnings);
     std::printf("  wall %.2f s: %.1f simulated s per wall s (10 min mission in %.1f s)\n", wall, sim / wall,
                 600.0 * wall / sim);
