@@ -137,12 +137,13 @@ void BaseConduitWireComponent::PlaceTransform() {
 }
 
 void BaseConduitWireComponent::FixedUpdateNetwork() {
-    if (!HasStateAuthority()) return;
     const Plug* s = StartPlug();
     const Plug* e = EndPlug();
-    if (!s || !e) return;
-    // Never cleared: collisions are resolved once a plug has left a slot.
-    if (!s->IsSlotted.Get() || !e->IsSlotted.Get()) startCollisionCheck = true;
+    // Only the wire's state authority, which checks for breaks, lays the cable around the room,
+    // and only while a plug is out: a peer that handed the wire on, or a cable between two
+    // seated plugs, kept checking its collisions for good.
+    startCollisionCheck = HasStateAuthority() && s && e && (!s->IsSlotted.Get() || !e->IsSlotted.Get());
+    if (!HasStateAuthority() || !s || !e) return;
     HandleWireBreakCheck();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/render/LineRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Orvane::Interactable {
 
@@ -27,7 +28,9 @@ RopeSimulation::RopeSimulation(int capacity, RopeSettings settings_) : settings(
     previous = current;
     velocities = current;
     stillAnchor = current;
+    probeStart = current;
     inverseMasses.assign(static_cast<size_t>(capacity), 1.0f);
+    radii.assign(static_cast<size_t>(capacity), 0.0f);
     inverseMasses.front() = 0;
     inverseMasses.back() = 0;
     nodeCount = capacity;
@@ -58,17 +61,29 @@ void RopeSimulation::LayStraight(Vector3 start, Vector3 end) {
 void RopeSimulation::Step(float dt, Vector3 start, Vector3 end, float rest, bool collide,
                           const engine::render::LineRenderer* widths) {
     if (nodeCount < 1 || dt <= 0) return;
-    const bool endsStill = hasLastStep && start == lastStart && end == lastEnd && rest == lastRest;
+    const bool endsStill = EndsNear(start, end, rest);
     if (!endsStill) Wake();
     if (sleeping && ++stepsSinceProbe < kSleepProbeSteps) return;
+    const bool probe = sleeping;
     stepsSinceProbe = 0;
-    hasLastStep = true;
-    lastStart = start;
-    lastEnd = end;
-    lastRest = rest;
-    if (stillSteps == 0 && !sleeping) std::copy(current.begin(), current.begin() + nodeCount, stillAnchor.begin());
+    ++solvedSteps;
+    if (probe) std::copy(current.begin(), current.begin() + nodeCount, probeStart.begin());
+    if (stillSteps == 0 && !sleeping) {
+        std::copy(current.begin(), current.begin() + nodeCount, stillAnchor.begin());
+        hasStillEnds = true;
+        stillStart = start;
+        stillEnd = end;
+        stillRest = rest;
+    }
 
     const size_t last = static_cast<size_t>(nodeCount - 1);
+    const bool collisions = collide && widths && nodeCount > 2;
+    float largestRadius = 0;
+    if (collisions)
+        for (size_t i = 1; i < last; ++i) {
+            radii[i] = widths->WidthAt(static_cast<float>(i) / static_cast<float>(nodeCount));
+            largestRadius = std::max(largestRadius, radii[i]);
+        }
     current[0] = start;
     current[last] = end;
     for (size_t i = 1; i < last; ++i) {
@@ -78,7 +93,7 @@ void RopeSimulation::Step(float dt, Vector3 start, Vector3 end, float rest, bool
     }
     for (int k = 0; k < settings.numIterations; ++k) {
         ApplyDistanceConstraints(rest);
-        if (collide && widths && nodeCount > 2) ApplyCollisionConstraints(*widths);
+        if (collisions) ApplyCollisionConstraints(largestRadius);
         current[0] = start;
         current[last] = end;
     }
@@ -90,12 +105,30 @@ void RopeSimulation::Step(float dt, Vector3 start, Vector3 end, float rest, bool
 
     float moved = 0;
     for (size_t i = 0; i <= last; ++i) moved = std::max(moved, (current[i] - stillAnchor[i]).sqrMagnitude());
+    if (endsStill && probe && moved > kSleepMotion * kSleepMotion) {
+        float probeMoved = 0;
+        for (size_t i = 0; i <= last; ++i) probeMoved = std::max(probeMoved, (current[i] - probeStart[i]).sqrMagnitude());
+        // Still settling: sleep on from here rather than wake for a few dozen steps.
+        if (probeMoved <= kProbeMotion * kProbeMotion) {
+            std::copy(current.begin(), current.begin() + nodeCount, stillAnchor.begin());
+            moved = 0;
+        }
+    }
     if (!endsStill || moved > kSleepMotion * kSleepMotion) {
         Wake();
     } else if (!sleeping && ++stillSteps >= kStillStepsToSleep) {
         sleeping = true;
         stepsSinceProbe = 0;
     }
+}
+
+bool RopeSimulation::EndsNear(Vector3 start, Vector3 end, float rest) const {
+    if (!hasStillEnds) return false;
+    const float limit = kSleepMotion * kSleepMotion;
+    // The rest length summed over the segments: the whole rope's length may change by no more.
+    const float lengthChange = std::abs(rest - stillRest) * static_cast<float>(std::max(nodeCount - 1, 1));
+    return (start - stillStart).sqrMagnitude() <= limit && (end - stillEnd).sqrMagnitude() <= limit &&
+           lengthChange <= kSleepMotion;
 }
 
 void RopeSimulation::Wake() {
@@ -116,10 +149,20 @@ void RopeSimulation::ApplyDistanceConstraints(float rest) {
     }
 }
 
-void RopeSimulation::ApplyCollisionConstraints(const engine::render::LineRenderer& widths) {
+void RopeSimulation::ApplyCollisionConstraints(float largestRadius) {
     const int mask = settings.environmentLayerMask;
-    for (size_t i = 1; i + 1 < static_cast<size_t>(nodeCount); ++i) {
-        const float radius = widths.WidthAt(static_cast<float>(i) / static_cast<float>(nodeCount));
+    const size_t last = static_cast<size_t>(nodeCount - 1);
+    // One query for the box around every node's sphere; most of the time it meets nothing.
+    Vector3 lo = current[1], hi = current[1];
+    for (size_t i = 2; i < last; ++i) {
+        lo = Vector3::Min(lo, current[i]);
+        hi = Vector3::Max(hi, current[i]);
+    }
+    const Vector3 reach(largestRadius, largestRadius, largestRadius);
+    if (!engine::Physics::CheckBox((lo + hi) * 0.5f, (hi - lo) * 0.5f + reach, engine::Quaternion::identity, mask)) return;
+    for (size_t i = 1; i < last; ++i) {
+        const float radius = radii[i];
+        ++collisionChecks;
         if (!engine::Physics::CheckSphere(current[i], radius, mask)) continue;
         const Vector3 move = current[i] - previous[i];
         const int n = engine::Physics::SphereCastNonAlloc(previous[i], radius, Direction(move), nodeRaycastHits,

@@ -7,9 +7,12 @@
 //
 // A rope whose ends stay put and whose nodes have stopped moving falls asleep: its steps then
 // cost nothing but for one probe step every kSleepProbeSteps, which wakes it when something in
-// the environment moved it. Moving an end, a new rest length, LayStraight or a new node count
-// wake it at once. The ship's cables hang still most of a match, and their collision checks
-// were most of a frame's cost.
+// the environment moved it. Moving an end (by more than kSleepMotion from where it was when the
+// rope began to keep still), a new rest length, LayStraight or a new node count wake it at
+// once; an end that only jitters, as a plug resting on a body does, lets it sleep, and so does
+// a probe step that finds the rope only settling a little further. The ship's
+// cables hang still most of a match, and their collision checks were most of a frame's cost.
+// Collisions test the rope's bounds first, so a rope clear of everything checks no node.
 #include "engine/math/Vector3.h"
 #include "engine/physics/RaycastHit.h"
 
@@ -42,10 +45,17 @@ public:
     const RopeSettings& Settings() const { return settings; }
     engine::Vector3 Gravity() const { return gravity; }
     bool IsSleeping() const { return sleeping; }
+    // Steps that ran the solver (a sleeping rope's skipped steps do not count).
+    long SolvedSteps() const { return solvedSteps; }
+    // Node checks against the environment so far.
+    long CollisionChecks() const { return collisionChecks; }
 
     // Largest node move, in metres, from where the rope was when it began to keep still that
     // still counts as keeping still (a rope resting on something jitters by a fraction of it).
     static constexpr float kSleepMotion = 2e-3f;
+    // Largest node move of a single probe step that leaves a sleeping rope asleep: a rope that
+    // is still settling creeps by less, while one whose support went away falls by more.
+    static constexpr float kProbeMotion = kSleepMotion / 8;
     // Still steps in a row before the rope falls asleep.
     static constexpr int kStillStepsToSleep = 30;
     // A sleeping rope steps once in this many steps, to notice the environment moving it.
@@ -72,21 +82,25 @@ public:
 
 private:
     void ApplyDistanceConstraints(float rest);
-    void ApplyCollisionConstraints(const engine::render::LineRenderer& widths);
+    void ApplyCollisionConstraints(float largestRadius);
+    bool EndsNear(engine::Vector3 start, engine::Vector3 end, float rest) const;
     void Wake();
 
     RopeSettings settings;
     engine::Vector3 gravity;
-    std::vector<engine::Vector3> current, previous, velocities, stillAnchor;
-    std::vector<float> inverseMasses;
+    std::vector<engine::Vector3> current, previous, velocities, stillAnchor, probeStart;
+    std::vector<float> inverseMasses, radii;
     std::array<engine::RaycastHit, 4> nodeRaycastHits{};
     int nodeCount = 0;
     bool sleeping = false;
     int stillSteps = 0;
     int stepsSinceProbe = 0;
-    bool hasLastStep = false;
-    engine::Vector3 lastStart, lastEnd;
-    float lastRest = 0;
+    long solvedSteps = 0;
+    long collisionChecks = 0;
+    // The ends and rest length when the rope began to keep still.
+    bool hasStillEnds = false;
+    engine::Vector3 stillStart, stillEnd;
+    float stillRest = 0;
 };
 
 } // namespace Orvane::Interactable

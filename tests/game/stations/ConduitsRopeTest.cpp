@@ -135,6 +135,68 @@ TEST_F(Rope, AStillRopeSleepsAndWakesWhenAnEndOrTheEnvironmentMovesIt) {
     EXPECT_LT(lowest(), 0.0f);
 }
 
+// Ends on resting bodies jitter by a fraction of a millimetre; a rope between them sleeps, while
+// one whose end creeps away still follows it to within the sleep threshold at every step.
+TEST_F(Rope, JitteringEndsLetTheRopeSleepAndACreepingEndIsFollowed) {
+    const Vector3 s{0, 1, 0}, e{4, 1, 0};
+    const float rest = 1.2f * 4.0f / 39.0f;
+    struct Case {
+        const char* label;
+        Vector3 perStep; // the end's move each step; jitter flips its sign every step
+        bool jitter;
+        bool sleeps;
+    } cases[] = {
+        {"jittering", {0, 4e-4f, 3e-4f}, true, true},
+        {"creeping", {0, 0, 4e-4f}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RopeSimulation rope(40);
+        rope.LayStraight(s, e);
+        for (int i = 0; i < 600; ++i) rope.Step(0.02f, s, e, rest, false, line);
+        ASSERT_TRUE(rope.IsSleeping());
+        const long before = rope.SolvedSteps();
+        Vector3 end = e;
+        const int steps = 20 * RopeSimulation::kSleepProbeSteps;
+        for (int i = 0; i < steps; ++i) {
+            end = c.jitter ? (i % 2 ? e : e + c.perStep) : end + c.perStep;
+            rope.Step(0.02f, s, end, rest, false, line);
+            EXPECT_LE(Vector3::Distance(rope.Nodes().back(), end), RopeSimulation::kSleepMotion + 1e-5f) << i;
+        }
+        const long solved = rope.SolvedSteps() - before;
+        if (c.sleeps) {
+            EXPECT_TRUE(rope.IsSleeping());
+            EXPECT_LE(solved, steps / RopeSimulation::kSleepProbeSteps + 1);
+        } else {
+            EXPECT_GT(solved, steps / 2) << "woken again each time the end has gone past the threshold";
+        }
+    }
+}
+
+// Collisions look at the rope's bounds first: a cable in open air checks no node, one that
+// reaches a box checks its nodes and rests on it.
+TEST_F(Rope, OnlyARopeThatReachesSomethingChecksItsNodes) {
+    Box("Table", {2, 0, 0}, {6, 1, 2}); // top at y 0.5
+    RopeSettings settings;
+    settings.environmentLayerMask = engine::Physics::AllLayers;
+    struct Case {
+        const char* label;
+        float height; // of both ends
+        bool checks;
+    } cases[] = {{"well above the table", 3.0f, false}, {"just above it", 1.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Vector3 s{0, c.height, 0}, e{4, c.height, 0};
+        RopeSimulation rope(40, settings);
+        rope.LayStraight(s, e);
+        for (int i = 0; i < 300; ++i) rope.Step(0.02f, s, e, 1.5f * 4.0f / 39.0f, true, line);
+        float lowest = 10;
+        for (const Vector3& p : rope.Nodes()) lowest = std::min(lowest, p.y);
+        EXPECT_EQ(rope.CollisionChecks() > 0, c.checks) << rope.CollisionChecks();
+        EXPECT_GT(lowest, 0.5f) << "never through the table";
+    }
+}
+
 TEST_F(Rope, NearestPointAndNodeCountChanges) {
     RopeSimulation rope(8);
     rope.SetNodeCount(3, {});

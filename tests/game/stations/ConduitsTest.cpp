@@ -25,6 +25,8 @@ struct Wiring : items_test::Ship {
     std::vector<ConnectConduitTaskSO*> connect;
     int slots = 3;
     bool stubborn = false;
+    // The wire as the ship's: a 40-node rope that collides with the deck through its line's width.
+    bool rope = false;
     // Slot events per peer: P plugged, E empty.
     std::vector<std::string> slotEvents = std::vector<std::string>(3);
     // A floating plug of this peer's plug type with a visual of its own.
@@ -68,7 +70,13 @@ struct Wiring : items_test::Ship {
                                       w->transform()->SetParent(go.transform());
                                       w->AddComponent<AuthorityHandler>();
                                       auto* wire = w->AddComponent<ConnectConduitWireComponent>();
-                                      wire->UsePBDRopePhysics = false;
+                                      wire->UsePBDRopePhysics = rope;
+                                      if (rope) {
+                                          auto* line = w->AddComponent<engine::render::LineRenderer>();
+                                          line->widthMultiplier = 0.04f;
+                                          wire->LineRenderer = line;
+                                          wire->EnvironmentLayerMask = engine::Physics::AllLayers;
+                                      }
                                       wire->PlayerLayerMask = engine::Physics::AllLayers;
                                       s->Wire = wire;
                                       go.SetActive(true);
@@ -99,8 +107,10 @@ struct Wiring : items_test::Ship {
     // of peers 1 and 2, standing at x 2 and 4).
     void Build() {
         at = Spawn(0, station);
-        start = Spawn(0, plugPrefab, {0, 1, 0});
-        end = Spawn(0, plugPrefab, {6, 1, 0});
+        // A colliding rope lies behind the slots, clear of the apes, which it would break on.
+        const float z = rope ? 8.0f : 0.0f;
+        start = Spawn(0, plugPrefab, {0, 1, z});
+        end = Spawn(0, plugPrefab, {6, 1, z});
         for (int i = 0; i < c.Count(); ++i)
             c.In(i, [&] {
                 auto* wire = Wire(i);
@@ -275,6 +285,56 @@ TEST(ConduitSlot, ARefusedPlugInPutsThePlugBackInTheHand) {
         EXPECT_FALSE(w.Slot(1)->IsPlugged.Get());
         EXPECT_FALSE(w.Plug(1, w.start)->IsSlotted.Get());
     });
+}
+
+// The ship's rope on three peers: only the wire's state authority lays it around the room, and
+// once both plugs are seated the cable against its panel checks nothing and sleeps everywhere.
+TEST(ConduitRope, ASeatedCableAgainstItsPanelChecksNothingAndSleepsOnEveryPeer) {
+    SlotUse w;
+    w.rope = true;
+    w.Build();
+    for (int i = 0; i < 3; ++i)
+        w.c.In(i, [&] {
+            // The panel's face, 2 cm behind the seats at z 4.5.
+            auto* panel = engine::GameObject::Create("Panel");
+            panel->transform()->SetPosition({1, 3, 5.02f});
+            panel->AddComponent<engine::BoxCollider>()->SetSize({4, 1, 1});
+        });
+    auto rope = [&](int peer) { return w.c.In(peer, [&] { return w.Wire(peer)->Rope(); }); };
+    auto seat = [&](NetworkId plug, int slot) {
+        w.PickUp(1, plug);
+        w.c.In(1, [&] { w.Station(1)->Slots[size_t(slot)]->Interact(w.Hands(1)); });
+        ASSERT_TRUE(w.c.StepUntil([&] {
+            for (int i = 0; i < 3; ++i)
+                if (!w.c.In(i, [&] { return w.Plug(i, plug)->IsSlotted.Get(); })) return false;
+            return true;
+        }));
+    };
+    seat(w.start, 1);
+    const long heldChecks = rope(1)->CollisionChecks();
+    seat(w.end, 2);
+    EXPECT_GT(rope(1)->CollisionChecks(), heldChecks) << "the holder's cable met the panel while a plug was out";
+    EXPECT_EQ(rope(2)->CollisionChecks(), 0) << "a peer that never owned the wire checks nothing";
+
+    // The cable swings to rest against the panel, then stays asleep but for its probe steps.
+    ASSERT_TRUE(w.c.StepUntil([&] {
+        for (int i = 0; i < 3; ++i)
+            if (!rope(i)->IsSleeping()) return false;
+        return true;
+    }, 3000));
+    std::array<long, 3> checks{}, solved{};
+    for (int i = 0; i < 3; ++i) {
+        checks[size_t(i)] = rope(i)->CollisionChecks();
+        solved[size_t(i)] = rope(i)->SolvedSteps();
+    }
+    const int frames = 20 * RopeSimulation::kSleepProbeSteps;
+    w.c.Step(frames);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("peer " + std::to_string(i));
+        EXPECT_EQ(rope(i)->CollisionChecks(), checks[size_t(i)]);
+        EXPECT_TRUE(rope(i)->IsSleeping());
+        EXPECT_LE(rope(i)->SolvedSteps() - solved[size_t(i)], frames / RopeSimulation::kSleepProbeSteps + 1);
+    }
 }
 
 // The match panel: four slots with lamps and two wires of two plugs each.
