@@ -3,9 +3,9 @@
 // sees it: every frame's wall time while the load runs, the longest of them, how many
 // frames it took, and the same scene loaded whole in one frame. Run at the loading
 // priorities the game uses (normal, and high behind its loading screens), with and without
-// a box collider on every part: the last frame of a load wakes every object at once, and
-// their colliders join the physics world's broadphase over the frames after it (counted as
-// loading frames until the last one is in).
+// a box collider on every part: a frame of its own after the last steps wakes every object
+// at once, and their colliders join the physics world's broadphase over the frames after it
+// (counted as loading frames until the last one is in).
 #include "engine/assets/ContentFile.h"
 #include "engine/assets/ContentScenes.h"
 #include "engine/core/Application.h"

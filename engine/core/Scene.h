@@ -105,9 +105,11 @@ public:
     // Starts at the start of the next frame. A scene built in steps makes its objects over
     // as many frames as the world's load budget needs (World::LoadBudgetSeconds); the
     // scene is not loaded, and its objects are neither found nor awake, until the last of
-    // them is made. Then, in that frame: a single load unloads the other scenes, the new
-    // scene becomes loaded (and active), its objects wake, sceneLoaded is raised and the
-    // operation completes. Requests made after it wait behind it, in order.
+    // them is made. Then, in one frame (that one, or the next when the load spent its budget
+    // or took several frames: World::LoadBudgetSeconds): a single load unloads the other
+    // scenes, the new scene becomes loaded (and active), its objects wake, sceneLoaded is
+    // raised and the operation completes. Between the two, progress is 0.9. Requests made
+    // after it wait behind it, in order.
     // The operation is a SceneLoadOperation.
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& pathOrName,
                                                           LoadSceneMode mode = LoadSceneMode::Single);

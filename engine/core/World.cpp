@@ -50,7 +50,9 @@ void Guarded(Component* c, Fn&& fn) {
     }
 }
 
-bool IsTransform(const Component* c) { return dynamic_cast<const Transform*>(c) != nullptr; }
+// An object has exactly one Transform, its own: a pointer test, where a cast across the
+// shared libraries compares type names.
+bool IsTransform(const Component* c) { return c == c->gameObject()->transform(); }
 
 } // namespace
 
@@ -567,6 +569,7 @@ void World::Shutdown() {
             for (auto* root : std::vector<GameObject*>(scene.roots))
                 if (root->IsAlive()) DestroyGameObjectNow(root);
     sceneRequests_.clear();
+    spentJobs_.clear();
     routines_->StopAll();
     shutDown_ = true;
     objects_.clear();
@@ -666,6 +669,7 @@ double World::LoadClockNow() const {
 }
 
 void World::ProcessSceneRequests() {
+    spentJobs_.clear();
     if (sceneRequests_.empty()) return;
     auto requests = std::move(sceneRequests_);
     sceneRequests_.clear();
@@ -694,10 +698,16 @@ void World::ProcessSceneRequests() {
             continue;
         }
         if (!r.begun) BeginSpreadLoad(r);
-        if (!r.built) r.built = StepSpreadLoad(r, frameStart, budget, stepped);
-        // Waking every object is a large piece of work of its own: when the last steps
-        // spent this frame's budget, it waits for the next frame.
-        if (!r.built || (stepped && LoadClockNow() - frameStart >= budget)) {
+        const int framesBefore = r.framesStepped;
+        if (!r.built) {
+            r.built = StepSpreadLoad(r, frameStart, budget, stepped);
+            if (r.built) PrepareWake(r);
+        }
+        const bool lastStepsNow = r.framesStepped > framesBefore;
+        // Waking every object is a large piece of work of its own: it waits for the next
+        // frame when this frame's steps spent the budget, or made the last part of a scene
+        // made over several frames (one that large wakes too many objects to share a frame).
+        if (!r.built || (stepped && LoadClockNow() - frameStart >= budget) || (lastStepsNow && r.framesStepped > 1)) {
             waitFrom(i);
             return;
         }
@@ -728,13 +738,16 @@ void World::BeginSpreadLoad(SceneRequest& r) {
 bool World::StepSpreadLoad(SceneRequest& r, double frameStart, double budget, bool& stepped) {
     if (r.failed || !r.job) return true;
     bool built = false;
+    int steps = 0;
     const int previousBuilding = buildingScene_;
     buildingScene_ = r.handle;
     SuspendActivation();
     try {
         while (!built) {
             if (stepped && LoadClockNow() - frameStart >= budget) break;
+            if (steps == 0) ++r.framesStepped;
             stepped = true;
+            ++steps;
             const auto result = r.job->Step();
             if (result == SceneBuildJob::StepResult::Done) built = true;
             if (result == SceneBuildJob::StepResult::Wait) break;
@@ -751,8 +764,24 @@ bool World::StepSpreadLoad(SceneRequest& r, double frameStart, double budget, bo
     return built;
 }
 
+void World::PrepareWake(const SceneRequest& r) {
+    // The lists the wake appends to grow here, in the frame of the last steps: a large
+    // allocation after a build has the allocator merge the many small blocks it freed, for
+    // milliseconds.
+    const auto* data = FindScene(r.handle);
+    if (!data) return;
+    size_t waking = 0;
+    for (auto* root : data->roots)
+        root->VisitHierarchy(false, [&](const GameObject& go) {
+            waking += go.components_.size();
+            return true;
+        });
+    active_.reserve(active_.size() + waking);
+    pendingStart_.reserve(pendingStart_.size() + waking);
+}
+
 void World::FinishSpreadLoad(SceneRequest& r) {
-    r.job.reset();
+    if (r.job) spentJobs_.push_back(std::move(r.job));
     if (r.mode == LoadSceneMode::Single) {
         std::vector<int> old;
         for (auto* d : LoadedScenes()) old.push_back(d->handle);

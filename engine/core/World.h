@@ -136,7 +136,9 @@ public:
     // How long the scene loads of one frame may spend making objects, after the background
     // loading priority: Low 2 ms, BelowNormal 4 ms, Normal 8 ms, High 16 ms. A load makes
     // at least one step each frame, so it always ends; a step past the budget finishes.
-    // When its last steps spend the budget, its objects wake in the next frame.
+    // A load made in the frame it began wakes its objects in that frame unless its steps
+    // spent the budget; a load made over several frames wakes them in a frame of their own,
+    // after the one of its last steps (waking many objects is a large piece of work).
     static double LoadBudgetSeconds(ThreadPriority priority);
     // The clock the budget is measured on, in seconds: the steady clock unless set (tests
     // drive it). Null restores the steady clock.
@@ -187,6 +189,8 @@ private:
     void BeginSpreadLoad(SceneRequest& request);
     // Runs the request's build steps while the frame's budget lasts; true once it is built.
     bool StepSpreadLoad(SceneRequest& request, double frameStart, double budget, bool& stepped);
+    // Makes room for the components the built scene's wake enables.
+    void PrepareWake(const SceneRequest& request);
     void FinishSpreadLoad(SceneRequest& request);
     double LoadClockNow() const;
     void UnloadSceneNow(int handle, AsyncOperation* op);
@@ -232,12 +236,15 @@ private:
         int handle = 0;
         std::string path;
         std::unique_ptr<SceneBuildJob> job;
+        int framesStepped = 0; // frames in which the build made a step
         bool built = false;
         bool failed = false;
         std::string error;
     };
     std::function<double()> loadClock_;
     std::vector<SceneRequest> sceneRequests_;
+    // Builds of loads that ended, freed in the frame after (a large one takes milliseconds).
+    std::vector<std::unique_ptr<SceneBuildJob>> spentJobs_;
 
     std::vector<std::unique_ptr<WorldSystem>> systems_;
     std::unordered_map<std::type_index, WorldSystem*> systemsByType_;

@@ -216,7 +216,10 @@ void PhysicsWorld::Impl::Place(ColliderState& c) {
         int flags = body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
         if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         c.object->setCollisionFlags(flags);
-        c.object->setWorldTransform(ColliderPose(c));
+        // ColliderPose's sums on the rotation, centre and scale read above: the same pose
+        // without walking the parent chain three more times.
+        const Quaternion q = t->rotation();
+        c.object->setWorldTransform(physics::MakeTransform(t->position() + q * Vector3::Scale(c.shapeDesc.center, c.scale), q));
         if (body) {
             dynamics->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
             c.object->forceActivationState(DISABLE_DEACTIVATION);
@@ -718,7 +721,8 @@ void PhysicsWorld::Register(Collider* collider) {
     state->world = impl_.get();
     state->id = collider->GetInstanceID();
     ColliderState& c = *state;
-    impl_->colliders[c.id] = std::move(state);
+    // Ids rise as objects are made, so a scene's colliders mostly go in at the end.
+    impl_->colliders.insert_or_assign(impl_->colliders.end(), c.id, std::move(state));
     collider->SetPhysicsState(&c, this);
     impl_->Place(c);
 }

@@ -169,7 +169,7 @@ TEST_F(SpreadLoads, ASceneMadeOverFramesMatchesTheOneMadeInOneFrameObjectByObjec
             EXPECT_FALSE(SceneManager::GetSceneByName("Ship").isLoaded());
             EXPECT_EQ(GameObject::Find("Deck 0"), nullptr) << "nothing of the scene is found before it is loaded";
             EXPECT_GE(load->progress(), progress);
-            EXPECT_LT(load->progress(), 0.9f);
+            EXPECT_LE(load->progress(), 0.9f) << "0.9 once every object is made, until they wake";
             progress = load->progress();
         }
         ASSERT_TRUE(load->isDone());
@@ -180,6 +180,9 @@ TEST_F(SpreadLoads, ASceneMadeOverFramesMatchesTheOneMadeInOneFrameObjectByObjec
         const auto spread = Describe(spreadScene);
         ASSERT_EQ(spread.size(), whole.size());
         for (size_t i = 0; i < whole.size(); ++i) ASSERT_EQ(spread[i], whole[i]) << "line " << i;
+        // The frame after, the spent build is freed; what it made stays as it was.
+        other.Step(0.02f);
+        EXPECT_EQ(Describe(spreadScene), whole);
         const auto errors = log.Messages(LogType::Error);
         EXPECT_EQ(std::vector<std::string>(errors.begin() + std::ptrdiff_t(wholeErrors.size()), errors.end()), wholeErrors);
         other.Shutdown();

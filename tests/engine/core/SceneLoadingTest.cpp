@@ -185,6 +185,10 @@ protected:
         SceneRegistry::RegisterSteps("scenes/Cracked.scene.json",
                                      [](World&, Scene&, bool) { return std::make_unique<Maker>("cracked ", 40, 25); });
         SceneRegistry::Register("scenes/Small.scene.json", [](World&, Scene&) { GameObject::Create("small"); });
+        for (int count : {5, 9, 10})
+            SceneRegistry::RegisterSteps("scenes/Made" + std::to_string(count) + ".scene.json", [count](World&, Scene&, bool) {
+                return std::make_unique<Maker>("made ", count, -1);
+            });
         world.Start("Old");
         woken.clear();
         // A little under a millisecond passes each time the load looks at the clock.
@@ -212,8 +216,52 @@ TEST_F(SpreadLoading, TheBudgetOfAFrameFollowsTheLoadingPriority) {
             ++frames;
         }
         EXPECT_TRUE(load->isDone());
-        // A last frame that spends its whole budget leaves the waking to the next one.
-        EXPECT_EQ(frames, (40 + c.perFrame - 1) / c.perFrame + (40 % c.perFrame == 0 ? 1 : 0));
+        // Made over several frames: the waking has a frame of its own after the last steps.
+        EXPECT_EQ(frames, (40 + c.perFrame - 1) / c.perFrame + 1);
+        SceneManager::UnloadSceneAsync(load->scene);
+        Frame();
+    }
+}
+
+TEST_F(SpreadLoading, TheObjectsWakeInTheFrameOfTheLastStepsOnlyWhenTheSceneWasMadeInThatFrameWithinItsBudget) {
+    // Normal priority: nine steps spend a frame's budget on the clock above.
+    Application::SetBackgroundLoadingPriority(ThreadPriority::Normal);
+    const struct {
+        const char* scene;
+        const char* prefix;
+        int buildFrames; // frames with steps
+        int wakeFrame;   // the frame (from 1) in which the objects wake
+    } cases[] = {
+        {"Made5", "made ", 1, 1},  // made within the first frame's budget: woken in it
+        {"Made9", "made ", 1, 2},  // made in the first frame, its budget spent: woken in the next
+        {"Made10", "made ", 2, 3}, // the last object made in a second frame: woken in a third, with no steps
+        {"Big", "big ", 5, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        woken.clear();
+        auto load = std::dynamic_pointer_cast<SceneLoadOperation>(SceneManager::LoadSceneAsync(c.scene, LoadSceneMode::Additive));
+        int frame = 0, madeBeforeWake = -1;
+        while (!load->isDone() && frame < 100) {
+            const int before = load->scene.rootCount();
+            Frame();
+            ++frame;
+            if (load->isDone()) {
+                madeBeforeWake = before;
+            } else {
+                EXPECT_TRUE(woken.empty()) << "frame " << frame;
+                EXPECT_FALSE(load->scene.isLoaded());
+            }
+        }
+        ASSERT_TRUE(load->isDone());
+        EXPECT_EQ(frame, c.wakeFrame);
+        const int count = load->scene.rootCount();
+        ASSERT_EQ(int(woken.size()), count) << "every object woke in the last frame";
+        EXPECT_EQ(woken.front(), std::string(c.prefix) + "0");
+        EXPECT_EQ(woken.back(), c.prefix + std::to_string(count - 1));
+        if (c.wakeFrame > c.buildFrames) {
+            EXPECT_EQ(madeBeforeWake, count) << "the waking frame makes nothing";
+        }
         SceneManager::UnloadSceneAsync(load->scene);
         Frame();
     }

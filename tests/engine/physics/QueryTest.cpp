@@ -268,3 +268,60 @@ TEST_F(Queries, WorldsDoNotSeeEachOther) {
     EXPECT_EQ(hit.collider->name(), "Slab");
     other.Shutdown();
 }
+
+// A static collider under a turned, stretched parent, with a centre of its own, is placed in
+// the world where its transform and centre put it: taken into the broadphase at once or still
+// waiting in the intake queue.
+TEST_F(PhysicsFixture, AStaticColliderIsPlacedByItsCentreRotationAndScaleUpTheChain) {
+    const struct {
+        const char* name;
+        bool sphere;
+        bool waiting; // registered after the frame's intake budget is spent
+    } cases[] = {{"box", false, false}, {"sphere", true, false}, {"waiting box", false, true}, {"waiting sphere", true, true}};
+    auto& physics = PhysicsWorld::Get(world);
+    float x = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        x += 50;
+        physics.SetIntakeBudget(c.waiting ? 1 : 0);
+        if (c.waiting) Box(std::string("first ") + c.name, {x, -50, 0}, {1, 1, 1});
+        auto* frame = GameObject::Create(std::string("frame ") + c.name);
+        frame->transform()->SetPosition({x, 100, 0});
+        frame->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
+        frame->transform()->SetLocalScale({2, 1, 3});
+        auto* go = GameObject::Create(c.name);
+        go->transform()->SetParent(frame->transform(), false);
+        go->transform()->SetLocalPosition({0.5f, 0, 1});
+        Collider* collider = nullptr;
+        if (c.sphere) {
+            auto* s = go->AddComponent<SphereCollider>();
+            s->SetRadius(0.25f);
+            s->SetCenter({0.5f, 0.5f, -0.5f});
+            collider = s;
+        } else {
+            auto* b = go->AddComponent<BoxCollider>();
+            b->SetSize({1, 1, 1});
+            b->SetCenter({1, 0.5f, -0.5f});
+            collider = b;
+        }
+        EXPECT_EQ(physics.pendingIntake() > 0, c.waiting);
+        const Vector3 centre = collider->worldCenter();
+        const Bounds bounds = collider->bounds();
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(centre + Vector3(0, 10, 0), Vector3::down, hit, 20));
+        EXPECT_EQ(hit.collider.Get(), collider);
+        EXPECT_NEAR(hit.point.y, bounds.max().y, 1e-3f);
+        // Just inside and just outside each side, straight down.
+        for (const Vector3 side : {Vector3(1, 0, 0), Vector3(-1, 0, 0), Vector3(0, 0, 1), Vector3(0, 0, -1)}) {
+            const Vector3 reach = Vector3::Scale(side, bounds.extents);
+            const Vector3 step = side * 0.02f;
+            Collider* in = Physics::Raycast(centre + reach - step + Vector3(0, 10, 0), Vector3::down, hit, 20)
+                               ? hit.collider.Get()
+                               : nullptr;
+            EXPECT_EQ(in, collider) << "inside towards " << side.x << "," << side.z;
+            EXPECT_FALSE(Physics::Raycast(centre + reach + step + Vector3(0, 10, 0), Vector3::down, 20))
+                << "outside towards " << side.x << "," << side.z;
+        }
+        Frame();
+    }
+}
