@@ -8,6 +8,24 @@
 
 namespace engine {
 
+Transform::Transform() : poseStamp_(world().NextPoseStamp()) {}
+
+void Transform::MarkChanged() {
+    hasChanged = true;
+    TakeStamp();
+}
+
+void Transform::TakeStamp() { poseStamp_ = world().NextPoseStamp(); }
+
+uint64_t Transform::hierarchyStamp() const {
+    const uint64_t now = world().lastPoseStamp();
+    if (hierarchyCheckedAt_ != now) {
+        hierarchyStamp_ = parent_ ? std::max(poseStamp_, parent_->hierarchyStamp()) : poseStamp_;
+        hierarchyCheckedAt_ = now;
+    }
+    return hierarchyStamp_;
+}
+
 Matrix4x4 Transform::localToWorldMatrix() const {
     Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
     return parent_ ? parent_->localToWorldMatrix() * local : local;
@@ -151,6 +169,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         w.AddRoot(go, oldParent ? oldParent->gameObject()->scene().handle() : w.activeSceneHandle());
     }
     if (worldPositionStays) RestoreWorldPose(pose);
+    TakeStamp();
     NotifyParentChanged();
     bool nowActive = go->activeInHierarchy();
     if (wasActive != nowActive) w.OnActiveInHierarchyChanged(go, nowActive);

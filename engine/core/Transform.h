@@ -5,6 +5,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -13,13 +14,15 @@ enum class Space { World, Self };
 
 class Transform final : public Component {
 public:
+    Transform();
+
     // Local pose, relative to the parent.
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 value) { localPosition_ = value; hasChanged = true; }
+    void SetLocalPosition(Vector3 value) { localPosition_ = value; MarkChanged(); }
     Quaternion localRotation() const { return localRotation_; }
-    void SetLocalRotation(Quaternion value) { localRotation_ = Quaternion::Normalize(value); hasChanged = true; }
+    void SetLocalRotation(Quaternion value) { localRotation_ = Quaternion::Normalize(value); MarkChanged(); }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(Vector3 value) { localScale_ = value; hasChanged = true; }
+    void SetLocalScale(Vector3 value) { localScale_ = value; MarkChanged(); }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void SetLocalEulerAngles(Vector3 euler) { SetLocalRotation(Quaternion::Euler(euler)); }
     void SetLocalPositionAndRotation(Vector3 position, Quaternion rotation) {
@@ -67,6 +70,16 @@ public:
     // Set by every pose change; cleared by whoever watches it.
     bool hasChanged = true;
 
+    // Change stamps, for watchers that must not clear hasChanged. A stamp comes from the
+    // world's rising counter, so it is never reused within the world.
+    // Taken by every set of the local pose (equal value or not) and by re-parenting.
+    uint64_t poseStamp() const { return poseStamp_; }
+    // The latest poseStamp from here up to the root: while it stays the same, neither this
+    // transform nor any ancestor was set or re-parented, so the world pose is unchanged.
+    // Remembered until the world's counter moves, so a sweep over many transforms that share
+    // ancestors walks each ancestor once.
+    uint64_t hierarchyStamp() const;
+
     Transform* parent() const { return parent_; }
     // Re-parents; with worldPositionStays the world pose is kept.
     void SetParent(Transform* parent, bool worldPositionStays = true);
@@ -90,6 +103,8 @@ public:
 private:
     friend class World;
     friend class GameObject;
+    void MarkChanged();
+    void TakeStamp();
     void DetachFromParent();
     void NotifyChildrenChanged();
     void NotifyParentChanged();
@@ -107,6 +122,10 @@ private:
 
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+
+    uint64_t poseStamp_;
+    mutable uint64_t hierarchyStamp_ = 0;
+    mutable uint64_t hierarchyCheckedAt_ = ~uint64_t{0};
 };
 
 } // namespace engine

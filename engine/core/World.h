@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -148,6 +149,9 @@ public:
 
     // Lifecycle plumbing used by objects and components.
     int NextInstanceId() { return ++lastInstanceId_; }
+    // Transform change stamps (Transform::poseStamp): rising, never reused.
+    uint64_t NextPoseStamp() { return ++lastPoseStamp_; }
+    uint64_t lastPoseStamp() const { return lastPoseStamp_; }
     GameObject* Adopt(std::unique_ptr<GameObject> go);
     void OnComponentAdded(Component* c);
     void OnActiveInHierarchyChanged(GameObject* go, bool nowActive);
@@ -210,6 +214,7 @@ private:
     bool quitting_ = false;
     bool shutDown_ = false;
     int lastInstanceId_ = 0;
+    uint64_t lastPoseStamp_ = 0;
     std::chrono::steady_clock::time_point lastRealStep_{};
 
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;

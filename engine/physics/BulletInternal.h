@@ -43,7 +43,9 @@ Vector3 ClosestPointLocal(const ScaledGeometry& geometry, Vector3 localPoint, co
 float Volume(const ScaledGeometry& geometry);
 
 // Remembers the local poses up a transform's parent chain to notice moves and re-parenting
-// without relying on change flags other code may clear.
+// without relying on change flags other code may clear. The chain's change stamp answers
+// the common case, nothing set since the capture, without reading the chain; a set that
+// left the values as they were still compares as unchanged.
 class TransformWatch {
 public:
     void Capture(const Transform* t);
@@ -51,6 +53,7 @@ public:
     int Compare(const Transform* t) const;
 
 private:
+    uint64_t stamp_ = 0;
     struct Link {
         const Transform* transform;
         Vector3 position;

@@ -201,10 +201,12 @@ float Volume(const ScaledGeometry& g) {
 
 void TransformWatch::Capture(const Transform* t) {
     chain_.clear();
+    stamp_ = t ? t->hierarchyStamp() : 0;
     for (; t; t = t->parent()) chain_.push_back({t, t->localPosition(), t->localRotation(), t->localScale()});
 }
 
 int TransformWatch::Compare(const Transform* t) const {
+    if (t && !chain_.empty() && chain_.front().transform == t && t->hierarchyStamp() == stamp_) return 0;
     int result = 0;
     size_t i = 0;
     for (; t; t = t->parent(), ++i) {

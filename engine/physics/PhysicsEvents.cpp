@@ -7,6 +7,8 @@
 #include "engine/physics/PhysicsWorldImpl.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <span>
 
 namespace engine {
 
@@ -21,15 +23,11 @@ namespace {
 // the shapes to touch.
 constexpr float kContactOffset = 0.01f;
 
-enum class Phase { Enter, Stay, Exit };
-
-struct Message {
-    bool trigger = false;
-    Phase phase = Phase::Enter;
-    std::pair<int, int> key;
-    Ref<Collider> a, b;
-    Collision forA, forB; // collisions only
-};
+using Phase = PhysicsWorld::Impl::Phase;
+using Touch = PhysicsWorld::Impl::Touch;
+using ContactRef = PhysicsWorld::Impl::ContactRef;
+using Message = PhysicsWorld::Impl::Message;
+using PairRecord = PhysicsWorld::Impl::PairRecord;
 
 // Receivers of a collider's messages: its object, and its body's object when that differs.
 template <class Receiver>
@@ -83,39 +81,35 @@ void SendCollision(Collider* self, const Collision& collision, Phase phase) {
     }
 }
 
-Collision ExitCollision(Collider* other) {
-    Collision c;
+// Fills `c` in place, so a reused message keeps its contact buffer.
+void FillExit(Collision& c, Collider* other) {
     c.collider = other;
     c.rigidbody = other->attachedRigidbody();
+    c.relativeVelocity = Vector3::zero;
+    c.impulse = Vector3::zero;
+    c.contacts.clear();
+}
+
+Collision ExitCollision(Collider* other) {
+    Collision c;
+    FillExit(c, other);
     return c;
 }
 
-struct PointRef {
-    const btManifoldPoint* point;
-    bool aIsBody0; // the pair's lower-id collider is the manifold's first object
-};
-
-struct Touch {
-    ColliderState* a = nullptr; // lower instance id
-    ColliderState* b = nullptr;
-    bool trigger = false;
-    bool asleep = true;
-    std::vector<PointRef> points;
-};
-
 Vector3 BodyVelocity(const ColliderState& c) { return c.body ? c.body->preStepVelocity : Vector3::zero; }
 
-Collision Build(const Touch& t, bool forA) {
+void Fill(Collision& c, const Touch& t, std::span<const ContactRef> points, bool forA) {
     ColliderState& self = forA ? *t.a : *t.b;
     ColliderState& other = forA ? *t.b : *t.a;
-    Collision c;
     c.collider = other.collider;
     c.rigidbody = other.body ? other.body->rigidbody : nullptr;
     c.relativeVelocity = BodyVelocity(other) - BodyVelocity(self);
-    for (const PointRef& pr : t.points) {
+    c.impulse = Vector3::zero;
+    c.contacts.clear();
+    for (const ContactRef& pr : points) {
         const btManifoldPoint& p = *pr.point;
         bool selfIsBody0 = forA ? pr.aIsBody0 : !pr.aIsBody0;
-        ContactPoint cp;
+        ContactPoint& cp = c.contacts.emplace_back();
         cp.point = FromBt(selfIsBody0 ? p.getPositionWorldOnA() : p.getPositionWorldOnB());
         cp.normal = FromBt(selfIsBody0 ? p.m_normalWorldOnB : -p.m_normalWorldOnB);
         cp.separation = p.getDistance();
@@ -123,15 +117,23 @@ Collision Build(const Touch& t, bool forA) {
         cp.thisCollider = self.collider;
         cp.otherCollider = other.collider;
         c.impulse += cp.impulse;
-        c.contacts.push_back(cp);
     }
-    return c;
 }
 
 } // namespace
 
+PhysicsWorld::Impl::PairRecord* PhysicsWorld::Impl::FindTouching(std::pair<int, int> key) {
+    auto it = std::lower_bound(touching.begin(), touching.end(), key,
+                               [](const PairRecord& r, const std::pair<int, int>& k) { return r.key < k; });
+    return it != touching.end() && it->key == key ? &*it : nullptr;
+}
+
 void PhysicsWorld::Impl::DeliverMessages() {
-    std::map<std::pair<int, int>, Touch> now;
+    ContactScratch& scratch = contactScratch;
+
+    // Every touching point, grouped by pair in the dispatcher's order.
+    auto& contacts = scratch.contacts;
+    contacts.clear();
     int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -139,6 +141,7 @@ void PhysicsWorld::Impl::DeliverMessages() {
         const btCollisionObject* o1 = m->getBody1();
         bool body0 = static_cast<ObjectKind>(o0->getUserIndex()) == ObjectKind::Body;
         bool body1 = static_cast<ObjectKind>(o1->getUserIndex()) == ObjectKind::Body;
+        bool active = o0->isActive() || o1->isActive();
         for (int j = 0; j < m->getNumContacts(); ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
             ColliderState* c0 = physics::ResolveCollider(o0, body0 ? p.m_index0 : -1);
@@ -148,84 +151,135 @@ void PhysicsWorld::Impl::DeliverMessages() {
             if (p.getDistance() > (trigger ? 0.0f : kContactOffset)) continue;
             if (!CanCollide(*c0, *c1)) continue;
             bool c0First = c0->id < c1->id;
-            Touch& t = now[{std::min(c0->id, c1->id), std::max(c0->id, c1->id)}];
-            t.a = c0First ? c0 : c1;
-            t.b = c0First ? c1 : c0;
-            t.trigger = trigger;
-            if (o0->isActive() || o1->isActive()) t.asleep = false;
-            t.points.push_back({&p, c0First});
+            ContactRef& r = contacts.emplace_back();
+            r.key = {std::min(c0->id, c1->id), std::max(c0->id, c1->id)};
+            r.order = static_cast<int>(contacts.size());
+            r.a = c0First ? c0 : c1;
+            r.b = c0First ? c1 : c0;
+            r.point = &p;
+            r.aIsBody0 = c0First;
+            r.trigger = trigger;
+            r.active = active;
+        }
+    }
+    std::sort(contacts.begin(), contacts.end(),
+              [](const ContactRef& x, const ContactRef& y) { return x.key != y.key ? x.key < y.key : x.order < y.order; });
+
+    // The pairs touching now, each matched with its record of the last step.
+    auto& touches = scratch.touches;
+    touches.clear();
+    for (size_t i = 0; i < contacts.size(); ++i) {
+        const ContactRef& r = contacts[i];
+        if (touches.empty() || touches.back().key != r.key) {
+            Touch& t = touches.emplace_back();
+            t.key = r.key;
+            t.first = i;
+        }
+        Touch& t = touches.back();
+        t.a = r.a;
+        t.b = r.b;
+        t.trigger = r.trigger;
+        if (r.active) t.asleep = false;
+        ++t.count;
+    }
+    auto& oldLeft = scratch.oldLeft;
+    oldLeft.assign(touching.size(), 1);
+    for (size_t i = 0, j = 0; i < touches.size(); ++i) {
+        while (j < touching.size() && touching[j].key < touches[i].key) ++j;
+        if (j < touching.size() && touching[j].key == touches[i].key) {
+            touches[i].old = &touching[j];
+            oldLeft[j] = 0;
         }
     }
 
-    std::vector<Message> messages;
-    auto queue = [&](bool trigger, Phase phase, std::pair<int, int> key, const PairRecord* old, const Touch* t) {
-        Message msg;
+    std::vector<Message> messages = std::move(spareMessages);
+    size_t used = 0;
+    auto queue = [&](bool trigger, Phase phase, std::pair<int, int> key) -> Message& {
+        if (used == messages.size()) messages.emplace_back();
+        Message& msg = messages[used++];
         msg.trigger = trigger;
         msg.phase = phase;
-        if (t) {
-            msg.a = t->a->collider;
-            msg.b = t->b->collider;
-            if (!trigger) {
-                msg.forA = Build(*t, true);
-                msg.forB = Build(*t, false);
-            }
-        } else {
-            msg.a = old->a;
-            msg.b = old->b;
-            if (!trigger && msg.a && msg.b) {
-                msg.forA = ExitCollision(msg.b.Get());
-                msg.forB = ExitCollision(msg.a.Get());
-            }
-        }
         msg.key = key;
-        messages.push_back(std::move(msg));
+        return msg;
+    };
+    auto points = [&](const Touch& t) { return std::span<const ContactRef>(contacts.data() + t.first, t.count); };
+    auto queueTouch = [&](Phase phase, const Touch& t) {
+        Message& msg = queue(t.trigger, phase, t.key);
+        msg.a = t.a->collider;
+        msg.b = t.b->collider;
+        if (!t.trigger) {
+            Fill(msg.forA, t, points(t), true);
+            Fill(msg.forB, t, points(t), false);
+        }
     };
     for (bool trigger : {true, false}) {
-        for (auto& [key, rec] : touching)
-            if (rec.trigger == trigger && !now.count(key)) queue(trigger, Phase::Exit, key, &rec, nullptr);
-        for (auto& [key, t] : now)
-            if (t.trigger == trigger && !touching.count(key)) queue(trigger, Phase::Enter, key, nullptr, &t);
-        for (auto& [key, t] : now)
-            if (t.trigger == trigger && touching.count(key) && !t.asleep) queue(trigger, Phase::Stay, key, nullptr, &t);
+        for (size_t j = 0; j < touching.size(); ++j) {
+            const PairRecord& rec = touching[j];
+            if (rec.trigger != trigger || !oldLeft[j]) continue;
+            Message& msg = queue(trigger, Phase::Exit, rec.key);
+            msg.a = rec.a;
+            msg.b = rec.b;
+            if (!trigger && msg.a && msg.b) {
+                FillExit(msg.forA, msg.b.Get());
+                FillExit(msg.forB, msg.a.Get());
+            }
+        }
+        for (const Touch& t : touches)
+            if (t.trigger == trigger && !t.old) queueTouch(Phase::Enter, t);
+        for (const Touch& t : touches)
+            if (t.trigger == trigger && t.old && !t.asleep) queueTouch(Phase::Stay, t);
     }
 
-    std::map<std::pair<int, int>, PairRecord> next;
-    for (auto& [key, t] : now) {
-        auto old = touching.find(key);
-        next[key] = PairRecord{t.a->collider, t.b->collider, t.trigger, old != touching.end() && old->second.announced};
+    // The pairs of this step become the record; a lasting pair keeps its handles.
+    auto& next = scratch.next;
+    next.clear();
+    for (const Touch& t : touches) {
+        PairRecord& rec = next.emplace_back();
+        rec.key = t.key;
+        if (t.old) {
+            PairRecord& old = *t.old;
+            rec.a = std::move(old.a);
+            rec.b = std::move(old.b);
+            rec.announced = old.announced;
+        }
+        if (rec.a.UncheckedPtr() != t.a->collider || !rec.a.IsSet()) rec.a = t.a->collider;
+        if (rec.b.UncheckedPtr() != t.b->collider || !rec.b.IsSet()) rec.b = t.b->collider;
+        rec.trigger = t.trigger;
     }
-    touching = std::move(next);
+    touching.swap(next);
+    next.clear();
 
-    if (shuttingDown) return;
-    for (auto& msg : messages) {
-        if (!msg.a || !msg.b) continue;
-        if (msg.phase != Phase::Exit) {
-            // A receiver earlier in this step may have made one of the two leave.
-            auto it = touching.find(msg.key);
-            if (it == touching.end()) continue;
-            it->second.announced = true;
-        }
-        if (msg.trigger) {
-            SendTrigger(msg.a.Get(), msg.b.Get(), msg.phase);
-            if (msg.a && msg.b) SendTrigger(msg.b.Get(), msg.a.Get(), msg.phase);
-        } else {
-            SendCollision(msg.a.Get(), msg.forA, msg.phase);
-            if (msg.a && msg.b) SendCollision(msg.b.Get(), msg.forB, msg.phase);
+    if (!shuttingDown) {
+        for (size_t i = 0; i < used; ++i) {
+            Message& msg = messages[i];
+            if (!msg.a || !msg.b) continue;
+            if (msg.phase != Phase::Exit) {
+                // A receiver earlier in this step may have made one of the two leave.
+                PairRecord* rec = FindTouching(msg.key);
+                if (!rec) continue;
+                rec->announced = true;
+            }
+            if (msg.trigger) {
+                SendTrigger(msg.a.Get(), msg.b.Get(), msg.phase);
+                if (msg.a && msg.b) SendTrigger(msg.b.Get(), msg.a.Get(), msg.phase);
+            } else {
+                SendCollision(msg.a.Get(), msg.forA, msg.phase);
+                if (msg.a && msg.b) SendCollision(msg.b.Get(), msg.forB, msg.phase);
+            }
         }
     }
+    if (messages.capacity() > spareMessages.capacity()) spareMessages = std::move(messages);
 }
 
 void PhysicsWorld::Impl::SendExitsFor(Collider* leaving) {
     int id = leaving->GetInstanceID();
     std::vector<PairRecord> ended;
-    for (auto it = touching.begin(); it != touching.end();) {
-        if (it->first.first == id || it->first.second == id) {
-            ended.push_back(it->second);
-            it = touching.erase(it);
-        } else {
-            ++it;
-        }
+    size_t kept = 0;
+    for (auto& rec : touching) {
+        if (rec.key.first == id || rec.key.second == id) ended.push_back(std::move(rec));
+        else if (&touching[kept++] != &rec) touching[kept - 1] = std::move(rec);
     }
+    touching.erase(touching.begin() + static_cast<std::ptrdiff_t>(kept), touching.end());
     if (shuttingDown) return;
     for (auto& rec : ended) {
         if (!rec.announced) continue;

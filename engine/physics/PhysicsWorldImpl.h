@@ -3,6 +3,7 @@
 #include "engine/core/Ref.h"
 #include "engine/physics/BulletInternal.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -47,14 +48,56 @@ struct PhysicsWorld::Impl {
     std::array<uint32_t, 32> layerCollides; // bit j of entry i: layers i and j collide
     std::set<std::pair<int, int>> ignoredPairs; // collider instance ids, smaller first
 
-    // Touching pairs of the last step (collider ids, smaller first).
+    // Touching pairs of the last step, sorted by key (collider ids, smaller first). Kept with
+    // the scratch below from step to step, so a steady set of pairs allocates nothing.
     struct PairRecord {
+        std::pair<int, int> key;
         Ref<Collider> a;
         Ref<Collider> b;
         bool trigger = false;
         bool announced = false; // its Enter went out: a later leave owes an Exit
     };
-    std::map<std::pair<int, int>, PairRecord> touching;
+    std::vector<PairRecord> touching;
+    PairRecord* FindTouching(std::pair<int, int> key);
+    // What DeliverMessages works on (PhysicsEvents.cpp), reused from step to step.
+    enum class Phase { Enter, Stay, Exit };
+    struct ContactRef {
+        std::pair<int, int> key;
+        int order = 0; // manifolds and their points in the dispatcher's order
+        physics::ColliderState* a = nullptr; // lower instance id
+        physics::ColliderState* b = nullptr;
+        const btManifoldPoint* point = nullptr;
+        bool aIsBody0 = false; // the pair's lower-id collider is the manifold's first object
+        bool trigger = false;
+        bool active = false; // either object awake
+    };
+    struct Touch {
+        std::pair<int, int> key;
+        physics::ColliderState* a = nullptr;
+        physics::ColliderState* b = nullptr;
+        bool trigger = false;
+        bool asleep = true;
+        size_t first = 0, count = 0; // its points in `contacts`
+        PairRecord* old = nullptr; // the pair in the last step's `touching`
+    };
+    struct Message {
+        bool trigger = false;
+        Phase phase = Phase::Enter;
+        std::pair<int, int> key;
+        Ref<Collider> a, b;
+        Collision forA, forB; // collisions only
+    };
+    struct ContactScratch {
+        std::vector<ContactRef> contacts;
+        std::vector<Touch> touches;
+        std::vector<char> oldLeft; // per `touching` entry: not touching now
+        std::vector<PairRecord> next;
+    };
+    ContactScratch contactScratch;
+    // Messages are built in a list taken from here and given back after sending, so a
+    // receiver that runs another step cannot write into the list being sent. Entries past
+    // the used ones keep their contact buffers.
+    std::vector<Message> spareMessages;
 
     std::vector<std::pair<int, std::function<void(float)>>> preSimulation;
     int nextHandlerId = 0;

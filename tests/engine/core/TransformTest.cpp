@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace engine;
 
 namespace {
@@ -63,4 +65,48 @@ TEST_F(Transforms, SiblingOrderAndDetach) {
     EXPECT_EQ(p->childCount(), 0);
     EXPECT_EQ(kids[1]->parent(), nullptr);
     EXPECT_THROW(p->GetChild(0), ArgumentOutOfRangeException);
+}
+
+// hierarchyStamp moves exactly when this transform or an ancestor is set or re-parented,
+// also right after an earlier read remembered it.
+TEST_F(Transforms, HierarchyStampMovesWithEveryChangeUpTheChainAndOnlyThen) {
+    struct Case {
+        const char* label;
+        std::function<void(Transform* root, Transform* mid, Transform* leaf, Transform* side)> change;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"nothing", [](Transform*, Transform*, Transform*, Transform*) {}, false},
+        {"root moved", [](Transform* r, Transform*, Transform*, Transform*) { r->SetPosition({1, 0, 0}); }, true},
+        {"middle turned", [](Transform*, Transform* m, Transform*, Transform*) { m->SetLocalRotation(Quaternion::Euler(0, 10, 0)); }, true},
+        {"middle scaled", [](Transform*, Transform* m, Transform*, Transform*) { m->SetLocalScale({2, 2, 2}); }, true},
+        {"leaf set to the same value", [](Transform*, Transform*, Transform* l, Transform*) { l->SetLocalPosition(l->localPosition()); }, true},
+        {"leaf re-parented", [](Transform*, Transform*, Transform* l, Transform* s) { l->SetParent(s, false); }, true},
+        {"middle re-parented", [](Transform*, Transform* m, Transform*, Transform* s) { m->SetParent(s, true); }, true},
+        {"a sibling tree moved", [](Transform*, Transform*, Transform*, Transform* s) { s->SetPosition({0, 3, 0}); }, false},
+        {"a child of the leaf moved", [](Transform*, Transform*, Transform* l, Transform*) {
+             l->GetChild(0)->SetLocalPosition({0, 0, 1});
+         }, false},
+        {"sibling order changed", [](Transform*, Transform* m, Transform*, Transform*) {
+             m->GetChild(1)->SetAsFirstSibling();
+         }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto* root = GameObject::Create("root")->transform();
+        auto* mid = GameObject::Create("mid")->transform();
+        auto* leaf = GameObject::Create("leaf")->transform();
+        auto* side = GameObject::Create("side")->transform();
+        mid->SetParent(root);
+        leaf->SetParent(mid);
+        GameObject::Create("leafChild")->transform()->SetParent(leaf);
+        GameObject::Create("midChild")->transform()->SetParent(mid);
+        const uint64_t before = leaf->hierarchyStamp();
+        // Read the ancestors too, so each one's remembered answer is in place before the change.
+        (void)mid->hierarchyStamp();
+        (void)root->hierarchyStamp();
+        c.change(root, mid, leaf, side);
+        EXPECT_EQ(leaf->hierarchyStamp() != before, c.moves);
+        for (auto* t : {root, side}) Object::DestroyImmediate(t->gameObject());
+    }
 }

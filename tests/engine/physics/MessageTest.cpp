@@ -297,3 +297,37 @@ TEST_F(Messages, TheProjectsCollisionMatrixFiltersContactsAndTriggers) {
         w.Shutdown();
     }
 }
+
+// In one step a pair ends, another begins and a third lasts, beside a collision that begins:
+// exits, enters and stays go out in that order, triggers before collisions.
+TEST_F(Messages, PairsEndingAndBeginningInOneStepBesideLastingOnesKeepTheirOrder) {
+    Listen(Box("Gate", {0, 0, 0}, {2, 2, 2}, 0, true));
+    struct Probe {
+        const char* name;
+        Vector3 first, second;
+        Rigidbody* rb = nullptr;
+    };
+    Probe probes[] = {{"Stay", {0, 0, 0.5f}, {0, 0, 0.6f}}, {"In", {0, 0, -5}, {0, 0, -0.5f}}, {"Out", {0, 0, 0}, {0, 0, 5}},
+                      {"Pusher", {8, 0, 0}, {9.6f, 0, 0}}};
+    for (auto& p : probes) {
+        auto* c = Sphere(p.name, p.first, 0.25f);
+        p.rb = Body(c, true);
+        Listen(c);
+    }
+    auto* crate = Box("Crate", {10, 0, 0}, {1, 1, 1});
+    Body(crate)->SetUseGravity(false);
+    Listen(crate);
+    Frame();
+    EXPECT_EQ(trace.Joined(), "Gate:TriggerEnter:Stay Stay:TriggerEnter:Gate Gate:TriggerEnter:Out Out:TriggerEnter:Gate");
+    trace.Clear();
+    for (auto& p : probes) p.rb->MovePosition(p.second);
+    Frame();
+    EXPECT_EQ(trace.Joined(), "Gate:TriggerExit:Out Out:TriggerExit:Gate "
+                              "Gate:TriggerEnter:In In:TriggerEnter:Gate "
+                              "Gate:TriggerStay:Stay Stay:TriggerStay:Gate "
+                              "Pusher:CollisionEnter:Crate Crate:CollisionEnter:Pusher");
+    trace.Clear();
+    Frame();
+    EXPECT_EQ(trace.Joined().find("Gate:TriggerStay:Stay Stay:TriggerStay:Gate Gate:TriggerStay:In In:TriggerStay:Gate"), 0u)
+        << trace.Joined();
+}

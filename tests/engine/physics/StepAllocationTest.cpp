@@ -1,0 +1,66 @@
+// A step over a steady scene, bodies resting and sensors sitting in triggers, allocates
+// nothing on the heap: the sync, the contact bookkeeping and the messages reuse their buffers.
+#include "PhysicsFixture.h"
+
+#include <atomic>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's allocation hooks (its interface header is not installed here).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                                         void (*onFree)(const volatile void*));
+#define COUNTS_ALLOCATIONS 1
+#endif
+
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+
+#if COUNTS_ALLOCATIONS
+void OnMalloc(const volatile void*, size_t) {
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+}
+void OnFree(const volatile void*) {}
+#endif
+} // namespace
+
+using namespace engine;
+using namespace physics_test;
+
+namespace {
+class StepAllocation : public PhysicsFixture {};
+} // namespace
+
+TEST_F(StepAllocation, ASteadySceneStepsWithoutHeapAllocations) {
+#if COUNTS_ALLOCATIONS
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+    ASSERT_TRUE(hooked);
+#else
+    GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+#endif
+    Box("Ground", {0, -0.5f, 0}, {40, 1, 40});
+    Box("Zone", {0, 2, 20}, {10, 2, 10}, 0, true);
+    std::vector<Rigidbody*> resting;
+    for (int i = 0; i < 6; ++i) resting.push_back(Body(Box("Crate", {3.0f * static_cast<float>(i), 0.5f, 0}, {1, 1, 1})));
+    for (int i = 0; i < 6; ++i) {
+        auto* rig = GameObject::Create("Rig")->transform();
+        rig->SetPosition({2.0f * static_cast<float>(i) - 5, 2, 20});
+        auto* sensor = Sphere("Sensor", {}, 0.3f);
+        sensor->transform()->SetParent(rig, false);
+        Body(sensor, true);
+    }
+    // Static scenery that never moves: the sync passes over it.
+    for (int i = 0; i < 50; ++i) Box("Wall", {-30, 1, static_cast<float>(i)}, {1, 2, 1});
+    PhysicsWorld& physics = PhysicsWorld::Get(world);
+    for (int i = 0; i < 60; ++i) Frame();
+    auto step = [&] {
+        for (auto* rb : resting) rb->WakeUp(); // lasting collisions send Stay with their contacts
+        physics.Simulate(0.02f);
+    };
+    step();
+    step();
+    allocations = 0;
+    counting = true;
+    for (int i = 0; i < 20; ++i) step();
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+}
