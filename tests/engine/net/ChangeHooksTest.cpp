@@ -215,4 +215,23 @@ TEST_F(ChangeHooks, AHookSetOrClearedAfterSpawnTakesEffect) {
     auto frames = Frames(6);
     EXPECT_EQ(seen, std::vector<int>(static_cast<size_t>(c.Count()), 1)) << "a cleared hook stays quiet";
     EXPECT_EQ(frames[0], std::vector<std::string>{"0: B=4 R1 R2"}) << "the other hooks still run";
+
+    // A hook that hooks a later property of its behaviour, and unhooks itself: the walk goes on
+    // to that property in the same frame, and nothing runs twice.
+    for (int i = 0; i < c.Count(); ++i) {
+        HookHead* h = Head(i);
+        h->Plain.SetChangeHook([h] {
+            h->events.push_back("Plain");
+            h->Between.SetChangeHook([h] { h->events.push_back("Between"); });
+            h->Plain.SetChangeHook(nullptr);
+        });
+    }
+    c.In(0, [&] {
+        Head(0)->Plain = 3;
+        Head(0)->Between = Vector3(0, 1, 0);
+        Head(0)->B = 5;
+    });
+    frames = Frames(6);
+    for (int i = 0; i < c.Count(); ++i)
+        EXPECT_EQ(frames[static_cast<size_t>(i)], std::vector<std::string>{"0: Plain Between B=5 R1 R2"}) << "peer " << i;
 }
