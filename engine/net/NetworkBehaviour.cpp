@@ -128,6 +128,12 @@ void NetworkBehaviour::Register(detail::NetworkedProperty* property) {
     properties_.push_back(property);
 }
 
+void NetworkBehaviour::CollectHookedProperties() {
+    hooked_.clear();
+    for (size_t i = 0; i < properties_.size(); ++i)
+        if (properties_[i]->HasChangeHook()) hooked_.push_back(static_cast<int>(i));
+}
+
 void NetworkBehaviour::Register(detail::RpcBase* rpc) {
     rpc->index_ = static_cast<int>(rpcs_.size());
     rpcs_.push_back(rpc);
@@ -140,6 +146,11 @@ namespace detail {
 NetworkedProperty::NetworkedProperty(NetworkBehaviour* owner, const char* name, int words)
     : owner_(owner), name_(name), words_(words) {
     owner_->Register(this);
+}
+
+void NetworkedProperty::SetChangeHook(std::function<void()> hook) {
+    changed_ = std::move(hook);
+    if (owner_->laidOut_ && offset_ >= 0) owner_->CollectHookedProperties();
 }
 
 const std::uint32_t* NetworkedProperty::ReadWords() const { return owner_->PropertyWords(*this, false); }

@@ -91,6 +91,9 @@ private:
     std::uint32_t* PropertyWords(const detail::NetworkedProperty& property, bool forWrite) const;
     void Register(detail::NetworkedProperty* property);
     void Register(detail::RpcBase* rpc);
+    // Lists the properties with a change hook, for the render step; again whenever a laid
+    // out property's hook is set or cleared.
+    void CollectHookedProperties();
     // The tick hooks this behaviour implements, looked up once: its type is fixed by the
     // time the runner first ticks it.
     struct TickHooks {
@@ -112,8 +115,10 @@ private:
     bool hooksResolved_ = false;
     TickHooks hooks_;
     std::uint32_t replicationMask_ = 0;
-    // The words of the hooked properties as the last render step saw them.
+    // The words of the properties as the last render step saw them.
     std::vector<std::uint32_t> rendered_;
+    // Indexes into properties_ of those with a change hook, ascending.
+    std::vector<int> hooked_;
 };
 
 } // namespace engine::net

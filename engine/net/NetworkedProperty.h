@@ -32,7 +32,7 @@ public:
     NetworkBehaviour* Owner() const { return owner_; }
 
     // Runs in the render step of every peer when the property's value was seen to change.
-    void SetChangeHook(std::function<void()> hook) { changed_ = std::move(hook); }
+    void SetChangeHook(std::function<void()> hook);
     bool HasChangeHook() const { return static_cast<bool>(changed_); }
     void RaiseChanged() const {
         if (changed_) changed_();

@@ -81,6 +81,7 @@ bool NetworkRunner::Attach(NetworkObject& obj, NetworkId id, NetworkPrefabId pre
         b->wordOffset_ = static_cast<int>(total);
         b->wordCount_ = offset;
         b->laidOut_ = true;
+        b->CollectHookedProperties();
         total += static_cast<size_t>(offset);
     }
     if (total > kMaxWordsPerObject) {

@@ -165,20 +165,28 @@ void NetworkRunner::RenderStep() {
             if (!obj || !obj->valid_) break;
             NetworkBehaviour* b = bref.Get();
             if (!b) continue;
-            for (auto* p : b->properties_) {
-                if (!p->HasChangeHook()) continue;
+            // Only the hooked properties, in layout order. A hook may set or clear hooks of
+            // this behaviour: the walk then goes on after the property it was at.
+            for (size_t k = 0; k < b->hooked_.size();) {
+                const int index = b->hooked_[k];
+                const detail::NetworkedProperty* p = b->properties_[static_cast<size_t>(index)];
                 const std::uint32_t* now = obj->words_.data() + b->wordOffset_ + p->offset_;
                 std::uint32_t* seen = b->rendered_.data() + p->offset_;
-                if (std::equal(now, now + p->WordCount(), seen)) continue;
+                if (std::equal(now, now + p->WordCount(), seen)) {
+                    ++k;
+                    continue;
+                }
                 std::copy(now, now + p->WordCount(), seen);
                 try {
                     p->RaiseChanged();
                 } catch (const std::exception& e) {
                     Debug::LogException(e, b);
                 }
-                if (!ref || !obj->valid_) break;
+                if (!ref || !obj->valid_ || !bref) break;
+                k = static_cast<size_t>(std::upper_bound(b->hooked_.begin(), b->hooked_.end(), index) - b->hooked_.begin());
             }
             if (!ref || !obj->valid_) break;
+            if (!bref) continue;
             if (!b->isActiveAndEnabled()) continue;
             try {
                 b->Render();
