@@ -60,7 +60,25 @@ void Pickupable::ShowVisualPerShouldRender() {
 void Pickupable::SetPhysicsHeld(bool held) {
     if (engine::Collider* c = _collider.Get()) c->SetEnabled(!held);
     if (engine::Rigidbody* body = _rigidBody.Get()) body->SetIsKinematic(held);
+    bodyKinematicOffAuthority = false;
 }
+
+void Pickupable::FollowAuthorityWithBody() {
+    engine::Rigidbody* body = _rigidBody.Get();
+    if (!body || !engine::net::NetworkBehaviour::IsValid()) return;
+    if (!HasStateAuthority()) {
+        if (body->isKinematic()) return;
+        body->SetIsKinematic(true);
+        bodyKinematicOffAuthority = true;
+        return;
+    }
+    if (!bodyKinematicOffAuthority) return;
+    bodyKinematicOffAuthority = false;
+    // A held item's physics is the hands' business.
+    if (!IsHeld()) body->SetIsKinematic(false);
+}
+
+void Pickupable::StateAuthorityChanged() { FollowAuthorityWithBody(); }
 
 // ---------------------------------------------------------------- pick-up
 
@@ -350,6 +368,7 @@ void Pickupable::Spawned() {
     originalRotation = transform()->rotation();
     if (IsAuthorityHere())
         for (const auto& tag : StartingAdditionalTags) AddTag(tag.Get());
+    FollowAuthorityWithBody();
     ShowVisualPerShouldRender();
     onTagsChanged();
 }
@@ -385,6 +404,8 @@ void Pickupable::FixedUpdateNetwork() {
 
 void Pickupable::FixedUpdate() {
     if (!engine::net::NetworkBehaviour::IsValid()) return;
+    // A release shown on a watching peer frees its copy's body; it stays the authority's.
+    if (!HasStateAuthority()) FollowAuthorityWithBody();
     ShowVisualPerShouldRender();
     if (lastHightlightTick != 0) {
         engine::net::NetworkRunner* runner = Runner();

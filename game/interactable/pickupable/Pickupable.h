@@ -20,6 +20,7 @@
 #include "engine/net/NetworkLinkedList.h"
 #include "engine/net/Networked.h"
 #include "engine/net/Rpc.h"
+#include "engine/net/SimulationInterfaces.h"
 #include "game/core/IHudPipable.h"
 #include "game/interactable/FabricatorComponent.h"
 #include "game/interactable/IPlayerTargetable.h"
@@ -65,7 +66,8 @@ class PickupableThrowHitComponent;
 class Pickupable : public engine::net::NetworkBehaviour,
                    public Interactable::IPlayerTargetable,
                    public UI::IHudPipable,
-                   public Interactable::IFabricatable {
+                   public Interactable::IFabricatable,
+                   public engine::net::IStateAuthorityChanged {
     ENGINE_COMPONENT(Pickupable)
 public:
     // Seconds of unheld motion after which the item returns to its spawn pose.
@@ -203,6 +205,7 @@ public:
     void Despawned(engine::net::NetworkRunner* runner, bool hasState) override;
     void FixedUpdateNetwork() override;
     void FixedUpdate() override;
+    void StateAuthorityChanged() override;
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
@@ -227,6 +230,10 @@ private:
     void OnRequestAddFabricatorId(const engine::net::PlayerRef& player, const engine::net::NetworkId& id,
                                   const engine::net::RpcInfo& info);
     void SetPhysicsHeld(bool held);
+    // Off the state authority the body is kinematic and follows the replicated pose: left
+    // dynamic it would gather gravity between the poses it is put back to, and take that speed
+    // along when the item's authority comes here. Back here, a body this made kinematic is freed.
+    void FollowAuthorityWithBody();
     // Spawned, and this peer writes the item's state.
     bool IsAuthorityHere() const { return engine::net::NetworkBehaviour::IsValid() && HasStateAuthority(); }
     bool IsActivePlayer(engine::net::PlayerRef player) const;
@@ -236,6 +243,7 @@ private:
     engine::Ref<PlayerInteractController> holdingPlayer;
     std::int32_t lastHightlightTick = 0;
     float movementTimer = 0;
+    bool bodyKinematicOffAuthority = false;
     engine::Vector3 originalPosition{};
     engine::Quaternion originalRotation = engine::Quaternion::identity;
     std::optional<float> clearExcludeLayersTime;

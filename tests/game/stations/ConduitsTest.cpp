@@ -3,6 +3,7 @@
 // refused handshake rolled back; and the match task's lit slots.
 #include "tests/game/interactable/ItemsFixture.h"
 
+#include "engine/net/NetworkTransform.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
@@ -27,6 +28,8 @@ struct Wiring : items_test::Ship {
     bool stubborn = false;
     // The wire as the ship's: a 40-node rope that collides with the deck through its line's width.
     bool rope = false;
+    // Plugs as the map's: a box that falls to the deck, its pose replicated.
+    bool solidPlugs = false;
     // Slot events per peer: P plugged, E empty.
     std::vector<std::string> slotEvents = std::vector<std::string>(3);
     // A floating plug of this peer's plug type with a visual of its own.
@@ -37,7 +40,13 @@ struct Wiring : items_test::Ship {
         auto* p = go.AddComponent<Plug>();
         p->Type = plugType.at(Peer());
         p->_rigidBody = go.AddComponent<engine::Rigidbody>();
-        p->_rigidBody->SetUseGravity(false);
+        p->_rigidBody->SetUseGravity(solidPlugs);
+        if (solidPlugs) {
+            go.AddComponent<engine::net::NetworkTransform>();
+            auto* box = go.AddComponent<engine::BoxCollider>();
+            box->SetSize({0.12f, 0.12f, 0.2f});
+            p->_collider = box;
+        }
         auto* visual = engine::GameObject::Create("Visual");
         visual->transform()->SetParent(go.transform());
         p->Visual = visual;
@@ -466,6 +475,53 @@ TEST(MatchConduits, ADealLightsOneSlotPerColourOnEveryPeerAndOnlyTheRightPlugsCo
     ASSERT_TRUE(w.c.StepUntil([&] { return w.Completions() == 1; }));
     EXPECT_FALSE(w.c.In(2, [&] { return w.Panel(2)->IsActive.Get(); }));
     EXPECT_EQ(w.Lamps(1), expected) << "the lamps stay until the next deal";
+}
+
+} // namespace
+
+namespace {
+
+struct DeckPlugs : Wiring {
+    DeckPlugs() {
+        solidPlugs = true;
+        Build();
+    }
+    struct Body {
+        engine::Vector3 position, velocity;
+        bool kinematic;
+    };
+    Body BodyOf(int peer) {
+        return c.In(peer, [&] {
+            auto* plug = Plug(peer, start);
+            return Body{plug->transform()->position(), plug->RigidBody()->velocity(), plug->RigidBody()->isKinematic()};
+        });
+    }
+};
+
+TEST(ConduitPlug, ALooseBodyFollowsItsAuthorityOnWatchingPeersAndRestsWhereverTheAuthorityMoves) {
+    DeckPlugs d;
+    d.c.Step(240);
+    const auto master = d.BodyOf(0);
+    EXPECT_FALSE(master.kinematic);
+    EXPECT_NEAR(master.position.y, 0.06f, 0.02f) << "on the deck";
+    for (int peer : {1, 2}) {
+        const auto copy = d.BodyOf(peer);
+        EXPECT_TRUE(copy.kinematic) << "peer " << peer << ": the replicated pose moves the copy";
+        EXPECT_LT(copy.velocity.magnitude(), 0.01f) << "peer " << peer << ": no speed gathered while it lies still";
+        EXPECT_NEAR(copy.position.y, 0.06f, 0.02f) << "peer " << peer;
+    }
+
+    // The plug's authority moves to peer 1 without anyone holding it: its body is freed there
+    // with nothing gathered and stays on the deck; peer 0 now watches.
+    d.c.In(1, [&] { d.Plug(1, d.start)->GetComponent<AuthorityHandler>()->RequestAuthority({}, {}); });
+    ASSERT_TRUE(d.c.StepUntil([&] { return d.c.In(1, [&] { return d.Plug(1, d.start)->HasStateAuthority(); }); }, 600));
+    d.c.Step(120);
+    const auto owner = d.BodyOf(1);
+    EXPECT_FALSE(owner.kinematic);
+    EXPECT_NEAR(owner.position.y, 0.06f, 0.02f) << "still on the deck";
+    EXPECT_LT(owner.velocity.magnitude(), 0.05f);
+    EXPECT_TRUE(d.BodyOf(0).kinematic);
+    EXPECT_NEAR(d.BodyOf(0).position.y, 0.06f, 0.02f);
 }
 
 } // namespace
