@@ -472,7 +472,7 @@ std::shared_ptr<Material> BuildMaterial(const tinygltf::Material& source, const 
         }
         const auto& texture = model.textures[size_t(t)];
         if (!texture.asset) {
-            error = "its base colour texture: " + texture.error;
+            error = "its base colour texture '" + texture.name + "': " + texture.error;
             return nullptr;
         }
         m->SetMainTexture(texture.asset);
@@ -584,7 +584,6 @@ std::shared_ptr<Model> Build(const tinygltf::Model& gltf, const LoadState& state
         Model::Part<Texture2D> part;
         part.name = PartName(gltf.textures[i].name, "texture", i);
         part.asset = BuildTexture(gltf, gltf.textures[i], state, part.error);
-        if (!part.asset) part.error = file + ": texture '" + part.name + "': " + part.error;
         model->textures.push_back(std::move(part));
     }
     for (size_t i = 0; i < gltf.materials.size(); ++i) {
@@ -595,6 +594,8 @@ std::shared_ptr<Model> Build(const tinygltf::Model& gltf, const LoadState& state
         else part.error = file + ": material '" + part.name + "': " + part.error;
         model->materials.push_back(std::move(part));
     }
+    for (auto& texture : model->textures)
+        if (!texture.asset) texture.error = file + ": texture '" + texture.name + "': " + texture.error;
     for (size_t i = 0; i < gltf.meshes.size(); ++i) {
         Model::Part<Mesh> part;
         part.name = PartName(gltf.meshes[i].name, "mesh", i);
@@ -717,7 +718,7 @@ std::shared_ptr<T> FindPart(const std::string& path, const char* kind, const std
         for (auto& part : list) names += (names.empty() ? "" : ", ") + part.name;
         error = file + ": has no " + kind + (key.empty() ? std::string() : (number ? " " : " named '") + key +
                                                                            (number ? "" : "'")) +
-                " (its " + kind + "s: " + (names.empty() ? "none" : names) + ")";
+                " (its " + kind + (std::string_view(kind) == "mesh" ? "es: " : "s: ") + (names.empty() ? "none" : names) + ")";
         return nullptr;
     }
     if (!found->asset) error = found->error;
