@@ -297,7 +297,8 @@ std::shared_ptr<Mesh> BuildMesh(const tinygltf::Model& gltf, const tinygltf::Mes
     std::vector<Vector3> positions, normals;
     std::vector<Vector2> uvs;
     std::vector<Color> colours;
-    bool anyUV = false, anyColour = false;
+    std::vector<BoneWeight> bones;
+    bool anyUV = false, anyColour = false, anyBones = false;
     std::vector<std::vector<int>> subMeshes;
     std::vector<std::pair<int, int>> unlit; // primitives without normals: vertex range
     for (size_t p = 0; p < source.primitives.size(); ++p) {
@@ -372,6 +373,36 @@ std::shared_ptr<Mesh> BuildMesh(const tinygltf::Model& gltf, const tinygltf::Mes
             }
         }
 
+        bones.resize(positions.size());
+        if (int joints = attribute("JOINTS_0"), weights = attribute("WEIGHTS_0"); joints >= 0 || weights >= 0) {
+            std::vector<float> w;
+            if (joints < 0 || weights < 0) {
+                error = place + "JOINTS_0 and WEIGHTS_0 come together";
+                return nullptr;
+            }
+            if (!reader.Floats(joints, {TINYGLTF_TYPE_VEC4},
+                               {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT}, data,
+                               width, error) ||
+                data.size() != count * 4) {
+                error = place + "JOINTS_0: " + (error.empty() ? "not one per vertex" : error);
+                return nullptr;
+            }
+            if (!reader.Floats(weights, {TINYGLTF_TYPE_VEC4},
+                               {TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
+                                TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT},
+                               w, width, error) ||
+                w.size() != count * 4) {
+                error = place + "WEIGHTS_0: " + (error.empty() ? "not one per vertex" : error);
+                return nullptr;
+            }
+            anyBones = true;
+            for (size_t i = 0; i < count; ++i) {
+                const float* j = &data[i * 4];
+                const float* k = &w[i * 4];
+                bones[base + i] = {int(j[0]), int(j[1]), int(j[2]), int(j[3]), k[0], k[1], k[2], k[3]};
+            }
+        }
+
         std::vector<std::uint32_t> indices;
         if (prim.indices >= 0) {
             if (!reader.Indices(prim.indices, indices, error)) {
@@ -409,6 +440,7 @@ std::shared_ptr<Mesh> BuildMesh(const tinygltf::Model& gltf, const tinygltf::Mes
     mesh->SetNormals(std::move(normals));
     if (anyUV) mesh->SetUVs(0, uvs);
     if (anyColour) mesh->SetColors(std::move(colours));
+    if (anyBones) mesh->SetBoneWeights(std::move(bones));
     for (size_t s = 0; s < subMeshes.size(); ++s) mesh->SetTriangles(std::move(subMeshes[s]), int(s));
     return mesh;
 }
@@ -480,6 +512,60 @@ std::shared_ptr<Material> BuildMaterial(const tinygltf::Material& source, const 
     return m;
 }
 
+// The mirror S of a matrix M taken to this side: S M S (the X row and column change sign,
+// their shared corner stays).
+Matrix4x4 Mirrored(Matrix4x4 m) {
+    m.m01 = -m.m01;
+    m.m02 = -m.m02;
+    m.m03 = -m.m03;
+    m.m10 = -m.m10;
+    m.m20 = -m.m20;
+    m.m30 = -m.m30;
+    return m;
+}
+
+// The bind poses of a skinned mesh from the first skin a node uses it with; false with
+// `error` set when its weights name joints the skin has not.
+bool BindMesh(const tinygltf::Model& gltf, const Model& model, int mesh, Mesh& target, std::string& error) {
+    if (target.boneWeights().empty()) return true;
+    const Model::Node* user = nullptr;
+    for (auto& node : model.nodes)
+        if (node.mesh == mesh && node.skin >= 0) {
+            user = &node;
+            break;
+        }
+    if (!user) return true; // weights without a skin: drawn as it stands
+    const auto& source = gltf.skins[size_t(user->skin)];
+    const size_t joints = source.joints.size();
+    for (const BoneWeight& w : target.boneWeights())
+        for (int j : {w.boneIndex0, w.boneIndex1, w.boneIndex2, w.boneIndex3})
+            if (size_t(j) >= joints) {
+                error = "joint " + std::to_string(j) + " is not among the " + std::to_string(joints) + " of skin '" +
+                        model.skins[size_t(user->skin)].name + "'";
+                return false;
+            }
+    std::vector<Matrix4x4> poses(joints, Matrix4x4::identity);
+    if (source.inverseBindMatrices >= 0) {
+        AccessorReader reader(gltf);
+        std::vector<float> data;
+        int width = 0;
+        if (!reader.Floats(source.inverseBindMatrices, {TINYGLTF_TYPE_MAT4}, {TINYGLTF_COMPONENT_TYPE_FLOAT}, data, width,
+                           error) ||
+            data.size() != joints * 16) {
+            error = "the inverse bind matrices of skin '" + model.skins[size_t(user->skin)].name +
+                    "': " + (error.empty() ? "not one per joint" : error);
+            return false;
+        }
+        for (size_t j = 0; j < joints; ++j) {
+            Matrix4x4 m;
+            for (int k = 0; k < 16; ++k) m[k] = data[j * 16 + size_t(k)];
+            poses[j] = Mirrored(m);
+        }
+    }
+    target.SetBindposes(std::move(poses));
+    return true;
+}
+
 // A node's local transform, mirrored like the geometry.
 void ReadTransform(const tinygltf::Node& source, Model::Node& node) {
     Vector3 t, s = Vector3::one;
@@ -519,6 +605,11 @@ bool ReadNodes(const tinygltf::Model& gltf, Model& model, std::string& error) {
             return false;
         }
         node.mesh = source.mesh;
+        if (source.skin >= 0 && size_t(source.skin) >= gltf.skins.size()) {
+            error = "node " + std::to_string(i) + " names skin " + std::to_string(source.skin) + ", which is not in the file";
+            return false;
+        }
+        node.skin = source.skin;
         for (int child : source.children) {
             if (child < 0 || size_t(child) >= gltf.nodes.size() || size_t(child) == i) {
                 error = "node " + std::to_string(i) + " names child " + std::to_string(child) + ", which is not in the file";
@@ -541,6 +632,25 @@ bool ReadNodes(const tinygltf::Model& gltf, Model& model, std::string& error) {
                         std::to_string(kMaxDepth);
                 return false;
             }
+    }
+    for (size_t i = 0; i < gltf.skins.size(); ++i) {
+        const auto& source = gltf.skins[i];
+        Model::Skin skin;
+        skin.name = PartName(source.name, "skin", i);
+        for (int joint : source.joints) {
+            if (joint < 0 || size_t(joint) >= gltf.nodes.size()) {
+                error = "skin " + std::to_string(i) + " names joint node " + std::to_string(joint) + ", which is not in the file";
+                return false;
+            }
+            skin.joints.push_back(joint);
+        }
+        if (source.skeleton >= 0 && size_t(source.skeleton) >= gltf.nodes.size()) {
+            error = "skin " + std::to_string(i) + " names skeleton node " + std::to_string(source.skeleton) +
+                    ", which is not in the file";
+            return false;
+        }
+        skin.skeleton = source.skeleton;
+        model.skins.push_back(std::move(skin));
     }
     const int scene = gltf.defaultScene >= 0 ? gltf.defaultScene : 0;
     if (size_t(scene) < gltf.scenes.size()) {
@@ -607,6 +717,13 @@ std::shared_ptr<Model> Build(const tinygltf::Model& gltf, const LoadState& state
             if (m >= int(model->materials.size())) m = -1;
         model->meshes.push_back(std::move(part));
         model->subMeshMaterials.push_back(std::move(materials));
+    }
+    for (size_t m = 0; m < model->meshes.size(); ++m) {
+        auto& part = model->meshes[m];
+        if (part.asset && !BindMesh(gltf, *model, int(m), *part.asset, part.error)) {
+            part.asset = nullptr;
+            part.error = file + ": mesh '" + part.name + "': " + part.error;
+        }
     }
     NameParts(model->meshes, path, "mesh");
     NameParts(model->materials, path, "material");

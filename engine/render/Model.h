@@ -1,7 +1,7 @@
 #pragma once
 // A glTF 2.0 model file (.gltf with embedded or sibling buffers and images, or .glb) read
 // into the engine's presentation data: each glTF mesh becomes a Mesh whose primitives are
-// its sub-meshes, each glTF material a Material, each image a Texture2D, and the node
+// its sub-meshes (positions, normals, TEXCOORD_0, COLOR_0, JOINTS_0 and WEIGHTS_0), each glTF material a Material, each image a Texture2D, and the node
 // hierarchy a list of nodes with local transforms. RenderAssets.h names the parts by
 // content path ("models/Wheel.glb#material:Rim"); this is what it reads them from.
 //
@@ -9,6 +9,7 @@
 // left-handed (Y up, forward +Z). The loader mirrors X: positions and normals (-x, y, z),
 // triangle winding reversed, node translations (-x, y, z) and rotations (x, -y, -z, w).
 // A model's front then faces the engine's forward, and its right side stays on its right.
+// Inverse bind matrices are mirrored the same way (M' = S M S, S the X mirror).
 // Texture coordinates turn from the file's top-left origin to the engine's bottom-left one
 // (v' = 1 - v) and images are stored bottom row first, so a texel samples the same.
 //
@@ -53,6 +54,17 @@ public:
         Vector3 localScale = Vector3::one;
         // Index into meshes, -1 for none.
         int mesh = -1;
+        // Index into skins, -1 for none: the node's mesh is bent by that skin's joints.
+        int skin = -1;
+    };
+
+    // The nodes that bend a skinned mesh, in the order of its bone weights' indices; the
+    // mesh's bind poses are the file's inverse bind matrices of the first skin it is used with.
+    struct Skin {
+        std::string name;
+        std::vector<int> joints;
+        // The root of the skeleton, -1 when the file names none.
+        int skeleton = -1;
     };
 
     // The content path it was read from.
@@ -63,6 +75,7 @@ public:
     // Per mesh, the material of each sub-mesh (index into materials; -1 for none).
     std::vector<std::vector<int>> subMeshMaterials;
     std::vector<Node> nodes;
+    std::vector<Skin> skins;
     // The nodes of the file's scene without a parent, in order.
     std::vector<int> roots;
 

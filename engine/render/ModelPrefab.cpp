@@ -14,30 +14,60 @@ namespace engine::render {
 
 namespace {
 
-void Build(const Model& model, int index, Transform* parent, std::set<std::string>& reported) {
-    const auto& node = model.nodes[size_t(index)];
-    GameObject* go = AssetDatabase::MakeTemplateObject(node.name, true);
-    Transform* t = go->transform();
-    t->SetParent(parent, false);
-    t->SetLocalPosition(node.localPosition);
-    t->SetLocalRotation(node.localRotation);
-    t->SetLocalScale(node.localScale);
-    auto report = [&](const std::string& error) {
-        if (reported.insert(error).second) Debug::LogError(error);
-    };
-    if (node.mesh >= 0) {
-        const auto& mesh = model.meshes[size_t(node.mesh)];
-        if (!mesh.asset) report(mesh.error);
-        go->AddComponent<MeshFilter>()->sharedMesh = mesh.asset;
-        std::vector<std::shared_ptr<Material>> materials;
-        for (int m : model.subMeshMaterials[size_t(node.mesh)]) {
-            if (m >= 0 && !model.materials[size_t(m)].asset) report(model.materials[size_t(m)].error);
-            materials.push_back(m >= 0 ? model.materials[size_t(m)].asset : nullptr);
-        }
-        go->AddComponent<MeshRenderer>()->SetSharedMaterials(std::move(materials));
+class Builder {
+public:
+    explicit Builder(const Model& model) : model_(model), made_(model.nodes.size()) {}
+
+    // The node and what it holds; renderers wait for Finish, once every joint exists.
+    void Node(int index, Transform* parent) {
+        const auto& node = model_.nodes[size_t(index)];
+        GameObject* go = AssetDatabase::MakeTemplateObject(node.name, true);
+        Transform* t = go->transform();
+        t->SetParent(parent, false);
+        t->SetLocalPosition(node.localPosition);
+        t->SetLocalRotation(node.localRotation);
+        t->SetLocalScale(node.localScale);
+        made_[size_t(index)] = t;
+        for (int child : node.children) Node(child, t);
     }
-    for (int child : node.children) Build(model, child, t, reported);
-}
+
+    void Finish() {
+        for (size_t i = 0; i < made_.size(); ++i)
+            if (made_[i] && model_.nodes[i].mesh >= 0) AddRenderer(model_.nodes[i], *made_[i]->gameObject());
+    }
+
+private:
+    void Report(const std::string& error) {
+        if (reported_.insert(error).second) Debug::LogError(error);
+    }
+
+    // A skinned node bends its mesh with the skin's joints (those of the file's scene).
+    void AddRenderer(const Model::Node& node, GameObject& go) {
+        const auto& mesh = model_.meshes[size_t(node.mesh)];
+        if (!mesh.asset) Report(mesh.error);
+        std::vector<std::shared_ptr<Material>> materials;
+        for (int m : model_.subMeshMaterials[size_t(node.mesh)]) {
+            if (m >= 0 && !model_.materials[size_t(m)].asset) Report(model_.materials[size_t(m)].error);
+            materials.push_back(m >= 0 ? model_.materials[size_t(m)].asset : nullptr);
+        }
+        if (node.skin < 0) {
+            go.AddComponent<MeshFilter>()->sharedMesh = mesh.asset;
+            go.AddComponent<MeshRenderer>()->SetSharedMaterials(std::move(materials));
+            return;
+        }
+        const auto& skin = model_.skins[size_t(node.skin)];
+        auto* renderer = go.AddComponent<SkinnedMeshRenderer>();
+        renderer->sharedMesh = mesh.asset;
+        renderer->SetSharedMaterials(std::move(materials));
+        for (int joint : skin.joints) renderer->bones.emplace_back(made_[size_t(joint)]);
+        const int root = skin.skeleton >= 0 ? skin.skeleton : skin.joints.empty() ? -1 : skin.joints[0];
+        if (root >= 0) renderer->rootBone = Ref<Transform>(made_[size_t(root)]);
+    }
+
+    const Model& model_;
+    std::vector<Transform*> made_;
+    std::set<std::string> reported_;
+};
 
 } // namespace
 
@@ -45,8 +75,9 @@ GameObject* ImportModelPrefab(const std::string& contentPath, std::string& error
     auto model = Model::Load(contentPath, error);
     if (!model) return nullptr;
     GameObject* root = AssetDatabase::MakeTemplateObject(SceneRegistry::NameFromPath(model->assetPath), true);
-    std::set<std::string> reported;
-    for (int r : model->roots) Build(*model, r, root->transform(), reported);
+    Builder builder(*model);
+    for (int r : model->roots) builder.Node(r, root->transform());
+    builder.Finish();
     return root;
 }
 

@@ -239,6 +239,66 @@ TEST_F(ModelTest, NodeTreeIsAPrefabOfObjectsWithMirroredTransformsAndTheirParts)
     EXPECT_FALSE(empty->GetComponent<MeshFilter>());
 }
 
+// A triangle bent by two joints, a hip turned a quarter about the file's Z and a knee above it.
+GltfWriter Skinned(std::uint8_t lastJoint) {
+    GltfWriter w = Triangle("Body");
+    const std::vector<std::uint8_t> joints{0, 0, 0, 0, 1, 0, 0, 0, 0, lastJoint, 0, 0};
+    const int j = w.Add("accessors", {{"bufferView", w.View(joints.data(), joints.size())}, {"componentType", 5121},
+                                      {"count", 3}, {"type", "VEC4"}});
+    const int weights = w.Floats({1, 0, 0, 0, 1, 0, 0, 0, 0.5f, 0.5f, 0, 0}, "VEC4", 4);
+    auto& attributes = w.doc["meshes"][0]["primitives"][0]["attributes"];
+    attributes["JOINTS_0"] = j;
+    attributes["WEIGHTS_0"] = weights;
+    const float s = std::sqrt(0.5f);
+    // The bind poses, worked out on the file's side.
+    const Matrix4x4 hip = Matrix4x4::TRS(Vector3(1, 0, 0), Quaternion(0, 0, s, s), Vector3::one);
+    const Matrix4x4 knee = hip * Matrix4x4::TRS(Vector3(0, 1, 0), Quaternion::identity, Vector3::one);
+    std::vector<float> inverse;
+    for (const Matrix4x4& m : {hip.inverse(), knee.inverse()})
+        for (int k = 0; k < 16; ++k) inverse.push_back(m[k]);
+    const int ibm = w.Floats(inverse, "MAT4", 16);
+    w.Add("nodes", {{"name", "Body"}, {"mesh", 0}, {"skin", 0}});
+    w.Add("nodes", {{"name", "Hip"}, {"translation", {1, 0, 0}}, {"rotation", {0, 0, s, s}}, {"children", {2}}});
+    w.Add("nodes", {{"name", "Knee"}, {"translation", {0, 1, 0}}});
+    w.Add("skins", {{"joints", {1, 2}}, {"inverseBindMatrices", ibm}, {"name", "Legs"}});
+    w.Add("scenes", {{"nodes", {0, 1}}});
+    return w;
+}
+
+TEST_F(ModelTest, SkinnedMeshKeepsItsWeightsAndBindPosesThatUndoItsJointsHere) {
+    WriteBytes("models/Ape.glb", Skinned(1).Glb());
+    std::string error;
+    auto mesh = RenderAssets::LoadMesh("models/Ape.glb", error);
+    ASSERT_TRUE(mesh) << error;
+    ASSERT_EQ(mesh->boneWeights().size(), 3u);
+    const BoneWeight& last = mesh->boneWeights()[2];
+    EXPECT_EQ(last.boneIndex0, 0);
+    EXPECT_EQ(last.boneIndex1, 1);
+    EXPECT_FLOAT_EQ(last.weight0, 0.5f);
+    EXPECT_FLOAT_EQ(last.weight1, 0.5f);
+    EXPECT_EQ(mesh->boneWeights()[1].boneIndex0, 1);
+
+    auto* copy = Instantiate(AssetDatabase::LoadPrefab("models/Ape.glb"));
+    auto* renderer = copy->transform()->Find("Body")->GetComponent<SkinnedMeshRenderer>();
+    ASSERT_TRUE(renderer);
+    EXPECT_FALSE(renderer->GetComponent<MeshFilter>());
+    EXPECT_EQ(renderer->sharedMesh, mesh);
+    ASSERT_EQ(renderer->bones.size(), 2u);
+    EXPECT_EQ(renderer->bones[0].Get(), copy->transform()->Find("Hip"));
+    EXPECT_EQ(renderer->bones[1].Get(), copy->transform()->Find("Hip/Knee"));
+    EXPECT_EQ(renderer->rootBone.Get(), copy->transform()->Find("Hip"));
+    // Bound, each joint's pose times its bind pose leaves the mesh where it is.
+    ASSERT_EQ(mesh->bindposes().size(), 2u);
+    for (size_t b = 0; b < 2; ++b) {
+        const Matrix4x4 m = renderer->bones[b]->localToWorldMatrix() * mesh->bindposes()[b];
+        for (int k = 0; k < 16; ++k) EXPECT_NEAR(m[k], Matrix4x4::identity[k], 1e-5f) << "bone " << b << " entry " << k;
+    }
+
+    WriteBytes("models/Bad.glb", Skinned(5).Glb());
+    EXPECT_FALSE(RenderAssets::LoadMesh("models/Bad.glb", error));
+    EXPECT_NE(error.find("mesh 'Body': joint 5 is not among the 2 of skin 'Legs'"), std::string::npos) << error;
+}
+
 // A file whose parts are used while some are broken, or a file that can't be read at all.
 struct BadCase {
     const char* what;
