@@ -243,19 +243,23 @@ private:
         const int componentSize = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
         const std::uint64_t element = std::uint64_t(componentSize) * std::uint64_t(width);
         const std::uint64_t stride = view.byteStride ? std::uint64_t(view.byteStride) : element;
-        if (stride < element) {
-            error = name + "'s buffer view strides less than one element";
+        if (stride < element || stride > 256) {
+            error = name + "'s buffer view strides " + std::to_string(stride) + " bytes for elements of " +
+                    std::to_string(element);
             return false;
         }
-        const std::uint64_t viewEnd = std::uint64_t(view.byteOffset) + std::uint64_t(view.byteLength);
+        // Each sum is checked before the next is taken, so no offset in the file can wrap.
+        if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset) {
+            error = name + "'s buffer view reaches past the end of its buffer of " + std::to_string(data.size()) + " bytes";
+            return false;
+        }
+        const std::uint64_t need = a.count == 0 ? 0 : stride * (a.count - 1) + element;
+        if (a.byteOffset > view.byteLength || need > view.byteLength - a.byteOffset) {
+            error = name + " reaches past the end of its buffer (" + std::to_string(need) + " bytes from byte " +
+                    std::to_string(a.byteOffset) + " of a view of " + std::to_string(view.byteLength) + ")";
+            return false;
+        }
         const std::uint64_t start = std::uint64_t(view.byteOffset) + std::uint64_t(a.byteOffset);
-        const std::uint64_t end = a.count == 0 ? start : start + stride * (a.count - 1) + element;
-        if (viewEnd > data.size() || end > viewEnd) {
-            error = name + " reaches past the end of its buffer (bytes " + std::to_string(start) + ".." +
-                    std::to_string(end) + " of a view ending at " + std::to_string(viewEnd) + ", buffer of " +
-                    std::to_string(data.size()) + ")";
-            return false;
-        }
         for (size_t i = 0; i < a.count; ++i)
             for (int c = 0; c < width; ++c)
                 read(i * size_t(width) + size_t(c), data.data() + start + stride * i + std::uint64_t(componentSize) * std::uint64_t(c));
@@ -264,6 +268,12 @@ private:
 
     const tinygltf::Model& gltf_;
 };
+
+// A number of the file as a float: beyond the float range it is clamped, not undefined.
+float F(double d) {
+    constexpr double kMax = double(std::numeric_limits<float>::max());
+    return std::isnan(d) ? 0.0f : float(std::clamp(d, -kMax, kMax));
+}
 
 // The file's colours are linear; the engine's are display (sRGB) values.
 Color Display(Color linear) {
@@ -491,12 +501,12 @@ std::shared_ptr<Material> BuildMaterial(const tinygltf::Material& source, const 
     m->renderQueue = source.alphaMode == "BLEND" ? 3000 : 2000;
     if (pbr.baseColorFactor.size() == 4) {
         const auto& f = pbr.baseColorFactor;
-        m->SetColor(Display(Color(float(f[0]), float(f[1]), float(f[2]), float(f[3]))));
+        m->SetColor(Display(Color(F(f[0]), F(f[1]), F(f[2]), F(f[3]))));
     } else {
         m->SetColor(Color::white);
     }
-    m->SetFloat("_Metallic", float(pbr.metallicFactor));
-    m->SetFloat("_Glossiness", 1.0f - float(pbr.roughnessFactor));
+    m->SetFloat("_Metallic", F(pbr.metallicFactor));
+    m->SetFloat("_Glossiness", 1.0f - F(pbr.roughnessFactor));
     if (const int t = pbr.baseColorTexture.index; t >= 0) {
         if (size_t(t) >= model.textures.size()) {
             error = "its base colour texture " + std::to_string(t) + " is not in the file";
@@ -572,19 +582,18 @@ void ReadTransform(const tinygltf::Node& source, Model::Node& node) {
     Quaternion r = Quaternion::identity;
     if (source.matrix.size() == 16) {
         auto col = [&](int c) {
-            return Vector3(float(source.matrix[size_t(c * 4)]), float(source.matrix[size_t(c * 4 + 1)]),
-                           float(source.matrix[size_t(c * 4 + 2)]));
+            return Vector3(F(source.matrix[size_t(c * 4)]), F(source.matrix[size_t(c * 4 + 1)]),
+                           F(source.matrix[size_t(c * 4 + 2)]));
         };
         t = col(3);
         s = Vector3(col(0).magnitude(), col(1).magnitude(), col(2).magnitude());
         r = Quaternion::LookRotation(col(2), col(1));
     } else {
         if (source.translation.size() == 3)
-            t = Vector3(float(source.translation[0]), float(source.translation[1]), float(source.translation[2]));
+            t = Vector3(F(source.translation[0]), F(source.translation[1]), F(source.translation[2]));
         if (source.rotation.size() == 4)
-            r = Quaternion(float(source.rotation[0]), float(source.rotation[1]), float(source.rotation[2]),
-                           float(source.rotation[3]));
-        if (source.scale.size() == 3) s = Vector3(float(source.scale[0]), float(source.scale[1]), float(source.scale[2]));
+            r = Quaternion(F(source.rotation[0]), F(source.rotation[1]), F(source.rotation[2]), F(source.rotation[3]));
+        if (source.scale.size() == 3) s = Vector3(F(source.scale[0]), F(source.scale[1]), F(source.scale[2]));
     }
     node.localPosition = Vector3(-t.x, t.y, t.z);
     node.localRotation = Quaternion::Normalize(Quaternion(r.x, -r.y, -r.z, r.w));
@@ -686,6 +695,12 @@ std::shared_ptr<Model> Build(const tinygltf::Model& gltf, const LoadState& state
     auto model = std::make_shared<Model>();
     model->assetPath = path;
     const std::string file = ContentFilePath(path);
+    // Compressed or quantised geometry and texture transforms are not read here: a file that
+    // can't be shown without them says so rather than drawing wrong.
+    if (!gltf.extensionsRequired.empty()) {
+        error = file + ": needs the glTF extension '" + gltf.extensionsRequired.front() + "', which is not supported";
+        return nullptr;
+    }
     if (!ReadNodes(gltf, *model, error)) {
         error = file + ": " + error;
         return nullptr;

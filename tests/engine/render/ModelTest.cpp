@@ -380,6 +380,13 @@ TEST_F(ModelTest, BadFilesAndPartsAreReportedWhileTheRestOfTheFileLoads) {
              t.WriteFile("models/X.glb", w.Glb());
          },
          "material:models/X.glb#Rim", "image 0: not a PNG or JPEG image", "models/X.glb#Good"},
+        {"an extension the file needs",
+         [](ModelTest& t) {
+             auto w = Triangle();
+             w.doc["extensionsUsed"] = w.doc["extensionsRequired"] = {"KHR_draco_mesh_compression"};
+             t.WriteText("models/X.gltf", w.Gltf());
+         },
+         "models/X.gltf", "needs the glTF extension 'KHR_draco_mesh_compression', which is not supported", ""},
         {"a node that is its own ancestor",
          [](ModelTest& t) {
              auto w = Triangle();
