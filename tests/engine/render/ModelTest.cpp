@@ -85,6 +85,10 @@ TEST_F(ModelTest, TriangleIsMirroredOnXWithItsWindingReversedSoItsFrontStillFace
     ExpectNear(mesh->bounds().min(), Vector3(-1, 0, 0), "bounds");
     ExpectNear(mesh->bounds().max(), Vector3(0, 1, 0), "bounds");
     EXPECT_EQ(RenderAssets::LoadMesh("models/./Tri.gltf#Tri", error), mesh) << "loaded once while the file stands";
+    Write("models/Tri.gltf", Triangle("Changed").Gltf());
+    auto changed = RenderAssets::LoadMesh("models/Tri.gltf", error);
+    ASSERT_TRUE(changed) << error;
+    EXPECT_EQ(changed->name, "Changed") << "read again once the file changed";
 }
 
 TEST_F(ModelTest, CubeFromAGlbKeepsItsCornersMirroredAndEveryFaceOutward) {
@@ -237,6 +241,17 @@ TEST_F(ModelTest, NodeTreeIsAPrefabOfObjectsWithMirroredTransformsAndTheirParts)
     auto* empty = station->Find("Empty");
     ASSERT_TRUE(empty);
     EXPECT_FALSE(empty->GetComponent<MeshFilter>());
+
+    // Content places it like any prefab.
+    Write("prefabs/Deck.prefab.json", R"({"type": "prefab", "root": {"name": "Deck", "children": [
+        {"prefab": "models/Station.gltf", "overrides": {"name": "Bridge", "transform": {"localPosition": [0, 0, 5]}}}]}})");
+    auto* deck = AssetDatabase::LoadPrefab("prefabs/Deck.prefab.json");
+    ASSERT_TRUE(deck);
+    Transform* placed = Instantiate(deck)->transform()->Find("Bridge/Station/Wheel");
+    ASSERT_TRUE(placed);
+    ExpectNear(placed->position(), Vector3(-2, 2, 8), "the placed copy's wheel");
+    EXPECT_TRUE(placed->GetComponent<MeshRenderer>());
+    EXPECT_EQ(log.Count(LogType::Error), 0u);
 }
 
 // A triangle bent by two joints, a hip turned a quarter about the file's Z and a knee above it.
