@@ -23,7 +23,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextComponent.h"
 #include "engine/render/RenderTypes.h"
-#include "tests/engine/render/GltfWriter.h"
+#include "tests/support/GltfWriter.h"
 #include "tests/support/ScopedRegistries.h"
 #include "tests/support/ScopedTestEnvironment.h"
 #include "tests/support/VirtualDisplay.h"
@@ -453,7 +453,7 @@ TEST_F(ScreenshotTest, ParticlesFaceTheCameraInTheirSpaceAndSkinnedMeshesDrawWit
 TEST_F(ScreenshotTest, ATexturedModelFileDrawsUnmirroredWhenTurnedToTheCamera) {
     // A square facing the file's front (+Z) with a 2 x 2 image: red and blue on top, green
     // and yellow below, as a viewer in front of it sees them.
-    render_tests::GltfWriter w;
+    testkit::GltfWriter w;
     const int position = w.Floats({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, "VEC3", 3);
     const int normal = w.Floats({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}, "VEC3", 3);
     const int uv = w.Floats({0, 1, 1, 1, 1, 0, 0, 0}, "VEC2", 2);

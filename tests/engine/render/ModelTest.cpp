@@ -5,7 +5,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Model.h"
 #include "engine/render/RenderAssets.h"
-#include "tests/engine/render/GltfWriter.h"
+#include "tests/support/GltfWriter.h"
 #include "tests/engine/render/RenderContentFixture.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ namespace {
 
 using namespace engine;
 using namespace engine::render;
-using render_tests::GltfWriter;
+using testkit::GltfWriter;
 
 constexpr float kEps = 1e-5f;
 

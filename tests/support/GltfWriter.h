@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace render_tests {
+namespace testkit {
 
 class GltfWriter {
 public:
@@ -120,4 +120,4 @@ public:
     }
 };
 
-} // namespace render_tests
+} // namespace testkit
