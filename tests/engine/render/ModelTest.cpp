@@ -377,6 +377,11 @@ TEST_F(ModelTest, BadFilesAndPartsAreReportedWhileTheRestOfTheFileLoads) {
              t.WriteText("models/X.gltf", WithBadMesh([](GltfWriter&, nlohmann::json& p) { p["mode"] = 1; }).Gltf());
          },
          "models/X.gltf#Bad", "only triangles are drawn", "models/X.gltf#Good"},
+        {"a material not in the file",
+         [](ModelTest& t) {
+             t.WriteText("models/X.gltf", WithBadMesh([](GltfWriter&, nlohmann::json& p) { p["material"] = 7; }).Gltf());
+         },
+         "models/X.gltf#Bad", "mesh 'Bad': a primitive names material 7, which is not in the file", "models/X.gltf#Good"},
         {"a missing image file beside the model",
          [](ModelTest& t) {
              auto w = TwoMeshes();
