@@ -32,10 +32,7 @@ public:
         const tinygltf::Accessor* a = Check(index, types, components, error);
         if (!a) return false;
         width = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a->type));
-        out.assign(a->count * size_t(width), 0.0f);
-        return Each(*a, width, error, [&](size_t at, const unsigned char* p) {
-            out[at] = Component(*a, p);
-        });
+        return Each(*a, width, out, error, [&](size_t at, const unsigned char* p) { out[at] = Component(*a, p); });
     }
 
     bool Indices(int index, std::vector<std::uint32_t>& out, std::string& error) {
@@ -45,8 +42,7 @@ public:
                    TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
                   error);
         if (!a) return false;
-        out.assign(a->count, 0);
-        return Each(*a, 1, error, [&](size_t at, const unsigned char* p) {
+        return Each(*a, 1, out, error, [&](size_t at, const unsigned char* p) {
             switch (a->componentType) {
             case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: out[at] = *p; break;
             case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
@@ -59,8 +55,6 @@ public:
             }
         });
     }
-
-    size_t Count(int index) const { return gltf_.accessors[size_t(index)].count; }
 
 private:
     const tinygltf::Accessor* Check(int index, std::initializer_list<int> types, std::initializer_list<int> components,
@@ -103,13 +97,13 @@ private:
         }
     }
 
-    // Calls `read(element * width + component, bytes)` for each component once the whole
-    // range is known to lie inside the view and its buffer. An accessor without a view is zeros.
-    template <class Read>
-    bool Each(const tinygltf::Accessor& a, int width, std::string& error, Read read) const {
-        if (a.bufferView < 0) return true;
+    // Sizes `out` and calls `read(element * width + component, bytes)` for each component
+    // once the whole range is known to lie inside the view and its buffer.
+    template <class T, class Read>
+    bool Each(const tinygltf::Accessor& a, int width, std::vector<T>& out, std::string& error, Read read) const {
         const std::string name = "accessor " + std::to_string(&a - gltf_.accessors.data());
-        if (size_t(a.bufferView) >= gltf_.bufferViews.size()) {
+        // Without a view it would be zeros of any size the file claims; exporters write one.
+        if (a.bufferView < 0 || size_t(a.bufferView) >= gltf_.bufferViews.size()) {
             error = name + " names buffer view " + std::to_string(a.bufferView) + ", which is not in the file";
             return false;
         }
@@ -139,6 +133,7 @@ private:
             return false;
         }
         const std::uint64_t start = std::uint64_t(view.byteOffset) + std::uint64_t(a.byteOffset);
+        out.assign(a.count * size_t(width), T{});
         for (size_t i = 0; i < a.count; ++i)
             for (int c = 0; c < width; ++c)
                 read(i * size_t(width) + size_t(c), data.data() + start + stride * i + std::uint64_t(componentSize) * std::uint64_t(c));
