@@ -1,8 +1,10 @@
 #pragma once
 // A glTF 2.0 model file (.gltf with embedded or sibling buffers and images, or .glb) read
 // into the engine's presentation data: each glTF mesh becomes a Mesh whose primitives are
-// its sub-meshes (positions, normals, TEXCOORD_0, COLOR_0, JOINTS_0 and WEIGHTS_0), each glTF material a Material, each image a Texture2D, and the node
-// hierarchy a list of nodes with local transforms. RenderAssets.h names the parts by
+// its sub-meshes (POSITION, NORMAL, TEXCOORD_0, COLOR_0, JOINTS_0 and WEIGHTS_0; normals
+// made smooth where the file has none), each glTF material a Material, each texture a
+// Texture2D (PNG or JPEG), and the node hierarchy a list of nodes with local transforms.
+// Files and images it names beside it are content paths: they can't leave the content folder. RenderAssets.h names the parts by
 // content path ("models/Wheel.glb#material:Rim"); this is what it reads them from.
 //
 // Handedness: glTF is right-handed (Y up, metres, a model's front facing +Z); the engine is
