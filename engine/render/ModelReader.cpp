@@ -214,13 +214,21 @@ std::shared_ptr<Mesh> BuildMesh(const tinygltf::Model& gltf, const tinygltf::Mes
         }
         for (size_t i = 0; i < count; ++i) positions.emplace_back(-data[i * 3], data[i * 3 + 1], data[i * 3 + 2]);
 
+        // One value per vertex of an attribute, or false with `error` naming it.
+        auto perVertex = [&](const char* key, int accessor, std::initializer_list<int> types,
+                             std::initializer_list<int> components, std::vector<float>& out) {
+            if (reader.Floats(accessor, types, components, out, width, error) && out.size() == count * size_t(width))
+                return true;
+            error = place + key + ": " + (error.empty() ? "not one per vertex" : error);
+            return false;
+        };
+        const std::initializer_list<int> real = {TINYGLTF_COMPONENT_TYPE_FLOAT};
+        const std::initializer_list<int> fraction = {TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
+                                                     TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT};
+
         normals.resize(positions.size());
         if (int normal = attribute("NORMAL"); normal >= 0) {
-            if (!reader.Floats(normal, {TINYGLTF_TYPE_VEC3}, {TINYGLTF_COMPONENT_TYPE_FLOAT}, data, width, error) ||
-                data.size() != count * 3) {
-                error = place + "NORMAL: " + (error.empty() ? "not one per vertex" : error);
-                return nullptr;
-            }
+            if (!perVertex("NORMAL", normal, {TINYGLTF_TYPE_VEC3}, real, data)) return nullptr;
             for (size_t i = 0; i < count; ++i) normals[base + i] = Vector3(-data[i * 3], data[i * 3 + 1], data[i * 3 + 2]);
         } else {
             unlit.emplace_back(int(p), int(base));
@@ -228,28 +236,14 @@ std::shared_ptr<Mesh> BuildMesh(const tinygltf::Model& gltf, const tinygltf::Mes
 
         uvs.resize(positions.size());
         if (int uv = attribute("TEXCOORD_0"); uv >= 0) {
-            if (!reader.Floats(uv, {TINYGLTF_TYPE_VEC2},
-                               {TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
-                                TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT},
-                               data, width, error) ||
-                data.size() != count * 2) {
-                error = place + "TEXCOORD_0: " + (error.empty() ? "not one per vertex" : error);
-                return nullptr;
-            }
+            if (!perVertex("TEXCOORD_0", uv, {TINYGLTF_TYPE_VEC2}, fraction, data)) return nullptr;
             anyUV = true;
             for (size_t i = 0; i < count; ++i) uvs[base + i] = Vector2(data[i * 2], 1.0f - data[i * 2 + 1]);
         }
 
         colours.resize(positions.size(), Color::white);
         if (int colour = attribute("COLOR_0"); colour >= 0) {
-            if (!reader.Floats(colour, {TINYGLTF_TYPE_VEC3, TINYGLTF_TYPE_VEC4},
-                               {TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
-                                TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT},
-                               data, width, error) ||
-                data.size() != count * size_t(width)) {
-                error = place + "COLOR_0: " + (error.empty() ? "not one per vertex" : error);
-                return nullptr;
-            }
+            if (!perVertex("COLOR_0", colour, {TINYGLTF_TYPE_VEC3, TINYGLTF_TYPE_VEC4}, fraction, data)) return nullptr;
             anyColour = true;
             for (size_t i = 0; i < count; ++i) {
                 const float* c = &data[i * size_t(width)];
@@ -259,26 +253,15 @@ std::shared_ptr<Mesh> BuildMesh(const tinygltf::Model& gltf, const tinygltf::Mes
 
         bones.resize(positions.size());
         if (int joints = attribute("JOINTS_0"), weights = attribute("WEIGHTS_0"); joints >= 0 || weights >= 0) {
-            std::vector<float> w;
             if (joints < 0 || weights < 0) {
                 error = place + "JOINTS_0 and WEIGHTS_0 come together";
                 return nullptr;
             }
-            if (!reader.Floats(joints, {TINYGLTF_TYPE_VEC4},
-                               {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT}, data,
-                               width, error) ||
-                data.size() != count * 4) {
-                error = place + "JOINTS_0: " + (error.empty() ? "not one per vertex" : error);
+            std::vector<float> w;
+            if (!perVertex("JOINTS_0", joints, {TINYGLTF_TYPE_VEC4},
+                           {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT}, data) ||
+                !perVertex("WEIGHTS_0", weights, {TINYGLTF_TYPE_VEC4}, fraction, w))
                 return nullptr;
-            }
-            if (!reader.Floats(weights, {TINYGLTF_TYPE_VEC4},
-                               {TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
-                                TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT},
-                               w, width, error) ||
-                w.size() != count * 4) {
-                error = place + "WEIGHTS_0: " + (error.empty() ? "not one per vertex" : error);
-                return nullptr;
-            }
             anyBones = true;
             for (size_t i = 0; i < count; ++i) {
                 const float* j = &data[i * 4];
