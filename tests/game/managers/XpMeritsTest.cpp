@@ -135,7 +135,9 @@ TEST_F(XpMeritsTest, TheShippedSurvivalMeritIsGrantedOnlyOnALanding) {
         const auto lines = system->GetItemizedXp(in);
         const auto it = std::find_if(lines.begin(), lines.end(), [&](const XpMeritResult& l) { return l.MeritTitle == title; });
         EXPECT_EQ(it != lines.end(), c.granted);
-        if (c.granted && it != lines.end()) EXPECT_GT(it->XpEarned, 0);
+        if (c.granted && it != lines.end()) {
+            EXPECT_GT(it->XpEarned, 0);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "game/player/PlayerSystem.h"
 #include "game/ui/MissionResults.h"
 #include "game/ui/ProgressLabels.h"
+#include "game/uicommon/UIPopupManager.h"
 #include "engine/text/Format.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/TextComponent.h"
@@ -109,8 +110,10 @@ TEST(MissionResults, EachPeerShowsTheOutcomeAndTheMeritsAndLevelOfTheGrantItStor
                 ASSERT_EQ(rows.size(), lines.size() + 3) << "a row for each merit and the three bonuses";
                 for (size_t l = 0; l < lines.size(); ++l) EXPECT_EQ(rows[l].rfind(lines[l].MeritTitle, 0), 0u) << rows[l];
                 const std::string home = KestrumGames::Localization::LocalizationUtilities::Translate("merit_survived");
-                if (!win)
-                    for (const auto& row : rows) EXPECT_EQ(row.find(home), std::string::npos) << "a lost crew did not make it home";
+                for (const auto& row : rows)
+                    if (!win) {
+                        EXPECT_EQ(row.find(home), std::string::npos) << "a lost crew did not make it home";
+                    }
                 auto* levels = engine::FindObjectOfType<UI::PlayerXpInfoSetter>(true);
                 ASSERT_NE(levels, nullptr);
                 EXPECT_TRUE(levels->isActiveAndEnabled()) << "the new level shows once the awards begin";
@@ -123,6 +126,21 @@ TEST(MissionResults, EachPeerShowsTheOutcomeAndTheMeritsAndLevelOfTheGrantItStor
                 EXPECT_EQ(results->summaryNextButton->activeSelf(), i == 0) << "only the leader plays again";
             });
         }
+        if (win) continue;
+        // A crewmate who confirms "Leave crew" ends its session; the leader's summary stays.
+        m.In(1, [&] {
+            m.Results(1)->OnLeaveCrewPressed();
+            auto& queue = KestrumGames::UI::Common::UIPopupManager::PopupQueue();
+            ASSERT_EQ(queue.size(), 1u);
+            EXPECT_EQ(queue.front().Title, "summary_exit_popup_title");
+            auto confirm = queue.front().OnPrimaryButtonClicked;
+            queue.clear();
+            ASSERT_TRUE(confirm);
+            confirm();
+        });
+        EXPECT_TRUE(m.c.StepUntil([&] { return !m.In(1, [&] { return m.Net(1) && m.Net(1)->IsRunning(); }); }, 600))
+            << "the crewmate is still in the session";
+        EXPECT_TRUE(m.In(0, [&] { return m.Machine(0)->IsInSummary(); }));
     }
 }
 

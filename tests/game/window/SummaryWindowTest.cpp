@@ -24,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <string>
 
 namespace {
@@ -106,21 +108,26 @@ TEST(SummaryWindow, TheHostSeesItsResultAndPlaysAgainWithTheMouseIntoTheNextLobb
 
     // The result text is drawn: its area of the frame changes when it is hidden.
     frames(3);
-    auto shown = p.In(0, [&] { return renderer->lastFrame(); });
-    ASSERT_TRUE(shown);
-    window_test::KeepFrame(*shown, "Summary landed");
+    auto pixels = [&](const std::string& name) {
+        auto frame = p.In(0, [&] { return renderer->lastFrame(); });
+        EXPECT_TRUE(frame);
+        if (!frame) return std::vector<engine::Color32>{};
+        window_test::KeepFrame(*frame, name);
+        return frame->GetPixels32();
+    };
+    const auto shown = pixels("Summary landed");
     p.In(0, [&] { landed->SetActive(false); });
     frames(3);
-    auto hidden = p.In(0, [&] { return renderer->lastFrame(); });
+    const auto hidden = pixels("Summary landed, result hidden");
     p.In(0, [&] { landed->SetActive(true); });
-    ASSERT_TRUE(hidden);
+    ASSERT_EQ(shown.size(), size_t(kWidth * kHeight));
+    ASSERT_EQ(hidden.size(), shown.size());
     const auto area = p.In(0, [&] { return engine::ui::RectTransform::Of(landed->transform())->GetWorldCorners(); });
     size_t changed = 0, inside = 0;
-    for (int y = int(area[0].y); y < int(area[2].y); ++y)
-        for (int x = int(area[0].x); x < int(area[2].x); ++x) {
-            if (x < 0 || y < 0 || x >= shown->width || y >= shown->height) continue;
+    for (int y = std::max(0, int(area[0].y)); y < std::min(kHeight, int(area[2].y)); ++y)
+        for (int x = std::max(0, int(area[0].x)); x < std::min(kWidth, int(area[2].x)); ++x) {
             ++inside;
-            const auto a = shown->GetPixel32(x, y), b = hidden->GetPixel32(x, y);
+            const auto a = shown[size_t(y * kWidth + x)], b = hidden[size_t(y * kWidth + x)];
             if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24) ++changed;
         }
     ASSERT_GT(inside, 0u);
