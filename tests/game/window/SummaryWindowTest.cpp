@@ -33,6 +33,7 @@ namespace {
 
 using Orvane::UI::MissionResultsUIController;
 
+// The size CapturingWindow opens.
 constexpr int kWidth = 320, kHeight = 180;
 
 // The pieces of the main scene a summary needs on a peer: scene states (play again enters the
@@ -65,20 +66,7 @@ TEST(SummaryWindow, TheHostSeesItsResultAndPlaysAgainWithTheMouseIntoTheNextLobb
     // Only the first peer opens a window.
     engine::platform::WindowSystem* windows = nullptr;
     engine::render::gl::GlRenderer* renderer = nullptr;
-    testkit::ClusterOptions options;
-    options.setUpWorld = [&](engine::World& world) {
-        if (windows || !why.empty()) return;
-        engine::World::Scope scope(world);
-        engine::platform::WindowOptions window;
-        window.width = kWidth;
-        window.height = kHeight;
-        window.resizable = false;
-        window.openGL = true;
-        windows = engine::platform::WindowSystem::Install(world, window, why);
-        if (windows) renderer = engine::render::gl::GlRenderer::Install(*windows, why);
-        if (renderer) renderer->SetCaptureFrames(true);
-        if (why.empty() && !renderer) why = "no renderer";
-    };
+    testkit::ClusterOptions options = window_test::CapturingWindow(renderer, why, &windows);
     session_test::Peers p(2, options);
     if (!renderer) GTEST_SKIP() << "No OpenGL window on the virtual display: " << why;
     AddMainScenePieces(p, 0, true);

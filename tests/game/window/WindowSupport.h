@@ -53,11 +53,15 @@ public:
     LeakCheckPause& operator=(const LeakCheckPause&) = delete;
 };
 
-// Options for a cluster whose world opens a small GL window that keeps its frames; `renderer`
-// stays null, with `why`, where no window opens.
-inline testkit::ClusterOptions CapturingWindow(engine::render::gl::GlRenderer*& renderer, std::string& why) {
+// Options for a cluster whose first world opens a small GL window (320 x 180) that keeps its
+// frames; `renderer` stays null, with `why`, where no window opens. `windows`, when given,
+// receives the window system.
+inline testkit::ClusterOptions CapturingWindow(engine::render::gl::GlRenderer*& renderer, std::string& why,
+                                               engine::platform::WindowSystem** windows = nullptr) {
     testkit::ClusterOptions options;
-    options.setUpWorld = [&renderer, &why](engine::World& world) {
+    options.setUpWorld = [&renderer, &why, windows, done = std::make_shared<bool>(false)](engine::World& world) {
+        if (*done) return;
+        *done = true;
         engine::World::Scope scope(world);
         engine::platform::WindowOptions window;
         window.width = 320;
@@ -65,9 +69,10 @@ inline testkit::ClusterOptions CapturingWindow(engine::render::gl::GlRenderer*& 
         window.resizable = false;
         window.openGL = true;
         std::string error;
-        if (auto* system = engine::platform::WindowSystem::Install(world, window, error))
-            renderer = engine::render::gl::GlRenderer::Install(*system, error);
+        auto* system = engine::platform::WindowSystem::Install(world, window, error);
+        if (system) renderer = engine::render::gl::GlRenderer::Install(*system, error);
         if (renderer) renderer->SetCaptureFrames(true);
+        if (windows) *windows = system;
         why = error;
     };
     return options;
