@@ -153,4 +153,25 @@ TEST_F(PublisherE2E, AFreshMachineSavesItsProgressAndFindsItAfterARestart) {
     for (const auto& line : second.Lines()) EXPECT_EQ(line.find("Saved player progress"), std::string::npos) << line;
 }
 
+// A damaged file of the player's machine loses nothing and stops nothing.
+TEST_F(PublisherE2E, ADamagedSaveComesBackFromItsCopyAndADamagedAccountsFileStopsNothing) {
+    auto& first = Game("first run", {"--add-research", "25"});
+    Expect(first, R"(^Saved player progress: Level 1, XP 0, Research 25$)");
+    ASSERT_TRUE(first.WaitExit(kWait));
+    const auto data = dir_ / "data";
+    std::filesystem::resize_file(data / "localSaveCache.json", std::filesystem::file_size(data / "localSaveCache.json") / 2);
+    std::ofstream(data / "publisher" / "accounts.json", std::ios::trunc) << "{\"accounts\":{\"a";
+
+    auto& second = Game("second run");
+    Expect(second, "accounts.json is not readable; it was kept as");
+    Expect(second, "CreateUnverifiedAccount -- signup succeeded");
+    Expect(second, "CloudSave - the unreadable save cache was kept as");
+    Expect(second, R"(^Loaded player progress: Level 1, XP 0, Research 25$)");
+    auto code = second.WaitExit(kWait);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(std::filesystem::exists(data / "localSaveCache.json.malformed"));
+    EXPECT_TRUE(std::filesystem::exists(data / "publisher" / "accounts.json.malformed"));
+}
+
 } // namespace

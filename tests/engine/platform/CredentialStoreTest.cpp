@@ -92,11 +92,17 @@ TEST(CredentialStoreTest, LooseOrBrokenFilesAreMendedWithoutLeakingValues) {
     EXPECT_EQ(ModeOf(file), 0600u);
     EXPECT_EQ(ModeOf(file.parent_path()), 0700u);
 
-    testkit::WriteFile(file.string(), "{\"entries\": {\"token\": \"secret-value\"");
+    // A damaged file is the only way back to its account: the next change keeps it aside, and says so.
+    const std::string damaged = "{\"entries\": {\"token\": \"secret-value\"";
+    testkit::WriteFile(file.string(), damaged);
     ::chmod(file.c_str(), 0600);
     EXPECT_EQ(store->Read("token"), "");
     EXPECT_TRUE(store->Write("token", "fresh"));
     EXPECT_EQ(store->Read("token"), "fresh");
+    fs::path aside = file.string() + ".malformed";
+    EXPECT_EQ(testkit::ReadFile(aside.string()), damaged);
+    EXPECT_EQ(ModeOf(aside), 0600u);
+    EXPECT_TRUE(log.Contains(engine::LogType::Warning, "kept as " + aside.string()));
     EXPECT_GE(log.Count(engine::LogType::Warning), 2u);
     for (auto& e : log.Entries()) EXPECT_EQ(e.message.find("secret-value"), std::string::npos) << e.message;
     engine::Debug::SetConsoleEnabled(true);
