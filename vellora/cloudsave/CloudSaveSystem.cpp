@@ -125,7 +125,9 @@ Task<> CloudSaveSystem::SaveSnapshot(std::string snapshot, std::string slotName)
     if (!localCache) throw engine::InvalidOperationException("CloudSave - no local cache to write to");
     localCache->SetSlot(slotName, snapshot);
     bool saved = co_await Synchronize();
-    if (*alive && !saved) throw engine::IOException("CloudSave - the save cache could not be written: " + lastWriteError_);
+    if (!*alive || saved) co_return;
+    if (lastWriteError_.empty()) throw engine::OperationCanceledException("CloudSave - the synchronisation was canceled");
+    throw engine::IOException("CloudSave - the save cache could not be written: " + lastWriteError_);
 }
 
 Task<std::string> CloudSaveSystem::LoadSnapshot(std::string slotName) {
