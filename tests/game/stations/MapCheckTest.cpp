@@ -1,11 +1,8 @@
 // The shipped map as a place a player meets: what the hands can use is where the aim looks and
 // shows a body, what looks solid is solid and what is solid shows, the controls a station is
 // worked with are framed by its focus camera, and every screen faces the one who reads it.
-#include "engine/assets/ContentFile.h"
-#include "engine/assets/ContentScenes.h"
 #include "engine/assets/LayerMask.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -17,16 +14,14 @@
 #include "game/interactable/InteractableInputComponent.h"
 #include "game/interactable/InteractableWheel.h"
 #include "game/interactable/IPlayerTargetable.h"
-#include "game/setup/GameSetup.h"
 #include "game/stations/cargo/ArrangeCargo.h"
 #include "game/stations/hazards/ClearItemsTaskComponent.h"
 #include "game/ship/RoomEnvironmentProcessor.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/game/stations/ShippedMapFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,20 +99,10 @@ bool Framed(const engine::render::VirtualCamera& camera, engine::Vector3 point) 
     return std::fabs(std::atan2(v.y, v.z)) < halfV * 0.95f && std::fabs(std::atan2(v.x, v.z)) < halfH * 0.95f;
 }
 
-class MapCheck : public testkit::WorldFixture {
+class MapCheck : public ShippedMapFixture {
 protected:
-    // False (with the test skipped) where the content folder is not known.
     bool LoadMap() {
-        const char* dir = std::getenv("ORVANE_CONTENT_DIR");
-        if (!dir) return false;
-        Orvane::RegisterGameTypes();
-        engine::SetContentRoot(dir);
-        engine::SceneRegistry::Register("tests/Moon", [](engine::World&, engine::Scene&) {
-            engine::BuildContentScene("scenes/MoonMap.scene.json");
-        });
-        engine::SceneManager::LoadScene("tests/Moon");
-        Frames(2);
-        for (const auto& e : log.Messages(engine::LogType::Error)) ADD_FAILURE() << e;
+        if (!ShippedMapFixture::LoadMap()) return false;
         for (auto* r : All<engine::render::Renderer>(false))
             if (Drawn(r)) drawn.push_back(r->bounds());
         return true;
@@ -136,13 +121,21 @@ protected:
         return false;
     }
 
+    // Whether the point lies in the box of that room.
+    bool In(const Orvane::Map::RoomSO& room, engine::Vector3 p) const {
+        for (auto* r : All<Orvane::Map::RoomEnvironmentProcessor>(true))
+            if (r->RoomSO.Get() == &room)
+                if (auto* box = r->gameObject()->GetComponent<engine::Collider>(); box && box->bounds().Contains(p)) return true;
+        return false;
+    }
+
     std::vector<engine::Bounds> drawn;
 };
 
 #define LOAD_MAP_OR_SKIP() \
     if (!LoadMap()) GTEST_SKIP() << "ORVANE_CONTENT_DIR names the repository's content folder (set by ctest)"
 
-TEST_F(MapCheck, EveryPlacedInteractableHasABodyAndACollideWhereTheHandsAim) {
+TEST_F(MapCheck, EveryPlacedInteractableHasABodyAndAColliderWhereTheHandsAim) {
     LOAD_MAP_OR_SKIP();
     const int aim = engine::LayerMask::GetMask({"Interactable", "Pickupable"});
     std::vector<std::string> problems;
@@ -165,6 +158,10 @@ TEST_F(MapCheck, EveryPlacedInteractableHasABodyAndACollideWhereTheHandsAim) {
         }
         if (!Seen(aimed->bounds().center, go))
             problems.push_back(PathOf(go) + ": nothing drawn where it is aimed at");
+        // It stands in the room it reports for.
+        auto* station = dynamic_cast<Orvane::Interactable::Interactable*>(t);
+        if (station && station->RoomSO.IsAlive() && !In(*station->RoomSO, aimed->bounds().center))
+            problems.push_back(PathOf(go) + ": stands outside its room " + station->RoomSO->name());
     }
     EXPECT_GT(checked, 40) << "the map's interactables were found";
     EXPECT_TRUE(problems.empty()) << Listed(problems);
@@ -195,6 +192,19 @@ TEST_F(MapCheck, WhatLooksSolidIsSolidAndNothingUnseenBlocksTheWay) {
     }
     for (const auto* c : solid)
         if (!Seen(c->bounds().center)) problems.push_back(PathOf(c->gameObject()) + ": blocks the way unseen");
+    // A placed interactable stands clear of walls and of other things.
+    for (auto* t : All<IPlayerTargetable>(false)) {
+        const engine::Transform* own = dynamic_cast<engine::Component*>(t)->transform();
+        for (const auto* c : own->gameObject()->GetComponents<engine::Collider>()) {
+            if (!Blocks(c)) continue;
+            engine::Bounds b = c->bounds();
+            b.Expand(-0.1f);
+            for (const auto* other : solid)
+                if (!other->transform()->IsChildOf(own) && !own->IsChildOf(other->transform()) &&
+                    other->transform()->root() != own->root() && b.Intersects(other->bounds()))
+                    problems.push_back(PathOf(c->gameObject()) + ": stands inside " + PathOf(other->gameObject()));
+        }
+    }
     EXPECT_TRUE(problems.empty()) << Listed(problems);
 }
 
