@@ -1,6 +1,8 @@
 // An ape on the shipped map, steered with the stick as a player would: it walks from the
 // cockpit through the doorways into every room, and the hull and the bulkheads hold it in.
 #include "engine/kcc/CharacterController.h"
+#include "game/managers/PregameStateBehaviour.h"
+#include "game/stations/match/MatchStations.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInputBehaviour.h"
 #include "tests/support/game/SessionPeers.h"
@@ -20,12 +22,13 @@ using Player::PlayerController;
 struct Walker {
     session_test::Peers& p;
     Vector3 target;
-    bool steering = false;
+    bool steering = false, interact = false;
 
     explicit Walker(session_test::Peers& peers) : p(peers) {
         p.In(0, [this] {
             PlayerInputBehaviour::SetSampleSource([this](PlayerInputBehaviour&) {
                 PlayerInputBehaviour::Sample s;
+                s.interact = interact;
                 PlayerController* me = PlayerController::Local();
                 if (steering && me) {
                     Vector3 to = target - me->transform()->position();
@@ -140,6 +143,24 @@ TEST_F(MapWalk, TheHullAndTheBulkheadsHoldAnApeIn) {
         const float moved = push.axis == 0 ? at.x - push.from.x : at.z - push.from.z;
         EXPECT_GT(std::abs(moved), 0.5f) << push.wall << ": the ape did not walk at all";
     }
+}
+
+TEST_F(MapWalk, AnApeWalksUpToAReadyChairAndSitsWithTheInteractKey) {
+    Walker w(p);
+    w.PlaceAt({0, 0.1f, 0});
+    ASSERT_TRUE(w.WalkThrough({{1.6f, 0, 1.3f}}));
+    auto* chair = p.In(0, [] {
+        auto* pregame = engine::FindObjectOfType<Orvane::PregameStateBehaviour>(true);
+        return pregame ? dynamic_cast<Orvane::Interactable::ReadyChair*>(pregame->readyChairs[2].Get()) : nullptr;
+    });
+    ASSERT_NE(chair, nullptr);
+    // The player looks down at the chair with the mouse.
+    p.In(0, [] { PlayerController::Local()->SetRenderCameraLookRotation({35, 0}); });
+    p.c.Step(5);
+    w.interact = true;
+    EXPECT_TRUE(p.c.StepUntil([&] { return p.In(0, [&] { return chair->IsChairInUse(); }); }, 300))
+        << "the chair in front of the ape takes it at the interact key";
+    w.interact = false;
 }
 
 } // namespace
