@@ -174,4 +174,19 @@ TEST_F(PublisherE2E, ADamagedSaveComesBackFromItsCopyAndADamagedAccountsFileStop
     EXPECT_TRUE(std::filesystem::exists(data / "publisher" / "accounts.json.malformed"));
 }
 
+// An embedded service that cannot start (a file where its folder goes) leaves the game offline, not stopped.
+TEST_F(PublisherE2E, AnEmbeddedServiceThatCannotStartLeavesTheGameOffline) {
+    std::filesystem::create_directories(dir_ / "data");
+    std::ofstream(dir_ / "data" / "publisher") << "not a folder";
+    procs_.push_back(std::make_unique<ChildProcess>(
+        "offline game", std::vector<std::string>{ORVANE_BIN, "--headless", "--content", CONTENT_DIR, "--data-dir",
+                                                 (dir_ / "data").string(), "--quit-after", "14"}));
+    auto& game = *procs_.back();
+    Expect(game, "the local publisher service did not start .*; playing offline");
+    Expect(game, "SceneStateManager - EnterState: Menu from None");
+    auto code = game.WaitExit(kWait);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 0);
+}
+
 } // namespace
