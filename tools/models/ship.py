@@ -1,0 +1,98 @@
+"""The ship itself: deck, bulkheads and hatches, each centred like the box it replaces."""
+from kit import Model, model, variant
+
+
+def _tile(size, base, edge, light, rivet):
+    """A square deck or hull plate: a dark seam round it, a lit edge and four rivets."""
+    rows = []
+    for j in range(size):
+        row = []
+        for i in range(size):
+            c = base
+            if i == 0 or j == 0 or i == size - 1 or j == size - 1:
+                c = edge
+            elif i == 1 or j == 1:
+                c = light
+            for ri, rj in ((3, 3), (size - 4, 3), (3, size - 4), (size - 4, size - 4)):
+                if abs(i - ri) <= 0 and abs(j - rj) <= 0:
+                    c = rivet
+            row.append(c)
+        rows.append(row)
+    return rows
+
+
+DECK_TILE = _tile(32, (138, 146, 156), (92, 98, 108), (160, 168, 178), (104, 110, 120))
+HULL_TILE = _tile(32, (194, 201, 209), (140, 148, 158), (214, 220, 226), (150, 158, 168))
+STRIPES = [[(242, 194, 48) if ((i + j) // 8) % 2 == 0 else (42, 42, 46) for i in range(32)] for j in range(32)]
+
+
+@model
+def Deck():
+    """The deck slab under the whole ship, 60 x 1 x 60, in 2 m plates."""
+    m = Model('Deck')
+    m.box((0, 0, 0), (60, 1, 60), 'Deck', uv=0.5)
+    m.texture('Deck', 'DeckPlate', DECK_TILE)
+    return m
+
+
+def _wall(name, size):
+    """A bulkhead the size of the box it replaces, ribbed every 2 m on both faces, with a
+    kick strip and a stripe at hand height."""
+    sx, sy, sz = size
+    m = Model(name)
+    m.box((0, 0, 0), size, 'Hull', uv=1 / 3)
+    m.texture('Hull', 'HullPlate', HULL_TILE)
+    along_x = sx >= sz
+    length, thick = (sx, sz) if along_x else (sz, sx)
+    floor = -sy / 2
+    for side in (-1, 1):
+        off = side * (thick / 2 + 0.03)
+        def place(u, y, w, h, d=0.06):
+            return ((u, y, off), (w, h, d)) if along_x else ((off, y, u), (d, h, w))
+        at, s = place(0, floor + 0.1, length, 0.2)
+        m.box(at, s, 'HullDark')
+        at, s = place(0, floor + 1.05, length, 0.1, 0.02)
+        m.box(at, s, 'Teal')
+        at, s = place(0, sy / 2 - 0.1, length, 0.2)
+        m.box(at, s, 'HullDark')
+        n = int(length // 2)
+        for k in range(n + 1):
+            u = -length / 2 + 0.06 + k * (length - 0.12) / n
+            at, s = place(u, 0, 0.12, sy, 0.08)
+            m.box(at, s, 'HullDark')
+    return m
+
+
+# The map's bulkheads, by name and box size.
+WALLS = {
+    'BulkheadFore': (28, 6, 0.5),
+    'BulkheadSide': (0.5, 6, 28),
+}
+for _name, _size in WALLS.items():
+    variant(_name, _wall, size=_size)
+
+
+@model
+def Hatch():
+    """A closed hatch, 1.2 x 2.2 x 0.1 in the X/Y plane, origin on the floor."""
+    m = Model('Hatch')
+    m.box((0, 1.1, 0), (1.2, 2.2, 0.1), 'Hull')
+    for z in (-0.051, 0.051):
+        m.box((0, 0.15, z), (1.2, 0.3, 0.004), 'Yellow', uv=1 / 0.4)
+        m.cyl((0, 1.55, z), 0.18, 0.004, 'Glass', axis='z', segments=12)
+        m.box((0.45, 1.0, z * 1.6), (0.06, 0.3, 0.04), 'DarkSteel')
+    m.texture('Yellow', 'HazardStripes', STRIPES)
+    return m
+
+
+@model
+def HatchFrame():
+    """The frame round a 1.2 x 2.2 doorway (an open hatch), origin on the floor."""
+    m = Model('HatchFrame')
+    for x in (-0.7, 0.7):
+        m.box((x, 1.2, 0), (0.2, 2.4, 0.3), 'HullDark')
+        m.box((x * 0.93, 1.1, 0), (0.02, 2.2, 0.31), 'Yellow')
+    m.box((0, 2.3, 0), (1.6, 0.2, 0.3), 'HullDark')
+    m.box((0, 2.205, 0), (1.2, 0.02, 0.31), 'Yellow')
+    m.box((0, 0.01, 0), (1.2, 0.02, 0.3), 'DarkSteel')
+    return m

@@ -1,0 +1,414 @@
+"""Stations, their controls and the ready chairs. A player uses a station from its -Z side
+(the map's focus cameras stand there), so panels, screens and sockets face -Z. Unless said
+otherwise a model's origin is on the floor under its middle, like the station's own."""
+import math
+
+from kit import Model, model, rot, variant
+
+# ---- consoles -----------------------------------------------------------------------------
+
+
+def _console_base(m, base, top, accent):
+    """A cabinet 1.6 wide and 0.8 deep from `base` (the floor) to `top`."""
+    h = top - base
+    m.box((0, base + 0.05, 0.02), (1.5, 0.1, 0.72), 'DarkSteel')
+    m.box((0, base + 0.1 + (h - 0.1) / 2, 0), (1.6, h - 0.1, 0.8), 'Hull')
+    m.box((0, base + 0.35, -0.401), (1.6, 0.06, 0.004), accent)
+    for x in (-0.79, 0.79):
+        m.box((x, base + 0.1 + (h - 0.1) / 2, 0), (0.04, h - 0.1, 0.82), 'HullDark')
+
+
+@model
+def ConsoleTall():
+    """The task consoles: a cabinet whose front rises to 1.95 m to carry meters, lamps and
+    a screen. Origin at the middle of the old 1.6 x 1.2 x 0.8 body (0.6 m up)."""
+    m = Model('ConsoleTall')
+    base = -0.6
+    _console_base(m, base, 0.2, 'Teal')
+    m.box((0, 0.2 + 0.575, -0.15), (1.6, 1.15, 0.5), 'Hull')
+    m.box((0, 0.2 + 0.575, 0.1), (1.5, 1.0, 0.3), 'HullDark', r=rot(x=-12))
+    m.box((0, 0.72, -0.401), (1.44, 0.95, 0.004), 'Navy')
+    m.box((0, 1.38, -0.2), (1.66, 0.06, 0.64), 'Steel')
+    m.box((0, 0.22, -0.5), (1.6, 0.05, 0.2), 'Steel')
+    for x in (-0.79, 0.79):
+        m.box((x, 0.2 + 0.575, -0.15), (0.04, 1.15, 0.52), 'HullDark')
+    return m
+
+
+@model
+def ConsoleVats():
+    """The fluid console: a waist-high cabinet with three glass vats on top. Origin as
+    ConsoleTall's."""
+    m = Model('ConsoleVats')
+    _console_base(m, -0.6, 0.6, 'Blue')
+    m.box((0, 0.61, -0.03), (1.62, 0.03, 0.88), 'Steel')
+    for x in (-0.5, 0.0, 0.5):  # the vats' liquids sit at (x, 0.65, -0.3)
+        for dx in (-0.155, 0.155):
+            for dz in (-0.155, 0.155):
+                m.box((x + dx, 0.8, -0.3 + dz), (0.03, 0.38, 0.03), 'DarkSteel')
+        m.box((x, 0.8, -0.3), (0.3, 0.36, 0.3), 'Glass')
+        m.box((x, 0.635, -0.3), (0.34, 0.02, 0.34), 'DarkSteel')
+    return m
+
+
+@model
+def DeskConsole():
+    """A 1.6 x 1.2 x 0.8 console with a sloped top and a screen, origin at its middle."""
+    m = Model('DeskConsole')
+    _console_base(m, -0.6, 0.3, 'Orange')
+    # Side outline as (z, y), turned so it runs across the console's width.
+    m.prism((0, 0, 0), [(-0.4, 0.3), (0.4, 0.3), (0.4, 0.6), (-0.1, 0.6), (-0.4, 0.4)], 1.6, 'Hull',
+            r=rot(y=-90))
+    m.box((0, 0.5, -0.25), (1.3, 0.02, 0.3), 'Screen', r=rot(x=-33.7))
+    m.box((0, 0.5, -0.255), (0.9, 0.022, 0.12), 'Glow', r=rot(x=-33.7))
+    for k, x in enumerate((-0.5, -0.35, 0.35, 0.5)):
+        m.box((x, 0.5, -0.255), (0.08, 0.03, 0.08), ['Red', 'Yellow', 'Green', 'Blue'][k], r=rot(x=-33.7))
+    return m
+
+
+def _desk_console_side(name):
+    m = DeskConsole()
+    side = Model(name)
+    side.parts = [(p.transformed(rot(y=90), (0, 0, 0)), mat, flat) for p, mat, flat in m.parts]
+    return side
+
+
+variant('DeskConsoleSide', _desk_console_side)  # 0.8 x 1.2 x 1.6, used from its -X side
+
+
+@model
+def ControlDesk():
+    """A 1.4 x 0.96 x 0.6 desk whose top carries keys, toggles and sliders at 1 m."""
+    m = Model('ControlDesk')
+    m.box((0, 0.05, 0.02), (1.3, 0.1, 0.5), 'DarkSteel')
+    m.box((0, 0.5, 0), (1.4, 0.8, 0.6), 'Hull')
+    m.box((0, 0.93, 0), (1.44, 0.06, 0.64), 'HullDark')
+    m.box((0, 0.961, 0), (1.3, 0.002, 0.5), 'Navy')
+    m.box((0, 0.35, -0.301), (1.4, 0.06, 0.004), 'Teal')
+    return m
+
+
+@model
+def ControlDeskScreen():
+    """ControlDesk with an upright screen behind the keys (its face at z = 0.4)."""
+    m = ControlDesk()
+    m.name = 'ControlDeskScreen'
+    m.box((0, 1.55, 0.46), (1.3, 1.0, 0.1), 'HullDark')
+    m.box((0, 1.55, 0.409), (1.2, 0.9, 0.004), 'Screen')
+    m.box((0, 1.0, 0.46), (0.2, 0.1, 0.1), 'DarkSteel')
+    return m
+
+
+def _wall_board(name, width, height, at_y, sockets=()):
+    m = Model(name)
+    m.box((0, at_y, 0.04), (width, height, 0.06), 'HullDark')
+    m.box((0, at_y, 0.009), (width - 0.08, height - 0.08, 0.004), 'Navy')
+    for x, y in sockets:
+        m.box((x, y, 0.0), (0.22, 0.32, 0.02), 'Rubber')
+    return m
+
+
+variant('PatternBoard', _wall_board, width=0.9, height=0.36, at_y=1.5)
+variant('ResetPanel', _wall_board, width=1.2, height=0.7, at_y=1.15)
+
+
+@model
+def SettingsConsole():
+    """The lobby's settings console, 1 x 1.2 x 0.6, a lectern with a screen facing -Z."""
+    m = Model('SettingsConsole')
+    m.box((0, 0.04, 0), (0.9, 0.08, 0.55), 'DarkSteel')
+    m.box((0, 0.5, 0.05), (0.35, 0.85, 0.3), 'Hull')
+    m.box((0, 1.03, 0), (1.0, 0.08, 0.6), 'HullDark', r=rot(x=-30))
+    m.box((0, 1.075, -0.026), (0.86, 0.01, 0.46), 'Screen', r=rot(x=-30))
+    m.box((0, 1.08, -0.03), (0.6, 0.012, 0.08), 'Glow', r=rot(x=-30))
+    m.box((0, 0.3, -0.101), (0.35, 0.05, 0.004), 'Purple')
+    return m
+
+
+# ---- buttons, levers, wheels --------------------------------------------------------------
+
+@model
+def StopPedestal():
+    """The emergency stop's 0.5 x 1 x 0.5 pedestal, origin at its middle."""
+    m = Model('StopPedestal')
+    m.box((0, -0.47, 0), (0.5, 0.06, 0.5), 'DarkSteel')
+    m.box((0, -0.05, 0), (0.3, 0.8, 0.3), 'Hull')
+    m.box((0, 0.42, 0), (0.5, 0.16, 0.5), 'Yellow')
+    for k in range(4):
+        m.box((0, 0.42, 0), (0.52, 0.04, 0.1), 'Rubber', r=rot(y=45 * k) @ rot(z=30))
+    return m
+
+
+@model
+def BigRedButton():
+    """A mushroom button 0.3 wide, on the button's own 0.3 x 0.1 x 0.3 transform."""
+    m = Model('BigRedButton', fit=(0.3, 0.1, 0.3))
+    m.cyl((0, -0.03, 0), 0.1, 0.04, 'DarkSteel', segments=12)
+    m.lathe((0, 0, 0), [(0, -0.02), (0.15, -0.02), (0.15, 0.0), (0.12, 0.035), (0.06, 0.05), (0, 0.05)],
+            'Red', segments=14)
+    return m
+
+
+@model
+def AlarmButton():
+    """The alarm button: a post with a red push button under a guard, 0.4 x 1.15 x 0.4."""
+    m = Model('AlarmButton')
+    m.cyl((0, 0.03, 0), 0.18, 0.06, 'DarkSteel', segments=10)
+    m.cyl((0, 0.5, 0), 0.06, 0.9, 'Hull', segments=10)
+    m.box((0, 1.0, 0), (0.34, 0.12, 0.34), 'Yellow')
+    m.lathe((0, 1.06, 0), [(0, 0), (0.11, 0), (0.1, 0.04), (0.05, 0.07), (0, 0.075)], 'Red', segments=12)
+    for x in (-0.15, 0.15):
+        m.box((x, 1.12, 0), (0.03, 0.12, 0.3), 'Steel')
+    m.box((0, 1.175, 0), (0.33, 0.025, 0.3), 'Steel')
+    return m
+
+
+def _valve_wheel(name, diameter, fit=None):
+    """A hand wheel facing -Z: rim, four spokes and a hub."""
+    m = Model(name, fit=fit)
+    rr = diameter / 2 - diameter * 0.06
+    m.torus((0, 0, 0), rr, diameter * 0.06, 'Red', axis='z', segments=16, sides=6)
+    for a in (0, 90):
+        m.box((0, 0, 0), (2 * rr, diameter * 0.06, diameter * 0.05), 'Red', r=rot(z=a + 45))
+    m.cyl((0, 0, 0), diameter * 0.12, diameter * 0.16, 'DarkSteel', axis='z', segments=10)
+    return m
+
+
+variant('ValveWheel', _valve_wheel, diameter=0.3, fit=(0.3, 0.3, 0.05))  # the oxygen console's
+variant('TankValveWheel', _valve_wheel, diameter=0.5)  # the water tank's
+
+
+@model
+def ThrottleLever():
+    """The thrusters' throttle: a T-grip on a stem into the panel, on its 0.12 cube."""
+    m = Model('ThrottleLever', fit=(0.12, 0.12, 0.12))
+    m.cyl((0, 0, 0), 0.022, 0.14, 'Rubber', axis='x', segments=8)
+    m.cyl((0, 0, 0.03), 0.012, 0.06, 'Steel', axis='z', segments=6)
+    m.sphere((0.07, 0, 0), 0.025, 'Red', segments=8, rings=4)
+    m.sphere((-0.07, 0, 0), 0.025, 'Red', segments=8, rings=4)
+    return m
+
+
+@model
+def ResetLever():
+    """A system-reset lever, 0.15 x 0.4 x 0.15 round its middle: a housing and a red knob."""
+    m = Model('ResetLever')
+    m.box((0, -0.05, 0.045), (0.15, 0.3, 0.06), 'Yellow')
+    m.box((0, -0.05, 0.013), (0.03, 0.22, 0.004), 'Rubber')
+    m.tube([(0, -0.12, 0.01), (0, 0.05, -0.02), (0, 0.14, -0.04)], 0.012, 'Steel', sides=6)
+    m.sphere((0, 0.16, -0.045), 0.035, 'Red', segments=8, rings=5)
+    return m
+
+
+@model
+def Joystick():
+    """The cabinets' stick: a ball on a shaft 0.1 m up from a round base (origin)."""
+    m = Model('Joystick')
+    m.cyl((0, 0.005, 0), 0.04, 0.01, 'Rubber', segments=10)
+    m.cyl((0, 0.05, 0), 0.008, 0.09, 'Steel', segments=6)
+    m.sphere((0, 0.1, 0), 0.025, 'Red', segments=10, rings=6)
+    return m
+
+
+@model
+def Screw():
+    """A screw head 0.05 across, its slot facing -Z."""
+    m = Model('Screw')
+    m.cyl((0, 0, 0.004), 0.025, 0.012, 'Steel', axis='-z', segments=6)
+    m.box((0, 0, -0.003), (0.034, 0.007, 0.004), 'DarkSteel')
+    return m
+
+
+# ---- sockets and plugs --------------------------------------------------------------------
+
+@model
+def FuseBox():
+    """The fuse box on the wall: three sockets at 1.1 m, x = -0.3, 0, 0.3."""
+    m = Model('FuseBox')
+    m.box((0, 1.15, 0.11), (0.9, 0.75, 0.2), 'HullDark')
+    m.box((0, 1.15, 0.0), (0.86, 0.71, 0.02), 'Steel')
+    for x in (-0.3, 0.0, 0.3):
+        m.box((x, 1.1, -0.012), (0.13, 0.27, 0.006), 'Rubber')
+        for y in (0.99, 1.21):
+            m.box((x, y, -0.02), (0.09, 0.025, 0.016), 'Steel')
+    m.box((0, 1.42, -0.012), (0.3, 0.06, 0.006), 'Yellow')
+    m.tube([(0.35, 1.5, 0.12), (0.35, 1.7, 0.12), (0.35, 2.6, 0.12)], 0.03, 'DarkSteel', sides=6, caps=False)
+    return m
+
+
+@model
+def FuseRack():
+    """The screwed fuse rack's 0.9 x 0.6 plate, origin at its middle, sockets 0.1 m low."""
+    m = Model('FuseRack')
+    m.box((0, 0, 0.0), (0.9, 0.6, 0.04), 'HullDark')
+    for x in (-0.22, 0.22):
+        m.box((x, -0.1, -0.022), (0.14, 0.28, 0.006), 'Rubber')
+    m.box((0, 0.25, -0.021), (0.5, 0.04, 0.004), 'Yellow')
+    return m
+
+
+@model
+def ScrewPanel():
+    """The loose-screws panel: a vented plate 0.5 m square at 1.2 m."""
+    m = Model('ScrewPanel')
+    m.box((0, 1.2, 0.025), (0.5, 0.5, 0.03), 'Hull')
+    for k in range(4):
+        m.box((0, 1.12 + 0.05 * k, 0.009), (0.22, 0.018, 0.004), 'Rubber')
+    return m
+
+
+def _conduit_panel(name, slots):
+    m = Model(name)
+    width = 2 * max(abs(x) for x in slots) + 0.5
+    m.box((0, 1.15, 0.09), (width, 0.6, 0.16), 'HullDark')
+    m.box((0, 1.15, 0.009), (width - 0.06, 0.54, 0.004), 'Navy')
+    for x in slots:
+        m.cyl((x, 1.2, 0.0), 0.07, 0.02, 'Steel', axis='-z', segments=12)
+        m.cyl((x, 1.2, -0.002), 0.045, 0.02, 'Rubber', axis='-z', segments=12)
+    return m
+
+
+variant('ConduitPanel', _conduit_panel, slots=(-0.4, 0.0, 0.4))
+variant('ConduitMatchPanel', _conduit_panel, slots=(-0.6, -0.2, 0.2, 0.6))
+
+
+@model
+def ConduitPlug():
+    """A conduit plug, 0.12 x 0.12 x 0.2, pins toward +Z (into the socket), cable at -Z."""
+    m = Model('ConduitPlug')
+    m.cyl((0, 0, -0.03), 0.05, 0.12, 'Yellow', axis='z', segments=10)
+    for z in (-0.07, -0.045):
+        m.cyl((0, 0, z), 0.055, 0.012, 'Rubber', axis='z', segments=10)
+    m.cyl((0, 0, 0.04), 0.04, 0.02, 'DarkSteel', axis='z', segments=10)
+    for x in (-0.018, 0.018):
+        m.cyl((x, 0, 0.07), 0.007, 0.06, 'Steel', axis='z', segments=6)
+    m.cyl((0, 0, -0.095), 0.02, 0.01, 'Rubber', axis='z', segments=8)
+    return m
+
+
+# ---- cabinets, tables, chairs -------------------------------------------------------------
+
+def _arcade_cabinet(name, body, trim, marquee):
+    """A 1 x 2 x 0.8 arcade cabinet: screen at 1.45 m recessed to z = -0.3, a control deck
+    at 0.95 m reaching z = -0.4 with the stick at x = -0.2."""
+    m = Model(name)
+    m.box((0, 0.45, 0.0), (1.0, 0.9, 0.8), body)
+    m.box((0, 1.45, 0.05), (1.0, 1.1, 0.7), body)
+    m.box((0, 1.45, -0.27), (0.84, 0.76, 0.06), 'Rubber')
+    m.box((0, 1.45, -0.301), (0.7, 0.56, 0.004), 'Screen')
+    m.box((0, 0.97, -0.3), (1.0, 0.06, 0.2), trim, r=rot(x=-8))
+    for k, x in enumerate((0.1, 0.22, 0.34)):
+        m.cyl((x, 1.0, -0.33), 0.03, 0.03, ['Red', 'Yellow', 'Blue'][k], segments=8)
+    m.box((0, 1.92, -0.33), (1.0, 0.16, 0.02), marquee)
+    m.box((0, 1.98, 0.05), (1.02, 0.04, 0.72), trim)
+    for x in (-0.505, 0.505):
+        m.box((x, 1.0, 0.0), (0.01, 1.96, 0.8), trim)
+    m.box((0, 0.45, -0.401), (0.5, 0.25, 0.004), trim)
+    return m
+
+
+variant('ArcadeCabinetSolar', _arcade_cabinet, body='Navy', trim='Yellow', marquee='Orange')
+variant('ArcadeCabinetMedication', _arcade_cabinet, body='White', trim='Red', marquee='Teal')
+variant('ArcadeCabinetMonkey', _arcade_cabinet, body='Purple', trim='Banana', marquee='Pink')
+
+
+@model
+def SurgeryTable():
+    """The operating table, top at 0.85 m, 1.2 x 0.5; origin on the floor."""
+    m = Model('SurgeryTable')
+    m.box((0, 0.83, 0), (1.3, 0.06, 0.55), 'Steel')
+    m.box((0, 0.865, 0), (1.2, 0.02, 0.5), 'Sheet')
+    m.box((0, 0.4, 0), (0.2, 0.8, 0.2), 'DarkSteel')
+    m.box((0, 0.03, 0), (0.8, 0.06, 0.45), 'DarkSteel')
+    m.cyl((0.8, 1.2, 0.3), 0.02, 2.4, 'Steel', segments=6)
+    m.box((0.8, 1.5, 0.25), (0.35, 0.25, 0.05), 'HullDark')
+    return m
+
+
+@model
+def Patient():
+    """A patient under a sheet, 0.6 x 0.1 x 0.35 round its middle, head toward -X."""
+    m = Model('Patient')
+    m.box((0.04, 0, 0), (0.5, 0.1, 0.33), 'Sheet', flat=False)
+    m.sphere((-0.25, 0.02, 0), 0.07, 'Fur', segments=10, rings=6, scale=(1, 0.8, 1))
+    m.sphere((-0.29, 0.02, 0), 0.045, 'Cream', segments=8, rings=5, scale=(0.8, 0.8, 1))
+    return m
+
+
+@model
+def InstrumentTray():
+    """The surgery tray, 0.8 x 0.04 x 0.3 round its middle, on a stand down 0.92 m."""
+    m = Model('InstrumentTray')
+    m.box((0, 0, 0), (0.8, 0.03, 0.3), 'Steel')
+    for x in (-0.39, 0.39):
+        m.box((x, 0.02, 0), (0.02, 0.03, 0.3), 'Steel')
+    m.cyl((0, -0.46, 0), 0.02, 0.9, 'DarkSteel', segments=6)
+    m.cyl((0, -0.91, 0), 0.18, 0.02, 'DarkSteel', segments=10)
+    return m
+
+
+@model
+def AlertLight():
+    """A red beacon 0.1 m across, round its middle."""
+    m = Model('AlertLight')
+    m.cyl((0, -0.035, 0), 0.05, 0.03, 'DarkSteel', segments=10)
+    m.lathe((0, 0, 0), [(0, -0.02), (0.04, -0.02), (0.04, 0.02), (0.025, 0.045), (0, 0.05)], 'Red', segments=10)
+    return m
+
+
+@model
+def ReadyChair():
+    """A ready chair facing +Z (its seat camera stands there), seat at 0.5 m."""
+    m = Model('ReadyChair')
+    for k in range(5):
+        a = 72 * k
+        m.box((0.16 * math.sin(math.radians(a)), 0.04, 0.16 * math.cos(math.radians(a))), (0.05, 0.05, 0.32),
+              'DarkSteel', r=rot(y=a))
+        m.cyl((0.3 * math.sin(math.radians(a)), 0.025, 0.3 * math.cos(math.radians(a))), 0.025, 0.05,
+              'Rubber', segments=6)
+    m.cyl((0, 0.24, 0), 0.035, 0.4, 'Steel', segments=8)
+    m.box((0, 0.46, 0.02), (0.56, 0.1, 0.52), 'Teal', flat=False)
+    m.box((0, 0.82, -0.24), (0.52, 0.62, 0.09), 'Teal', flat=False, r=rot(x=-8))
+    m.box((0, 0.6, -0.24), (0.12, 0.2, 0.05), 'DarkSteel')
+    for x in (-0.3, 0.3):
+        m.box((x, 0.64, 0.0), (0.06, 0.05, 0.36), 'Navy')
+        m.box((x, 0.56, -0.12), (0.04, 0.14, 0.04), 'DarkSteel')
+    return m
+
+
+@model
+def ChairGlow():
+    """A glowing ring on the floor round a chair, 1.1 m across."""
+    m = Model('ChairGlow')
+    m.torus((0, 0.01, 0), 0.5, 0.02, 'Glow', segments=24, sides=4, r=None)
+    return m
+
+
+@model
+def RestPod():
+    """The rest pod: a capsule bed 1 x 1.3 x 2.2 opening toward -Z, origin on the floor."""
+    m = Model('RestPod')
+    m.box((0, 0.15, 0.1), (1.0, 0.3, 2.2), 'HullDark')
+    m.box((0, 0.38, 0.1), (0.9, 0.16, 2.0), 'Sheet', flat=False)
+    m.box((0, 0.5, 0.95), (0.5, 0.08, 0.3), 'White', flat=False)
+    m.lathe((0, 0.4, 0.1), [(0.5, -1.1), (0.5, 1.1)], 'Glass', axis='z', segments=12, r=None)
+    m.box((0, 1.0, 1.15), (1.0, 1.3, 0.1), 'Hull')
+    m.box((0, 0.2, -1.0), (1.0, 0.4, 0.1), 'Hull')
+    m.box((0, 0.3, -1.051), (0.5, 0.05, 0.004), 'Glow')
+    return m
+
+
+@model
+def ReactorCore():
+    """The reactor, 1.4 across and 3 m tall round its middle: a glowing core in a cage."""
+    m = Model('ReactorCore')
+    m.cyl((0, -1.4, 0), 0.7, 0.2, 'DarkSteel', segments=16)
+    m.cyl((0, 1.4, 0), 0.7, 0.2, 'DarkSteel', segments=16)
+    m.cyl((0, 0, 0), 0.42, 2.6, 'Glow', segments=12)
+    for y in (-0.8, 0.0, 0.8):
+        m.torus((0, y, 0), 0.5, 0.05, 'Teal', segments=12, sides=4)
+    for k in range(6):
+        a = math.radians(60 * k + 30)
+        m.box((0.62 * math.sin(a), 0, 0.62 * math.cos(a)), (0.08, 2.6, 0.08), 'Steel', r=rot(y=60 * k + 30))
+    m.box((0, -1.3, -0.7), (0.5, 0.16, 0.02), 'Yellow')
+    return m
