@@ -29,6 +29,11 @@ def main():
     if unknown:
         sys.exit('unknown model(s): ' + ', '.join(unknown))
     os.makedirs(args.out, exist_ok=True)
+    if not args.names:  # a full run leaves no file of a model that is gone
+        for f in sorted(os.listdir(args.out)):
+            if f.endswith('.glb') and f[:-4] not in kit.MODELS:
+                os.remove(os.path.join(args.out, f))
+                print('removed', f)
     for name in sorted(args.names or kit.MODELS):
         m = kit.MODELS[name]()
         kit.export(m, os.path.join(os.path.abspath(args.out), name + '.glb'))

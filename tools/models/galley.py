@@ -280,18 +280,22 @@ def Basketball():
 
 # ---- dispensers ---------------------------------------------------------------------------
 
-@model
-def Fabricator():
-    """A dispenser 0.9 x 1.8 x 0.6 with a hatch at 0.9 m facing -Z, origin on the floor."""
-    m = Model('Fabricator')
-    m.box((0, 0.9, 0), (0.9, 1.8, 0.6), 'Hull')
-    m.box((0, 0.9, -0.301), (0.5, 0.4, 0.004), 'Rubber')
-    m.box((0, 0.7, -0.33), (0.56, 0.04, 0.06), 'Steel')
-    m.box((0, 1.45, -0.301), (0.6, 0.35, 0.004), 'Screen')
-    m.box((0, 1.45, -0.303), (0.4, 0.06, 0.004), 'Glow')
-    m.box((0, 0.05, 0), (0.94, 0.1, 0.64), 'DarkSteel')
-    m.box((0, 1.78, 0), (0.94, 0.06, 0.64), 'Orange')
+def _fabricator(name, size=(0.8, 1.4, 0.6), accent='Orange'):
+    """A dispenser round its box (origin at its middle) with a hatch facing -Z."""
+    m = Model(name)
+    w, h, d = size
+    m.box((0, 0.03, 0), (w, h - 0.06, d), 'Hull')
+    m.box((0, -h / 2 + 0.05, 0), (w + 0.04, 0.1, d + 0.04), 'DarkSteel')
+    m.box((0, h / 2 - 0.03, 0), (w + 0.04, 0.06, d + 0.04), accent)
+    m.box((0, -0.05 * h, -d / 2 - 0.001), (w * 0.6, h * 0.28, 0.004), 'Rubber')
+    m.box((0, -0.2 * h, -d / 2 - 0.03), (w * 0.66, 0.04, 0.06), 'Steel')
+    m.box((0, 0.28 * h, -d / 2 - 0.001), (w * 0.7, h * 0.22, 0.004), 'Screen')
+    m.box((0, 0.28 * h, -d / 2 - 0.003), (w * 0.45, 0.05, 0.004), 'Glow')
     return m
+
+
+variant('Fabricator', _fabricator)  # 0.8 x 1.4 x 0.6
+variant('Wardrobe', _fabricator, size=(0.8, 1.8, 0.6), accent='Purple')
 
 
 @model
@@ -374,15 +378,24 @@ def ToolWall():
 
 @model
 def RecyclerChute():
-    """A recycling chute 0.7 x 1.1 x 0.7 with a flap at -Z, origin on the floor."""
+    """A recycling chute 0.8 x 1 x 0.8 round its middle, its flap at -Z."""
     m = Model('RecyclerChute')
-    m.box((0, 0.5, 0), (0.7, 1.0, 0.7), 'Green')
-    m.box((0, 1.03, 0.05), (0.74, 0.06, 0.6), 'DarkSteel', r=rot(x=-15))
-    m.box((0, 0.75, -0.351), (0.46, 0.24, 0.004), 'Rubber')
+    m.box((0, -0.02, 0), (0.76, 0.92, 0.76), 'Green')
+    m.box((0, 0.47, 0.04), (0.8, 0.06, 0.68), 'DarkSteel', r=rot(x=-12))
+    m.box((0, 0.2, -0.381), (0.5, 0.26, 0.004), 'Rubber')
     for k in range(3):
-        a = 120 * k
-        m.box((0, 0.45, -0.352), (0.16, 0.03, 0.002), 'White', r=rot(z=a) @ rot(x=0))
-    m.box((0, 0.04, 0), (0.74, 0.08, 0.74), 'DarkSteel')
+        m.box((0, -0.1, -0.382), (0.16, 0.03, 0.002), 'White', r=rot(z=120 * k))
+    m.box((0, -0.46, 0), (0.8, 0.08, 0.8), 'DarkSteel')
+    return m
+
+
+@model
+def HoopPole():
+    """The hoop's pole, 0.15 x 2.6 x 0.15 round its middle."""
+    m = Model('HoopPole')
+    m.cyl((0, 0.05, 0), 0.05, 2.5, 'DarkSteel', segments=8)
+    m.box((0, -1.27, 0), (0.15, 0.06, 0.15), 'Rubber')
+    m.box((0, 0.4, 0), (0.1, 0.2, 0.1), 'Orange')
     return m
 
 

@@ -15,8 +15,10 @@ def _flame(m, at, height, width, turn):
 
 @model
 def Flames():
-    """A fire filling its 1 m box from the floor (origin): a few tongues of flame."""
+    """A fire filling its 1 m box from the floor, origin at the box's middle: a few tongues
+    of flame."""
     m = Model('Flames')
+    m.origin = (0, 0.5, 0)
     for (x, z, h, w, t) in ((0, 0, 0.95, 0.3, 0), (-0.22, 0.15, 0.6, 0.22, 20), (0.24, 0.1, 0.7, 0.22, 50),
                             (0.05, -0.25, 0.55, 0.2, 10), (-0.15, -0.2, 0.45, 0.16, 70)):
         _flame(m, (x, 0, z), h, w, t)
@@ -78,4 +80,18 @@ def FoamBlob():
     m.sphere((0, 0, 0), 0.09, 'Foam', segments=10, rings=6)
     for (x, y, z) in ((0.06, 0.03, 0.02), (-0.05, 0.04, -0.03), (0.0, -0.04, 0.06), (0.02, 0.06, -0.05)):
         m.sphere((x, y, z), 0.045, 'Foam', segments=8, rings=4)
+    return m
+
+
+@model
+def HullPatch():
+    """A cracked hull plate 2 x 2 x 0.05 round its middle, the breach facing -Z."""
+    m = Model('HullPatch')
+    m.box((0, 0, 0.005), (2.0, 2.0, 0.04), 'Hull')
+    for x in (-0.95, 0.95):
+        m.box((x, 0, -0.016), (0.1, 2.0, 0.01), 'HullDark')
+    crack = [(0.0, 0.45), (0.12, 0.2), (0.4, 0.25), (0.22, 0.0), (0.45, -0.3), (0.1, -0.18), (-0.05, -0.5),
+             (-0.15, -0.15), (-0.45, -0.2), (-0.2, 0.05), (-0.35, 0.35), (-0.1, 0.22)]
+    m.prism((0, 0, -0.016), [(x, y) for x, y in reversed(crack)], 0.01, 'Char')
+    m.prism((0, 0, -0.018), [(x * 0.5, y * 0.5) for x, y in reversed(crack)], 0.01, 'Navy')
     return m

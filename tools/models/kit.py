@@ -207,6 +207,7 @@ class Model:
         still shows its size in metres there."""
         self.name = name
         self.fit = fit
+        self.origin = (0, 0, 0)  # the point written as the file's origin
         self.parts = []  # (Part, material name, flat)
         self.textures = {}  # material name -> (image name, pixel rows)
 
@@ -320,8 +321,9 @@ def build(model):
     bm = bmesh.new()
     uv_layer = bm.loops.layers.uv.new('UVMap') if model.textures else None
     for part, mat, flat in model.parts:
-        fit = Vector(model.fit or (1, 1, 1))
-        verts = [bm.verts.new(_to_blender(Vector((p.x / fit.x, p.y / fit.y, p.z / fit.z)))) for p in part.points]
+        fit, o = Vector(model.fit or (1, 1, 1)), Vector(model.origin)
+        verts = [bm.verts.new(_to_blender(Vector(((p.x - o.x) / fit.x, (p.y - o.y) / fit.y, (p.z - o.z) / fit.z))))
+                 for p in part.points]
         for k, f in enumerate(part.faces):
             idx = list(reversed(f))
             try:

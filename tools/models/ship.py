@@ -72,17 +72,23 @@ for _name, _size in WALLS.items():
     variant(_name, _wall, size=_size)
 
 
-@model
-def Hatch():
-    """A closed hatch, 1.2 x 2.2 x 0.1 in the X/Y plane, origin on the floor."""
-    m = Model('Hatch')
-    m.box((0, 1.1, 0), (1.2, 2.2, 0.1), 'Hull')
-    for z in (-0.051, 0.051):
-        m.box((0, 0.15, z), (1.2, 0.3, 0.004), 'Yellow', uv=1 / 0.4)
-        m.cyl((0, 1.55, z), 0.18, 0.004, 'Glass', axis='z', segments=12)
-        m.box((0.45, 1.0, z * 1.6), (0.06, 0.3, 0.04), 'DarkSteel')
+def _hatch(name, size=(1.2, 2.2, 0.1), fit=None):
+    """A closed hatch in the X/Y plane round its middle: hazard stripes along the foot, a
+    round window and a handle on both faces."""
+    w, h, d = size
+    m = Model(name, fit=fit)
+    m.box((0, 0, 0), size, 'Hull')
+    for z in (-d / 2 - 0.001, d / 2 + 0.001):
+        m.box((0, -h / 2 + 0.15, z), (w, 0.3, 0.004), 'Yellow', uv=1 / 0.4)
+        m.cyl((0, h * 0.2, z), min(w, h) * 0.15, 0.004, 'Glass', axis='z', segments=12)
+        m.box((w * 0.38, -0.05 * h, z * 1.4), (0.06, 0.3, 0.04), 'DarkSteel')
+    m.box((0, 0, 0), (0.06, h, d + 0.01), 'HullDark')
     m.texture('Yellow', 'HazardStripes', STRIPES)
     return m
+
+
+variant('Hatch', _hatch)
+variant('KitchenDoor', _hatch, size=(2, 3, 0.3), fit=(2, 3, 0.3))  # on the door's scaled collider
 
 
 @model

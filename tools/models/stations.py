@@ -51,29 +51,34 @@ def ConsoleVats():
     return m
 
 
-@model
-def DeskConsole():
-    """A 1.6 x 1.2 x 0.8 console with a sloped top and a screen, origin at its middle."""
-    m = Model('DeskConsole')
-    _console_base(m, -0.6, 0.3, 'Orange')
+def _desk_console(name, width=1.6, depth=0.8, turn=0):
+    """A console `width` x 1.2 x `depth` with a sloped top and a screen, origin at its
+    middle; `turn` 90 makes it face -X."""
+    m = Model(name)
+    h, d = 0.6, depth / 2
+    m.box((0, -h + 0.05, 0.02), (width - 0.1, 0.1, depth - 0.08), 'DarkSteel')
+    m.box((0, -0.1, 0), (width, 0.8, depth), 'Hull')
+    m.box((0, -0.25, -d - 0.001), (width, 0.06, 0.004), 'Orange')
     # Side outline as (z, y), turned so it runs across the console's width.
-    m.prism((0, 0, 0), [(-0.4, 0.3), (0.4, 0.3), (0.4, 0.6), (-0.1, 0.6), (-0.4, 0.4)], 1.6, 'Hull',
+    m.prism((0, 0, 0), [(-d, 0.3), (d, 0.3), (d, 0.6), (-d * 0.25, 0.6), (-d, 0.4)], width, 'Hull',
             r=rot(y=-90))
-    m.box((0, 0.5, -0.25), (1.3, 0.02, 0.3), 'Screen', r=rot(x=-33.7))
-    m.box((0, 0.5, -0.255), (0.9, 0.022, 0.12), 'Glow', r=rot(x=-33.7))
-    for k, x in enumerate((-0.5, -0.35, 0.35, 0.5)):
-        m.box((x, 0.5, -0.255), (0.08, 0.03, 0.08), ['Red', 'Yellow', 'Green', 'Blue'][k], r=rot(x=-33.7))
+    slope = math.degrees(math.atan2(0.2, d * 0.75))
+    at = (0, 0.5, -d * 0.625)
+    m.box(at, (width - 0.3, 0.02, d * 0.7), 'Screen', r=rot(x=-slope))
+    m.box((0, 0.5, -d * 0.625 - 0.003), (width * 0.55, 0.022, d * 0.3), 'Glow', r=rot(x=-slope))
+    for k, x in enumerate((-0.31, -0.22, 0.22, 0.31)):
+        m.box((x * width, 0.5, -d * 0.625 - 0.003), (0.06, 0.03, 0.06), ['Red', 'Yellow', 'Green', 'Blue'][k],
+              r=rot(x=-slope))
+    for x in (-width / 2 + 0.01, width / 2 - 0.01):
+        m.box((x, -0.1, 0), (0.04, 0.8, depth + 0.02), 'HullDark')
+    if turn:
+        m.parts = [(p.transformed(rot(y=turn), (0, 0, 0)), mat, flat) for p, mat, flat in m.parts]
     return m
 
 
-def _desk_console_side(name):
-    m = DeskConsole()
-    side = Model(name)
-    side.parts = [(p.transformed(rot(y=90), (0, 0, 0)), mat, flat) for p, mat, flat in m.parts]
-    return side
-
-
-variant('DeskConsoleSide', _desk_console_side)  # 0.8 x 1.2 x 1.6, used from its -X side
+variant('DeskConsole', _desk_console)  # 1.6 x 1.2 x 0.8
+variant('DeskConsoleSide', _desk_console, turn=90)  # 0.8 x 1.2 x 1.6, used from its -X side
+variant('StationConsole', _desk_console, width=1.0, depth=0.6)  # the task stations' 1 x 1.2 x 0.6
 
 
 @model
@@ -150,16 +155,22 @@ def BigRedButton():
 
 
 @model
-def AlarmButton():
-    """The alarm button: a post with a red push button under a guard, 0.4 x 1.15 x 0.4."""
-    m = Model('AlarmButton')
-    m.cyl((0, 0.03, 0), 0.18, 0.06, 'DarkSteel', segments=10)
-    m.cyl((0, 0.5, 0), 0.06, 0.9, 'Hull', segments=10)
-    m.box((0, 1.0, 0), (0.34, 0.12, 0.34), 'Yellow')
-    m.lathe((0, 1.06, 0), [(0, 0), (0.11, 0), (0.1, 0.04), (0.05, 0.07), (0, 0.075)], 'Red', segments=12)
-    for x in (-0.15, 0.15):
-        m.box((x, 1.12, 0), (0.03, 0.12, 0.3), 'Steel')
-    m.box((0, 1.175, 0), (0.33, 0.025, 0.3), 'Steel')
+def AlarmPost():
+    """The alarm button's post, 0.35 x 1 x 0.35 round its middle."""
+    m = Model('AlarmPost')
+    m.cyl((0, -0.47, 0), 0.17, 0.06, 'DarkSteel', segments=10)
+    m.cyl((0, -0.05, 0), 0.06, 0.8, 'Hull', segments=10)
+    m.box((0, 0.44, 0), (0.35, 0.12, 0.35), 'Yellow')
+    for x in (-0.16, 0.16):
+        m.box((x, 0.56, 0), (0.03, 0.12, 0.3), 'Steel')
+    return m
+
+
+@model
+def AlarmCap():
+    """The alarm's red push button, 0.25 x 0.1 x 0.25 round its middle."""
+    m = Model('AlarmCap')
+    m.lathe((0, 0, 0), [(0, -0.05), (0.125, -0.05), (0.11, 0.0), (0.06, 0.045), (0, 0.05)], 'Red', segments=12)
     return m
 
 
@@ -176,6 +187,26 @@ def _valve_wheel(name, diameter, fit=None):
 
 variant('ValveWheel', _valve_wheel, diameter=0.3, fit=(0.3, 0.3, 0.05))  # the oxygen console's
 variant('TankValveWheel', _valve_wheel, diameter=0.5)  # the water tank's
+
+
+@model
+def WallSwitch():
+    """A rocker switch 0.2 x 0.2 x 0.1 round its middle, rocker toward -Z."""
+    m = Model('WallSwitch')
+    m.box((0, 0, 0.02), (0.2, 0.2, 0.06), 'DarkSteel')
+    m.box((0, 0.03, -0.02), (0.1, 0.12, 0.04), 'Red', r=rot(x=12))
+    m.box((0, -0.075, -0.011), (0.12, 0.02, 0.002), 'White')
+    return m
+
+
+@model
+def SwitchPlate():
+    """The plate behind a wall switch, 0.4 x 0.4 x 0.04 round its middle."""
+    m = Model('SwitchPlate')
+    m.box((0, 0, 0), (0.4, 0.4, 0.04), 'Hull')
+    m.box((0, 0, -0.021), (0.34, 0.34, 0.002), 'Yellow')
+    m.box((0, 0, -0.022), (0.26, 0.26, 0.002), 'Rubber')
+    return m
 
 
 @model
@@ -289,21 +320,24 @@ def ConduitPlug():
 # ---- cabinets, tables, chairs -------------------------------------------------------------
 
 def _arcade_cabinet(name, body, trim, marquee):
-    """A 1 x 2 x 0.8 arcade cabinet: screen at 1.45 m recessed to z = -0.3, a control deck
-    at 0.95 m reaching z = -0.4 with the stick at x = -0.2."""
+    """An arcade cabinet round its 1 x 2 x 0.5 body (origin at its middle, 1 m up and 0.05 m
+    back): the screen hood reaches z = -0.3 round the screen at 1.45 m, the control deck
+    z = -0.42 at 0.95 m with the stick at x = -0.2."""
     m = Model(name)
-    m.box((0, 0.45, 0.0), (1.0, 0.9, 0.8), body)
-    m.box((0, 1.45, 0.05), (1.0, 1.1, 0.7), body)
-    m.box((0, 1.45, -0.27), (0.84, 0.76, 0.06), 'Rubber')
+    m.origin = (0, 1, 0.05)
+    m.box((0, 1.0, 0.05), (1.0, 2.0, 0.5), body)
+    m.box((0, 1.45, -0.25), (0.9, 0.8, 0.1), body)
+    m.box((0, 1.45, -0.295), (0.84, 0.72, 0.01), 'Rubber')
     m.box((0, 1.45, -0.301), (0.7, 0.56, 0.004), 'Screen')
-    m.box((0, 0.97, -0.3), (1.0, 0.06, 0.2), trim, r=rot(x=-8))
+    m.box((0, 0.95, -0.31), (1.0, 0.08, 0.22), trim, r=rot(x=-8))
+    m.box((0, 0.75, -0.24), (0.9, 0.35, 0.08), body)
     for k, x in enumerate((0.1, 0.22, 0.34)):
-        m.cyl((x, 1.0, -0.33), 0.03, 0.03, ['Red', 'Yellow', 'Blue'][k], segments=8)
-    m.box((0, 1.92, -0.33), (1.0, 0.16, 0.02), marquee)
-    m.box((0, 1.98, 0.05), (1.02, 0.04, 0.72), trim)
+        m.cyl((x, 0.99, -0.34), 0.03, 0.03, ['Red', 'Yellow', 'Blue'][k], segments=8)
+    m.box((0, 1.92, -0.21), (1.0, 0.16, 0.02), marquee)
+    m.box((0, 1.99, 0.05), (1.02, 0.02, 0.52), trim)
     for x in (-0.505, 0.505):
-        m.box((x, 1.0, 0.0), (0.01, 1.96, 0.8), trim)
-    m.box((0, 0.45, -0.401), (0.5, 0.25, 0.004), trim)
+        m.box((x, 1.0, 0.05), (0.01, 1.96, 0.5), trim)
+    m.box((0, 0.35, -0.201), (0.5, 0.25, 0.004), trim)
     return m
 
 
@@ -314,14 +348,16 @@ variant('ArcadeCabinetMonkey', _arcade_cabinet, body='Purple', trim='Banana', ma
 
 @model
 def SurgeryTable():
-    """The operating table, top at 0.85 m, 1.2 x 0.5; origin on the floor."""
+    """The operating table round its 2 x 0.85 x 0.9 box (origin at its middle): a padded
+    top on a pedestal, and a drip stand at its +X end."""
     m = Model('SurgeryTable')
-    m.box((0, 0.83, 0), (1.3, 0.06, 0.55), 'Steel')
-    m.box((0, 0.865, 0), (1.2, 0.02, 0.5), 'Sheet')
-    m.box((0, 0.4, 0), (0.2, 0.8, 0.2), 'DarkSteel')
-    m.box((0, 0.03, 0), (0.8, 0.06, 0.45), 'DarkSteel')
-    m.cyl((0.8, 1.2, 0.3), 0.02, 2.4, 'Steel', segments=6)
-    m.box((0.8, 1.5, 0.25), (0.35, 0.25, 0.05), 'HullDark')
+    m.origin = (0, 0.425, 0)
+    m.box((0, 0.8, 0), (2.0, 0.1, 0.9), 'Steel')
+    m.box((0, 0.86, 0), (1.9, 0.03, 0.8), 'Sheet', flat=False)
+    m.box((0, 0.4, 0), (0.4, 0.7, 0.4), 'DarkSteel')
+    m.box((0, 0.025, 0), (1.2, 0.05, 0.7), 'DarkSteel')
+    m.cyl((0.95, 1.25, 0.4), 0.02, 0.8, 'Steel', segments=6)
+    m.box((0.95, 1.6, 0.38), (0.12, 0.18, 0.04), 'Glass')
     return m
 
 
@@ -357,22 +393,32 @@ def AlertLight():
 
 
 @model
-def ReadyChair():
-    """A ready chair facing +Z (its seat camera stands there), seat at 0.5 m."""
-    m = Model('ReadyChair')
+def ChairSeat():
+    """A ready chair's seat: star base, post and cushion, on the seat's 0.6 x 0.5 x 0.6 box
+    (origin at its middle, 0.25 m up). The chair faces +Z, toward its seat camera."""
+    m = Model('ChairSeat')
+    m.origin = (0, 0.25, 0)
     for k in range(5):
         a = 72 * k
-        m.box((0.16 * math.sin(math.radians(a)), 0.04, 0.16 * math.cos(math.radians(a))), (0.05, 0.05, 0.32),
+        m.box((0.14 * math.sin(math.radians(a)), 0.04, 0.14 * math.cos(math.radians(a))), (0.05, 0.05, 0.28),
               'DarkSteel', r=rot(y=a))
-        m.cyl((0.3 * math.sin(math.radians(a)), 0.025, 0.3 * math.cos(math.radians(a))), 0.025, 0.05,
+        m.cyl((0.27 * math.sin(math.radians(a)), 0.025, 0.27 * math.cos(math.radians(a))), 0.025, 0.05,
               'Rubber', segments=6)
-    m.cyl((0, 0.24, 0), 0.035, 0.4, 'Steel', segments=8)
-    m.box((0, 0.46, 0.02), (0.56, 0.1, 0.52), 'Teal', flat=False)
-    m.box((0, 0.82, -0.24), (0.52, 0.62, 0.09), 'Teal', flat=False, r=rot(x=-8))
-    m.box((0, 0.6, -0.24), (0.12, 0.2, 0.05), 'DarkSteel')
+    m.cyl((0, 0.22, 0), 0.035, 0.36, 'Steel', segments=8)
+    m.box((0, 0.44, 0), (0.6, 0.12, 0.6), 'Teal', flat=False)
     for x in (-0.3, 0.3):
-        m.box((x, 0.64, 0.0), (0.06, 0.05, 0.36), 'Navy')
-        m.box((x, 0.56, -0.12), (0.04, 0.14, 0.04), 'DarkSteel')
+        m.box((x, 0.62, -0.02), (0.06, 0.05, 0.4), 'Navy')
+        m.box((x, 0.55, -0.12), (0.04, 0.1, 0.04), 'DarkSteel')
+    return m
+
+
+@model
+def ChairBack():
+    """A ready chair's backrest, 0.6 x 0.7 x 0.08 round its middle."""
+    m = Model('ChairBack')
+    m.box((0, 0.02, 0), (0.58, 0.66, 0.08), 'Teal', flat=False)
+    m.box((0, -0.33, 0.01), (0.12, 0.1, 0.05), 'DarkSteel')
+    m.box((0, 0.2, 0.041), (0.4, 0.06, 0.004), 'Navy')
     return m
 
 
