@@ -296,83 +296,107 @@ def _fabricator(name, size=(0.8, 1.4, 0.6), accent='Orange'):
 
 variant('Fabricator', _fabricator)  # 0.8 x 1.4 x 0.6
 variant('Wardrobe', _fabricator, size=(0.8, 1.8, 0.6), accent='Purple')
+variant('FuseDispenser', _fabricator, size=(0.6, 1.2, 0.3), accent='Yellow')
 
 
 @model
 def TomatoBin():
-    """An open crate of tomatoes 0.8 x 0.6 x 0.6, origin on the floor."""
+    """An open crate of tomatoes 0.7 x 0.7 x 0.5 round its middle."""
     m = Model('TomatoBin')
-    m.box((0, 0.05, 0), (0.8, 0.1, 0.6), 'DarkWood')
-    for z in (-0.29, 0.29):
-        m.box((0, 0.3, z), (0.8, 0.5, 0.02), 'Wood')
-    for x in (-0.39, 0.39):
-        m.box((x, 0.3, 0), (0.02, 0.5, 0.6), 'Wood')
+    m.origin = (0, 0.35, 0)
+    m.box((0, 0.05, 0), (0.7, 0.1, 0.5), 'DarkWood')
+    for z in (-0.24, 0.24):
+        m.box((0, 0.35, z), (0.7, 0.6, 0.02), 'Wood')
+    for x in (-0.34, 0.34):
+        m.box((x, 0.35, 0), (0.02, 0.6, 0.5), 'Wood')
     for i in range(4):
         for j in range(3):
-            m.sphere((-0.27 + 0.18 * i, 0.5, -0.17 + 0.17 * j), 0.075, 'Tomato', segments=6, rings=4,
+            m.sphere((-0.24 + 0.16 * i, 0.6, -0.14 + 0.14 * j), 0.07, 'Tomato', segments=6, rings=4,
                      scale=(1, 0.9, 1))
     return m
 
 
 @model
 def NoodleShelf():
-    """A shelf of noodle packs 0.8 x 1.6 x 0.4, origin on the floor, open toward -Z."""
+    """A shelf of noodle packs 0.7 x 1.2 x 0.4 round its middle, open toward -Z."""
     m = Model('NoodleShelf')
-    for x in (-0.39, 0.39):
-        m.box((x, 0.8, 0), (0.02, 1.6, 0.4), 'Wood')
-    m.box((0, 0.8, 0.19), (0.8, 1.6, 0.02), 'DarkWood')
-    for y in (0.05, 0.55, 1.05, 1.55):
-        m.box((0, y, 0), (0.78, 0.03, 0.4), 'Wood')
-        if y < 1.5:
+    m.origin = (0, 0.6, 0)
+    for x in (-0.34, 0.34):
+        m.box((x, 0.6, 0), (0.02, 1.2, 0.4), 'Wood')
+    m.box((0, 0.6, 0.19), (0.7, 1.2, 0.02), 'DarkWood')
+    for y in (0.03, 0.42, 0.81, 1.185):
+        m.box((0, y, 0), (0.68, 0.03, 0.4), 'Wood')
+        if y < 1.1:
             for k in range(3):
-                m.box((-0.24 + 0.24 * k, y + 0.05, -0.02), (0.2, 0.06, 0.12), 'Red')
-                m.box((-0.24 + 0.24 * k, y + 0.11, -0.02), (0.2, 0.06, 0.12), 'Red')
+                for h in (0.05, 0.11):
+                    m.box((-0.21 + 0.21 * k, y + h, -0.02), (0.18, 0.06, 0.12), 'Red')
     return m
 
 
 @model
 def BallRack():
-    """A rack holding basketballs, 0.9 x 1 x 0.4, origin on the floor."""
+    """A rack holding basketballs, 0.7 x 0.9 x 0.5 round its middle."""
     m = Model('BallRack')
-    for x in (-0.43, 0.43):
-        m.box((x, 0.5, 0), (0.04, 1.0, 0.4), 'DarkSteel')
-    for y in (0.3, 0.75):
-        m.box((0, y, -0.1), (0.86, 0.03, 0.03), 'Steel')
-        m.box((0, y, 0.1), (0.86, 0.03, 0.03), 'Steel')
-        for k in range(3):
-            m.sphere((-0.27 + 0.27 * k, y + 0.12, 0), 0.12, 'Orange', segments=8, rings=5)
+    m.origin = (0, 0.45, 0)
+    for x in (-0.33, 0.33):
+        m.box((x, 0.45, 0), (0.04, 0.9, 0.5), 'DarkSteel')
+    for y in (0.25, 0.62):
+        for z in (-0.1, 0.1):
+            m.box((0, y, z), (0.66, 0.03, 0.03), 'Steel')
+        for k in range(2):
+            m.sphere((-0.15 + 0.3 * k, y + 0.13, 0), 0.12, 'Orange', segments=8, rings=5)
     return m
 
 
 @model
 def BananaTree():
-    """A potted banana palm 1.4 m across and 2.4 m tall with a bunch, origin on the floor."""
+    """A potted banana palm with a bunch, in a 0.8 x 2 x 0.8 box round its middle."""
     m = Model('BananaTree')
-    m.lathe((0, 0, 0), [(0, 0), (0.25, 0), (0.32, 0.45), (0.28, 0.45), (0, 0.45)], 'Orange', segments=10)
-    m.cyl((0, 0.43, 0), 0.29, 0.02, 'Soil', segments=10)
-    m.tube([(0, 0.4, 0), (0.03, 1.2, 0.0), (0.0, 2.0, 0.02)], [0.09, 0.07, 0.05], 'DarkWood', sides=6)
+    m.origin = (0, 1.0, 0)
+    m.lathe((0, 0, 0), [(0, 0), (0.2, 0), (0.26, 0.4), (0.23, 0.4), (0, 0.4)], 'Orange', segments=10)
+    m.cyl((0, 0.38, 0), 0.24, 0.02, 'Soil', segments=10)
+    m.tube([(0, 0.35, 0), (0.02, 1.0, 0.0), (0.0, 1.65, 0.02)], [0.08, 0.06, 0.045], 'DarkWood', sides=6)
     for k in range(6):
         a = math.radians(60 * k)
         d = (math.sin(a), math.cos(a))
-        path = [(0, 2.0, 0), (0.35 * d[0], 2.3, 0.35 * d[1]), (0.7 * d[0], 2.05, 0.7 * d[1])]
-        m.tube(path, [0.05, 0.12, 0.02], 'Leaf', sides=3)
+        path = [(0, 1.65, 0), (0.2 * d[0], 1.95, 0.2 * d[1]), (0.4 * d[0], 1.75, 0.4 * d[1])]
+        m.tube(path, [0.04, 0.1, 0.02], 'Leaf', sides=3)
     for k in range(5):
         a = math.radians(72 * k)
-        m.tube([(0.1 * math.sin(a), 1.75, 0.1 * math.cos(a)), (0.16 * math.sin(a), 1.65, 0.16 * math.cos(a)),
-                (0.15 * math.sin(a), 1.5, 0.15 * math.cos(a))], [0.02, 0.03, 0.015], 'Banana', sides=5)
+        m.tube([(0.08 * math.sin(a), 1.45, 0.08 * math.cos(a)), (0.13 * math.sin(a), 1.35, 0.13 * math.cos(a)),
+                (0.12 * math.sin(a), 1.22, 0.12 * math.cos(a))], [0.02, 0.03, 0.015], 'Banana', sides=5)
     return m
 
 
 @model
 def ToolWall():
-    """A pegboard of tools 1.2 x 1.2 on the wall at 0.8 - 2 m, origin on the floor."""
+    """A pegboard of tools, 1.2 x 1.8 x 0.3 round its middle, facing -Z."""
     m = Model('ToolWall')
-    m.box((0, 1.4, 0.04), (1.2, 1.2, 0.04), 'Cardboard')
-    m.box((0, 0.4, 0.04), (0.1, 0.8, 0.06), 'DarkSteel')
+    m.origin = (0, 0.9, 0)
+    m.box((0, 1.2, 0.1), (1.2, 1.2, 0.04), 'Cardboard')
+    for x in (-0.55, 0.55):
+        m.box((x, 0.9, 0.1), (0.08, 1.8, 0.08), 'DarkSteel')
     for k, x in enumerate((-0.4, -0.15, 0.12, 0.4)):
-        m.box((x, 1.6, 0.01), (0.04, 0.35, 0.02), ['Steel', 'Red', 'Blue', 'Steel'][k])
-        m.box((x, 1.8, 0.01), (0.1, 0.06, 0.02), 'DarkSteel')
-    m.box((0, 1.05, 0.0), (1.0, 0.06, 0.1), 'Wood')
+        m.box((x, 1.35, 0.06), (0.04, 0.35, 0.02), ['Steel', 'Red', 'Blue', 'Steel'][k])
+        m.box((x, 1.55, 0.06), (0.1, 0.06, 0.02), 'DarkSteel')
+    m.box((0, 0.7, -0.0), (1.1, 0.06, 0.3), 'Wood')
+    m.box((-0.3, 0.78, -0.05), (0.3, 0.1, 0.15), 'Red')
+    return m
+
+
+@model
+def HammerRack():
+    """A rack of reflex hammers, 0.8 x 1.4 x 0.4 round its middle, facing -Z."""
+    m = Model('HammerRack')
+    m.box((0, 0, 0.15), (0.8, 1.4, 0.1), 'White')
+    m.box((0, 0.2, -0.05), (0.74, 0.04, 0.3), 'Steel')
+    for k in range(4):
+        x = -0.27 + 0.18 * k
+        m.cyl((x, 0.0, -0.1), 0.012, 0.36, 'Steel', segments=6)
+        m.prism((x, 0.22, -0.1), [(-0.05, 0.0), (0.0, -0.04), (0.05, 0.0), (0.0, 0.03)], 0.03, 'Red')
+    m.box((0, 0.55, 0.099), (0.3, 0.12, 0.004), 'Red', r=None)
+    m.box((0, 0.55, 0.098), (0.1, 0.3, 0.004), 'Red')
+    m.box((0, -0.67, 0.05), (0.8, 0.06, 0.3), 'DarkSteel')
     return m
 
 
@@ -408,4 +432,85 @@ def DeliveryHatch():
     m.box((0, 0.4, 0.249), (0.6, 0.5, 0.004), 'Rubber')
     m.box((0, -0.4, 0.1), (0.7, 0.75, 0.4), 'Hull')
     m.box((0, 0.75, 0.249), (0.5, 0.06, 0.004), 'Yellow')
+    return m
+
+
+# ---- the garden ---------------------------------------------------------------------------
+
+@model
+def PlanterBed():
+    """The garden's planter on its 4.4 x 0.5 x 0.8 box (which carries its collider), soil
+    on top."""
+    m = Model('PlanterBed', fit=(4.4, 0.5, 0.8))
+    m.box((0, -0.02, 0), (4.4, 0.46, 0.8), 'Wood')
+    for z in (-0.38, 0.38):
+        m.box((0, 0.22, z), (4.4, 0.06, 0.04), 'DarkWood')
+    for x in (-2.18, 2.18):
+        m.box((x, 0.22, 0), (0.04, 0.06, 0.8), 'DarkWood')
+    m.box((0, 0.2, 0), (4.3, 0.02, 0.72), 'Soil')
+    return m
+
+
+@model
+def PlantLeaves():
+    """A leafy plant 0.5 x 0.8 x 0.5 round its middle."""
+    m = Model('PlantLeaves')
+    m.cyl((0, -0.3, 0), 0.03, 0.2, 'DarkWood', segments=5)
+    for k in range(7):
+        a = 360 * k / 7
+        tilt = 35 + 20 * (k % 2)
+        m.sphere((0.12 * math.sin(math.radians(a)), -0.05 + 0.06 * (k % 3), 0.12 * math.cos(math.radians(a))),
+                 1.0, 'Leaf', segments=6, rings=3, scale=(0.08, 0.02, 0.17), r=rot(y=a) @ rot(x=-tilt))
+    m.sphere((0, 0.2, 0), 0.12, 'Green', segments=7, rings=4, scale=(1, 1.6, 1))
+    return m
+
+
+@model
+def WaterTank():
+    """The garden's water tank, 0.7 across and 1.5 m tall round its middle; its wheel sits
+    0.45 m up and 0.4 m in front (-Z)."""
+    m = Model('WaterTank')
+    m.lathe((0, 0, 0), [(0, -0.7), (0.33, -0.7), (0.35, -0.65), (0.35, 0.55), (0.25, 0.7), (0, 0.72)], 'Blue',
+            segments=14)
+    for y in (-0.35, 0.25):
+        m.cyl((0, y, 0), 0.355, 0.05, 'Steel', segments=14)
+    m.cyl((0, 0.45, -0.36), 0.05, 0.1, 'DarkSteel', axis='z', segments=8)
+    m.cyl((0, 0.45, -0.39), 0.015, 0.05, 'Steel', axis='z', segments=6)
+    for k in range(4):
+        a = math.radians(45 + 90 * k)
+        m.box((0.3 * math.sin(a), -0.73, 0.3 * math.cos(a)), (0.08, 0.06, 0.08), 'DarkSteel')
+    return m
+
+
+@model
+def TankGauge():
+    """The tank's level gauge, 0.06 x 0.5 x 0.06 round its middle: a glass tube with water."""
+    m = Model('TankGauge')
+    m.cyl((0, 0, 0), 0.022, 0.46, 'Glass', segments=8)
+    m.cyl((0, -0.1, 0), 0.016, 0.26, 'Water', segments=8)
+    for y in (-0.24, 0.24):
+        m.cyl((0, y, 0), 0.03, 0.03, 'Steel', segments=8)
+    return m
+
+
+@model
+def HoseReel():
+    """The watering hose's reel, 0.5 x 0.8 x 0.5 round its middle."""
+    m = Model('HoseReel')
+    m.box((0, -0.1, 0), (0.4, 0.6, 0.3), 'Hull')
+    m.cyl((0, 0.15, -0.05), 0.2, 0.16, 'Green', axis='z', segments=12)
+    for z in (-0.14, 0.04):
+        m.cyl((0, 0.15, z), 0.24, 0.02, 'DarkSteel', axis='z', segments=12)
+    m.box((0, -0.37, 0), (0.5, 0.06, 0.4), 'DarkSteel')
+    return m
+
+
+@model
+def HoseNozzle():
+    """A spray nozzle 0.1 x 0.1 x 0.3, spraying toward +Z."""
+    m = Model('HoseNozzle')
+    m.cyl((0, 0.02, 0.04), 0.022, 0.18, 'Yellow', axis='z', segments=8)
+    m.cyl((0, 0.02, 0.14), 0.03, 0.03, 'Green', axis='z', segments=8, top=0.04)
+    m.box((0, -0.02, -0.06), (0.03, 0.08, 0.04), 'Green', r=rot(x=-15))
+    m.cyl((0, 0.02, -0.12), 0.015, 0.06, 'Green', axis='z', segments=6)
     return m

@@ -36,40 +36,42 @@ def Deck():
 
 
 def _wall(name, size):
-    """A bulkhead the size of the box it replaces, ribbed every 2 m on both faces, with a
-    kick strip and a stripe at hand height."""
+    """A bulkhead on its wall's own box (the box carries the wall's collider, so the model
+    keeps its scale): ribbed every 2 m or so on both faces, with a kick strip, a top strip
+    and a stripe at hand height."""
     sx, sy, sz = size
-    m = Model(name)
+    m = Model(name, fit=size)
     m.box((0, 0, 0), size, 'Hull', uv=1 / 3)
     m.texture('Hull', 'HullPlate', HULL_TILE)
     along_x = sx >= sz
     length, thick = (sx, sz) if along_x else (sz, sx)
     floor = -sy / 2
     for side in (-1, 1):
-        off = side * (thick / 2 + 0.03)
-        def place(u, y, w, h, d=0.06):
-            return ((u, y, off), (w, h, d)) if along_x else ((off, y, u), (d, h, w))
-        at, s = place(0, floor + 0.1, length, 0.2)
-        m.box(at, s, 'HullDark')
-        at, s = place(0, floor + 1.05, length, 0.1, 0.02)
-        m.box(at, s, 'Teal')
-        at, s = place(0, sy / 2 - 0.1, length, 0.2)
-        m.box(at, s, 'HullDark')
-        n = int(length // 2)
+        off = side * (thick / 2 + 0.02)
+
+        def strip(u, y, w, h, d=0.04, mat='HullDark'):
+            at, s = ((u, y, off), (w, h, d)) if along_x else ((off, y, u), (d, h, w))
+            m.box(at, s, mat)
+        strip(0, floor + 0.1, length, 0.2)
+        strip(0, floor + 1.05, length, 0.1, 0.02, 'Teal')
+        strip(0, sy / 2 - 0.1, length, 0.2)
+        n = max(1, int(round(length / 2)))
         for k in range(n + 1):
-            u = -length / 2 + 0.06 + k * (length - 0.12) / n
-            at, s = place(u, 0, 0.12, sy, 0.08)
-            m.box(at, s, 'HullDark')
+            strip(-length / 2 + 0.06 + k * (length - 0.12) / n, 0, 0.12, sy, 0.06)
     return m
 
 
-# The map's bulkheads, by name and box size.
-WALLS = {
-    'BulkheadFore': (28, 6, 0.5),
-    'BulkheadSide': (0.5, 6, 28),
-}
-for _name, _size in WALLS.items():
-    variant(_name, _wall, size=_size)
+def wall_name(size):
+    return 'Wall_' + 'x'.join('%g' % v for v in size)
+
+
+# The sizes of the map's walls; each gets its own file, named by its size.
+WALL_SIZES = [
+    (28, 6, 0.5), (28.5, 6, 0.5), (0.5, 6, 38.5), (0.5, 4, 1.5), (0.5, 4, 9.5), (0.5, 4, 13), (0.5, 4, 4),
+    (3.5, 4, 0.5), (6.5, 4, 0.5), (1, 4, 0.5), (4, 4, 0.5), (10.5, 4, 0.5), (3, 4, 0.5),
+]
+for _size in WALL_SIZES:
+    variant(wall_name(_size), _wall, size=_size)
 
 
 def _hatch(name, size=(1.2, 2.2, 0.1), fit=None):

@@ -81,46 +81,84 @@ variant('DeskConsoleSide', _desk_console, turn=90)  # 0.8 x 1.2 x 1.6, used from
 variant('StationConsole', _desk_console, width=1.0, depth=0.6)  # the task stations' 1 x 1.2 x 0.6
 
 
-@model
-def ControlDesk():
-    """A 1.4 x 0.96 x 0.6 desk whose top carries keys, toggles and sliders at 1 m."""
-    m = Model('ControlDesk')
-    m.box((0, 0.05, 0.02), (1.3, 0.1, 0.5), 'DarkSteel')
-    m.box((0, 0.5, 0), (1.4, 0.8, 0.6), 'Hull')
-    m.box((0, 0.93, 0), (1.44, 0.06, 0.64), 'HullDark')
-    m.box((0, 0.961, 0), (1.3, 0.002, 0.5), 'Navy')
-    m.box((0, 0.35, -0.301), (1.4, 0.06, 0.004), 'Teal')
-    return m
-
-
-@model
-def ControlDeskScreen():
-    """ControlDesk with an upright screen behind the keys (its face at z = 0.4)."""
-    m = ControlDesk()
-    m.name = 'ControlDeskScreen'
-    m.box((0, 1.55, 0.46), (1.3, 1.0, 0.1), 'HullDark')
-    m.box((0, 1.55, 0.409), (1.2, 0.9, 0.004), 'Screen')
-    m.box((0, 1.0, 0.46), (0.2, 0.1, 0.1), 'DarkSteel')
-    return m
-
-
-def _wall_board(name, width, height, at_y, sockets=()):
+def _control_desk(name, size=(1.3, 0.95, 0.7), screen=None):
+    """A desk round its box (origin at its middle) whose top carries keys, toggles and
+    sliders at 1 m; `screen` puts an upright screen's middle there, facing -Z."""
+    w, h, d = size
     m = Model(name)
-    m.box((0, at_y, 0.04), (width, height, 0.06), 'HullDark')
-    m.box((0, at_y, 0.009), (width - 0.08, height - 0.08, 0.004), 'Navy')
-    for x, y in sockets:
-        m.box((x, y, 0.0), (0.22, 0.32, 0.02), 'Rubber')
+    m.box((0, -h / 2 + 0.05, 0.02), (w - 0.1, 0.1, d - 0.1), 'DarkSteel')
+    m.box((0, 0.0, 0), (w, h - 0.1, d), 'Hull')
+    m.box((0, h / 2 - 0.03, 0), (w + 0.04, 0.06, d + 0.04), 'HullDark')
+    m.box((0, h / 2 + 0.0005, 0), (w - 0.1, 0.002, d - 0.1), 'Navy')
+    m.box((0, -h / 2 + 0.35, -d / 2 - 0.001), (w, 0.06, 0.004), 'Teal')
+    if screen is not None:
+        x, y, z = screen
+        m.box((x, y, z + 0.05), (0.95, 0.65, 0.08), 'HullDark')
+        m.box((x, y, z + 0.009), (0.88, 0.58, 0.004), 'Screen')
+        m.box((x, (h / 2 + y - 0.3) / 2, z + 0.06), (0.12, y - 0.3 - h / 2, 0.06), 'DarkSteel')
     return m
 
 
-variant('PatternBoard', _wall_board, width=0.9, height=0.36, at_y=1.5)
-variant('ResetPanel', _wall_board, width=1.2, height=0.7, at_y=1.15)
+variant('ToggleDesk', _control_desk, size=(1.3, 0.95, 0.5))
+# The desks under a screen at (0, 1.6, 0.4) of their station, their boxes a little off it.
+variant('ScannerDesk', _control_desk, screen=(-0.15, 1.125, 0.3))
+variant('CourseDesk', _control_desk, screen=(-0.1, 1.125, 0.3))
+
+
+def _wall_plate(name, size, holes=(), accent='Navy'):
+    """A plate on the wall round its middle (facing -Z) with round sockets or screw holes
+    at `holes` (x, y on its face, radius)."""
+    w, h, d = size
+    m = Model(name)
+    m.box((0, 0, 0), size, 'HullDark')
+    m.box((0, 0, -d / 2 - 0.001), (w - 0.06, h - 0.06, 0.004), accent)
+    for x, y, r in holes:
+        m.cyl((x, y, -d / 2 - 0.01), r + 0.025, 0.02, 'Steel', axis='-z', segments=12)
+        m.cyl((x, y, -d / 2 - 0.012), r, 0.02, 'Rubber', axis='-z', segments=12)
+    return m
+
+
+# Sockets where the slots are: the plates sit 0.08 m (fuses, conduits) or 0.06 m behind them.
+variant('ConduitPanel', _wall_plate, size=(1.2, 0.6, 0.06), holes=[(x, 0, 0.045) for x in (-0.4, 0, 0.4)])
+variant('ConduitMatchPanel', _wall_plate, size=(1.6, 0.6, 0.06),
+        holes=[(x, 0, 0.045) for x in (-0.6, -0.2, 0.2, 0.6)])
+variant('ScrewPanel', _wall_plate, size=(0.6, 0.6, 0.06), accent='Hull',
+        holes=[(x, y, 0.02) for x in (-0.15, 0.15) for y in (-0.15, 0.15)])
+variant('PatternPlate', _wall_plate, size=(1.4, 0.8, 0.06), accent='Purple')
+
+
+@model
+def FuseBox():
+    """The fuse box's 1 x 0.8 x 0.06 plate round its middle: three sockets 0.1 m below it,
+    at x = -0.3, 0, 0.3, and a conduit up the wall."""
+    m = _wall_plate('FuseBox', (1.0, 0.8, 0.06), accent='Navy')
+    for x in (-0.3, 0.0, 0.3):
+        m.box((x, -0.1, -0.032), (0.13, 0.27, 0.006), 'Rubber')
+        for y in (-0.21, 0.01):
+            m.box((x, y, -0.04), (0.09, 0.025, 0.016), 'Steel')
+    m.box((0, 0.3, -0.032), (0.3, 0.06, 0.006), 'Yellow')
+    m.tube([(0.42, 0.4, 0.0), (0.42, 0.8, 0.0), (0.42, 1.6, 0.0)], 0.03, 'DarkSteel', sides=6, caps=False)
+    return m
+
+
+@model
+def ResetPanel():
+    """The system reset panel, 1.3 x 1.45 x 0.2 round its middle: a wall cabinet whose face
+    (0.1 m in front of the middle) holds the three slots 0.475 m above it."""
+    m = Model('ResetPanel')
+    m.box((0, 0, 0), (1.3, 1.45, 0.2), 'Hull')
+    m.box((0, 0.475, -0.101), (1.2, 0.55, 0.004), 'Navy')
+    m.box((0, -0.3, -0.101), (0.9, 0.06, 0.004), 'Red')
+    m.box((0, 0.71, -0.02), (1.34, 0.04, 0.24), 'HullDark')
+    return m
 
 
 @model
 def SettingsConsole():
-    """The lobby's settings console, 1 x 1.2 x 0.6, a lectern with a screen facing -Z."""
+    """The lobby's settings console, 1 x 1.2 x 0.6 round its middle: a lectern with a screen
+    facing -Z."""
     m = Model('SettingsConsole')
+    m.origin = (0, 0.6, 0)
     m.box((0, 0.04, 0), (0.9, 0.08, 0.55), 'DarkSteel')
     m.box((0, 0.5, 0.05), (0.35, 0.85, 0.3), 'Hull')
     m.box((0, 1.03, 0), (1.0, 0.08, 0.6), 'HullDark', r=rot(x=-30))
@@ -186,7 +224,15 @@ def _valve_wheel(name, diameter, fit=None):
 
 
 variant('ValveWheel', _valve_wheel, diameter=0.3, fit=(0.3, 0.3, 0.05))  # the oxygen console's
-variant('TankValveWheel', _valve_wheel, diameter=0.5)  # the water tank's
+
+
+@model
+def TankValveWheel():
+    """The water tank's wheel on its turned cylinder (axis along its own Y, 0.5 across)."""
+    m = _valve_wheel('TankValveWheel', 0.5)
+    m.parts = [(p.transformed(rot(x=-90), (0, 0, 0)), mat, flat) for p, mat, flat in m.parts]
+    m.fit = (0.5, 0.025, 0.5)
+    return m
 
 
 @model
@@ -222,12 +268,23 @@ def ThrottleLever():
 
 @model
 def ResetLever():
-    """A system-reset lever, 0.15 x 0.4 x 0.15 round its middle: a housing and a red knob."""
+    """A reset lever, 0.15 x 0.4 x 0.15 round its middle, on top of its post: a hub and an
+    arm with a red knob."""
     m = Model('ResetLever')
-    m.box((0, -0.05, 0.045), (0.15, 0.3, 0.06), 'Yellow')
-    m.box((0, -0.05, 0.013), (0.03, 0.22, 0.004), 'Rubber')
-    m.tube([(0, -0.12, 0.01), (0, 0.05, -0.02), (0, 0.14, -0.04)], 0.012, 'Steel', sides=6)
-    m.sphere((0, 0.16, -0.045), 0.035, 'Red', segments=8, rings=5)
+    m.cyl((0, -0.16, 0), 0.04, 0.15, 'DarkSteel', axis='x', segments=8)
+    m.tube([(0, -0.16, 0), (0, 0.0, -0.02), (0, 0.13, -0.04)], 0.014, 'Steel', sides=6)
+    m.sphere((0, 0.155, -0.045), 0.04, 'Red', segments=8, rings=5)
+    return m
+
+
+@model
+def SwitchPost():
+    """A reset switch's post, 0.3 x 0.8 x 0.3 round its middle, striped at the top."""
+    m = Model('SwitchPost')
+    m.box((0, -0.37, 0), (0.3, 0.06, 0.3), 'DarkSteel')
+    m.box((0, -0.02, 0), (0.2, 0.66, 0.2), 'Hull')
+    m.box((0, 0.35, 0), (0.3, 0.1, 0.3), 'Yellow')
+    m.box((0, 0.35, -0.151), (0.3, 0.03, 0.004), 'Rubber')
     return m
 
 
@@ -253,21 +310,6 @@ def Screw():
 # ---- sockets and plugs --------------------------------------------------------------------
 
 @model
-def FuseBox():
-    """The fuse box on the wall: three sockets at 1.1 m, x = -0.3, 0, 0.3."""
-    m = Model('FuseBox')
-    m.box((0, 1.15, 0.11), (0.9, 0.75, 0.2), 'HullDark')
-    m.box((0, 1.15, 0.0), (0.86, 0.71, 0.02), 'Steel')
-    for x in (-0.3, 0.0, 0.3):
-        m.box((x, 1.1, -0.012), (0.13, 0.27, 0.006), 'Rubber')
-        for y in (0.99, 1.21):
-            m.box((x, y, -0.02), (0.09, 0.025, 0.016), 'Steel')
-    m.box((0, 1.42, -0.012), (0.3, 0.06, 0.006), 'Yellow')
-    m.tube([(0.35, 1.5, 0.12), (0.35, 1.7, 0.12), (0.35, 2.6, 0.12)], 0.03, 'DarkSteel', sides=6, caps=False)
-    return m
-
-
-@model
 def FuseRack():
     """The screwed fuse rack's 0.9 x 0.6 plate, origin at its middle, sockets 0.1 m low."""
     m = Model('FuseRack')
@@ -276,31 +318,6 @@ def FuseRack():
         m.box((x, -0.1, -0.022), (0.14, 0.28, 0.006), 'Rubber')
     m.box((0, 0.25, -0.021), (0.5, 0.04, 0.004), 'Yellow')
     return m
-
-
-@model
-def ScrewPanel():
-    """The loose-screws panel: a vented plate 0.5 m square at 1.2 m."""
-    m = Model('ScrewPanel')
-    m.box((0, 1.2, 0.025), (0.5, 0.5, 0.03), 'Hull')
-    for k in range(4):
-        m.box((0, 1.12 + 0.05 * k, 0.009), (0.22, 0.018, 0.004), 'Rubber')
-    return m
-
-
-def _conduit_panel(name, slots):
-    m = Model(name)
-    width = 2 * max(abs(x) for x in slots) + 0.5
-    m.box((0, 1.15, 0.09), (width, 0.6, 0.16), 'HullDark')
-    m.box((0, 1.15, 0.009), (width - 0.06, 0.54, 0.004), 'Navy')
-    for x in slots:
-        m.cyl((x, 1.2, 0.0), 0.07, 0.02, 'Steel', axis='-z', segments=12)
-        m.cyl((x, 1.2, -0.002), 0.045, 0.02, 'Rubber', axis='-z', segments=12)
-    return m
-
-
-variant('ConduitPanel', _conduit_panel, slots=(-0.4, 0.0, 0.4))
-variant('ConduitMatchPanel', _conduit_panel, slots=(-0.6, -0.2, 0.2, 0.6))
 
 
 @model
@@ -432,15 +449,73 @@ def ChairGlow():
 
 @model
 def RestPod():
-    """The rest pod: a capsule bed 1 x 1.3 x 2.2 opening toward -Z, origin on the floor."""
+    """The rest pod, an upright capsule 1 x 2 x 1.2 round its middle with a glass door at
+    -Z and a padded bed inside."""
     m = Model('RestPod')
-    m.box((0, 0.15, 0.1), (1.0, 0.3, 2.2), 'HullDark')
-    m.box((0, 0.38, 0.1), (0.9, 0.16, 2.0), 'Sheet', flat=False)
-    m.box((0, 0.5, 0.95), (0.5, 0.08, 0.3), 'White', flat=False)
-    m.lathe((0, 0.4, 0.1), [(0.5, -1.1), (0.5, 1.1)], 'Glass', axis='z', segments=12, r=None)
-    m.box((0, 1.0, 1.15), (1.0, 1.3, 0.1), 'Hull')
-    m.box((0, 0.2, -1.0), (1.0, 0.4, 0.1), 'Hull')
-    m.box((0, 0.3, -1.051), (0.5, 0.05, 0.004), 'Glow')
+    m.origin = (0, 1.0, 0)
+    m.box((0, 1.0, 0.55), (1.0, 2.0, 0.1), 'Hull')
+    for x in (-0.47, 0.47):
+        m.box((x, 1.0, 0.0), (0.06, 2.0, 1.2), 'Hull')
+    m.box((0, 1.97, 0), (1.0, 0.06, 1.2), 'HullDark')
+    m.box((0, 0.05, 0), (1.0, 0.1, 1.2), 'HullDark')
+    m.box((0, 1.0, 0.44), (0.8, 1.8, 0.12), 'Sheet', flat=False)
+    m.box((0, 1.7, 0.36), (0.5, 0.2, 0.08), 'White', flat=False)
+    m.box((0, 1.0, -0.58), (0.88, 1.8, 0.02), 'Glass')
+    m.box((0, 1.85, -0.6), (0.5, 0.05, 0.004), 'Glow')
+    return m
+
+
+@model
+def ExamStool():
+    """The reflex check's seat, 0.6 x 1.1 x 0.6 round its middle: a padded stool with a
+    backrest, the patient facing -Z."""
+    m = Model('ExamStool')
+    m.origin = (0, 0.55, 0)
+    m.cyl((0, 0.03, 0), 0.25, 0.06, 'DarkSteel', segments=10)
+    m.cyl((0, 0.3, 0), 0.04, 0.5, 'Steel', segments=8)
+    m.cyl((0, 0.58, 0), 0.28, 0.1, 'Sheet', segments=12)
+    m.box((0, 0.85, 0.24), (0.5, 0.45, 0.08), 'Sheet', flat=False)
+    m.box((0, 0.65, 0.25), (0.06, 0.1, 0.04), 'DarkSteel')
+    return m
+
+
+@model
+def DeliveryCounter():
+    """The parcel station's counter, 1.6 x 0.8 x 0.6 round its middle; its two hatches sit
+    on top at x = -0.5 and 0.5."""
+    m = Model('DeliveryCounter')
+    m.box((0, -0.03, 0), (1.6, 0.74, 0.6), 'Cardboard')
+    m.box((0, 0.38, 0), (1.64, 0.04, 0.64), 'DarkWood')
+    for x in (-0.5, 0.5):
+        m.box((x, 0.401, 0), (0.5, 0.004, 0.45), 'Rubber')
+        m.box((x, 0.0, -0.301), (0.5, 0.3, 0.004), 'Yellow')
+    m.box((0, -0.37, 0), (1.56, 0.06, 0.56), 'DarkSteel')
+    return m
+
+
+@model
+def DropoffChute():
+    """A parcel drop-off, 0.6 x 1 x 0.6 round its middle: a bin with a funnel mouth."""
+    m = Model('DropoffChute')
+    m.box((0, -0.1, 0), (0.5, 0.8, 0.5), 'Blue')
+    m.lathe((0, 0.3, 0), [(0.2, 0), (0.3, 0.2), (0.27, 0.2), (0.17, 0.03), (0, 0.03)], 'DarkSteel', segments=4,
+            r=rot(y=45))
+    m.box((0, -0.1, -0.251), (0.1, 0.3, 0.004), 'White')
+    m.prism((0, 0.1, -0.252), [(-0.12, 0), (0.12, 0), (0, -0.12)], 0.004, 'White')
+    m.box((0, -0.47, 0), (0.56, 0.06, 0.56), 'DarkSteel')
+    return m
+
+
+@model
+def ParcelShelf():
+    """A parcel shelf 0.8 x 0.8 x 0.6 round its middle, open toward -Z."""
+    m = Model('ParcelShelf')
+    for x in (-0.38, 0.38):
+        m.box((x, 0, 0), (0.04, 0.8, 0.6), 'Wood')
+    m.box((0, 0, 0.28), (0.8, 0.8, 0.04), 'DarkWood')
+    for y in (-0.38, 0.38):
+        m.box((0, y, 0), (0.8, 0.04, 0.6), 'Wood')
+    m.box((0, 0.39, -0.1), (0.5, 0.02, 0.2), 'Yellow')
     return m
 
 
