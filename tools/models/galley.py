@@ -281,16 +281,19 @@ def Basketball():
 # ---- dispensers ---------------------------------------------------------------------------
 
 def _fabricator(name, size=(0.8, 1.4, 0.6), accent='Orange'):
-    """A dispenser round its box (origin at its middle) with a hatch facing -Z."""
+    """A dispenser round its box (origin at its middle), a hatch and a screen on both of
+    its faces (the map may set it either way round)."""
     m = Model(name)
     w, h, d = size
     m.box((0, 0.03, 0), (w, h - 0.06, d), 'Hull')
     m.box((0, -h / 2 + 0.05, 0), (w + 0.04, 0.1, d + 0.04), 'DarkSteel')
     m.box((0, h / 2 - 0.03, 0), (w + 0.04, 0.06, d + 0.04), accent)
-    m.box((0, -0.05 * h, -d / 2 - 0.001), (w * 0.6, h * 0.28, 0.004), 'Rubber')
-    m.box((0, -0.2 * h, -d / 2 - 0.03), (w * 0.66, 0.04, 0.06), 'Steel')
-    m.box((0, 0.28 * h, -d / 2 - 0.001), (w * 0.7, h * 0.22, 0.004), 'Screen')
-    m.box((0, 0.28 * h, -d / 2 - 0.003), (w * 0.45, 0.05, 0.004), 'Glow')
+    for side in (-1, 1):
+        z = side * (d / 2 + 0.001)
+        m.box((0, -0.05 * h, z), (w * 0.6, h * 0.28, 0.004), 'Rubber')
+        m.box((0, -0.2 * h, side * (d / 2 + 0.03)), (w * 0.66, 0.04, 0.06), 'Steel')
+        m.box((0, 0.28 * h, z), (w * 0.7, h * 0.22, 0.004), 'Screen')
+        m.box((0, 0.28 * h, side * (d / 2 + 0.003)), (w * 0.45, 0.05, 0.004), 'Glow')
     return m
 
 
@@ -318,18 +321,17 @@ def TomatoBin():
 
 @model
 def NoodleShelf():
-    """A shelf of noodle packs 0.7 x 1.2 x 0.4 round its middle, open toward -Z."""
+    """A shelf of noodle packs 0.7 x 1.2 x 0.4 round its middle, open on both faces."""
     m = Model('NoodleShelf')
     m.origin = (0, 0.6, 0)
     for x in (-0.34, 0.34):
         m.box((x, 0.6, 0), (0.02, 1.2, 0.4), 'Wood')
-    m.box((0, 0.6, 0.19), (0.7, 1.2, 0.02), 'DarkWood')
     for y in (0.03, 0.42, 0.81, 1.185):
         m.box((0, y, 0), (0.68, 0.03, 0.4), 'Wood')
         if y < 1.1:
             for k in range(3):
                 for h in (0.05, 0.11):
-                    m.box((-0.21 + 0.21 * k, y + h, -0.02), (0.18, 0.06, 0.12), 'Red')
+                    m.box((-0.21 + 0.21 * k, y + h, 0), (0.18, 0.06, 0.3), 'Red')
     return m
 
 
@@ -370,17 +372,19 @@ def BananaTree():
 
 @model
 def ToolWall():
-    """A pegboard of tools, 1.2 x 1.8 x 0.3 round its middle, facing -Z."""
+    """A free-standing pegboard of tools, 1.2 x 1.8 x 0.3 round its middle, tools on both
+    faces."""
     m = Model('ToolWall')
     m.origin = (0, 0.9, 0)
-    m.box((0, 1.2, 0.1), (1.2, 1.2, 0.04), 'Cardboard')
+    m.box((0, 1.2, 0), (1.2, 1.2, 0.04), 'Cardboard')
     for x in (-0.55, 0.55):
-        m.box((x, 0.9, 0.1), (0.08, 1.8, 0.08), 'DarkSteel')
-    for k, x in enumerate((-0.4, -0.15, 0.12, 0.4)):
-        m.box((x, 1.35, 0.06), (0.04, 0.35, 0.02), ['Steel', 'Red', 'Blue', 'Steel'][k])
-        m.box((x, 1.55, 0.06), (0.1, 0.06, 0.02), 'DarkSteel')
-    m.box((0, 0.7, -0.0), (1.1, 0.06, 0.3), 'Wood')
-    m.box((-0.3, 0.78, -0.05), (0.3, 0.1, 0.15), 'Red')
+        m.box((x, 0.9, 0), (0.08, 1.8, 0.08), 'DarkSteel')
+    for side in (-1, 1):
+        for k, x in enumerate((-0.4, -0.15, 0.12, 0.4)):
+            m.box((x * side, 1.35, side * 0.04), (0.04, 0.35, 0.02), ['Steel', 'Red', 'Blue', 'Steel'][k])
+            m.box((x * side, 1.55, side * 0.04), (0.1, 0.06, 0.02), 'DarkSteel')
+    m.box((0, 0.7, 0), (1.1, 0.06, 0.3), 'Wood')
+    m.box((-0.3, 0.78, 0), (0.3, 0.1, 0.15), 'Red')
     return m
 
 

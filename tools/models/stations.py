@@ -508,11 +508,10 @@ def DropoffChute():
 
 @model
 def ParcelShelf():
-    """A parcel shelf 0.8 x 0.8 x 0.6 round its middle, open toward -Z."""
+    """A parcel shelf 0.8 x 0.8 x 0.6 round its middle, open on both faces."""
     m = Model('ParcelShelf')
     for x in (-0.38, 0.38):
         m.box((x, 0, 0), (0.04, 0.8, 0.6), 'Wood')
-    m.box((0, 0, 0.28), (0.8, 0.8, 0.04), 'DarkWood')
     for y in (-0.38, 0.38):
         m.box((0, y, 0), (0.8, 0.04, 0.6), 'Wood')
     m.box((0, 0.39, -0.1), (0.5, 0.02, 0.2), 'Yellow')
