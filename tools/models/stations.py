@@ -137,7 +137,7 @@ def FuseBox():
         for y in (-0.21, 0.01):
             m.box((x, y, -0.04), (0.09, 0.025, 0.016), 'Steel')
     m.box((0, 0.3, -0.032), (0.3, 0.06, 0.006), 'Yellow')
-    m.tube([(0.42, 0.4, 0.0), (0.42, 0.8, 0.0), (0.42, 1.6, 0.0)], 0.03, 'DarkSteel', sides=6, caps=False)
+    m.tube([(0.42, 0.4, 0.0), (0.42, 0.6, 0.0), (0.42, 0.9, 0.0)], 0.03, 'DarkSteel', sides=6, caps=False)
     return m
 
 
@@ -390,13 +390,15 @@ def Patient():
 
 @model
 def InstrumentTray():
-    """The surgery tray, 0.8 x 0.04 x 0.3 round its middle, on a stand down 0.92 m."""
-    m = Model('InstrumentTray')
-    m.box((0, 0, 0), (0.8, 0.03, 0.3), 'Steel')
-    for x in (-0.39, 0.39):
-        m.box((x, 0.02, 0), (0.02, 0.03, 0.3), 'Steel')
-    m.cyl((0, -0.46, 0), 0.02, 0.9, 'DarkSteel', segments=6)
-    m.cyl((0, -0.91, 0), 0.18, 0.02, 'DarkSteel', segments=10)
+    """The surgery tray on its 0.5 x 0.03 x 0.3 transform (its tool slots hang from it):
+    a rimmed tray on a short arm."""
+    m = Model('InstrumentTray', fit=(0.5, 0.03, 0.3))
+    m.box((0, 0, 0), (0.5, 0.03, 0.3), 'Steel')
+    for x in (-0.245, 0.245):
+        m.box((x, 0.02, 0), (0.01, 0.03, 0.3), 'Steel')
+    for z in (-0.145, 0.145):
+        m.box((0, 0.02, z), (0.5, 0.03, 0.01), 'Steel')
+    m.cyl((0, -0.12, 0.1), 0.015, 0.22, 'DarkSteel', segments=6)
     return m
 
 
