@@ -389,6 +389,25 @@ def Patient():
 
 
 @model
+def Organ():
+    """An organ to take out, 0.06 across round its middle."""
+    m = Model('Organ')
+    m.sphere((0, 0, 0), 0.03, 'Pink', segments=8, rings=5, scale=(1, 0.8, 0.7))
+    m.sphere((0.012, 0.012, 0), 0.014, 'DarkRed', segments=6, rings=3)
+    return m
+
+
+@model
+def Stitch():
+    """An incision to stitch, 0.08 x 0.04 x 0.03 round its middle: a cut with three ties."""
+    m = Model('Stitch')
+    m.box((0, -0.015, 0), (0.08, 0.004, 0.008), 'DarkRed')
+    for x in (-0.025, 0, 0.025):
+        m.box((x, -0.012, 0), (0.004, 0.004, 0.024), 'White')
+    return m
+
+
+@model
 def InstrumentTray():
     """The surgery tray on its 0.5 x 0.03 x 0.3 transform (its tool slots hang from it):
     a rimmed tray on a short arm."""
