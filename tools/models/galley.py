@@ -427,18 +427,6 @@ def HoopPole():
     return m
 
 
-@model
-def DeliveryHatch():
-    """A parcel hatch 0.8 wide at 0.8 m: a ledge with a chute mouth behind, origin at the ledge."""
-    m = Model('DeliveryHatch')
-    m.box((0, 0.0, 0.0), (0.8, 0.06, 0.5), 'Steel')
-    m.box((0, 0.45, 0.3), (0.9, 1.0, 0.1), 'HullDark')
-    m.box((0, 0.4, 0.249), (0.6, 0.5, 0.004), 'Rubber')
-    m.box((0, -0.4, 0.1), (0.7, 0.75, 0.4), 'Hull')
-    m.box((0, 0.75, 0.249), (0.5, 0.06, 0.004), 'Yellow')
-    return m
-
-
 # ---- the garden ---------------------------------------------------------------------------
 
 @model

@@ -89,18 +89,19 @@ def _hatch(name, size=(1.2, 2.2, 0.1), fit=None):
     return m
 
 
-variant('Hatch', _hatch)
 variant('KitchenDoor', _hatch, size=(2, 3, 0.3), fit=(2, 3, 0.3))  # on the door's scaled collider
 
 
 @model
-def HatchFrame():
-    """The frame round a 1.2 x 2.2 doorway (an open hatch), origin on the floor."""
-    m = Model('HatchFrame')
-    for x in (-0.7, 0.7):
-        m.box((x, 1.2, 0), (0.2, 2.4, 0.3), 'HullDark')
-        m.box((x * 0.93, 1.1, 0), (0.02, 2.2, 0.31), 'Yellow')
-    m.box((0, 2.3, 0), (1.6, 0.2, 0.3), 'HullDark')
-    m.box((0, 2.205, 0), (1.2, 0.02, 0.31), 'Yellow')
-    m.box((0, 0.01, 0), (1.2, 0.02, 0.3), 'DarkSteel')
+def KitchenDoorFrame():
+    """The frame of the kitchen's 2 x 3 doorway, shown while its hatch is open; origin on
+    the floor 0.5 m behind the doorway (where the hatch object stands)."""
+    m = Model('KitchenDoorFrame')
+    z = 0.5
+    for x in (-1.05, 1.05):
+        m.box((x, 1.6, z), (0.16, 3.2, 0.6), 'HullDark')
+        m.box((x * 0.96, 1.5, z), (0.02, 3.0, 0.61), 'Yellow')
+    m.box((0, 3.1, z), (2.26, 0.2, 0.6), 'HullDark')
+    m.box((0, 3.005, z), (2.0, 0.02, 0.61), 'Yellow')
+    m.box((0, 0.01, z), (2.0, 0.02, 0.6), 'DarkSteel')
     return m
