@@ -200,8 +200,7 @@ TEST_F(MapCheck, WhatLooksSolidIsSolidAndNothingUnseenBlocksTheWay) {
             engine::Bounds b = c->bounds();
             b.Expand(-0.1f);
             for (const auto* other : solid)
-                if (!other->transform()->IsChildOf(own) && !own->IsChildOf(other->transform()) &&
-                    other->transform()->root() != own->root() && b.Intersects(other->bounds()))
+                if (other->transform()->root() != own->root() && b.Intersects(other->bounds()))
                     problems.push_back(PathOf(c->gameObject()) + ": stands inside " + PathOf(other->gameObject()));
         }
     }
@@ -226,7 +225,9 @@ TEST_F(MapCheck, EveryStationWorkedWithControlsFramesThemInItsFocusCamera) {
     // A station's own screens are read in its focus camera.
     for (auto* canvas : All<engine::ui::Canvas>(true)) {
         auto* station = canvas->gameObject()->GetComponentInParent<Orvane::Interactable::Interactable>(true);
-        if (!canvas->isRootCanvas() || !station || !station->focusCamera.IsAlive()) continue;
+        if (!canvas->isRootCanvas() || canvas->renderMode() != engine::ui::RenderMode::WorldSpace || !station ||
+            !station->focusCamera.IsAlive())
+            continue;
         if (!Framed(*station->focusCamera, canvas->transform()->position()))
             problems.push_back(PathOf(canvas->gameObject()) + ": outside its station's focus camera");
     }
