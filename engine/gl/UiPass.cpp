@@ -434,7 +434,8 @@ void UiPass::Add(const Geometry& geometry, GLuint texture, bool coverage) {
     const bool solid = !coverage && (texture == 0 || texture == device_.whiteTexture());
     if (solid) {
         // Every page has the solid block: the page of the batch so far keeps it one batch.
-        texture = !batch_.indices.empty() && batchCoverage_ && atlas_->IsPage(batchTexture_) ? batchTexture_ : atlas_->texture();
+        const bool onPage = !batch_.indices.empty() && batchCoverage_ && atlas_->IsPage(batchTexture_);
+        texture = onPage ? batchTexture_ : atlas_->texture();
         coverage = true;
     }
     if (!batch_.indices.empty() && (texture != batchTexture_ || coverage != batchCoverage_)) Flush();
