@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -318,8 +319,8 @@ struct LocalPublisherService::Impl {
             std::string code = req.get_param_value("user_code");
             bool plain = !code.empty() && std::all_of(code.begin(), code.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
             std::string page = "<!doctype html><title>Approve device</title><form method=post action=/device/approve>"
-                               "<input name=user_code value=\"" + (plain ? code : std::string()) +
-                               "\"><button>Approve</button></form>";
+                               "<label>The code the game shows <input name=user_code autocomplete=off value=\"" +
+                               (plain ? code : std::string()) + "\"></label><button>Approve</button></form>";
             res.set_content(page, "text/html");
         });
         On("POST", "/device/approve", [this](const httplib::Request& req, httplib::Response& res) {
@@ -408,7 +409,18 @@ struct LocalPublisherService::Impl {
         });
     }
 
-    bool ApproveLocked(const std::string& userCode) {
+    // A code as a person types it off the screen: any case, with spaces or dashes between.
+    static std::string TypedCode(const std::string& typed) {
+        std::string code;
+        for (char c : typed) {
+            if (c == ' ' || c == '-' || c == '\t') continue;
+            code += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        return code;
+    }
+
+    bool ApproveLocked(const std::string& typed) {
+        const std::string userCode = TypedCode(typed);
         std::lock_guard lock(mutex);
         for (auto& [digest, d] : devices)
             if (!userCode.empty() && d.userCode == userCode && !d.consumed && Now() <= d.expiresAt) {
