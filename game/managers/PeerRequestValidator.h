@@ -1,0 +1,69 @@
+#pragma once
+// Where the peer that owns what a request would change decides on a peer's request. A
+// request names an intent (this side effect, this task for this player); the sender must
+// stand behind it:
+//  - the receiver itself or the master client (which runs the match) may always ask;
+//  - any other sender must hold a station bound to a live task of the scheduler, or the
+//    station the request is about, and that station (its authored fields, its own and its
+//    task's configuration) must name what it asks for;
+//  - a task for a player comes only from that player (or the master client), only for a task
+//    a task source of the receiver's scene names, and only while the player has none of it.
+// The receiver then takes times, amounts and indexes from its own configuration, never from
+// the request. A refusal answers why, for the receiver's log line.
+#include "engine/core/Ref.h"
+#include "engine/net/NetworkId.h"
+#include "engine/net/PlayerRef.h"
+#include "engine/net/Rpc.h"
+
+#include <string>
+#include <vector>
+
+class BaseTaskSO;
+class BaseTaskSideEffectSO;
+
+namespace engine {
+class Component;
+class Object;
+} // namespace engine
+
+namespace Orvane::Interactable {
+class IInteractable;
+}
+
+namespace Orvane {
+
+class PeerRequestValidator {
+public:
+    using Station = Interactable::IInteractable;
+
+    // What an RPC decided here names as its check (it is open to anyone, and the handler asks
+    // this validator).
+    static constexpr engine::net::RpcOwnCheck Check{"decided by the peer request validator"};
+
+    // Why the sender may not have `effect` applied (empty when it may). `aboutStation`, when
+    // valid, is the station the request names as its reason.
+    static std::string SideEffectRequest(const engine::net::RpcInfo& info, const BaseTaskSideEffectSO* effect,
+                                         engine::net::NetworkId aboutStation = {});
+    // Why the sender may not have `task` given to `target` (empty when it may).
+    static std::string TaskRequest(const engine::net::RpcInfo& info, engine::net::PlayerRef target, const BaseTaskSO* task);
+
+    // Whether the sender holds the station (its state authority) or is this peer.
+    static bool Holds(const engine::net::RpcInfo& info, const Station& station);
+    // The stations bound to live tasks (active or resolving) whose state authority is `player`.
+    static std::vector<Station*> HeldTaskStations(engine::net::PlayerRef player);
+    // Whether the station's authored fields, its configuration or its bound task's
+    // configuration (their side-effect decks included) name `asset`.
+    static bool StationNames(Station& station, const engine::Object* asset);
+
+    // A scene object that asks for a task for the ape at it, counted while it is registered
+    // (from its enable to its disable); a destroyed one is dropped.
+    class ITaskSource {
+    public:
+        virtual ~ITaskSource() = default;
+        virtual const BaseTaskSO* RequestableTask() const = 0;
+    };
+    static void AddTaskSource(engine::Component* source);
+    static void RemoveTaskSource(const engine::Component* source);
+};
+
+} // namespace Orvane
