@@ -48,8 +48,9 @@ void CollectReferences(engine::Object* object, ReferenceCollector& into) {
 
 // The station's own fields and those of every component beside it, and those of the task
 // configurations and side-effect decks they name, so a deck's cards count too.
-std::unordered_set<const engine::Object*> NamedBy(PeerRequestValidator::Station& station) {
+std::unordered_set<const engine::Object*> NamedBy(PeerRequestValidator::Station& station, const BaseTaskSO* taskConfig) {
     ReferenceCollector collector;
+    if (taskConfig) collector.named.insert(taskConfig);
     engine::net::NetworkBehaviour* behaviour = station.InteractableBehaviour();
     if (engine::GameObject* go = behaviour ? behaviour->gameObject() : nullptr)
         for (engine::Component* c : go->GetComponents<engine::Component>()) CollectReferences(c, collector);
@@ -93,8 +94,8 @@ bool PeerRequestValidator::Holds(const RpcInfo& info, const Station& station) {
     return object && object->StateAuthority() == info.Source;
 }
 
-std::vector<PeerRequestValidator::Station*> PeerRequestValidator::HeldTaskStations(PlayerRef player) {
-    std::vector<Station*> out;
+std::vector<PeerRequestValidator::HeldStation> PeerRequestValidator::HeldTaskStations(PlayerRef player) {
+    std::vector<HeldStation> out;
     TaskSystem* tasks = TaskSystem::Instance();
     NetworkRunner* runner = RunnerOfScheduler();
     if (!runner) return out;
@@ -102,13 +103,13 @@ std::vector<PeerRequestValidator::Station*> PeerRequestValidator::HeldTaskStatio
         for (NetworkId id : task.AssignedInteractables) {
             engine::net::NetworkObject* object = runner->FindObject(id);
             auto* station = object && object->StateAuthority() == player ? object->GetComponent<Station>() : nullptr;
-            if (station && std::find(out.begin(), out.end(), station) == out.end()) out.push_back(station);
+            if (station) out.push_back({station, task.TaskConfig()});
         }
     return out;
 }
 
-bool PeerRequestValidator::StationNames(Station& station, const engine::Object* asset) {
-    return asset && NamedBy(station).contains(asset);
+bool PeerRequestValidator::StationNames(Station& station, const engine::Object* asset, const BaseTaskSO* taskConfig) {
+    return asset && NamedBy(station, taskConfig).contains(asset);
 }
 
 std::string PeerRequestValidator::SideEffectRequest(const RpcInfo& info, const BaseTaskSideEffectSO* effect,
@@ -122,8 +123,8 @@ std::string PeerRequestValidator::SideEffectRequest(const RpcInfo& info, const B
             if (Station* station = object->GetComponent<Station>();
                 station && Holds(info, *station) && StationNames(*station, effect))
                 return {};
-    for (Station* station : HeldTaskStations(info.Source))
-        if (StationNames(*station, effect)) return {};
+    for (const HeldStation& held : HeldTaskStations(info.Source))
+        if (StationNames(*held.station, effect, held.taskConfig)) return {};
     return "player " + std::to_string(info.Source.raw) + " holds no station of a live task that names " + effect->name();
 }
 

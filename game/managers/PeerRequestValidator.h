@@ -49,11 +49,16 @@ public:
 
     // Whether the sender holds the station (its state authority) or is this peer.
     static bool Holds(const engine::net::RpcInfo& info, const Station& station);
-    // The stations bound to live tasks (active or resolving) whose state authority is `player`.
-    static std::vector<Station*> HeldTaskStations(engine::net::PlayerRef player);
-    // Whether the station's authored fields, its configuration or its bound task's
-    // configuration (their side-effect decks included) name `asset`.
-    static bool StationNames(Station& station, const engine::Object* asset);
+    // A station bound to a live task (active or resolving), with that task's configuration.
+    struct HeldStation {
+        Station* station = nullptr;
+        const BaseTaskSO* taskConfig = nullptr;
+    };
+    // The stations of live tasks whose state authority is `player`.
+    static std::vector<HeldStation> HeldTaskStations(engine::net::PlayerRef player);
+    // Whether the station's authored fields, its configuration or `taskConfig` (their
+    // side-effect decks included) name `asset`.
+    static bool StationNames(Station& station, const engine::Object* asset, const BaseTaskSO* taskConfig = nullptr);
 
     // A scene object that asks for a task for the ape at it, counted while it is registered
     // (from its enable to its disable); a destroyed one is dropped.

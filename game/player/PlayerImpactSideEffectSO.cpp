@@ -16,7 +16,7 @@ void PlayerImpactSideEffectSO::Reflect(engine::FieldVisitor& v) {
 
 void PlayerImpactSideEffectSO::Apply(SideEffectContext& context) {
     (void)context;
-    auto* registry = Managers::PlayerRegistryManager::Instance();
+    auto* registry = Orvane::Managers::PlayerRegistryManager::Instance();
     PlayerSystem* players = PlayerSystem::Instance();
     if (!registry || !players) return;
     using Stun = Player::PlayerController::StunTypeEnum;
