@@ -53,11 +53,12 @@ Listener* MakeListener(Sched& s, int i) {
 // Peer `holder` holds a station whose live task names "Fast" among its failures.
 void HoldAStationNamingFast(Sched& s, int holder) {
     TestStation* station = s.HeldStation(holder);
+    // Every peer's copy of the configuration names it: the controller's holder decides.
+    for (int i = 0; i < s.c.Count(); ++i)
+        s.In(i, [&] { s.Config(i, "Mission")->FailureSideEffects.emplace_back(s.Effect(i, "Fast")); });
     s.In(0, [&] {
-        BaseTaskSO* config = s.Config(0, "Mission");
-        config->FailureSideEffects.emplace_back(s.Effect(0, "Fast"));
         std::vector<Orvane::Interactable::IInteractable*> one{station};
-        EXPECT_TRUE(s.Tasks(0)->CreateNewTask(config, 300, one).IsValid());
+        EXPECT_TRUE(s.Tasks(0)->CreateNewTask(s.Config(0, "Mission"), 300, one).IsValid());
     });
     s.c.Step(3);
 }
