@@ -128,6 +128,22 @@ std::string PeerRequestValidator::SideEffectRequest(const RpcInfo& info, const B
     return "player " + std::to_string(info.Source.raw) + " holds no station of a live task that names " + effect->name();
 }
 
+std::string PeerRequestValidator::TaskCreditRequest(const RpcInfo& info, std::uint16_t taskId, const Station& station) {
+    TaskSystem* tasks = TaskSystem::Instance();
+    const engine::net::NetworkBehaviour* behaviour = station.InteractableBehaviour();
+    const engine::net::NetworkObject* object = behaviour && behaviour->IsValid() ? behaviour->Object() : nullptr;
+    const TaskProgress task = tasks && taskId != 0 ? tasks->GetTask(taskId) : TaskProgress{};
+    if (!task.IsActive()) return "task " + std::to_string(taskId) + " is not running";
+    if (!object || !task.AssignedInteractables.Contains(object->Id())) return "task " + std::to_string(taskId) + " is not at this station";
+    if (!info.IsInvokeLocal && !task.AssignedPlayers.Contains(info.Source))
+        return "task " + std::to_string(taskId) + " is not given to player " + std::to_string(info.Source.raw);
+    return {};
+}
+
+std::string PeerRequestValidator::StationRequest(const RpcInfo& info, const Station& station) {
+    return Holds(info, station) ? std::string() : "player " + std::to_string(info.Source.raw) + " does not hold the station";
+}
+
 std::string PeerRequestValidator::TaskRequest(const RpcInfo& info, PlayerRef target, const BaseTaskSO* task) {
     if (!task) return "no such task";
     TaskSystem* tasks = TaskSystem::Instance();

@@ -7,7 +7,9 @@
 //    station the request is about, and that station (its authored fields, its own and its
 //    task's configuration) must name what it asks for;
 //  - a task for a player comes only from that player (or the master client), only for a task
-//    a task source of the receiver's scene names, and only while the player has none of it.
+//    a task source of the receiver's scene names, and only while the player has none of it;
+//  - a credit for a task at a station comes from a player the live task is given to, and a
+//    report of what happened at a station from the station's holder.
 // The receiver then takes times, amounts and indexes from its own configuration, never from
 // the request. A refusal answers why, for the receiver's log line.
 #include "engine/core/Ref.h"
@@ -46,6 +48,12 @@ public:
                                          engine::net::NetworkId aboutStation = {});
     // Why the sender may not have `task` given to `target` (empty when it may).
     static std::string TaskRequest(const engine::net::RpcInfo& info, engine::net::PlayerRef target, const BaseTaskSO* task);
+
+    // Why the sender may not have its part of task `taskId` at `station` credited (empty when
+    // it may): the task is live and active, bound to the station, and given to the sender.
+    static std::string TaskCreditRequest(const engine::net::RpcInfo& info, std::uint16_t taskId, const Station& station);
+    // Why the sender may not report what happened at `station` (empty when it may): it holds it.
+    static std::string StationRequest(const engine::net::RpcInfo& info, const Station& station);
 
     // Whether the sender holds the station (its state authority) or is this peer.
     static bool Holds(const engine::net::RpcInfo& info, const Station& station);

@@ -67,9 +67,9 @@ const std::set<std::string> kOpenOnPurpose = {
     "RPC_IncrementTemperature", "RPC_DecrementTemperature", "RPC_IncrementO2", "RPC_DecrementO2",
     // Another ape's hit: forces and stun time are clamped, stamina to one bar.
     "Rpc_ApplyImpulseStun", "Rpc_SubstractStamina",
-    // Still forgeable by any player of the session and not yet decided by the validator: a
-    // revive credit or an ally's blame for another player, and a package's expiry.
-    "Rpc_NotifyCreditReceivedForRevive", "Rpc_NotifyBlamedForKillingAlly", "Rpc_SetExpired",
+    // Still forgeable by any player of the session: a revive credit or an ally's blame for
+    // another player (only the sender being another player is checked).
+    "Rpc_NotifyCreditReceivedForRevive", "Rpc_NotifyBlamedForKillingAlly",
 };
 
 } // namespace
