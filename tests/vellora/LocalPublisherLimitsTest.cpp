@@ -69,6 +69,12 @@ public:
         return all;
     }
     bool closed() const { return closed_; }
+    // Whether the server has closed it, without waiting.
+    bool Gone() {
+        pollfd p{fd_, POLLIN, 0};
+        char byte;
+        return ::poll(&p, 1, 0) > 0 && ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+    }
 
 private:
     int fd_ = -1;
@@ -105,21 +111,24 @@ protected:
     std::unique_ptr<LocalPublisherService> service;
 };
 
-// Slow and silent clients hold no worker: with two workers and long time-outs, a request
-// is answered while 20 clients trickle headers and 200 say nothing.
+// Slow and silent clients hold no worker: with two workers, long time-outs and room for
+// 64 connections, a request is answered while 20 clients trickle headers and 500 say
+// nothing (the oldest silent ones make room).
 TEST_F(LocalPublisherLimitsTest, SlowAndIdleClientsLeaveTheWorkersFree) {
-    Start({.idleTimeoutMs = 120000, .readTimeoutMs = 120000, .maxConnections = 512, .workers = 2});
+    Start({.idleTimeoutMs = 120000, .readTimeoutMs = 120000, .maxConnections = 64, .workers = 2});
     std::vector<std::unique_ptr<Socket>> slow, idle;
     for (int i = 0; i < 20; ++i) {
         slow.push_back(std::make_unique<Socket>(Abuser(i), port()));
         ASSERT_TRUE(slow.back()->Send("GET /device HTTP/1.1\r\nX-Slow: "));
     }
-    for (int i = 0; i < 200; ++i) idle.push_back(std::make_unique<Socket>(Abuser(i), port()));
+    for (int i = 0; i < 500; ++i) idle.push_back(std::make_unique<Socket>(Abuser(i), port()));
 
     auto answered = std::async(std::launch::async, [&] { return Request(port(), "127.0.0.1", "GET", "/device"); });
     // The slow ones keep sending a byte at a time meanwhile.
-    while (answered.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+    for (auto end = std::chrono::steady_clock::now() + kHang;
+         answered.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready && std::chrono::steady_clock::now() < end;)
         for (auto& s : slow) s->Send("a");
+    ASSERT_EQ(answered.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "no answer while slow clients run";
     EXPECT_EQ(answered.get(), 200);
 }
 
@@ -144,18 +153,33 @@ TEST_F(LocalPublisherLimitsTest, SilentAndTricklingClientsAreClosedAtTheirTimeOu
     EXPECT_EQ(Request(port(), "127.0.0.1", "GET", "/device"), 200);
 }
 
-// Past the bound for one address its connections hear 429, past the bound for all 503;
-// the slots come back when those connections close.
+// Past the bound for one address its connections hear 429; past the bound for all, with
+// none silent to make room, 503. The slots come back when those connections close.
 TEST_F(LocalPublisherLimitsTest, ConnectionsPastTheBoundsAreRefusedUntilOthersClose) {
     Start({.idleTimeoutMs = 120000, .readTimeoutMs = 120000, .maxConnections = 6, .maxConnectionsPerAddress = 3});
     std::vector<std::unique_ptr<Socket>> held;
-    for (int i = 0; i < 3; ++i) held.push_back(std::make_unique<Socket>("127.0.0.2", port()));
+    auto hold = [&](const std::string& from) {
+        held.push_back(std::make_unique<Socket>(from, port()));
+        held.back()->Send("GET /device HTTP/1.1\r\n");
+    };
+    for (int i = 0; i < 3; ++i) hold("127.0.0.2");
     EXPECT_EQ(Request(port(), "127.0.0.2", "GET", "/device"), 429);
-    for (int i = 0; i < 3; ++i) held.push_back(std::make_unique<Socket>("127.0.0.3", port()));
-    EXPECT_EQ(Request(port(), "127.0.0.1", "GET", "/device"), 503);
+    for (int i = 0; i < 3; ++i) hold("127.0.0.3");
+    // A caller that comes before the gate saw a request start makes room by closing that
+    // one: it is opened again until every slot holds a started request.
+    int status = 0;
+    for (auto end = std::chrono::steady_clock::now() + kHang; status != 503 && std::chrono::steady_clock::now() < end;) {
+        status = Request(port(), "127.0.0.1", "GET", "/device");
+        for (size_t i = 0; i < held.size(); ++i)
+            if (held[i]->Gone()) {
+                held[i] = std::make_unique<Socket>(i < 3 ? "127.0.0.2" : "127.0.0.3", port());
+                held[i]->Send("GET /device HTTP/1.1\r\n");
+            }
+    }
+    EXPECT_EQ(status, 503);
 
     held.clear();
-    int status = 0;
+    status = 0;
     for (auto end = std::chrono::steady_clock::now() + kHang; status != 200 && std::chrono::steady_clock::now() < end;)
         status = Request(port(), "127.0.0.1", "GET", "/device");
     EXPECT_EQ(status, 200);

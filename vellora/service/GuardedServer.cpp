@@ -176,7 +176,8 @@ struct GuardedServer::Gate {
             ::close(sock);
             return;
         }
-        if (open >= limits.maxConnections) return Refuse(c, "503 Service Unavailable", "the service is busy; try again later");
+        if (open >= limits.maxConnections && !DropOldestSilent())
+            return Refuse(c, "503 Service Unavailable", "the service is busy; try again later");
         if (perAddress[c->address] >= limits.maxConnectionsPerAddress)
             return Refuse(c, "429 Too Many Requests", "too many connections from this address");
         ++open;
@@ -203,6 +204,16 @@ struct GuardedServer::Gate {
         Wake();
     }
 
+    // When every slot is taken, a connection that has sent nothing yet is the one to give
+    // up: a newcomer is more likely a caller than the oldest of those.
+    bool DropOldestSilent() {
+        auto silent = std::find_if(waiting.begin(), waiting.end(), [](const ConnectionPtr& c) { return !c->started; });
+        if (silent == waiting.end()) return false;
+        const ConnectionPtr c = *silent;
+        Close(waiting, c, true);
+        return true;
+    }
+
     void Release(const ConnectionPtr& c) {
         --open;
         if (auto it = perAddress.find(c->address); it != perAddress.end() && --it->second == 0) perAddress.erase(it);
@@ -219,7 +230,7 @@ struct GuardedServer::Gate {
             auto nearest = Clock::now() + std::chrono::milliseconds(200);
             for (auto* list : {&waiting, &refusing})
                 for (auto& c : *list) {
-                    fds.push_back({c->sock, POLLIN, 0});
+                    fds.push_back({c->sock, POLLIN | POLLRDHUP, 0});
                     polled.push_back(c);
                     nearest = std::min(nearest, c->deadline);
                 }
@@ -233,12 +244,12 @@ struct GuardedServer::Gate {
             }
             lock.lock();
             for (size_t i = 0; i < polled.size(); ++i)
-                if (fds[i + 1].revents) Readable(polled[i], peek);
+                if (fds[i + 1].revents) Readable(polled[i], peek, fds[i + 1].revents & (POLLRDHUP | POLLHUP | POLLERR));
             Expire();
         }
     }
 
-    void Readable(const ConnectionPtr& c, std::string& peek) {
+    void Readable(const ConnectionPtr& c, std::string& peek, bool hungUp) {
         const bool refused = std::find(refusing.begin(), refusing.end(), c) != refusing.end();
         if (refused) {
             ssize_t n;
@@ -256,6 +267,8 @@ struct GuardedServer::Gate {
         }
         const std::string_view seen(peek.data(), static_cast<size_t>(n));
         if (seen.find("\r\n\r\n") == std::string_view::npos && static_cast<size_t>(n) < peek.size()) {
+            // A client gone before its headers were whole sends no more.
+            if (hungUp) return Close(waiting, c, true);
             // Wake again only when more has come.
             SetLowWater(c->sock, static_cast<int>(n) + 1);
             return;

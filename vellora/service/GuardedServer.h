@@ -4,8 +4,9 @@
 // and closes it when nothing arrives within the idle time-out or the headers are not whole
 // within the read time-out. A worker has the read time-out again for the body and for
 // sending the answer; a handler's own time does not count. Connections past the bound for
-// one address are answered 429, past the bound for all of them 503, without reaching a
-// worker.
+// one address are answered 429; past the bound for all of them, the oldest connection that
+// has sent nothing yet is closed to make room, and when there is none the newcomer hears
+// 503, without reaching a worker.
 #include <httplib.h>
 
 #include <chrono>

@@ -244,9 +244,6 @@ struct LocalPublisherService::Impl {
             inner(req, res);
             GuardedServer::HandlerEnded();
         };
-        if (method == "GET") server.Get(path, handler);
-        else if (method == "POST") server.Post(path, handler);
-        else if (method == "PUT") server.Put(path, handler);
         routes.push_back({method, path, std::move(handler)});
     }
 
@@ -497,6 +494,14 @@ struct LocalPublisherService::Impl {
         return 200;
     }
 
+    // The listener's routes, only when it listens: each is a pattern compiled once.
+    void Listen() {
+        for (const auto& route : routes)
+            if (route.method == "GET") server.Get(route.path, route.handler);
+            else if (route.method == "POST") server.Post(route.path, route.handler);
+            else if (route.method == "PUT") server.Put(route.path, route.handler);
+    }
+
     bool ApproveLocked(const std::string& userCode) {
         std::lock_guard lock(mutex);
         for (auto& [digest, d] : devices)
@@ -534,6 +539,7 @@ bool LocalPublisherService::Open(std::string& error) {
 
 bool LocalPublisherService::Start(std::string& error) {
     if (!Open(error)) return false;
+    impl_->Listen();
     auto& o = impl_->options;
     if (o.port == 0) {
         impl_->port = impl_->server.bind_to_any_port(o.bind);
