@@ -51,13 +51,15 @@ struct Target {
     std::abort();
 }
 
-// A fresh service per input, so no input sees what an earlier one stored.
+// A fresh service per input, so no input sees what an earlier one stored. Small QR images
+// keep a run quick; larger sizes are still asked for and refused.
 void Fresh(Target& target) {
     static Folder folder;
     target = Target{};
     folder.Empty();
     target.service = std::make_unique<LocalPublisherService>(Vellora::Service::LocalPublisherOptions{
-        .dataDir = folder.path, .telemetryMaxBytes = 256u * 1024u, .telemetryKeep = 1, .journalMinChanges = 16});
+        .dataDir = folder.path, .telemetryMaxBytes = 256u * 1024u, .telemetryKeep = 1, .qrMaxCanvas = 128,
+        .journalMinChanges = 16});
     std::string error;
     if (!target.service->Open(error)) Broken("the service did not open: " + error);
     auto signup = target.service->Handle({.method = "POST", .target = "/user/unverified/signup"});
