@@ -1,6 +1,8 @@
 #include "vellora/service/LocalPublisherService.h"
 
 #include "engine/io/AtomicFile.h"
+#include "engine/io/MalformedFile.h"
+#include "engine/log/Log.h"
 #include "engine/core/Guid.h"
 #include "engine/io/RotatingFile.h"
 #include "engine/io/Sha256.h"
@@ -103,7 +105,7 @@ struct LocalPublisherService::Impl {
                                      .maxConnections = options.maxConnections,
                                      .maxConnectionsPerAddress = options.maxConnectionsPerAddress,
                                      .workers = options.workers}),
-          journal(options.dataDir / "accounts.json", options.dataDir / "accounts.journal", options.journalMinChanges) {}
+          journal(AccountsFile(), JournalFile(), options.journalMinChanges) {}
 
     LocalPublisherOptions options;
     GuardedServer server;
@@ -140,6 +142,7 @@ struct LocalPublisherService::Impl {
     std::string PublicUrl() const;
 
     std::filesystem::path AccountsFile() const { return options.dataDir / "accounts.json"; }
+    std::filesystem::path JournalFile() const { return options.dataDir / "accounts.journal"; }
     std::filesystem::path SaveFile(const std::string& id) const { return options.dataDir / "saves" / (id + ".json"); }
 
     bool Load(std::string& error) {
@@ -154,10 +157,27 @@ struct LocalPublisherService::Impl {
         if (in) {
             std::stringstream text;
             text << in.rdbuf();
+            in.close();
             parsed = json::parse(text.str(), nullptr, false);
-            if (parsed.is_discarded() || !parsed.is_object()) {
-                error = "accounts.json is not readable; move it away to start afresh";
-                return false;
+            auto readable = [&] {
+                if (parsed.is_discarded() || !parsed.is_object()) return false;
+                for (const char* part : {"accounts", "refresh", "access", "successor"})
+                    if (parsed.contains(part) && !parsed[part].is_object()) return false;
+                return true;
+            };
+            if (!readable()) {
+                // Its accounts cannot be served, but they are kept for whoever mends the file,
+                // with the journal of changes made to them.
+                std::string why;
+                if (!engine::KeepMalformedFile(AccountsFile(), why) ||
+                    (std::filesystem::exists(JournalFile()) && !engine::KeepMalformedFile(JournalFile(), why))) {
+                    error = "accounts.json is not readable and " + why;
+                    return false;
+                }
+                engine::Debug::LogWarning("Local publisher service: accounts.json is not readable; it was kept as '" +
+                                          engine::MalformedFilePath(AccountsFile()).string() +
+                                          "' and the service starts with no accounts.");
+                return true;
             }
         }
         if (!journal.Recover(parsed, error)) return false;

@@ -7,6 +7,8 @@
 // "accounts.journal", "saves/<account>.json" and "telemetry.jsonl", each replaced
 // atomically except the logs, which are appended to (the telemetry log moves aside to
 // "telemetry.jsonl.1" … once it passes its size). All of them are 0600.
+// An "accounts.json" that cannot be read is kept as "accounts.json.malformed" and the
+// service starts with no accounts (a warning says so).
 //
 // Access tokens and device codes run out after their lifetime and are dropped from the
 // folder once they have; a refresh token stays good until its successor is used. Telemetry
