@@ -102,9 +102,12 @@ struct Client {
     PlayerRef player;
     std::uint32_t prefix = 0;
     StateAcks acks; // the state link with this client
-    // Objects whose state changed since this client surely held them.
-    // Each id once: its replica's `lacking` bit of the player says it is listed.
-    std::vector<std::uint32_t> lacking;
+    // Objects whose state changed since this client surely held them, by the raw player who
+    // wrote them (0 for none). Each id once: its replica's `lacking` bit of the player says
+    // it is listed.
+    std::vector<std::vector<std::uint32_t>> lacking;
+    // The writer whose list goes first in the next flush.
+    size_t turn = 0;
     // State bytes sent since its newest acknowledgement, and when a message last went
     // beyond the window.
     size_t unackedBytes = 0;
@@ -132,6 +135,9 @@ struct SessionService::Impl {
     std::vector<wire::StateEntry> stateEntries;
     // The entry a flush is putting into a state message, kept for its room likewise.
     wire::StateEntry flushEntry;
+    // Where a flush stands in each of a receiver's lists, and what it sent of each.
+    std::vector<size_t> flushCursors;
+    std::vector<std::vector<std::uint32_t>> flushSent;
     std::unordered_map<ClientId, LinkBudget> budgets;
     // State bytes held, in all and by origin.
     size_t stateBytes = 0;
@@ -788,7 +794,10 @@ struct SessionService::Impl {
                 for (auto& [raw, id] : s.clients)
                     if (raw != c.player.raw && !(rep.lacking & Replica::Bit(raw))) {
                         rep.lacking |= Replica::Bit(raw);
-                        clients.at(id).lacking.push_back(e.id.Raw);
+                        auto& lists = clients.at(id).lacking;
+                        const size_t writer = static_cast<size_t>(std::max(0, c.player.raw));
+                        if (lists.size() <= writer) lists.resize(writer + 1);
+                        lists[writer].push_back(e.id.Raw);
                     }
         }
         active.insert(&s);
@@ -814,8 +823,9 @@ struct SessionService::Impl {
     // A player leaving its session: its list goes, and its bits with it.
     void ForgetLacking(Session& s, Client& c, PlayerRef player) {
         const std::uint32_t bit = Replica::Bit(player.raw);
-        for (std::uint32_t id : c.lacking)
-            if (auto rit = s.replicas.find(id); rit != s.replicas.end()) rit->second.lacking &= ~bit;
+        for (const auto& ids : c.lacking)
+            for (std::uint32_t id : ids)
+                if (auto rit = s.replicas.find(id); rit != s.replicas.end()) rit->second.lacking &= ~bit;
         c.lacking.clear();
     }
 
@@ -855,32 +865,32 @@ struct SessionService::Impl {
             wire::Put(message, wire::StateHeader{c.acks.Begin(s.stamp), c.acks.Ack(), c.acks.AckMask()});
             previous = 0;
         };
-        // The list is compacted as it is walked: `kept` entries stay listed.
+        // Each writer's objects wait on a list of their own and the lists take turns, entry by
+        // entry, from a writer that changes every flush; an object sent goes to the back of its
+        // list. So every object is served within a bound of flushes set by its own writer's
+        // lists, whatever the others write or however often.
         const std::uint32_t bit = Replica::Bit(p.raw);
-        size_t kept = 0, next = 0;
-        for (; next < c.lacking.size(); ++next) {
-            const std::uint32_t id = c.lacking[next];
+        enum class Served { Dropped, Sent, Held };
+        auto serve = [&](std::uint32_t id) {
             auto rit = s.replicas.find(id);
-            if (rit == s.replicas.end() || !(rit->second.lacking & bit)) continue; // gone, or listed anew
+            if (rit == s.replicas.end() || !(rit->second.lacking & bit)) return Served::Dropped; // gone, or listed anew
             Replica& rep = rit->second;
             auto oit = s.objects.find(id);
-            auto drop = [&] { rep.lacking &= ~bit; };
             if (oit == s.objects.end() || oit->second.stateAuthority == p || rep.lastStamp <= rep.AckedBy(p.raw)) {
-                drop();
-                continue;
+                rep.lacking &= ~bit;
+                return Served::Dropped;
             }
             pending = true;
-            if (sent >= most) break;
+            if (sent >= most) return Served::Held;
             const wire::ObjectRecord& rec = oit->second;
             wire::StateEntry& e = flushEntry;
             e.id = rec.id;
             LackingRuns(rec, rep, rep.AckedBy(p.raw), p, e.runs);
             if (e.runs.empty()) {
                 // What changed was meant for others.
-                drop();
-                continue;
+                rep.lacking &= ~bit;
+                return Served::Dropped;
             }
-            c.lacking[kept++] = id;
             if (!open) begin();
             size_t before = message.Size();
             std::uint32_t previousBefore = previous;
@@ -889,18 +899,39 @@ struct SessionService::Impl {
                 message.Truncate(before);
                 previous = previousBefore;
                 emit();
-                if (sent >= most) {
-                    ++next;
-                    break;
-                }
+                if (sent >= most) return Served::Held;
                 begin();
                 wire::PutStateEntry(message, e, previous, false);
             }
             carries = true;
             c.acks.Carried(id);
+            return Served::Sent;
+        };
+        const size_t lists = c.lacking.size();
+        flushCursors.assign(lists, 0);
+        if (flushSent.size() < lists) flushSent.resize(lists);
+        for (size_t i = 0; i < lists; ++i) flushSent[i].clear();
+        const size_t first = lists == 0 ? 0 : c.turn++ % lists;
+        for (bool held = false, more = true; more && !held;) {
+            more = false;
+            for (size_t k = 0; k < lists && !held; ++k) {
+                const size_t i = (first + k) % lists;
+                std::vector<std::uint32_t>& ids = c.lacking[i];
+                size_t& at = flushCursors[i];
+                if (at >= ids.size()) continue;
+                more = true;
+                switch (serve(ids[at])) {
+                case Served::Dropped: ++at; break;
+                case Served::Sent: flushSent[i].push_back(ids[at++]); break;
+                case Served::Held: held = true; break;
+                }
+            }
         }
-        for (; next < c.lacking.size(); ++next) c.lacking[kept++] = c.lacking[next];
-        c.lacking.resize(kept);
+        for (size_t i = 0; i < lists; ++i) {
+            std::vector<std::uint32_t>& ids = c.lacking[i];
+            ids.erase(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(flushCursors[i]));
+            ids.insert(ids.end(), flushSent[i].begin(), flushSent[i].end());
+        }
         if (carries) emit();
         open = false;
         if (sent == 0 && c.acks.AckDue()) {

@@ -613,3 +613,66 @@ TEST_F(AmplificationFixture, ARunNeverTakesAlongAWordMeantForOthers) {
     EXPECT_EQ(runsTo(watcher), (Runs{{0, {1}}, {2, {3}}}));
     EXPECT_EQ(runsTo(confidant), (Runs{{0, {1, 5, 3}}}));
 }
+
+namespace {
+
+// The ids of the objects each state message to a receiver carried.
+std::vector<std::vector<std::uint32_t>> EntriesOf(const std::vector<Answer>& answers) {
+    std::vector<std::vector<std::uint32_t>> messages;
+    for (auto& a : answers) {
+        if (a.kind != wire::Msg::StateRelay) continue;
+        wire::Reader r(a.bytes);
+        r.Type();
+        wire::GetStateHeader(r);
+        std::uint32_t previous = 0;
+        auto& ids = messages.emplace_back();
+        while (r.Remaining() > 0) ids.push_back(wire::GetStateEntry(r, previous, false).id.Raw);
+    }
+    return messages;
+}
+
+} // namespace
+
+TEST_F(AmplificationFixture, ABusyWriterCannotStarveAnotherWritersObject) {
+    ClientId busy = Connect();
+    Join(busy, "ROOM");
+    ClientId quiet = Connect();
+    Join(quiet, "ROOM");
+    ClientId viewer = Connect();
+    Join(viewer, "ROOM");
+    // Ten objects of 140 words, each a state message of its own, all rewritten every flush:
+    // more than a receiver is sent in one flush.
+    std::vector<NetworkId> crowd;
+    for (std::uint32_t i = 1; i <= 10; ++i) crowd.push_back(SpawnWords(busy, i, 140));
+    NetworkId calm = SpawnWords(quiet, 1, 4);
+    std::uint32_t busySeq = 0, quietSeq = 0;
+    auto writeCrowd = [&](std::uint32_t value) {
+        std::vector<wire::StateEntry> entries;
+        for (NetworkId id : crowd) entries.push_back({id, 0, {{0, std::vector<std::uint32_t>(140, 0x40000000u + value)}}});
+        service.OnMessage(busy, wire::EncodeState(wire::Msg::State, {++busySeq, 0, 0}, entries));
+    };
+    for (std::uint32_t flush = 1; flush <= 5; ++flush) {
+        writeCrowd(flush);
+        now += 1.0 / 60;
+        service.Flush();
+        Ack(viewer, flush);
+    }
+    // Two bursts of the quiet writer, a second apart, while the crowd goes on.
+    int flushes = 0, calmSeen = 0;
+    for (int burst = 0; burst < 2; ++burst) {
+        for (std::uint32_t k = 0; k < 60; ++k) {
+            const std::uint32_t flush = 6 + static_cast<std::uint32_t>(burst * 120) + k;
+            writeCrowd(flush);
+            if (k < 30) Write(quiet, ++quietSeq, calm, 0, {flush});
+            out.sent.erase(viewer);
+            now += 1.0 / 60;
+            service.Flush();
+            Ack(viewer, flush);
+            if (k >= 30) continue;
+            ++flushes;
+            for (auto& ids : EntriesOf(out.sent[viewer]))
+                calmSeen += static_cast<int>(std::count(ids.begin(), ids.end(), calm.Raw));
+        }
+    }
+    EXPECT_EQ(calmSeen, flushes);
+}
