@@ -66,6 +66,7 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
     // The host's datagrams, sent and read a batch per system call while it is serviced.
     std::unique_ptr<DatagramBatch> batch;
     std::uint64_t sendFailuresSeen = 0;
+    std::uint64_t receiveFailuresSeen = 0;
     std::unique_ptr<relay::SessionService> service;
     std::unique_ptr<RelayEventLog> events;
     std::unordered_map<relay::ClientId, Link> links;
@@ -451,6 +452,12 @@ void UdpRelayHost::Service(double waitSeconds) {
                                        sent.dropped + sent.failed - m.sendFailuresSeen, sent.dropped, sent.lastError));
         m.sendFailuresSeen = sent.dropped + sent.failed;
     }
+    if (sent.discarded + sent.receiveErrors > m.receiveFailuresSeen) {
+        m.refusals.Warn("receive", Format("relay: dropped {0} arriving datagrams ({1} too large, {2} reads in error; last error {3})",
+                                          sent.discarded + sent.receiveErrors - m.receiveFailuresSeen, sent.discarded,
+                                          sent.receiveErrors, sent.lastReceiveError));
+        m.receiveFailuresSeen = sent.discarded + sent.receiveErrors;
+    }
     m.lastServiceEnd = SteadySeconds();
 }
 
@@ -469,7 +476,7 @@ void UdpRelayHost::ServiceBatched(double waitSeconds) {
         got = enet_host_service(m.host, &ev, 0);
     }
     if (got > 0) m.Handle(ev);
-    if (got < 0) Debug::LogWarning("relay: the socket reported an error");
+    if (got < 0) m.refusals.Warn("service", "relay: servicing the socket reported an error");
     m.CheckIdle();
     m.service->Flush();
     enet_host_flush(m.host);
@@ -522,6 +529,8 @@ RelayStats UdpRelayHost::Stats() const {
         s.datagramReceiveCalls = b.receiveCalls;
         s.datagramsDropped = b.dropped;
         s.datagramSendErrors = b.failed;
+        s.datagramsDiscarded = b.discarded;
+        s.datagramReceiveErrors = b.receiveErrors;
     }
     return s;
 }
