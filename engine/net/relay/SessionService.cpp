@@ -35,6 +35,9 @@ constexpr size_t kStateMessageReserve = 512;
 constexpr size_t kBlockWords = 64;
 // A record's bytes in a joiner's messages beyond its words, about.
 constexpr size_t kRecordOverheadBytes = 32;
+// How long after its authority moved a former holder's writes are taken as sent before it
+// learnt of the move (dropped, not counted against its link): well past a slow link's round trip.
+constexpr double kStaleWriteSeconds = 5;
 
 // What the service knows of an object's state beyond its words: when each word last
 // changed (in flushes of its session), for whom the last write was meant, and as of which
@@ -49,6 +52,11 @@ struct Replica {
     std::uint64_t origin = 0;
     size_t bytes = 0;
     std::uint32_t lacking = 0; // by raw player: the object is on that player's list of lacking ones
+    // By raw player, who held the object's state authority before its latest moves (moves
+    // within kStaleWriteSeconds of each other), and when it last moved: their writes in flight
+    // meanwhile are stale, not forged.
+    std::uint32_t formerAuthorities = 0;
+    double movedAt = -1e9;
 
     static std::uint32_t Bit(std::int32_t player) { return player > 0 && player < 32 ? 1u << player : 0u; }
 
@@ -330,6 +338,17 @@ struct SessionService::Impl {
             SendTo(s, p, w.Take());
         }
         AllHold(s, r.id.Raw);
+    }
+    // The object's state authority goes to `to`; what its former holder still writes for a
+    // while is stale.
+    void MoveAuthority(Session& s, wire::ObjectRecord& rec, PlayerRef to) {
+        Replica& rep = s.replicas[rec.id.Raw];
+        const double now = clock();
+        if (now - rep.movedAt >= kStaleWriteSeconds) rep.formerAuthorities = 0;
+        rep.formerAuthorities |= Replica::Bit(rec.stateAuthority.raw);
+        rep.movedAt = now;
+        rec.stateAuthority = to;
+        BroadcastAuthority(s, rec);
     }
     void EraseSession(Session& s) {
         active.erase(&s);
@@ -626,10 +645,7 @@ struct SessionService::Impl {
         Broadcast(s, w.Take());
         for (std::uint32_t id : s.spawnOrder) {
             wire::ObjectRecord& rec = s.objects.at(id);
-            if ((rec.flags & wire::kMasterClientObject) && rec.stateAuthority != p) {
-                rec.stateAuthority = p;
-                BroadcastAuthority(s, rec);
-            }
+            if ((rec.flags & wire::kMasterClientObject) && rec.stateAuthority != p) MoveAuthority(s, rec, p);
         }
     }
 
@@ -761,6 +777,12 @@ struct SessionService::Impl {
             }
             wire::ObjectRecord& rec = it->second;
             if (rec.stateAuthority != c.player) {
+                if (const Replica& rep = s.replicas[e.id.Raw];
+                    (rep.formerAuthorities & Replica::Bit(c.player.raw)) && clock() - rep.movedAt < kStaleWriteSeconds) {
+                    warnings.WarnOfKind(Format("SessionService: dropped a stale state write to {0} from {1}: its authority moved to {2}",
+                                               e.id.ToString(), c.player.ToString(), rec.stateAuthority.ToString()));
+                    continue;
+                }
                 Warn(Format("refused a state write to {0} from {1}, who has no state authority over it", e.id.ToString(),
                             c.player.ToString()));
                 continue;
@@ -958,8 +980,7 @@ struct SessionService::Impl {
             SendTo(s, c.player, w.Take());
             return;
         }
-        rec.stateAuthority = c.player;
-        BroadcastAuthority(s, rec);
+        MoveAuthority(s, rec, c.player);
     }
 
     void OnReleaseAuthority(Client& c, wire::Reader& r) {
@@ -970,8 +991,7 @@ struct SessionService::Impl {
         if (it == s.objects.end()) return Warn(Format("refused an authority release of unknown object {0}", id.ToString()));
         if (it->second.stateAuthority != c.player)
             return Warn(Format("refused an authority release of {0} from {1}, who does not hold it", id.ToString(), c.player.ToString()));
-        it->second.stateAuthority = PlayerRef::None();
-        BroadcastAuthority(s, it->second);
+        MoveAuthority(s, it->second, PlayerRef::None());
     }
 
     void OnSetInputAuthority(Client& c, wire::Reader& r) {

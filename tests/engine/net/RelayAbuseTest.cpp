@@ -676,3 +676,40 @@ TEST_F(AmplificationFixture, ABusyWriterCannotStarveAnotherWritersObject) {
     }
     EXPECT_EQ(calmSeen, flushes);
 }
+
+TEST_F(AmplificationFixture, WritesInFlightWhenAuthorityMovesAreDroppedButNotHeldAgainstTheWriter) {
+    ClientId holder = Connect();
+    Join(holder, "ROOM");
+    ClientId taker = Connect();
+    Join(taker, "ROOM");
+    ClientId forger = Connect();
+    Join(forger, "ROOM");
+    // A hundred objects anyone may take over, and one that stays with its holder.
+    std::vector<NetworkId> open;
+    for (std::uint32_t i = 1; i <= 100; ++i) open.push_back(SpawnWords(holder, i, 4, wire::kAllowStateAuthorityOverride));
+    NetworkId kept = SpawnWords(holder, 101, 4);
+    for (NetworkId id : open) Request(taker, id, wire::Msg::RequestAuthority);
+    Request(taker, kept, wire::Msg::RequestAuthority);
+    ASSERT_EQ(service.StateAuthorityOf("ROOM", kept.Raw), JoinedAs(holder)->player);
+    ASSERT_EQ(service.StateAuthorityOf("ROOM", open[0].Raw), JoinedAs(taker)->player);
+    // The taker hands one back and takes it again, as a game may.
+    Request(taker, open[0], wire::Msg::ReleaseAuthority);
+    Request(taker, open[0], wire::Msg::RequestAuthority);
+
+    // A second of the holder writing every object it held, as it does until it learns of the move.
+    std::vector<wire::StateEntry> entries;
+    for (NetworkId id : open) entries.push_back({id, 0, {{0, {5}}}});
+    entries.push_back({kept, 0, {{0, {9}}}});
+    for (std::uint32_t tick = 1; tick <= 60; ++tick) {
+        service.OnMessage(holder, wire::EncodeState(wire::Msg::State, {tick, 0, 0}, entries));
+        now += 1.0 / 60;
+    }
+    EXPECT_TRUE(out.closed.empty());
+    EXPECT_EQ(service.CachedState("ROOM", kept.Raw).at(0), 9u);
+    EXPECT_EQ(service.CachedState("ROOM", open[1].Raw).at(0), 7u);
+    EXPECT_LE(log.Count(LogType::Warning), 12u);
+
+    // The same writes from a player who never held the objects are forged, and end its link.
+    for (std::uint32_t tick = 1; tick <= 3; ++tick) service.OnMessage(forger, wire::EncodeState(wire::Msg::State, {tick, 0, 0}, entries));
+    EXPECT_EQ(out.closed, std::vector<ClientId>{forger});
+}
