@@ -10,10 +10,15 @@
 //   7 a member of the session that reads but never acknowledges its state,
 //   8 32 links each filling a session of its own with state,
 //   9 four sessions of 16,384 one-word objects, one word written a tick, each with a reader,
-//   10 links from 129 addresses that never join, holding the link slots.
+//   10 links from 129 addresses that never join, holding the link slots,
+//   11 a member of the session rewriting ten objects of 140 words every second tick,
+//   12 5,000 datagrams a second over 4,096 bytes from one address,
+//   13 a member taking 100 objects of another member of its session at once, every second,
+//      while that member writes them for 100 ms before it takes them back (as it would until
+//      it learns).
 // Besides the legitimate players' updates a second and their longest gap, each case reports the
 // process's memory growth (the relay's: the players and the abuser keep theirs flat) and, for
-// 10, how long newcomers take to join.
+// 10 to 13, how long newcomers take to join; 13 reports whether the member lost its link.
 // ORVANE_BENCH_ABUSE_SECONDS sets the measured time (default 10).
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
@@ -26,6 +31,11 @@
 #include "engine/net/udp/UdpTransport.h"
 
 #include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -83,7 +93,7 @@ double RssMiB() {
     return 0;
 }
 
-constexpr int kLastAbuse = 10;
+constexpr int kLastAbuse = 13;
 
 // One raw link of the abuser, from its address.
 struct RawLink {
@@ -141,11 +151,21 @@ struct RawLink {
         wire::Put(w, rec);
         Send(w.Take());
     }
-    void Authority(wire::Msg kind, std::uint32_t counter) {
+    void Authority(wire::Msg kind, std::uint32_t counter, std::uint32_t ofPrefix = 0) {
         wire::Writer w(kind);
-        w.Id(NetworkId((prefix << 20) | counter));
+        w.Id(NetworkId(((ofPrefix ? ofPrefix : prefix) << 20) | counter));
         Send(w.Take());
     }
+    // Rewrites objects 1..count of its own with `words` words each, in one state message.
+    void Write(std::uint32_t count, size_t words) {
+        std::vector<wire::StateEntry> entries;
+        ++seq;
+        for (std::uint32_t i = 1; i <= count; ++i)
+            entries.push_back(wire::StateEntry{NetworkId((prefix << 20) | i), 0,
+                                               {wire::StateRun{0, std::vector<std::uint32_t>(words, 0x40000000u + seq)}}});
+        Send(wire::EncodeState(wire::Msg::State, {seq, 0, 0}, entries));
+    }
+    bool Closed() const { return link && !link->IsConnected(); }
 };
 
 // Counts the bytes of every log line.
@@ -359,8 +379,45 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
             // 129 addresses, 31 links each: more than the relay has slots.
             for (int a = 0; a < 129; ++a) open(31, "127.0.1." + std::to_string(a + 1));
             break;
+        case 11:
+            open(1);
+            if (links[0].JoinAndWait("LEGIT", false))
+                for (std::uint32_t i = 1; i <= 10; ++i) links[0].Spawn(i, 140);
+            break;
+        case 13:
+            open(1);
+            open(1, "127.0.0.4");
+            // A session of their own: the legitimate one has one seat left.
+            if (links[0].JoinAndWait("TAKE", true) && links[1].JoinAndWait("TAKE", false))
+                for (std::uint32_t i = 1; i <= 100; ++i) {
+                    wire::ObjectRecord rec;
+                    rec.id = NetworkId((links[1].prefix << 20) | i);
+                    rec.prefab = NetworkPrefabId{1};
+                    rec.flags = wire::kAllowStateAuthorityOverride;
+                    rec.words.assign(4, 1);
+                    wire::Writer w(wire::Msg::Spawn);
+                    wire::Put(w, rec);
+                    links[1].Send(w.Take());
+                }
+            break;
         default: break;
         }
+        int oversized = -1;
+        if (kind == 12) {
+            oversized = ::socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            inet_pton(AF_INET, "127.0.0.2", &from.sin_addr);
+            ::bind(oversized, reinterpret_cast<sockaddr*>(&from), sizeof from);
+        }
+        sockaddr_in relaySock{};
+        relaySock.sin_family = AF_INET;
+        relaySock.sin_port = htons(host->Port());
+        inet_pton(AF_INET, "127.0.0.1", &relaySock.sin_addr);
+        const std::vector<std::uint8_t> big(5000, 0xAB);
+        bool memberClosed = false;
+        auto lastTake = Clock::now();
+        bool taken = false;
         for (int settle = 0; settle < 300; ++settle) {
             for (auto& l : links) l.Drain();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -372,6 +429,17 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
         double rssPeak = rss0;
         phase = 1;
         auto measureStart = Clock::now();
+        std::atomic<std::uint64_t> flooded{0};
+        // 5,000 a second, paced, on a thread of its own so newcomers' joins do not pause it.
+        std::thread flood([&] {
+            while (oversized >= 0 && phase == 1) {
+                while (static_cast<double>(flooded) < 5000.0 * Since(measureStart)) {
+                    ::sendto(oversized, big.data(), big.size(), 0, reinterpret_cast<const sockaddr*>(&relaySock), sizeof relaySock);
+                    ++flooded;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
         std::uint64_t sent = 0;
         std::vector<std::uint8_t> sink;
         auto lastTick = Clock::now();
@@ -419,7 +487,31 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
                                                       {wire::StateEntry{NetworkId(1 + master.seq % 16384), 0, {wire::StateRun{0, {master.seq}}}}}));
                     }
                 break;
+            case 11:
+                if (tick && sent++ % 2 == 0) links[0].Write(10, 140);
+                break;
+            case 13:
+                // The holder writes every tick until 100 ms after a take (its round trip), then
+                // takes its objects back.
+                if (!taken && Since(lastTake) >= 1.0) {
+                    for (std::uint32_t i = 1; i <= 100; ++i, ++sent) links[0].Authority(wire::Msg::RequestAuthority, i, links[1].prefix);
+                    lastTake = Clock::now();
+                    taken = true;
+                } else if (taken && Since(lastTake) >= 0.1) {
+                    for (std::uint32_t i = 1; i <= 100; ++i, ++sent) links[0].Authority(wire::Msg::ReleaseAuthority, i, links[1].prefix);
+                    for (std::uint32_t i = 1; i <= 100; ++i, ++sent) links[1].Authority(wire::Msg::RequestAuthority, i);
+                    taken = false;
+                }
+                if (tick) links[1].Write(100, 4);
+                memberClosed = memberClosed || links[1].Closed();
+                break;
+            default: break;
+            }
+            switch (kind) {
             case 10:
+            case 11:
+            case 12:
+            case 13:
                 // A newcomer every second: how long until it is in a session of its own.
                 if (Since(lastNewcomer) >= 1.0) {
                     lastNewcomer = Clock::now();
@@ -443,6 +535,8 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
         std::uint64_t abuserReceived = 0;
         for (auto& l : links) abuserReceived += l.received;
         phase = 2;
+        flood.join();
+        sent += flooded;
         legit.join();
         if (abuser) abuser->Disconnect();
         for (auto& l : links)
@@ -462,7 +556,9 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
         state.counters["rss_growth_MiB"] = rssPeak - rss0;
         state.counters["rss_left_MiB"] = rssAfter - rss0;
         state.counters["abuser_down_Bps"] = static_cast<double>(abuserReceived - abuserReceived0) / window;
-        if (kind == 10) {
+        if (oversized >= 0) ::close(oversized);
+        if (kind == 13) state.counters["member_closed"] = memberClosed;
+        if (kind >= 10) {
             std::sort(newcomerJoins.begin(), newcomerJoins.end());
             state.counters["newcomer_join_ms_max"] = newcomerJoins.empty() ? 0 : 1000 * newcomerJoins.back();
             state.counters["newcomers_failed"] = newcomersFailed;
