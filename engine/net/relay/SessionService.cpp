@@ -33,6 +33,13 @@ constexpr size_t kStateMessageReserve = 512;
 // Words per block of an object whose newest change is kept, so finding what a receiver
 // lacks of a large object skips the blocks it holds.
 constexpr size_t kBlockWords = 64;
+// A large object goes to a receiver in parts of this many words (a part with its message's
+// header fits one datagram), each acknowledged on its own, so a lost datagram costs a part and
+// not the whole; a part sent is sent again only when it changed or after kResendFlushes
+// flushes without its acknowledgement.
+constexpr size_t kPartWords = 256;
+constexpr std::uint32_t kResendFlushes = 8;
+static_assert(kPartWords % kBlockWords == 0);
 // A record's bytes in a joiner's messages beyond its words, about.
 constexpr size_t kRecordOverheadBytes = 32;
 // How long after its authority moved a former holder's writes are taken as sent before it
@@ -58,7 +65,35 @@ struct Replica {
     std::uint32_t formerAuthorities = 0;
     double movedAt = -1e9;
 
+    // For objects of more than one part, by raw player: as of which flush the player surely
+    // holds each part, and in which flush each was last sent to it.
+    struct PartBook {
+        std::vector<std::uint32_t> acked, sent;
+    };
+    std::vector<PartBook> parts;
+
     static std::uint32_t Bit(std::int32_t player) { return player > 0 && player < 32 ? 1u << player : 0u; }
+
+    PartBook* Book(std::int32_t player, size_t words) {
+        if (words <= kPartWords || player < 0 || player > 1024) return nullptr;
+        if (static_cast<size_t>(player) >= parts.size()) parts.resize(static_cast<size_t>(player) + 1);
+        PartBook& b = parts[static_cast<size_t>(player)];
+        const size_t count = (words + kPartWords - 1) / kPartWords;
+        if (b.acked.size() != count) b.acked.assign(count, 0u), b.sent.assign(count, 0u);
+        return &b;
+    }
+    void ForgetParts(std::int32_t player) {
+        if (player >= 0 && static_cast<size_t>(player) < parts.size()) parts[static_cast<size_t>(player)] = PartBook{};
+    }
+    // Parts `first` to `last` reached the player as of `stamp`; the whole object as of the
+    // oldest of its parts.
+    void PartsAcked(std::int32_t player, size_t words, std::uint32_t first, std::uint32_t last, std::uint32_t stamp) {
+        PartBook* b = Book(player, words);
+        if (!b || last >= b->acked.size() || first > last) return;
+        for (std::uint32_t k = first; k <= last; ++k) b->acked[k] = std::max(b->acked[k], stamp);
+        const std::uint32_t whole = *std::min_element(b->acked.begin(), b->acked.end());
+        if (whole > AckedBy(player)) SetAcked(player, whole);
+    }
 
     std::uint32_t AckedBy(std::int32_t player) const {
         return player >= 0 && static_cast<size_t>(player) < acked.size() ? acked[static_cast<size_t>(player)] : 0u;
@@ -143,6 +178,7 @@ struct SessionService::Impl {
     std::vector<wire::StateEntry> stateEntries;
     // The entry a flush is putting into a state message, kept for its room likewise.
     wire::StateEntry flushEntry;
+    wire::StateEntry partEntry;
     // Where a flush stands in each of a receiver's lists, and what it sent of each.
     std::vector<size_t> flushCursors;
     std::vector<std::vector<std::uint32_t>> flushSent;
@@ -287,8 +323,10 @@ struct SessionService::Impl {
         return runs;
     }
     // The same into `runs`, whose runs keep their room (a flush reuses one list for every entry).
+    // With the player's `book` of a large object, a part it holds, or was sent within
+    // kResendFlushes of `stamp` and unchanged since, is left out, and no run crosses a part.
     static void LackingRuns(const wire::ObjectRecord& rec, const Replica& rep, std::uint32_t acked, PlayerRef p,
-                            std::vector<wire::StateRun>& runs) {
+                            std::vector<wire::StateRun>& runs, const Replica::PartBook* book = nullptr, std::uint32_t stamp = 0) {
         size_t count = 0;
         struct Fit {
             std::vector<wire::StateRun>& runs;
@@ -300,10 +338,16 @@ struct SessionService::Impl {
         auto meantFor = [&](size_t w) {
             return rep.audience.empty() || rep.audience[w] == 0 || (p.raw >= 0 && p.raw <= 31 && ((rep.audience[w] >> p.raw) & 1u));
         };
-        auto wanted = [&](size_t w) { return rep.stamps[w] > acked && meantFor(w); };
+        auto held = [&](size_t w) {
+            if (!book) return acked;
+            const size_t k = w / kPartWords;
+            const std::uint32_t sent = stamp - book->sent[k] < kResendFlushes ? book->sent[k] : 0u;
+            return std::max({acked, book->acked[k], sent});
+        };
+        auto wanted = [&](size_t w) { return rep.stamps[w] > held(w) && meantFor(w); };
         for (size_t w = 0; w < n;) {
             const size_t block = w / kBlockWords;
-            if (w % kBlockWords == 0 && block < rep.blockStamps.size() && rep.blockStamps[block] <= acked) {
+            if (w % kBlockWords == 0 && block < rep.blockStamps.size() && rep.blockStamps[block] <= held(w)) {
                 w += kBlockWords;
                 continue;
             }
@@ -313,6 +357,7 @@ struct SessionService::Impl {
             }
             size_t last = w;
             for (size_t i = w + 1; i < n; ++i) {
+                if (book && i % kPartWords == 0) break;
                 if (wanted(i))
                     last = i;
                 else if (i - last > 1 || rec.words[i] >= 0x80 || !meantFor(i))
@@ -528,6 +573,7 @@ struct SessionService::Impl {
             records.insert(records.end(), bytes.begin() + 1, bytes.end());
             ++count;
             s.replicas[id].SetAcked(player.raw, s.stamp - 1);
+            s.replicas[id].ForgetParts(player.raw);
         }
         emit();
     }
@@ -741,6 +787,7 @@ struct SessionService::Impl {
         for (auto* rec : scene) {
             wire::Put(w, *rec);
             s.replicas[rec->id.Raw].SetAcked(to.raw, s.stamp - 1);
+            s.replicas[rec->id.Raw].ForgetParts(to.raw);
         }
         SendTo(s, to, w.Take());
     }
@@ -765,10 +812,18 @@ struct SessionService::Impl {
             c.newestAck = header.ack;
             c.unackedBytes = 0;
         }
-        c.acks.OnAck(header.ack, header.ackMask, [&](std::uint32_t id, std::uint32_t stamp) {
-            auto it = s.replicas.find(id);
-            if (it != s.replicas.end() && it->second.AckedBy(c.player.raw) < stamp) it->second.SetAcked(c.player.raw, stamp);
-        });
+        c.acks.OnAck(
+            header.ack, header.ackMask,
+            [&](std::uint32_t id, std::uint32_t stamp) {
+                auto it = s.replicas.find(id);
+                if (it != s.replicas.end() && it->second.AckedBy(c.player.raw) < stamp) it->second.SetAcked(c.player.raw, stamp);
+            },
+            [&](std::uint32_t id, std::uint32_t first, std::uint32_t last, std::uint32_t stamp) {
+                auto it = s.replicas.find(id);
+                auto oit = s.objects.find(id);
+                if (it != s.replicas.end() && oit != s.objects.end())
+                    it->second.PartsAcked(c.player.raw, oit->second.words.size(), first, last, stamp);
+            });
         for (const auto& e : entries) {
             auto it = s.objects.find(e.id.Raw);
             if (it == s.objects.end()) {
@@ -842,6 +897,12 @@ struct SessionService::Impl {
         for (Session* s : idle) active.erase(s);
     }
 
+    // Whether a part sent to the player within kResendFlushes waits for its acknowledgement.
+    static bool InFlight(const Replica::PartBook& book, std::uint32_t stamp) {
+        for (size_t k = 0; k < book.sent.size(); ++k)
+            if (book.sent[k] > book.acked[k] && stamp - book.sent[k] < kResendFlushes) return true;
+        return false;
+    }
     // A player leaving its session: its list goes, and its bits with it.
     void ForgetLacking(Session& s, Client& c, PlayerRef player) {
         const std::uint32_t bit = Replica::Bit(player.raw);
@@ -893,6 +954,53 @@ struct SessionService::Impl {
         // lists, whatever the others write or however often.
         const std::uint32_t bit = Replica::Bit(p.raw);
         enum class Served { Dropped, Sent, Held };
+        // A large object's lacking runs (in flushEntry) in messages of whole parts, each
+        // message's parts recorded for its acknowledgement.
+        auto serveParts = [&](std::uint32_t id, Replica::PartBook& book) {
+            const std::vector<wire::StateRun>& all = flushEntry.runs;
+            wire::StateEntry& part = partEntry;
+            part.id = flushEntry.id;
+            size_t r = 0;
+            while (r < all.size()) {
+                if (sent >= most) return Served::Held;
+                if (!open) begin();
+                const size_t entryStart = message.Size();
+                const std::uint32_t previousAtStart = previous;
+                part.runs.clear();
+                size_t q = r;
+                while (q < all.size()) {
+                    const size_t k = all[q].offset / kPartWords;
+                    size_t end = q;
+                    while (end < all.size() && all[end].offset / kPartWords == k) ++end;
+                    part.runs.insert(part.runs.end(), all.begin() + static_cast<std::ptrdiff_t>(q), all.begin() + static_cast<std::ptrdiff_t>(end));
+                    message.Truncate(entryStart);
+                    previous = previousAtStart;
+                    wire::PutStateEntry(message, part, previous, false);
+                    if (message.Size() > wire::kStateBudget && (carries || q > r)) {
+                        part.runs.resize(part.runs.size() - (end - q));
+                        message.Truncate(entryStart);
+                        previous = previousAtStart;
+                        if (!part.runs.empty()) wire::PutStateEntry(message, part, previous, false);
+                        break;
+                    }
+                    q = end;
+                }
+                if (q == r) {
+                    // The message is full of others: it goes, and the parts start the next.
+                    emit();
+                    continue;
+                }
+                carries = true;
+                for (size_t i = r; i < q;) {
+                    const std::uint32_t k = static_cast<std::uint32_t>(all[i].offset / kPartWords);
+                    while (i < q && all[i].offset / kPartWords == k) ++i;
+                    c.acks.CarriedParts(id, k, k);
+                    book.sent[k] = s.stamp;
+                }
+                r = q;
+            }
+            return Served::Sent;
+        };
         auto serve = [&](std::uint32_t id) {
             auto rit = s.replicas.find(id);
             if (rit == s.replicas.end() || !(rit->second.lacking & bit)) return Served::Dropped; // gone, or listed anew
@@ -907,12 +1015,15 @@ struct SessionService::Impl {
             const wire::ObjectRecord& rec = oit->second;
             wire::StateEntry& e = flushEntry;
             e.id = rec.id;
-            LackingRuns(rec, rep, rep.AckedBy(p.raw), p, e.runs);
+            Replica::PartBook* book = rep.Book(p.raw, rec.words.size());
+            LackingRuns(rec, rep, rep.AckedBy(p.raw), p, e.runs, book, s.stamp);
             if (e.runs.empty()) {
-                // What changed was meant for others.
+                // What it lacks is on its way; or what changed was meant for others.
+                if (book && InFlight(*book, s.stamp)) return Served::Sent;
                 rep.lacking &= ~bit;
                 return Served::Dropped;
             }
+            if (book) return serveParts(id, *book);
             if (!open) begin();
             size_t before = message.Size();
             std::uint32_t previousBefore = previous;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 using namespace engine;
 using namespace engine::net;
@@ -712,4 +713,59 @@ TEST_F(AmplificationFixture, WritesInFlightWhenAuthorityMovesAreDroppedButNotHel
     // The same writes from a player who never held the objects are forged, and end its link.
     for (std::uint32_t tick = 1; tick <= 3; ++tick) service.OnMessage(forger, wire::EncodeState(wire::Msg::State, {tick, 0, 0}, entries));
     EXPECT_EQ(out.closed, std::vector<ClientId>{forger});
+}
+
+TEST_F(AmplificationFixture, ALargeObjectReachesAReceiverOnALossyLinkInParts) {
+    ClientId writer = Connect();
+    Join(writer, "ROOM");
+    ClientId viewer = Connect();
+    Join(viewer, "ROOM");
+    NetworkId big = SpawnWords(writer, 1, 65535);
+    // The viewer's link loses 2 % of datagrams (a message is lost with any of its datagrams);
+    // it holds what arrived and acknowledges exactly that.
+    std::vector<std::uint32_t> held(65535, 7);
+    std::mt19937 loss(61);
+    std::uint32_t newest = 0, mask = 0, viewerSeq = 0, writerSeq = 0;
+    auto receive = [&] {
+        for (auto& a : out.sent[viewer]) {
+            if (a.kind != wire::Msg::StateRelay) continue;
+            bool lost = false;
+            for (size_t d = 0; d < (a.bytes.size() + 1099) / 1100; ++d) lost |= loss() % 50 == 0;
+            if (lost) continue;
+            wire::Reader r(a.bytes);
+            r.Type();
+            const std::uint32_t seq = wire::GetStateHeader(r).seq;
+            std::uint32_t previous = 0;
+            while (r.Remaining() > 0) {
+                auto e = wire::GetStateEntry(r, previous, false);
+                if (e.id == big)
+                    for (auto& run : e.runs) std::copy(run.words.begin(), run.words.end(), held.begin() + run.offset);
+            }
+            if (seq > newest) {
+                const std::uint32_t shift = seq - newest;
+                mask = shift >= 32 ? 0u : (mask << shift) | (newest ? 1u << (shift - 1) : 0u);
+                newest = seq;
+            }
+        }
+        out.sent.erase(viewer);
+        service.OnMessage(viewer, wire::EncodeState(wire::Msg::State, {++viewerSeq, newest, mask}, {}));
+    };
+    // The whole object rewritten every two seconds: each time the viewer holds it within a second.
+    for (std::uint32_t rewrite = 1; rewrite <= 4; ++rewrite) {
+        std::vector<std::uint32_t> words(65535);
+        for (size_t i = 0; i < words.size(); ++i) words[i] = 0x10000000u * rewrite + static_cast<std::uint32_t>(i);
+        Write(writer, ++writerSeq, big, 0, words);
+        int flushes = 0;
+        for (; flushes < 120 && held != words; ++flushes) {
+            now += 1.0 / 60;
+            service.Flush();
+            receive();
+        }
+        EXPECT_LE(flushes, 60) << "rewrite " << rewrite;
+        for (; flushes < 120; ++flushes) {
+            now += 1.0 / 60;
+            service.Flush();
+            receive();
+        }
+    }
 }
