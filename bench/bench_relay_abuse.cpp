@@ -15,7 +15,9 @@
 //   12 5,000 datagrams a second over 4,096 bytes from one address,
 //   13 a member taking 100 objects of another member of its session at once, every second,
 //      while that member writes them for 100 ms before it takes them back (as it would until
-//      it learns).
+//      it learns),
+//   14 a member rewriting one object of 256 KiB every 2 s, with 2 % of datagrams lost on the
+//      legitimate players' links.
 // Besides the legitimate players' updates a second and their longest gap, each case reports the
 // process's memory growth (the relay's: the players and the abuser keep theirs flat) and, for
 // 10 to 13, how long newcomers take to join; 13 reports whether the member lost its link.
@@ -93,7 +95,7 @@ double RssMiB() {
     return 0;
 }
 
-constexpr int kLastAbuse = 13;
+constexpr int kLastAbuse = 14;
 
 // One raw link of the abuser, from its address.
 struct RawLink {
@@ -256,7 +258,9 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
             bool ready = false;
         };
         std::vector<Player> players(kPlayers);
-        auto transport = std::make_shared<UdpTransport>(relayAt);
+        UdpLinkOptions legitLinks;
+        if (kind == 14) legitLinks.lossRate = 0.02;
+        auto transport = std::make_shared<UdpTransport>(relayAt, legitLinks);
         NetworkId hostObject{};
         std::atomic<std::uint32_t> hostObjectRaw{0};
         std::uint64_t seen = 0;
@@ -384,6 +388,10 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
             if (links[0].JoinAndWait("LEGIT", false))
                 for (std::uint32_t i = 1; i <= 10; ++i) links[0].Spawn(i, 140);
             break;
+        case 14:
+            open(1);
+            if (links[0].JoinAndWait("LEGIT", false)) links[0].Spawn(1, 65535);
+            break;
         case 13:
             open(1);
             open(1, "127.0.0.4");
@@ -490,6 +498,13 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
             case 11:
                 if (tick && sent++ % 2 == 0) links[0].Write(10, 140);
                 break;
+            case 14:
+                if (Since(lastTake) >= 2.0) {
+                    lastTake = Clock::now();
+                    links[0].Write(1, 65535);
+                    ++sent;
+                }
+                break;
             case 13:
                 // The holder writes every tick until 100 ms after a take (its round trip), then
                 // takes its objects back.
@@ -512,6 +527,7 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
             case 11:
             case 12:
             case 13:
+            case 14:
                 // A newcomer every second: how long until it is in a session of its own.
                 if (Since(lastNewcomer) >= 1.0) {
                     lastNewcomer = Clock::now();

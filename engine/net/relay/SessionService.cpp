@@ -212,12 +212,12 @@ struct SessionService::Impl {
     const char* StateRefusal(const Session& s, const Client& c, size_t words) const {
         const size_t bytes = words * sizeof(std::uint32_t);
         if ((s.stateWords + words) * sizeof(std::uint32_t) > options.maxSessionStateBytes) return "the session holds its most state";
-        if (stateBytes + bytes > options.maxServiceStateBytes) return "the service holds its most state";
-        if (c.origin != 0) {
-            auto it = originBytes.find(c.origin);
-            if ((it == originBytes.end() ? 0 : it->second) + bytes > options.maxStateBytesPerOrigin)
-                return "its address holds its share of the service's state";
-        }
+        auto it = c.origin != 0 ? originBytes.find(c.origin) : originBytes.end();
+        const size_t held = c.origin == 0 ? s.stateWords * sizeof(std::uint32_t) : it == originBytes.end() ? 0 : it->second;
+        const size_t reserve = std::min(options.serviceStateReserveBytes, options.maxServiceStateBytes);
+        const size_t pool = held + bytes <= options.reserveOriginBytes ? options.maxServiceStateBytes : options.maxServiceStateBytes - reserve;
+        if (stateBytes + bytes > pool) return "the service holds its most state";
+        if (c.origin != 0 && held + bytes > options.maxStateBytesPerOrigin) return "its address holds its share of the service's state";
         return nullptr;
     }
     // An object enters the session's books: its state charged to its spawner's origin.

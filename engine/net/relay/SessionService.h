@@ -59,6 +59,11 @@ struct ServiceOptions {
     // have spawned (origin 0, a link whose transport names none, has no share of its own).
     size_t maxServiceStateBytes = 256u << 20;
     size_t maxStateBytesPerOrigin = 48u << 20;
+    // Of the service's state, the part only origins holding less than `reserveOriginBytes`
+    // may take (for a link of origin 0, its session), so a few origins that fill the rest
+    // leave room for new sessions.
+    size_t serviceStateReserveBytes = 32u << 20;
+    size_t reserveOriginBytes = 4u << 20;
     // Prefixes of players who left that their lasting objects may keep taken; a player who
     // leaves beyond that takes its objects with it, so joins and leaves cannot use up a
     // session's prefixes.

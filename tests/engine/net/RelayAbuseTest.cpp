@@ -437,6 +437,7 @@ TEST(ServiceStateBudgets, TheServiceAndEachOriginHoldTheirShareOfState) {
     ServiceOptions options;
     options.maxServiceStateBytes = 900000;
     options.maxStateBytesPerOrigin = 500000;
+    options.serviceStateReserveBytes = 0;
     SessionService service{out, [&] { return now; }, options};
     // Each link of its own session, spawning objects of 160,000 bytes.
     ClientId next = 1;
@@ -768,4 +769,44 @@ TEST_F(AmplificationFixture, ALargeObjectReachesAReceiverOnALossyLinkInParts) {
             receive();
         }
     }
+}
+
+TEST(ServiceStateBudgets, OriginsThatFillTheServicesStateLeaveRoomForNewSessions) {
+    double now = 0;
+    Recorder out;
+    LogCapture log;
+    testkit::QuietConsole quiet;
+    ServiceOptions options;
+    options.maxServiceStateBytes = 2000000;
+    options.maxStateBytesPerOrigin = 500000;
+    options.serviceStateReserveBytes = 400000;
+    options.reserveOriginBytes = 50000;
+    SessionService service{out, [&] { return now; }, options};
+    ClientId next = 1;
+    // A link of its own session from `origin`, spawning `count` objects of `words` words: how many it holds.
+    auto session = [&](std::uint64_t origin, std::uint32_t count, size_t words) {
+        ClientId c = next++;
+        service.OnConnect(c, origin);
+        const std::string name = "S" + std::to_string(c);
+        JoinSession(service, out, c, name);
+        for (std::uint32_t i = 1; i <= count; ++i) {
+            wire::ObjectRecord rec;
+            rec.id = NetworkId((1u << 20) | i);
+            rec.prefab = NetworkPrefabId{1};
+            rec.words.assign(words, 1);
+            wire::Writer w(wire::Msg::Spawn);
+            wire::Put(w, rec);
+            service.OnMessage(c, w.Take());
+            now += 1;
+        }
+        return service.FindSession(name)->objects;
+    };
+    // Four origins fill what is not kept back: the last of them gets only part of its share.
+    for (std::uint64_t origin = 1; origin <= 3; ++origin) EXPECT_EQ(session(origin, 5, 25000), 5u);
+    EXPECT_EQ(session(4, 5, 25000), 1u);
+    EXPECT_EQ(service.StateBytes(), 1600000u);
+    // New sessions from other origins still hold what a session of players needs.
+    for (std::uint64_t origin = 10; origin < 14; ++origin) EXPECT_EQ(session(origin, 2, 5000), 2u) << origin;
+    EXPECT_EQ(session(20, 5, 25000), 0u);
+    EXPECT_TRUE(log.Contains(LogType::Warning, "the service holds its most state"));
 }
