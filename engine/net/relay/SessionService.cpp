@@ -953,9 +953,9 @@ struct SessionService::Impl {
         // list. So every object is served within a bound of flushes set by its own writer's
         // lists, whatever the others write or however often.
         const std::uint32_t bit = Replica::Bit(p.raw);
-        enum class Served { Dropped, Sent, Held };
-        // A large object's lacking runs (in flushEntry) in messages of whole parts, each
-        // message's parts recorded for its acknowledgement.
+        enum class Served { Dropped, Sent, More, Held };
+        // A large object's lacking runs (in flushEntry): one message of whole parts, recorded for
+        // its acknowledgement; More while parts are left, which go after the other writers' turns.
         auto serveParts = [&](std::uint32_t id, Replica::PartBook& book) {
             const std::vector<wire::StateRun>& all = flushEntry.runs;
             wire::StateEntry& part = partEntry;
@@ -997,7 +997,7 @@ struct SessionService::Impl {
                     c.acks.CarriedParts(id, k, k);
                     book.sent[k] = s.stamp;
                 }
-                r = q;
+                return q < all.size() ? Served::More : Served::Sent;
             }
             return Served::Sent;
         };
@@ -1056,6 +1056,7 @@ struct SessionService::Impl {
                 switch (serve(ids[at])) {
                 case Served::Dropped: ++at; break;
                 case Served::Sent: flushSent[i].push_back(ids[at++]); break;
+                case Served::More: break;
                 case Served::Held: held = true; break;
                 }
             }
