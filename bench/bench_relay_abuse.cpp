@@ -344,6 +344,7 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
         int newcomersFailed = 0;
         switch (kind) {
         case 5:
+        case 14:
             open(1);
             if (links[0].JoinAndWait("LEGIT", false)) links[0].Spawn(1, 65535);
             break;
@@ -388,10 +389,7 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
             if (links[0].JoinAndWait("LEGIT", false))
                 for (std::uint32_t i = 1; i <= 10; ++i) links[0].Spawn(i, 140);
             break;
-        case 14:
-            open(1);
-            if (links[0].JoinAndWait("LEGIT", false)) links[0].Spawn(1, 65535);
-            break;
+
         case 13:
             open(1);
             open(1, "127.0.0.4");

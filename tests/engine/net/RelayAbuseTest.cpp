@@ -74,6 +74,12 @@ struct AbuseFixture : ::testing::Test {
         service.OnConnect(id);
         return id;
     }
+    // A new link that joins (or creates) the session `name`.
+    ClientId Member(const std::string& name = "ROOM") {
+        ClientId id = Connect();
+        Join(id, name);
+        return id;
+    }
     void Join(ClientId c, const std::string& name, bool mayCreate = true) {
         wire::JoinRequest join;
         join.appVersion = "1.0";
@@ -636,12 +642,9 @@ std::vector<std::vector<std::uint32_t>> EntriesOf(const std::vector<Answer>& ans
 } // namespace
 
 TEST_F(AmplificationFixture, ABusyWriterCannotStarveAnotherWritersObject) {
-    ClientId busy = Connect();
-    Join(busy, "ROOM");
-    ClientId quiet = Connect();
-    Join(quiet, "ROOM");
-    ClientId viewer = Connect();
-    Join(viewer, "ROOM");
+    ClientId busy = Member();
+    ClientId quiet = Member();
+    ClientId viewer = Member();
     // Ten objects of 140 words, each a state message of its own, all rewritten every flush:
     // more than a receiver is sent in one flush.
     std::vector<NetworkId> crowd;
@@ -680,12 +683,9 @@ TEST_F(AmplificationFixture, ABusyWriterCannotStarveAnotherWritersObject) {
 }
 
 TEST_F(AmplificationFixture, WritesInFlightWhenAuthorityMovesAreDroppedButNotHeldAgainstTheWriter) {
-    ClientId holder = Connect();
-    Join(holder, "ROOM");
-    ClientId taker = Connect();
-    Join(taker, "ROOM");
-    ClientId forger = Connect();
-    Join(forger, "ROOM");
+    ClientId holder = Member();
+    ClientId taker = Member();
+    ClientId forger = Member();
     // A hundred objects anyone may take over, and one that stays with its holder.
     std::vector<NetworkId> open;
     for (std::uint32_t i = 1; i <= 100; ++i) open.push_back(SpawnWords(holder, i, 4, wire::kAllowStateAuthorityOverride));
@@ -717,10 +717,8 @@ TEST_F(AmplificationFixture, WritesInFlightWhenAuthorityMovesAreDroppedButNotHel
 }
 
 TEST_F(AmplificationFixture, ALargeObjectReachesAReceiverOnALossyLinkInParts) {
-    ClientId writer = Connect();
-    Join(writer, "ROOM");
-    ClientId viewer = Connect();
-    Join(viewer, "ROOM");
+    ClientId writer = Member();
+    ClientId viewer = Member();
     NetworkId big = SpawnWords(writer, 1, 65535);
     // The viewer's link loses 2 % of datagrams (a message is lost with any of its datagrams);
     // it holds what arrived and acknowledges exactly that.
