@@ -80,7 +80,12 @@ int RunGame(GameOptions opt, GameDisplay* display) {
         engine::platform::ReachabilitySystem::Install(world);
         auto deepLinkListener = opt.headless ? nullptr : engine::platform::DeepLinkListener::Start(world);
         engine::Random::InitState(static_cast<int>(std::random_device{}()));
-        engine::Application::quitting().Add([] { engine::PlayerPrefs::Save(); });
+        // Saves are written off the frame; quitting waits for them (and the store writes what is
+        // still pending when the world goes).
+        engine::Application::quitting().Add([] {
+            engine::PlayerPrefs::Save();
+            engine::PlayerPrefs::Flush();
+        });
         // After the preferences store: the saved language is one of them.
         SetUpGameWorld(world);
 
