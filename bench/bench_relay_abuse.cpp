@@ -11,7 +11,8 @@
 //   8 32 links each filling a session of its own with state,
 //   9 four sessions of 16,384 one-word objects, one word written a tick, each with a reader,
 //   10 links from 129 addresses that never join, holding the link slots,
-//   11 a member of the session rewriting ten objects of 140 words every second tick,
+//   11 a member rewriting ten objects of 140 words every second tick, beside one writing an
+//      object in bursts (its viewer's updates a second during the bursts: quiet_updates_per_s),
 //   12 5,000 datagrams a second over 4,096 bytes from one address,
 //   13 a member taking 100 objects of another member of its session at once, every second,
 //      while that member writes them for 100 ms before it takes them back (as it would until
@@ -44,6 +45,7 @@
 #include <fstream>
 #include <string>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -112,10 +114,16 @@ struct RawLink {
     void Send(std::vector<std::uint8_t> bytes) {
         if (link) link->Send(std::move(bytes));
     }
-    // Reads what arrived, noting the prefix a Joined handed out.
+    // A viewer's: the object whose updates it counts, how many messages carried it, and the
+    // newest state message it acknowledges.
+    std::uint32_t watched = 0;
+    std::uint64_t updates = 0;
+    std::uint32_t newestState = 0;
+    // Reads what arrived, noting the prefix a Joined handed out; a viewer counts and acknowledges.
     void Drain() {
         if (!link) return;
         std::vector<std::uint8_t> bytes;
+        bool acks = false;
         while (link->Receive(bytes)) {
             received += bytes.size();
             if (!bytes.empty() && static_cast<wire::Msg>(bytes[0]) == wire::Msg::Joined) {
@@ -124,7 +132,17 @@ struct RawLink {
                 r.Player();
                 prefix = r.U32();
             }
+            if (watched != 0 && !bytes.empty() && static_cast<wire::Msg>(bytes[0]) == wire::Msg::StateRelay) {
+                wire::Reader r(bytes);
+                r.Type();
+                newestState = std::max(newestState, wire::GetStateHeader(r).seq);
+                std::uint32_t previous = 0;
+                while (r.Remaining() > 0)
+                    if (wire::GetStateEntry(r, previous, false).id.Raw == watched) ++updates;
+                acks = true;
+            }
         }
+        if (acks) Send(wire::EncodeState(wire::Msg::State, {++seq, newestState, 0xFFFFFFFFu}, {}));
     }
     void Join(const std::string& session, bool mayCreate) {
         wire::JoinRequest join;
@@ -385,9 +403,13 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
             for (int a = 0; a < 129; ++a) open(31, "127.0.1." + std::to_string(a + 1));
             break;
         case 11:
-            open(1);
-            if (links[0].JoinAndWait("LEGIT", false))
+            // A session of their own: the busy writer, a writer in bursts and its viewer.
+            open(3);
+            if (links[0].JoinAndWait("BUSY", true) && links[1].JoinAndWait("BUSY", false) && links[2].JoinAndWait("BUSY", false)) {
                 for (std::uint32_t i = 1; i <= 10; ++i) links[0].Spawn(i, 140);
+                links[1].Spawn(1, 4);
+                links[2].watched = (links[1].prefix << 20) | 1;
+            }
             break;
 
         case 13:
@@ -422,6 +444,9 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
         inet_pton(AF_INET, "127.0.0.1", &relaySock.sin_addr);
         const std::vector<std::uint8_t> big(5000, 0xAB);
         bool memberClosed = false;
+        bool inBurst = false;
+        std::uint64_t burstUpdates0 = 0, quietUpdates = 0;
+        double burstSeconds = 0;
         auto lastTake = Clock::now();
         bool taken = false;
         for (int settle = 0; settle < 300; ++settle) {
@@ -494,7 +519,19 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
                     }
                 break;
             case 11:
-                if (tick && sent++ % 2 == 0) links[0].Write(10, 140);
+                // The busy writer every second tick; the other in bursts of half a second, a
+                // second apart, its viewer's updates counted while they last.
+                if (tick) {
+                    if (sent++ % 2 == 0) links[0].Write(10, 140);
+                    const double t = Since(measureStart);
+                    const bool burst = std::fmod(t, 1.0) < 0.5;
+                    if (burst) links[1].Write(1, 4);
+                    if (burst != inBurst) {
+                        if (burst) burstUpdates0 = links[2].updates;
+                        else quietUpdates += links[2].updates - burstUpdates0, burstSeconds += 0.5;
+                        inBurst = burst;
+                    }
+                }
                 break;
             case 14:
                 if (Since(lastTake) >= 2.0) {
@@ -572,6 +609,7 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
         state.counters["abuser_down_Bps"] = static_cast<double>(abuserReceived - abuserReceived0) / window;
         if (oversized >= 0) ::close(oversized);
         if (kind == 13) state.counters["member_closed"] = memberClosed;
+        if (kind == 11) state.counters["quiet_updates_per_s"] = burstSeconds > 0 ? static_cast<double>(quietUpdates) / burstSeconds : 0;
         if (kind >= 10) {
             std::sort(newcomerJoins.begin(), newcomerJoins.end());
             state.counters["newcomer_join_ms_max"] = newcomerJoins.empty() ? 0 : 1000 * newcomerJoins.back();
