@@ -15,6 +15,7 @@
 #include "engine/platform/DeepLinks.h"
 #include "engine/platform/Reachability.h"
 #include "engine/render/QualitySettings.h"
+#include "game/managers/PlayerProgress.h"
 #include "game/scripting/NetScript.h"
 #include "game/setup/GameSetup.h"
 #include "game/setup/PopupRouting.h"
@@ -88,6 +89,8 @@ int RunGame(GameOptions opt, GameDisplay* display) {
         });
         // After the preferences store: the saved language is one of them.
         SetUpGameWorld(world);
+        // The flag's name is for this run only: games sharing a data folder keep theirs apart.
+        PlayerProgressSystem::SetNameForThisRun(opt.net.script.nickname);
 
         if (!opt.headless && !display->Open(world, opt)) opt.headless = true;
         GameDisplay* drawing = opt.headless ? nullptr : display;
