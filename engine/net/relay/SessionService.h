@@ -21,6 +21,11 @@
 // is sent at most a window of it, then a message a second until it does; an authority change
 // carries only the words each receiver lacks; and a flush costs what changed since the last
 // one, not what the sessions hold.
+//
+// A receiver's share of a flush follows fairness, not order: the writers' objects take turns,
+// so a busy writer cannot keep another's from it, and a large object goes in parts that each
+// fit a datagram and are acknowledged on their own. A write that arrives from a player whose
+// authority over the object just moved is dropped without counting against its link.
 #include "engine/net/PlayerRef.h"
 #include "engine/net/relay/LinkBudget.h"
 #include "engine/net/SessionInfo.h"
