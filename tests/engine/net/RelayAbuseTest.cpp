@@ -435,32 +435,51 @@ TEST_F(AmplificationFixture, AReceiverThatNeverAcknowledgesIsSentAWindowThenAMes
     EXPECT_GT(Bytes(out.sent[silent], wire::Msg::StateRelay), 0u);
 }
 
-TEST(ServiceStateBudgets, TheServiceAndEachOriginHoldTheirShareOfState) {
+namespace {
+
+// A service with the state budgets of a test, and links that each make a session of their own
+// from an origin and spawn objects into it.
+struct StateBudgets {
     double now = 0;
     Recorder out;
     LogCapture log;
     testkit::QuietConsole quiet;
+    std::unique_ptr<SessionService> service;
+    ClientId next = 1;
+    explicit StateBudgets(const ServiceOptions& options) : service(std::make_unique<SessionService>(out, [this] { return now; }, options)) {}
+    // The link, and how many of `count` objects of `words` words its session holds.
+    std::pair<ClientId, size_t> Session(std::uint64_t origin, std::uint32_t count, size_t words) {
+        ClientId c = next++;
+        service->OnConnect(c, origin);
+        const std::string name = "S" + std::to_string(c);
+        JoinSession(*service, out, c, name);
+        for (std::uint32_t i = 1; i <= count; ++i) {
+            wire::ObjectRecord rec;
+            rec.id = NetworkId((1u << 20) | i);
+            rec.prefab = NetworkPrefabId{1};
+            rec.words.assign(words, 1);
+            wire::Writer w(wire::Msg::Spawn);
+            wire::Put(w, rec);
+            service->OnMessage(c, w.Take());
+            now += 1;
+        }
+        return {c, service->FindSession(name)->objects};
+    }
+};
+
+} // namespace
+
+TEST(ServiceStateBudgets, TheServiceAndEachOriginHoldTheirShareOfState) {
     ServiceOptions options;
     options.maxServiceStateBytes = 900000;
     options.maxStateBytesPerOrigin = 500000;
     options.serviceStateReserveBytes = 0;
-    SessionService service{out, [&] { return now; }, options};
-    // Each link of its own session, spawning objects of 160,000 bytes.
-    ClientId next = 1;
+    StateBudgets budgets(options);
+    auto& service = *budgets.service;
+    // Each link of its own session, spawning an object of 160,000 bytes.
     auto spawnFrom = [&](std::uint64_t origin) {
-        ClientId c = next++;
-        service.OnConnect(c, origin);
-        const std::string name = "S" + std::to_string(c);
-        JoinSession(service, out, c, name);
-        wire::ObjectRecord rec;
-        rec.id = NetworkId((1u << 20) | 1);
-        rec.prefab = NetworkPrefabId{1};
-        rec.words.assign(40000, 1);
-        wire::Writer w(wire::Msg::Spawn);
-        wire::Put(w, rec);
-        service.OnMessage(c, w.Take());
-        now += 1;
-        return std::pair{c, service.FindSession(name)->objects == 1};
+        auto [c, held] = budgets.Session(origin, 1, 40000);
+        return std::pair{c, held == 1};
     };
     struct Case {
         std::uint64_t origin;
@@ -474,7 +493,7 @@ TEST(ServiceStateBudgets, TheServiceAndEachOriginHoldTheirShareOfState) {
         auto [client, held] = spawnFrom(c.origin);
         EXPECT_EQ(held, c.held) << "origin " << c.origin;
         if (!c.held) {
-            EXPECT_TRUE(log.Contains(LogType::Warning, c.why)) << c.why;
+            EXPECT_TRUE(budgets.log.Contains(LogType::Warning, c.why)) << c.why;
         }
         if (c.origin == 1) ofOrigin1.push_back(client);
     }
@@ -770,41 +789,19 @@ TEST_F(AmplificationFixture, ALargeObjectReachesAReceiverOnALossyLinkInParts) {
 }
 
 TEST(ServiceStateBudgets, OriginsThatFillTheServicesStateLeaveRoomForNewSessions) {
-    double now = 0;
-    Recorder out;
-    LogCapture log;
-    testkit::QuietConsole quiet;
     ServiceOptions options;
     options.maxServiceStateBytes = 2000000;
     options.maxStateBytesPerOrigin = 500000;
     options.serviceStateReserveBytes = 400000;
     options.reserveOriginBytes = 50000;
-    SessionService service{out, [&] { return now; }, options};
-    ClientId next = 1;
-    // A link of its own session from `origin`, spawning `count` objects of `words` words: how many it holds.
-    auto session = [&](std::uint64_t origin, std::uint32_t count, size_t words) {
-        ClientId c = next++;
-        service.OnConnect(c, origin);
-        const std::string name = "S" + std::to_string(c);
-        JoinSession(service, out, c, name);
-        for (std::uint32_t i = 1; i <= count; ++i) {
-            wire::ObjectRecord rec;
-            rec.id = NetworkId((1u << 20) | i);
-            rec.prefab = NetworkPrefabId{1};
-            rec.words.assign(words, 1);
-            wire::Writer w(wire::Msg::Spawn);
-            wire::Put(w, rec);
-            service.OnMessage(c, w.Take());
-            now += 1;
-        }
-        return service.FindSession(name)->objects;
-    };
+    StateBudgets budgets(options);
+    auto session = [&](std::uint64_t origin, std::uint32_t count, size_t words) { return budgets.Session(origin, count, words).second; };
     // Four origins fill what is not kept back: the last of them gets only part of its share.
     for (std::uint64_t origin = 1; origin <= 3; ++origin) EXPECT_EQ(session(origin, 5, 25000), 5u);
     EXPECT_EQ(session(4, 5, 25000), 1u);
-    EXPECT_EQ(service.StateBytes(), 1600000u);
+    EXPECT_EQ(budgets.service->StateBytes(), 1600000u);
     // New sessions from other origins still hold what a session of players needs.
     for (std::uint64_t origin = 10; origin < 14; ++origin) EXPECT_EQ(session(origin, 2, 5000), 2u) << origin;
     EXPECT_EQ(session(20, 5, 25000), 0u);
-    EXPECT_TRUE(log.Contains(LogType::Warning, "the service holds its most state"));
+    EXPECT_TRUE(budgets.log.Contains(LogType::Warning, "the service holds its most state"));
 }
