@@ -18,7 +18,8 @@
 //      while that member writes them for 100 ms before it takes them back (as it would until
 //      it learns),
 //   14 a member rewriting one object of 256 KiB every 2 s, with 2 % of datagrams lost on the
-//      legitimate players' links.
+//      legitimate players' links,
+//   15 links from 129 addresses, each in a session of its own, holding the link slots.
 // Besides the legitimate players' updates a second and their longest gap, each case reports the
 // process's memory growth (the relay's: the players and the abuser keep theirs flat) and, for
 // 10 to 13, how long newcomers take to join; 13 reports whether the member lost its link.
@@ -97,7 +98,7 @@ double RssMiB() {
     return 0;
 }
 
-constexpr int kLastAbuse = 14;
+constexpr int kLastAbuse = 15;
 
 // One raw link of the abuser, from its address.
 struct RawLink {
@@ -399,8 +400,11 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
             }
             break;
         case 10:
+        case 15:
             // 129 addresses, 31 links each: more than the relay has slots.
             for (int a = 0; a < 129; ++a) open(31, "127.0.1." + std::to_string(a + 1));
+            if (kind == 15)
+                for (size_t i = 0; i < links.size(); ++i) links[i].Join("CROWD-" + std::to_string(i), true);
             break;
         case 11:
             // A session of their own: the busy writer, a writer in bursts and its viewer.
@@ -563,6 +567,7 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
             case 12:
             case 13:
             case 14:
+            case 15:
                 // A newcomer every second: how long until it is in a session of its own.
                 if (Since(lastNewcomer) >= 1.0) {
                     lastNewcomer = Clock::now();

@@ -1379,6 +1379,11 @@ PlayerRef SessionService::PlayerOf(ClientId client) const {
     return it == impl_->clients.end() ? PlayerRef::None() : it->second.player;
 }
 
+int SessionService::PlayersWith(ClientId client) const {
+    auto it = impl_->clients.find(client);
+    return it == impl_->clients.end() || !it->second.session ? 0 : it->second.session->Count();
+}
+
 std::optional<ClientId> SessionService::ClientOf(const std::string& sessionName, PlayerRef player) const {
     Session* s = impl_->FindByName(sessionName);
     if (!s) return std::nullopt;

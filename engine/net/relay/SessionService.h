@@ -125,6 +125,8 @@ public:
     std::vector<SessionSummary> Sessions() const;
     std::optional<SessionSummary> FindSession(const std::string& sessionName) const;
     PlayerRef PlayerOf(ClientId client) const;
+    // The players of the client's session (0 when it is in none).
+    int PlayersWith(ClientId client) const;
     std::optional<ClientId> ClientOf(const std::string& sessionName, PlayerRef player) const;
     // The cached words of an object of a session (empty when there is none).
     std::vector<std::uint32_t> CachedState(const std::string& sessionName, std::uint32_t objectId) const;

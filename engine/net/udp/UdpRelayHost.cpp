@@ -308,11 +308,40 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
                 since = link.idleSince;
             }
         }
-        if (outside < most || !oldest || SteadySeconds() - since < options.addresses.handshakeTimeout) return false;
+        if (outside < most || !oldest || SteadySeconds() - since < options.addresses.handshakeTimeout) return MakeShare();
         ++stats.linksMadeRoom;
         refusals.Warn("room", Format("relay: closed client {0}, in no session for {1:F1} s, to make room for a newcomer", oldest,
                                      SteadySeconds() - since));
         Lose(oldest, false, true);
+        return true;
+    }
+
+    // Slots all but taken: the address holding the most links gives one up when it holds more
+    // than its share (the slots over the addresses holding links and a newcomer's), so a crowd
+    // of addresses cannot lock newcomers out. Its link in the smallest session goes, the
+    // earliest first: a session of several players is the last to lose one.
+    bool MakeShare() {
+        if (links.size() + handshakes.size() + 2 < host->peerCount) return false;
+        std::unordered_map<std::uint32_t, size_t> perAddress;
+        for (auto& [id, link] : links)
+            if (!link.closing) ++perAddress[link.host];
+        if (perAddress.empty()) return false;
+        auto top = std::max_element(perAddress.begin(), perAddress.end(), [](auto& a, auto& b) { return a.second < b.second; });
+        if (top->second <= host->peerCount / (perAddress.size() + 1)) return false;
+        relay::ClientId victim = 0;
+        std::pair<int, enet_uint32> rank{};
+        for (auto& [id, link] : links) {
+            if (link.closing || link.host != top->first) continue;
+            const std::pair<int, enet_uint32> r{service->PlayersWith(id), link.connectedMs};
+            if (!victim || r < rank) {
+                victim = id;
+                rank = r;
+            }
+        }
+        ++stats.linksMadeRoom;
+        refusals.Warn("share", Format("relay: closed client {0} to make room for a newcomer: its address holds {1} of {2} links",
+                                      victim, top->second, host->peerCount));
+        Lose(victim, false, true);
         return true;
     }
 
