@@ -457,6 +457,17 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
             for (auto& l : links) l.Drain();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        // The crowd connects at its addresses' connect rate: it is measured once it is in.
+        auto crowdIn = [&] {
+            return std::count_if(links.begin(), links.end(), [](const RawLink& l) { return l.prefix != 0; });
+        };
+        if (kind == 15) {
+            for (auto start = Clock::now(); crowdIn() < 3900 && Since(start) < 30;) {
+                for (auto& l : links) l.Drain();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            state.counters["crowd_in_sessions"] = static_cast<double>(crowdIn());
+        }
         const std::uint64_t log0 = logBytes->bytes;
         std::uint64_t abuserReceived0 = 0;
         for (auto& l : links) abuserReceived0 += l.received;
