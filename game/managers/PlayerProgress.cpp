@@ -282,7 +282,7 @@ void PlayerProgressSystem::OnEnable() {
     loadingTask = LoadPlayerProgressAsync();
     if (!subscribed_) {
         Vellora::Common::VelloraUserManager::OnAccountStatusChangeEvent() +=
-            engine::Delegate<void()>(this, &PlayerProgressSystem::AuthenticationChanged);
+            {this, &PlayerProgressSystem::AuthenticationChanged};
         subscribed_ = true;
     }
 }
@@ -307,7 +307,7 @@ void PlayerProgressSystem::Update() {
 void PlayerProgressSystem::OnDisable() {
     if (subscribed_) {
         Vellora::Common::VelloraUserManager::OnAccountStatusChangeEvent() -=
-            engine::Delegate<void()>(this, &PlayerProgressSystem::AuthenticationChanged);
+            {this, &PlayerProgressSystem::AuthenticationChanged};
         subscribed_ = false;
     }
     if (!isSavePending) return;

@@ -75,9 +75,9 @@ void AlignImageTaskComponent::Awake() {
     engine::Ref<AlignImageTaskComponent> self(this);
     for (auto& s : sliders)
         if (auto* slider = s.Get())
-            slider->AddChangedPositionDeltaCallback([self](InteractableSliderComponent* moved, float delta) {
+            slider->AddChangedPositionDeltaCallback({this, [self](InteractableSliderComponent* moved, float delta) {
                 if (auto* me = self.Get()) me->OnSliderMoved(moved, delta);
-            });
+            }});
     onCompletedTask.AddListener({this, &AlignImageTaskComponent::ClearActive});
 }
 

@@ -73,9 +73,9 @@ void RadioSignalTaskComponent::Awake() {
     engine::Ref<Self> self(this);
     for (auto& s : Sliders)
         if (auto* slider = s.Get())
-            slider->AddChangedPositionDeltaCallback([self](InteractableSliderComponent* moved, float delta) {
+            slider->AddChangedPositionDeltaCallback({this, [self](InteractableSliderComponent* moved, float delta) {
                 if (auto* me = self.Get()) me->OnSliderChangedPositionDelta(moved, delta);
-            });
+            }});
 }
 
 void RadioSignalTaskComponent::Spawned() {

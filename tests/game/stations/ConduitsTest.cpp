@@ -296,6 +296,44 @@ TEST(ConduitSlot, ARefusedPlugInPutsThePlugBackInTheHand) {
     });
 }
 
+TEST(ConduitSlot, TheCableFollowsTheHandsCopyThroughARemakeAndARollback) {
+    SlotUse w;
+    w.Build();
+    // Seated by the station's owner, which then keeps the station to itself.
+    w.PickUp(0, w.start);
+    w.Use(0);
+    ASSERT_TRUE(w.c.StepUntil([&] { return w.c.In(1, [&] { return w.Slot(1)->IsPlugged.Get(); }); }));
+    for (int i = 0; i < 3; ++i) w.c.In(i, [&] { w.Station(i)->Object()->AllowStateAuthorityOverride = false; });
+
+    // Pulled out on peer 1: in its hands at once, the cable drawn to the hands' copy.
+    w.Use(1);
+    auto copy = [&] { return w.c.In(1, [&] { return w.Hands(1)->HoldingPickupableVisual(); }); };
+    engine::GameObject* first = copy();
+    ASSERT_NE(first, nullptr);
+    w.c.In(1, [&] {
+        ASSERT_TRUE(w.Wire(1)->HasPredictivePlugs());
+        EXPECT_EQ(w.Wire(1)->GetStartPosition(), first->transform()->position());
+    });
+    // The hands remake their copy (as on a slot change): the old one is freed at the frame's
+    // end, and the cable, drawn every frame, reads the new one.
+    w.c.In(1, [&] { w.Hands(1)->ShowPickupableVisual(w.Plug(1, w.start)); });
+    w.c.Step(2);
+    engine::GameObject* second = copy();
+    ASSERT_NE(second, nullptr);
+    w.c.In(1, [&] {
+        EXPECT_EQ(w.Wire(1)->GetStartPosition(), second->transform()->position()) << "the copy of now, not the freed one";
+    });
+
+    // Refused: the pull is rolled back, the copy goes, and the cable returns to the seat.
+    ASSERT_TRUE(w.c.StepUntil([&] { return w.c.In(1, [&] { return !w.Wire(1)->HasPredictivePlugs(); }); }, 600));
+    w.c.Step(5);
+    w.c.In(1, [&] {
+        EXPECT_EQ(w.Hands(1)->HoldingPickupableVisual(), nullptr);
+        EXPECT_TRUE(w.Slot(1)->IsPlugged.Get());
+        EXPECT_EQ(w.Wire(1)->GetStartPosition(), w.Plug(1, w.start)->transform()->position());
+    });
+}
+
 // The ship's rope on three peers: only the wire's state authority lays it around the room, and
 // once both plugs are seated the cable against its panel checks nothing and sleeps everywhere.
 TEST(ConduitRope, ASeatedCableAgainstItsPanelChecksNothingAndSleepsOnEveryPeer) {
