@@ -194,6 +194,8 @@ public:
     // calls it for its current target): true when it acted, which uses up the tick.
     bool InteractWithTarget(IPlayerTargetable* target);
     void ShowInteractableRequiresPickupable(Interactable::Interactable* interactable);
+    // The listener must be part of an engine object (ArgumentException otherwise): one that
+    // goes is skipped even before its handle is disposed. Null for none or one already added.
     std::unique_ptr<PlayerInteractListenerHandle> AddInteractListener(IInteractListener* listener);
     bool IsInteractCooldownActive() const;
     engine::Ray GetForwardLookRay() const;
