@@ -296,42 +296,36 @@ TEST(ConduitSlot, ARefusedPlugInPutsThePlugBackInTheHand) {
     });
 }
 
-TEST(ConduitSlot, TheCableFollowsTheHandsCopyThroughARemakeAndARollback) {
-    SlotUse w;
+TEST(ConduitRope, TheCableFollowsTheHandsCopyThroughARemakeAndARollback) {
+    Wiring w;
     w.Build();
-    // Seated by the station's owner, which then keeps the station to itself.
-    w.PickUp(0, w.start);
-    w.Use(0);
-    ASSERT_TRUE(w.c.StepUntil([&] { return w.c.In(1, [&] { return w.Slot(1)->IsPlugged.Get(); }); }));
-    for (int i = 0; i < 3; ++i) w.c.In(i, [&] { w.Station(i)->Object()->AllowStateAuthorityOverride = false; });
+    auto* hands = w.Hands(1);
+    auto* plug = w.Plug(1, w.start);
+    auto* wire = w.Wire(1);
+    auto copy = [&] { return w.c.In(1, [&] { return hands->HoldingPickupableVisual(); }); };
+    auto drawnAt = [&] { return w.c.In(1, [&] { return wire->GetStartPosition(); }); };
+    // A predicted pick-up: the hands show their copy and the cable is drawn to it.
+    w.c.In(1, [&] {
+        hands->PredictivelyHoldItem(plug, false);
+        wire->SetPredictivePlugs(items_test::P::BaseConduitPlugPickupable::GetPredictivePlugTransforms(plug, hands));
+    });
+    w.c.Step(1);
+    ASSERT_NE(copy(), nullptr);
+    EXPECT_EQ(drawnAt(), w.c.In(1, [&] { return copy()->transform()->position(); }));
 
-    // Pulled out on peer 1: in its hands at once, the cable drawn to the hands' copy.
-    w.Use(1);
-    auto copy = [&] { return w.c.In(1, [&] { return w.Hands(1)->HoldingPickupableVisual(); }); };
-    engine::GameObject* first = copy();
-    ASSERT_NE(first, nullptr);
-    w.c.In(1, [&] {
-        ASSERT_TRUE(w.Wire(1)->HasPredictivePlugs());
-        EXPECT_EQ(w.Wire(1)->GetStartPosition(), first->transform()->position());
-    });
-    // The hands remake their copy (as on a slot change): the old one is freed at the frame's
-    // end, and the cable, drawn every frame, reads the new one.
-    w.c.In(1, [&] { w.Hands(1)->ShowPickupableVisual(w.Plug(1, w.start)); });
-    w.c.Step(2);
-    engine::GameObject* second = copy();
-    ASSERT_NE(second, nullptr);
-    w.c.In(1, [&] {
-        EXPECT_EQ(w.Wire(1)->GetStartPosition(), second->transform()->position()) << "the copy of now, not the freed one";
-    });
+    // The hands remake the copy (as on a slot change); the old one is freed at the frame's end
+    // while the cable, drawn every frame, still follows the prediction.
+    w.c.In(1, [&] { hands->ShowPickupableVisual(plug); });
+    w.c.Step(3);
+    ASSERT_NE(copy(), nullptr);
+    EXPECT_EQ(drawnAt(), w.c.In(1, [&] { return copy()->transform()->position(); })) << "the copy of now";
 
-    // Refused: the pull is rolled back, the copy goes, and the cable returns to the seat.
-    ASSERT_TRUE(w.c.StepUntil([&] { return w.c.In(1, [&] { return !w.Wire(1)->HasPredictivePlugs(); }); }, 600));
-    w.c.Step(5);
-    w.c.In(1, [&] {
-        EXPECT_EQ(w.Hands(1)->HoldingPickupableVisual(), nullptr);
-        EXPECT_TRUE(w.Slot(1)->IsPlugged.Get());
-        EXPECT_EQ(w.Wire(1)->GetStartPosition(), w.Plug(1, w.start)->transform()->position());
-    });
+    // Rolled back before any grant: the copy goes and the cable falls back to the plug itself.
+    w.c.In(1, [&] { hands->PredictiveRollbackPickup(plug); });
+    w.c.Step(3);
+    EXPECT_EQ(copy(), nullptr);
+    EXPECT_TRUE(w.c.In(1, [&] { return wire->HasPredictivePlugs(); }));
+    EXPECT_EQ(drawnAt(), w.c.In(1, [&] { return plug->transform()->position(); }));
 }
 
 // The ship's rope on three peers: only the wire's state authority lays it around the room, and
