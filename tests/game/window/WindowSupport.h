@@ -55,13 +55,14 @@ public:
 
 // Options for a cluster whose world opens a small GL window that keeps its frames; `renderer`
 // stays null, with `why`, where no window opens.
-inline testkit::ClusterOptions CapturingWindow(engine::render::gl::GlRenderer*& renderer, std::string& why) {
+inline testkit::ClusterOptions CapturingWindow(engine::render::gl::GlRenderer*& renderer, std::string& why, int width = 320,
+                                               int height = 180) {
     testkit::ClusterOptions options;
-    options.setUpWorld = [&renderer, &why](engine::World& world) {
+    options.setUpWorld = [&renderer, &why, width, height](engine::World& world) {
         engine::World::Scope scope(world);
         engine::platform::WindowOptions window;
-        window.width = 320;
-        window.height = 180;
+        window.width = width;
+        window.height = height;
         window.resizable = false;
         window.openGL = true;
         std::string error;
