@@ -121,14 +121,27 @@ std::map<std::string, AssetDatabase::FileImporter>& Importers() {
     return importers;
 }
 
-AssetDatabase::FileImporter ImporterFor(const std::string& path) {
+std::map<std::string, AssetDatabase::PrefabImporter>& PrefabImporters() {
+    static std::map<std::string, AssetDatabase::PrefabImporter> importers;
+    return importers;
+}
+
+// The lower-case extension of a path ("" without one).
+std::string ExtensionOf(const std::string& path) {
     auto dot = path.find_last_of("./");
-    if (dot == std::string::npos || path[dot] != '.') return nullptr;
+    if (dot == std::string::npos || path[dot] != '.') return {};
     std::string ext = path.substr(dot);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+template <class Importer>
+Importer Find(const std::map<std::string, Importer>& importers, const std::string& path) {
+    const std::string ext = ExtensionOf(path);
+    if (ext.empty()) return nullptr;
     std::lock_guard lock(ImporterMutex());
-    auto it = Importers().find(ext);
-    return it == Importers().end() ? nullptr : it->second;
+    auto it = importers.find(ext);
+    return it == importers.end() ? nullptr : it->second;
 }
 
 } // namespace
@@ -136,6 +149,11 @@ AssetDatabase::FileImporter ImporterFor(const std::string& path) {
 void AssetDatabase::RegisterImporter(const std::string& extension, FileImporter importer) {
     std::lock_guard lock(ImporterMutex());
     Importers()[extension] = importer;
+}
+
+void AssetDatabase::RegisterPrefabImporter(const std::string& extension, PrefabImporter importer) {
+    std::lock_guard lock(ImporterMutex());
+    PrefabImporters()[extension] = importer;
 }
 
 Object* AssetDatabase::LoadObject(const std::string& path) {
@@ -158,7 +176,16 @@ Object* AssetDatabase::LoadObject(const std::string& path) {
         return sub;
     }
     std::string error;
-    if (auto importer = ImporterFor(key)) {
+    if (auto importer = Find(PrefabImporters(), key)) {
+        GameObject* root = importer(key, error);
+        if (!root) {
+            Debug::LogError(error);
+            return nullptr;
+        }
+        Remember(store, key, root);
+        return root;
+    }
+    if (auto importer = Find(Importers(), key)) {
         auto made = importer(key, error);
         if (!made) {
             Debug::LogError(error);

@@ -38,6 +38,11 @@ public:
     // set. Registering an extension again replaces its importer.
     using FileImporter = std::unique_ptr<Asset> (*)(const std::string& contentPath, std::string& error);
     static void RegisterImporter(const std::string& extension, FileImporter importer);
+    // Files that hold a prefab in another format (models) are read by the prefab importer
+    // of their extension: it builds the template from MakeTemplateObject objects and answers
+    // its root, or null with `error` set and nothing made.
+    using PrefabImporter = GameObject* (*)(const std::string& contentPath, std::string& error);
+    static void RegisterPrefabImporter(const std::string& extension, PrefabImporter importer);
 
     // The content path an asset or prefab template came from; empty otherwise.
     static std::string PathOf(const Object* object);

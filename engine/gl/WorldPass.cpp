@@ -117,7 +117,7 @@ void WorldPass::CollectMeshes(const Camera& camera, Vector3 eye) {
 }
 
 void WorldPass::CollectSkinnedMeshes(const Camera& camera, Vector3 eye) {
-    // Meshes carry no bone weights yet, so the mesh draws in its bind shape at the
+    // Bone weights are not applied yet, so the mesh draws in its bind shape at the
     // renderer's own transform; the bones move nothing.
     for (auto* renderer : FindObjectsOfType<SkinnedMeshRenderer>()) {
         if (!renderer->IsVisibleTo(camera) || !renderer->sharedMesh || renderer->sharedMesh->subMeshCount() == 0)

@@ -191,6 +191,8 @@ void Mesh::Clear() {
     vertices_.clear();
     normals_.clear();
     colors_.clear();
+    boneWeights_.clear();
+    bindposes_.clear();
     for (auto& c : uvs_) c.clear();
     uvDimensions_ = {};
     subMeshes_.clear();

@@ -1,9 +1,10 @@
 #pragma once
-// Triangle geometry as data: vertices with normals, UV channels and colours, split into
-// sub-meshes (one per material slot), with local bounds. Built in code, loaded from a
+// Triangle geometry as data: vertices with normals, UV channels, colours and bone weights,
+// split into sub-meshes (one per material slot), with local bounds. Built in code, loaded from a
 // content file (see RenderAssets.h) or made as one of the primitive shapes.
 #include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
+#include "engine/math/Matrix4x4.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/math/Vector4.h"
@@ -16,6 +17,13 @@
 namespace engine::render {
 
 enum class PrimitiveType { Sphere = 0, Capsule = 1, Cylinder = 2, Cube = 3, Plane = 4, Quad = 5 };
+
+// Up to four bones that move a vertex (indices into the skinned renderer's bones), with
+// their weights.
+struct BoneWeight {
+    int boneIndex0 = 0, boneIndex1 = 0, boneIndex2 = 0, boneIndex3 = 0;
+    float weight0 = 0, weight1 = 0, weight2 = 0, weight3 = 0;
+};
 
 class Mesh {
 public:
@@ -33,6 +41,12 @@ public:
     void SetNormals(std::vector<Vector3> value) { normals_ = std::move(value); }
     const std::vector<Color>& colors() const { return colors_; }
     void SetColors(std::vector<Color> value) { colors_ = std::move(value); }
+    // One per vertex, or none for a mesh no bones move.
+    const std::vector<BoneWeight>& boneWeights() const { return boneWeights_; }
+    void SetBoneWeights(std::vector<BoneWeight> value) { boneWeights_ = std::move(value); }
+    // Per bone, the inverse of its pose when bound, in the mesh's space (mesh space to bone space).
+    const std::vector<Matrix4x4>& bindposes() const { return bindposes_; }
+    void SetBindposes(std::vector<Matrix4x4> value) { bindposes_ = std::move(value); }
 
     // A UV channel (0..7) holds 2-, 3- or 4-component coordinates, kept as 4-vectors.
     // ArgumentOutOfRangeException for another channel.
@@ -76,6 +90,8 @@ private:
     std::vector<Vector3> vertices_;
     std::vector<Vector3> normals_;
     std::vector<Color> colors_;
+    std::vector<BoneWeight> boneWeights_;
+    std::vector<Matrix4x4> bindposes_;
     std::array<std::vector<Vector4>, kUVChannels> uvs_;
     std::array<int, kUVChannels> uvDimensions_{};
     std::vector<std::vector<int>> subMeshes_;

@@ -1,5 +1,7 @@
 #include "engine/render/RenderAssets.h"
 
+#include "engine/render/Model.h"
+
 #include "engine/assets/ContentFile.h"
 #include "engine/core/FieldJson.h"
 #include "engine/base/Exceptions.h"
@@ -178,6 +180,7 @@ std::shared_ptr<Texture2D> RenderAssets::LoadTexture(const std::string& path, st
 }
 
 std::shared_ptr<Material> RenderAssets::LoadMaterial(const std::string& path, std::string& error) {
+    if (Model::IsModelPath(path)) return Model::LoadMaterial(path, error);
     if (auto cached = Unchanged(State().materials, path)) return cached;
     std::string normalized;
     auto doc = ReadDocument(path, "material", normalized, error);
@@ -313,6 +316,7 @@ std::shared_ptr<SpriteSheet> RenderAssets::LoadSpriteSheet(const std::string& pa
 }
 
 std::shared_ptr<Mesh> RenderAssets::LoadMesh(const std::string& path, std::string& error) {
+    if (Model::IsModelPath(path)) return Model::LoadMesh(path, error);
     if (path.rfind("primitive:", 0) == 0) {
         auto type = TryParseEnum<PrimitiveType>(path.substr(10));
         if (!type) {

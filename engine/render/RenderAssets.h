@@ -17,6 +17,15 @@
 //                                        "intensity": 0.3, "color": [1, 0, 0, 1]}, {"type": "ChromaticAberration",
 //                                        "active": true, "intensity": 0.1}]} (a parameter named is overridden)
 //   primitive:Cube                      a shared primitive (Sphere, Capsule, Cylinder, Cube, Plane, Quad)
+//   models/Ship.glb (or .gltf)          a glTF 2.0 model (Model.h): its parts by "#[kind:]key",
+//     models/Ship.glb                     in a mesh field its first mesh, in a material field its first material
+//     models/Ship.glb#Hull                the mesh (in a material field: the material) named Hull
+//     models/Ship.glb#mesh:Hull           the mesh named Hull; "#mesh:2" the third mesh (a number is an index)
+//     models/Ship.glb#material:Rim        the material named Rim; "#material:0" the first
+//                                         A model's mesh has one sub-mesh per glTF primitive, in order,
+//                                         and the materials of its primitives are those of the file. The
+//                                         same path in {"prefab": ...} instantiates the file's node tree
+//                                         (ModelPrefab.h).
 //
 // A sprite path may also name a PNG: the sprite covers the whole image. Authored fields
 // name them as {"asset": "path"} (or the path as a string); a mesh field also takes

@@ -1,11 +1,13 @@
 #include "engine/render/RenderTypes.h"
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelPrefab.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/PostProcessing.h"
 #include "engine/render/RenderSettings.h"
@@ -93,6 +95,7 @@ void RegisterRenderTypes() {
     RegisterComponent<LineRenderer>();
     RegisterComponent<Volume>();
     RegisterComponent<SceneRenderSettings>();
+    for (const char* ext : {".gltf", ".glb"}) AssetDatabase::RegisterPrefabImporter(ext, &ImportModelPrefab);
 }
 
 } // namespace engine::render

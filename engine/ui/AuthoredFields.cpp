@@ -262,12 +262,16 @@ void Button::Reflect(FieldVisitor& v) {
     v("onClick", onClick);
 }
 
+void Selectable::Methods(MethodList& m) { m("Select", &Selectable::Select); }
+
 void Toggle::Methods(MethodList& m) {
+    Selectable::Methods(m);
     m("SetIsOn", &Toggle::SetIsOn);
     m("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify);
 }
 
 void Slider::Methods(MethodList& m) {
+    Selectable::Methods(m);
     m("SetValue", &Slider::SetValue);
     m("SetValueWithoutNotify", &Slider::SetValueWithoutNotify);
     m("SetNormalizedValue", &Slider::SetNormalizedValue);

@@ -31,6 +31,8 @@ class Selectable : public UIBehaviour,
     ENGINE_COMPONENT(Selectable)
 public:
     void Reflect(FieldVisitor& v) override;
+    // "Select", for designer-bound events that hand a screen's focus to this control.
+    void Methods(MethodList& m) override;
     enum class Transition { None, ColorTint, SpriteSwap, Animation };
     enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
 

@@ -4,6 +4,7 @@
 #include "engine/core/EventListFields.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Instantiate.h"
+#include "engine/core/Methods.h"
 #include "engine/core/Time.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/log/Log.h"
@@ -12,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/TextComponent.h"
 #include "framework/localization/LocalizationUtilities.h"
+#include "framework/tweens/Sequence.h"
 #include "game/core/MissionInterfaces.h"
 #include "game/input/GameInputActions.h"
 #include "game/input/InputManager.h"
@@ -57,6 +59,12 @@ SummaryStateBehaviour* SummaryState() {
     const GameManager* gm = GameManager::Instance();
     const GameStateMachine* sm = gm ? gm->StateMachine.Get() : nullptr;
     return sm ? sm->SummaryState.Get() : nullptr;
+}
+
+SummaryStateTransitionBehaviour* TransitionState() {
+    const GameManager* gm = GameManager::Instance();
+    const GameStateMachine* sm = gm ? gm->StateMachine.Get() : nullptr;
+    return sm ? sm->SummaryTransitionState.Get() : nullptr;
 }
 
 bool EndlessMission() {
@@ -351,6 +359,13 @@ engine::Routine MissionResultsUIController::ShowBonus(XpMeritListItemUiControlle
 engine::Routine MissionResultsUIController::SummaryFlow() {
     SetResearchTexts("0");
     co_yield engine::WaitForSeconds(0.1f);
+    // The passage's black screen gives way to this one.
+    if (SummaryStateTransitionBehaviour* passage = TransitionState()) {
+        if (passage->SummaryTransitionCoroutine.IsRunning()) passage->StopCoroutine(passage->SummaryTransitionCoroutine);
+        passage->SummaryTransitionCoroutine = {};
+        if (passage->FadeToBlackSequence) passage->FadeToBlackSequence->Complete();
+        if (auto* black = passage->fullScreenFadeOutObject.Get()) black->gameObject()->SetActive(false);
+    }
     if (auto* fade = fullScreenFadeInObject.Get()) {
         fade->gameObject()->SetActive(true);
         engine::Color c = fade->color();
@@ -572,6 +587,14 @@ void MissionResultsUIController::Reflect(engine::FieldVisitor& v) {
     v("detailRowTemplate", detailRowTemplate);
     v("detailSeparatorTemplate", detailSeparatorTemplate);
     v("detailsListRoot", detailsListRoot);
+}
+
+void MissionResultsUIController::Methods(engine::MethodList& m) {
+    Behaviour::Methods(m);
+    m("OnNext", &MissionResultsUIController::OnNext);
+    m("OnPrevious", &MissionResultsUIController::OnPrevious);
+    m("OnExitGameRequested", &MissionResultsUIController::OnExitGameRequested);
+    m("OnLeaveCrewPressed", &MissionResultsUIController::OnLeaveCrewPressed);
 }
 
 void RegisterProgressUITypes() {

@@ -116,6 +116,8 @@ public:
     void OnExitGameRequested();
     void OnLeaveCrewPressed();
     void Reflect(engine::FieldVisitor& v) override;
+    // The four button handlers, for the screen's buttons.
+    void Methods(engine::MethodList& m) override;
 
 protected:
     void OnEnable() override;

@@ -22,6 +22,8 @@
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextComponent.h"
+#include "engine/render/RenderTypes.h"
+#include "tests/support/GltfWriter.h"
 #include "tests/support/ScopedRegistries.h"
 #include "tests/support/ScopedTestEnvironment.h"
 #include "tests/support/VirtualDisplay.h"
@@ -446,6 +448,59 @@ TEST_F(ScreenshotTest, ParticlesFaceTheCameraInTheirSpaceAndSkinnedMeshesDrawWit
     ExpectPixel(*frame, int(edge.x), int(edge.y), Color32(255, 128, 0, 255), 3, "inside the particle's quad");
     const Vector3 outside = cam->WorldToScreenPoint(Vector3(-2.7f, 0, 0));
     ExpectPixel(*frame, int(outside.x), int(outside.y), Color32(26, 51, 77, 255), 2, "beyond the particle's quad");
+}
+
+TEST_F(ScreenshotTest, ATexturedModelFileDrawsUnmirroredWhenTurnedToTheCamera) {
+    // A square facing the file's front (+Z) with a 2 x 2 image: red and blue on top, green
+    // and yellow below, as a viewer in front of it sees them.
+    testkit::GltfWriter w;
+    const int position = w.Floats({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, "VEC3", 3);
+    const int normal = w.Floats({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}, "VEC3", 3);
+    const int uv = w.Floats({0, 1, 1, 1, 1, 0, 0, 0}, "VEC2", 2);
+    const int indices = w.Indices(std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3});
+    Texture2D image(2, 2);
+    image.SetPixel(0, 1, Color::red);
+    image.SetPixel(1, 1, Color::blue);
+    image.SetPixel(0, 0, Color::green);
+    image.SetPixel(1, 0, Color::yellow);
+    const int texture = w.Texture(image.EncodeToPNG());
+    w.doc["samplers"] = {{{"magFilter", 9728}}};
+    w.doc["textures"][size_t(texture)]["sampler"] = 0;
+    w.Add("materials", {{"name", "Sign"}, {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", texture}}}}}});
+    w.Add("meshes", {{"name", "Sign"},
+                     {"primitives", {{{"attributes", {{"POSITION", position}, {"NORMAL", normal}, {"TEXCOORD_0", uv}}},
+                                      {"indices", indices}, {"material", 0}}}}});
+    testkit::TempFolder content;
+    std::filesystem::create_directories(content.path() / "models");
+    const auto glb = w.Glb();
+    std::ofstream(content / "models/Sign.glb", std::ios::binary).write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
+    testkit::ScopedContentRoot root(content.path().string());
+    RegisterRenderTypes();
+
+    ViewCamera(Color(0, 0, 0, 1));
+    auto* prefab = AssetDatabase::LoadPrefab("models/Sign.glb");
+    ASSERT_NE(prefab, nullptr);
+    // Its front faces forward, away from the camera, until it is turned round.
+    Instantiate(prefab)->transform()->SetRotation(Quaternion::Euler(0, 180, 0));
+
+    auto frame = Draw();
+    ASSERT_TRUE(frame);
+    ExpectMatchesReference(*frame, "model");
+    struct Quadrant {
+        int dx, dy;
+        bool r, g, b;
+        const char* what;
+    };
+    for (const Quadrant& q : {Quadrant{-20, 20, true, false, false, "red at the top left"},
+                              Quadrant{20, 20, false, false, true, "blue at the top right"},
+                              Quadrant{-20, -20, false, true, false, "green at the bottom left"},
+                              Quadrant{20, -20, true, true, false, "yellow at the bottom right"}}) {
+        const Color32 p = frame->GetPixel32(kWidth / 2 + q.dx, kHeight / 2 + q.dy);
+        EXPECT_EQ(p.r > 60, q.r) << q.what << ": " << int(p.r) << " " << int(p.g) << " " << int(p.b);
+        EXPECT_EQ(p.g > 60, q.g) << q.what << ": " << int(p.r) << " " << int(p.g) << " " << int(p.b);
+        EXPECT_EQ(p.b > 60, q.b) << q.what << ": " << int(p.r) << " " << int(p.g) << " " << int(p.b);
+    }
+    ExpectPixel(*frame, 2, 2, Color32(0, 0, 0, 255), 2, "the background beside it");
 }
 
 TEST_F(ScreenshotTest, FollowsAResolutionRequestAndTheCanvasCoversTheNewSize) {

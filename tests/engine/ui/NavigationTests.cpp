@@ -1,6 +1,7 @@
 #include "EventProbe.h"
 #include "UiFixture.h"
 
+#include "engine/core/Methods.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasRenderer.h"
@@ -175,6 +176,20 @@ TEST_F(NavigationTest, SelectingDuringASelectionChangeIsRefused) {
     eventSystem->SetSelectedGameObject(b->gameObject());
     eventSystem->SetSelectedGameObject(b->gameObject());
     EXPECT_EQ(trace.Joined(), "B:Select");
+}
+
+TEST_F(NavigationTest, ADesignerBoundSelectHandsTheFocusToThatControl) {
+    Button* a = MakeButton("A", {0, 0});
+    auto* box = Box("B", {100, 0}, {60, 40});
+    box->gameObject()->AddComponent<Image>();
+    Toggle* b = box->gameObject()->AddComponent<Toggle>();
+    eventSystem->SetSelectedGameObject(a->gameObject());
+    std::string error;
+    ASSERT_TRUE(InvokeMethod(*b, "Select", error)) << error;
+    EXPECT_EQ(Selected(), "B");
+    ASSERT_TRUE(InvokeMethod(*b, "SetIsOn", true, error)) << error << ": a control's own methods stay";
+    ASSERT_TRUE(InvokeMethod(*a, "Select", error)) << error;
+    EXPECT_EQ(Selected(), "A");
 }
 
 TEST_F(NavigationTest, ColourTintFollowsTheState) {

@@ -1,13 +1,17 @@
 // The merits' counts, transforms, limits and rounding, from fixed mission inputs.
+#include "engine/assets/AssetDatabase.h"
 #include "engine/core/GameObject.h"
+#include "framework/localization/LocalizationUtilities.h"
 #include "game/managers/ItemDefinitions.h"
 #include "game/managers/LocalPlayerStatsTracker.h"
 #include "game/managers/TaskConfigs.h"
+#include "game/managers/Registration.h"
 #include "game/managers/XpMerits.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Orvane::Meta;
@@ -108,6 +112,32 @@ TEST_F(XpMeritsTest, TheOutcomeFlagsSkipByWinLossAndEndless) {
         in.endless = c.endless;
         EXPECT_EQ(XpSystem::Evaluate(*onlyOnWin, in).has_value(), c.winMeritListed);
         EXPECT_EQ(XpSystem::Evaluate(*onlyOnLoss, in).has_value(), c.lossMeritListed);
+    }
+}
+
+// The shipped manifest's survival merit belongs to a landing: a crew that lost its ship did
+// not make it home, whoever was still standing.
+TEST_F(XpMeritsTest, TheShippedSurvivalMeritIsGrantedOnlyOnALanding) {
+    Orvane::RegisterManagersTypes();
+    auto* manifest = engine::AssetDatabase::Load<XpMeritManifest>("progression/XpMeritManifest.json");
+    ASSERT_NE(manifest, nullptr);
+    auto* system = engine::GameObject::Create("xp")->AddComponent<XpSystem>();
+    system->xpMeritManifest = manifest;
+    // "Made it home" in English.
+    const std::string title = KestrumGames::Localization::LocalizationUtilities::Translate("merit_survived");
+    struct Case {
+        bool landed, downed, granted;
+    } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}, {false, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.landed ? "landed" : "lost") << (c.downed ? ", downed" : ", standing"));
+        in.crewWin = c.landed;
+        in.playerDowned = c.downed;
+        const auto lines = system->GetItemizedXp(in);
+        const auto it = std::find_if(lines.begin(), lines.end(), [&](const XpMeritResult& l) { return l.MeritTitle == title; });
+        EXPECT_EQ(it != lines.end(), c.granted);
+        if (c.granted && it != lines.end()) {
+            EXPECT_GT(it->XpEarned, 0);
+        }
     }
 }
 

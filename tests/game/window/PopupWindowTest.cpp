@@ -77,7 +77,7 @@ public:
 
     void TearDown() override {
         UIPopupManager::PopupQueue().clear();
-        if (pad_ >= 0) SDL_JoystickDetachVirtual(pad_);
+        pad_.Detach();
         WorldFixture::TearDown();
         engine::SetContentRoot("");
     }
@@ -112,39 +112,18 @@ public:
 
     Uint32 WindowId() const { return SDL_GetWindowID(windows_->window().sdlWindow()); }
 
-    void Push(SDL_Event event) { window_test::PushEvent(event); }
     void Key(SDL_Scancode code) {
-        for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
-            SDL_Event e{};
-            e.type = type;
-            e.key.windowID = WindowId();
-            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.key.keysym.scancode = code;
-            e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-            Push(e);
-            Frames(2);
-        }
+        window_test::PressKey(WindowId(), code, [this](int n) { Frames(n); });
     }
     // A left click at the middle of `target`.
     void Click(engine::Component* target) {
         window_test::ClickMiddleOf(*windows_, target, kHeight, [this](int n) { Frames(n); });
     }
-    // A virtual gamepad that SDL reports like a plugged-in one; the window opens it.
     bool AttachPad() {
-        if (pad_ >= 0) return true;
-        pad_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                         SDL_CONTROLLER_BUTTON_MAX, 0);
-        if (pad_ < 0) return false;
-        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(pad_);
-        return FramesUntil([&] { return SDL_JoystickFromInstanceID(id) != nullptr; }, 300);
+        return pad_.Attach([this](const std::function<bool()>& done) { return FramesUntil(done); });
     }
     void PadButton(SDL_GameControllerButton button) {
-        SDL_Joystick* pad = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(pad_));
-        ASSERT_NE(pad, nullptr);
-        for (Uint8 value : {Uint8(1), Uint8(0)}) {
-            ASSERT_EQ(SDL_JoystickSetVirtualButton(pad, button, value), 0) << SDL_GetError();
-            Frames(3);
-        }
+        pad_.Press(button, [this](int n) { Frames(n); });
     }
 
     void KeepFrame(const std::string& name) {
@@ -153,7 +132,7 @@ public:
 
     engine::platform::WindowSystem* windows_ = nullptr;
     engine::render::gl::GlRenderer* renderer_ = nullptr;
-    int pad_ = -1;
+    window_test::VirtualPad pad_;
     std::optional<window_test::LeakCheckPause> leaks_;
     std::optional<testkit::DisplayEnvironment> env_;
 };
