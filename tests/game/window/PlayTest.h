@@ -17,6 +17,7 @@
 #include "engine/render/Camera.h"
 #include "game/interactable/Interactable.h"
 #include "game/interactable/PlayerInteractController.h"
+#include "game/managers/SceneStateManager.h"
 #include "game/managers/TaskSystem.h"
 #include "game/player/PlayerController.h"
 #include "tests/game/window/SdlInput.h"
@@ -34,11 +35,18 @@
 
 namespace window_test {
 
-// What the main scene gives a game for a player's devices: the input and cursor managers, the
-// view groups, the tweens the views animate with, the overlays and the event system. Peer
-// `i`'s world gets them as the game's main scene gives them.
+// What the main scene gives a game for a player's devices and the way on after a mission: the
+// input and cursor managers, the view groups, the tweens the views animate with, the overlays,
+// the event system and the scene states (playing again enters the next room's game state).
 inline void AddPlayerDevices(session_test::Peers& peers, int i) {
     peers.In(i, [] {
+        auto* states = engine::GameObject::Create("SceneStateManager")->AddComponent<SceneStateManager>();
+        for (auto state : {SceneStateManager::SceneStateType::Menu, SceneStateManager::SceneStateType::Game}) {
+            SceneStateManager::SceneList list;
+            list.State = state;
+            list.ClearObjectPools = false;
+            states->sceneStates.push_back(list);
+        }
         auto* root = engine::GameObject::Create("PlayerDevices");
         root->AddComponent<Orvane::Input::InputManager>();
         root->AddComponent<Orvane::Input::CursorManager>();
@@ -162,14 +170,31 @@ public:
                 auto pitch = [](engine::Vector3 d) { return -std::asin(std::clamp(d.y, -1.0f, 1.0f)) * engine::Mathf::Rad2Deg; };
                 return engine::Vector2{std::remainder(yaw(to) - yaw(forward), 360.0f), pitch(to) - pitch(forward)};
             });
-            // The look turns a degree for every 50 points of motion; half the way each frame
-            // lets the follow camera catch up without overshooting.
-            auto points = [](float degrees) { return int(std::lround(std::clamp(degrees * 25.0f, -400.0f, 400.0f))); };
-            in.MouseMove(points(turn.x), points(turn.y));
+            Turn(turn);
             Frames(1);
             lastAimError = turn;
         }
         return false;
+    }
+
+    // Moves the mouse to turn the view by about `degrees` (yaw, pitch), as a hand that learns how
+    // far the view turns for its motion: half the way each frame, the rate re-measured from
+    // what the last motion did, so any sensitivity setting converges without overshooting.
+    void Turn(engine::Vector2 degrees) {
+        if (sent_.x != 0 || sent_.y != 0) {
+            const engine::Vector2 turned = lastTurn_ - degrees;
+            auto learn = [&](float moved, float points) {
+                if (std::abs(points) < 20 || std::abs(moved) < 0.05f) return;
+                const float rate = moved / points;
+                if (rate > 0) degreesPerPoint_ = std::clamp(0.5f * degreesPerPoint_ + 0.5f * rate, 0.001f, 1.0f);
+            };
+            learn(turned.x, sent_.x);
+            learn(turned.y, sent_.y);
+        }
+        auto points = [&](float d) { return int(std::lround(std::clamp(0.5f * d / degreesPerPoint_, -400.0f, 400.0f))); };
+        sent_ = engine::Vector2(float(points(degrees.x)), float(points(degrees.y)));
+        lastTurn_ = degrees;
+        in.MouseMove(int(sent_.x), int(sent_.y));
     }
 
     // Deals the task of `station` on the master for it alone and watches it.
@@ -230,6 +255,8 @@ public:
 
 private:
     int width_, height_;
+    float degreesPerPoint_ = 0.02f;
+    engine::Vector2 sent_, lastTurn_;
 };
 
 } // namespace window_test

@@ -57,8 +57,11 @@ enum class Expect { Progress, Complete };
 
 struct StationRow {
     const char* kind;
-    // The station of that kind on the map.
-    std::function<Interactable*()> find;
+    // The first station of that kind on the map, and whether a station is of that kind.
+    struct Kind {
+        std::function<Interactable*()> find;
+        std::function<bool(Interactable*)> is;
+    } station;
     // The part the hands aim at to take it, below the station ("" for the station itself).
     const char* aimAt;
     // Where the ape stands, in the station's space.
@@ -75,8 +78,9 @@ struct StationRow {
 inline void PrintTo(const StationRow& row, std::ostream* os) { *os << row.kind; }
 
 template <class T>
-inline std::function<Interactable*()> Of() {
-    return [] { return static_cast<Interactable*>(engine::FindObjectOfType<T>()); };
+inline StationRow::Kind Of() {
+    return {[] { return static_cast<Interactable*>(engine::FindObjectOfType<T>()); },
+            [](Interactable* s) { return dynamic_cast<T*>(s) != nullptr; }};
 }
 
 // In front of a station, a step away from its face (stations face -z).
@@ -192,6 +196,7 @@ inline void PullLeversInOrder(PlayTest& t, Interactable& s) {
 
 inline const std::vector<StationRow>& ShipStations() {
     static const std::vector<StationRow> rows = {
+    // kind, station, aimed at, where the ape stands, the work, what the master shows, why not yet
     {"AlarmButton", Of<SimpleButton>(), "", kFront, [](auto& t, auto&) { t.Frames(30); }, Expect::Complete,
      "the alarm button has no body or collider on the map yet"},
     {"ActivateSwitch", Of<ActivateSwitchTask>(), "", kFront, [](auto& t, auto&) { t.Frames(30); }, Expect::Complete,
@@ -201,10 +206,10 @@ inline const std::vector<StationRow>& ShipStations() {
          t.ClickOn(static_cast<EmergencyStopTaskComponent&>(s).button->gameObject());
          t.FramesUntil([&] { return Done(t); }, 120);
      },
-     Expect::Complete, "the console has no collider on the aim's layers yet"},
+     Expect::Complete, "the console has no collider on the aim's layers, and its view does not show its button"},
     {"ShieldCharge", Of<HoldButtonTaskComponent>(), "", kFront,
      [](auto& t, auto& s) { HoldButton(t, static_cast<HoldButtonTaskComponent&>(s).chargeButton->gameObject(), 60 * 30); },
-     Expect::Complete, "the console has no collider on the aim's layers yet"},
+     Expect::Complete, "the console has no collider on the aim's layers; with one, holding its button did not charge it"},
     {"Thrusters", Of<ThrustersTaskComponent>(), "", kFront, PlayThrottle, Expect::Complete,
      "the console has no collider on the aim's layers yet"},
     {"OxygenWheelByGamepad", Of<OxygenSaturationTaskComponent>(), "", kFront, PlayWheelByPad, Expect::Complete,
@@ -215,35 +220,63 @@ inline const std::vector<StationRow>& ShipStations() {
      "the reset levers are not on the aim's layers yet"},
     {"RestPod", Of<EnterInteractableTaskComponent>(), "", kFront,
      [](auto& t, auto&) { t.FramesUntil([&] { return Done(t); }, 60 * 30); }, Expect::Complete,
-     "the rest pod has no collider on the aim's layers yet"},
-    {"Fire", Of<FireComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "put out with the extinguisher (fetch it, aim, hold the left button): not scripted yet"},
-    {"HullBreach", Of<PatchHullRepairComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "welded along its line with the welding tool: not scripted yet"},
-    {"ClearBugs", Of<ClearIndividualItemTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "each bug cleared by hand: not scripted yet"},
-    {"ClearSpill", Of<ClearItemsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "the spill's spots cleared: not scripted yet"},
-    {"ReflexCheck", Of<PlayerInteractTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "wants the other apes reached: not scripted yet"},
-    {"PatternMatching", Of<PatternMatchingTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "the code read off a board in another room and keyed in: not scripted yet"},
-    {"SetCourse", Of<SetCourseTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "three sliders matched to the course map: not scripted yet"},
-    {"AsteroidScanner", Of<AsteroidScannerTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "the scan steered with its arrow buttons: not scripted yet"},
-    {"AlignImage", Of<AlignImageTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "its sliders dragged until the pictures align: not scripted yet"},
-    {"RadioSignal", Of<RadioSignalTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "its sliders dragged onto the signal: not scripted yet"},
-    {"FluidBalance", Of<FluidBalanceTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "its valves turned until the tanks balance: not scripted yet"},
-    {"ConnectConduit", Of<ConnectConduitTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "the plug carried into its slot: not scripted yet"},
-    {"MatchConduits", Of<MatchConduitsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "the plugs carried into their matching slots: not scripted yet"},
-    {"LooseScrews", Of<ReplaceScrewsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "the screws turned in with the tool: not scripted yet"},
-    {"ReplaceFuses", Of<ReplaceItemTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "the cover unscrewed with the wrench and new fuses fetched: not scripted yet"},
-    {"ReplaceScrewedFuses", Of<ReplaceScrewedItemTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "covers unscrewed and new fuses fetched: not scripted yet"},
-    {"WaterPlants", Of<WaterPlantsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "the tank filled at its wheel and the plants watered with the hose: not scripted yet"},
-    {"DeliverPackages", Of<DeliverPackageTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "packages carried from the hatches to the rooms: not scripted yet"},
-    {"SolarCollection", Of<SolarCollectionTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "the cabinet's game played with its joystick: not scripted yet"},
-    {"SortMedication", Of<SortMedication::SortMedicationTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "the cabinet's pills sorted with the cursor: not scripted yet"},
-    {"MonkeyRunner", Of<MonkeyRunner::MonkeyRunnerTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "the cabinet's runner played: not scripted yet"},
-    {"Surgery", Of<SurgeryTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "the operation done with the tray's tools: not scripted yet"},
-    {"ArrangeCargo", Of<ArrangeCargoTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "the crates slid into place: not scripted yet"},
-    {"ChoppingBlock", Of<ChoppingBlockComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "an ingredient brought and chopped: not scripted yet"},
-    {"BoilingPot", Of<BoilingPotTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "noodles brought, the heat turned up, stirred: not scripted yet"},
-    {"FryingPan", Of<FryingPanTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "tomatoes brought, the heat turned up, tossed: not scripted yet"},
-    {"PlatingStation", Of<PlatingStationTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "the cooked dishes plated and served: not scripted yet"},
-    {"ShootHoops", Of<ShootHoopsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete, "a ball thrown through the hoop: not scripted yet"},
+     "the pod has no collider on the aim's layers, and a stay in it did not complete its task"},
+    {"Fire", Of<FireComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "put out with the extinguisher (fetch it, aim, hold the left button): not scripted yet"},
+    {"HullBreach", Of<PatchHullRepairComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "welded along its line with the welding tool: not scripted yet"},
+    {"ClearBugs", Of<ClearIndividualItemTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "each bug cleared by hand: not scripted yet"},
+    {"ClearSpill", Of<ClearItemsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the spill's spots cleared: not scripted yet"},
+    {"ReflexCheck", Of<PlayerInteractTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "wants the other apes reached: not scripted yet"},
+    {"PatternMatching", Of<PatternMatchingTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the code read off a board in another room and keyed in: not scripted yet"},
+    {"SetCourse", Of<SetCourseTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "three sliders matched to the course map: not scripted yet"},
+    {"AsteroidScanner", Of<AsteroidScannerTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the scan steered with its arrow buttons: not scripted yet"},
+    {"AlignImage", Of<AlignImageTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "its sliders dragged until the pictures align: not scripted yet"},
+    {"RadioSignal", Of<RadioSignalTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "its sliders dragged onto the signal: not scripted yet"},
+    {"FluidBalance", Of<FluidBalanceTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "its valves turned until the tanks balance: not scripted yet"},
+    {"ConnectConduit", Of<ConnectConduitTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the plug carried into its slot: not scripted yet"},
+    {"MatchConduits", Of<MatchConduitsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the plugs carried into their matching slots: not scripted yet"},
+    {"LooseScrews", Of<ReplaceScrewsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the screws turned in with the tool: not scripted yet"},
+    {"ReplaceFuses", Of<ReplaceItemTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the cover unscrewed with the wrench and new fuses fetched: not scripted yet"},
+    {"ReplaceScrewedFuses", Of<ReplaceScrewedItemTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "covers unscrewed and new fuses fetched: not scripted yet"},
+    {"WaterPlants", Of<WaterPlantsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the tank filled at its wheel and the plants watered with the hose: not scripted yet"},
+    {"DeliverPackages", Of<DeliverPackageTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "packages carried from the hatches to the rooms: not scripted yet"},
+    {"SolarCollection", Of<SolarCollectionTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the cabinet's game played with its joystick: not scripted yet"},
+    {"SortMedication", Of<SortMedication::SortMedicationTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the cabinet's pills sorted with the cursor: not scripted yet"},
+    {"MonkeyRunner", Of<MonkeyRunner::MonkeyRunnerTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the cabinet's runner played: not scripted yet"},
+    {"Surgery", Of<SurgeryTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the operation done with the tray's tools: not scripted yet"},
+    {"ArrangeCargo", Of<ArrangeCargoTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the crates slid into place: not scripted yet"},
+    {"ChoppingBlock", Of<ChoppingBlockComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "an ingredient brought and chopped: not scripted yet"},
+    {"BoilingPot", Of<BoilingPotTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "noodles brought, the heat turned up, stirred: not scripted yet"},
+    {"FryingPan", Of<FryingPanTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "tomatoes brought, the heat turned up, tossed: not scripted yet"},
+    {"PlatingStation", Of<PlatingStationTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the cooked dishes plated and served: not scripted yet"},
+    {"ShootHoops", Of<ShootHoopsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "a ball thrown through the hoop: not scripted yet"},
     };
     return rows;
 }
@@ -264,7 +297,8 @@ inline void PlayStation(PlayTest& t, const StationRow& row, Interactable& statio
                                    << " degrees)";
         if (row.gamepad) t.in.PadTap(SDL_CONTROLLER_BUTTON_X);
         else t.Interact();
-        t.Frames(10);
+        // A station with a view of its own is worked once the view has come round to it.
+        t.Frames(t.Here([&] { return station.focusCamera.IsAlive(); }) ? 90 : 10);
     }
     row.operate(t, station);
     if (row.expect == Expect::Complete) t.FramesUntil([&] { return t.watch.complete; }, 300);

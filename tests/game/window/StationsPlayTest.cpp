@@ -44,7 +44,7 @@ public:
         if (!display) return;
         s.leaks.emplace();
         s.env.emplace(*display);
-        s.peers = std::make_unique<session_test::Peers>(1, window_test::CapturingWindow(s.renderer, s.why, kWidth, kHeight));
+        s.peers = std::make_unique<session_test::Peers>(1, window_test::CapturingWindow(s.renderer, s.why, nullptr, kWidth, kHeight));
         if (!s.renderer) return;
         auto& p = *s.peers;
         window_test::AddPlayerDevices(p, 0);
@@ -77,7 +77,7 @@ TEST_P(StationsPlayTest, TheStationsTaskMovesOnTheMaster) {
         ASSERT_TRUE(s.input->AttachPad()) << "no virtual gamepad: " << SDL_GetError();
     }
 
-    Orvane::Interactable::Interactable* station = t.Here([&] { return row.find(); });
+    Orvane::Interactable::Interactable* station = t.Here([&] { return row.station.find(); });
     ASSERT_NE(station, nullptr) << "no " << row.kind << " on the map";
     ASSERT_TRUE(t.Deal(station)) << "the master dealt no task to it";
     struct Cleanup {
