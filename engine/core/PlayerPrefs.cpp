@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/io/AtomicFile.h"
+#include "engine/io/MalformedFile.h"
 #include "engine/log/Log.h"
 #include "engine/base/WorldLocal.h"
 
@@ -191,15 +192,12 @@ bool PlayerPrefsStore::Save() {
 
     if (loadFailed_) {
         // The unreadable file may still matter to someone; it is moved aside, not lost.
-        std::error_code ec;
-        fs::path aside = path_ + ".malformed";
-        fs::rename(path_, aside, ec);
-        if (ec && fs::exists(path_)) {
-            Debug::LogError("PlayerPrefs: cannot save '" + path_ + "': the unreadable file cannot be moved to '" +
-                            aside.string() + "': " + ec.message());
+        std::string why;
+        if (!KeepMalformedFile(path_, why)) {
+            Debug::LogError("PlayerPrefs: cannot save '" + path_ + "': the unreadable file " + why);
             return false;
         }
-        Debug::LogWarning("PlayerPrefs: the unreadable file was kept as '" + aside.string() + "'.");
+        Debug::LogWarning("PlayerPrefs: the unreadable file was kept as '" + MalformedFilePath(path_).string() + "'.");
         loadFailed_ = false;
     }
 

@@ -429,6 +429,7 @@ void CharacterController::Tick(float dt) {
     settings.filter.ignore = own;
     settings.filter.ignoreDynamicBodies = !collideWithDynamicBodies;
     settings.filter.ignoreBodiesWithoutCollisions = true;
+    settings.filter.queryLayer = collider_ ? collider_->gameObject()->layer : gameObject()->layer;
     CharacterMover mover(PhysicsWorld::Get(world()), settings);
     // A jump or a launch leaves the ground; a climb clears IsGrounded itself so nothing snaps it back.
     bool rising = d.HasJumped || d.DynamicVelocity.y > 0;

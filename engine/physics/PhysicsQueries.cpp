@@ -145,6 +145,7 @@ bool PhysicsWorld::Impl::Accept(const ColliderState& c, const QueryFilter& f) co
     if (c.trigger && f.triggers == QueryTriggerInteraction::Ignore) return false;
     if (f.ignoreDynamicBodies && c.body && !c.body->rigidbody->isKinematic()) return false;
     if (f.ignoreBodiesWithoutCollisions && c.body && !c.body->rigidbody->detectCollisions()) return false;
+    if (f.queryLayer >= 0 && (static_cast<unsigned>(c.excludeLayers) >> (f.queryLayer & 31) & 1u)) return false;
     for (Collider* ig : f.ignore)
         if (ig == c.collider) return false;
     return true;

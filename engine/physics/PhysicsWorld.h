@@ -34,6 +34,9 @@ struct QueryFilter {
     // Skip colliders of bodies that detect no collisions (an animated ragdoll's bones), as
     // the simulation's own contacts do.
     bool ignoreBodiesWithoutCollisions = false;
+    // The layer of what queries (a character's capsule), or -1: skip colliders that exclude
+    // it, as the simulation's own contacts do.
+    int queryLayer = -1;
 };
 
 // A query volume in world space.

@@ -3,6 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/io/FileLock.h"
+#include "engine/io/MalformedFile.h"
 #include "engine/log/Log.h"
 #include "engine/base/WorldLocal.h"
 
@@ -64,7 +65,9 @@ public:
         if (!MakePrivateFolder()) return false;
         FileLock between(LockPath());
         if (!between.locked()) return LockFailed(between);
-        auto values = Load();
+        bool unreadable = false;
+        auto values = Load(&unreadable);
+        if (unreadable && !KeepUnreadable()) return false;
         values[key] = value;
         return Save(values);
     }
@@ -80,7 +83,8 @@ public:
     const char* Kind() const override { return "file"; }
 
 private:
-    std::map<std::string, std::string> Load() {
+    // `unreadable` is set when a file is there that cannot be read.
+    std::map<std::string, std::string> Load(bool* unreadable = nullptr) {
         std::map<std::string, std::string> values;
         std::error_code ec;
         if (!fs::exists(path_, ec)) return values;
@@ -94,10 +98,27 @@ private:
                 if (v.is_string()) values[k] = v.get<std::string>();
         } catch (const std::exception&) {
             // The parser's message may quote the file's contents: say only where.
-            Debug::LogWarning("The credential file " + path_.string() + " cannot be read; it is replaced on the next change.");
+            Debug::LogWarning("The credential file " + path_.string() +
+                              " cannot be read; its entries are missing until it is mended, and the next change keeps it as " +
+                              MalformedFilePath(path_).string() + ".");
             values.clear();
+            if (unreadable) *unreadable = true;
         }
         return values;
+    }
+
+    // A file that could not be read holds the only way back to an account: it is kept,
+    // never replaced, and a change is refused while it cannot be moved aside.
+    bool KeepUnreadable() {
+        std::string why;
+        if (!KeepMalformedFile(path_, why)) {
+            Debug::LogWarning("The credential file " + path_.string() + " cannot be read and " + why +
+                              "; it is left as it is.");
+            return false;
+        }
+        Debug::LogWarning("The unreadable credential file was kept as " + MalformedFilePath(path_).string() +
+                          "; a new one is started.");
+        return true;
     }
 
     std::string LockPath() const {

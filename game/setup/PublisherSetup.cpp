@@ -45,9 +45,11 @@ bool PublisherSetup::Install(const PublisherOptions& options, std::string& why) 
     Vellora::Service::LocalPublisherOptions local;
     local.dataDir = std::filesystem::path(engine::Application::persistentDataPath()) / "publisher";
     local_ = std::make_unique<Vellora::Service::LocalPublisherService>(local);
-    if (!local_->Start(why)) {
-        why = "the local publisher service did not start: " + why;
-        return false;
+    if (std::string error; !local_->Start(error)) {
+        // As with a publisher that is away: the game plays offline, its progress kept locally.
+        local_.reset();
+        engine::Debug::LogError("Publisher: the local publisher service did not start (" + error + "); playing offline.");
+        return true;
     }
     VLApiUtility::UseEmbeddedService(local_->BaseUrl());
     engine::Debug::Log("Local publisher service on " + local_->BaseUrl());

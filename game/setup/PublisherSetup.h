@@ -30,7 +30,8 @@ class PublisherSetup {
 public:
     PublisherSetup();
     ~PublisherSetup();
-    // In the world's scope, before its first scene; false with `why` when it cannot.
+    // In the world's scope, before its first scene; false with `why` for options that name
+    // no usable publisher. An embedded service that cannot start leaves the game offline.
     bool Install(const PublisherOptions& options, std::string& why);
     // The services root and the cloud save, once the first scene is loaded.
     void StartServices();

@@ -153,4 +153,40 @@ TEST_F(PublisherE2E, AFreshMachineSavesItsProgressAndFindsItAfterARestart) {
     for (const auto& line : second.Lines()) EXPECT_EQ(line.find("Saved player progress"), std::string::npos) << line;
 }
 
+// A damaged file of the player's machine loses nothing and stops nothing.
+TEST_F(PublisherE2E, ADamagedSaveComesBackFromItsCopyAndADamagedAccountsFileStopsNothing) {
+    auto& first = Game("first run", {"--add-research", "25"});
+    Expect(first, R"(^Saved player progress: Level 1, XP 0, Research 25$)");
+    ASSERT_TRUE(first.WaitExit(kWait));
+    const auto data = dir_ / "data";
+    std::filesystem::resize_file(data / "localSaveCache.json", std::filesystem::file_size(data / "localSaveCache.json") / 2);
+    std::ofstream(data / "publisher" / "accounts.json", std::ios::trunc) << "{\"accounts\":{\"a";
+
+    auto& second = Game("second run");
+    Expect(second, "accounts.json is not readable; it was kept as");
+    Expect(second, "CreateUnverifiedAccount -- signup succeeded");
+    Expect(second, "CloudSave - the unreadable save cache was kept as");
+    Expect(second, R"(^Loaded player progress: Level 1, XP 0, Research 25$)");
+    auto code = second.WaitExit(kWait);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(std::filesystem::exists(data / "localSaveCache.json.malformed"));
+    EXPECT_TRUE(std::filesystem::exists(data / "publisher" / "accounts.json.malformed"));
+}
+
+// An embedded service that cannot start (a file where its folder goes) leaves the game offline, not stopped.
+TEST_F(PublisherE2E, AnEmbeddedServiceThatCannotStartLeavesTheGameOffline) {
+    std::filesystem::create_directories(dir_ / "data");
+    std::ofstream(dir_ / "data" / "publisher") << "not a folder";
+    procs_.push_back(std::make_unique<ChildProcess>(
+        "offline game", std::vector<std::string>{ORVANE_BIN, "--headless", "--content", CONTENT_DIR, "--data-dir",
+                                                 (dir_ / "data").string(), "--quit-after", "14"}));
+    auto& game = *procs_.back();
+    Expect(game, "the local publisher service did not start .*; playing offline");
+    Expect(game, "SceneStateManager - EnterState: Menu from None");
+    auto code = game.WaitExit(kWait);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 0);
+}
+
 } // namespace

@@ -4,6 +4,9 @@
 #include "engine/text/DateTime.h"
 #include "engine/base/Exceptions.h"
 #include "engine/core/GameObject.h"
+#include "engine/log/Log.h"
+#include "tests/support/DamagedFiles.h"
+#include "tests/support/ScopedRegistries.h"
 #include "tests/vellora/VelloraFixture.h"
 #include "vellora/user/VelloraUserManager.h"
 
@@ -11,9 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 using namespace Vellora::CloudSave;
 using testkit::ScriptedAnswer;
@@ -234,16 +240,119 @@ TEST_F(CloudSaveSystemTest, AccountIdsThatAreNoPlainNameAreHashedIntoTheFolder) 
     EXPECT_FALSE(std::filesystem::exists(folder.path().parent_path().parent_path() / "escape.json"));
 }
 
-TEST_F(CloudSaveSystemTest, AFailedLocalWriteKeepsTheCacheDirtyForTheNextSynchronisation) {
+// A data folder whose writes fail at the last step, as on a full disk: the temporary is
+// gone and the file it would have replaced is left as it was.
+class FillableStorage : public KestrumGames::LocalStorage::PersistentDataLocalStorage {
+public:
+    FillableStorage()
+        : PersistentDataLocalStorage({}, [this](const std::string& target, const std::string& temp) {
+              if (full) {
+                  ::unlink(temp.c_str());
+                  throw engine::IOException("Cannot write '" + temp + "': " + std::strerror(ENOSPC));
+              }
+              ReplaceFileWithTemp(target, temp);
+          }) {}
+    bool full = false;
+};
+
+TEST_F(CloudSaveSystemTest, AFullDiskFailsTheSaveKeepsTheOldFileAndTheNextSaveWritesIt) {
     SignIn("unverified-1", false);
-    std::filesystem::create_directory(folder / "localSaveCache.json"); // a folder in the file's place
-    Run(store->SaveSnapshot("must not be lost", "slot_1"));
-    ASSERT_TRUE(store->LocalCache());
-    EXPECT_TRUE(store->LocalCache()->IsDirty());
-    std::filesystem::remove(folder / "localSaveCache.json");
-    EXPECT_TRUE(Run(store->Synchronize()));
-    ASSERT_TRUE(File("localSaveCache.json"));
-    EXPECT_EQ(File("localSaveCache.json")->slots["slot_1"], "must not be lost");
+    auto disk = std::make_shared<FillableStorage>();
+    store->SetLocalStorage(disk);
+    Run(store->SaveSnapshot("level 3", "slot_1"));
+    const std::string before = testkit::ReadFile(folder / "localSaveCache.json");
+
+    disk->full = true;
+    testkit::QuietConsole quiet;
+    engine::LogCapture log;
+    auto save = store->SaveSnapshot("level 4", "slot_1");
+    ASSERT_TRUE(Await(save));
+    ASSERT_TRUE(save.IsFaulted());
+    EXPECT_NE(engine::DescribeException(save.Exception()).find("No space left on device"), std::string::npos);
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "CloudSave - WriteLocalCache failed"));
+    EXPECT_EQ(testkit::ReadFile(folder / "localSaveCache.json"), before);
+    EXPECT_EQ(testkit::ReadFile(folder / "localSaveCache.json.lastgood"), before);
+    // A save of the same text finds the cache still unwritten and fails again.
+    auto again = store->SaveSnapshot("level 4", "slot_1");
+    ASSERT_TRUE(Await(again));
+    EXPECT_TRUE(again.IsFaulted());
+    EXPECT_FALSE(Run(store->Synchronize()));
+
+    disk->full = false;
+    Run(store->SaveSnapshot("level 4", "slot_1"));
+    EXPECT_EQ(File("localSaveCache.json")->slots["slot_1"], "level 4");
+    EXPECT_EQ(File("localSaveCache.json.lastgood")->slots["slot_1"], "level 4");
+}
+
+class DamagedCacheTest : public CloudSaveSystemTest {
+protected:
+    // A store of a new run: the next synchronisation reads the folder again.
+    void NewRun() {
+        engine::Object::DestroyImmediate(store->gameObject());
+        store = engine::GameObject::Create("CloudSaveSystem")->AddComponent<CloudSaveSystem>();
+    }
+    std::string Read(const std::string& name) { return testkit::ReadFile(folder / name); }
+    void Damage(const std::string& name, const std::string& text) { testkit::WriteFile(folder / name, text); }
+};
+
+TEST_F(DamagedCacheTest, ADamagedCacheIsKeptAsideAndItsLastGoodCopyTakesItsPlace) {
+    SignIn("unverified-1", false);
+    Run(store->SaveSnapshot("level 4, 590 research", "slot_1"));
+    const std::string good = Read("localSaveCache.json");
+    testkit::QuietConsole quiet;
+    for (const auto& damaged : testkit::DamagedVersionsOf(good, CloudSaveSystem::MaxLocalCacheBytes + 1)) {
+        SCOPED_TRACE(damaged.name);
+        Damage("localSaveCache.json", damaged.text);
+        NewRun();
+        engine::LogCapture log;
+        EXPECT_EQ(Run(store->LoadSnapshot("slot_1")), "level 4, 590 research");
+        EXPECT_TRUE(log.Contains(engine::LogType::Error, "CloudSave - ReadLocalCache failed"));
+        EXPECT_TRUE(log.Contains(engine::LogType::Warning, "kept as " + folder / "localSaveCache.json.malformed"));
+        EXPECT_TRUE(Read("localSaveCache.json.malformed") == damaged.text);
+        EXPECT_EQ(Read("localSaveCache.json"), good) << "the file is written again from its copy";
+
+        // With the copy damaged too, nothing is left to read, and a fresh save still keeps both.
+        Damage("localSaveCache.json", damaged.text);
+        Damage("localSaveCache.json.lastgood", damaged.text);
+        NewRun();
+        EXPECT_EQ(Run(store->LoadSnapshot("slot_1")), "");
+        Run(store->SaveSnapshot("level 1", "slot_1"));
+        EXPECT_TRUE(Read("localSaveCache.json.malformed") == damaged.text);
+        EXPECT_TRUE(Read("localSaveCache.json.lastgood.malformed") == damaged.text);
+        EXPECT_EQ(File("localSaveCache.json")->slots["slot_1"], "level 1");
+
+        // Put the player's progress back for the next case.
+        testkit::WriteFile(folder / "localSaveCache.json", good);
+        testkit::WriteFile(folder / "localSaveCache.json.lastgood", good);
+    }
+}
+
+TEST_F(DamagedCacheTest, AVerifiedAccountWithoutAGoodLocalCopyTakesTheCloudsSnapshot) {
+    SaveCache cloud;
+    cloud.userId = "acct_7";
+    cloud.version = now - 100;
+    cloud.slots["slot_1"] = "level 4 in the cloud";
+    server.Answer("GET", "/user/cloud-save", Json(200, SnapshotJson(cloud)));
+    Damage("acct_7.json", "{\"userId\":\"acct_7\",\"vers");
+    SignIn("acct_7", true);
+    testkit::QuietConsole quiet;
+    EXPECT_EQ(Run(store->LoadSnapshot("slot_1")), "level 4 in the cloud");
+    EXPECT_EQ(Read("acct_7.json.malformed"), "{\"userId\":\"acct_7\",\"vers");
+    EXPECT_EQ(File("acct_7.json")->slots["slot_1"], "level 4 in the cloud");
+}
+
+TEST_F(DamagedCacheTest, ADamagedCacheThatCannotBeMovedAsideIsNeverWrittenOver) {
+    SignIn("unverified-1", false);
+    Damage("localSaveCache.json", "{\"slots\":{\"slot_1\":\"level 4");
+    std::filesystem::create_directories(std::filesystem::path(folder / "localSaveCache.json.malformed") / "in the way");
+    testkit::QuietConsole quiet;
+    engine::LogCapture log;
+    EXPECT_EQ(Run(store->LoadSnapshot("slot_1")), "");
+    auto save = store->SaveSnapshot("level 1", "slot_1");
+    ASSERT_TRUE(Await(save));
+    EXPECT_TRUE(save.IsFaulted());
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "it is not written over"));
+    EXPECT_EQ(Read("localSaveCache.json"), "{\"slots\":{\"slot_1\":\"level 4");
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 #include "vellora/service/LocalPublisherService.h"
 
 #include "tests/fuzz/publisher/PublisherFuzzHarness.h"
+#include "engine/log/Log.h"
+#include "tests/support/DamagedFiles.h"
+#include "tests/support/ScopedRegistries.h"
 #include "tests/support/ScopedTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +105,28 @@ TEST_F(LocalPublisherHandlersTest, AccessTokensRunOutAfterTheLifetimeTheyAdverti
     Open();
     now += 3600;
     EXPECT_EQ(Call("GET", "/user/profile", {}, fresh["access_token"]).status, 401);
+}
+
+// A damaged accounts file does not stop the service: it is kept aside and the service starts afresh.
+TEST_F(LocalPublisherHandlersTest, AnUnreadableAccountsFileIsKeptAsideAndTheServiceStartsAfresh) {
+    Open();
+    const std::string id = ProfileId(Signup()["access_token"]);
+    const std::string good = ReadFile("accounts.json");
+    auto cases = testkit::DamagedVersionsOf(good);
+    cases.push_back({"a part of the wrong kind", R"({"accounts":[],"refresh":{}})"});
+    for (const auto& damaged : cases) {
+        SCOPED_TRACE(damaged.name);
+        testkit::WriteFile((folder.path() / "accounts.json").string(), damaged.text);
+        testkit::QuietConsole quiet;
+        engine::LogCapture log;
+        Open();
+        EXPECT_EQ(ReadFile("accounts.json.malformed"), damaged.text);
+        EXPECT_TRUE(log.Contains(engine::LogType::Warning, "accounts.json is not readable; it was kept as"));
+        const std::string fresh = ProfileId(Signup()["access_token"]);
+        EXPECT_FALSE(fresh.empty());
+        EXPECT_NE(fresh, id);
+        EXPECT_EQ(Stored()["accounts"].size(), 1u);
+    }
 }
 
 TEST_F(LocalPublisherHandlersTest, ApprovalVerifiesTheAccountThatAskedAndDeviceCodesRunOut) {

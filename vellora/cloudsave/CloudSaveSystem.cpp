@@ -2,6 +2,7 @@
 
 #include "engine/base/Exceptions.h"
 #include "engine/core/GameObject.h"
+#include "engine/io/MalformedFile.h"
 #include "engine/log/Log.h"
 #include "engine/text/LogText.h"
 #include "engine/async/MainThreadContext.h"
@@ -16,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <regex>
 
 namespace Vellora::CloudSave {
@@ -122,7 +124,10 @@ Task<> CloudSaveSystem::SaveSnapshot(std::string snapshot, std::string slotName)
     if (!*alive) co_return;
     if (!localCache) throw engine::InvalidOperationException("CloudSave - no local cache to write to");
     localCache->SetSlot(slotName, snapshot);
-    co_await Synchronize();
+    bool saved = co_await Synchronize();
+    if (!*alive || saved) co_return;
+    if (lastWriteError_.empty()) throw engine::OperationCanceledException("CloudSave - the synchronisation was canceled");
+    throw engine::IOException("CloudSave - the save cache could not be written: " + lastWriteError_);
 }
 
 Task<std::string> CloudSaveSystem::LoadSnapshot(std::string slotName) {
@@ -176,12 +181,20 @@ Task<bool> CloudSaveSystem::SynchronizeImpl(CancellationToken token) {
         fileName = CacheFileNameFor(currentUserId);
     }
 
+    bool rewrite = false;
     if (!(previouslyLoadedFilename && *previouslyLoadedFilename == fileName)) {
         auto read = co_await ReadLocalCache(fileName, token);
-        if (!*alive) co_return false;
+        // A read cut short is no read: the file is not taken for missing.
+        if (!*alive || token.IsCancellationRequested()) co_return false;
         previouslyLoadedFilename = fileName;
-        if (read) localCache = std::move(read);
-        if (!localCache || !(localCache->userId.empty() || localCache->userId == currentUserId)) localCache = SaveCache{};
+        if (read) {
+            localCache = std::move(read);
+            rewrite = restoredFromCopy_;
+        }
+        if (!localCache || !(localCache->userId.empty() || localCache->userId == currentUserId)) {
+            localCache = SaveCache{};
+            rewrite = false;
+        }
     }
 
     if (isVerified) {
@@ -214,7 +227,7 @@ Task<bool> CloudSaveSystem::SynchronizeImpl(CancellationToken token) {
     }
 
     bool written = true;
-    if (localCache->IsDirty()) {
+    if (localCache->IsDirty() || rewrite) {
         written = co_await WriteLocalCache(fileName, *localCache);
         if (!*alive) co_return false;
     }
@@ -225,7 +238,7 @@ Task<bool> CloudSaveSystem::SynchronizeImpl(CancellationToken token) {
     // A cache that could not be written stays dirty: the next synchronisation writes it.
     if (written) localCache->SetDirty(false);
     if (cachedRemoteSnapshot) cachedRemoteSnapshot->SetDirty(false);
-    co_return true;
+    co_return written;
 }
 
 Task<std::optional<Snapshot>> CloudSaveSystem::GetRemoteSnapshot(CancellationToken token) {
@@ -279,29 +292,86 @@ Task<bool> CloudSaveSystem::SendSnapshot(Snapshot snapshot, CancellationToken to
     co_return request->responseCode() == 201;
 }
 
+std::shared_ptr<KestrumGames::LocalStorage::PersistentDataLocalStorage> CloudSaveSystem::Storage() const {
+    if (localStorage_) return localStorage_;
+    return std::make_shared<KestrumGames::LocalStorage::PersistentDataLocalStorage>();
+}
+
 Task<std::optional<SaveCache>> CloudSaveSystem::ReadLocalCache(std::string localCacheFilename, CancellationToken token) {
+    restoredFromCopy_ = false;
+    auto cache = co_await ReadCacheFile(localCacheFilename, token);
+    if (cache || token.IsCancellationRequested()) co_return cache;
+    std::string copy = LastGoodCopyOf(localCacheFilename);
+    cache = co_await ReadCacheFile(copy, token);
+    if (cache) {
+        engine::Debug::LogWarning("CloudSave - the save cache was restored from its last good copy " + copy);
+        restoredFromCopy_ = true;
+    }
+    co_return cache;
+}
+
+Task<std::optional<SaveCache>> CloudSaveSystem::ReadCacheFile(std::string fileName, CancellationToken token) {
+    auto storage = Storage();
+    std::string problem;
     try {
-        KestrumGames::LocalStorage::PersistentDataLocalStorage storage;
-        if (!storage.Exists(localCacheFilename)) co_return std::nullopt;
-        std::string text = co_await storage.ReadTextAsync(localCacheFilename, token);
-        auto cache = SaveCache::FromJson(text);
-        if (!cache) engine::Debug::LogError("CloudSave - ReadLocalCache failed the file is not a save cache");
-        co_return cache;
-    } catch (const std::exception& e) {
+        if (!storage->Exists(fileName)) co_return std::nullopt;
+        std::error_code ec;
+        auto size = std::filesystem::file_size(std::filesystem::path(storage->rootDir()) / fileName, ec);
+        if (!ec && size > MaxLocalCacheBytes) {
+            problem = "the file is larger than a save cache can be (" + std::to_string(size) + " bytes)";
+        } else {
+            std::string text = co_await storage->ReadTextAsync(fileName, token);
+            if (auto cache = SaveCache::FromJson(text)) co_return cache;
+            problem = "the file is not a save cache";
+        }
+    } catch (const engine::OperationCanceledException& e) {
         engine::Debug::LogError(std::string("CloudSave - ReadLocalCache failed ") + e.what());
         co_return std::nullopt;
+    } catch (const std::exception& e) {
+        problem = e.what();
     }
+    engine::Debug::LogError("CloudSave - ReadLocalCache failed " + problem);
+    KeepUnreadable(fileName, problem);
+    co_return std::nullopt;
+}
+
+// What could not be read may still be the player's progress: it is moved aside, never
+// replaced by a fresh cache.
+void CloudSaveSystem::KeepUnreadable(const std::string& fileName, const std::string& problem) {
+    auto path = std::filesystem::path(Storage()->rootDir()) / fileName;
+    std::string why;
+    if (engine::KeepMalformedFile(path, why)) {
+        engine::Debug::LogWarning("CloudSave - the unreadable save cache was kept as " + engine::MalformedFilePath(path).string());
+        unreadableFiles_.erase(fileName);
+        return;
+    }
+    unreadableFiles_.insert(fileName);
+    engine::Debug::LogError("CloudSave - the unreadable save cache " + path.string() + " (" + problem + ") " + why +
+                            "; it is not written over");
 }
 
 Task<bool> CloudSaveSystem::WriteLocalCache(std::string localCacheFilename, SaveCache saveCache) {
+    if (unreadableFiles_.count(localCacheFilename)) {
+        lastWriteError_ = "'" + localCacheFilename + "' could not be read nor kept aside";
+        engine::Debug::LogError("CloudSave - WriteLocalCache failed " + lastWriteError_);
+        co_return false;
+    }
+    auto storage = Storage();
+    std::string text = saveCache.ToJson();
     try {
-        KestrumGames::LocalStorage::PersistentDataLocalStorage storage;
-        co_await storage.WriteTextAsync(localCacheFilename, saveCache.ToJson());
-        co_return true;
+        co_await storage->WriteTextAsync(localCacheFilename, text);
     } catch (const std::exception& e) {
+        lastWriteError_ = e.what();
         engine::Debug::LogError(std::string("CloudSave - WriteLocalCache failed ") + e.what());
         co_return false;
     }
+    lastWriteError_.clear();
+    try {
+        co_await storage->WriteTextAsync(LastGoodCopyOf(localCacheFilename), text);
+    } catch (const std::exception& e) {
+        engine::Debug::LogWarning(std::string("CloudSave - the last good copy could not be written: ") + e.what());
+    }
+    co_return true;
 }
 
 } // namespace Vellora::CloudSave

@@ -1,6 +1,8 @@
 #include "vellora/service/LocalPublisherService.h"
 
 #include "engine/io/AtomicFile.h"
+#include "engine/io/MalformedFile.h"
+#include "engine/log/Log.h"
 #include "engine/core/Guid.h"
 #include "engine/io/RotatingFile.h"
 #include "engine/io/Sha256.h"
@@ -128,10 +130,25 @@ struct LocalPublisherService::Impl {
         if (!in) return true; // a fresh folder
         std::stringstream text;
         text << in.rdbuf();
+        in.close();
         auto parsed = json::parse(text.str(), nullptr, false);
-        if (parsed.is_discarded() || !parsed.is_object()) {
-            error = "accounts.json is not readable; move it away to start afresh";
-            return false;
+        auto readable = [&] {
+            if (parsed.is_discarded() || !parsed.is_object()) return false;
+            for (const char* part : {"accounts", "refresh", "access", "successor"})
+                if (parsed.contains(part) && !parsed[part].is_object()) return false;
+            return true;
+        };
+        if (!readable()) {
+            // Its accounts cannot be served, but they are kept for whoever mends the file.
+            std::string why;
+            if (!engine::KeepMalformedFile(AccountsFile(), why)) {
+                error = "accounts.json is not readable and " + why;
+                return false;
+            }
+            engine::Debug::LogWarning("Local publisher service: accounts.json is not readable; it was kept as '" +
+                                      engine::MalformedFilePath(AccountsFile()).string() +
+                                      "' and the service starts with no accounts.");
+            return true;
         }
         accounts = parsed.value("accounts", json::object());
         refresh = parsed.value("refresh", json::object());

@@ -6,6 +6,8 @@
 // "accounts.json" (tokens only as SHA-256 digests), "saves/<account>.json" and
 // "telemetry.jsonl", each replaced atomically except the telemetry log, which is appended
 // to and moved aside to "telemetry.jsonl.1" … once it passes its size. All of them are 0600.
+// An "accounts.json" that cannot be read is kept as "accounts.json.malformed" and the
+// service starts with no accounts (a warning says so).
 //
 // Access tokens and device codes run out after their lifetime and are dropped from the
 // folder once they have; a refresh token stays good until its successor is used. Telemetry

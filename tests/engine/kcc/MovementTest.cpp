@@ -170,6 +170,23 @@ TEST_F(Movement, SlidesAlongAWall) {
     EXPECT_TRUE(d.IsGrounded);
 }
 
+TEST_F(Movement, WalksThroughWhatExcludesItsLayerAndOnlyThat) {
+    auto* wall = Box("Wall", {0, 1, 2}, {40, 2, 1}); // face at z = 1.5
+    auto* c = Character({0, 0, 0});
+    c->gameObject()->layer = 8;
+    for (Transform* part : c->transform()->Children()) part->gameObject()->layer = 8;
+    struct Case {
+        int excluded;
+        bool through;
+    };
+    for (Case k : {Case{1 << 8, true}, Case{1 << 9, false}}) {
+        wall->SetExcludeLayers(k.excluded);
+        c->SetPosition({0, 0, 0});
+        Walk(c, {0, 0, 1}, 75);
+        EXPECT_EQ(c->FixedData().TargetPosition.z > 3.0f, k.through) << k.excluded;
+    }
+}
+
 TEST_F(Movement, ClimbsStepsUpToItsStepHeight) {
     struct Case {
         float rise;

@@ -1,6 +1,7 @@
 #include "engine/platform/CredentialStore.h"
 
 #include "engine/log/Log.h"
+#include "tests/support/DamagedFiles.h"
 #include "tests/support/ScopedTestEnvironment.h"
 #include "tests/support/WorldFixture.h"
 
@@ -91,14 +92,24 @@ TEST(CredentialStoreTest, LooseOrBrokenFilesAreMendedWithoutLeakingValues) {
     EXPECT_EQ(store->Read("token"), "secret-value");
     EXPECT_EQ(ModeOf(file), 0600u);
     EXPECT_EQ(ModeOf(file.parent_path()), 0700u);
-
-    testkit::WriteFile(file.string(), "{\"entries\": {\"token\": \"secret-value\"");
-    ::chmod(file.c_str(), 0600);
-    EXPECT_EQ(store->Read("token"), "");
-    EXPECT_TRUE(store->Write("token", "fresh"));
-    EXPECT_EQ(store->Read("token"), "fresh");
-    EXPECT_GE(log.Count(engine::LogType::Warning), 2u);
     for (auto& e : log.Entries()) EXPECT_EQ(e.message.find("secret-value"), std::string::npos) << e.message;
+
+    // A damaged file is the only way back to its account: the next change keeps it aside, and says so.
+    const std::string good = testkit::ReadFile(file.string());
+    for (const auto& damaged : testkit::DamagedVersionsOf(good)) {
+        SCOPED_TRACE(damaged.name);
+        log.Clear();
+        testkit::WriteFile(file.string(), damaged.text);
+        EXPECT_EQ(store->Read("token"), "");
+        EXPECT_TRUE(store->Write("token", "fresh"));
+        EXPECT_EQ(store->Read("token"), "fresh");
+        fs::path aside = file.string() + ".malformed";
+        EXPECT_EQ(testkit::ReadFile(aside.string()), damaged.text);
+        EXPECT_EQ(ModeOf(aside), 0600u);
+        EXPECT_TRUE(log.Contains(engine::LogType::Warning, "kept as " + aside.string()));
+        for (auto& e : log.Entries()) EXPECT_EQ(e.message.find("secret-value"), std::string::npos) << e.message;
+        testkit::WriteFile(file.string(), good);
+    }
     engine::Debug::SetConsoleEnabled(true);
 }
 

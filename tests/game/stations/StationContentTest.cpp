@@ -2,14 +2,10 @@
 // their parts wired and their configurations, in their rooms, and their tasks are listed and
 // dealt from the right deck.
 #include "engine/assets/AssetDatabase.h"
-#include "engine/assets/ContentFile.h"
-#include "engine/assets/ContentScenes.h"
-#include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "game/core/RoomSO.h"
 #include "game/managers/TaskConfigs.h"
 #include "game/managers/TaskDecks.h"
-#include "game/setup/GameSetup.h"
 #include "game/stations/arcade/MonkeyRunner.h"
 #include "game/stations/arcade/SolarCollection.h"
 #include "game/stations/arcade/SortMedication.h"
@@ -19,32 +15,15 @@
 #include "game/stations/repair/ReplaceScrewedItemTaskComponent.h"
 #include "game/stations/repair/ReplaceScrewsTaskComponent.h"
 #include "game/stations/surgery/SurgeryTask.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/game/stations/ShippedMapFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 using namespace Orvane::Interactable;
 
-class StationContent : public testkit::WorldFixture {
-protected:
-    // False (with the test skipped) where the content folder is not known.
-    bool LoadMap() {
-        const char* dir = std::getenv("ORVANE_CONTENT_DIR");
-        if (!dir) return false;
-        Orvane::RegisterGameTypes();
-        engine::SetContentRoot(dir);
-        engine::SceneRegistry::Register("tests/Moon", [](engine::World&, engine::Scene&) {
-            engine::BuildContentScene("scenes/MoonMap.scene.json");
-        });
-        engine::SceneManager::LoadScene("tests/Moon");
-        Frames(2);
-        for (const auto& e : log.Messages(engine::LogType::Error)) ADD_FAILURE() << e;
-        return true;
-    }
-};
+class StationContent : public ShippedMapFixture {};
 
 TEST_F(StationContent, TheShipHoldsEachCabinetAndTheSurgeryTableWithTheirTasksListedAndDealt) {
     if (!LoadMap()) GTEST_SKIP() << "ORVANE_CONTENT_DIR names the repository's content folder (set by ctest)";
