@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 360;
 // Why the run cannot pass yet (it is skipped), or empty.
-constexpr std::string_view kPending = "the map's ready chairs and stations have no colliders on the aim's layers yet";
+constexpr std::string_view kPending = "";
 
 // Walks the ape to within `near` of `to` (on the floor plane), or as near as the way allows
 // within reach of the hands: the mouse turns the view towards it and W is held while it lies

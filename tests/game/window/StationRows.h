@@ -64,7 +64,8 @@ struct StationRow {
     } station;
     // The part the hands aim at to take it, below the station ("" for the station itself).
     const char* aimAt;
-    // Where the ape stands, in the station's space.
+    // Where the ape stands, in the station's space; a station with a view of its own is used
+    // from below its focus camera, where its user stands.
     engine::Vector3 stand;
     // The player's work once the station is taken (Interact already pressed).
     std::function<void(PlayTest&, Interactable&)> operate;
@@ -186,8 +187,11 @@ inline void PullLeversInOrder(PlayTest& t, Interactable& s) {
             return sw ? sw->gameObject() : nullptr;
         });
         ASSERT_NE(lever, nullptr);
-        const auto at = t.Here([&] { return lever->transform()->TransformPoint(kFront); });
-        ASSERT_TRUE(t.Place(at)) << "lever " << i;
+        // A lever on a wall is reached from the side the room is on.
+        bool placed = false;
+        for (engine::Vector3 side : {kFront, -kFront, engine::Vector3(1.3f, 0, 0), engine::Vector3(-1.3f, 0, 0)})
+            if (!placed) placed = t.Place(t.Here([&] { return lever->transform()->TransformPoint(side); }));
+        ASSERT_TRUE(placed) << "lever " << i << " has no side to stand at";
         ASSERT_TRUE(t.Aim(lever)) << "lever " << i << " cannot be aimed at";
         t.Interact();
         t.Frames(10);
@@ -198,29 +202,29 @@ inline const std::vector<StationRow>& ShipStations() {
     static const std::vector<StationRow> rows = {
     // kind, station, aimed at, where the ape stands, the work, what the master shows, why not yet
     {"AlarmButton", Of<SimpleButton>(), "", kFront, [](auto& t, auto&) { t.Frames(30); }, Expect::Complete,
-     "the alarm button has no body or collider on the map yet"},
+     nullptr},
     {"ActivateSwitch", Of<ActivateSwitchTask>(), "", kFront, [](auto& t, auto&) { t.Frames(30); }, Expect::Complete,
-     "the switch stations have no collider on the aim's layers yet"},
+     nullptr},
     {"EmergencyStop", Of<EmergencyStopTaskComponent>(), "", kFront,
      [](auto& t, auto& s) {
          t.ClickOn(static_cast<EmergencyStopTaskComponent&>(s).button->gameObject());
          t.FramesUntil([&] { return Done(t); }, 120);
      },
-     Expect::Complete, "the console has no collider on the aim's layers, and its view does not show its button"},
+     Expect::Complete, "clicked with the mouse in its view, its button does not take the press"},
     {"ShieldCharge", Of<HoldButtonTaskComponent>(), "", kFront,
      [](auto& t, auto& s) { HoldButton(t, static_cast<HoldButtonTaskComponent&>(s).chargeButton->gameObject(), 60 * 30); },
-     Expect::Complete, "the console has no collider on the aim's layers; with one, holding its button did not charge it"},
+     Expect::Complete, "held with the mouse in its view, its button does not charge"},
     {"Thrusters", Of<ThrustersTaskComponent>(), "", kFront, PlayThrottle, Expect::Complete,
-     "the console has no collider on the aim's layers yet"},
+     nullptr},
     {"OxygenWheelByGamepad", Of<OxygenSaturationTaskComponent>(), "", kFront, PlayWheelByPad, Expect::Complete,
-     "the console has no collider on the aim's layers yet", true},
+     nullptr, true},
     {"ToggleMatching", Of<ToggleMatchingTaskComponent>(), "", kFront, PressTogglesOff, Expect::Complete,
-     "the panel has no collider on the aim's layers yet"},
+     nullptr},
     {"SystemReset", Of<SystemResetTaskComponent>(), nullptr, kFront, PullLeversInOrder, Expect::Complete,
-     "the reset levers are not on the aim's layers yet"},
+     nullptr},
     {"RestPod", Of<EnterInteractableTaskComponent>(), "", kFront,
      [](auto& t, auto&) { t.FramesUntil([&] { return Done(t); }, 60 * 30); }, Expect::Complete,
-     "the pod has no collider on the aim's layers, and a stay in it did not complete its task"},
+     "entered with E, a stay of half a minute does not complete its task"},
     {"Fire", Of<FireComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
      "put out with the extinguisher (fetch it, aim, hold the left button): not scripted yet"},
     {"HullBreach", Of<PatchHullRepairComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
@@ -291,7 +295,14 @@ inline void PlayStation(PlayTest& t, const StationRow& row, Interactable& statio
             return part ? part->gameObject() : nullptr;
         });
         ASSERT_NE(target, nullptr) << row.aimAt;
-        ASSERT_TRUE(t.Place(t.Here([&] { return station.transform()->TransformPoint(row.stand); })));
+        ASSERT_TRUE(t.Place(t.Here([&] {
+            if (auto* view = station.focusCamera.Get()) {
+                engine::Vector3 spot = view->transform()->position();
+                spot.y = station.transform()->position().y;
+                return spot;
+            }
+            return station.transform()->TransformPoint(row.stand);
+        })));
         ASSERT_NE(t.Here([&] { return PlayTest::AimCollider(target); }), nullptr) << "nothing on the aim's layers to aim at";
         ASSERT_TRUE(t.Aim(target)) << "the hands never aimed at it (off by " << t.lastAimError.x << ", " << t.lastAimError.y
                                    << " degrees)";
