@@ -53,19 +53,20 @@ public:
     LeakCheckPause& operator=(const LeakCheckPause&) = delete;
 };
 
-// Options for a cluster whose first world opens a small GL window (320 x 180) that keeps its
-// frames; `renderer` stays null, with `why`, where no window opens. `windows`, when given,
-// receives the window system.
+// Options for a cluster whose first world opens a small GL window (320 x 180 unless given) that
+// keeps its frames; `renderer` stays null, with `why`, where no window opens. `windows`, when
+// given, receives the window system.
 inline testkit::ClusterOptions CapturingWindow(engine::render::gl::GlRenderer*& renderer, std::string& why,
-                                               engine::platform::WindowSystem** windows = nullptr) {
+                                               engine::platform::WindowSystem** windows = nullptr, int width = 320,
+                                               int height = 180) {
     testkit::ClusterOptions options;
-    options.setUpWorld = [&renderer, &why, windows, done = std::make_shared<bool>(false)](engine::World& world) {
+    options.setUpWorld = [&renderer, &why, windows, width, height, done = std::make_shared<bool>(false)](engine::World& world) {
         if (*done) return;
         *done = true;
         engine::World::Scope scope(world);
         engine::platform::WindowOptions window;
-        window.width = 320;
-        window.height = 180;
+        window.width = width;
+        window.height = height;
         window.resizable = false;
         window.openGL = true;
         std::string error;

@@ -1,0 +1,324 @@
+#pragma once
+// The ship's stations as a play-test plays them: one row per kind of station on the map, with
+// where the ape stands, what the hands aim at, how the station's controls are worked and what
+// the master's task shows afterwards. A station added later joins by a row.
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "game/interactable/PlayerInteractTaskComponent.h"
+#include "game/interactable/SimpleStations.h"
+#include "game/stations/arcade/MonkeyRunner.h"
+#include "game/stations/arcade/SolarCollection.h"
+#include "game/stations/arcade/SortMedication.h"
+#include "game/stations/botany/WaterPlants.h"
+#include "game/stations/cargo/ArrangeCargo.h"
+#include "game/stations/conduits/ConduitTasks.h"
+#include "game/stations/consoles/AlignImageTaskComponent.h"
+#include "game/stations/consoles/ButtonStations.h"
+#include "game/stations/consoles/FluidBalanceTaskComponent.h"
+#include "game/stations/consoles/OxygenSaturationTaskComponent.h"
+#include "game/stations/consoles/RadioSignalTaskComponent.h"
+#include "game/stations/consoles/ThrustersTaskComponent.h"
+#include "game/stations/errands/DeliverPackage.h"
+#include "game/stations/errands/EnterInteractable.h"
+#include "game/stations/galley/ChoppingBlockComponent.h"
+#include "game/stations/galley/HeatStations.h"
+#include "game/stations/galley/PlatingStationTaskComponent.h"
+#include "game/stations/galley/ShootHoops.h"
+#include "game/stations/hazards/ClearIndividualItemTaskComponent.h"
+#include "game/stations/hazards/ClearItemsTaskComponent.h"
+#include "game/stations/hazards/FireComponent.h"
+#include "game/stations/hazards/PatchHullRepairComponent.h"
+#include "game/stations/panels/AsteroidScanner.h"
+#include "game/stations/panels/PatternMatching.h"
+#include "game/stations/panels/SetCourse.h"
+#include "game/stations/panels/SystemReset.h"
+#include "game/stations/panels/ToggleMatchingTaskComponent.h"
+#include "game/stations/repair/ReplaceItemTaskComponent.h"
+#include "game/stations/repair/ReplaceScrewedItemTaskComponent.h"
+#include "game/stations/repair/ReplaceScrewsTaskComponent.h"
+#include "game/stations/surgery/SurgeryTask.h"
+#include "tests/game/window/PlayTest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <ostream>
+#include <vector>
+
+namespace window_test {
+
+using namespace Orvane::Interactable;
+
+
+enum class Expect { Progress, Complete };
+
+struct StationRow {
+    const char* kind;
+    // The first station of that kind on the map, and whether a station is of that kind.
+    struct Kind {
+        std::function<Interactable*()> find;
+        std::function<bool(Interactable*)> is;
+    } station;
+    // The part the hands aim at to take it, below the station ("" for the station itself).
+    const char* aimAt;
+    // Where the ape stands, in the station's space; a station with a view of its own is used
+    // from below its focus camera, where its user stands.
+    engine::Vector3 stand;
+    // The player's work once the station is taken (Interact already pressed).
+    std::function<void(PlayTest&, Interactable&)> operate;
+    Expect expect;
+    // Why the row cannot pass yet (it is skipped), or null.
+    const char* pending = nullptr;
+    // Taken with the gamepad's west button instead of E.
+    bool gamepad = false;
+};
+
+inline void PrintTo(const StationRow& row, std::ostream* os) { *os << row.kind; }
+
+template <class T>
+inline StationRow::Kind Of() {
+    return {[] { return static_cast<Interactable*>(engine::FindObjectOfType<T>()); },
+            [](Interactable* s) { return dynamic_cast<T*>(s) != nullptr; }};
+}
+
+// In front of a station, a step away from its face (stations face -z).
+inline const engine::Vector3 kFront{0, 0, -1.3f};
+
+// Keys held as the wanted direction changes: a keyboard player's steady push.
+struct KeyPush {
+    SdlInput& in;
+    SDL_Scancode up, down;
+    int held = 0;
+    void Set(int direction) {
+        if (direction == held) return;
+        if (held > 0) in.Key(up, false);
+        if (held < 0) in.Key(down, false);
+        if (direction > 0) in.Key(up, true);
+        if (direction < 0) in.Key(down, true);
+        held = direction;
+    }
+};
+
+inline bool Done(PlayTest& t) { return t.watch.complete; }
+
+// Works the throttle with W and S while reading the meter: pushes the handle towards the
+// position that brakes the value into the middle of the goal band.
+inline void PlayThrottle(PlayTest& t, Interactable& s) {
+    auto& thrusters = static_cast<ThrustersTaskComponent&>(s);
+    KeyPush push{t.in, SDL_SCANCODE_W, SDL_SCANCODE_S};
+    for (int frame = 0; frame < 60 * 120 && !Done(t); ++frame) {
+        const int direction = t.Here([&] {
+            const auto goal = thrusters.TaskGoalZone.Get();
+            const float half = thrusters.ThrottleGuideLength / 2;
+            const float want = std::clamp(0.03f * ((goal.Min + goal.Max) / 2 - thrusters.CurrentValue.Get()) -
+                                              0.02f * thrusters.CurrentVelocity.Get(),
+                                          -half, half);
+            const float off = want - thrusters.ThrottlePos.Get();
+            return std::abs(off) < 0.02f * half ? 0 : off > 0 ? 1 : -1;
+        });
+        push.Set(direction);
+        t.Frames(1);
+    }
+    push.Set(0);
+}
+
+// Turns the wheel with the gamepad's left stick going round, reading the meter: counter-clockwise
+// raises the value.
+inline void PlayWheelByPad(PlayTest& t, Interactable& s) {
+    auto& oxygen = static_cast<OxygenSaturationTaskComponent&>(s);
+    float angle = 0, last = 0, velocity = 0;
+    bool seen = false;
+    for (int frame = 0; frame < 60 * 120 && !Done(t); ++frame) {
+        t.Here([&] {
+            const float value = oxygen.CurrentValue.Get();
+            const float moved = seen ? (value - last) * 60.0f : 0.0f;
+            velocity = seen ? velocity + 0.3f * (moved - velocity) : 0.0f;
+            last = value;
+            seen = true;
+            const auto goal = oxygen.TaskGoalZone.Get();
+            angle += std::clamp(0.02f * ((goal.Min + goal.Max) / 2 - value) - 0.006f * velocity, -0.6f, 0.6f);
+            angle = std::remainder(angle, 2 * std::numbers::pi_v<float>);
+        });
+        // SDL's stick y grows downwards.
+        t.in.PadAxis(SDL_CONTROLLER_AXIS_LEFTX, std::cos(angle));
+        t.in.PadAxis(SDL_CONTROLLER_AXIS_LEFTY, -std::sin(angle));
+        t.Frames(1);
+    }
+    t.in.PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    t.in.PadAxis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+    t.Frames(2);
+}
+
+// Presses, with the mouse, every toggle whose light shows it off.
+inline void PressTogglesOff(PlayTest& t, Interactable& s) {
+    auto& panel = static_cast<ToggleMatchingTaskComponent&>(s);
+    for (int round = 0; round < 4 && !Done(t); ++round) {
+        const size_t count = t.Here([&] { return panel.buttons.size(); });
+        for (size_t i = 0; i < count && !Done(t); ++i) {
+            auto* toggle = t.Here([&]() -> engine::GameObject* {
+                const bool on = int(i) < panel.SolutionValues.Count() && panel.SolutionValues[int(i)];
+                return on || !panel.buttons[i].Get() ? nullptr : panel.buttons[i]->gameObject();
+            });
+            if (toggle) t.ClickOn(toggle);
+        }
+        t.Frames(10);
+    }
+}
+
+// Holds the left button on a console's button until the task is done (or a bound).
+inline void HoldButton(PlayTest& t, engine::GameObject* button, int frames) {
+    t.PointAt(button);
+    t.in.MouseButton(SDL_BUTTON_LEFT, true);
+    for (int i = 0; i < frames && !Done(t); ++i) t.Frames(1);
+    t.in.MouseButton(SDL_BUTTON_LEFT, false);
+    t.Frames(2);
+}
+
+// Walks the levers in the order the panel's slots show, turning each on with E.
+inline void PullLeversInOrder(PlayTest& t, Interactable& s) {
+    auto& panel = static_cast<SystemResetTaskComponent&>(s);
+    const int count = t.Here([&] { return panel.CurrentTaskSwitches.Count(); });
+    for (int i = 0; i < count && !Done(t); ++i) {
+        auto* lever = t.Here([&]() -> engine::GameObject* {
+            auto* sw = panel.CurrentTaskSwitches[i].Get(panel.Runner());
+            return sw ? sw->gameObject() : nullptr;
+        });
+        ASSERT_NE(lever, nullptr);
+        // A lever on a wall is reached from the side the room is on.
+        bool placed = false;
+        for (engine::Vector3 side : {kFront, -kFront, engine::Vector3(1.3f, 0, 0), engine::Vector3(-1.3f, 0, 0)})
+            if (!placed) placed = t.Place(t.Here([&] { return lever->transform()->TransformPoint(side); }));
+        ASSERT_TRUE(placed) << "lever " << i << " has no side to stand at";
+        ASSERT_TRUE(t.Aim(lever)) << "lever " << i << " cannot be aimed at";
+        t.Interact();
+        t.Frames(10);
+    }
+}
+
+inline const std::vector<StationRow>& ShipStations() {
+    static const std::vector<StationRow> rows = {
+    // kind, station, aimed at, where the ape stands, the work, what the master shows, why not yet
+    {"AlarmButton", Of<SimpleButton>(), "", kFront, [](auto& t, auto&) { t.Frames(30); }, Expect::Complete,
+     nullptr},
+    {"ActivateSwitch", Of<ActivateSwitchTask>(), "", kFront, [](auto& t, auto&) { t.Frames(30); }, Expect::Complete,
+     nullptr},
+    {"EmergencyStop", Of<EmergencyStopTaskComponent>(), "", kFront,
+     [](auto& t, auto& s) {
+         t.ClickOn(static_cast<EmergencyStopTaskComponent&>(s).button->gameObject());
+         t.FramesUntil([&] { return Done(t); }, 120);
+     },
+     Expect::Complete, "clicked with the mouse in its view, its button does not take the press"},
+    {"ShieldCharge", Of<HoldButtonTaskComponent>(), "", kFront,
+     [](auto& t, auto& s) { HoldButton(t, static_cast<HoldButtonTaskComponent&>(s).chargeButton->gameObject(), 60 * 30); },
+     Expect::Complete, "held with the mouse in its view, its button does not charge"},
+    {"Thrusters", Of<ThrustersTaskComponent>(), "", kFront, PlayThrottle, Expect::Complete,
+     nullptr},
+    {"OxygenWheelByGamepad", Of<OxygenSaturationTaskComponent>(), "", kFront, PlayWheelByPad, Expect::Complete,
+     nullptr, true},
+    {"ToggleMatching", Of<ToggleMatchingTaskComponent>(), "", kFront, PressTogglesOff, Expect::Complete,
+     nullptr},
+    {"SystemReset", Of<SystemResetTaskComponent>(), nullptr, kFront, PullLeversInOrder, Expect::Complete,
+     nullptr},
+    {"RestPod", Of<EnterInteractableTaskComponent>(), "", kFront,
+     [](auto& t, auto&) { t.FramesUntil([&] { return Done(t); }, 60 * 30); }, Expect::Complete,
+     "entered with E, a stay of half a minute does not complete its task"},
+    {"Fire", Of<FireComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "put out with the extinguisher (fetch it, aim, hold the left button): not scripted yet"},
+    {"HullBreach", Of<PatchHullRepairComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "welded along its line with the welding tool: not scripted yet"},
+    {"ClearBugs", Of<ClearIndividualItemTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "each bug cleared by hand: not scripted yet"},
+    {"ClearSpill", Of<ClearItemsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the spill's spots cleared: not scripted yet"},
+    {"ReflexCheck", Of<PlayerInteractTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "wants the other apes reached: not scripted yet"},
+    {"PatternMatching", Of<PatternMatchingTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the code read off a board in another room and keyed in: not scripted yet"},
+    {"SetCourse", Of<SetCourseTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "three sliders matched to the course map: not scripted yet"},
+    {"AsteroidScanner", Of<AsteroidScannerTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the scan steered with its arrow buttons: not scripted yet"},
+    {"AlignImage", Of<AlignImageTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "its sliders dragged until the pictures align: not scripted yet"},
+    {"RadioSignal", Of<RadioSignalTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "its sliders dragged onto the signal: not scripted yet"},
+    {"FluidBalance", Of<FluidBalanceTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "its valves turned until the tanks balance: not scripted yet"},
+    {"ConnectConduit", Of<ConnectConduitTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the plug carried into its slot: not scripted yet"},
+    {"MatchConduits", Of<MatchConduitsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the plugs carried into their matching slots: not scripted yet"},
+    {"LooseScrews", Of<ReplaceScrewsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the screws turned in with the tool: not scripted yet"},
+    {"ReplaceFuses", Of<ReplaceItemTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the cover unscrewed with the wrench and new fuses fetched: not scripted yet"},
+    {"ReplaceScrewedFuses", Of<ReplaceScrewedItemTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "covers unscrewed and new fuses fetched: not scripted yet"},
+    {"WaterPlants", Of<WaterPlantsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the tank filled at its wheel and the plants watered with the hose: not scripted yet"},
+    {"DeliverPackages", Of<DeliverPackageTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "packages carried from the hatches to the rooms: not scripted yet"},
+    {"SolarCollection", Of<SolarCollectionTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the cabinet's game played with its joystick: not scripted yet"},
+    {"SortMedication", Of<SortMedication::SortMedicationTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the cabinet's pills sorted with the cursor: not scripted yet"},
+    {"MonkeyRunner", Of<MonkeyRunner::MonkeyRunnerTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the cabinet's runner played: not scripted yet"},
+    {"Surgery", Of<SurgeryTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the operation done with the tray's tools: not scripted yet"},
+    {"ArrangeCargo", Of<ArrangeCargoTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the crates slid into place: not scripted yet"},
+    {"ChoppingBlock", Of<ChoppingBlockComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "an ingredient brought and chopped: not scripted yet"},
+    {"BoilingPot", Of<BoilingPotTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "noodles brought, the heat turned up, stirred: not scripted yet"},
+    {"FryingPan", Of<FryingPanTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "tomatoes brought, the heat turned up, tossed: not scripted yet"},
+    {"PlatingStation", Of<PlatingStationTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "the cooked dishes plated and served: not scripted yet"},
+    {"ShootHoops", Of<ShootHoopsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
+     "a ball thrown through the hoop: not scripted yet"},
+    };
+    return rows;
+}
+
+// Takes the row's station as a player: stands in front of it, aims with the mouse and presses
+// Interact (or the gamepad's west button), then works its controls.
+inline void PlayStation(PlayTest& t, const StationRow& row, Interactable& station) {
+    if (row.aimAt) {
+        engine::GameObject* target = t.Here([&]() -> engine::GameObject* {
+            if (!*row.aimAt) return station.gameObject();
+            auto* part = station.transform()->Find(row.aimAt);
+            return part ? part->gameObject() : nullptr;
+        });
+        ASSERT_NE(target, nullptr) << row.aimAt;
+        ASSERT_TRUE(t.Place(t.Here([&] {
+            if (auto* view = station.focusCamera.Get()) {
+                engine::Vector3 spot = view->transform()->position();
+                spot.y = station.transform()->position().y;
+                return spot;
+            }
+            return station.transform()->TransformPoint(row.stand);
+        })));
+        ASSERT_NE(t.Here([&] { return PlayTest::AimCollider(target); }), nullptr) << "nothing on the aim's layers to aim at";
+        ASSERT_TRUE(t.Aim(target)) << "the hands never aimed at it (off by " << t.lastAimError.x << ", " << t.lastAimError.y
+                                   << " degrees)";
+        if (row.gamepad) t.in.PadTap(SDL_CONTROLLER_BUTTON_X);
+        else t.Interact();
+        // A station with a view of its own is worked once the view has come round to it.
+        t.Frames(t.Here([&] { return station.focusCamera.IsAlive(); }) ? 90 : 10);
+    }
+    row.operate(t, station);
+    if (row.expect == Expect::Complete) t.FramesUntil([&] { return t.watch.complete; }, 300);
+    else t.FramesUntil([&] { return t.watch.progress > 0 || t.watch.complete; }, 300);
+}
+
+// Whether the master shows what the row expects of the watched task.
+inline bool Expected(const PlayTest& t, const StationRow& row) {
+    return row.expect == Expect::Complete ? t.watch.complete : t.watch.progress > 0 || t.watch.complete;
+}
+
+} // namespace window_test

@@ -1,0 +1,96 @@
+// Every kind of station on the ship, played in the window: the ape stands in front of it, the
+// mouse turns the view until the hands aim at it, Interact (E, or the gamepad's west button)
+// takes it, and the station's own controls are worked through SDL's events as a player works
+// them. The master's record of the task shows progress or completion. A row that cannot pass
+// yet says why and is skipped.
+#include "engine/gl/GlRenderer.h"
+#include "engine/platform/WindowSystem.h"
+#include "tests/game/window/StationRows.h"
+#include "tests/game/window/WindowSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+using window_test::StationRow;
+constexpr int kWidth = 640, kHeight = 360;
+
+class StationsPlayTest : public ::testing::TestWithParam<StationRow> {
+public:
+    struct Session {
+        std::optional<window_test::LeakCheckPause> leaks;
+        std::optional<testkit::DisplayEnvironment> env;
+        engine::render::gl::GlRenderer* renderer = nullptr;
+        std::unique_ptr<session_test::Peers> peers;
+        std::unique_ptr<window_test::SdlInput> input;
+        std::unique_ptr<window_test::PlayTest> play;
+        std::string why;
+    };
+    static inline std::unique_ptr<Session> session;
+
+    // One session for the rows a test program runs, made for the first row that plays.
+    static Session& Shared() {
+        if (!session) Start();
+        return *session;
+    }
+    static void Start() {
+        session = std::make_unique<Session>();
+        auto& s = *session;
+        const auto* display = window_test::SharedDisplay(s.why);
+        if (!display) return;
+        s.leaks.emplace();
+        s.env.emplace(*display);
+        s.peers = std::make_unique<session_test::Peers>(1, window_test::CapturingWindow(s.renderer, s.why, nullptr, kWidth, kHeight));
+        if (!s.renderer) return;
+        auto& p = *s.peers;
+        window_test::AddPlayerDevices(p, 0);
+        // A crew whose research opened every room, so that every station can be used.
+        p.OpenAllRooms(0);
+        if (!p.HostAndJoin(1) ||
+            !p.c.StepUntil([&] { return p.In(0, [] { return Player::PlayerController::Local() != nullptr; }); }, 600)) {
+            s.why = "the host did not reach the map";
+            s.renderer = nullptr;
+            return;
+        }
+        const Uint32 window = p.In(0, [] {
+            auto* w = engine::World::Current()->GetSystem<engine::platform::WindowSystem>();
+            return SDL_GetWindowID(w->window().sdlWindow());
+        });
+        s.input = std::make_unique<window_test::SdlInput>(window, [&s](int n) { s.play->Frames(n); });
+        s.play = std::make_unique<window_test::PlayTest>(p, 0, *s.input, kWidth, kHeight);
+        s.play->Frames(30);
+    }
+    static void TearDownTestSuite() { session.reset(); }
+};
+
+TEST_P(StationsPlayTest, TheStationsTaskMovesOnTheMaster) {
+    const StationRow& row = GetParam();
+    if (row.pending) GTEST_SKIP() << "not playable yet: " << row.pending;
+    auto& s = Shared();
+    if (!s.renderer) GTEST_SKIP() << "No OpenGL window on a virtual display: " << s.why;
+    auto& t = *s.play;
+    if (row.gamepad) {
+        ASSERT_TRUE(s.input->AttachPad()) << "no virtual gamepad: " << SDL_GetError();
+    }
+
+    Orvane::Interactable::Interactable* station = t.Here([&] { return row.station.find(); });
+    ASSERT_NE(station, nullptr) << "no " << row.kind << " on the map";
+    ASSERT_TRUE(t.Deal(station)) << "the master dealt no task to it";
+    struct Cleanup {
+        window_test::PlayTest& t;
+        ~Cleanup() { t.Clear(); }
+    } cleanup{t};
+
+    window_test::PlayStation(t, row, *station);
+    if (auto frame = s.renderer->lastFrame()) window_test::KeepFrame(*frame, std::string("Play ") + row.kind);
+    EXPECT_TRUE(window_test::Expected(t, row)) << "progress " << t.watch.progress << ", complete " << t.watch.complete;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ship, StationsPlayTest, ::testing::ValuesIn(window_test::ShipStations()),
+                         [](const auto& info) { return std::string(info.param.kind); });
+
+} // namespace
