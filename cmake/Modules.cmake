@@ -112,9 +112,10 @@ function(orvane_module name dir)
   endif()
 endfunction()
 
-# One test program per module test folder, each test case registered with CTest.
+# One test program per module test folder, each test case registered with CTest. TIMEOUT
+# (seconds) overrides the preset's for programs whose cases play whole missions.
 function(orvane_tests name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
     return()
@@ -127,8 +128,12 @@ function(orvane_tests name dir)
   foreach(entry IN LISTS ARG_ENV)
     string(APPEND extra_env ";${entry}")
   endforeach()
+  set(timeout "")
+  if(ARG_TIMEOUT)
+    set(timeout TIMEOUT ${ARG_TIMEOUT})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ORVANE_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content;ORVANE_DATA_DIR=${CMAKE_BINARY_DIR}/test-data;ORVANE_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config${extra_env}")
+    PROPERTIES ${timeout} ENVIRONMENT "ORVANE_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content;ORVANE_DATA_DIR=${CMAKE_BINARY_DIR}/test-data;ORVANE_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config${extra_env}")
 endfunction()
 
 function(orvane_program name dir)
