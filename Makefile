@@ -26,13 +26,17 @@ bench: deps
 	@for b in build/bench/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
 
 # The libFuzzer targets of the network decoders and the publisher service (clang), each run
-# for FUZZ_SECONDS.
+# for FUZZ_SECONDS, with tests/fuzz/<target>.dict as its dictionary and tests/fuzz/seeds/<target>
+# as its first inputs where there are; what it finds stays in build/fuzz/corpus/<target>.
 FUZZ_TARGETS = fuzz_relay_messages fuzz_runner_messages fuzz_publisher_service
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
 	@for f in $(FUZZ_TARGETS); do echo "== $$f"; \
-	  build/fuzz/tests/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 || exit 1; done
+	  dict=tests/fuzz/$$f.dict; [ -f $$dict ] && dict=-dict=$$dict || dict=; \
+	  seeds=tests/fuzz/seeds/$$f; [ -d $$seeds ] || seeds=; mkdir -p build/fuzz/corpus/$$f; \
+	  build/fuzz/tests/fuzz/$$f $$dict -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    build/fuzz/corpus/$$f $$seeds || exit 1; done
 
 clean:
 	rm -rf build

@@ -8,6 +8,7 @@
 #include "vellora/telemetry/TelemetryManager.h"
 #include "vellora/ui/ReachabilityWarning.h"
 #include "vellora/ui/VLAuthenticationGameObjectController.h"
+#include "vellora/ui/VelloraDeviceCodeLabel.h"
 #include "vellora/ui/VelloraQRCodeBehavior.h"
 #include "vellora/user/VelloraUserManager.h"
 
@@ -24,6 +25,7 @@ void RegisterVelloraTypes() {
         engine::RegisterComponent<Common::ReachabilityWarning>();
         engine::RegisterComponent<Common::VLAuthenticationGameObjectController>();
         engine::RegisterComponent<Common::VelloraQRCodeBehavior>();
+        engine::RegisterComponent<Common::VelloraDeviceCodeLabel>();
         engine::RegisterComponent<Telemetry::TelemetryManager>();
         engine::RegisterComponent<CloudSave::CloudSaveSystem>();
         engine::RegisterComponent<Services::Initializers::AuthenticationServiceInitializer>();

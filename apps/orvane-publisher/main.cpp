@@ -18,6 +18,19 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", dataDir, "The folder of accounts, saves and telemetry")->default_val("publisher-data");
     cli.add_option("--public-url", options.publicUrl,
                    "The address players reach this service on, for the links it hands out (default: http://<bind>:<port>)");
+    cli.add_option("--idle-timeout-ms", options.idleTimeoutMs, "Close a connection silent this long")->capture_default_str();
+    cli.add_option("--read-timeout-ms", options.readTimeoutMs, "Close a connection whose request is not whole this soon")
+        ->capture_default_str();
+    cli.add_option("--max-connections", options.maxConnections, "Open connections, all addresses")->capture_default_str();
+    cli.add_option("--max-connections-per-address", options.maxConnectionsPerAddress, "Open connections per address")
+        ->capture_default_str();
+    cli.add_option("--workers", options.workers, "Threads serving requests")->capture_default_str();
+    cli.add_option("--qr-max-canvas", options.qrMaxCanvas, "The largest QR image side")->capture_default_str();
+    cli.add_option("--qr-concurrent-renders", options.qrConcurrentRenders, "QR images drawn at once")->capture_default_str();
+    cli.add_option("--qr-cache-entries", options.qrCacheEntries, "QR images kept")->capture_default_str();
+    cli.add_option("--signup-burst", options.signupBurst, "Signups per address at once")->capture_default_str();
+    cli.add_option("--signups-per-hour", options.signupsPerHour, "Signups per address an hour, after the burst")
+        ->capture_default_str();
     CLI11_PARSE(cli, argc, argv);
     options.dataDir = dataDir;
 

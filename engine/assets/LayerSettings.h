@@ -8,7 +8,7 @@
 // Every world starts with these: its layer names and tags come from the file when the world
 // first asks for them, its physics world ignores the listed pairs. A bad entry is reported
 // with file and place and left out; the rest of the file still applies.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <array>
 #include <cstdint>

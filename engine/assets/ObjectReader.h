@@ -21,7 +21,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <deque>
 #include <functional>

@@ -181,33 +181,85 @@ bool PlayerPrefsStore::Save() {
         else values[key] = {{"string", std::get<std::string>(value)}};
     }
     nlohmann::ordered_json root = {{"version", kFormatVersion}, {"values", values}};
-    std::string text;
+    Write write;
     try {
-        text = root.dump(2) + "\n";
+        write.text = root.dump(2) + "\n";
     } catch (const json::exception& e) {
         // Text that is not UTF-8 cannot go into JSON.
         Debug::LogError("PlayerPrefs: cannot save '" + path_ + "': " + e.what());
         return false;
     }
+    write.moveAside = loadFailed_;
+    loadFailed_ = false;
+    dirty_ = false;
+    Queue(std::move(write));
+    return true;
+}
 
-    if (loadFailed_) {
+void PlayerPrefsStore::Queue(Write write) {
+    std::lock_guard lock(writerMutex_);
+    // A snapshot not yet started is replaced: the newest values are all that need writing.
+    write.moveAside = write.moveAside || (pending_ && pending_->moveAside);
+    pending_ = std::move(write);
+    if (!writer_.joinable()) writer_ = std::thread([this] { RunWriter(); });
+    writerWake_.notify_all();
+}
+
+void PlayerPrefsStore::RunWriter() {
+    std::unique_lock lock(writerMutex_);
+    for (;;) {
+        writerWake_.wait(lock, [&] { return pending_ || stopping_; });
+        if (!pending_) return; // stopping, with nothing left to write
+        Write write = std::move(*pending_);
+        pending_.reset();
+        writing_ = true;
+        lock.unlock();
+        const bool ok = WriteNow(write);
+        lock.lock();
+        writing_ = false;
+        lastWriteFailed_ = !ok;
+        writerWake_.notify_all();
+    }
+}
+
+bool PlayerPrefsStore::WriteNow(const Write& write) {
+    auto failed = [&](bool moveAsideStillDue) {
+        // Nothing was lost: the values count as changed, so the next save tries again.
+        std::lock_guard lock(mutex_);
+        dirty_ = true;
+        if (moveAsideStillDue) loadFailed_ = true;
+        return false;
+    };
+    if (write.moveAside) {
         // The unreadable file may still matter to someone; it is moved aside, not lost.
         std::string why;
         if (!KeepMalformedFile(path_, why)) {
             Debug::LogError("PlayerPrefs: cannot save '" + path_ + "': the unreadable file " + why);
-            return false;
+            return failed(true);
         }
         Debug::LogWarning("PlayerPrefs: the unreadable file was kept as '" + MalformedFilePath(path_).string() + "'.");
-        loadFailed_ = false;
     }
-
     std::string error;
-    if (!WriteFileAtomically(path_, text, 0644, error)) {
+    if (!WriteFileAtomically(path_, write.text, 0644, error)) {
         Debug::LogError("PlayerPrefs: cannot save '" + path_ + "': " + error);
-        return false;
+        return failed(false);
     }
-    dirty_ = false;
     return true;
+}
+
+bool PlayerPrefsStore::Flush() {
+    std::unique_lock lock(writerMutex_);
+    writerWake_.wait(lock, [&] { return !pending_ && !writing_; });
+    return !lastWriteFailed_;
+}
+
+PlayerPrefsStore::~PlayerPrefsStore() {
+    {
+        std::lock_guard lock(writerMutex_);
+        stopping_ = true;
+    }
+    writerWake_.notify_all();
+    if (writer_.joinable()) writer_.join(); // writes what is still pending first
 }
 
 // ---- the current world's store
@@ -244,6 +296,7 @@ bool PlayerPrefs::HasKey(const std::string& key) { return CurrentStore()->HasKey
 void PlayerPrefs::DeleteKey(const std::string& key) { CurrentStore()->DeleteKey(key); }
 void PlayerPrefs::DeleteAll() { CurrentStore()->DeleteAll(); }
 bool PlayerPrefs::Save() { return CurrentStore()->Save(); }
+bool PlayerPrefs::Flush() { return CurrentStore()->Flush(); }
 
 std::shared_ptr<PlayerPrefsStore> PlayerPrefs::Store() { return CurrentStore(); }
 

@@ -4,15 +4,20 @@
 // a fresh world starts with an in-memory store, and the game's start-up points its
 // world at the file with PlayerPrefs::UseFileStore().
 //
-// A file store keeps every value in one JSON file, written whole on Save through a
-// temporary in the same folder that replaces the file in one rename. A file that
-// cannot be read is reported as a warning and the store starts empty; the file stays
-// as it is until the next Save, which first moves it aside to "<name>.malformed".
+// A file store keeps every value in one JSON file, written whole through a temporary
+// in the same folder that replaces the file in one rename, with the file and the folder
+// flushed to disk. Save only takes a copy of the values: the store's writer thread does
+// the disk work off the frame, and saves made while it is busy fold into one write of the
+// latest values. A file that cannot be read is reported as a warning and the store starts
+// empty; the file stays as it is until the next write, which first moves it aside to
+// "<name>.malformed".
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <variant>
 
 namespace engine {
@@ -38,9 +43,18 @@ public:
     void DeleteKey(const std::string& key);
     void DeleteAll();
 
-    // Writes the file when something changed since the last load or save. False (and
-    // an error in the log) when the file could not be written; the values stay.
+    ~PlayerPrefsStore();
+    PlayerPrefsStore(const PlayerPrefsStore&) = delete;
+    PlayerPrefsStore& operator=(const PlayerPrefsStore&) = delete;
+
+    // Hands the values to the writer when something changed since the last load or save.
+    // False (and an error in the log) when they cannot be written at all (text that is not
+    // UTF-8). A write that fails later is logged as an error, the values stay and count as
+    // changed, and Flush answers false.
     bool Save();
+    // Waits until every save handed over so far is on disk. False when the latest write
+    // failed. The store flushes when it goes, so nothing saved is lost on quit.
+    bool Flush();
 
     // The file's path; empty for an in-memory store.
     const std::string& path() const { return path_; }
@@ -55,11 +69,29 @@ private:
     T Get(const std::string& key, T defaultValue) const;
     void Set(const std::string& key, Value value);
 
+    // A snapshot for the writer; moveAside: the unreadable file goes first.
+    struct Write {
+        std::string text;
+        bool moveAside = false;
+    };
+    void Queue(Write write);
+    void RunWriter();
+    bool WriteNow(const Write& write);
+
     mutable std::mutex mutex_;
     std::string path_;
     std::map<std::string, Value> values_;
     bool dirty_ = false;
     bool loadFailed_ = false;
+
+    // The writer's side, under writerMutex_; the writer never holds it while it takes mutex_.
+    std::mutex writerMutex_;
+    std::condition_variable writerWake_;
+    std::optional<Write> pending_;
+    bool writing_ = false;
+    bool stopping_ = false;
+    bool lastWriteFailed_ = false;
+    std::thread writer_;
 };
 
 // The current world's store, with the engine's static spelling.
@@ -75,6 +107,7 @@ public:
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
     static bool Save();
+    static bool Flush();
 
     // The current world's store (an in-memory one is made when none was set).
     static std::shared_ptr<PlayerPrefsStore> Store();

@@ -74,7 +74,7 @@ void GlRenderer::DrawFrame(platform::Window& window) {
     device_->drawCalls = 0;
     device_->BeginFrame();
     world_->renderersDrawn = 0;
-    ui_->graphicsDrawn = 0;
+    ui_->BeginFrame();
 
     const int width = std::max(1, Screen::width()), height = std::max(1, Screen::height());
     glDisable(GL_SCISSOR_TEST);

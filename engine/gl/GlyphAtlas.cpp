@@ -22,33 +22,44 @@ struct GlyphAtlas::Face {
 GlyphAtlas::GlyphAtlas() {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) == 0) library_ = library;
-    glGenTextures(1, &texture_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    std::vector<unsigned char> clear(size_t(kSize) * kSize, 0);
+    OpenPage();
+}
+
+GlyphAtlas::Page& GlyphAtlas::OpenPage() {
+    Page& page = pages_.emplace_back();
+    glGenTextures(1, &page.texture);
+    glBindTexture(GL_TEXTURE_2D, page.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kSize, kSize, 0, GL_RED, GL_UNSIGNED_BYTE, clear.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kSize, kSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    AddSolidBlock();
+    Clear(int(pages_.size()) - 1);
+    return page;
 }
 
-void GlyphAtlas::AddSolidBlock() {
+void GlyphAtlas::Clear(int index) {
+    for (auto it = glyphs_.begin(); it != glyphs_.end();)
+        it = it->second.page == index ? glyphs_.erase(it) : std::next(it);
+    Page& page = pages_[size_t(index)];
+    std::vector<unsigned char> texels(size_t(kSize) * kSize, 0);
     // 4 x 4 texels at the origin, sampled at their centre, so filtering keeps full
     // coverage; the first shelf starts after it.
-    const std::vector<unsigned char> solid(16, 255);
-    glBindTexture(GL_TEXTURE_2D, texture_);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) texels[size_t(y) * kSize + size_t(x)] = 255;
+    glBindTexture(GL_TEXTURE_2D, page.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_RED, GL_UNSIGNED_BYTE, solid.data());
-    shelfX_ = 5;
-    shelfHeight_ = 4;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSize, kSize, GL_RED, GL_UNSIGNED_BYTE, texels.data());
+    page.shelfX = 5;
+    page.shelfY = 0;
+    page.shelfHeight = 4;
 }
 
 GlyphAtlas::~GlyphAtlas() {
     faces_.clear();
     if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
-    if (texture_) glDeleteTextures(1, &texture_);
+    for (const Page& page : pages_) glDeleteTextures(1, &page.texture);
 }
 
 GlyphAtlas::Face* GlyphAtlas::FaceFor(const std::shared_ptr<ui::FontAsset>& font) {
@@ -67,15 +78,19 @@ GlyphAtlas::Face* GlyphAtlas::FaceFor(const std::shared_ptr<ui::FontAsset>& font
     return slot->face ? slot.get() : nullptr;
 }
 
-void GlyphAtlas::Reset() {
-    glyphs_.clear();
-    shelfX_ = shelfY_ = shelfHeight_ = 0;
-    std::vector<unsigned char> clear(size_t(kSize) * kSize, 0);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSize, kSize, GL_RED, GL_UNSIGNED_BYTE, clear.data());
-    AddSolidBlock();
-    reset_ = true;
+int GlyphAtlas::RasterPixels(float pixels) {
+    if (!(pixels > 4)) return 4;
+    if (pixels >= 256) return 256;
+    const int whole = int(std::lround(pixels));
+    if (whole <= 32) return whole;
+    const int step = whole <= 64 ? 2 : whole <= 128 ? 4 : 8;
+    return std::clamp(int(std::lround(pixels / float(step))) * step, 32, 256);
+}
+
+void GlyphAtlas::BeginFrame() { ++frame_; }
+
+bool GlyphAtlas::IsPage(GLuint texture) const {
+    return texture != 0 && std::any_of(pages_.begin(), pages_.end(), [texture](const Page& p) { return p.texture == texture; });
 }
 
 bool GlyphAtlas::TakeReset() {
@@ -84,17 +99,53 @@ bool GlyphAtlas::TakeReset() {
     return was;
 }
 
+int GlyphAtlas::Place(int width, int height, int& x, int& y) {
+    auto fits = [&](Page& page) {
+        if (page.shelfX + width + 1 > kSize) {
+            page.shelfX = 0;
+            page.shelfY += page.shelfHeight + 1;
+            page.shelfHeight = 0;
+        }
+        return page.shelfY + height + 1 <= kSize;
+    };
+    if (!fits(pages_[size_t(current_)])) {
+        if (int(pages_.size()) < kMaxPages) {
+            OpenPage();
+            current_ = int(pages_.size()) - 1;
+        } else {
+            // The page unused the longest; one this frame used only when every page was.
+            auto oldest = std::min_element(pages_.begin(), pages_.end(),
+                                           [](const Page& a, const Page& b) { return a.lastUsed < b.lastUsed; });
+            if (oldest->lastUsed >= frame_) reset_ = true;
+            current_ = int(oldest - pages_.begin());
+            Clear(current_);
+        }
+        fits(pages_[size_t(current_)]);
+    }
+    Page& page = pages_[size_t(current_)];
+    x = page.shelfX;
+    y = page.shelfY;
+    page.shelfX += width + 1;
+    page.shelfHeight = std::max(page.shelfHeight, height);
+    page.lastUsed = frame_;
+    return current_;
+}
+
 const GlyphImage& GlyphAtlas::Glyph(const std::shared_ptr<ui::FontAsset>& font, char32_t character, int pixels,
                                     bool bold) {
     static const GlyphImage kMissing;
     if (!font) return kMissing;
-    pixels = std::clamp(pixels, 4, 256);
+    pixels = RasterPixels(float(pixels));
     Face* face = FaceFor(font);
     if (!face) return kMissing;
-    const auto key = std::make_tuple(font.get(), character, pixels, bold);
-    if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
+    const Key key = std::make_tuple(font.get(), character, pixels, bold);
+    if (auto it = glyphs_.find(key); it != glyphs_.end()) {
+        if (it->second.page >= 0) pages_[size_t(it->second.page)].lastUsed = frame_;
+        return it->second.image;
+    }
 
-    GlyphImage image;
+    Entry entry;
+    GlyphImage& image = entry.image;
     FT_Face f = face->face;
     FT_UInt index = FT_Get_Char_Index(f, FT_ULong(character));
     if (FT_Set_Pixel_Sizes(f, 0, FT_UInt(pixels)) == 0 && FT_Load_Glyph(f, index, FT_LOAD_DEFAULT) == 0) {
@@ -107,36 +158,27 @@ const GlyphImage& GlyphAtlas::Glyph(const std::shared_ptr<ui::FontAsset>& font, 
             image.height = int(bitmap.rows);
             image.left = float(f->glyph->bitmap_left);
             image.bottom = float(f->glyph->bitmap_top) - float(bitmap.rows);
-            if (image.width > 0 && image.height > 0 && image.width < kSize && image.height < kSize) {
-                if (shelfX_ + image.width + 1 > kSize) {
-                    shelfX_ = 0;
-                    shelfY_ += shelfHeight_ + 1;
-                    shelfHeight_ = 0;
-                }
-                if (shelfY_ + image.height + 1 > kSize) {
-                    Reset();
-                    return Glyph(font, character, pixels, bold);
-                }
+            if (image.width > 0 && image.height > 0 && image.width < kSize - 8 && image.height < kSize - 8) {
                 // FreeType's rows run top down; the atlas keeps texture rows bottom up.
                 std::vector<unsigned char> rows(size_t(image.width) * image.height);
                 for (int y = 0; y < image.height; ++y)
                     for (int x = 0; x < image.width; ++x)
                         rows[size_t(image.height - 1 - y) * image.width + x] =
                             bitmap.buffer[size_t(y) * size_t(std::abs(bitmap.pitch)) + x];
-                glBindTexture(GL_TEXTURE_2D, texture_);
+                int x = 0, y = 0;
+                entry.page = Place(image.width, image.height, x, y);
+                image.texture = pages_[size_t(entry.page)].texture;
+                glBindTexture(GL_TEXTURE_2D, image.texture);
                 glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-                glTexSubImage2D(GL_TEXTURE_2D, 0, shelfX_, shelfY_, image.width, image.height, GL_RED, GL_UNSIGNED_BYTE,
-                                rows.data());
-                image.u0 = float(shelfX_) / kSize;
-                image.v0 = float(shelfY_) / kSize;
-                image.u1 = float(shelfX_ + image.width) / kSize;
-                image.v1 = float(shelfY_ + image.height) / kSize;
-                shelfX_ += image.width + 1;
-                shelfHeight_ = std::max(shelfHeight_, image.height);
+                glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, image.width, image.height, GL_RED, GL_UNSIGNED_BYTE, rows.data());
+                image.u0 = float(x) / kSize;
+                image.v0 = float(y) / kSize;
+                image.u1 = float(x + image.width) / kSize;
+                image.v1 = float(y + image.height) / kSize;
             }
         }
     }
-    return glyphs_[key] = image;
+    return (glyphs_[key] = std::move(entry)).image;
 }
 
 } // namespace engine::render::gl

@@ -54,6 +54,11 @@ Canvas* OwnSortingCanvas(GameObject* go) {
 UiPass::UiPass(GlDevice& device) : device_(device), atlas_(std::make_unique<GlyphAtlas>()) {}
 UiPass::~UiPass() = default;
 
+void UiPass::BeginFrame() {
+    graphicsDrawn = 0;
+    atlas_->BeginFrame();
+}
+
 CanvasLists UiPass::Collect() {
     std::vector<Canvas*> all;
     for (auto* c : Canvas::allCanvases())
@@ -104,7 +109,9 @@ void UiPass::Draw(const std::vector<Canvas*>& canvases, const Matrix4x4& viewPro
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    if (atlas_->TakeReset()) Debug::Log("The glyph atlas was full and started over.");
+    if (atlas_->TakeReset())
+        Debug::LogWarning("The glyph atlas was full and started over: this frame's text needs more than its " +
+                          std::to_string(GlyphAtlas::kMaxPages) + " pages.");
 }
 
 void UiPass::DrawCanvas(Canvas* canvas) {
@@ -352,10 +359,9 @@ void UiPass::BuildText(ui::TextComponent* text, const Matrix4x4& toWorld, Rect r
             if (c == U'\uFFFC') {
                 advance = ascent * (s.size / fontSize);
             } else {
-                const int px = int(std::lround(s.size * pixelsPerUnit));
+                const int px = GlyphAtlas::RasterPixels(s.size * pixelsPerUnit);
                 const GlyphImage& g = atlas_->Glyph(font, c, px, s.bold);
-                advance = g.found || g.advance > 0 ? g.advance * s.size / float(std::clamp(px, 4, 256))
-                                                   : font->Advance(c) * s.size;
+                advance = g.found || g.advance > 0 ? g.advance * s.size / float(px) : font->Advance(c) * s.size;
             }
             advance += spacing;
             placed.push_back({s, advance});
@@ -402,7 +408,7 @@ void UiPass::BuildText(ui::TextComponent* text, const Matrix4x4& toWorld, Rect r
                     coverage = false;
                 }
             } else if (s.character != U' ' && s.character != U'\t') {
-                const int px = std::clamp(int(std::lround(s.size * pixelsPerUnit)), 4, 256);
+                const int px = GlyphAtlas::RasterPixels(s.size * pixelsPerUnit);
                 const GlyphImage& g = atlas_->Glyph(font, s.character, px, s.bold);
                 if (g.width > 0 && g.height > 0) {
                     const float k = s.size / float(px);
@@ -410,7 +416,7 @@ void UiPass::BuildText(ui::TextComponent* text, const Matrix4x4& toWorld, Rect r
                     AddRectQuad(scratch_, quad, Rect(g.u0, g.v0, g.u1 - g.u0, g.v1 - g.v0), colour);
                     if (s.italic)
                         for (auto& v : scratch_.vertices) v.x += (v.y - baseline) * 0.2f;
-                    texture = atlas_->texture();
+                    texture = g.texture;
                 }
             }
             if (!scratch_.vertices.empty()) {
@@ -427,7 +433,9 @@ void UiPass::Add(const Geometry& geometry, GLuint texture, bool coverage) {
     // Untextured quads sample the glyph atlas's solid block, so they join the text's batch.
     const bool solid = !coverage && (texture == 0 || texture == device_.whiteTexture());
     if (solid) {
-        texture = atlas_->texture();
+        // Every page has the solid block: the page of the batch so far keeps it one batch.
+        const bool onPage = !batch_.indices.empty() && batchCoverage_ && atlas_->IsPage(batchTexture_);
+        texture = onPage ? batchTexture_ : atlas_->texture();
         coverage = true;
     }
     if (!batch_.indices.empty() && (texture != batchTexture_ || coverage != batchCoverage_)) Flush();

@@ -42,6 +42,8 @@ public:
     // The enabled canvases to draw this frame, sorted.
     static CanvasLists Collect();
 
+    // Once at the start of each frame, before its first Draw.
+    void BeginFrame();
     // `viewport` is the pixel rect drawn to; `viewProjection` maps canvas world space into it.
     void Draw(const std::vector<ui::Canvas*>& canvases, const Matrix4x4& viewProjection, Rect viewport,
               bool depthTest, const FrameLighting& lighting);

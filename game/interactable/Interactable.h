@@ -36,7 +36,6 @@ class BaseTaskSO;
 class PickupableSO;
 class BaseTaskSideEffectSO;
 class BasePenaltyController;
-class PlayerImpactSideEffectSO;
 struct TaskFailZoneConfig;
 class SpawnObjectTaskSideEffectSO;
 class InteractableSideEffectSpawner;
@@ -180,6 +179,8 @@ public:
     // A gauge's fail zone: the low zone's penalties when the value lies in it, else the high
     // zone's; none when it lies in neither.
     void HandleTaskPenalties(const TaskFailZoneConfig& failZoneConfig, float value, float totalLength);
+    // Spawns a side effect's objects at the station's spawner or at the players, after its delay.
+    void SpawnForSideEffect(SpawnObjectTaskSideEffectSO* spawn, std::span<const engine::net::PlayerRef> taskAssignedPlayers);
 
     // ---- IInteractable
     engine::net::NetworkBehaviour* InteractableBehaviour() override { return this; }
@@ -236,8 +237,6 @@ protected:
 private:
     void OnNotifyComplete(bool wasSuccess, const engine::net::RpcInfo& info);
     void SetFocusCameraActive(bool active);
-    void ApplyImpact(PlayerImpactSideEffectSO* impact);
-    void SpawnForSideEffect(SpawnObjectTaskSideEffectSO* spawn, std::span<const engine::net::PlayerRef> taskAssignedPlayers);
     void RemovePip();
     bool IsActivePlayer(engine::net::PlayerRef player) const;
     bool IsLocalActiveInteractable() const;

@@ -19,8 +19,6 @@ namespace Orvane::Interactable {
 
 using Orvane::Input::CursorManager;
 using Orvane::Input::CursorStateLayer;
-using Orvane::Input::MouseCursorState;
-using Orvane::Input::VirtualCursorState;
 using GrabType = Player::PlayerController::IKGrabType;
 
 namespace {
@@ -144,8 +142,7 @@ void InteractableJoystickComponent::HandleInput(float) {
     }
     if (!isJoystickComponentClicked && isInputJustPressed() && CursorHits(collider.Get(), true)) {
         isJoystickComponentClicked = true;
-        SetGrab(IKGrabPoint.Get(), IKGrabType);
-        CursorManager::SetCursorState(CursorStateLayer::Task, MouseCursorState::Regular, VirtualCursorState::Disabled);
+        TakeGrab(IKGrabPoint.Get(), IKGrabType, GrabCursor::Regular);
     }
     if (!isJoystickComponentClicked) return;
     if (in.CurrentDeviceTypeIsGamepad()) {
@@ -226,15 +223,12 @@ void InteractableKnobComponent::HandleInput(float) {
     ITaskInput& in = TaskInput();
     if (isButtonDown && !isInputDown) {
         isButtonDown = false;
-        SetGrab(nullptr, GrabType::ClosestHand);
-        CursorManager::ResetCursorState(CursorStateLayer::Task);
+        ReleaseGrab(GrabCursor::LockedWithoutCursor);
     }
     if (!isButtonDown) {
         if (isInputJustPressed() && collider.IsSet() && CursorHits(collider.Get(), false)) {
             isButtonDown = true;
-            SetGrab(IKGrabPoint.Get(), IKGrabType);
-            CursorManager::SetCursorState(CursorStateLayer::Task, MouseCursorState::LockedWithoutCursor,
-                                          VirtualCursorState::Disabled);
+            TakeGrab(IKGrabPoint.Get(), IKGrabType, GrabCursor::LockedWithoutCursor);
         }
         if (!isButtonDown) return;
     }
@@ -303,11 +297,11 @@ void InteractableSliderComponent::HandleInput(float deltaTime) {
     ITaskInput& in = TaskInput();
     if (isSliderComponentClicked && !isInputDown) {
         isSliderComponentClicked = false;
-        SetGrab(nullptr, GrabType::ClosestHand);
+        ReleaseGrab(GrabCursor::Unchanged);
     }
     if (!isSliderComponentClicked && isInputJustPressed() && CursorHits(collider.Get(), true)) {
         isSliderComponentClicked = true;
-        SetGrab(IKGrabPoint.Get(), IKGrabType);
+        TakeGrab(IKGrabPoint.Get(), IKGrabType, GrabCursor::Unchanged);
         prevMousePosition = in.NormalizedCursorPosition();
     }
     if (!isSliderComponentClicked) return;

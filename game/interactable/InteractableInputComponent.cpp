@@ -117,6 +117,20 @@ void InteractableInputComponent::SetGrab(engine::Transform* target, Player::Play
     if (auto* avatar = Player::PlayerController::Local()) avatar->SetGrabIKTarget(target, type);
 }
 
+void InteractableInputComponent::TakeGrab(engine::Transform* grabPoint, Player::PlayerController::IKGrabType type,
+                                          GrabCursor cursor) {
+    SetGrab(grabPoint, type);
+    if (cursor == GrabCursor::Unchanged) return;
+    const auto mouse = cursor == GrabCursor::Regular ? Input::MouseCursorState::Regular
+                                                     : Input::MouseCursorState::LockedWithoutCursor;
+    Input::CursorManager::SetCursorState(Input::CursorStateLayer::Task, mouse, Input::VirtualCursorState::Disabled);
+}
+
+void InteractableInputComponent::ReleaseGrab(GrabCursor cursor) {
+    SetGrab(nullptr, Player::PlayerController::IKGrabType::ClosestHand);
+    if (cursor != GrabCursor::Unchanged) Input::CursorManager::ResetCursorState(Input::CursorStateLayer::Task);
+}
+
 void InteractableInputComponent::RequireInteractable(const char* className) const {
     if (!Interactable.IsSet())
         engine::Debug::LogError(std::string(className) +

@@ -231,105 +231,66 @@ void Interactable::AddTaskPenalty(BaseTaskSideEffectSO* taskSideEffect) {
         controller->AddTaskPenalty(taskSideEffect);
 }
 
-void Interactable::ApplyImpact(PlayerImpactSideEffectSO* impact) {
-    auto* registry = Managers::PlayerRegistryManager::Instance();
-    PlayerSystem* players = PlayerSystem::Instance();
-    if (!registry || !players) return;
-    using Stun = Player::PlayerController::StunTypeEnum;
-    const float minStunTime = impact->MinStunTime.IsAlive() ? impact->MinStunTime->Value() : 0.0f;
-    for (const auto& data : registry->Players) {
-        if (!data.IsAlive() || !data->IsValid()) continue;
-        Player::PlayerController* avatar = players->GetPlayer(data->Player());
-        if (!avatar || !avatar->IsValid()) continue;
-        // Grounded only: an ape in the air or crawling is spared unless it is at a station or on a wall.
-        if (impact->GroundedOnly && (!avatar->groundedMovementState.IsGrounded() || avatar->IsCrawling()) &&
-            !avatar->IsInteracting() && !avatar->IsWallSliding())
-            continue;
-        if (data->HasStateAuthority())
-            avatar->ApplyImpulseStun(engine::Vector3::zero, 0.0f, impact->UpForce, minStunTime, impact->ShouldDown,
-                                     Stun::Standard, 0.0f);
-        else
-            avatar->Rpc_ApplyImpulseStun(engine::Vector3::zero, 0.0f, impact->UpForce, minStunTime, impact->ShouldDown,
-                                         Stun::Standard, 0.0f);
-    }
-}
+namespace {
 
-void Interactable::HandleTaskPenalty(BaseTaskSideEffectSO* sideEffect, std::span<const PlayerRef> taskAssignedPlayers) {
-    if (!sideEffect) return;
-    TaskManifestSO* manifest = Manifest();
-    if (dynamic_cast<PlayerTaskSideEffectSo*>(sideEffect)) {
-        if (taskAssignedPlayers.empty()) {
-            Player::PlayerController* local = Player::PlayerController::Local();
-            if (local && local->PenaltyController.IsAlive()) local->PenaltyController->AddTaskPenalty(sideEffect);
-            return;
-        }
-        // Each assigned player's own controller takes the effect, wherever it is dispatched.
-        const std::uint16_t index = manifest ? manifest->GetTaskPenaltyIndex(sideEffect) : TaskManifestSO::NotListed;
+// The dispatching station as its side effects see it.
+class StationSideEffectContext final : public SideEffectContext {
+public:
+    StationSideEffectContext(Interactable& station, std::span<const PlayerRef> players) : station_(station), players_(players) {}
+
+    std::span<const PlayerRef> TaskAssignedPlayers() const override { return players_; }
+    BasePenaltyController* LocalPlayerPenalties() override {
+        Player::PlayerController* local = Player::PlayerController::Local();
+        return local ? local->PenaltyController.Get() : nullptr;
+    }
+    BasePenaltyController* PlayerPenalties(PlayerRef player) override {
         PlayerSystem* registry = PlayerSystem::Instance();
-        if (index == TaskManifestSO::NotListed || !registry) return;
-        for (PlayerRef player : taskAssignedPlayers) {
-            Player::PlayerController* avatar = registry->GetPlayer(player);
-            PlayerPenaltyController* controller = avatar ? avatar->PenaltyController.Get() : nullptr;
-            if (controller && controller->IsValid())
-                controller->RequestAddTaskPenalty(controller->StateAuthority(), index, nullptr);
-        }
-        return;
+        Player::PlayerController* avatar = registry ? registry->GetPlayer(player) : nullptr;
+        return avatar ? avatar->PenaltyController.Get() : nullptr;
     }
-    if (dynamic_cast<InteractableTaskSideEffectSo*>(sideEffect)) {
-        AddTaskPenalty(sideEffect);
-        return;
-    }
-    if (auto* impact = dynamic_cast<PlayerImpactSideEffectSO*>(sideEffect)) {
-        ApplyImpact(impact);
-        return;
-    }
-    if (auto* ship = dynamic_cast<ShipSideEffectSo*>(sideEffect)) {
-        Ship::ShipSystem* system = Ship::ShipSystem::Instance();
-        if (!system || !system->IsValid()) return;
-        if (system->HasStateAuthority()) system->ApplyShipSideEffect(ship);
-        else if (manifest) system->Rpc_RequestApplyShipSideEffect(manifest->GetTaskPenaltyIndex(ship));
-        return;
-    }
-    if (auto* emergency = dynamic_cast<EmergencyTaskSideEffectSo*>(sideEffect)) {
-        TaskSystem* tasks = TaskSystem::Instance();
-        InteractablesManager* registry = InteractablesManager::Instance();
-        if (!tasks || !registry) return;
-        std::vector<IInteractable*> pool = emergency->RoomInteractablesOnly && RoomSO.IsAlive()
-                                               ? registry->CreateInteractablesForRoomList(RoomSO.Get())
-                                               : registry->CreateInteractablesList();
-        tasks->CreateNewTasks(emergency->TaskTable.Get(), emergency->TaskTime, emergency->Quantity, pool, std::nullopt);
-        return;
-    }
-    if (auto* spawn = dynamic_cast<SpawnObjectTaskSideEffectSO*>(sideEffect)) {
-        SpawnForSideEffect(spawn, taskAssignedPlayers);
-        return;
-    }
-    if (dynamic_cast<RepairTaskSideEffectSo*>(sideEffect)) {
-        auto* broken = GetComponent<BrokenStationTaskComponent>();
-        if (!broken || !broken->RepairTask.IsAlive()) {
-            engine::Debug::LogError("Interactable " + Name() +
-                                        " has a RepairTaskSideEffectSo but no BrokenStationTaskComponent attached or a null "
-                                        "RepairTask.",
-                                    this);
-            return;
-        }
-        TaskSystem* tasks = TaskSystem::Instance();
-        InteractablesManager* registry = InteractablesManager::Instance();
-        if (!tasks || !registry) return;
-        std::vector<IInteractable*> pool = registry->CreateInteractablesList();
-        tasks->CreateNewTask(broken->RepairTask.Get(), 9999, pool);
-        return;
-    }
-    if (dynamic_cast<WorldTaskSideEffectSo*>(sideEffect)) {
+    BasePenaltyController* StationPenalties() override { return station_.GetComponent<InteractablePenaltyController>(); }
+    void ApplyToWorld(BaseTaskSideEffectSO& effect) override {
         WorldSystem* world = WorldSystem::Instance();
         WorldPenaltyController* controller = world ? world->PenaltyController.Get() : nullptr;
         if (!controller || !controller->IsValid()) return;
-        if (controller->HasStateAuthority()) controller->AddTaskPenalty(sideEffect);
-        else if (const std::uint16_t index = manifest ? manifest->GetTaskPenaltyIndex(sideEffect) : TaskManifestSO::NotListed;
-                 index != TaskManifestSO::NotListed)
-            controller->Rpc_RequestAddTaskPenalty(index);
-        return;
+        if (controller->HasStateAuthority()) {
+            controller->AddTaskPenalty(&effect);
+            return;
+        }
+        TaskManifestSO* manifest = Manifest();
+        const std::uint16_t index = manifest ? manifest->GetTaskPenaltyIndex(&effect) : TaskManifestSO::NotListed;
+        if (index != TaskManifestSO::NotListed) controller->Rpc_RequestAddTaskPenalty(index);
     }
+    void ApplyToShip(ShipSideEffectSo& effect) override {
+        Ship::ShipSystem* system = Ship::ShipSystem::Instance();
+        if (!system || !system->IsValid()) return;
+        TaskManifestSO* manifest = Manifest();
+        if (system->HasStateAuthority()) system->ApplyShipSideEffect(&effect);
+        else if (manifest) system->Rpc_RequestApplyShipSideEffect(manifest->GetTaskPenaltyIndex(&effect));
+    }
+    void SpawnObjects(SpawnObjectTaskSideEffectSO& effect) override { station_.SpawnForSideEffect(&effect, players_); }
+    Map::RoomSO* Room() const override { return station_.RoomSO.Get(); }
+    BaseTaskSO* RepairTask() override {
+        auto* broken = station_.GetComponent<BrokenStationTaskComponent>();
+        if (broken && broken->RepairTask.IsAlive()) return broken->RepairTask.Get();
+        engine::Debug::LogError("Interactable " + station_.gameObject()->name() +
+                                    " has a RepairTaskSideEffectSo but no BrokenStationTaskComponent attached or a null "
+                                    "RepairTask.",
+                                &station_);
+        return nullptr;
+    }
+
+private:
+    Interactable& station_;
+    std::span<const PlayerRef> players_;
+};
+
+} // namespace
+
+void Interactable::HandleTaskPenalty(BaseTaskSideEffectSO* sideEffect, std::span<const PlayerRef> taskAssignedPlayers) {
+    if (!sideEffect) return;
+    StationSideEffectContext context(*this, taskAssignedPlayers);
+    sideEffect->Apply(context);
 }
 
 void Interactable::SpawnForSideEffect(SpawnObjectTaskSideEffectSO* spawn,

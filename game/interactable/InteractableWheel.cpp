@@ -75,14 +75,12 @@ void InteractableWheelComponent::HandleInput(float deltaTime) {
     ITaskInput& in = TaskInput();
     if (isButtonDown && !isInputDown) {
         isButtonDown = false;
-        SetGrab(nullptr, GrabType::ClosestHand);
-        CursorManager::ResetCursorState(CursorStateLayer::Task);
+        ReleaseGrab(GrabCursor::Regular);
     }
     if (!isButtonDown) {
         if (isInputJustPressed() && CursorHits(collider.Get(), true)) {
             isButtonDown = true;
-            SetGrab(IKGrabPoint.Get(), IKGrabType);
-            CursorManager::SetCursorState(CursorStateLayer::Task, MouseCursorState::Regular, VirtualCursorState::Disabled);
+            TakeGrab(IKGrabPoint.Get(), IKGrabType, GrabCursor::Regular);
         }
         if (!isButtonDown) {
             prevInputAngle.reset();

@@ -613,10 +613,7 @@ void PlayerInteractController::HoldItem(Pickupable* p) {
     Slot slot = ChooseSlot(back, HoldingStackedPickupables.Count(), !HoldingPickupableToolbelt.Get().IsValid(), p);
     if (slot == Slot::Stack) {
         HoldingStackedPickupables.Add(IdOf(p));
-        if (characterController.IsAlive()) characterController->RefreshChildColliders();
-        return;
-    }
-    if (slot == Slot::Toolbelt) {
+    } else if (slot == Slot::Toolbelt) {
         HoldingPickupableToolbelt = IdOf(p);
     } else {
         if (heldPlayer.Get()) ReleaseHeldPlayer(1.0f, false);
@@ -624,6 +621,9 @@ void PlayerInteractController::HoldItem(Pickupable* p) {
         if (back && back != p) back->Drop([] {}, true, true, 1.0f);
         HoldingPickupable = IdOf(p);
     }
+    // Once more from the slot just written: a grant that came at once (the item was ours
+    // already) runs inside the tick, and a Drop later in it must find the item held.
+    RefreshPredictiveItems();
     if (characterController.IsAlive()) characterController->RefreshChildColliders();
 }
 

@@ -1,6 +1,7 @@
 #include "game/interactable/WorldPenaltyController.h"
 
 #include "engine/log/Log.h"
+#include "game/managers/PeerRequestValidator.h"
 #include "game/managers/TaskConfigs.h"
 #include "game/managers/TaskSideEffects.h"
 #include "game/player/CameraPenaltyController.h"
@@ -10,9 +11,13 @@
 void WorldPenaltyController::OnRequestAddWorldPenalty(std::int32_t index, const engine::net::RpcInfo& info) {
     TaskManifestSO* manifest = Manifest();
     BaseTaskSideEffectSO* asset = manifest ? manifest->GetTaskPenalty(index) : nullptr;
-    if (!asset) {
-        engine::Debug::LogWarning("Rpc_RequestAddTaskPenalty refused: no side effect at index " + std::to_string(index) +
-                                      " (from player " + std::to_string(info.Source.raw) + ")",
+    const std::string refusal = !asset ? "no side effect at index " + std::to_string(index)
+                                : !dynamic_cast<WorldTaskSideEffectSo*>(asset)
+                                    ? asset->name() + " is not a side effect of the world"
+                                    : Orvane::PeerRequestValidator::SideEffectRequest(info, asset);
+    if (!refusal.empty()) {
+        engine::Debug::LogWarning("Rpc_RequestAddTaskPenalty refused: " + refusal + " (from player " +
+                                      std::to_string(info.Source.raw) + ")",
                                   this);
         return;
     }

@@ -16,10 +16,11 @@ public:
     engine::net::Networked<bool> isHighOxygenActive{this, "isHighOxygenActive", false,
                                                     &WorldPenaltyController::OnHighOxygenRenderState};
 
-    // Any peer asks the world's authority to add the side effect at `index` of the manifest;
-    // an index naming no side effect adds nothing. No reply.
+    // A peer asks the world's authority to add the world side effect at `index` of the
+    // manifest, decided by the peer request validator (the sender holds a station of a live
+    // task that names it); anything else adds nothing. No reply.
     engine::net::Rpc<std::int32_t> Rpc_RequestAddTaskPenalty{
-        this, "Rpc_RequestAddTaskPenalty", engine::net::RpcSources::Anyone("the index must name a side effect of the manifest"),
+        this, "Rpc_RequestAddTaskPenalty", engine::net::RpcSources::Anyone(Orvane::PeerRequestValidator::Check),
         engine::net::RpcTargets::StateAuthority, &WorldPenaltyController::OnRequestAddWorldPenalty};
 
     void OnLowOxygenPenaltyAdd(const PenaltyEffect& effect);

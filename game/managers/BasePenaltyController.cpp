@@ -4,6 +4,7 @@
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/managers/GameManager.h"
+#include "game/managers/PeerRequestValidator.h"
 #include "game/managers/TaskConfigs.h"
 #include "game/managers/TaskSideEffects.h"
 #include "game/managers/TaskSystem.h"
@@ -220,25 +221,51 @@ float BasePenaltyController::GetBuffedValue(BaseValueType valueType, float baseV
     return additive + inverse * ((multiply + 1) * baseValue);
 }
 
-void BasePenaltyController::RequestAddTaskPenalty(PlayerRef player, std::int32_t penaltyConfigIndex,
-                                                  IAddedPenaltyEffectListener* listener, engine::net::NetworkId onBehalfOf) {
-    if (listener) addedPenaltyEffectListeners.push_back({listener, penaltyConfigIndex});
-    Rpc_RequestAddTaskPenalty(player, penaltyConfigIndex, onBehalfOf);
+void BasePenaltyController::requestAddTaskPenalty(PlayerRef player, std::int32_t penaltyConfigIndex,
+                                                  engine::Object* listenerObject, IAddedPenaltyEffectListener* listener,
+                                                  engine::net::NetworkId onBehalfOf) {
+    std::uint32_t requestId = ++lastRequestId;
+    if (requestId == 0) requestId = lastRequestId = 1;
+    if (listener && listenerObject)
+        addedPenaltyEffectListeners.push_back({engine::Ref<engine::Object>(listenerObject), listener, penaltyConfigIndex,
+                                               requestId, engine::net::TickTimer::CreateFromSeconds(Runner(), kReplyWait)});
+    Rpc_RequestAddTaskPenalty(player, penaltyConfigIndex, onBehalfOf, requestId);
 }
 
 void BasePenaltyController::RequestRemoveTaskPenalty(PlayerRef player, std::uint32_t uid) {
     Rpc_RequestRemoveTaskPenalty(player, uid);
 }
 
+void BasePenaltyController::Update() {
+    engine::net::NetworkRunner* runner = Runner();
+    // Taken out first: a listener told here may ask again.
+    std::vector<AddedPenaltyEffectListenerEntry> expired;
+    std::erase_if(addedPenaltyEffectListeners, [&](const AddedPenaltyEffectListenerEntry& entry) {
+        if (!entry.Live()) return true;
+        if (!runner || !entry.Deadline.Expired(runner)) return false;
+        expired.push_back(entry);
+        return true;
+    });
+    for (const AddedPenaltyEffectListenerEntry& entry : expired) {
+        engine::Debug::LogWarning("Rpc_RequestAddTaskPenalty " + std::to_string(entry.RequestId) + " was not answered in time",
+                                  this);
+        if (IAddedPenaltyEffectListener* listener = entry.Live()) listener->OnAddedPenaltyEffect(0, entry.ConfigIndex);
+    }
+}
+
 void BasePenaltyController::OnRequestAddTaskPenalty(PlayerRef player, std::int32_t penaltyConfigIndex,
-                                                    engine::net::NetworkId onBehalfOf, const engine::net::RpcInfo& info) {
+                                                    engine::net::NetworkId onBehalfOf, std::uint32_t requestId,
+                                                    const engine::net::RpcInfo& info) {
     (void)player;
     TaskManifestSO* manifest = Manifest();
     BaseTaskSideEffectSO* asset = manifest ? manifest->GetTaskPenalty(penaltyConfigIndex) : nullptr;
-    if (!asset) {
-        engine::Debug::LogWarning("Rpc_RequestAddTaskPenalty refused: no side effect at index " +
-                                      std::to_string(penaltyConfigIndex) + " (from player " + std::to_string(info.Source.raw) + ")",
+    const std::string refusal = asset ? Orvane::PeerRequestValidator::SideEffectRequest(info, asset, onBehalfOf)
+                                      : "no side effect at index " + std::to_string(penaltyConfigIndex);
+    if (!refusal.empty()) {
+        engine::Debug::LogWarning("Rpc_RequestAddTaskPenalty refused: " + refusal + " (from player " +
+                                      std::to_string(info.Source.raw) + ")",
                                   this);
+        Rpc_AddedTaskPenalty(info.Source, 0u, penaltyConfigIndex, requestId);
         return;
     }
     PenaltyEffect effect = AddTaskPenalty(asset);
@@ -253,20 +280,20 @@ void BasePenaltyController::OnRequestAddTaskPenalty(PlayerRef player, std::int32
         requestedBy.push_back({info.Source, effect.UID, holds ? onBehalfOf : engine::net::NetworkId{}});
     }
     // A full list answers an invalid effect, so the requester can drop its listener.
-    Rpc_AddedTaskPenalty(info.Source, effect.UID, penaltyConfigIndex);
+    Rpc_AddedTaskPenalty(info.Source, effect.UID, penaltyConfigIndex, requestId);
 }
 
 void BasePenaltyController::OnAddedTaskPenalty(PlayerRef player, std::uint32_t uid, std::int32_t configIndex,
-                                               const engine::net::RpcInfo& info) {
+                                               std::uint32_t requestId, const engine::net::RpcInfo& info) {
     (void)player;
     (void)info;
-    for (auto it = addedPenaltyEffectListeners.begin(); it != addedPenaltyEffectListeners.end(); ++it) {
-        if (it->ConfigIndex != configIndex || !it->Listener) continue;
-        if (it->Listener->OnAddedPenaltyEffect(uid, configIndex)) {
-            addedPenaltyEffectListeners.erase(it);
-            return;
-        }
-    }
+    // Only the request this reply answers; a reply to nothing waiting here (late, or forged) is dropped.
+    auto it = std::find_if(addedPenaltyEffectListeners.begin(), addedPenaltyEffectListeners.end(),
+                           [&](const AddedPenaltyEffectListenerEntry& e) { return e.RequestId == requestId; });
+    if (it == addedPenaltyEffectListeners.end() || it->ConfigIndex != configIndex) return;
+    const AddedPenaltyEffectListenerEntry entry = *it;
+    addedPenaltyEffectListeners.erase(it);
+    if (IAddedPenaltyEffectListener* listener = entry.Live()) listener->OnAddedPenaltyEffect(uid, configIndex);
 }
 
 bool BasePenaltyController::MayRemove(PlayerRef sender, std::uint32_t uid) const {

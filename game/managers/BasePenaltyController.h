@@ -8,12 +8,16 @@
 // What a failure leaves: a full list (64 effects) adds nothing and answers an invalid effect
 // (UID 0) without spending an id; an index naming no asset adds nothing; removals of unknown
 // ids do nothing.
+#include "engine/core/Ref.h"
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/net/NetworkId.h"
 #include "engine/net/NetworkLinkedList.h"
 #include "engine/net/Networked.h"
 #include "engine/net/Rpc.h"
+#include "engine/net/TickTimer.h"
+#include "game/managers/PeerRequestValidator.h"
 
+#include <concepts>
 #include <cstdint>
 #include <tuple>
 #include <typeinfo>
@@ -22,7 +26,8 @@
 class BaseTaskSideEffectSO;
 class TaskManifestSO;
 
-// Told by a controller's reply which effect its request added.
+// Told by a controller's reply which effect its request added: UID 0 when none was (a full
+// list, a refused request, or no reply within the controller's reply wait).
 class IAddedPenaltyEffectListener {
 public:
     virtual ~IAddedPenaltyEffectListener() = default;
@@ -61,10 +66,19 @@ public:
 
     using PenaltyEffect = PenaltyEffectRecord;
 
+    // A request waiting for its reply on the asking peer. The listener is reached only while
+    // its object lives.
     struct AddedPenaltyEffectListenerEntry {
+        engine::Ref<engine::Object> ListenerObject;
         IAddedPenaltyEffectListener* Listener = nullptr;
         std::int32_t ConfigIndex = 0;
+        std::uint32_t RequestId = 0;
+        engine::net::TickTimer Deadline;
+        // The listener while its object lives, else null.
+        IAddedPenaltyEffectListener* Live() const { return ListenerObject ? Listener : nullptr; }
     };
+    // How long a request waits for its reply before its listener hears none came.
+    static constexpr float kReplyWait = 5.0f;
 
     static constexpr int MaxEffects = 64;
 
@@ -101,17 +115,28 @@ public:
     // ---- requests from any peer, addressed to the player holding the controller's authority
     // `onBehalfOf`, when set, is the object whose holder asks (it must be the sender's): the
     // effect may later be removed by whoever holds that object then.
-    void RequestAddTaskPenalty(engine::net::PlayerRef player, std::int32_t penaltyConfigIndex,
-                               IAddedPenaltyEffectListener* listener, engine::net::NetworkId onBehalfOf = {});
+    // The listener is an engine object (a station) that hears the reply to this request only.
+    template <class L>
+        requires std::derived_from<L, engine::Object> && std::derived_from<L, IAddedPenaltyEffectListener>
+    void RequestAddTaskPenalty(engine::net::PlayerRef player, std::int32_t penaltyConfigIndex, L* listener,
+                               engine::net::NetworkId onBehalfOf = {}) {
+        requestAddTaskPenalty(player, penaltyConfigIndex, listener, listener, onBehalfOf);
+    }
+    void RequestAddTaskPenalty(engine::net::PlayerRef player, std::int32_t penaltyConfigIndex, std::nullptr_t,
+                               engine::net::NetworkId onBehalfOf = {}) {
+        requestAddTaskPenalty(player, penaltyConfigIndex, nullptr, nullptr, onBehalfOf);
+    }
     void RequestRemoveTaskPenalty(engine::net::PlayerRef player, std::uint32_t uid);
 
-    // Anyone may ask; the index is range-checked and a full list answers an invalid effect.
-    engine::net::TargetedRpc<std::int32_t, engine::net::NetworkId> Rpc_RequestAddTaskPenalty{
-        this, "Rpc_RequestAddTaskPenalty",
-        engine::net::RpcSources::Anyone("the index must name a side effect of the manifest"),
+    // Decided by the peer request validator (the master client, or the holder of a station of
+    // a live task, or of the station asked on behalf of, that names the effect); the effect's
+    // time and value are the asset's. Every request is answered with its request id, a refused
+    // one or a full list with the invalid effect, so the requester can drop its listener.
+    engine::net::TargetedRpc<std::int32_t, engine::net::NetworkId, std::uint32_t> Rpc_RequestAddTaskPenalty{
+        this, "Rpc_RequestAddTaskPenalty", engine::net::RpcSources::Anyone(Orvane::PeerRequestValidator::Check),
         engine::net::RpcTargets::StateAuthority, &BasePenaltyController::OnRequestAddTaskPenalty};
-    // Only the controller's state authority answers a request.
-    engine::net::TargetedRpc<std::uint32_t, std::int32_t> Rpc_AddedTaskPenalty{
+    // Only the controller's state authority answers a request (uid, config index, request id).
+    engine::net::TargetedRpc<std::uint32_t, std::int32_t, std::uint32_t> Rpc_AddedTaskPenalty{
         this, "Rpc_AddedTaskPenalty", engine::net::RpcSources::StateAuthority, engine::net::RpcTargets::All,
         &BasePenaltyController::OnAddedTaskPenalty};
     // Removes only an effect the sender asked for, or one asked for on behalf of an object the
@@ -131,6 +156,8 @@ public:
     }
 
 protected:
+    // Tells listeners whose reply did not come in time, and drops those whose object is gone.
+    void Update() override;
     virtual void OnAddPenaltyEffect(const PenaltyEffect& effect) { (void)effect; }
     virtual void OnRemovePenaltyEffect(const PenaltyEffect& effect) { (void)effect; }
 
@@ -139,14 +166,18 @@ protected:
     BaseTaskSideEffectSO* AssetOf(const PenaltyEffect& effect) const;
 
 private:
+    void requestAddTaskPenalty(engine::net::PlayerRef player, std::int32_t penaltyConfigIndex, engine::Object* listenerObject,
+                               IAddedPenaltyEffectListener* listener, engine::net::NetworkId onBehalfOf);
     void OnRequestAddTaskPenalty(engine::net::PlayerRef player, std::int32_t penaltyConfigIndex,
-                                 engine::net::NetworkId onBehalfOf, const engine::net::RpcInfo& info);
-    void OnAddedTaskPenalty(engine::net::PlayerRef player, std::uint32_t uid, std::int32_t configIndex,
+                                 engine::net::NetworkId onBehalfOf, std::uint32_t requestId, const engine::net::RpcInfo& info);
+    void OnAddedTaskPenalty(engine::net::PlayerRef player, std::uint32_t uid, std::int32_t configIndex, std::uint32_t requestId,
                             const engine::net::RpcInfo& info);
     void OnRequestRemoveTaskPenalty(engine::net::PlayerRef player, std::uint32_t uid, const engine::net::RpcInfo& info);
     float DurationFor(const BaseTaskSideEffectSO* sideEffectConfig) const;
 
     std::vector<AddedPenaltyEffectListenerEntry> addedPenaltyEffectListeners;
+    // This peer's last request id (0 is none).
+    std::uint32_t lastRequestId = 0;
     // Which player asked for which effect, kept by the state authority for removal requests.
     struct Requested {
         engine::net::PlayerRef player;

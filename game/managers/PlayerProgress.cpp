@@ -156,7 +156,18 @@ void PlayerProgressSystem::RaiseCloudProgressChangedEvent() {
     }
 }
 
+namespace {
+struct RunName {
+    std::string name;
+};
+} // namespace
+
+void PlayerProgressSystem::SetNameForThisRun(std::string name) { engine::WorldStatic<RunName>().name = std::move(name); }
+
+const std::string& PlayerProgressSystem::NameForThisRun() { return engine::WorldStatic<RunName>().name; }
+
 std::string PlayerProgressSystem::GetPlayername() {
+    if (const std::string& given = NameForThisRun(); !given.empty()) return given;
     if (!savedName.empty()) return savedName;
     std::string name;
     if (engine::PlayerPrefs::HasKey("nickname")) name = engine::PlayerPrefs::GetString("nickname");

@@ -87,9 +87,14 @@ public:
     // Raised after each load and each save (listeners' errors are logged and go no further).
     static engine::Event<>& OnCloudProgressChangedEvent();
 
-    // The saved name; else the preference "nickname"; else a name of the manifest (kept in
-    // the record from then on); else "Player".
+    // The name given for this run, when there is one (never saved); else the saved name; else
+    // the preference "nickname"; else a name of the manifest (kept in the record from then on);
+    // else "Player".
     std::string GetPlayername();
+    // A name that wins over the saved one in this world until cleared with an empty one; the
+    // record keeps its own, so games sharing a data folder each keep the name they were given.
+    static void SetNameForThisRun(std::string name);
+    static const std::string& NameForThisRun();
     void SetPlayername(const std::string& name);
     int GetPlayerLevel() const { return savedLevel; }
     int GetPlayerXP() const { return savedXP; }

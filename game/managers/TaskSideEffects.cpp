@@ -2,7 +2,9 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
+#include "game/managers/InteractablesManager.h"
 #include "game/managers/TaskDecks.h"
+#include "game/managers/TaskSystem.h"
 
 void BaseTaskSideEffectSO::Reflect(engine::FieldVisitor& v) {
     v("Duration", Duration);
@@ -35,4 +37,44 @@ void SpawnObjectTaskSideEffectSO::Reflect(engine::FieldVisitor& v) {
     v("Quantity", Quantity);
     v("SpawnAtPlayerPosition", SpawnAtPlayerPosition);
     v("IsBananaSpawnAfterTaskCompletion", IsBananaSpawnAfterTaskCompletion);
+}
+
+void PlayerTaskSideEffectSo::Apply(SideEffectContext& context) {
+    const std::span<const engine::net::PlayerRef> players = context.TaskAssignedPlayers();
+    if (players.empty()) {
+        if (BasePenaltyController* local = context.LocalPlayerPenalties()) local->AddTaskPenalty(this);
+        return;
+    }
+    // Each assigned player's own controller takes the effect, wherever it is dispatched.
+    TaskSystem* tasks = TaskSystem::Instance();
+    TaskManifestSO* manifest = tasks ? tasks->TaskManifestSO.Get() : nullptr;
+    const std::uint16_t index = manifest ? manifest->GetTaskPenaltyIndex(this) : TaskManifestSO::NotListed;
+    if (index == TaskManifestSO::NotListed) return;
+    for (engine::net::PlayerRef player : players) {
+        BasePenaltyController* controller = context.PlayerPenalties(player);
+        if (controller && controller->IsValid()) controller->RequestAddTaskPenalty(controller->StateAuthority(), index, nullptr);
+    }
+}
+
+void InteractableTaskSideEffectSo::Apply(SideEffectContext& context) {
+    if (BasePenaltyController* station = context.StationPenalties()) station->AddTaskPenalty(this);
+}
+
+void EmergencyTaskSideEffectSo::Apply(SideEffectContext& context) {
+    TaskSystem* tasks = TaskSystem::Instance();
+    auto* registry = Orvane::Interactable::InteractablesManager::Instance();
+    if (!tasks || !registry) return;
+    Orvane::Map::RoomSO* room = RoomInteractablesOnly ? context.Room() : nullptr;
+    std::vector<Orvane::Interactable::IInteractable*> pool =
+        room ? registry->CreateInteractablesForRoomList(room) : registry->CreateInteractablesList();
+    tasks->CreateNewTasks(TaskTable.Get(), TaskTime, Quantity, pool, std::nullopt);
+}
+
+void RepairTaskSideEffectSo::Apply(SideEffectContext& context) {
+    BaseTaskSO* repair = context.RepairTask();
+    TaskSystem* tasks = TaskSystem::Instance();
+    auto* registry = Orvane::Interactable::InteractablesManager::Instance();
+    if (!repair || !tasks || !registry) return;
+    std::vector<Orvane::Interactable::IInteractable*> pool = registry->CreateInteractablesList();
+    tasks->CreateNewTask(repair, 9999, pool);
 }

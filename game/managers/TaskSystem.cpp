@@ -16,6 +16,7 @@
 #include "game/core/MissionInterfaces.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/InteractablesManager.h"
+#include "game/managers/PeerRequestValidator.h"
 #include "game/managers/TaskSideEffects.h"
 #include "game/utilities/NetworkExtensions.h"
 #include "vellora/telemetry/TelemetryManager.h"
@@ -218,10 +219,42 @@ void TaskSystem::addToTasks(const TaskProgress& task) {
                 victim = i;
                 break;
             }
-        engine::Debug::LogWarning("Task list full: " + Tasks[victim].ToString() + " gives way to a new task", this);
+        const TaskProgress evicted = Tasks[victim];
+        engine::Debug::LogWarning("Task list full: " + evicted.ToString() + " gives way to a new task", this);
+        // A task still running is withdrawn as a removal would: its players hear it is cancelled,
+        // the counters take it back and its stations are let go.
+        if (evicted.IsActive()) {
+            notifyCancelled(evicted);
+            takeBackAssignment(evicted);
+            cancelInteractableStateForTask(evicted.TaskId);
+        }
         removeAt(victim, true);
     }
     Tasks.Add(task);
+}
+
+void TaskSystem::notifyCancelled(const TaskProgress& task) {
+    for (PlayerRef player : task.AssignedPlayers) {
+        if (auto* stats = TaskStatsOf(Runner(), player)) stats->NotifyTaskCancelled(task.TaskConfigIndex);
+        if (auto* mission = MissionStats()) mission->Rpc_NotifyTaskCancelled(player, task.TaskConfigIndex);
+    }
+}
+
+void TaskSystem::takeBackAssignment(const TaskProgress& task) {
+    const BaseTaskSO* config = task.TaskConfig();
+    if (task.AssignedPlayers.IsEmpty()) {
+        // Only an assignment this task added is taken back.
+        const std::uint16_t key = TeamTaskKey(config);
+        std::uint16_t value = 0;
+        if (teamCountedTaskIds.Remove(task.TaskId) && TaskSoAssignedToTeamCount.TryGet(key, value)) {
+            const std::uint16_t lower = SaturatingAdd(value, -1);
+            TaskSoAssignedToTeamCount.Set(key, lower);
+            engine::Debug::Log(engine::Format("Task System: Assignment of team task {0} is cancelled, assign count: {1}",
+                                              config ? config->name() : std::string("none"), lower),
+                               this);
+        }
+    }
+    countCategory(config, false, -1);
 }
 
 TaskProgress TaskSystem::addTask(BaseTaskSO* taskConfig, std::vector<Station*>& stillEligibleInteractables, float taskTime) {
@@ -237,9 +270,12 @@ TaskProgress TaskSystem::addTask(BaseTaskSO* taskConfig, std::vector<Station*>& 
             throw std::invalid_argument("Required " + std::to_string(taskConfig->Required) + " is more than a task's " +
                                         std::to_string(TaskProgress::MaxAssigned) + " stations");
 
-        // Ids rise by one per attempt; 0 means no task, so the counter skips it when it wraps.
-        std::uint16_t id = static_cast<std::uint16_t>(NextTaskId.Get() + 1);
-        if (id == 0) id = 1;
+        // Ids rise by one per attempt; 0 means no task and an id still in the list is taken,
+        // so the counter skips both when it wraps (the list holds at most MaxTasks ids).
+        std::uint16_t id = NextTaskId.Get();
+        do {
+            id = static_cast<std::uint16_t>(id + 1);
+        } while (id == 0 || getNdxOfTask(id) >= 0);
         NextTaskId = id;
 
         std::vector<Station*> candidates;
@@ -520,24 +556,22 @@ void TaskSystem::AssignPlayerToTask(std::uint16_t taskId, PlayerRef player) {
 
 void TaskSystem::OnRequestAddTaskForPlayer(PlayerRef target, std::uint16_t taskConfigId, float taskTime,
                                            const engine::net::RpcInfo& info) {
-    engine::net::NetworkRunner* runner = Runner();
+    // The time a peer sends is its own view of the mission; the limit is the master's.
+    (void)taskTime;
     ::TaskManifestSO* manifest = TaskManifestSO.Get();
     BaseTaskSO* config = manifest ? manifest->GetTask(taskConfigId) : nullptr;
-    const auto& active = runner ? runner->ActivePlayers() : std::vector<PlayerRef>{};
-    std::string refusal;
-    if (!config)
-        refusal = "no configuration at index " + std::to_string(taskConfigId);
-    else if (std::find(active.begin(), active.end(), target) == active.end())
-        refusal = "player " + std::to_string(target.raw) + " is not active";
-    else if (!(std::isfinite(taskTime) && taskTime > 0))
-        refusal = "task time " + engine::ToString(taskTime) + " is not a positive number of seconds";
+    auto* game = Orvane::GameManager::Instance();
+    const std::optional<Orvane::MissionSettingsWrapper> mission = game ? game->GetMissionSettings() : std::nullopt;
+    std::string refusal = config ? Orvane::PeerRequestValidator::TaskRequest(info, target, config)
+                                 : "no configuration at index " + std::to_string(taskConfigId);
+    if (refusal.empty() && !mission) refusal = "no mission settings";
     if (!refusal.empty()) {
         engine::Debug::LogWarning("Rpc_RequestAddTaskForPlayer from player " + std::to_string(info.Source.raw) + " refused: " + refusal,
                                   this);
         return;
     }
     std::vector<Station*> stations = Orvane::Interactable::InteractablesManager::CreateInteractablesListOrEmpty();
-    TaskProgress record = CreateNewTask(config, taskTime, stations);
+    TaskProgress record = CreateNewTask(config, mission->UrgentTaskTime(), stations);
     const PlayerRef players[] = {target};
     LimitTaskVisibility(config, record.TaskId, players);
 }
@@ -549,16 +583,18 @@ void TaskSystem::UpdateTaskProgress(std::uint16_t taskId) {
     const int index = getNdxOfTask(taskId);
     if (index < 0) return;
     TaskProgress record = Tasks[index];
-    std::uint16_t sum = 0;
+    // Summed wide (up to 16 stations of 16-bit progress); the record keeps it saturated.
+    std::int64_t sum = 0;
     for (NetworkId id : record.AssignedInteractables) {
         Station* station = FindStation(id);
-        if (station && station->IsActiveTask()) sum = static_cast<std::uint16_t>(sum + station->GetProgress(taskId));
+        if (station && station->IsActiveTask()) sum += station->GetProgress(taskId);
     }
-    if (sum == record.Progress) return;
-    record.Progress = sum;
+    const auto stored = static_cast<std::uint16_t>(std::min<std::int64_t>(sum, 0xFFFF));
+    if (stored == record.Progress && sum <= 0xFFFF) return;
+    record.Progress = stored;
     Tasks.Set(index, record);
     const BaseTaskSO* config = record.TaskConfig();
-    if (config && static_cast<std::int64_t>(sum) >=
+    if (config && sum >=
                       static_cast<std::int64_t>(config->Required) * static_cast<std::int64_t>(config->RequiredProgressPerTask))
         CompleteTask(taskId);
 }
@@ -647,21 +683,7 @@ void TaskSystem::MarkForRemoval(std::uint16_t taskId, bool clearTimer) {
     clearInteractableStateForTask(taskId, false);
     record.HasClearedInteractables = true;
     updateTask(taskId, record);
-    if (!wasActive) return;
-    BaseTaskSO* config = record.TaskConfig();
-    if (record.AssignedPlayers.IsEmpty()) {
-        // Only an assignment this task added is taken back.
-        const std::uint16_t key = TeamTaskKey(config);
-        std::uint16_t value = 0;
-        if (teamCountedTaskIds.Remove(taskId) && TaskSoAssignedToTeamCount.TryGet(key, value)) {
-            const std::uint16_t lower = SaturatingAdd(value, -1);
-            TaskSoAssignedToTeamCount.Set(key, lower);
-            engine::Debug::Log(engine::Format("Task System: Assignment of team task {0} is cancelled, assign count: {1}",
-                                              config ? config->name() : std::string("none"), lower),
-                               this);
-        }
-    }
-    countCategory(config, false, -1);
+    if (wasActive) takeBackAssignment(record);
 }
 
 // ---- removal
@@ -687,11 +709,7 @@ void TaskSystem::RemoveTask(std::uint16_t taskId) {
     const int index = getNdxOfTask(taskId);
     if (index < 0) return;
     const TaskProgress task = Tasks[index];
-    if (!task.IsComplete() && !task.IsFailed())
-        for (PlayerRef player : task.AssignedPlayers) {
-            if (auto* stats = TaskStatsOf(Runner(), player)) stats->NotifyTaskCancelled(task.TaskConfigIndex);
-            if (auto* mission = MissionStats()) mission->Rpc_NotifyTaskCancelled(player, task.TaskConfigIndex);
-        }
+    if (!task.IsComplete() && !task.IsFailed()) notifyCancelled(task);
     removeAt(index, true);
 }
 

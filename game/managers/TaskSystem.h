@@ -69,8 +69,10 @@ public:
     engine::net::NetworkDictionary<std::uint16_t, std::uint16_t, TeamKeys> TotalExtraSecondsOnSpecificTeamTask{
         this, "TotalExtraSecondsOnSpecificTeamTask"};
 
-    // Validated on the state authority: the index names a configuration, the target is an
-    // active player, the sender is the target or the master client, the time finite and > 0.
+    // Decided by the peer request validator on the state authority: the index names a
+    // configuration a task source of the scene names, the target is active, has none of it and
+    // is the sender (or the sender is the master client). The limit is the master's urgent
+    // task time; the time sent is not used.
     engine::net::Rpc<engine::net::PlayerRef, std::uint16_t, float> Rpc_RequestAddTaskForPlayer{
         this, "Rpc_RequestAddTaskForPlayer",
         engine::net::RpcSources::PlayerArgument(0) | engine::net::RpcSources::MasterClient,
@@ -143,6 +145,11 @@ private:
     // Resets the stations of a record that leaves the list without its resolve delay.
     void releaseInteractables(const TaskProgress& task);
     void removeAt(int index, bool releaseStations);
+    // Tells the task's players it is cancelled.
+    void notifyCancelled(const TaskProgress& task);
+    // Takes a withdrawn active task out of the assignment counters (the team's only when this
+    // task added to it).
+    void takeBackAssignment(const TaskProgress& task);
     void notifyTasksChanged();
     void OnNotifyTasksUpdated(const engine::net::RpcInfo& info);
     void OnRequestAddTaskForPlayer(engine::net::PlayerRef target, std::uint16_t taskConfigId, float taskTime,

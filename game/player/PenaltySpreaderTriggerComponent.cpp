@@ -63,6 +63,8 @@ void PenaltySpreaderTriggerComponent::spreadPenalty(PlayerController& player) {
     tasks->Rpc_RequestAddTaskForPlayer(who, static_cast<std::uint16_t>(index), mission->UrgentTaskTime());
 }
 
+const BaseTaskSO* PenaltySpreaderTriggerComponent::RequestableTask() const { return PenaltyTaskSo.Get(); }
+
 void PenaltySpreaderTriggerComponent::Reflect(engine::FieldVisitor& v) {
     v("PlayerPenaltySo", PlayerPenaltySo);
     v("PenaltyTaskSo", PenaltyTaskSo);

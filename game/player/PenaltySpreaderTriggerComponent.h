@@ -5,6 +5,7 @@
 // engine's game time at every physics step; leaving resets the count.
 #include "engine/core/Ref.h"
 #include "engine/kcc/LocalProcessor.h"
+#include "game/managers/PeerRequestValidator.h"
 
 #include <vector>
 
@@ -14,7 +15,8 @@ namespace Player {
 class PlayerController;
 }
 
-class PenaltySpreaderTriggerComponent : public engine::kcc::LocalProcessor {
+class PenaltySpreaderTriggerComponent : public engine::kcc::LocalProcessor,
+                                         public Orvane::PeerRequestValidator::ITaskSource {
     ENGINE_COMPONENT(PenaltySpreaderTriggerComponent)
 public:
     engine::Ref<PlayerTaskSideEffectSo> PlayerPenaltySo;
@@ -26,8 +28,12 @@ public:
     void OnEnter(engine::kcc::CharacterController& controller, engine::kcc::CharacterData& data) override;
     void OnExit(engine::kcc::CharacterController& controller, engine::kcc::CharacterData& data) override;
     void Reflect(engine::FieldVisitor& v) override;
+    // The master gives the penalty task only for a spreader of its own scene.
+    const BaseTaskSO* RequestableTask() const override;
 
 protected:
+    void OnEnable() override { Orvane::PeerRequestValidator::AddTaskSource(this); }
+    void OnDisable() override { Orvane::PeerRequestValidator::RemoveTaskSource(this); }
     void FixedUpdate() override;
 
 private:

@@ -458,6 +458,9 @@ private:
     float floatVelocity = 0;
     engine::Vector3 previousFloatDirection;
     engine::Vector3 floatOriginPosition;
+    // When the float's lines may next go to the log.
+    float nextBounceLogTime = 0;
+    float nextSlowedLogTime = 0;
     float floatRotationVelocity = 0;
     engine::Ref<Orvane::Ship::ShipSystem> shipShakeSource;
     engine::Ref<PlayerController> beingCarryPlayer;

@@ -2,9 +2,11 @@
 // input switch and the mission-phase hooks of the avatar.
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/kcc/CharacterController.h"
 #include "engine/net/NetworkRunner.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "game/input/InputManager.h"
@@ -130,13 +132,28 @@ void PlayerController::OnWarpToSummaryScreen(engine::Vector3 position, engine::Q
     floatOriginPosition = position;
 }
 
+namespace {
+// A float in a narrow room meets its walls on tick after tick: one line a second tells it.
+bool FloatLogDue(float& nextTime) {
+    const float now = engine::Time::time();
+    if (now < nextTime) return false;
+    nextTime = now + 1.0f;
+    return true;
+}
+} // namespace
+
 void PlayerController::handleBounceMovement() {
     if (!CharacterMotor.IsAlive()) return;
     engine::kcc::CharacterController& motor = *CharacterMotor;
     float r = 0.9f * motor.radius();
-    engine::Vector3 origin = transform()->position();
+    const engine::Vector3 position = transform()->position();
+    // From the middle of the capsule: a sphere at the feet starts inside the floor the ape
+    // stands on, which then counts as met on every tick.
+    engine::CapsuleCollider* capsule = motor.collider();
+    const engine::Vector3 origin = capsule ? capsule->transform()->TransformPoint(capsule->center()) : position;
     engine::Vector3 d = previousFloatDirection;
-    // The casts start inside the ape's own capsule: its own colliders are no obstacle.
+    // The casts start inside the ape's own capsule: its own colliders are no obstacle, and
+    // trigger volumes (rooms, zones) are nothing to bounce off.
     std::array<engine::RaycastHit, 8> hits;
     auto nearestOther = [&](int count) -> const engine::RaycastHit* {
         const engine::RaycastHit* nearest = nullptr;
@@ -147,18 +164,27 @@ void PlayerController::handleBounceMovement() {
         }
         return nearest;
     };
-    if (const engine::RaycastHit* found = nearestOther(engine::Physics::SphereCastNonAlloc(origin, r, d, hits, 1.0f, ~0))) {
+    constexpr auto solid = engine::QueryTriggerInteraction::Ignore;
+    const int met = engine::Physics::SphereCastNonAlloc(origin, r, d, hits, 1.0f, ~0, solid);
+    if (const engine::RaycastHit* found = nearestOther(met)) {
         engine::RaycastHit sphereHit = *found;
-        const engine::RaycastHit* ray = nearestOther(engine::Physics::RaycastNonAlloc(origin, d, hits, r + 2.0f, ~0));
+        const engine::RaycastHit* ray = nearestOther(engine::Physics::RaycastNonAlloc(origin, d, hits, r + 2.0f, ~0, solid));
         engine::Vector3 n = ray ? ray->normal : sphereHit.normal;
         d = d - n * (2.0f * engine::Vector3::Dot(d, n));
-        engine::Debug::Log("Bounced off object: " + std::string(sphereHit.collider.IsAlive() ? sphereHit.collider->name() : "") +
-                               " with normal: " + n.ToString(),
-                           this);
-    } else if (motor.Data().DynamicVelocity.magnitude() < 0.7f * floatVelocity) {
-        engine::Vector3 s = origin + d;
+        if (FloatLogDue(nextBounceLogTime))
+            engine::Debug::Log("Bounced off object: " +
+                                   std::string(sphereHit.collider.IsAlive() ? sphereHit.collider->name() : "") +
+                                   " with normal: " + n.ToString(),
+                               this);
+    } else if (const engine::kcc::CharacterData& data = motor.Data();
+               data.IsGrounded && engine::Vector3::Dot(d, data.GroundNormal) < 0) {
+        // Resting on the ground it is weightless: pushed into it, it would only grind along it
+        // on the ground's friction, so it leaves the ground as from any other surface.
+        d = d - data.GroundNormal * (2.0f * engine::Vector3::Dot(d, data.GroundNormal));
+    } else if (data.DynamicVelocity.magnitude() < 0.7f * floatVelocity) {
+        engine::Vector3 s = position + d;
         if (s.magnitude() > 0.1f) d = NormalizedOrZero(s);
-        engine::Debug::Log("Slowed", this);
+        if (FloatLogDue(nextSlowedLogTime)) engine::Debug::Log("Slowed", this);
     }
     previousFloatDirection = d;
     motor.SetDynamicVelocity(d * floatVelocity);

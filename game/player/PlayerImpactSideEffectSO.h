@@ -18,4 +18,5 @@ public:
     bool GroundedOnly = false;
 
     void Reflect(engine::FieldVisitor& v) override;
+    void Apply(SideEffectContext& context) override;
 };

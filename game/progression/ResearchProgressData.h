@@ -7,7 +7,7 @@
 // All zeros is a new player's state.
 #include "engine/net/NetworkWords.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <array>
 #include <cstdint>

@@ -12,7 +12,6 @@
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/net/Networked.h"
-#include "engine/core/PlayerPrefs.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameStateMachine.h"
 #include "game/managers/SummaryStates.h"
@@ -404,7 +403,6 @@ void RegisterNetProbes() {
 }
 
 void StartScriptedClient(const ScriptedClientOptions& options) {
-    if (!options.nickname.empty()) PlayerPrefs::SetString("nickname", options.nickname);
     if (options.sessionFlow) {
         auto* flow = GameObject::Create("ScriptedSessionFlow");
         engine::Object::DontDestroyOnLoad(flow);

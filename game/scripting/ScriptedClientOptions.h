@@ -16,6 +16,7 @@ struct ScriptedClientOptions {
     // The scripted client goes through the game's own flow: from the menu state it hosts,
     // joins or quick-matches the mission's session, and logs the map state and the crew.
     bool sessionFlow = false;
+    // The player's name for this run (any run, scripted or not); never saved.
     std::string nickname;
     // In the session flow, the local ape walks forward for two seconds once another ape is in the map.
     bool walk = false;

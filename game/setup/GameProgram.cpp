@@ -15,6 +15,7 @@
 #include "engine/platform/DeepLinks.h"
 #include "engine/platform/Reachability.h"
 #include "engine/render/QualitySettings.h"
+#include "game/managers/PlayerProgress.h"
 #include "game/scripting/NetScript.h"
 #include "game/setup/GameSetup.h"
 #include "game/setup/PopupRouting.h"
@@ -80,9 +81,16 @@ int RunGame(GameOptions opt, GameDisplay* display) {
         engine::platform::ReachabilitySystem::Install(world);
         auto deepLinkListener = opt.headless ? nullptr : engine::platform::DeepLinkListener::Start(world);
         engine::Random::InitState(static_cast<int>(std::random_device{}()));
-        engine::Application::quitting().Add([] { engine::PlayerPrefs::Save(); });
+        // Saves are written off the frame; quitting waits for them (and the store writes what is
+        // still pending when the world goes).
+        engine::Application::quitting().Add([] {
+            engine::PlayerPrefs::Save();
+            engine::PlayerPrefs::Flush();
+        });
         // After the preferences store: the saved language is one of them.
         SetUpGameWorld(world);
+        // The flag's name is for this run only: games sharing a data folder keep theirs apart.
+        PlayerProgressSystem::SetNameForThisRun(opt.net.script.nickname);
 
         if (!opt.headless && !display->Open(world, opt)) opt.headless = true;
         GameDisplay* drawing = opt.headless ? nullptr : display;

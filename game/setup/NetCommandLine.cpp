@@ -74,7 +74,7 @@ void AddNetOptions(CLI::App& cli, NetOptions& o) {
     cli.add_option("--probe-ticks", s.probeTicks, "Scripted client: ticks its networked probe counts up")
         ->check(CLI::Range(0, 1 << 20));
     cli.add_flag("--session-flow", s.sessionFlow, "Scripted client: host, join or match through the menu and the map");
-    cli.add_option("--nickname", s.nickname, "Scripted client: the player's name");
+    cli.add_option("--nickname", s.nickname, "The player's name for this run; the saved name stays as it is");
     cli.add_option("--launch-when-crew", s.launchWhenCrew,
                    "Scripted client: the master launches the mission once this many players are in the crew")
         ->check(CLI::Range(1, 8));

@@ -7,6 +7,7 @@
 #include "engine/net/NetworkRunner.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameStateMachine.h"
+#include "game/managers/PeerRequestValidator.h"
 #include "game/managers/PlayerRegistryManager.h"
 #include "game/managers/TaskDecks.h"
 #include "game/managers/TaskSystem.h"
@@ -36,21 +37,6 @@ std::optional<MissionSettingsWrapper> Mission() {
 TaskManifestSO* Manifest() {
     auto* tasks = TaskSystem::Instance();
     return tasks ? tasks->TaskManifestSO.Get() : nullptr;
-}
-
-bool Holds(const std::vector<engine::Ref<BaseTaskSideEffectSO>>& list, const BaseTaskSideEffectSO* effect) {
-    return std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.Get() == effect; });
-}
-
-bool DeckHolds(const Orvane::Interactable::SideEffectDeckSO* deck, const BaseTaskSideEffectSO* effect) {
-    return deck && std::any_of(deck->Entries.begin(), deck->Entries.end(), [&](const auto& e) { return e.SideEffect.Get() == effect; });
-}
-
-// Whether the task's side-effect lists or decks name the effect.
-bool ListsSideEffect(const BaseTaskSO& config, const BaseTaskSideEffectSO* effect) {
-    return Holds(config.StartSideEffects, effect) || Holds(config.SuccessSideEffects, effect) ||
-           Holds(config.FailureSideEffects, effect) || DeckHolds(config.SuccessDeck.Get(), effect) ||
-           DeckHolds(config.FailureDeck.Get(), effect);
 }
 
 } // namespace
@@ -122,22 +108,12 @@ void ShipSystem::OnApplyShipShake(float duration, float intensity, bool shouldIn
 void ShipSystem::OnRequestApplyShipSideEffect(std::uint16_t penaltyIndex, const engine::net::RpcInfo& info) {
     TaskManifestSO* manifest = Manifest();
     auto* effect = manifest ? dynamic_cast<ShipSideEffectSo*>(manifest->GetTaskPenalty(penaltyIndex)) : nullptr;
-    if (!effect) return;
-    // The sender must hold an interactable of a live task that names this side effect.
-    bool allowed = info.IsInvokeLocal;
-    engine::net::NetworkRunner* runner = Runner();
-    TaskSystem* tasks = TaskSystem::Instance();
-    if (!allowed && runner && tasks && tasks->IsValid())
-        for (const TaskProgress& task : tasks->Tasks) {
-            const BaseTaskSO* config = task.TaskConfig();
-            if (!config || !ListsSideEffect(*config, effect)) continue;
-            for (engine::net::NetworkId id : task.AssignedInteractables) {
-                engine::net::NetworkObject* obj = runner->FindObject(id);
-                if (obj && obj->StateAuthority() == info.Source) allowed = true;
-            }
-        }
-    if (!allowed) {
-        engine::Debug::LogWarning("Rpc_RequestApplyShipSideEffect refused from player " + std::to_string(info.Source.raw), this);
+    const std::string refusal = effect ? PeerRequestValidator::SideEffectRequest(info, effect)
+                                       : "no ship side effect at index " + std::to_string(penaltyIndex);
+    if (!refusal.empty()) {
+        engine::Debug::LogWarning("Rpc_RequestApplyShipSideEffect refused: " + refusal + " (from player " +
+                                      std::to_string(info.Source.raw) + ")",
+                                  this);
         return;
     }
     ApplyShipSideEffect(effect);

@@ -7,6 +7,7 @@
 #include "engine/net/NetworkedFields.h"
 #include "engine/net/Rpc.h"
 #include "game/core/MissionInterfaces.h"
+#include "game/managers/PeerRequestValidator.h"
 #include "game/managers/TaskSideEffects.h"
 #include "game/utilities/NetworkedSingleton.h"
 
@@ -29,11 +30,10 @@ public:
     engine::net::Rpc<float, float, bool, float, std::uint16_t> RPC_ApplyShipShake{
         this, "RPC_ApplyShipShake", engine::net::RpcSources::StateAuthority, engine::net::RpcTargets::All,
         &ShipSystem::OnApplyShipShake};
-    // Honoured only from a peer that holds an interactable whose active or resolving task lists
-    // that side effect.
+    // Decided by the peer request validator: the sender holds a station of a live task that
+    // names that side effect.
     engine::net::Rpc<std::uint16_t> Rpc_RequestApplyShipSideEffect{
-        this, "Rpc_RequestApplyShipSideEffect",
-        engine::net::RpcSources::Anyone("the sender must hold an interactable of a live task that lists the side effect"),
+        this, "Rpc_RequestApplyShipSideEffect", engine::net::RpcSources::Anyone(PeerRequestValidator::Check),
         engine::net::RpcTargets::StateAuthority,
         &ShipSystem::OnRequestApplyShipSideEffect};
 

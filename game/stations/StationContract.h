@@ -111,6 +111,17 @@ public:
         if (!typed) ReportContentBug(config ? "configuration of another class" : "no configuration");
         return typed;
     }
+    // The same for a configuration of stages (a `Stages` list): null, and a content error
+    // once, also when it lists none.
+    template <class T>
+    T* StagedConfigAs() {
+        T* config = ConfigAs<T>();
+        if (config && config->Stages.empty()) {
+            ReportContentBug("no stages configured");
+            return nullptr;
+        }
+        return config;
+    }
 
 protected:
     bool checkCanInteract(PlayerInteractController* player) override {

@@ -98,6 +98,23 @@ TEST_F(SessionFlowE2E, AHostAndTwoJoinersReachTheMapAndSeeEachOthersPlayerData) 
     Expect(relay, R"(relay: session 'SPACE1' created in region eu by client \d+ as \[Player:1\])");
 }
 
+// Two games sharing one data folder, each named on its command line: each shows its own name,
+// whatever the other saved there first.
+TEST_F(SessionFlowE2E, TwoGamesSharingADataFolderEachShowTheNameTheyWereGiven) {
+    auto& relay = StartRelay();
+    ASSERT_FALSE(address_.empty()) << relay.Dump();
+    auto shared = [&](const std::string& name, std::vector<std::string> args) -> ChildProcess& {
+        std::vector<std::string> argv = {ORVANE_BIN, "--headless", "--content", CONTENT_DIR, "--data-dir", (dir_ / "shared").string(),
+                                         "--relay", address_, "--quit-after", "600", "--session-flow", "--nickname", name};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return Spawn(name, argv);
+    };
+    auto& ana = shared("Ana", {"--host-code", "SPACE7"});
+    Expect(ana, R"(NET crew players=1:Ana:0$)");
+    auto& ben = shared("Ben", {"--join-code", "SPACE7"});
+    for (ChildProcess* p : {&ana, &ben}) Expect(*p, R"(NET crew players=1:Ana:0,2:Ben:1)");
+}
+
 TEST_F(SessionFlowE2E, ASecondHostOfATakenCodeIsRefusedAndBackInTheMenu) {
     auto& relay = StartRelay();
     ASSERT_FALSE(address_.empty()) << relay.Dump();

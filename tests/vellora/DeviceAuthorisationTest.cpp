@@ -1,9 +1,11 @@
 #include "vellora/ui/VelloraQRCodeBehavior.h"
+#include "vellora/ui/VelloraDeviceCodeLabel.h"
 
 #include "engine/text/DateTime.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/TextComponent.h"
 #include "tests/vellora/VelloraFixture.h"
 #include "engine/platform/Browser.h"
 #include "vellora/IOSSafariAuth.h"
@@ -207,16 +209,35 @@ TEST_F(DeviceAuthorisationTest, TheLocalServiceCompletesAnApprovedDeviceAuthoris
     std::string why;
     ASSERT_TRUE(service.Start(why)) << why;
     ASSERT_TRUE(VLApiUtility::SetLoopbackBaseUrl(service.BaseUrl()));
+    auto* go = engine::GameObject::Create("DeviceCode");
+    auto* shown = go->AddComponent<engine::ui::Text>();
+    go->AddComponent<VelloraDeviceCodeLabel>()->label = shown;
     auto& account = *VelloraUserManager::Instance();
     ASSERT_TRUE(PumpUntil([&] { return account.verificationStatus == VerificationStatus::Pending; }));
-    std::string link = account.VerificationUrl();
-    auto code = link.substr(link.find("user_code=") + 10);
+    Frame();
+    // The screen names the page and the code to type there; the log names the page only.
+    const std::string code = account.UserCode();
+    ASSERT_FALSE(code.empty());
+    EXPECT_EQ(shown->text(), "Or open " + service.BaseUrl() + "/device and enter the code " + code);
+    for (const auto& e : log.Entries()) EXPECT_EQ(e.message.find(code), std::string::npos) << e.message;
     Pass(6);
     Frames(20);
     EXPECT_EQ(account.verificationStatus, VerificationStatus::Pending);
-    ASSERT_TRUE(service.ApproveUserCode(code));
+
+    // The page the player opens asks for that code and takes it as typed off the screen.
+    auto page = service.Handle({.method = "GET", .target = "/device"});
+    EXPECT_NE(page.body.find("The code the game shows"), std::string::npos) << page.body;
+    std::string typed = code.substr(0, 4) + "-" + code.substr(4);
+    for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto approved = service.Handle({.method = "POST",
+                                    .target = "/device/approve",
+                                    .headers = {{"Content-Type", "application/x-www-form-urlencoded"}},
+                                    .body = "user_code=" + typed});
+    EXPECT_EQ(approved.status, 200) << approved.body;
     ASSERT_TRUE(Ticking([&] { return account.IsVerified(); }));
     EXPECT_EQ(account.CurrentUser().email, "player@local");
+    Frame();
+    EXPECT_EQ(shown->text(), "") << "nothing to type once verified";
 }
 
 } // namespace

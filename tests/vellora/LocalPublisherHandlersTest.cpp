@@ -1,6 +1,8 @@
 // The local publisher service's handlers in-process (no socket), on a clock the test moves.
 #include "vellora/service/LocalPublisherService.h"
 
+#include "vellora/service/AccountJournal.h"
+
 #include "tests/fuzz/publisher/PublisherFuzzHarness.h"
 #include "engine/log/Log.h"
 #include "tests/support/DamagedFiles.h"
@@ -52,11 +54,15 @@ protected:
         auto answer = Call("GET", "/user/profile", {}, access);
         return answer.status == 200 ? json::parse(answer.body).value("id", "") : std::string();
     }
+    // The tables as a restart reads them: the snapshot, then its journal.
     json Stored() {
         std::ifstream in(folder.path() / "accounts.json");
         std::stringstream text;
         text << in.rdbuf();
-        return json::parse(text.str());
+        json state = text.str().empty() ? json::object() : json::parse(text.str());
+        std::ifstream journal(folder.path() / "accounts.journal");
+        for (std::string line; std::getline(journal, line);) Vellora::Service::ApplyJournalLine(state, line);
+        return state;
     }
     std::string ReadFile(const std::string& name) {
         std::ifstream in(folder.path() / name, std::ios::binary);
@@ -111,6 +117,7 @@ TEST_F(LocalPublisherHandlersTest, AccessTokensRunOutAfterTheLifetimeTheyAdverti
 TEST_F(LocalPublisherHandlersTest, AnUnreadableAccountsFileIsKeptAsideAndTheServiceStartsAfresh) {
     Open();
     const std::string id = ProfileId(Signup()["access_token"]);
+    Open(); // a restart folds the journal into the file
     const std::string good = ReadFile("accounts.json");
     auto cases = testkit::DamagedVersionsOf(good);
     cases.push_back({"a part of the wrong kind", R"({"accounts":[],"refresh":{}})"});

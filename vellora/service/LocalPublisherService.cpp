@@ -6,6 +6,8 @@
 #include "engine/core/Guid.h"
 #include "engine/io/RotatingFile.h"
 #include "engine/io/Sha256.h"
+#include "vellora/service/AccountJournal.h"
+#include "vellora/service/GuardedServer.h"
 #include "vellora/service/QrCodeImage.h"
 
 #include <httplib.h>
@@ -13,9 +15,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -95,8 +99,18 @@ struct LocalPublisherService::Impl {
         Handler handler;
     };
 
+    explicit Impl(LocalPublisherOptions o)
+        : options(std::move(o)),
+          server(GuardedServerLimits{.idleTimeout = std::chrono::milliseconds(options.idleTimeoutMs),
+                                     .readTimeout = std::chrono::milliseconds(options.readTimeoutMs),
+                                     .maxConnections = options.maxConnections,
+                                     .maxConnectionsPerAddress = options.maxConnectionsPerAddress,
+                                     .workers = options.workers}),
+          journal(AccountsFile(), JournalFile(), options.journalMinChanges) {}
+
     LocalPublisherOptions options;
-    httplib::Server server;
+    GuardedServer server;
+    AccountJournal journal;
     std::vector<Route> routes;
     std::thread thread;
     std::mutex joinMutex;
@@ -113,10 +127,23 @@ struct LocalPublisherService::Impl {
     json successor = json::object();
     std::map<std::string, DeviceAuth> devices; // by digest of the device code
 
+    // Signup tokens left per address, and when they were counted.
+    struct Bucket {
+        double tokens = 0;
+        std::int64_t at = 0;
+    };
+    std::map<std::string, Bucket> signups;
+
+    // Rendered QR images, the latest used first.
+    std::mutex qrMutex;
+    std::list<std::pair<std::string, std::string>> qrCache;
+    size_t qrRendering = 0;
+
     std::int64_t Now() const { return options.clock ? options.clock() : SystemNow(); }
     std::string PublicUrl() const;
 
     std::filesystem::path AccountsFile() const { return options.dataDir / "accounts.json"; }
+    std::filesystem::path JournalFile() const { return options.dataDir / "accounts.journal"; }
     std::filesystem::path SaveFile(const std::string& id) const { return options.dataDir / "saves" / (id + ".json"); }
 
     bool Load(std::string& error) {
@@ -127,29 +154,34 @@ struct LocalPublisherService::Impl {
             return false;
         }
         std::ifstream in(AccountsFile());
-        if (!in) return true; // a fresh folder
-        std::stringstream text;
-        text << in.rdbuf();
-        in.close();
-        auto parsed = json::parse(text.str(), nullptr, false);
-        auto readable = [&] {
-            if (parsed.is_discarded() || !parsed.is_object()) return false;
-            for (const char* part : {"accounts", "refresh", "access", "successor"})
-                if (parsed.contains(part) && !parsed[part].is_object()) return false;
-            return true;
-        };
-        if (!readable()) {
-            // Its accounts cannot be served, but they are kept for whoever mends the file.
-            std::string why;
-            if (!engine::KeepMalformedFile(AccountsFile(), why)) {
-                error = "accounts.json is not readable and " + why;
-                return false;
+        json parsed = json::object(); // a fresh folder
+        if (in) {
+            std::stringstream text;
+            text << in.rdbuf();
+            in.close();
+            parsed = json::parse(text.str(), nullptr, false);
+            auto readable = [&] {
+                if (parsed.is_discarded() || !parsed.is_object()) return false;
+                for (const char* part : {"accounts", "refresh", "access", "successor"})
+                    if (parsed.contains(part) && !parsed[part].is_object()) return false;
+                return true;
+            };
+            if (!readable()) {
+                // Its accounts cannot be served, but they are kept for whoever mends the file,
+                // with the journal of changes made to them.
+                std::string why;
+                if (!engine::KeepMalformedFile(AccountsFile(), why) ||
+                    (std::filesystem::exists(JournalFile()) && !engine::KeepMalformedFile(JournalFile(), why))) {
+                    error = "accounts.json is not readable and " + why;
+                    return false;
+                }
+                engine::Debug::LogWarning("Local publisher service: accounts.json is not readable; it was kept as '" +
+                                          engine::MalformedFilePath(AccountsFile()).string() +
+                                          "' and the service starts with no accounts.");
+                return true;
             }
-            engine::Debug::LogWarning("Local publisher service: accounts.json is not readable; it was kept as '" +
-                                      engine::MalformedFilePath(AccountsFile()).string() +
-                                      "' and the service starts with no accounts.");
-            return true;
         }
+        if (!journal.Recover(parsed, error)) return false;
         accounts = parsed.value("accounts", json::object());
         refresh = parsed.value("refresh", json::object());
         access = json::object();
@@ -173,14 +205,21 @@ struct LocalPublisherService::Impl {
         }
         return true;
     }
+    // Expired access tokens leave the folder too (through the journal); looked for once a
+    // second at most, as a scan costs as much as there are tokens.
     void PruneAccess() {
         const auto now = Now();
+        if (now == lastPrune) return;
+        lastPrune = now;
         for (auto it = access.begin(); it != access.end();)
-            if (it->value("expires_at", std::int64_t{0}) <= now)
+            if (it->value("expires_at", std::int64_t{0}) <= now) {
+                journal.Erase("access", it.key());
                 it = access.erase(it);
-            else
+            } else {
                 ++it;
+            }
     }
+    std::int64_t lastPrune = 0;
     // An entry stays one lifetime past its end, so a late poll still hears "expired".
     void PruneDevices() {
         const auto now = Now();
@@ -190,9 +229,17 @@ struct LocalPublisherService::Impl {
     }
     bool Persist() {
         PruneAccess();
-        json all{{"accounts", accounts}, {"refresh", refresh}, {"access", access}, {"successor", successor}};
         std::string error;
-        return engine::WriteFileAtomically(AccountsFile(), all.dump(), 0600, error);
+        return journal.Commit([this] {
+            return json{{"accounts", accounts}, {"refresh", refresh}, {"access", access}, {"successor", successor}};
+        }, error);
+    }
+    void SetEntry(json& table, const char* name, const std::string& key, json value) {
+        journal.Set(name, key, value);
+        table[key] = std::move(value);
+    }
+    void EraseEntry(json& table, const char* name, const std::string& key) {
+        if (table.erase(key)) journal.Erase(name, key);
     }
 
     // The account of a bearer access token, empty when unknown.
@@ -206,21 +253,24 @@ struct LocalPublisherService::Impl {
 
     json IssueTokens(const std::string& id) {
         auto a = NewToken(), r = NewToken();
-        access[Digest(a)] = {{"account", id}, {"expires_at", Now() + options.accessTokenLifetime}};
-        refresh[Digest(r)] = id;
+        SetEntry(access, "access", Digest(a), {{"account", id}, {"expires_at", Now() + options.accessTokenLifetime}});
+        SetEntry(refresh, "refresh", Digest(r), id);
         return {{"access_token", a}, {"refresh_token", r}, {"expires_in", options.accessTokenLifetime}};
     }
 
-    void On(const std::string& method, const std::string& path, Handler handler) {
-        if (method == "GET") server.Get(path, handler);
-        else if (method == "POST") server.Post(path, handler);
-        else if (method == "PUT") server.Put(path, handler);
+    void On(const std::string& method, const std::string& path, Handler inner) {
+        // A handler's own time is not the client's: the read time-out waits meanwhile.
+        Handler handler = [inner = std::move(inner)](const httplib::Request& req, httplib::Response& res) {
+            GuardedServer::HandlerStarted();
+            inner(req, res);
+            GuardedServer::HandlerEnded();
+        };
         routes.push_back({method, path, std::move(handler)});
     }
 
     std::string NewAccount() {
         std::string id = engine::Guid::NewGuid().ToString("N");
-        accounts[id] = {{"email", ""}, {"verified", false}};
+        SetEntry(accounts, "accounts", id, {{"email", ""}, {"verified", false}});
         return id;
     }
 
@@ -229,8 +279,9 @@ struct LocalPublisherService::Impl {
         // One request per connection: stopping never waits for an idle keep-alive.
         server.set_keep_alive_max_count(1);
 
-        On("POST", "/user/unverified/signup", [this](const httplib::Request&, httplib::Response& res) {
+        On("POST", "/user/unverified/signup", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex);
+            if (!TakeSignup(req.remote_addr)) return Fail(res, 429, "too many signups from this address; try again later");
             auto tokens = IssueTokens(NewAccount());
             if (!Persist()) return Fail(res, 500, "storage failed");
             Reply(res, 200, tokens);
@@ -248,17 +299,19 @@ struct LocalPublisherService::Impl {
             // way (the game quit mid-request) never loses the account; once the successor is
             // used, the token is spent. Presenting it again drops the successor it never got.
             if (auto child = successor.find(used); child != successor.end()) {
-                refresh.erase(child->get<std::string>());
-                successor.erase(child);
+                const std::string spent = child->get<std::string>();
+                EraseEntry(refresh, "refresh", spent);
+                EraseEntry(successor, "successor", used);
             }
             for (auto p = successor.begin(); p != successor.end(); ++p)
                 if (p->get<std::string>() == used) {
-                    refresh.erase(p.key());
-                    successor.erase(p);
+                    const std::string parent = p.key();
+                    EraseEntry(refresh, "refresh", parent);
+                    EraseEntry(successor, "successor", parent);
                     break;
                 }
             auto tokens = IssueTokens(id);
-            successor[used] = Digest(tokens["refresh_token"].get<std::string>());
+            SetEntry(successor, "successor", used, Digest(tokens["refresh_token"].get<std::string>()));
             if (!Persist()) return Fail(res, 500, "storage failed");
             Reply(res, 200, tokens);
         });
@@ -305,9 +358,10 @@ struct LocalPublisherService::Impl {
             }
             const std::string id = d.account;
             devices.erase(it);
-            auto& account = accounts[id];
+            json account = accounts[id];
             account["verified"] = true;
             if (account.value("email", "").empty()) account["email"] = "player@local";
+            SetEntry(accounts, "accounts", id, std::move(account));
             auto tokens = IssueTokens(id);
             if (!Persist()) return Fail(res, 500, "storage failed");
             Reply(res, 200, {{"state", "complete"}, {"interval", 5}, {"auth", tokens}});
@@ -318,8 +372,8 @@ struct LocalPublisherService::Impl {
             std::string code = req.get_param_value("user_code");
             bool plain = !code.empty() && std::all_of(code.begin(), code.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
             std::string page = "<!doctype html><title>Approve device</title><form method=post action=/device/approve>"
-                               "<input name=user_code value=\"" + (plain ? code : std::string()) +
-                               "\"><button>Approve</button></form>";
+                               "<label>The code the game shows <input name=user_code autocomplete=off value=\"" +
+                               (plain ? code : std::string()) + "\"></label><button>Approve</button></form>";
             res.set_content(page, "text/html");
         });
         On("POST", "/device/approve", [this](const httplib::Request& req, httplib::Response& res) {
@@ -364,7 +418,7 @@ struct LocalPublisherService::Impl {
         });
 
         // The media host's QR image of a text (the verification link); no account needed.
-        On("GET", "/qrcode", [](const httplib::Request& req, httplib::Response& res) {
+        On("GET", "/qrcode", [this](const httplib::Request& req, httplib::Response& res) {
             QrCodeImageRequest qr;
             qr.data = req.get_param_value("data");
             if (req.has_param("background")) qr.background = req.get_param_value("background");
@@ -377,11 +431,13 @@ struct LocalPublisherService::Impl {
                     return Fail(res, 400, "canvasSize is not a number");
                 qr.canvasSize = std::stoi(size);
             }
-            std::vector<std::uint8_t> png;
-            std::string error;
-            if (!RenderQrCodePng(qr, png, error)) return Fail(res, 400, error);
+            if (qr.canvasSize > options.qrMaxCanvas)
+                return Fail(res, 400, "canvasSize is outside " + std::to_string(kMinQrCanvas) + ".." + std::to_string(options.qrMaxCanvas));
+            std::string png, error;
+            const int status = QrImage(qr, png, error);
+            if (status != 200) return Fail(res, status, error);
             res.status = 200;
-            res.set_content(std::string(png.begin(), png.end()), "image/png");
+            res.set_content(png, "image/png");
         });
 
         On("POST", "/events", [this](const httplib::Request& req, httplib::Response& res) {
@@ -408,7 +464,77 @@ struct LocalPublisherService::Impl {
         });
     }
 
-    bool ApproveLocked(const std::string& userCode) {
+    // A signup token of `address`'s bucket, false when it has none left.
+    bool TakeSignup(const std::string& address) {
+        const auto now = Now();
+        const double perSecond = options.signupsPerHour / 3600.0, burst = options.signupBurst;
+        auto refill = [&](Bucket& b) {
+            b.tokens = std::min(burst, b.tokens + static_cast<double>(now - b.at) * perSecond);
+            b.at = now;
+        };
+        // Full buckets say nothing a fresh one would not: dropping them bounds the map.
+        if (signups.size() > 4096)
+            for (auto it = signups.begin(); it != signups.end();) {
+                refill(it->second);
+                it = it->second.tokens >= burst ? signups.erase(it) : std::next(it);
+            }
+        auto [it, fresh] = signups.try_emplace(address, Bucket{burst, now});
+        if (!fresh) refill(it->second);
+        if (it->second.tokens < 1) return false;
+        it->second.tokens -= 1;
+        return true;
+    }
+
+    // The PNG of `qr`: from the cache, or rendered when fewer than the bound render at once.
+    int QrImage(const QrCodeImageRequest& qr, std::string& png, std::string& error) {
+        const std::string key = json{qr.data, qr.background, qr.color, qr.correctionLevel, qr.canvasSize}.dump(
+            -1, ' ', false, json::error_handler_t::replace);
+        {
+            std::lock_guard lock(qrMutex);
+            for (auto it = qrCache.begin(); it != qrCache.end(); ++it)
+                if (it->first == key) {
+                    qrCache.splice(qrCache.begin(), qrCache, it);
+                    png = it->second;
+                    return 200;
+                }
+            if (qrRendering >= options.qrConcurrentRenders) {
+                error = "too many images are being drawn; try again shortly";
+                return 503;
+            }
+            ++qrRendering;
+        }
+        std::vector<std::uint8_t> bytes;
+        const bool ok = RenderQrCodePng(qr, bytes, error);
+        std::lock_guard lock(qrMutex);
+        --qrRendering;
+        if (!ok) return 400;
+        png.assign(bytes.begin(), bytes.end());
+        if (options.qrCacheEntries == 0) return 200;
+        qrCache.emplace_front(key, png);
+        if (qrCache.size() > options.qrCacheEntries) qrCache.pop_back();
+        return 200;
+    }
+
+    // The listener's routes, only when it listens: each is a pattern compiled once.
+    void Listen() {
+        for (const auto& route : routes)
+            if (route.method == "GET") server.Get(route.path, route.handler);
+            else if (route.method == "POST") server.Post(route.path, route.handler);
+            else if (route.method == "PUT") server.Put(route.path, route.handler);
+    }
+
+    // A code as a person types it off the screen: any case, with spaces or dashes between.
+    static std::string TypedCode(const std::string& typed) {
+        std::string code;
+        for (char c : typed) {
+            if (c == ' ' || c == '-' || c == '\t') continue;
+            code += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        return code;
+    }
+
+    bool ApproveLocked(const std::string& typed) {
+        const std::string userCode = TypedCode(typed);
         std::lock_guard lock(mutex);
         for (auto& [digest, d] : devices)
             if (!userCode.empty() && d.userCode == userCode && !d.consumed && Now() <= d.expiresAt) {
@@ -419,9 +545,7 @@ struct LocalPublisherService::Impl {
     }
 };
 
-LocalPublisherService::LocalPublisherService(LocalPublisherOptions options) : impl_(std::make_unique<Impl>()) {
-    impl_->options = std::move(options);
-}
+LocalPublisherService::LocalPublisherService(LocalPublisherOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
 std::string LocalPublisherService::Impl::PublicUrl() const {
     if (!options.publicUrl.empty()) return options.publicUrl;
@@ -447,6 +571,7 @@ bool LocalPublisherService::Open(std::string& error) {
 
 bool LocalPublisherService::Start(std::string& error) {
     if (!Open(error)) return false;
+    impl_->Listen();
     auto& o = impl_->options;
     if (o.port == 0) {
         impl_->port = impl_->server.bind_to_any_port(o.bind);
@@ -457,6 +582,7 @@ bool LocalPublisherService::Start(std::string& error) {
         error = "cannot listen on " + o.bind + ":" + std::to_string(o.port);
         return false;
     }
+    impl_->server.WidenBacklog();
     impl_->thread = std::thread([this] {
         impl_->server.listen_after_bind();
         impl_->listenEnded = true;
@@ -495,6 +621,7 @@ LocalPublisherAnswer LocalPublisherService::Handle(const LocalPublisherRequest& 
     if (query != std::string::npos) httplib::detail::parse_query_text(request.target.substr(query + 1), req.params);
     for (const auto& [name, value] : request.headers) req.headers.emplace(name, value);
     req.body = request.body;
+    req.remote_addr = request.remoteAddress;
     // Form bodies carry their fields as parameters, as the listener reads them.
     if (req.get_header_value("Content-Type") == "application/x-www-form-urlencoded")
         httplib::detail::parse_query_text(req.body, req.params);

@@ -3,9 +3,10 @@
 // starts, signs in and saves on a machine with no outside service: unverified signup,
 // refresh, profile, device authorisation (with a local approval page and the link's QR
 // image), cloud-save snapshots with checksums, and telemetry uploads. Its data lives in one folder:
-// "accounts.json" (tokens only as SHA-256 digests), "saves/<account>.json" and
-// "telemetry.jsonl", each replaced atomically except the telemetry log, which is appended
-// to and moved aside to "telemetry.jsonl.1" … once it passes its size. All of them are 0600.
+// "accounts.json" (tokens only as SHA-256 digests) with its journal of later changes
+// "accounts.journal", "saves/<account>.json" and "telemetry.jsonl", each replaced
+// atomically except the logs, which are appended to (the telemetry log moves aside to
+// "telemetry.jsonl.1" … once it passes its size). All of them are 0600.
 // An "accounts.json" that cannot be read is kept as "accounts.json.malformed" and the
 // service starts with no accounts (a warning says so).
 //
@@ -42,6 +43,27 @@ struct LocalPublisherOptions {
     std::string publicUrl{};
     // Unix time in seconds; empty: the system clock.
     std::function<std::int64_t()> clock{};
+
+    // Limits against slow, silent and greedy clients. A connection that sends nothing for
+    // the idle time-out is closed, and so is one whose request is not whole within the read
+    // time-out (which also bounds sending the answer).
+    int idleTimeoutMs = 5000;
+    int readTimeoutMs = 10000;
+    // Open connections, all addresses and per address; past them a client hears 503 or 429.
+    size_t maxConnections = 256;
+    size_t maxConnectionsPerAddress = 32;
+    // Threads that serve requests whose headers are all in.
+    size_t workers = 8;
+    // The largest QR image side; images rendered at once (more hear 503); images kept.
+    int qrMaxCanvas = 1024;
+    size_t qrConcurrentRenders = 2;
+    size_t qrCacheEntries = 64;
+    // Signups per address: this many at once, refilled at this many an hour (more hear 429).
+    int signupBurst = 16;
+    int signupsPerHour = 120;
+    // Account changes are appended to "accounts.journal" and folded into accounts.json once
+    // there are more of them than stored entries, and at least this many.
+    size_t journalMinChanges = 256;
 };
 
 // One request answered in-process, as the listener would answer it.
@@ -51,6 +73,8 @@ struct LocalPublisherRequest {
     std::string target{};
     std::map<std::string, std::string> headers{};
     std::string body{};
+    // The caller's address, as the listener would see it.
+    std::string remoteAddress{};
 };
 struct LocalPublisherAnswer {
     int status = 0;

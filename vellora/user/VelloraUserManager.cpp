@@ -122,6 +122,8 @@ void VelloraUserManager::SetVerificationStatus(VerificationStatus status) {
             currentDeviceCodeToken.clear();
             VelloraQRCodeBehavior::SetDataForQRCode("");
             verificationUrl.clear();
+            userCode.clear();
+            verificationPage.clear();
         }
     }
     engine::PlayerPrefs::Save();
@@ -564,10 +566,12 @@ Task<> VelloraUserManager::InternalCreateDeviceAuth(CancellationToken token) {
         verificationUrl = link;
         VelloraQRCodeBehavior::SetDataForQRCode(link);
         // The player needs the page to approve this game; the log names only the page, never
-        // a code (the QR image carries the full link).
+        // a code (the QR image carries the full link, the first-launch modal the user code).
         std::string page = JsonText(answer, "verification_url");
         if (page.empty()) page = link.substr(0, link.find('?'));
-        engine::Debug::Log("Approve this game's account at " + engine::EscapeForLog(page.substr(0, page.find('?')), 200));
+        verificationPage = page.substr(0, page.find('?'));
+        userCode = JsonText(answer, "user_code");
+        engine::Debug::Log("Approve this game's account at " + engine::EscapeForLog(verificationPage, 200));
         SetVerificationStatus(VerificationStatus::Pending);
     }
     nextVerificationExpiration = engine::DateTime::UtcNow().AddSeconds(recheckDelay);

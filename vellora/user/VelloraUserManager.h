@@ -73,6 +73,10 @@ public:
     static std::string RefreshTokenKey();
     const std::string& DeviceCodeToken() const { return currentDeviceCodeToken; }
     const std::string& VerificationUrl() const { return verificationUrl; }
+    // The short code the player types on the approval page and the page itself (without the
+    // code); both empty when no device authorisation waits. Shown on screen, never logged.
+    const std::string& UserCode() const { return userCode; }
+    const std::string& VerificationPage() const { return verificationPage; }
     engine::CancellationToken cancelToken() const { return cancelTokenSource ? cancelTokenSource->Token() : engine::CancellationToken(); }
 
     void SetAccessToken(const std::string& token) { currentAuthToken = token; }
@@ -120,6 +124,8 @@ public:
     bool isUpdating = false;
     bool isCreatingDeviceAuth = false;
     std::string verificationUrl;
+    std::string userCode;
+    std::string verificationPage;
     std::string currentDeviceCodeToken;
     engine::DateTime pendingVerificationExpiration = engine::DateTime::MaxValue;
     engine::DateTime nextVerificationExpiration = engine::DateTime::UtcNow();

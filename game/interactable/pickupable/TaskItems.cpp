@@ -12,7 +12,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
 #include "game/interactable/PlayerInteractController.h"
+#include "game/core/IInteractable.h"
 #include "game/managers/ItemDefinitions.h"
+#include "game/managers/PeerRequestValidator.h"
 #include "game/player/PlayerController.h"
 #include "game/utilities/AuthorityHandler.h"
 
@@ -177,9 +179,23 @@ void PackagePickupable::SetExpired(bool value) {
     if (IsAuthority(this)) IsExpired = value;
 }
 
-void PackagePickupable::OnRpcSetExpired(const PlayerRef&, const bool& value, const engine::net::RpcInfo&) {
+void PackagePickupable::OnRpcSetExpired(const PlayerRef&, const bool& value, const engine::net::RpcInfo& info) {
     if (!IsAuthority(this)) {
         engine::Debug::LogWarning("Rpc_SetExpired ignored on " + gameObject()->name() + ": not its state authority", this);
+        return;
+    }
+    // Only the master client or the holder of the package's pick-up or drop-off station says so.
+    engine::net::NetworkRunner* runner = Runner();
+    bool allowed = info.IsInvokeLocal || (runner && info.Source == runner->MasterClient());
+    for (engine::net::NetworkId id : {PickupId.Get(), DropoffId.Get()}) {
+        engine::net::NetworkObject* object = runner && id.IsValid() ? runner->FindObject(id) : nullptr;
+        auto* station = object ? object->GetComponent<Orvane::Interactable::IInteractable>() : nullptr;
+        if (station && Orvane::PeerRequestValidator::StationRequest(info, *station).empty()) allowed = true;
+    }
+    if (!allowed) {
+        engine::Debug::LogWarning("Rpc_SetExpired refused on " + gameObject()->name() + ": player " +
+                                      std::to_string(info.Source.raw) + " holds neither of its stations",
+                                  this);
         return;
     }
     IsExpired = value;

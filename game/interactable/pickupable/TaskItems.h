@@ -140,9 +140,11 @@ public:
     engine::net::Networked<bool> IsExpired{this, "IsExpired", false, &PackagePickupable::OnIsExpiredChanged};
     engine::net::Networked<engine::net::NetworkId> PickupId{this, "PickupId"};
     engine::net::Networked<engine::net::NetworkId> DropoffId{this, "DropoffId"};
-    // Addressed to the package's state authority; only there does it write IsExpired.
+    // Addressed to the package's state authority; only there does it write IsExpired, for the
+    // master client or the holder of the package's pick-up or drop-off station.
     engine::net::TargetedRpc<bool> Rpc_SetExpired{
-        this, "Rpc_SetExpired", engine::net::RpcSources::Anyone("written only on the package's state authority"),
+        this, "Rpc_SetExpired",
+        engine::net::RpcSources::Anyone("the master client or the holder of the package's pick-up or drop-off station"),
         engine::net::RpcTargets::StateAuthority, &PackagePickupable::OnRpcSetExpired};
 
     engine::Ref<PickupableSO> ExpiredType;

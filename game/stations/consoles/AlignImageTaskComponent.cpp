@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextComponent.h"
 #include "game/interactable/InteractableControls.h"
+#include "game/stations/consoles/SliderMatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,14 +46,7 @@ float PushedOut(float value, float least) { return std::abs(value) < least ? (va
 
 } // namespace
 
-AlignImageSignalTaskSO* AlignImageTaskComponent::Config() {
-    AlignImageSignalTaskSO* config = ConfigAs<AlignImageSignalTaskSO>();
-    if (config && config->Stages.empty()) {
-        ReportContentBug("no stages configured");
-        return nullptr;
-    }
-    return config;
-}
+AlignImageSignalTaskSO* AlignImageTaskComponent::Config() { return StagedConfigAs<AlignImageSignalTaskSO>(); }
 
 AlignImageTaskComponent::Match AlignImageTaskComponent::Compare(float goalX, float goalY, float goalR, float inputX,
                                                                 float inputY, float inputR) {
@@ -72,12 +66,7 @@ void AlignImageTaskComponent::PushFromCentre(float& x, float& y, float& rotation
 
 void AlignImageTaskComponent::Awake() {
     StationInteractable::Awake();
-    engine::Ref<AlignImageTaskComponent> self(this);
-    for (auto& s : sliders)
-        if (auto* slider = s.Get())
-            slider->AddChangedPositionDeltaCallback([self](InteractableSliderComponent* moved, float delta) {
-                if (auto* me = self.Get()) me->OnSliderMoved(moved, delta);
-            });
+    SliderMatch::ListenToSliders(*this, sliders, &AlignImageTaskComponent::OnSliderMoved);
     onCompletedTask.AddListener({this, &AlignImageTaskComponent::ClearActive});
 }
 
@@ -134,11 +123,10 @@ void AlignImageTaskComponent::SetupStageGoal() {
     if (!config) return;
     const auto* stage = StageAt(config->Stages, CurrentStage.Get(), RandomStageOffset.Get());
     engine::net::NetworkRNG rng = NewStationGenerator(Runner());
-    GoalXPos = std::clamp(stage->GoalMinXPos + (stage->GoalMaxXPos - stage->GoalMinXPos) * rng.NextSingle(), minXPos, maxXPos);
-    GoalYPos = std::clamp(stage->GoalMinYPos + (stage->GoalMaxYPos - stage->GoalMinYPos) * rng.NextSingle(), minYPos, maxYPos);
-    GoalRotationAngle = std::clamp(
-        stage->GoalMinRotationAngle + (stage->GoalMaxRotationAngle - stage->GoalMinRotationAngle) * rng.NextSingle(),
-        minRotationAngle, maxRotationAngle);
+    GoalXPos = SliderMatch::DrawBetween(rng, stage->GoalMinXPos, stage->GoalMaxXPos, minXPos, maxXPos);
+    GoalYPos = SliderMatch::DrawBetween(rng, stage->GoalMinYPos, stage->GoalMaxYPos, minYPos, maxYPos);
+    GoalRotationAngle = SliderMatch::DrawBetween(rng, stage->GoalMinRotationAngle, stage->GoalMaxRotationAngle,
+                                                 minRotationAngle, maxRotationAngle);
 }
 
 void AlignImageTaskComponent::OnSliderMoved(InteractableSliderComponent* slider, float) {
@@ -228,8 +216,7 @@ void AlignImageTaskComponent::onActiveChangedRender() { (IsActive.Get() ? onActi
 void AlignImageTaskComponent::onReset() {
     StationInteractable::onReset();
     IsActive = false;
-    for (auto& s : sliders)
-        if (auto* slider = s.Get()) slider->ResetPosition();
+    SliderMatch::ResetSliders(sliders);
 }
 
 void AlignImageTaskComponent::onInteractStart(PlayerInteractController*) { BeginGamepadSelection(InteractableInputSelection.Get()); }

@@ -41,14 +41,7 @@ namespace Orvane::Interactable {
 
 using namespace Gauge;
 
-OxygenSaturationTaskSO* OxygenSaturationTaskComponent::Config() {
-    OxygenSaturationTaskSO* config = ConfigAs<OxygenSaturationTaskSO>();
-    if (config && config->Stages.empty()) {
-        ReportContentBug("no stages configured");
-        return nullptr;
-    }
-    return config;
-}
+OxygenSaturationTaskSO* OxygenSaturationTaskComponent::Config() { return StagedConfigAs<OxygenSaturationTaskSO>(); }
 
 const OxygenSaturationTaskSO::TaskStage* OxygenSaturationTaskComponent::Stage() {
     OxygenSaturationTaskSO* config = Config();
@@ -56,7 +49,7 @@ const OxygenSaturationTaskSO::TaskStage* OxygenSaturationTaskComponent::Stage() 
 }
 
 void OxygenSaturationTaskComponent::Awake() {
-    StationInteractable::Awake();
+    StagedGaugeStation::Awake();
     engine::Ref<Self> self(this);
     if (auto* wheel = Wheel.Get())
         wheel->AddAngleChangedCallback([self](InteractableWheelComponent* w, float angle) {
@@ -69,10 +62,10 @@ void OxygenSaturationTaskComponent::Awake() {
 }
 
 void OxygenSaturationTaskComponent::Spawned() {
-    StationInteractable::Spawned();
+    StagedGaugeStation::Spawned();
     OxygenSaturationTaskSO* config = Config();
     SetValue(config ? config->DefaultValue : 0.0f);
-    SetupConfigStage();
+    SetupConfigStage(CurrentStage.Get());
 }
 
 void OxygenSaturationTaskComponent::onInteractStart(PlayerInteractController*) { HasInitialStart = true; }
@@ -88,12 +81,12 @@ void OxygenSaturationTaskComponent::recalculateGoal() {
     engine::net::NetworkRNG rng = NewStationGenerator(Runner());
     RandomStageOffset = static_cast<std::uint8_t>(rng.RangeExclusive(0, static_cast<std::int32_t>(config->Stages.size())));
     TaskGoalValue = static_cast<std::int32_t>(config->Stages.size());
-    SetupConfigStage();
+    SetupConfigStage(CurrentStage.Get());
     if (const auto* stage = Stage()) SetValue(stage->StartValueConfig.GenerateStartValue());
 }
 
 void OxygenSaturationTaskComponent::onReset() {
-    StationInteractable::onReset();
+    StagedGaugeStation::onReset();
     HasInitialStart = false;
     CurrentStage = 0;
     ResetLamps();
@@ -102,7 +95,7 @@ void OxygenSaturationTaskComponent::onReset() {
     SetFailTime(0);
 }
 
-void OxygenSaturationTaskComponent::SetupConfigStage() {
+void OxygenSaturationTaskComponent::SetupConfigStage(int) {
     const auto* stage = Stage();
     if (stage) TaskGoalZone = stage->GoalZoneConfig.CreateTaskGoalZone();
     SetGoalTime(0);
@@ -120,7 +113,7 @@ void OxygenSaturationTaskComponent::SetupWheel() {
 }
 
 void OxygenSaturationTaskComponent::FixedUpdateNetwork() {
-    StationInteractable::FixedUpdateNetwork();
+    StagedGaugeStation::FixedUpdateNetwork();
     if (!CanRunRules() || !HasInitialStart.Get()) return;
     const auto* stage = Stage();
     if (!stage) return;
@@ -138,20 +131,6 @@ void OxygenSaturationTaskComponent::FixedUpdateNetwork() {
         SetValue(CurrentValue.Get() + Gauge::ProblemDrift(stage->Problems, dt));
         HandleGoalAndFailTime(dt);
     }
-}
-
-void OxygenSaturationTaskComponent::HandleGoalAndFailTime(float dt) {
-    const auto* stage = Stage();
-    if (!stage) return;
-    const float goalLimit = stage->GoalZoneConfig.GoalTime;
-    const float failLimit = stage->FailZoneConfig.FailTime;
-    const float value = CurrentValue.Get();
-    SetGoalTime(Gauge::StepTime(CurrentGoalTime.Get(), TaskGoalZone.Get().IsInside(value),
-                                stage->GoalZoneConfig.GoalTimeReductionRate, goalLimit, dt));
-    SetFailTime(Gauge::StepTime(CurrentFailTime.Get(), stage->FailZoneConfig.IsInside(value, stage->TotalLength),
-                                stage->FailZoneConfig.FailTimeReductionRate, failLimit, dt));
-    if (Gauge::Reached(CurrentGoalTime.Get(), goalLimit)) CompleteStage();
-    if (Gauge::Reached(CurrentFailTime.Get(), failLimit)) FailTask();
 }
 
 void OxygenSaturationTaskComponent::WheelAngleChanged(InteractableWheelComponent* wheel, float angle) {
@@ -176,23 +155,6 @@ void OxygenSaturationTaskComponent::Purge() {
     OnPurgeButtonDown.Invoke();
 }
 
-void OxygenSaturationTaskComponent::CompleteStage() {
-    const int stage = CurrentStage.Get();
-    LightStageLamp(StageResults, stage);
-    CurrentStage = stage + 1;
-    OxygenSaturationTaskSO* config = Config();
-    if (config && static_cast<size_t>(CurrentStage.Get()) < config->Stages.size()) SetupConfigStage();
-    else CompleteTask();
-}
-
-void OxygenSaturationTaskComponent::CompleteTask() {
-    HasInitialStart = false;
-    SetGoalTime(0);
-    SetFailTime(0);
-    RefreshVisuals();
-    EndInteract();
-}
-
 void OxygenSaturationTaskComponent::FailTask() {
     const OxygenSaturationTaskSO::TaskStage failing = *Stage();
     HandleTaskPenalties(failing.FailZoneConfig, CurrentValue.Get(), failing.TotalLength);
@@ -202,7 +164,7 @@ void OxygenSaturationTaskComponent::FailTask() {
     SetFailTime(0);
     ResetLamps();
     EndInteract();
-    SetupConfigStage();
+    SetupConfigStage(CurrentStage.Get());
     if (const auto* stage = Stage()) SetValue(stage->StartValueConfig.GenerateStartValue());
 }
 
@@ -214,37 +176,13 @@ void OxygenSaturationTaskComponent::ResetLamps() {
 void OxygenSaturationTaskComponent::SetValue(float x) {
     const auto* stage = Stage();
     const float total = stage ? stage->TotalLength : 0.0f;
-    if (HasStateAuthority()) CurrentValue = std::clamp(x, 0.0f, std::max(total, 0.0f));
+    StoreValue(x, total);
     const float value = CurrentValue.Get();
     const float f = Fraction(value, total);
     SetY(FillTransform.Get(), f, f - 1);
     PlaceY(BallTransform.Get(), f * MeterLength - MeterLength / 2);
     const bool inFail = stage && stage->FailZoneConfig.IsInside(value, total);
-    if (IsActiveTask() || HasInitialStart.Get()) {
-        if (inFail && !wasInFailZone) {
-            if (value <= stage->FailZoneConfig.MinFromZero) OnValueInsideFailLow.Invoke();
-            else OnValueInsideFailHigh.Invoke();
-        } else if (!inFail && wasInFailZone) {
-            OnValueOutsideFail.Invoke();
-        }
-    } else if (wasInFailZone) {
-        OnValueOutsideFail.Invoke();
-    }
-    wasInFailZone = inFail;
-}
-
-void OxygenSaturationTaskComponent::SetGoalTime(float x) {
-    const auto* stage = Stage();
-    const float limit = stage ? stage->GoalZoneConfig.GoalTime : 0.0f;
-    if (HasStateAuthority()) CurrentGoalTime = std::clamp(x, 0.0f, std::max(limit, 0.0f));
-    ScaleX(GoalTimeFillTransform.Get(), Fraction(CurrentGoalTime.Get(), limit));
-}
-
-void OxygenSaturationTaskComponent::SetFailTime(float x) {
-    const auto* stage = Stage();
-    const float limit = stage ? stage->FailZoneConfig.FailTime : 0.0f;
-    if (HasStateAuthority()) CurrentFailTime = std::clamp(x, 0.0f, std::max(limit, 0.0f));
-    ScaleX(FailTimeFillTransform.Get(), Fraction(CurrentFailTime.Get(), limit));
+    UpdateFailBandEvents(IsActiveTask() || HasInitialStart.Get(), inFail, value, stage ? &stage->FailZoneConfig : nullptr);
 }
 
 void OxygenSaturationTaskComponent::RefreshVisuals() {
@@ -307,31 +245,19 @@ void OxygenSaturationTaskComponent::UpdateZoneEvents() {
 }
 
 void OxygenSaturationTaskComponent::Render() {
-    StationInteractable::Render();
+    StagedGaugeStation::Render();
     if (!IsValid()) return;
     UpdateZoneEvents();
     AnimateGoal(engine::Time::deltaTime());
 }
 
-void OxygenSaturationTaskComponent::OnGoalZoneChangedRender() {
-    if (!HasStateAuthority()) RefreshVisuals();
-}
-void OxygenSaturationTaskComponent::OnValueChangedRender() {
-    if (!HasStateAuthority()) SetValue(CurrentValue.Get());
-}
-void OxygenSaturationTaskComponent::OnGoalTimeChangedRender() {
-    if (!HasStateAuthority()) SetGoalTime(CurrentGoalTime.Get());
-}
-void OxygenSaturationTaskComponent::OnFailTimeChangedRender() {
-    if (!HasStateAuthority()) SetFailTime(CurrentFailTime.Get());
-}
 void OxygenSaturationTaskComponent::OnStageChangedRender() {
     SetupWheel();
     if (!HasStateAuthority()) RefreshVisuals();
 }
 
 void OxygenSaturationTaskComponent::Reflect(engine::FieldVisitor& v) {
-    StationInteractable::Reflect(v);
+    StagedGaugeStation::Reflect(v);
     v("resetFailBarBetweenSteps", resetFailBarBetweenSteps);
     v("ikGrabPoint", ikGrabPoint);
     v("ikGrabType", ikGrabType);

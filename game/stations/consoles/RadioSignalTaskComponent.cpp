@@ -8,6 +8,7 @@
 #include "engine/ui/TextComponent.h"
 #include "engine/ui/UIPolyline.h"
 #include "game/interactable/InteractableControls.h"
+#include "game/stations/consoles/SliderMatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,14 +36,7 @@ namespace Orvane::Interactable {
 
 using Self = RadioSignalTaskComponent;
 
-RadioSignalTaskSO* RadioSignalTaskComponent::Config() {
-    RadioSignalTaskSO* config = ConfigAs<RadioSignalTaskSO>();
-    if (config && config->Stages.empty()) {
-        ReportContentBug("no stages configured");
-        return nullptr;
-    }
-    return config;
-}
+RadioSignalTaskSO* RadioSignalTaskComponent::Config() { return StagedConfigAs<RadioSignalTaskSO>(); }
 
 Self::Match RadioSignalTaskComponent::Compare(float goalA, float goalF, float goalP, float inputA, float inputF, float inputP) {
     Match m{};
@@ -70,12 +64,7 @@ std::vector<engine::Vector2> RadioSignalTaskComponent::WavePoints(float width, f
 
 void RadioSignalTaskComponent::Awake() {
     StationInteractable::Awake();
-    engine::Ref<Self> self(this);
-    for (auto& s : Sliders)
-        if (auto* slider = s.Get())
-            slider->AddChangedPositionDeltaCallback([self](InteractableSliderComponent* moved, float delta) {
-                if (auto* me = self.Get()) me->OnSliderChangedPositionDelta(moved, delta);
-            });
+    SliderMatch::ListenToSliders(*this, Sliders, &Self::OnSliderChangedPositionDelta);
 }
 
 void RadioSignalTaskComponent::Spawned() {
@@ -106,11 +95,9 @@ void RadioSignalTaskComponent::SetupConfigStage() {
     if (!config) return;
     const auto* stage = StageAt(config->Stages, CurrentStage.Get(), RandomStageOffset.Get());
     engine::net::NetworkRNG rng = NewStationGenerator(Runner());
-    GoalAmplitude = std::clamp(stage->GoalMinAmplitude + (stage->GoalMaxAmplitude - stage->GoalMinAmplitude) * rng.NextSingle(),
-                               MinAmplitude, MaxAmplitude);
-    GoalFrequency = std::clamp(stage->GoalMinFrequency + (stage->GoalMaxFrequency - stage->GoalMinFrequency) * rng.NextSingle(),
-                               MinFrequency, MaxFrequency);
-    GoalPhase = std::clamp(stage->GoalMinPhase + (stage->GoalMaxPhase - stage->GoalMinPhase) * rng.NextSingle(), MinPhase, MaxPhase);
+    GoalAmplitude = SliderMatch::DrawBetween(rng, stage->GoalMinAmplitude, stage->GoalMaxAmplitude, MinAmplitude, MaxAmplitude);
+    GoalFrequency = SliderMatch::DrawBetween(rng, stage->GoalMinFrequency, stage->GoalMaxFrequency, MinFrequency, MaxFrequency);
+    GoalPhase = SliderMatch::DrawBetween(rng, stage->GoalMinPhase, stage->GoalMaxPhase, MinPhase, MaxPhase);
 }
 
 void RadioSignalTaskComponent::RefreshSliders() {
@@ -226,8 +213,7 @@ void RadioSignalTaskComponent::OnActiveChangedRender() { (IsActive.Get() ? OnAct
 void RadioSignalTaskComponent::onReset() {
     StationInteractable::onReset();
     IsActive = false;
-    for (auto& s : Sliders)
-        if (auto* slider = s.Get()) slider->ResetPosition();
+    SliderMatch::ResetSliders(Sliders);
 }
 
 void RadioSignalTaskComponent::onInteractStart(PlayerInteractController*) { BeginGamepadSelection(InteractableInputSelection.Get()); }

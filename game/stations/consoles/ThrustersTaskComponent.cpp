@@ -30,14 +30,7 @@ namespace Orvane::Interactable {
 
 using namespace Gauge;
 
-ThrustersTaskSO* ThrustersTaskComponent::Config() {
-    ThrustersTaskSO* config = ConfigAs<ThrustersTaskSO>();
-    if (config && config->Stages.empty()) {
-        ReportContentBug("no stages configured");
-        return nullptr;
-    }
-    return config;
-}
+ThrustersTaskSO* ThrustersTaskComponent::Config() { return StagedConfigAs<ThrustersTaskSO>(); }
 
 const ThrustersTaskSO::TaskStage* ThrustersTaskComponent::Stage() {
     ThrustersTaskSO* config = Config();
@@ -52,7 +45,7 @@ std::string ThrustersTaskComponent::Readout(float value, bool asTemperature) {
 // ---- hooks
 
 void ThrustersTaskComponent::Spawned() {
-    StationInteractable::Spawned();
+    StagedGaugeStation::Spawned();
     ThrustersTaskSO* config = Config();
     SetValue(config ? config->DefaultValue : 0.0f);
     SetupConfigStage(0);
@@ -85,7 +78,7 @@ void ThrustersTaskComponent::recalculateGoal() {
 }
 
 void ThrustersTaskComponent::onReset() {
-    StationInteractable::onReset();
+    StagedGaugeStation::onReset();
     HasInitialStart = false;
     CentreThrottle();
     ThrustersTaskSO* config = Config();
@@ -98,7 +91,7 @@ void ThrustersTaskComponent::onReset() {
 // ---- rules
 
 void ThrustersTaskComponent::FixedUpdateNetwork() {
-    StationInteractable::FixedUpdateNetwork();
+    StagedGaugeStation::FixedUpdateNetwork();
     if (!CanRunRules() || !HasInitialStart.Get() || !Stage()) return;
     const float dt = TickDelta();
     if (IsInteracting()) {
@@ -190,20 +183,6 @@ void ThrustersTaskComponent::HandleThrottleInput(float dt) {
     updateReadouts();
 }
 
-void ThrustersTaskComponent::HandleGoalAndFailTime(float dt) {
-    const auto* stage = Stage();
-    if (!stage) return;
-    const float goalLimit = stage->GoalZoneConfig.GoalTime;
-    const float failLimit = stage->FailZoneConfig.FailTime;
-    const float value = CurrentValue.Get();
-    SetGoalTime(Gauge::StepTime(CurrentGoalTime.Get(), TaskGoalZone.Get().IsInside(value),
-                                stage->GoalZoneConfig.GoalTimeReductionRate, goalLimit, dt));
-    SetFailTime(Gauge::StepTime(CurrentFailTime.Get(), stage->FailZoneConfig.IsInside(value, stage->TotalLength),
-                                stage->FailZoneConfig.FailTimeReductionRate, failLimit, dt));
-    if (Gauge::Reached(CurrentGoalTime.Get(), goalLimit)) CompleteStage();
-    if (Gauge::Reached(CurrentFailTime.Get(), failLimit)) FailTask();
-}
-
 void ThrustersTaskComponent::SetupConfigStage(int stageIndex) {
     ThrustersTaskSO* config = Config();
     const auto* stage = config ? StageAt(config->Stages, stageIndex) : nullptr;
@@ -219,24 +198,6 @@ void ThrustersTaskComponent::StartValueForStageZero() {
     if (!config) return;
     const auto& stage = config->Stages.front();
     SetValue(stage.StartValueConfig.GenerateStartValue(NewStationGenerator(Runner()), stage.TotalLength, TaskGoalZone.Get()));
-}
-
-void ThrustersTaskComponent::CompleteStage() {
-    const int stage = CurrentStage.Get();
-    LightStageLamp(StageResults, stage);
-    CurrentStage = stage + 1;
-    ThrustersTaskSO* config = Config();
-    if (config && static_cast<size_t>(CurrentStage.Get()) < config->Stages.size()) SetupConfigStage(CurrentStage.Get());
-    else CompleteTask();
-}
-
-void ThrustersTaskComponent::CompleteTask() {
-    HasInitialStart = false;
-    SetGoalTime(0);
-    SetFailTime(0);
-    RefreshVisuals();
-    OnTaskSucceeded.Invoke();
-    EndInteract();
 }
 
 void ThrustersTaskComponent::FailTask() {
@@ -259,41 +220,20 @@ void ThrustersTaskComponent::FailTask() {
 void ThrustersTaskComponent::SetValue(float x) {
     const auto* stage = Stage();
     const float total = stage ? stage->TotalLength : 0.0f;
-    if (HasStateAuthority()) CurrentValue = std::clamp(x, 0.0f, std::max(total, 0.0f));
+    StoreValue(x, total);
     const float value = CurrentValue.Get();
     ScaleX(FillTransform.Get(), Fraction(value, total));
     const bool inGoal = TaskGoalZone.Get().IsInside(value);
     const bool inFail = stage && stage->FailZoneConfig.IsInside(value, total);
-    if (IsActiveTask() || HasInitialStart.Get()) {
+    const bool live = IsActiveTask() || HasInitialStart.Get();
+    if (live) {
         if (inGoal && !wasInGoalZone) OnValueInsideGoal.Invoke();
         else if (!inGoal && wasInGoalZone) OnValueOutsideGoal.Invoke();
-        if (inFail && !wasInFailZone) {
-            if (value <= stage->FailZoneConfig.MinFromZero) OnValueInsideFailLow.Invoke();
-            else OnValueInsideFailHigh.Invoke();
-        } else if (!inFail && wasInFailZone) {
-            OnValueOutsideFail.Invoke();
-        }
-    } else {
-        if (wasInFailZone) OnValueOutsideFail.Invoke();
-        if (wasInGoalZone) OnValueOutsideGoal.Invoke();
     }
+    UpdateFailBandEvents(live, inFail, value, stage ? &stage->FailZoneConfig : nullptr);
+    if (!live && wasInGoalZone) OnValueOutsideGoal.Invoke();
     wasInGoalZone = inGoal;
-    wasInFailZone = inFail;
     updateReadouts();
-}
-
-void ThrustersTaskComponent::SetGoalTime(float x) {
-    const auto* stage = Stage();
-    const float limit = stage ? stage->GoalZoneConfig.GoalTime : 0.0f;
-    if (HasStateAuthority()) CurrentGoalTime = std::clamp(x, 0.0f, std::max(limit, 0.0f));
-    ScaleX(GoalTimeFillTransform.Get(), Fraction(CurrentGoalTime.Get(), limit));
-}
-
-void ThrustersTaskComponent::SetFailTime(float x) {
-    const auto* stage = Stage();
-    const float limit = stage ? stage->FailZoneConfig.FailTime : 0.0f;
-    if (HasStateAuthority()) CurrentFailTime = std::clamp(x, 0.0f, std::max(limit, 0.0f));
-    ScaleX(FailTimeFillTransform.Get(), Fraction(CurrentFailTime.Get(), limit));
 }
 
 void ThrustersTaskComponent::RefreshVisuals() {
@@ -322,23 +262,8 @@ void ThrustersTaskComponent::updateReadouts() {
         t->SetText(Readout(CurrentValue.Get() + (displayAsTempurature ? 10.0f : 0.0f), displayAsTempurature));
 }
 
-// ---- change hooks (other peers only redraw)
+// ---- change hooks
 
-void ThrustersTaskComponent::OnTaskGoalZoneChangedRender() {
-    if (!HasStateAuthority()) RefreshVisuals();
-}
-void ThrustersTaskComponent::OnValueChangedRender() {
-    if (!HasStateAuthority()) SetValue(CurrentValue.Get());
-}
-void ThrustersTaskComponent::OnGoalTimeChangedRender() {
-    if (!HasStateAuthority()) SetGoalTime(CurrentGoalTime.Get());
-}
-void ThrustersTaskComponent::OnFailTimeChangedRender() {
-    if (!HasStateAuthority()) SetFailTime(CurrentFailTime.Get());
-}
-void ThrustersTaskComponent::OnStageChangedRender() {
-    if (!HasStateAuthority()) RefreshVisuals();
-}
 void ThrustersTaskComponent::OnCurrentVelocityChangedRender() {
     OnCurrentVelocityChanged.Invoke(CurrentVelocity.Get());
     OnCurrentVelocityAbsoluteValueChanged.Invoke(std::abs(CurrentVelocity.Get()));
@@ -353,7 +278,7 @@ void ThrustersTaskComponent::OnThrottlePosChangedRender() {
 }
 
 void ThrustersTaskComponent::Reflect(engine::FieldVisitor& v) {
-    StationInteractable::Reflect(v);
+    StagedGaugeStation::Reflect(v);
     v("DisableInteractWhenNotActive", DisableInteractWhenNotActive);
     v("accelerationReadout", accelerationReadout);
     v("valueReadout", valueReadout);

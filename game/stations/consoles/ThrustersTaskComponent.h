@@ -12,11 +12,12 @@
 #include "engine/net/Networked.h"
 #include "game/interactable/TaskZones.h"
 #include "game/managers/TaskConfigs.h"
-#include "game/player/PlayerController.h"
-#include "game/stations/StationContract.h"
 #include "game/stations/consoles/GaugeRules.h"
+#include "game/stations/consoles/StagedGaugeStation.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -46,24 +47,16 @@ public:
 
 namespace Orvane::Interactable {
 
-class ThrustersTaskComponent : public StationInteractable {
+class ThrustersTaskComponent : public StagedGaugeStation {
     ENGINE_COMPONENT(ThrustersTaskComponent)
 public:
     using Self = ThrustersTaskComponent;
-    engine::net::Networked<::TaskGoalZone> TaskGoalZone{this, "TaskGoalZone", {}, &Self::OnTaskGoalZoneChangedRender};
-    engine::net::Networked<float> CurrentValue{this, "CurrentValue", 0.0f, &Self::OnValueChangedRender};
-    engine::net::Networked<float> CurrentGoalTime{this, "CurrentGoalTime", 0.0f, &Self::OnGoalTimeChangedRender};
-    engine::net::Networked<float> CurrentFailTime{this, "CurrentFailTime", 0.0f, &Self::OnFailTimeChangedRender};
-    engine::net::Networked<std::int32_t> CurrentStage{this, "CurrentStage", 0, &Self::OnStageChangedRender};
-    engine::net::Networked<bool> HasInitialStart{this, "HasInitialStart", false};
     engine::net::Networked<float> CurrentVelocity{this, "CurrentVelocity", 0.0f, &Self::OnCurrentVelocityChangedRender};
     engine::net::Networked<float> ThrottlePos{this, "ThrottlePos", 0.0f, &Self::OnThrottlePosChangedRender};
 
     bool DisableInteractWhenNotActive = false;
     engine::Ref<engine::ui::TextComponent> accelerationReadout, valueReadout;
     bool displayAsTempurature = false;
-    engine::Ref<engine::Transform> ikGrabPoint;
-    Player::PlayerController::IKGrabType ikGrabType = Player::PlayerController::IKGrabType::ClosestHand;
     engine::Ref<engine::Transform> ThrottleTransform;
     engine::Ref<engine::Collider> ThrottleCollider;
     float ThrottleGuideLength = 1;
@@ -71,23 +64,15 @@ public:
     float ThrottleMouseScaler = 1;
     float ThrottleBindingScaler = 1;
     bool IsVerticalThrottle = true;
-    float MeterLength = 1;
-    engine::Ref<engine::Transform> FillTransform, GoalMaxTransform, GoalMidTransform, GoalMinTransform;
-    engine::Ref<engine::Transform> FailMinTransform, FailMaxTransform, GoalTimeFillTransform, FailTimeFillTransform;
-    std::vector<engine::Ref<TaskStageResult>> StageResults;
     engine::EventList<> OnHandleGrabbed, OnHandleReleased;
-    engine::EventList<> OnValueInsideGoal, OnValueOutsideGoal, OnValueInsideFailHigh, OnValueInsideFailLow, OnValueOutsideFail;
     engine::EventList<float> OnCurrentVelocityChanged, OnCurrentVelocityAbsoluteValueChanged;
     engine::EventList<> OnTaskSucceeded, OnTaskFailed;
 
-    std::int32_t GetValue(std::uint16_t) override { return CurrentStage.Get(); }
     ThrustersTaskSO* Config();
     // The stage in use; null without stages.
     const ThrustersTaskSO::TaskStage* Stage();
 
-    void SetValue(float value);
-    void SetGoalTime(float value);
-    void SetFailTime(float value);
+    void SetValue(float value) override;
     // The readout text of a number: truncated to one decimal, then the unit.
     static std::string Readout(float value, bool asTemperature);
 
@@ -101,35 +86,29 @@ protected:
     void onInteractFinish() override;
     void recalculateGoal() override;
     void onReset() override;
+    std::optional<StageLimits> CurrentLimits() override { return LimitsOf(Stage()); }
+    int StageCount() override { return StageCountOf(Config()); }
+    void SetupConfigStage(int stage) override;
+    void FailTask() override;
+    void RefreshVisuals() override;
+    void onStagesCleared() override { OnTaskSucceeded.Invoke(); }
 
 private:
-    void SetupConfigStage(int stage);
     void HandleBindingInput(float dt, engine::Vector2 input);
     void HandleThrottleInput(float dt);
     void HandleCursorDrag();
-    void HandleGoalAndFailTime(float dt);
-    void CompleteStage();
-    void CompleteTask();
-    void FailTask();
-    void RefreshVisuals();
     void updateReadouts();
     void CentreThrottle();
     void ReleaseGrab();
     float HandleCoordinate() const;
     void MoveHandle(float coordinate);
     void StartValueForStageZero();
-    void OnTaskGoalZoneChangedRender();
-    void OnValueChangedRender();
-    void OnGoalTimeChangedRender();
-    void OnFailTimeChangedRender();
-    void OnStageChangedRender();
     void OnCurrentVelocityChangedRender();
     void OnThrottlePosChangedRender();
 
     bool isThrottleGrabbed = false;
     engine::Vector2 prevMousePosition;
     bool wasInGoalZone = false;
-    bool wasInFailZone = false;
 };
 
 } // namespace Orvane::Interactable

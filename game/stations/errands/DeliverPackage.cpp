@@ -1,5 +1,7 @@
 #include "game/stations/errands/DeliverPackage.h"
 
+#include "game/managers/PeerRequestValidator.h"
+
 #include "engine/log/Log.h"
 #include "engine/core/EventListFields.h"
 #include "engine/core/FieldCodecs.h"
@@ -379,11 +381,16 @@ bool DeliverPackageTaskComponent::PackageDelivered(NetworkId dropoffId, NetworkI
 void DeliverPackageTaskComponent::OnRpcPackageDelivered(const engine::net::PlayerRef&, const NetworkId& dropoffId,
                                                         const NetworkId& pickupableId, const engine::net::RpcInfo& info) {
     engine::net::NetworkRunner* runner = Runner();
-    engine::net::NetworkObject* dropoff = runner && IsKnownDropoff(dropoffId) ? runner->FindObject(dropoffId) : nullptr;
+    engine::net::NetworkObject* object = runner && IsKnownDropoff(dropoffId) ? runner->FindObject(dropoffId) : nullptr;
+    const Orvane::Interactable::IInteractable* dropoff = object ? object->GetComponent<Orvane::Interactable::IInteractable>() : nullptr;
     // The hand-in runs on the drop-off's owner, so only that peer can report it.
-    if (!dropoff || dropoff->StateAuthority() != info.Source || !ActivePackageIds.Contains(pickupableId)) {
+    const std::string refusal = !dropoff ? "no drop-off of this station"
+                                : !ActivePackageIds.Contains(pickupableId)
+                                    ? "no package of this station"
+                                    : Orvane::PeerRequestValidator::StationRequest(info, *dropoff);
+    if (!refusal.empty()) {
         engine::Debug::LogWarning("DeliverPackageTaskComponent " + StationName() + ": refused a delivery report from player " +
-                                      std::to_string(info.Source.PlayerId()),
+                                      std::to_string(info.Source.PlayerId()) + ": " + refusal,
                                   this);
         return;
     }

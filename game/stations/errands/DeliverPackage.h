@@ -21,6 +21,7 @@
 #include "engine/net/Networked.h"
 #include "engine/net/Rpc.h"
 #include "game/interactable/pickupable/TaskItems.h"
+#include "game/managers/PeerRequestValidator.h"
 #include "game/managers/TaskConfigs.h"
 #include "game/stations/StationContract.h"
 
@@ -130,10 +131,10 @@ public:
     engine::net::NetworkLinkedList<engine::net::NetworkId, MaxPackages> ActiveDropoffIds{this, "ActiveDropoffIds"};
     engine::net::NetworkLinkedList<engine::net::NetworkId, MaxPackages> ActivePackageIds{this, "ActivePackageIds"};
 
-    // To the station's state authority, which re-checks the hand-in before counting it.
+    // To the station's state authority, which counts it only for a listed package at a known
+    // drop-off the peer request validator finds the sender holding.
     engine::net::TargetedRpc<engine::net::NetworkId, engine::net::NetworkId> Rpc_PackageDelivered{
-        this, "Rpc_PackageDelivered",
-        engine::net::RpcSources::Anyone("counted only for a listed package, at a known drop-off its sender holds"),
+        this, "Rpc_PackageDelivered", engine::net::RpcSources::Anyone(Orvane::PeerRequestValidator::Check),
         engine::net::RpcTargets::StateAuthority, &DeliverPackageTaskComponent::OnRpcPackageDelivered};
 
     std::vector<engine::Ref<DeliverPackagePickupComponent>> Pickups;

@@ -218,15 +218,6 @@ void EnterInteractableTaskHubComponent::AddLastCompletedTaskId(std::uint16_t tas
     LastCompletedTaskIds.Add(taskId);
 }
 
-bool EnterInteractableTaskHubComponent::IsCreditable(std::uint16_t taskId, PlayerRef player) const {
-    if (taskId == 0) return false;
-    const TaskSystem* tasks = TaskSystem::Instance();
-    if (!tasks) return false;
-    for (const TaskProgress& task : tasks->Tasks)
-        if (task.TaskId == taskId) return task.IsActive() && Lists(task, IdOf(this), player);
-    return false;
-}
-
 void EnterInteractableTaskHubComponent::RequestRemoteEnter(std::uint16_t taskId) {
     if (taskId == 0) return;
     if (HasStateAuthority()) {
@@ -238,9 +229,10 @@ void EnterInteractableTaskHubComponent::RequestRemoteEnter(std::uint16_t taskId)
 
 void EnterInteractableTaskHubComponent::OnRpcRemoteEnter(const PlayerRef&, const std::uint16_t& taskId,
                                                          const engine::net::RpcInfo& info) {
-    if (!IsCreditable(taskId, info.Source)) {
+    if (const std::string refusal = Orvane::PeerRequestValidator::TaskCreditRequest(info, taskId, *this); !refusal.empty()) {
         engine::Debug::LogWarning("EnterInteractableTaskHubComponent " + StationName() + ": refused a credit of task " +
-                                      std::to_string(taskId) + " from player " + std::to_string(info.Source.PlayerId()),
+                                      std::to_string(taskId) + " from player " + std::to_string(info.Source.PlayerId()) + ": " +
+                                      refusal,
                                   this);
         return;
     }

@@ -15,6 +15,7 @@
 #include "engine/net/Networked.h"
 #include "engine/net/Rpc.h"
 #include "engine/net/TickTimer.h"
+#include "game/managers/PeerRequestValidator.h"
 #include "game/managers/TaskConfigs.h"
 #include "game/stations/StationContract.h"
 
@@ -81,10 +82,10 @@ public:
                                                    &EnterInteractableTaskHubComponent::handleTaskForPlayerEvents};
     engine::net::NetworkLinkedList<std::uint16_t, MaxCompleted> LastCompletedTaskIds{this, "LastCompletedTaskIds"};
 
-    // To the hub's state authority: credits the sender's task at the hub.
+    // To the hub's state authority: credits the sender's task at the hub, when the peer request
+    // validator finds the task running at the hub and given to the sender.
     engine::net::TargetedRpc<std::uint16_t> Rpc_RemoteEnter{
-        this, "Rpc_RemoteEnter",
-        engine::net::RpcSources::Anyone("credited only for an active task that lists the hub and the sender"),
+        this, "Rpc_RemoteEnter", engine::net::RpcSources::Anyone(Orvane::PeerRequestValidator::Check),
         engine::net::RpcTargets::StateAuthority, &EnterInteractableTaskHubComponent::OnRpcRemoteEnter};
 
     std::vector<engine::Ref<EnterInteractableTaskRemoteComponent>> RemoteComponents;
@@ -102,8 +103,6 @@ public:
     void AddLastCompletedTaskId(std::uint16_t taskId);
     // Credits `player`'s task `taskId` (from an entrance on that player's peer).
     void RequestRemoteEnter(std::uint16_t taskId);
-    // True when `taskId` names an active task listing this hub and `player`.
-    bool IsCreditable(std::uint16_t taskId, engine::net::PlayerRef player) const;
 
     void Spawned() override;
     void Reflect(engine::FieldVisitor& v) override;

@@ -3,6 +3,7 @@
 #include "engine/core/EventListFields.h"
 #include "engine/core/Time.h"
 #include "engine/kcc/CharacterController.h"
+#include "engine/math/Mathf.h"
 #include "engine/math/Random.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
@@ -102,8 +103,12 @@ void FireExtinguisherFoamComponent::Update() {
     if (!isSpawned || !Object()) return;
     const float lifetime = Lifetime.Get();
     if (IsFireDespawning.Get() && lifetime > DespawnDuration) {
+        // Each axis by the step, so a unit ball is gone in DespawnDuration (the vector's length
+        // would take sqrt(3) times as long).
         const float step = DespawnDuration > 0 ? engine::Time::deltaTime() / DespawnDuration : 1.0f;
-        transform()->SetLocalScale(Vector3::MoveTowards(transform()->localScale(), Vector3::zero, step));
+        auto shrink = [step](float axis) { return engine::Mathf::MoveTowards(axis, 0.0f, step); };
+        const Vector3 scale = transform()->localScale();
+        transform()->SetLocalScale({shrink(scale.x), shrink(scale.y), shrink(scale.z)});
         return;
     }
     const float life = Duration > 0 ? std::clamp((Duration - lifetime) / Duration, 0.0f, 1.0f) : 1.0f;

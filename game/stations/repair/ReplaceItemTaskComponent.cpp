@@ -15,6 +15,7 @@
 #include "game/stations/repair/RepairHelpers.h"
 #include "game/stations/SlottedItem.h"
 #include "game/stations/repair/ReplaceItemLayout.h"
+#include "game/stations/repair/ReplaceItemSlot.h"
 
 #include <algorithm>
 
@@ -37,31 +38,10 @@ Part* ReplaceItemSlotComponent::Item() { return ResolveSlottedItem(*this, ItemId
 
 bool ReplaceItemSlotComponent::IsEmpty() { return State.Get() == SlotState::Empty || !Item(); }
 
-void ReplaceItemSlotComponent::SetNormal() {
-    if (Part* part = Item()) {
-        part->SetNormal();
-        State = SlotState::Normal;
-    }
-}
-
-void ReplaceItemSlotComponent::SetBroken() {
-    if (Part* part = Item()) {
-        part->SetBroken();
-        State = SlotState::Broken;
-    }
-}
-
-void ReplaceItemSlotComponent::SetEmpty() {
-    ItemId = engine::net::NetworkId{};
-    State = SlotState::Empty;
-}
-
-void ReplaceItemSlotComponent::SetUnused() {
-    if (Part* part = Item())
-        if (engine::net::NetworkRunner* runner = Runner()) runner->Despawn(part->Object());
-    ItemId = engine::net::NetworkId{};
-    State = SlotState::Unused;
-}
+void ReplaceItemSlotComponent::SetNormal() { ReplaceSlot::SetNormal(*this); }
+void ReplaceItemSlotComponent::SetBroken() { ReplaceSlot::SetBroken(*this); }
+void ReplaceItemSlotComponent::SetEmpty() { ReplaceSlot::SetEmpty(*this); }
+void ReplaceItemSlotComponent::SetUnused() { ReplaceSlot::SetUnused(*this); }
 
 void ReplaceItemSlotComponent::ApplyRootTransform() {
     if (Part* part = Item()) SeatSlottedItem(*part, *transform(), ItemRoot.Get());
@@ -86,9 +66,7 @@ bool ReplaceItemSlotComponent::IsPickable(PlayerInteractController* player) {
 
 bool ReplaceItemSlotComponent::checkCanInteract(PlayerInteractController* player) {
     if (State.Get() == SlotState::Unused || IsCovered.Get()) return false;
-    Part* part = Item();
-    if (!part && (!player || !player->HasPickupable(ItemType.Get()))) return false;
-    return !(part && part->IsNormal());
+    return ReplaceSlot::CanUse(*this, player);
 }
 
 void ReplaceItemSlotComponent::onInteractStart(PlayerInteractController* interactor) {
@@ -120,20 +98,8 @@ void ReplaceItemSlotComponent::PickupItem(PlayerInteractController* interactor) 
 }
 
 void ReplaceItemSlotComponent::SlotItem(PlayerInteractController* interactor) {
-    auto* held = dynamic_cast<Part*>(interactor->GetHeldPickupable());
-    if (!held) return;
-    engine::Ref<Part> part = held;
-    engine::Ref<ReplaceItemSlotComponent> self = this;
-    held->Drop(
-        [self, part] {
-            if (!self.IsAlive() || !part.IsAlive() || !part->Object()) return;
-            self->ItemId = part->Object()->Id();
-            part->SetSlotted(true);
-            self->ApplyRootTransform();
-            if (part->IsNormal()) self->SetNormal();
-            else if (part->IsBroken()) self->SetBroken();
-        },
-        true, true, 1.0f);
+    ReplaceSlot::DropHeldPart(*this, *interactor,
+                              [](ReplaceItemSlotComponent& slot, Part& part) { ReplaceSlot::Seat(slot, part); });
 }
 
 void ReplaceItemSlotComponent::OnRenderState() {

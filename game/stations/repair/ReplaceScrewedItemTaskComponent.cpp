@@ -14,6 +14,7 @@
 #include "game/stations/repair/CoverPanelScrewComponent.h"
 #include "game/stations/repair/RepairHelpers.h"
 #include "game/stations/repair/ReplaceItemLayout.h"
+#include "game/stations/repair/ReplaceItemSlot.h"
 #include "game/utilities/NetworkExtensions.h"
 
 #include <algorithm>
@@ -137,31 +138,10 @@ Part* ReplaceScrewedItemSlotComponent::Item() { return ResolveSlottedItem(*this,
 
 bool ReplaceScrewedItemSlotComponent::IsStateEmpty() { return State.Get() == SlotState::Empty || !Item(); }
 
-void ReplaceScrewedItemSlotComponent::SetStateNormal() {
-    if (Part* part = Item()) {
-        part->SetNormal();
-        State = SlotState::Normal;
-    }
-}
-
-void ReplaceScrewedItemSlotComponent::SetStateBroken() {
-    if (Part* part = Item()) {
-        part->SetBroken();
-        State = SlotState::Broken;
-    }
-}
-
-void ReplaceScrewedItemSlotComponent::SetStateEmpty() {
-    ItemId = engine::net::NetworkId{};
-    State = SlotState::Empty;
-}
-
-void ReplaceScrewedItemSlotComponent::SetStateUnused() {
-    if (Part* part = Item())
-        if (engine::net::NetworkRunner* runner = Runner()) runner->Despawn(part->Object());
-    ItemId = engine::net::NetworkId{};
-    State = SlotState::Unused;
-}
+void ReplaceScrewedItemSlotComponent::SetStateNormal() { ReplaceSlot::SetNormal(*this); }
+void ReplaceScrewedItemSlotComponent::SetStateBroken() { ReplaceSlot::SetBroken(*this); }
+void ReplaceScrewedItemSlotComponent::SetStateEmpty() { ReplaceSlot::SetEmpty(*this); }
+void ReplaceScrewedItemSlotComponent::SetStateUnused() { ReplaceSlot::SetUnused(*this); }
 
 void ReplaceScrewedItemSlotComponent::SetAllScrewed(bool value) {
     if (ReplaceScrewedItemCoverComponent.IsAlive()) ReplaceScrewedItemCoverComponent->SetAllScrewed(value);
@@ -180,13 +160,7 @@ void ReplaceScrewedItemSlotComponent::ApplyRootTransform() {
 }
 
 void ReplaceScrewedItemSlotComponent::SlotItem(Part* part) {
-    if (!part || !part->Object()) return;
-    ItemId = part->Object()->Id();
-    part->SetSlotted(true);
-    ApplyRootTransform();
-    if (part->IsNormal()) SetStateNormal();
-    else if (part->IsBroken()) SetStateBroken();
-    OnAddItem.Invoke();
+    if (part && ReplaceSlot::Seat(*this, *part)) OnAddItem.Invoke();
 }
 
 void ReplaceScrewedItemSlotComponent::Awake() {
@@ -214,21 +188,12 @@ bool ReplaceScrewedItemSlotComponent::IsPickable(PlayerInteractController* playe
 bool ReplaceScrewedItemSlotComponent::checkCanInteract(PlayerInteractController* player) {
     const auto* cover = ReplaceScrewedItemCoverComponent.Get();
     if (IsStateUnused() || (cover && (cover->ShouldUnscrew() || cover->ShouldScrew()))) return false;
-    Part* part = Item();
-    if (!part && (!player || !player->HasPickupable(ItemType.Get()))) return false;
-    return !(part && part->IsNormal());
+    return ReplaceSlot::CanUse(*this, player);
 }
 
 void ReplaceScrewedItemSlotComponent::DropIntoSlot(PlayerInteractController* interactor) {
-    auto* held = dynamic_cast<Part*>(interactor->GetHeldPickupable());
-    if (!held) return;
-    engine::Ref<ReplaceScrewedItemSlotComponent> self = this;
-    engine::Ref<Part> part = held;
-    held->Drop(
-        [self, part] {
-            if (self.IsAlive() && part.IsAlive()) self->SlotItem(part.Get());
-        },
-        true, true, 1.0f);
+    ReplaceSlot::DropHeldPart(*this, *interactor,
+                              [](ReplaceScrewedItemSlotComponent& slot, Part& part) { slot.SlotItem(&part); });
 }
 
 void ReplaceScrewedItemSlotComponent::onInteractStart(PlayerInteractController* interactor) {

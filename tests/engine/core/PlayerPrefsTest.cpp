@@ -1,5 +1,6 @@
 #include "engine/core/Application.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/World.h"
 #include "engine/base/WorldLocal.h"
 
 #include "tests/support/ScopedTestEnvironment.h"
@@ -53,6 +54,7 @@ TEST_F(PlayerPrefsTest, ValuesSurviveTheFileWithTheirTypes) {
         prefs->DeleteKey("Gone");
         EXPECT_FALSE(fs::exists(file)) << "nothing is written before Save";
         ASSERT_TRUE(prefs->Save());
+        ASSERT_TRUE(prefs->Flush());
     }
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"prefs.json"}) << "no temporary left behind";
 
@@ -75,6 +77,7 @@ TEST_F(PlayerPrefsTest, ValuesSurviveTheFileWithTheirTypes) {
 
     prefs->DeleteAll();
     ASSERT_TRUE(prefs->Save());
+    ASSERT_TRUE(prefs->Flush());
     EXPECT_FALSE(PlayerPrefsStore::OpenFile(file)->HasKey("nickname"));
 }
 
@@ -103,6 +106,7 @@ TEST_F(PlayerPrefsTest, UnreadableFileIsReportedKeptAndMovedAsideOnSave) {
 
         prefs->SetInt("DifficultyIndex", 3);
         ASSERT_TRUE(prefs->Save());
+        ASSERT_TRUE(prefs->Flush());
         EXPECT_EQ(ReadFile(file + ".malformed"), text);
         auto reopened = PlayerPrefsStore::OpenFile(file);
         EXPECT_FALSE(reopened->loadFailed());
@@ -110,13 +114,57 @@ TEST_F(PlayerPrefsTest, UnreadableFileIsReportedKeptAndMovedAsideOnSave) {
     }
 }
 
-TEST_F(PlayerPrefsTest, FailedSaveKeepsTheValuesAndReports) {
-    WriteFile(folder / "not-a-folder", "x");
-    auto prefs = PlayerPrefsStore::OpenFile(folder / "not-a-folder/prefs.json");
+TEST_F(PlayerPrefsTest, FailedWriteIsReportedAndTriedAgainOnTheNextSave) {
+    const std::string blocker = folder / "not-a-folder";
+    WriteFile(blocker, "x");
+    auto prefs = PlayerPrefsStore::OpenFile(blocker + "/prefs.json");
     prefs->SetInt("kTimesOpenedGame", 4);
-    EXPECT_FALSE(prefs->Save());
+    prefs->Save();
+    EXPECT_FALSE(prefs->Flush()) << "a write that failed is not a success";
     EXPECT_TRUE(log.Contains(LogType::Error, "cannot save"));
     EXPECT_EQ(prefs->GetInt("kTimesOpenedGame"), 4);
+
+    // Nothing changed since, yet the values still count as unsaved.
+    fs::remove(blocker);
+    ASSERT_TRUE(prefs->Save());
+    EXPECT_TRUE(prefs->Flush());
+    EXPECT_EQ(PlayerPrefsStore::OpenFile(blocker + "/prefs.json")->GetInt("kTimesOpenedGame"), 4);
+}
+
+TEST_F(PlayerPrefsTest, SavesInARowEndWithTheLatestValues) {
+    auto prefs = PlayerPrefsStore::OpenFile(file);
+    for (int i = 0; i < 300; ++i) {
+        prefs->SetInt("DifficultyIndex", i);
+        prefs->SetString("nickname", std::string(static_cast<size_t>(i) * 10, 'a'));
+        ASSERT_TRUE(prefs->Save());
+    }
+    ASSERT_TRUE(prefs->Flush());
+    auto back = PlayerPrefsStore::OpenFile(file);
+    EXPECT_FALSE(back->loadFailed());
+    EXPECT_EQ(back->GetInt("DifficultyIndex"), 299);
+    EXPECT_EQ(back->GetString("nickname").size(), 2990u);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"prefs.json"}) << "no temporary left behind";
+    EXPECT_EQ(log.Count(LogType::Error), 0u);
+}
+
+TEST_F(PlayerPrefsTest, SaveThenQuitLeavesTheWholeFile) {
+    ScopedEnv config("ORVANE_CONFIG_DIR", folder.path().string());
+    const std::string big(200000, 'z');
+    {
+        World world("prefs");
+        World::Scope scope(world);
+        PlayerPrefs::UseFileStore();
+        PlayerPrefs::SetString("large", big);
+        PlayerPrefs::SetInt("DifficultyIndex", 4);
+        PlayerPrefs::Save();
+        PlayerPrefs::SetInt("DifficultyIndex", 5); // after the save: the file holds what Save saw
+        world.Shutdown(); // no Flush: quitting waits for the writer
+    }
+    auto prefs = PlayerPrefsStore::OpenFile(file);
+    EXPECT_FALSE(prefs->loadFailed());
+    EXPECT_EQ(prefs->GetString("large"), big);
+    EXPECT_EQ(prefs->GetInt("DifficultyIndex"), 4);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"prefs.json"});
 }
 
 TEST_F(PlayerPrefsTest, InMemoryStoreWritesNothing) {
@@ -138,6 +186,7 @@ TEST_F(PlayerPrefsTest, EachWorldHasItsOwnStore) {
         EXPECT_EQ(store->path(), file);
         PlayerPrefs::SetInt("DifficultyIndex", 2);
         EXPECT_TRUE(PlayerPrefs::Save());
+        EXPECT_TRUE(PlayerPrefs::Flush());
     }
     {
         WorldStoreScope in(&peer);

@@ -396,6 +396,48 @@ TEST_F(ScreenshotTest, UiQuadsAndTextOfTheGlyphAtlasDrawAsOneBatchAndATextureBre
     ExpectPixel(*frame, cx + 50, cy - 30, Color32(255, 255, 0, 255), 2, "the textured image");
 }
 
+// A screen of text in many sizes, more than one atlas page holds, and a label that swells
+// smoothly: every frame draws from the glyphs packed before, and the atlas never starts over.
+TEST_F(ScreenshotTest, TextInManySizesStaysPackedInTheGlyphAtlasFromFrameToFrame) {
+    auto* canvasRect = ui::RectTransform::Create("Canvas");
+    canvasRect->gameObject()->AddComponent<ui::Canvas>();
+    std::string glyphs;
+    for (char c = '!'; c <= '~'; ++c) glyphs += c;
+    glyphs.insert(glyphs.size() / 2, "\n");
+    auto label = [&](const std::string& text, int size, Vector2 at) {
+        auto* rt = ui::RectTransform::Create("Label", canvasRect);
+        rt->SetSizeDelta(Vector2(60.0f * float(size), 3.0f * float(size)));
+        rt->SetAnchoredPosition(at);
+        auto* t = rt->gameObject()->AddComponent<ui::Text>();
+        t->SetFontSize(float(size));
+        t->SetText(text);
+        return rt;
+    };
+    // Off to the side, so the probe below is seen alone.
+    for (int size = 12; size <= 96; size += 4) label(glyphs, size, Vector2(100000, 0));
+    auto* swelling = label(glyphs, 24, Vector2(-100000, 0));
+    // Drawn last, on whichever page its glyphs went.
+    auto* probe = label("H", 40, Vector2(0, 0));
+    probe->SetSizeDelta(Vector2(60, 60));
+    probe->gameObject()->GetComponent<ui::Text>()->alignment = ui::TextAnchor::MiddleCenter;
+
+    ASSERT_TRUE(Draw());
+    log.Clear();
+    for (int frame = 0; frame < 60; ++frame) {
+        const float scale = 1.0f + float(frame) / 60.0f;
+        swelling->transform()->SetLocalScale(Vector3(scale, scale, 1));
+        Frames(1);
+    }
+    auto frame = Draw();
+    ASSERT_TRUE(frame);
+    for (LogType type : {LogType::Log, LogType::Warning})
+        EXPECT_FALSE(log.Contains(type, "The glyph atlas was full")) << "the atlas started over on a steady screen";
+    int white = 0;
+    for (int y = kHeight / 2 - 15; y < kHeight / 2 + 15; ++y)
+        for (int x = kWidth / 2 - 15; x < kWidth / 2 + 15; ++x) white += frame->GetPixel32(x, y).r > 200;
+    EXPECT_GT(white, 40) << "the probe's letter shows from its page";
+}
+
 // A system holding the given particles still (no emission, no motion, long lives).
 ParticleSystem* Particles(const char* name, Vector3 at, ParticleSystemSimulationSpace space,
                           std::shared_ptr<Material> material, const std::vector<std::pair<Vector3, Color>>& list) {

@@ -251,6 +251,54 @@ TEST(Hands, ThrowingTheBackItemMovesTheBottomStackedItemUp) {
     EXPECT_EQ(hands->HeldPickupable(), d.At<Pickupable>(0, stacked[0]));
 }
 
+// Interact and Drop in one tick on a peer that already owns the item: the grant is immediate,
+// and the drop that follows must see the item where it went.
+TEST(Hands, ADropInThePickUpsOwnTickFindsTheItemAlreadyGrantedThere) {
+    enum Slot { Back, Belt_, Stack };
+    const struct Case {
+        const char* name;
+        Slot slot;
+    } cases[] = {{"on the back", Back}, {"in the toolbelt", Belt_}, {"on the stack", Stack}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Deck d(1);
+        PlayerInteractController* hands = d.Hands(0);
+        auto* belt = d.c.In(0, [&] { return engine::GameObject::Create("Belt")->AddComponent<Belt>(); });
+        belt->worn = k.slot == Belt_;
+        hands->WearableController = belt;
+        Pickupable* back = nullptr;
+        if (k.slot == Stack) {
+            auto* kind = d.c.In(0, [] { return engine::Asset::CreateInstance<PickupableSO>(); });
+            back = d.At<Pickupable>(0, d.SpawnCrate(0));
+            back->AllowStacking = true;
+            back->StackablePickupableTypes.emplace_back(kind);
+            d.c.In(0, [&] { back->Pickup(hands, false); });
+            d.c.Step(3);
+            ASSERT_EQ(hands->HeldPickupable(), back);
+        }
+        Pickupable* item = d.At<Pickupable>(0, d.SpawnCrate(0));
+        item->AllowHoldInToolbelt = k.slot == Belt_;
+        if (back) item->Type = back->StackablePickupableTypes[0].Get();
+
+        d.c.In(0, [&] {
+            item->Pickup(hands, false);
+            ASSERT_FALSE(item->TryingToPickup()) << "granted at once";
+            Pickupable* shown = k.slot == Back    ? hands->HeldPickupable()
+                                : k.slot == Belt_ ? hands->HeldPickupableToolbelt()
+                                                  : hands->GetTopStackedPickupable();
+            EXPECT_EQ(shown, item) << "the local copy shows the granted item";
+            hands->DropSequenceStarted();
+        });
+        if (k.slot == Stack) {
+            EXPECT_FALSE(hands->DropSequenceActive()) << "a stacked item goes without a charge";
+            EXPECT_TRUE(d.c.StepUntil([&] { return !item->IsHeld(); }, 300)) << "the stacked item is thrown";
+            EXPECT_TRUE(back->IsHeld()) << "the back item stays";
+        } else {
+            EXPECT_TRUE(hands->DropSequenceActive());
+        }
+    }
+}
+
 TEST(Hands, TheDropChargeGrowsWithTheHoldTime) {
     struct Case {
         float held;

@@ -75,6 +75,8 @@ protected:
 
 struct Content {
     BaseTaskSO* repair = nullptr;
+    // A task whose failure lowers the ship's oxygen.
+    BaseTaskSO* vent = nullptr;
     SicknessLowOxygenTaskSideEffectSo* sickLow = nullptr;
     SicknessVirusSideEffectSo* virus = nullptr;
     MovementMultiplierSideEffectSO* fast = nullptr;
@@ -175,7 +177,10 @@ struct Ship {
                 k.plain = Make<InteractableTaskSideEffectSo>("Plain", 0);
                 k.repairEffect = Make<RepairTaskSideEffectSo>("RepairIt", 0);
                 k.manifest = engine::Asset::CreateInstance<TaskManifestSO>();
-                k.manifest->Tasks = {k.repair};
+                k.vent = engine::Asset::CreateInstance<BaseTaskSO>();
+                k.vent->SetName("Vent");
+                k.vent->FailureSideEffects = {k.lowO2};
+                k.manifest->Tasks = {k.repair, k.vent};
                 k.manifest->TaskSideEffects = {k.sickLow, k.virus,  k.fast,  k.regulator,   k.lowO2,
                                                k.lockout, k.broken, k.plain, k.repairEffect};
                 return k;
@@ -328,7 +333,17 @@ TEST(Penalties, ASpeedEffectSetsTheCharactersKinematicSpeedWhenItStartsAndEnds) 
 
 TEST(Penalties, TheWorldsLowOxygenReachesEveryPeerWhoeverAppliesIt) {
     Ship ship;
-    NetworkId id = ship.Spawn(0, ship.station);
+    // Peer 1 takes a station whose task names the low oxygen.
+    NetworkId id = ship.Spawn(0, ship.plainStation);
+    for (int i = 0; i < 2; ++i)
+        ship.c.In(i, [&] { testkit::Find<PenaltyConsole>(ship.c.Runner(i), id)->TaskConfig = ship.Here().vent; });
+    ship.c.In(0, [&] {
+        std::vector<Orvane::Interactable::IInteractable*> one{testkit::Find<PenaltyConsole>(ship.c.Runner(0), id)};
+        ASSERT_TRUE(TaskSystem::Instance()->CreateNewTask(ship.Here().vent, 300, one).IsValid());
+    });
+    ship.c.In(1, [&] { ship.c.Runner(1)->FindObject(id)->RequestStateAuthority(); });
+    const PlayerRef taker = ship.c.In(1, [&] { return ship.c.Runner(1)->LocalPlayer(); });
+    ASSERT_TRUE(ship.c.StepUntil([&] { return ship.c.In(0, [&] { return ship.c.Runner(0)->FindObject(id)->StateAuthority(); }) == taker; }));
     // Peer 1 does not hold the world: it asks the master, who adds it.
     ship.c.In(1, [&] { testkit::Find<PenaltyConsole>(ship.c.Runner(1), id)->HandleTaskPenalty(ship.Here().lowO2, {}); });
     ASSERT_TRUE(ship.c.StepUntil([&] { return ship.OnBoth([&](int i) { return ship.World(i)->isLowOxygenActive.Get(); }); }));

@@ -87,8 +87,12 @@ TEST(TaskItems, APackagesExpirySwapsItsKindEverywhereAndOnlyItsOwnerWritesIt) {
             if (s.At<P::PackagePickupable>(i, id)->Type.Get() != s.c.In(i, [&] { return pick(s.Here()); })) return false;
         return true;
     };
-    // Asked from a peer that does not own it: the owner writes it.
+    // Asked by a peer that holds neither of its stations: refused. Asked by the master, who
+    // does not own it: the owner writes it.
     s.c.In(2, [&] { s.At<P::PackagePickupable>(2, id)->RequestSetExpired(true); });
+    ASSERT_TRUE(s.c.StepUntil([&] { return s.c.log.Contains(engine::LogType::Warning, "Rpc_SetExpired refused"); }));
+    EXPECT_FALSE(s.At<P::PackagePickupable>(1, id)->IsExpired.Get());
+    s.c.In(0, [&] { s.At<P::PackagePickupable>(0, id)->RequestSetExpired(true); });
     ASSERT_TRUE(s.c.StepUntil([&] { return kindEverywhere([](Content& k) { return k.spoiled; }); }));
     s.c.In(1, [&] { s.At<P::PackagePickupable>(1, id)->RequestSetExpired(false); });
     ASSERT_TRUE(s.c.StepUntil([&] { return kindEverywhere([](Content& k) { return k.parcel; }); })) << "its first kind again";

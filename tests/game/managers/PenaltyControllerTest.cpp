@@ -1,5 +1,7 @@
 // Timed side effects on a player's controller held by the player's own client: buffed values,
 // stacking and refreshing, expiry by ticks, the full list, and requests from other peers.
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/player/PlayerPenaltyController.h"
@@ -34,13 +36,32 @@ std::vector<PlayerPenaltyController*> Controllers(Sched& s, int owner) {
     return out;
 }
 
-struct Listener : IAddedPenaltyEffectListener {
+class Listener : public engine::Behaviour, public IAddedPenaltyEffectListener {
+public:
     std::vector<std::uint32_t> replies;
     bool OnAddedPenaltyEffect(std::uint32_t uid, std::int32_t) override {
         replies.push_back(uid);
         return true;
     }
 };
+
+// A listener object in peer `i`'s world.
+Listener* MakeListener(Sched& s, int i) {
+    return s.In(i, [] { return engine::GameObject::Create("Listener")->AddComponent<Listener>(); });
+}
+
+// Peer `holder` holds a station whose live task names "Fast" among its failures.
+void HoldAStationNamingFast(Sched& s, int holder) {
+    TestStation* station = s.HeldStation(holder);
+    // Every peer's copy of the configuration names it: the controller's holder decides.
+    for (int i = 0; i < s.c.Count(); ++i)
+        s.In(i, [&] { s.Config(i, "Mission")->FailureSideEffects.emplace_back(s.Effect(i, "Fast")); });
+    s.In(0, [&] {
+        std::vector<Orvane::Interactable::IInteractable*> one{station};
+        EXPECT_TRUE(s.Tasks(0)->CreateNewTask(s.Config(0, "Mission"), 300, one).IsValid());
+    });
+    s.c.Step(3);
+}
 
 TEST(PenaltyController, BuffedValuesFollowTheActiveEffectsByTheirKind) {
     Sched s(1);
@@ -126,12 +147,13 @@ TEST(PenaltyController, StackingRefreshingAndExpiryByTicks) {
 TEST(PenaltyController, RequestsFromOtherPeersAreCheckedAndAFullListAnswersAnInvalidEffect) {
     Sched s(3);
     auto copies = Controllers(s, 1); // the client at 1 holds it
+    HoldAStationNamingFast(s, 2);
     const PlayerRef holder = s.Player(1);
-    Listener asker;
-    const std::int32_t fast = 0; // the manifest's first side effect
-    s.In(2, [&] { copies[2]->RequestAddTaskPenalty(holder, fast, &asker); });
-    ASSERT_TRUE(s.c.StepUntil([&] { return !asker.replies.empty(); }, 60));
-    const std::uint32_t uid = asker.replies[0];
+    Listener* asker = MakeListener(s, 2);
+    const std::int32_t fast = 0, slow = 3; // places in the manifest's side effects
+    s.In(2, [&] { copies[2]->RequestAddTaskPenalty(holder, fast, asker); });
+    ASSERT_TRUE(s.c.StepUntil([&] { return !asker->replies.empty(); }, 60));
+    const std::uint32_t uid = asker->replies[0];
     EXPECT_NE(uid, 0u);
     EXPECT_TRUE(s.In(1, [&] { return copies[1]->HasTaskPenalty(uid); }));
     EXPECT_TRUE(s.In(2, [&] { return copies[2]->AddedPenaltyEffectListeners().empty(); })) << "the listener took its reply";
@@ -154,24 +176,68 @@ TEST(PenaltyController, RequestsFromOtherPeersAreCheckedAndAFullListAnswersAnInv
         EXPECT_EQ(s.In(1, [&] { return copies[1]->HasTaskPenalty(target); }), !c.removes) << c.sender;
     }
 
-    // An index that names no side effect adds nothing; a peer naming itself without authority sends nothing.
+    // An index that names no side effect, or one no station of the sender names, adds nothing
+    // and is answered with the invalid effect; a peer naming itself without authority sends nothing.
+    Listener* refused = MakeListener(s, 2);
     s.In(2, [&] { copies[2]->RequestAddTaskPenalty(holder, 500, nullptr); });
+    s.In(2, [&] { copies[2]->RequestAddTaskPenalty(holder, slow, refused); });
     s.In(2, [&] { copies[2]->RequestAddTaskPenalty(s.c.Runner(2)->LocalPlayer(), fast, nullptr); });
-    s.c.Step(5);
+    ASSERT_TRUE(s.c.StepUntil([&] { return !refused->replies.empty(); }, 60));
+    EXPECT_EQ(refused->replies, std::vector<std::uint32_t>{0u});
     EXPECT_EQ(s.In(1, [&] { return copies[1]->ActiveEffects.Count(); }), 0);
     EXPECT_TRUE(s.c.log.Contains(LogType::Warning, "Rpc_RequestAddTaskPenalty refused: no side effect at index 500"));
+    EXPECT_TRUE(s.c.log.Contains(LogType::Warning, "holds no station of a live task that names Slow"));
 
     // With 64 effects a request is answered with the invalid effect and spends no id.
     const std::uint32_t next = s.In(1, [&] {
         for (int k = 0; k < BasePenaltyController::MaxEffects; ++k) copies[1]->AddTaskPenalty(s.Effect(1, "Faster"));
         return copies[1]->CurrentUID.Get();
     });
-    Listener late;
-    s.In(2, [&] { copies[2]->RequestAddTaskPenalty(holder, fast, &late); });
-    ASSERT_TRUE(s.c.StepUntil([&] { return !late.replies.empty(); }, 60));
-    EXPECT_EQ(late.replies[0], 0u);
+    Listener* late = MakeListener(s, 2);
+    s.In(2, [&] { copies[2]->RequestAddTaskPenalty(holder, fast, late); });
+    ASSERT_TRUE(s.c.StepUntil([&] { return !late->replies.empty(); }, 60));
+    EXPECT_EQ(late->replies[0], 0u);
     EXPECT_EQ(s.In(1, [&] { return copies[1]->CurrentUID.Get(); }), next);
     EXPECT_EQ(s.In(1, [&] { return copies[1]->ActiveEffects.Count(); }), BasePenaltyController::MaxEffects);
+}
+
+TEST(PenaltyController, ARepliesGoesToItsOwnRequestAndUnansweredOnesExpire) {
+    Sched s(2);
+    auto copies = Controllers(s, 1);
+    const PlayerRef holder = s.Player(1), master = s.Player(0);
+    const std::int32_t fast = 0;
+    // A request that is never sent (the master names itself, without the authority) waits;
+    // the next one for the same effect gets its own reply.
+    Listener* dropped = MakeListener(s, 0);
+    Listener* answered = MakeListener(s, 0);
+    s.In(0, [&] { copies[0]->RequestAddTaskPenalty(master, fast, dropped); });
+    s.In(0, [&] { copies[0]->RequestAddTaskPenalty(holder, fast, answered); });
+    ASSERT_TRUE(s.c.StepUntil([&] { return !answered->replies.empty(); }, 60));
+    EXPECT_NE(answered->replies[0], 0u);
+    EXPECT_TRUE(dropped->replies.empty()) << "a reply to another request is not taken";
+
+    // A reply that answers no waiting request (forged or late) reaches nobody.
+    s.In(1, [&] { copies[1]->Rpc_AddedTaskPenalty(master, 77u, fast, 9999u); });
+    s.c.Step(5);
+    EXPECT_TRUE(dropped->replies.empty());
+
+    // Unanswered, the request expires and its listener hears that nothing came.
+    ASSERT_TRUE(s.c.StepUntil([&] { return !dropped->replies.empty(); },
+                              static_cast<int>(60 * (BasePenaltyController::kReplyWait + 2))));
+    EXPECT_EQ(dropped->replies, std::vector<std::uint32_t>{0u});
+    EXPECT_TRUE(s.In(0, [&] { return copies[0]->AddedPenaltyEffectListeners().empty(); }));
+
+    // A listener gone before its reply is never called (the sanitizer would see it) and its
+    // entry goes.
+    Listener* gone = MakeListener(s, 0);
+    s.In(0, [&] {
+        copies[0]->RequestAddTaskPenalty(holder, fast, gone);
+        engine::Object::DestroyImmediate(gone->gameObject());
+    });
+    const std::uint32_t effectsBefore = static_cast<std::uint32_t>(s.In(1, [&] { return copies[1]->ActiveEffects.Count(); }));
+    ASSERT_TRUE(s.c.StepUntil([&] { return static_cast<std::uint32_t>(s.In(1, [&] { return copies[1]->ActiveEffects.Count(); })) > effectsBefore; }, 60));
+    s.c.Step(5);
+    EXPECT_TRUE(s.In(0, [&] { return copies[0]->AddedPenaltyEffectListeners().empty(); }));
 }
 
 } // namespace

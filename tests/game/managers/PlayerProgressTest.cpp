@@ -196,6 +196,39 @@ TEST_F(PlayerProgressTest, TheNameComesFromThePreferenceThenTheListAndIsSaved) {
     EXPECT_EQ(progress->GetPlayername(), "Bubbles");
 }
 
+// Games sharing a data folder, each given its own name on the command line: the given name
+// wins over the saved one for the run and never replaces it in the record.
+TEST_F(PlayerProgressTest, ANameGivenForTheRunWinsOverTheSavedOneAndIsNeverSaved) {
+    struct Case {
+        const char* name;
+        std::string stored;        // the record the load brings
+        const char* afterClearing; // the name once the run's name is cleared
+    };
+    const Case cases[] = {
+        {"over a saved name", Stored(5, 70, 100), "Zed"},
+        {"on a record without a name", PlayerProgressData{}.ToJson(), "Koko"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        store = ManualStore{};
+        engine::PlayerPrefs::SetString("nickname", "Koko");
+        auto* progress = Start();
+        PlayerProgressSystem::SetNameForThisRun("Ana");
+        store.loads.front().SetResult(k.stored);
+        Frame();
+        EXPECT_EQ(progress->GetPlayername(), "Ana");
+        progress->AddResearch(1);
+        Frames(60);
+        ASSERT_FALSE(store.saved.empty());
+        EXPECT_NE(store.LastSaved().playername, "Ana") << "the record keeps its own name";
+
+        PlayerProgressSystem::SetNameForThisRun("");
+        EXPECT_EQ(progress->GetPlayername(), k.afterClearing);
+        engine::Object::Destroy(progress->gameObject());
+        Frame();
+    }
+}
+
 TEST(PlayerLevelCurve, LooksUpLevelsRewardsAndTheMaximum) {
     engine::World world("curve");
     engine::World::Scope scope(world);

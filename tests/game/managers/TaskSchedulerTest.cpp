@@ -80,6 +80,8 @@ TEST(TaskScheduler, TheThirtyThirdTaskPushesOutTheOldestWhichFreesItsStationAndI
         EXPECT_FALSE(tasks->DoesTaskExist(ids[0]));
         EXPECT_TRUE(tasks->DoesTaskExist(ids[32]));
         EXPECT_EQ(stations[0]->BoundTaskId(), 0) << "the evicted task's station is free again";
+        EXPECT_EQ(stations[0]->cancelled, std::vector<std::uint16_t>{ids[0]}) << "and told it is cancelled";
+        EXPECT_EQ(tasks->NumMissionTasksAssigned(), 32) << "the evicted task is taken back";
         EXPECT_EQ(stations[1]->BoundTaskId(), ids[1]);
 
         // A record already on its way out gives way before an active one.
@@ -97,7 +99,28 @@ TEST(TaskScheduler, TheThirtyThirdTaskPushesOutTheOldestWhichFreesItsStationAndI
         tasks->RemoveTask(next);
         std::vector<Orvane::Interactable::IInteractable*> again{stations[0]};
         EXPECT_EQ(tasks->CreateNewTask(s.Config(0, "Mission"), 30, again).TaskId, 1);
+        // Ids still in the list are passed over: 2 to 33 are taken but for the removed 11.
+        std::vector<Orvane::Interactable::IInteractable*> more{stations[32]};
+        stations[32]->Reset();
+        EXPECT_EQ(tasks->CreateNewTask(s.Config(0, "Mission"), 30, more).TaskId, ids[10]);
     });
+}
+
+TEST(TaskScheduler, ProgressSummedOverStationsDoesNotWrapAtSixteenBits) {
+    Sched s(1);
+    auto stations = s.Stations(2);
+    std::uint16_t id = s.In(0, [&] {
+        s.Config(0, "Pair")->RequiredProgressPerTask = 40000;
+        std::vector<Orvane::Interactable::IInteractable*> list{stations[0], stations[1]};
+        return s.Tasks(0)->CreateNewTask(s.Config(0, "Pair"), 30, list).TaskId;
+    });
+    s.In(0, [&] { stations[0]->Value = 40000; });
+    s.c.Step(2);
+    EXPECT_TRUE(s.Record(0, id).IsActive()) << "40000 of 80000";
+    s.In(0, [&] { stations[1]->Value = 40000; });
+    s.c.Step(2);
+    EXPECT_TRUE(s.Record(0, id).IsComplete()) << "80000 reached";
+    EXPECT_EQ(s.Record(0, id).Progress, 0xFFFF) << "kept saturated";
 }
 
 TEST(TaskScheduler, ProgressCompletesTheTaskThenTheResolveDelayRemovesItAndTelemetryHasItsPairs) {
@@ -250,39 +273,43 @@ TEST(TaskScheduler, EveryPeerSeesTheSameListAndHearsItChange) {
     ASSERT_TRUE(s.c.StepUntil([&] { return s.In(1, [&] { return s.Tasks(1)->NumEmergenciesCompleted(); }) == 1; }, 60));
 }
 
-TEST(TaskScheduler, ARequestForAPlayerTaskIsCheckedAgainstItsSenderAndItsValues) {
+TEST(TaskScheduler, ARequestForAPlayerTaskIsDecidedByTheMasterWithItsOwnUrgentTime) {
     Sched s(3);
     auto stations = s.Stations(4);
     s.In(0, [&] { s.Registry(0)->CollectInteractables(); });
-    const PlayerRef master = s.Player(0), client = s.Player(1), other = s.Player(2);
+    s.SetUrgentTaskTime(45);
+    // The master's scene names "Mission" as a task an ape may ask for.
+    s.In(0, [&] { engine::GameObject::Create("Spreader")->AddComponent<tasktest::TaskSource>()->task = s.Config(0, "Mission"); });
+    const PlayerRef client = s.Player(1), other = s.Player(2);
+    const std::uint16_t mission = 0, pair = 1;
     struct Case {
+        const char* what;
         int sender;
         PlayerRef target;
         std::uint16_t config;
         float time;
         bool created;
     } cases[] = {
-        {1, client, 0, 30, true},          // a client for itself
-        {0, other, 0, 30, true},           // the master for anybody
-        {1, other, 0, 30, false},          // a client for somebody else
-        {1, client, 200, 30, false},       // no configuration there
-        {1, client, 0, 0, false},          // no time
-        {1, client, 0, -5, false},         // negative time
-        {0, PlayerRef::FromRaw(42), 0, 30, false}, // nobody of the session
+        {"a client for somebody else", 1, other, mission, 45, false},
+        {"a task no source names", 1, client, pair, 45, false},
+        {"no configuration there", 1, client, 200, 45, false},
+        {"nobody of the session", 0, PlayerRef::FromRaw(42), mission, 45, false},
+        {"a client for itself, with a forged time", 1, client, mission, 1e9f, true},
+        {"again while it has one", 1, client, mission, 45, false},
+        {"the master for anybody, with no time", 0, other, mission, 0, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.sender) + " -> " + std::to_string(c.target.raw) + " config " + std::to_string(c.config) +
-                     " time " + std::to_string(c.time));
+        SCOPED_TRACE(c.what);
         const int before = s.In(0, [&] { return s.Tasks(0)->Tasks.Count(); });
         s.In(c.sender, [&] { s.Tasks(c.sender)->Rpc_RequestAddTaskForPlayer(c.target, c.config, c.time); });
         s.c.Step(4);
         const auto list = s.In(0, [&] { return s.Tasks(0)->Tasks.ToVector(); });
         ASSERT_EQ(static_cast<int>(list.size()), before + (c.created ? 1 : 0));
-        if (c.created) {
-            EXPECT_EQ(list.back().AssignedPlayers.ToVector(), std::vector<PlayerRef>{c.target});
-        }
+        if (!c.created) continue;
+        EXPECT_EQ(list.back().AssignedPlayers.ToVector(), std::vector<PlayerRef>{c.target});
+        const float left = s.In(0, [&] { return list.back().Timer.RemainingTime(s.c.Runner(0)).value_or(0.0f); });
+        EXPECT_NEAR(left, 45, 0.5f) << "the master's urgent time, whatever was sent";
     }
-    (void)master;
 }
 
 TEST(TaskScheduler, APlayerLeavingKeepsTransferableTasksAsTeamTasksAndDropsTheOthersFreeingTheirStations) {

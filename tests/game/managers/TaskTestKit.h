@@ -3,13 +3,17 @@
 // (the validity guards ask for it), the scheduler with the registry on a master-client object,
 // and stations that report the progress a test sets. Every peer builds the same manifest.
 #include "engine/assets/Asset.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkPrefabTable.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/net/Networked.h"
 #include "game/core/IInteractable.h"
+#include "game/managers/GameManager.h"
 #include "game/managers/InteractablesManager.h"
+#include "game/managers/MissionSettings.h"
+#include "game/managers/PeerRequestValidator.h"
 #include "game/managers/TaskSideEffects.h"
 #include "game/managers/TaskSystem.h"
 #include "game/player/PlayerPenaltyController.h"
@@ -34,13 +38,16 @@ public:
     bool broken = false;
     bool researched = true;
     Orvane::Map::RoomSO* room = nullptr;
+    // The station's own configuration (what it answers when no task is bound).
+    BaseTaskSO* config = nullptr;
     std::vector<bool> notified;
+    std::vector<std::uint16_t> cancelled;
 
     engine::net::NetworkBehaviour* InteractableBehaviour() override { return this; }
     const engine::net::NetworkBehaviour* InteractableBehaviour() const override { return this; }
     bool IsValidAndNotUnloading() const override { return IsValid(); }
     void AssignTask(std::uint16_t taskId) override { TaskId = taskId; }
-    void CancelTask(std::uint16_t) override {}
+    void CancelTask(std::uint16_t taskId) override { cancelled.push_back(taskId); }
     void Reset() override {
         TaskId = 0;
         Value = 0;
@@ -54,7 +61,7 @@ public:
     bool IsAlwaysAvailable() const override { return alwaysAvailable; }
     bool IsResearchEnabled() const override { return researched; }
     bool CheckSupportedConfig(const BaseTaskSO* taskConfig) const override { return taskConfig != nullptr; }
-    BaseTaskSO* GetTaskConfig() override { return nullptr; }
+    BaseTaskSO* GetTaskConfig() override { return config; }
     Orvane::Map::RoomSO* InteractableRoom() const override { return room; }
     std::uint16_t BoundTaskId() const override { return TaskId.Get(); }
     void SendNotifyComplete(bool wasSuccess) override { notified.push_back(wasSuccess); }
@@ -68,6 +75,17 @@ public:
 };
 
 namespace tasktest {
+
+// A scene object naming a task an ape may ask for, as the penalty spreader does.
+class TaskSource : public engine::Behaviour, public Orvane::PeerRequestValidator::ITaskSource {
+public:
+    BaseTaskSO* task = nullptr;
+    const BaseTaskSO* RequestableTask() const override { return task; }
+
+protected:
+    void OnEnable() override { Orvane::PeerRequestValidator::AddTaskSource(this); }
+    void OnDisable() override { Orvane::PeerRequestValidator::RemoveTaskSource(this); }
+};
 
 // The manifest every peer builds: configurations by name, then the side effects.
 inline TaskManifestSO* BuildManifest() {
@@ -144,6 +162,13 @@ struct Sched {
                 go->AddComponent<TestStation>();
                 return go;
             });
+            // A station whose state authority is the peer that spawns it.
+            engine::net::NetworkPrefabTable::Register("tasktest/HeldStation", [] {
+                auto* go = engine::GameObject::Create("HeldStation");
+                go->AddComponent<engine::net::NetworkObject>();
+                go->AddComponent<TestStation>();
+                return go;
+            });
             engine::net::NetworkPrefabTable::Register("tasktest/Penalties", [] {
                 auto* go = engine::GameObject::Create("Penalties");
                 go->AddComponent<engine::net::NetworkObject>();
@@ -167,6 +192,24 @@ struct Sched {
         });
         c.Step(3);
         return out;
+    }
+    // A station spawned and held by peer `owner`, as the master's copy.
+    TestStation* HeldStation(int owner) {
+        const engine::net::NetworkId id =
+            In(owner, [&] { return c.Runner(owner)->Spawn(std::string("tasktest/HeldStation"))->Id(); });
+        TestStation* station = nullptr;
+        EXPECT_TRUE(c.StepUntil([&] { return (station = In(0, [&] { return StationOn(0, id); })) != nullptr; }, 120));
+        return station;
+    }
+    // Every peer's mission gives urgent tasks `seconds`.
+    void SetUrgentTaskTime(float seconds) {
+        for (int i = 0; i < c.Count(); ++i)
+            In(i, [&] {
+                auto* missions = engine::Asset::CreateInstance<Orvane::MissionSettingsManifest>();
+                missions->UrgentTaskDurationSettings.push_back({});
+                missions->UrgentTaskDurationSettings.back().UrgentTaskTime = seconds;
+                Orvane::GameManager::Instance()->missionSettingsManifest = missions;
+            });
     }
     TestStation* StationOn(int i, engine::net::NetworkId id) {
         engine::net::NetworkObject* object = c.Runner(i)->FindObject(id);

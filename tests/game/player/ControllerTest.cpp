@@ -254,6 +254,37 @@ TEST(ApeController, SummaryPosesComeFromTheOwnerOrTheMasterOnTheWayToTheSummaryA
     EXPECT_FALSE(enabled);
 }
 
+// A defeat pose begins where the ape stood, on the floor: the float bounces when it meets
+// something on its way, not on every tick against the floor under its feet.
+TEST(ApeController, ADefeatFloatFromTheFloorBouncesOnlyOffWhatItMeets) {
+    ApeArena a(1);
+    testkit::MatchPeer::RegisterPrefabs();
+    auto* match = a.c.In(0, [&] { return a.c.Runner(0)->Spawn(std::string("testkit/Match")); });
+    ASSERT_NE(match, nullptr);
+    PlayerController* ape = a.Spawn(0, {0, 0, -10});
+    ASSERT_NE(ape, nullptr);
+    auto* machine = match->GetComponent<Orvane::GameStateMachine>();
+    a.c.In(0, [&] { machine->Machine()->ForceActivateState<Orvane::SummaryStateTransitionBehaviour>(); });
+    ASSERT_TRUE(a.c.StepUntil([&] { return machine->ActiveState() == machine->SummaryTransitionState.Get(); }));
+    a.c.log.Clear();
+    a.c.In(0, [&] { ape->RPC_WarpToSummaryScreen({0, 0, -10}, engine::Quaternion::identity, false, 0, 0.3f, 0.5f); });
+    a.c.Step(2);
+    const engine::Vector3 posed = ape->transform()->position();
+    a.c.Step(118);
+    ASSERT_GE(static_cast<int>(ape->SummaryScreenType.Get()), static_cast<int>(PlayerController::SummaryScreenTypeEnum::Defeat));
+    int bounces = 0, slowed = 0;
+    for (const std::string& line : a.c.log.Messages(engine::LogType::Log)) {
+        bounces += line.rfind("Bounced off object: ", 0) == 0;
+        slowed += line == "Slowed";
+    }
+    // Two seconds at 0.3 m/s over an open floor: the floor once at most, a slow-down or two;
+    // and it drifts off instead of shaking on the spot or grinding along the floor.
+    EXPECT_LE(bounces, 2);
+    EXPECT_LE(slowed, 2);
+    EXPECT_GT(engine::Vector3::Distance(posed, ape->transform()->position()), 0.25f);
+    EXPECT_GT(ape->transform()->position().y, posed.y) << "off the floor";
+}
+
 TEST(ApeCamera, TheLookClampsThePitchWrapsTheYawAndScalesAGamepadByTheFrame) {
     struct Case {
         engine::Vector2 look, input;

@@ -19,6 +19,7 @@
 #include "game/uicommon/ViewUIReferenceAsset.h"
 #include "vellora/VLManager.h"
 #include "vellora/rest/VLApiUtility.h"
+#include "vellora/ui/VelloraDeviceCodeLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,12 @@ TEST_F(PopupRoutingTest, TheOverlaysFromContentShowThePopupsAndTheServicesRootsV
     auto* spinner = refs->viewRefOverlaySpinner->View()->gameObject();
     EXPECT_EQ(modal->name(), "FirstBootModal");
     EXPECT_TRUE(modal->activeInHierarchy());
+    // Beside the QR image, the modal names the approval page and the code to type there.
+    engine::Transform* codeRow = modal->transform()->Find("DeviceCode");
+    ASSERT_NE(codeRow, nullptr);
+    auto* codeLabel = codeRow->gameObject()->GetComponent<Vellora::Common::VelloraDeviceCodeLabel>();
+    ASSERT_NE(codeLabel, nullptr);
+    EXPECT_EQ(codeLabel->label.Get(), codeRow->gameObject()->GetComponent<engine::ui::TextComponent>());
     EXPECT_TRUE(spinner->activeInHierarchy());
     root->viewRefOverlaySpinner(false);
     Frames(20);

@@ -1,5 +1,7 @@
 // Every RPC of every networked behaviour type the game registers, called by a peer its
-// declaration does not allow, never runs; one open to anyone names its handler's check.
+// declaration does not allow, never runs; one open to anyone names its handler's check, and
+// sent by a peer that holds nothing with arguments no real caller sends (players and objects
+// it does not hold, indexes, times and amounts past any table), changes nothing on the master.
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkObject.h"
@@ -46,6 +48,30 @@ std::vector<std::uint32_t> PayloadNamingOthers(const net::detail::RpcBase& rpc, 
     return words;
 }
 
+// The same, with every other word past what any caller sends: as an index beyond every table,
+// as an amount far out of range, as a float a finite 3.4e38.
+std::vector<std::uint32_t> ForgedPayload(const net::detail::RpcBase& rpc, PlayerRef other, NetworkId object) {
+    std::vector<std::uint32_t> words(static_cast<size_t>(rpc.PayloadWords()), 0x7F7FFFFFu);
+    for (const net::detail::RpcArgument& a : rpc.Arguments()) {
+        if (a.kind == net::detail::RpcArgumentKind::Player) NetworkWords<PlayerRef>::Write(words.data() + a.offset, other);
+        if (a.kind == net::detail::RpcArgumentKind::Object) NetworkWords<NetworkId>::Write(words.data() + a.offset, object);
+    }
+    return words;
+}
+
+// Open to anyone on purpose, with a forged call that may still move the master's state within
+// the bounds its handler keeps (named in its declaration).
+const std::set<std::string> kOpenOnPurpose = {
+    // Every peer's hazards and stations add room units; the sums saturate.
+    "RPC_IncrementEmergency", "RPC_DecrementEmergency", "RPC_DoorsClosed", "RPC_VentsActive",
+    "RPC_IncrementTemperature", "RPC_DecrementTemperature", "RPC_IncrementO2", "RPC_DecrementO2",
+    // Another ape's hit: forces and stun time are clamped, stamina to one bar.
+    "Rpc_ApplyImpulseStun", "Rpc_SubstractStamina",
+    // Still forgeable by any player of the session: a revive credit or an ally's blame for
+    // another player (only the sender being another player is checked).
+    "Rpc_NotifyCreditReceivedForRevive", "Rpc_NotifyBlamedForKillingAlly",
+};
+
 } // namespace
 
 TEST(GameRpcs, NoneRunsFromASenderItsDeclarationDoesNotAllow) {
@@ -64,7 +90,14 @@ TEST(GameRpcs, NoneRunsFromASenderItsDeclarationDoesNotAllow) {
                               "Orvane::PlayStateBehaviour", "PlayerNetworkData"})
         EXPECT_NE(std::find(types.begin(), types.end(), known), types.end()) << known << " is walked";
 
-    int walked = 0;
+    struct Open {
+        std::string type;
+        std::string name;
+        size_t rpc;
+        int behaviour;
+    };
+    std::vector<Open> open;
+    int walked = 0, forged = 0;
     for (const std::string& type : types) {
         SCOPED_TRACE(type);
         testkit::ScopedPrefab prefab("rpc-walk/" + type, [type](GameObject& go) {
@@ -97,6 +130,7 @@ TEST(GameRpcs, NoneRunsFromASenderItsDeclarationDoesNotAllow) {
             const RpcSources& from = rpc.Sources();
             if (from.IsAnyone()) {
                 EXPECT_GE(std::strlen(from.OwnCheck()), 12u) << "an RPC open to anyone names its handler's check";
+                open.push_back({type, rpc.Name(), k, behaviourIndex});
                 continue;
             }
             ASSERT_EQ(from.Roles() & static_cast<RpcRoleMask>(RpcTargets::Proxies), 0)
@@ -122,8 +156,36 @@ TEST(GameRpcs, NoneRunsFromASenderItsDeclarationDoesNotAllow) {
             EXPECT_EQ(runs(), runsBefore) << "the body never ran";
             ++walked;
         }
+        // Each open RPC, forged by the raw peer: the master's copy of the object stays as it was.
+        for (const Open& o : open) {
+            if (o.type != type || kOpenOnPurpose.contains(o.name)) continue;
+            SCOPED_TRACE(o.name);
+            const net::detail::RpcBase& rpc = *copies[0]->Rpcs()[o.rpc];
+            auto runs = [&] {
+                std::uint64_t n = 0;
+                for (NetworkBehaviour* b : copies) n += b->Rpcs()[o.rpc]->TimesRun();
+                return n;
+            };
+            const std::vector<std::uint32_t> before = c.In(0, [&] { return c.Runner(0)->FindObject(id)->StateWords(); });
+            const std::uint64_t runsBefore = runs();
+            std::vector<std::uint32_t> payload = ForgedPayload(rpc, master, id);
+            if (rpc.IsTargeted())
+                raw.Rpc(id, rpc.Index(), payload, wire::kToPlayer, master, o.behaviour);
+            else
+                raw.Rpc(id, rpc.Index(), payload, wire::kToProxies | wire::kToStateAuthority | wire::kToInputAuthority, {},
+                        o.behaviour);
+            EXPECT_TRUE(c.StepUntil([&] { return runs() > runsBefore; })) << "its handler heard it";
+            c.Step(3);
+            EXPECT_EQ(c.In(0, [&] { return c.Runner(0)->FindObject(id)->StateWords(); }), before)
+                << "a forged call changed the master's state";
+            ++forged;
+        }
         c.In(0, [&] { c.Runner(0)->Despawn(spawned); });
         ASSERT_TRUE(c.StepUntil([&] { return !c.Runner(2)->FindObject(id); }));
     }
     EXPECT_GT(walked, 0);
+    EXPECT_GT(forged, 0);
+    // The requests the validator decides are open ones the walk forged.
+    for (const char* decided : {"Rpc_RequestApplyShipSideEffect", "Rpc_RequestAddTaskPenalty"})
+        EXPECT_TRUE(std::any_of(open.begin(), open.end(), [&](const Open& o) { return o.name == decided; })) << decided;
 }

@@ -63,7 +63,7 @@ TEST(MapPenalties, TheMapsWorldHoldsTheShipWideOxygenForEveryPeer) {
         EXPECT_EQ(s.In(i, [&] { return s.World(i)->HasStateAuthority(); }), i == 0) << "the master holds it";
     }
     const std::int32_t index = s.ListEffect<LowOxygenTaskSideEffectSo>("ShipWideLowO2");
-    s.In(1, [&] { s.World(1)->Rpc_RequestAddTaskPenalty(index); });
+    s.In(0, [&] { s.World(0)->Rpc_RequestAddTaskPenalty(index); });
     ASSERT_TRUE(s.c.StepUntil([&] { return s.In(1, [&] { return s.World(1)->isLowOxygenActive.Get(); }); }));
     EXPECT_TRUE(s.In(0, [&] { return s.World(0)->isLowOxygenActive.Get(); }));
     s.UnlistEffect();

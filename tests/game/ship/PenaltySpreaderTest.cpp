@@ -38,17 +38,20 @@ struct SpreaderPeers : RoomPeers {
                 added.push_back({manifest, p, t});
                 if (i == 1) penalty = p, task = t;
             });
-        In(1, [&] {
-            ape = Player::PlayerController::Local();
-            auto* go = engine::GameObject::Create("Spreader");
-            go->transform()->SetPosition({-9.25f, 1, 9.25f});
-            auto* box = go->AddComponent<engine::BoxCollider>();
-            box->SetSize({2, 2, 2});
-            box->SetIsTrigger(true);
-            spreader = go->AddComponent<PenaltySpreaderTriggerComponent>();
-            spreader->PlayerPenaltySo = penalty;
-            spreader->PenaltyTaskSo = task;
-        });
+        // The spreader is part of the scene on every peer; the master gives the task only for
+        // one of its own.
+        for (int i = 0; i < 2; ++i)
+            In(i, [&] {
+                auto* go = engine::GameObject::Create("Spreader");
+                go->transform()->SetPosition({-9.25f, 1, 9.25f});
+                auto* box = go->AddComponent<engine::BoxCollider>();
+                box->SetSize({2, 2, 2});
+                box->SetIsTrigger(true);
+                auto* made = go->AddComponent<PenaltySpreaderTriggerComponent>();
+                made->PlayerPenaltySo = added[static_cast<size_t>(i)].penalty;
+                made->PenaltyTaskSo = added[static_cast<size_t>(i)].task;
+                if (i == 1) spreader = made, ape = Player::PlayerController::Local();
+            });
     }
     ~SpreaderPeers() {
         for (const Added& a : added) {

@@ -2,6 +2,7 @@
 // foam ball on the first tick and one every half second until the charge runs out; the foam
 // lives its lifetime and despawns; a ball that touches burning fires knocks each of them down
 // (through the master, who owns the fires) and shrinks away on every peer.
+#include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "game/interactable/PlayerInteractController.h"
 #include "game/player/PlayerController.h"
@@ -122,6 +123,50 @@ TEST(FireExtinguisher, AFoamBallTouchingTwoBurningFiresLowersBothAndShrinksAwayO
         EXPECT_LT(s.In(i, [&] { return s.Foam(i)[0]->transform()->localScale().x; }), 1e-3f) << "peer " << i;
     EXPECT_EQ(s.Foam(1).size(), 1u);
     EXPECT_TRUE(s.c.StepUntil([&] { return s.Foam(0).empty(); }, 400));
+}
+
+// A full-sized ball that touches a fire is gone in DespawnDuration on every peer, not later.
+TEST(FireExtinguisher, AFullSizedBallShrinksAwayInItsDespawnDuration) {
+    SprayPeers s;
+    FireComponent* fire = s.Find<FireComponent>(0, "FireStation");
+    s.In(0, [&] {
+        fire->childrenFire.clear();
+        fire->intensityRate = 0;
+        fire->Light();
+        fire->Intensity = 6.0f;
+    });
+    s.Hold();
+    s.Spray(true);
+    ASSERT_TRUE(s.c.StepUntil([&] { return !s.Foam(1).empty(); }, 5));
+    s.Spray(false);
+    FireExtinguisherFoamComponent* ball = s.Foam(1)[0];
+    auto scale = [&](int i) { return s.In(i, [&] { return s.Foam(i)[0]->transform()->localScale(); }); };
+    // It has swollen to its full size on both peers.
+    ASSERT_TRUE(s.c.StepUntil([&] {
+        return s.Foam(0).size() == 1u && scale(0).x >= 1.0f && scale(1).x >= 1.0f;
+    }, 120));
+    s.In(1, [&] {
+        auto* trigger = ball->gameObject()->GetComponentInChildren<FireExtinguisherFoamTriggerComponent>();
+        trigger->OnTriggerEnter(fire->gameObject()->GetComponent<engine::Collider>());
+    });
+
+    const float duration = ball->DespawnDuration;
+    float started[2] = {-1, -1}, gone[2] = {-1, -1};
+    for (int frame = 0; frame < 300 && (gone[0] < 0 || gone[1] < 0); ++frame) {
+        s.c.Step();
+        for (int i = 0; i < 2; ++i)
+            s.In(i, [&] {
+                FireExtinguisherFoamComponent* foam = s.Foam(i)[0];
+                if (started[i] < 0 && foam->IsFireDespawning.Get()) started[i] = engine::Time::time() - engine::Time::deltaTime();
+                const engine::Vector3 size = foam->transform()->localScale();
+                if (started[i] >= 0 && gone[i] < 0 && size.x <= 0 && size.y <= 0 && size.z <= 0)
+                    gone[i] = engine::Time::time();
+            });
+    }
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_GE(gone[i], 0) << "peer " << i;
+        EXPECT_NEAR(gone[i] - started[i], duration, 0.04f) << "peer " << i;
+    }
 }
 
 } // namespace

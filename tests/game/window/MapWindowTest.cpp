@@ -53,9 +53,11 @@ TEST(MapWindow, TheHostSeesTheMapAndItsApeAsSoonAsTheApeSpawns) {
         const auto px = frame->GetPixel32(x, y);
         return std::uint32_t(px.r) << 16 | std::uint32_t(px.g) << 8 | px.b;
     };
-    const auto deck = rgb(w / 8, h / 10), sky = rgb(w / 8, h - 2), ape = rgb(w / 2, h / 2 - h / 8);
-    EXPECT_NE(deck, sky) << "deck and sky look alike";
-    EXPECT_NE(ape, deck) << "nothing stands in front of the camera";
+    // Column by column, since a wall's rib may run down one of them from top to bottom.
+    int apart = 0;
+    for (int k = 1; k < 8; ++k) apart += rgb(w * k / 8, h / 10) != rgb(w * k / 8, h - 2);
+    EXPECT_GE(apart, 4) << "deck and sky look alike";
+    EXPECT_NE(rgb(w / 2, h / 2 - h / 8), rgb(w / 8, h / 10)) << "nothing stands in front of the camera";
 }
 
 } // namespace
