@@ -10,10 +10,19 @@
 //   7 a member of the session that reads but never acknowledges its state,
 //   8 32 links each filling a session of its own with state,
 //   9 four sessions of 16,384 one-word objects, one word written a tick, each with a reader,
-//   10 links from 129 addresses that never join, holding the link slots.
+//   10 links from 129 addresses that never join, holding the link slots,
+//   11 a member rewriting ten objects of 140 words every second tick, beside one writing an
+//      object in bursts (its viewer's updates a second during the bursts: quiet_updates_per_s),
+//   12 5,000 datagrams a second over 4,096 bytes from one address,
+//   13 a member taking 100 objects of another member of its session at once, every second,
+//      while that member writes them for 100 ms before it takes them back (as it would until
+//      it learns),
+//   14 a member rewriting one object of 256 KiB every 2 s, with 2 % of datagrams lost on the
+//      legitimate players' links,
+//   15 links from 129 addresses, each in a session of its own, holding the link slots.
 // Besides the legitimate players' updates a second and their longest gap, each case reports the
 // process's memory growth (the relay's: the players and the abuser keep theirs flat) and, for
-// 10, how long newcomers take to join.
+// 10 to 13, how long newcomers take to join; 13 reports whether the member lost its link.
 // ORVANE_BENCH_ABUSE_SECONDS sets the measured time (default 10).
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
@@ -27,11 +36,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <string>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -83,7 +98,7 @@ double RssMiB() {
     return 0;
 }
 
-constexpr int kLastAbuse = 10;
+constexpr int kLastAbuse = 15;
 
 // One raw link of the abuser, from its address.
 struct RawLink {
@@ -100,10 +115,16 @@ struct RawLink {
     void Send(std::vector<std::uint8_t> bytes) {
         if (link) link->Send(std::move(bytes));
     }
-    // Reads what arrived, noting the prefix a Joined handed out.
+    // A viewer's: the object whose updates it counts, how many messages carried it, and the
+    // newest state message it acknowledges.
+    std::uint32_t watched = 0;
+    std::uint64_t updates = 0;
+    std::uint32_t newestState = 0;
+    // Reads what arrived, noting the prefix a Joined handed out; a viewer counts and acknowledges.
     void Drain() {
         if (!link) return;
         std::vector<std::uint8_t> bytes;
+        bool acks = false;
         while (link->Receive(bytes)) {
             received += bytes.size();
             if (!bytes.empty() && static_cast<wire::Msg>(bytes[0]) == wire::Msg::Joined) {
@@ -112,7 +133,17 @@ struct RawLink {
                 r.Player();
                 prefix = r.U32();
             }
+            if (watched != 0 && !bytes.empty() && static_cast<wire::Msg>(bytes[0]) == wire::Msg::StateRelay) {
+                wire::Reader r(bytes);
+                r.Type();
+                newestState = std::max(newestState, wire::GetStateHeader(r).seq);
+                std::uint32_t previous = 0;
+                while (r.Remaining() > 0)
+                    if (wire::GetStateEntry(r, previous, false).id.Raw == watched) ++updates;
+                acks = true;
+            }
         }
+        if (acks) Send(wire::EncodeState(wire::Msg::State, {++seq, newestState, 0xFFFFFFFFu}, {}));
     }
     void Join(const std::string& session, bool mayCreate) {
         wire::JoinRequest join;
@@ -141,11 +172,21 @@ struct RawLink {
         wire::Put(w, rec);
         Send(w.Take());
     }
-    void Authority(wire::Msg kind, std::uint32_t counter) {
+    void Authority(wire::Msg kind, std::uint32_t counter, std::uint32_t ofPrefix = 0) {
         wire::Writer w(kind);
-        w.Id(NetworkId((prefix << 20) | counter));
+        w.Id(NetworkId(((ofPrefix ? ofPrefix : prefix) << 20) | counter));
         Send(w.Take());
     }
+    // Rewrites objects 1..count of its own with `words` words each, in one state message.
+    void Write(std::uint32_t count, size_t words) {
+        std::vector<wire::StateEntry> entries;
+        ++seq;
+        for (std::uint32_t i = 1; i <= count; ++i)
+            entries.push_back(wire::StateEntry{NetworkId((prefix << 20) | i), 0,
+                                               {wire::StateRun{0, std::vector<std::uint32_t>(words, 0x40000000u + seq)}}});
+        Send(wire::EncodeState(wire::Msg::State, {seq, 0, 0}, entries));
+    }
+    bool Closed() const { return link && !link->IsConnected(); }
 };
 
 // Counts the bytes of every log line.
@@ -236,7 +277,9 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
             bool ready = false;
         };
         std::vector<Player> players(kPlayers);
-        auto transport = std::make_shared<UdpTransport>(relayAt);
+        UdpLinkOptions legitLinks;
+        if (kind == 14) legitLinks.lossRate = 0.02;
+        auto transport = std::make_shared<UdpTransport>(relayAt, legitLinks);
         NetworkId hostObject{};
         std::atomic<std::uint32_t> hostObjectRaw{0};
         std::uint64_t seen = 0;
@@ -320,6 +363,7 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
         int newcomersFailed = 0;
         switch (kind) {
         case 5:
+        case 14:
             open(1);
             if (links[0].JoinAndWait("LEGIT", false)) links[0].Spawn(1, 65535);
             break;
@@ -356,14 +400,73 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
             }
             break;
         case 10:
+        case 15:
             // 129 addresses, 31 links each: more than the relay has slots.
             for (int a = 0; a < 129; ++a) open(31, "127.0.1." + std::to_string(a + 1));
+            if (kind == 15)
+                for (size_t i = 0; i < links.size(); ++i) links[i].Join("CROWD-" + std::to_string(i), true);
+            break;
+        case 11:
+            // A session of their own: the busy writer, a writer in bursts and its viewer.
+            open(3);
+            if (links[0].JoinAndWait("BUSY", true) && links[1].JoinAndWait("BUSY", false) && links[2].JoinAndWait("BUSY", false)) {
+                for (std::uint32_t i = 1; i <= 10; ++i) links[0].Spawn(i, 140);
+                links[1].Spawn(1, 4);
+                links[2].watched = (links[1].prefix << 20) | 1;
+            }
+            break;
+
+        case 13:
+            open(1);
+            open(1, "127.0.0.4");
+            // A session of their own: the legitimate one has one seat left.
+            if (links[0].JoinAndWait("TAKE", true) && links[1].JoinAndWait("TAKE", false))
+                for (std::uint32_t i = 1; i <= 100; ++i) {
+                    wire::ObjectRecord rec;
+                    rec.id = NetworkId((links[1].prefix << 20) | i);
+                    rec.prefab = NetworkPrefabId{1};
+                    rec.flags = wire::kAllowStateAuthorityOverride;
+                    rec.words.assign(4, 1);
+                    wire::Writer w(wire::Msg::Spawn);
+                    wire::Put(w, rec);
+                    links[1].Send(w.Take());
+                }
             break;
         default: break;
         }
+        int oversized = -1;
+        if (kind == 12) {
+            oversized = ::socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            inet_pton(AF_INET, "127.0.0.2", &from.sin_addr);
+            ::bind(oversized, reinterpret_cast<sockaddr*>(&from), sizeof from);
+        }
+        sockaddr_in relaySock{};
+        relaySock.sin_family = AF_INET;
+        relaySock.sin_port = htons(host->Port());
+        inet_pton(AF_INET, "127.0.0.1", &relaySock.sin_addr);
+        const std::vector<std::uint8_t> big(5000, 0xAB);
+        bool memberClosed = false;
+        bool inBurst = false;
+        std::uint64_t burstUpdates0 = 0, quietUpdates = 0;
+        double burstSeconds = 0;
+        auto lastTake = Clock::now();
+        bool taken = false;
         for (int settle = 0; settle < 300; ++settle) {
             for (auto& l : links) l.Drain();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        // The crowd connects at its addresses' connect rate: it is measured once it is in.
+        auto crowdIn = [&] {
+            return std::count_if(links.begin(), links.end(), [](const RawLink& l) { return l.prefix != 0; });
+        };
+        if (kind == 15) {
+            for (auto start = Clock::now(); crowdIn() < 3900 && Since(start) < 30;) {
+                for (auto& l : links) l.Drain();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            state.counters["crowd_in_sessions"] = static_cast<double>(crowdIn());
         }
         const std::uint64_t log0 = logBytes->bytes;
         std::uint64_t abuserReceived0 = 0;
@@ -372,6 +475,17 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
         double rssPeak = rss0;
         phase = 1;
         auto measureStart = Clock::now();
+        std::atomic<std::uint64_t> flooded{0};
+        // 5,000 a second, paced, on a thread of its own so newcomers' joins do not pause it.
+        std::thread flood([&] {
+            while (oversized >= 0 && phase == 1) {
+                while (static_cast<double>(flooded) < 5000.0 * Since(measureStart)) {
+                    ::sendto(oversized, big.data(), big.size(), 0, reinterpret_cast<const sockaddr*>(&relaySock), sizeof relaySock);
+                    ++flooded;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
         std::uint64_t sent = 0;
         std::vector<std::uint8_t> sink;
         auto lastTick = Clock::now();
@@ -419,7 +533,52 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
                                                       {wire::StateEntry{NetworkId(1 + master.seq % 16384), 0, {wire::StateRun{0, {master.seq}}}}}));
                     }
                 break;
+            case 11:
+                // The busy writer every second tick; the other in bursts of half a second, a
+                // second apart, its viewer's updates counted while they last.
+                if (tick) {
+                    if (sent++ % 2 == 0) links[0].Write(10, 140);
+                    const double t = Since(measureStart);
+                    const bool burst = std::fmod(t, 1.0) < 0.5;
+                    if (burst) links[1].Write(1, 4);
+                    if (burst != inBurst) {
+                        if (burst) burstUpdates0 = links[2].updates;
+                        else quietUpdates += links[2].updates - burstUpdates0, burstSeconds += 0.5;
+                        inBurst = burst;
+                    }
+                }
+                break;
+            case 14:
+                if (Since(lastTake) >= 2.0) {
+                    lastTake = Clock::now();
+                    links[0].Write(1, 65535);
+                    ++sent;
+                }
+                break;
+            case 13:
+                // The holder writes every tick until 100 ms after a take (its round trip), then
+                // takes its objects back.
+                if (!taken && Since(lastTake) >= 1.0) {
+                    for (std::uint32_t i = 1; i <= 100; ++i, ++sent) links[0].Authority(wire::Msg::RequestAuthority, i, links[1].prefix);
+                    lastTake = Clock::now();
+                    taken = true;
+                } else if (taken && Since(lastTake) >= 0.1) {
+                    for (std::uint32_t i = 1; i <= 100; ++i, ++sent) links[0].Authority(wire::Msg::ReleaseAuthority, i, links[1].prefix);
+                    for (std::uint32_t i = 1; i <= 100; ++i, ++sent) links[1].Authority(wire::Msg::RequestAuthority, i);
+                    taken = false;
+                }
+                if (tick) links[1].Write(100, 4);
+                memberClosed = memberClosed || links[1].Closed();
+                break;
+            default: break;
+            }
+            switch (kind) {
             case 10:
+            case 11:
+            case 12:
+            case 13:
+            case 14:
+            case 15:
                 // A newcomer every second: how long until it is in a session of its own.
                 if (Since(lastNewcomer) >= 1.0) {
                     lastNewcomer = Clock::now();
@@ -443,6 +602,8 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
         std::uint64_t abuserReceived = 0;
         for (auto& l : links) abuserReceived += l.received;
         phase = 2;
+        flood.join();
+        sent += flooded;
         legit.join();
         if (abuser) abuser->Disconnect();
         for (auto& l : links)
@@ -462,7 +623,10 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
         state.counters["rss_growth_MiB"] = rssPeak - rss0;
         state.counters["rss_left_MiB"] = rssAfter - rss0;
         state.counters["abuser_down_Bps"] = static_cast<double>(abuserReceived - abuserReceived0) / window;
-        if (kind == 10) {
+        if (oversized >= 0) ::close(oversized);
+        if (kind == 13) state.counters["member_closed"] = memberClosed;
+        if (kind == 11) state.counters["quiet_updates_per_s"] = burstSeconds > 0 ? static_cast<double>(quietUpdates) / burstSeconds : 0;
+        if (kind >= 10) {
             std::sort(newcomerJoins.begin(), newcomerJoins.end());
             state.counters["newcomer_join_ms_max"] = newcomerJoins.empty() ? 0 : 1000 * newcomerJoins.back();
             state.counters["newcomers_failed"] = newcomersFailed;

@@ -79,7 +79,7 @@ void VLManager::OnEnable() {
     if (!registered_) return;
     if (routineNetworkReachability) StopCoroutine(routineNetworkReachability);
     routineNetworkReachability = StartCoroutine(CoCheckNetworkReachability());
-    engine::SceneManager::sceneLoaded() += engine::Delegate<void(engine::Scene, engine::LoadSceneMode)>(this, &VLManager::OnSceneLoaded);
+    engine::SceneManager::sceneLoaded() += {this, &VLManager::OnSceneLoaded};
     deepLinkSubscription_ = engine::platform::DeepLinks::deepLinkActivated().Add(
         [self = engine::Ref<VLManager>(this)](const std::string& url) {
             if (auto* live = self.Get()) live->HandleDeepLinkActivated(url);
@@ -90,7 +90,7 @@ void VLManager::OnDisable() {
     if (!registered_) return;
     if (routineNetworkReachability) StopCoroutine(routineNetworkReachability);
     routineNetworkReachability = {};
-    engine::SceneManager::sceneLoaded() -= engine::Delegate<void(engine::Scene, engine::LoadSceneMode)>(this, &VLManager::OnSceneLoaded);
+    engine::SceneManager::sceneLoaded() -= {this, &VLManager::OnSceneLoaded};
     engine::platform::DeepLinks::deepLinkActivated().Remove(deepLinkSubscription_);
 }
 

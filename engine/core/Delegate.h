@@ -9,6 +9,11 @@
 // the delegate is dead (IsTargetAlive() false), calling it raises MissingReferenceException
 // and events skip and drop it. Two delegates of one address but different objects (an
 // address reused after a destroy) are not equal.
+//
+// Events take an OwnedDelegate: one bound to the engine object that owns the call (its
+// member, or a callable given with its owner), or one marked Unowned on purpose. A bare
+// lambda, free function or member of a plain object does not convert, so nothing is left
+// in an event by an object that has gone.
 #include "engine/base/Exceptions.h"
 #include "engine/core/Object.h"
 
@@ -83,6 +88,17 @@ inline constexpr bool IsFunctionPointer =
 
 } // namespace detail
 
+// A callable that has no owner on purpose: a free function, or a lambda whose captures
+// outlive every event it is added to (process-wide hooks, a test's locals).
+template <class F>
+struct UnownedCallable {
+    F callable;
+};
+template <class F>
+UnownedCallable<std::decay_t<F>> Unowned(F&& callable) {
+    return {std::forward<F>(callable)};
+}
+
 template <class Signature>
 class Delegate;
 
@@ -115,17 +131,41 @@ public:
         HoldLink(object);
     }
 
+    // A member of `object` whose liveness is `owner`'s: an object seen through an interface
+    // that is part of an engine object.
+    template <class Obj, class C, class MR, class... MArgs>
+        requires std::is_base_of_v<C, Obj> && std::is_invocable_r_v<R, MR (C::*)(MArgs...), Obj*, Args...>
+    Delegate(const Object* owner, Obj* object, MR (C::*method)(MArgs...)) : Delegate(object, method) {
+        if (!*this) return;
+        if (!owner) throw ArgumentNullException("A delegate needs the object that owns it.", "owner");
+        link_ = owner->link();
+    }
+
+    // A callable owned by an engine object: dead (skipped, never called) once it is gone.
+    // Each such delegate is its own; keep a copy to remove it.
+    template <class Owner, class F>
+        requires std::is_base_of_v<Object, Owner> && (!std::is_member_pointer_v<std::decay_t<F>>) &&
+                 std::is_invocable_r_v<R, std::decay_t<F>&, Args...>
+    Delegate(const Owner* owner, F&& callable) {
+        if (!owner) throw ArgumentNullException("A delegate needs the object that owns it.", "owner");
+        fn_ = std::forward<F>(callable);
+        if (!fn_) return;
+        id_ = detail::DelegateIdentity::Fresh();
+        link_ = static_cast<const Object*>(owner)->link();
+    }
+
     // Any other callable: a free function keeps its identity; a functor gets a new one.
     template <class F>
-        requires(!std::is_same_v<std::decay_t<F>, Delegate> && !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
+        requires(!std::is_base_of_v<Delegate, std::decay_t<F>> && !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
                  std::is_invocable_r_v<R, std::decay_t<F>&, Args...>)
     Delegate(F&& callable) {
-        if constexpr (detail::IsFunctionPointer<F>) {
-            BindFunction(static_cast<std::decay_t<F>>(callable));
-        } else {
-            fn_ = std::forward<F>(callable);
-            if (fn_) id_ = detail::DelegateIdentity::Fresh();
-        }
+        Bind(std::forward<F>(callable));
+    }
+
+    template <class F>
+        requires std::is_invocable_r_v<R, F&, Args...>
+    Delegate(UnownedCallable<F> unowned) {
+        Bind(std::move(unowned.callable));
     }
 
     explicit operator bool() const { return static_cast<bool>(fn_); }
@@ -158,6 +198,16 @@ private:
         if constexpr (std::is_base_of_v<Object, Obj>) link_ = static_cast<const Object*>(object)->link();
     }
 
+    template <class F>
+    void Bind(F&& callable) {
+        if constexpr (detail::IsFunctionPointer<F>) {
+            BindFunction(static_cast<std::decay_t<F>>(callable));
+        } else {
+            fn_ = std::forward<F>(callable);
+            if (fn_) id_ = detail::DelegateIdentity::Fresh();
+        }
+    }
+
     template <class P>
     void BindFunction(P function) {
         if (!function) return;
@@ -168,6 +218,41 @@ private:
     std::function<R(Args...)> fn_;
     detail::DelegateIdentity id_;
     std::shared_ptr<const ObjectLink> link_;
+};
+
+template <class Signature>
+class OwnedDelegate;
+
+template <class R, class... Args>
+class OwnedDelegate<R(Args...)> : public Delegate<R(Args...)> {
+    using Base = Delegate<R(Args...)>;
+
+public:
+    OwnedDelegate() = default;
+    OwnedDelegate(std::nullptr_t) {}
+
+    template <class Obj, class C, class MR, class... MArgs>
+        requires std::is_base_of_v<Object, Obj> && std::is_base_of_v<C, Obj> &&
+                 std::is_invocable_r_v<R, MR (C::*)(MArgs...), Obj*, Args...>
+    OwnedDelegate(Obj* object, MR (C::*method)(MArgs...)) : Base(object, method) {}
+
+    template <class Obj, class C, class MR, class... MArgs>
+        requires std::is_base_of_v<Object, Obj> && std::is_base_of_v<C, Obj> &&
+                 std::is_invocable_r_v<R, MR (C::*)(MArgs...) const, const Obj*, Args...>
+    OwnedDelegate(const Obj* object, MR (C::*method)(MArgs...) const) : Base(object, method) {}
+
+    template <class Obj, class C, class MR, class... MArgs>
+        requires std::is_base_of_v<C, Obj> && std::is_invocable_r_v<R, MR (C::*)(MArgs...), Obj*, Args...>
+    OwnedDelegate(const Object* owner, Obj* object, MR (C::*method)(MArgs...)) : Base(owner, object, method) {}
+
+    template <class Owner, class F>
+        requires std::is_base_of_v<Object, Owner> && (!std::is_member_pointer_v<std::decay_t<F>>) &&
+                 std::is_invocable_r_v<R, std::decay_t<F>&, Args...>
+    OwnedDelegate(const Owner* owner, F&& callable) : Base(owner, std::forward<F>(callable)) {}
+
+    template <class F>
+        requires std::is_invocable_r_v<R, F&, Args...>
+    OwnedDelegate(UnownedCallable<F> unowned) : Base(std::move(unowned)) {}
 };
 
 template <class... Args>

@@ -1,8 +1,8 @@
 #pragma once
 // Multicast events of delegates. Adding and removing are thread-safe; Invoke calls a
 // snapshot in order, so changes made while it runs take effect from the next Invoke. An
-// exception from a handler leaves Invoke and the later handlers do not run. A handler whose
-// engine object is gone is skipped and dropped from the list.
+// exception from a handler leaves Invoke and the later handlers do not run. Handlers are
+// OwnedDelegates: one whose engine object is gone is skipped and dropped from the list.
 #include "engine/core/Delegate.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@ namespace detail {
 template <class... Args>
 class DelegateList {
 public:
-    using Handler = Delegate<void(Args...)>;
+    using Handler = OwnedDelegate<void(Args...)>;
     using Snapshot = std::shared_ptr<const std::vector<Handler>>;
 
     DelegateList() = default;
@@ -33,7 +33,7 @@ public:
     }
 
     void Add(Handler handler) {
-        if (!handler) return;
+        if (!handler || !handler.IsTargetAlive()) return;
         std::lock_guard lock(mutex_);
         auto next = items_ ? std::make_shared<std::vector<Handler>>(*items_) : std::make_shared<std::vector<Handler>>();
         next->push_back(std::move(handler));
@@ -104,7 +104,7 @@ private:
 template <class... Args>
 class Event {
 public:
-    using Handler = Delegate<void(Args...)>;
+    using Handler = OwnedDelegate<void(Args...)>;
 
     void Add(Handler handler) { list_.Add(std::move(handler)); }
     // Removes the last occurrence of an equal handler; false when there is none.

@@ -14,7 +14,7 @@ namespace detail {
 template <class... Args>
 class EventListBase {
 public:
-    using Listener = Delegate<void(Args...)>;
+    using Listener = OwnedDelegate<void(Args...)>;
     using PersistentListener = std::function<void(Args...)>;
 
     void AddListener(Listener listener) { runtime_.Add(std::move(listener)); }

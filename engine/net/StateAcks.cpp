@@ -4,7 +4,7 @@ namespace engine::net {
 
 std::uint32_t StateAcks::Begin(std::uint32_t stamp) {
     while (!history_.empty() && nextSeq_ - history_.front().seq >= kHistory) history_.pop_front();
-    history_.push_back(Sent{nextSeq_, stamp, {}});
+    history_.push_back(Sent{nextSeq_, stamp, {}, {}});
     return nextSeq_++;
 }
 

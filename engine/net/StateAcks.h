@@ -21,16 +21,27 @@ public:
     // The number of a new message; its objects are recorded as of `stamp`.
     std::uint32_t Begin(std::uint32_t stamp);
     void Carried(std::uint32_t objectId) { history_.back().objects.push_back(objectId); }
+    // The message carried only parts `first` to `last` of a large object's words.
+    void CarriedParts(std::uint32_t objectId, std::uint32_t first, std::uint32_t last) {
+        history_.back().parts.push_back(Parts{objectId, first, last});
+    }
     // Applies an acknowledgement: `delivered(objectId, stamp)` for each object of each message
     // it names that was not acknowledged before. Acks of unknown or forgotten messages do nothing.
     template <class F>
     void OnAck(std::uint32_t ack, std::uint32_t mask, F&& delivered) {
+        OnAck(ack, mask, delivered, [](std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {});
+    }
+    // The same, with `deliveredParts(objectId, first, last, stamp)` for the parts of objects
+    // that went in parts.
+    template <class F, class G>
+    void OnAck(std::uint32_t ack, std::uint32_t mask, F&& delivered, G&& deliveredParts) {
         if (ack == 0) return;
         for (auto it = history_.begin(); it != history_.end();) {
             std::uint32_t back = ack - it->seq;
             bool named = it->seq == ack || (it->seq < ack && back <= 32 && ((mask >> (back - 1)) & 1u));
             if (named) {
                 for (std::uint32_t id : it->objects) delivered(id, it->stamp);
+                for (const Parts& p : it->parts) deliveredParts(p.objectId, p.first, p.last, it->stamp);
                 it = history_.erase(it);
             } else {
                 ++it;
@@ -51,10 +62,14 @@ public:
     void AckSent() { ackDue_ = false; }
 
 private:
+    struct Parts {
+        std::uint32_t objectId, first, last;
+    };
     struct Sent {
         std::uint32_t seq;
         std::uint32_t stamp;
         std::vector<std::uint32_t> objects;
+        std::vector<Parts> parts;
     };
     std::deque<Sent> history_;
     std::uint32_t nextSeq_ = 1;

@@ -223,9 +223,9 @@ void Dropdown::Show() {
         Toggle* toggle = CreateItem(content, i, options_[static_cast<size_t>(i)]);
         if (!toggle) continue;
         items_.emplace_back(toggle);
-        toggle->onValueChanged.AddListener([this, ref = Ref<Toggle>(toggle)](bool) {
-            if (auto* t = ref.Get()) OnSelectItem(t);
-        });
+        toggle->onValueChanged.AddListener({this, [this, ref = Ref<Toggle>(toggle)](bool) {
+                                                if (auto* t = ref.Get()) OnSelectItem(t);
+                                            }});
         // Up and down walk the options in order.
         Navigation nav;
         nav.mode = Navigation::Mode::Explicit;

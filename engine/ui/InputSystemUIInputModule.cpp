@@ -128,11 +128,11 @@ private:
     void Subscribe() {
         if (system_) return;
         system_ = input::InputSystem::Find();
-        if (system_) system_->onEvent.Add({this, &ActionSource::OnEvent});
+        if (system_) system_->onEvent.Add({&module_, this, &ActionSource::OnEvent});
     }
     void Unsubscribe() {
         // The world may already have dropped its input system when this goes.
-        if (system_ && input::InputSystem::Find() == system_) system_->onEvent.Remove({this, &ActionSource::OnEvent});
+        if (system_ && input::InputSystem::Find() == system_) system_->onEvent.Remove({&module_, this, &ActionSource::OnEvent});
         system_ = nullptr;
     }
     void OnEvent(input::InputEventPtr event, input::InputDevice* device) {

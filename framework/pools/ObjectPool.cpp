@@ -47,7 +47,7 @@ engine::GameObject* ObjectPool::Instantiate(bool subscribeSpawnHook) {
     if (subscribeSpawnHook) {
         PlaceUnderParent(*copy);
         if (auto* hook = copy->GetComponent<IPoolObjectSpawnedEvent>())
-            OnObjectSpawn.Add(SpawnEvent(hook, &IPoolObjectSpawnedEvent::OnSpawned), dynamic_cast<engine::Object*>(hook));
+            OnObjectSpawn.Add({dynamic_cast<engine::Object*>(hook), hook, &IPoolObjectSpawnedEvent::OnSpawned});
         copy->SetActive(false);
     } else {
         copy->SetActive(false);
@@ -118,7 +118,7 @@ bool ObjectPool::DespawnInternal(engine::GameObject* pObject, bool destroyObject
 
     if (destroyObject) {
         for (auto* listener : pObject->GetComponents<IPoolObjectDespawnedEvent>())
-            OnObjectDeSpawn.Remove(DespawnEvent(listener, &IPoolObjectDespawnedEvent::OnDespawned));
+            OnObjectDeSpawn.Remove({dynamic_cast<engine::Object*>(listener), listener, &IPoolObjectDespawnedEvent::OnDespawned});
         engine::Object::Destroy(pObject);
     } else {
         if (returnToParent) {

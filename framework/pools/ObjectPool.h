@@ -8,7 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
-#include "framework/pools/PoolEvent.h"
+#include "engine/core/Event.h"
 #include "framework/pools/PoolEvents.h"
 
 #include <deque>
@@ -16,8 +16,11 @@
 
 namespace AdvanceObjectpool {
 
-using SpawnEvent = engine::Delegate<void(engine::GameObject* target, class ObjectPool* sender)>;
-using DespawnEvent = engine::Delegate<void(engine::GameObject* target, class ObjectPool* sender)>;
+class ObjectPool;
+// A hook seen through its interface is bound with the component that carries it:
+// {component, hook, &IPoolObjectDespawnedEvent::OnDespawned}.
+using SpawnEvent = engine::OwnedDelegate<void(engine::GameObject* target, ObjectPool* sender)>;
+using DespawnEvent = engine::OwnedDelegate<void(engine::GameObject* target, ObjectPool* sender)>;
 
 class ObjectPool {
 public:
@@ -62,8 +65,8 @@ public:
     engine::Transform* Parent() const { return Parent_.Get(); }
     engine::Vector3 OriginalLocalScale() const { return OriginalLocalScale_; }
 
-    PoolEvent<SpawnEvent> OnObjectSpawn;
-    PoolEvent<DespawnEvent> OnObjectDeSpawn;
+    engine::Event<engine::GameObject*, ObjectPool*> OnObjectSpawn;
+    engine::Event<engine::GameObject*, ObjectPool*> OnObjectDeSpawn;
 
 private:
     void Init(engine::GameObject* templateObject, engine::Transform* parent, int preallocateAmount);

@@ -711,7 +711,7 @@ void ResearchUIController::InitializeAreaUpgrades(ResearchView area) {
         slot->gameObject()->SetActive(true);
         const int record = static_cast<int>(&u - Upgrades().data());
         slot->descriptionString.Key = u.descriptionKey;
-        slot->Initialize([this, record] { PurchaseUpgradeAt(record); }, u.position,
+        slot->Initialize({this, [this, record] { PurchaseUpgradeAt(record); }}, u.position,
                          upgradeSprites[static_cast<size_t>(record)]);
         slot->UpdateDisplay(d.*(u.count), config ? static_cast<int>((config->*(u.costs)).size()) : 0);
     }
@@ -982,7 +982,7 @@ void ResearchUIController::UpdateRoomButtonDisplays(const RPD& d) {
 // ---- lifecycle and mirroring
 
 void ResearchUIController::Awake() {
-    ResearchProgressManager::OnUpgradeObjectsRefreshed() += engine::Delegate<void()>(this, &ResearchUIController::UpgradeObjectsRefreshed);
+    ResearchProgressManager::OnUpgradeObjectsRefreshed() += {this, &ResearchUIController::UpgradeObjectsRefreshed};
     subscribed_ = true;
     // A click on an area or destination button opens its page.
     for (int i = 0; i <= static_cast<int>(ResearchView::DeepSpace); ++i) {
@@ -990,16 +990,16 @@ void ResearchUIController::Awake() {
         AnimatedButton* b = nullptr;
         if (auto* area = AreaButton(v)) b = area->button.Get();
         else if (auto* destination = DestinationButton(v)) b = destination->button.Get();
-        if (b) b->OnClick.AddListener([this, i] { SetCurrentView(static_cast<std::uint8_t>(i)); });
+        if (b) b->OnClick.AddListener({this, [this, i] { SetCurrentView(static_cast<std::uint8_t>(i)); }});
     }
     for (size_t i = 0; i < Upgrades().size(); ++i)
         if (ResearchUpgradeUIController* c = Dedicated(Upgrades()[i]))
-            c->Initialize([this, i] { PurchaseUpgradeAt(static_cast<int>(i)); }, Upgrades()[i].position, nullptr);
+            c->Initialize({this, [this, i] { PurchaseUpgradeAt(static_cast<int>(i)); }}, Upgrades()[i].position, nullptr);
 }
 
 void ResearchUIController::OnDestroy() {
     if (subscribed_)
-        ResearchProgressManager::OnUpgradeObjectsRefreshed() -= engine::Delegate<void()>(this, &ResearchUIController::UpgradeObjectsRefreshed);
+        ResearchProgressManager::OnUpgradeObjectsRefreshed() -= {this, &ResearchUIController::UpgradeObjectsRefreshed};
     subscribed_ = false;
 }
 

@@ -41,7 +41,7 @@ bool ReadsNetworkedBalance(const GameManager* gm) { return gm && !gm->HasStateAu
 
 // ---- upgrade
 
-void ResearchUpgradeUIController::Initialize(std::function<void()> onClick, int ndx,
+void ResearchUpgradeUIController::Initialize(engine::OwnedDelegate<void()> onClick, int ndx,
                                              std::shared_ptr<engine::render::Sprite> icon) {
     onClickAction = std::move(onClick);
     UpgradeIndex = ndx;
@@ -65,7 +65,7 @@ void ResearchUpgradeUIController::UpdateAffordabilityState(bool canAfford, bool 
 }
 
 void ResearchUpgradeUIController::OnSelect() {
-    if (onClickAction) onClickAction();
+    if (onClickAction && onClickAction.IsTargetAlive()) onClickAction();
 }
 
 void ResearchUpgradeUIController::Reflect(engine::FieldVisitor& v) {

@@ -33,12 +33,13 @@ public:
     engine::Ref<engine::ui::TextComponent> currentPurchaseAmount;
     engine::Ref<AnimatedButton> button;
     engine::EventList<> onCanAfford, onCannotAfford, onMaxPurchased;
-    std::function<void()> onClickAction;
+    // Bound to the screen that owns it: not called once that screen has gone.
+    engine::OwnedDelegate<void()> onClickAction;
 
     bool MaxPurchased() const { return maxPurchased; }
     bool Affortable() const { return affortable; }
 
-    void Initialize(std::function<void()> onClick, int ndx, std::shared_ptr<engine::render::Sprite> icon);
+    void Initialize(engine::OwnedDelegate<void()> onClick, int ndx, std::shared_ptr<engine::render::Sprite> icon);
     void UpdateDisplay(int currentAmount, int totalAmount);
     std::string GetDescription() const;
     void UpdateAffordabilityState(bool canAfford, bool isMaxPurchased);

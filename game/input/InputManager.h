@@ -109,7 +109,7 @@ public:
     static bool IsNotZero(engine::Vector2 v);
 
     // ---- instance members
-    using InputUpdateCallback = engine::Delegate<void()>;
+    using InputUpdateCallback = engine::Event<>::Handler;
     void RegisterInputUpdateCallback(InputUpdateCallback callback);
     void UnregisterInputUpdateCallback(const InputUpdateCallback& callback);
     void NotifyCursorWarpDuringSwitchToGamepad() { postGamepadSwitchCooldownFramesRemaining = 3; }

@@ -341,7 +341,7 @@ void InteractableSliderComponent::Reflect(engine::FieldVisitor& v) {
 
 void InteractableJoystickSfxPlayer::Awake() {
     if (auto* joystick = joystickComponent.Get())
-        joystick->AddChangedValueCallback([this](InteractableJoystickComponent*, engine::Vector2 v) { OnJoystickChanged(v); });
+        joystick->AddChangedValueCallback({this, [this](InteractableJoystickComponent*, engine::Vector2 v) { OnJoystickChanged(v); }});
     if (auto* e = joystickPressSound.Get()) pressInstance = e->CreateAudioEventInstance(gameObject());
     if (auto* e = joystickReleaseSound.Get()) releaseInstance = e->CreateAudioEventInstance(gameObject());
 }

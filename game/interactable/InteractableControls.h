@@ -45,8 +45,8 @@ public:
     // held it only records the binding.
     void BindingDown(bool value);
     void ResetDown();
-    void AddWasPressedCallback(std::function<void(InteractableButtonComponent*)> action) { wasPressedCallback += std::move(action); }
-    void AddWasReleasedCallback(std::function<void(InteractableButtonComponent*)> action) { wasReleasedCallback += std::move(action); }
+    void AddWasPressedCallback(engine::Event<InteractableButtonComponent*>::Handler action) { wasPressedCallback += std::move(action); }
+    void AddWasReleasedCallback(engine::Event<InteractableButtonComponent*>::Handler action) { wasReleasedCallback += std::move(action); }
 
     void Spawned() override;
     void Reflect(engine::FieldVisitor& v) override;
@@ -87,7 +87,7 @@ public:
     void ResetDirection();
     // (target local x, target local z) / MaxRadius.
     engine::Vector2 GetJoystickValues() const;
-    void AddChangedValueCallback(std::function<void(InteractableJoystickComponent*, engine::Vector2)> action) {
+    void AddChangedValueCallback(engine::Event<InteractableJoystickComponent*, engine::Vector2>::Handler action) {
         onChangedValue += std::move(action);
     }
 
@@ -128,10 +128,10 @@ public:
     void ResetRotation() { CurrentRotation = engine::Quaternion::identity; }
     void SetRotation(engine::Quaternion rotation) { CurrentRotation = rotation; }
     // Both take the knob and Euler degrees: the change (0, 0, dz), and the new angles.
-    void AddChangedRotationDeltaCallback(std::function<void(InteractableKnobComponent*, engine::Vector3)> action) {
+    void AddChangedRotationDeltaCallback(engine::Event<InteractableKnobComponent*, engine::Vector3>::Handler action) {
         onChangedRotationDelta += std::move(action);
     }
-    void AddChangedRotationAbsoluteCallback(std::function<void(InteractableKnobComponent*, engine::Vector3)> action) {
+    void AddChangedRotationAbsoluteCallback(engine::Event<InteractableKnobComponent*, engine::Vector3>::Handler action) {
         onChangedRotationAbsolute += std::move(action);
     }
 
@@ -171,7 +171,7 @@ public:
     // Neither reports.
     void SetPosition(float value);
     void ResetPosition() { SetPosition(0); }
-    void AddChangedPositionDeltaCallback(std::function<void(InteractableSliderComponent*, float)> action) {
+    void AddChangedPositionDeltaCallback(engine::Event<InteractableSliderComponent*, float>::Handler action) {
         onChangedPositionDelta += std::move(action);
     }
 

@@ -49,7 +49,7 @@ public:
     void AddTorque(float inputTorque, float deltaTime);
     void ResetRotation() { CurrentRotation = engine::Quaternion::identity; }
     // Takes the wheel and the magnitude of its turn in degrees.
-    void AddAngleChangedCallback(std::function<void(InteractableWheelComponent*, float)> action) {
+    void AddAngleChangedCallback(engine::Event<InteractableWheelComponent*, float>::Handler action) {
         onAngleChanged += std::move(action);
     }
 
@@ -84,7 +84,8 @@ public:
     float AimAssistAngle = 60;
     float VirtualCursorSpeedModifier = 0.5f;
 
-    using TexelDown = std::function<void(InteractableLineTraceComponent*, bool inside, engine::Vector2 texel, engine::Vector3 world)>;
+    // Takes the surface, whether the point is on it, the texel and the world point.
+    using TexelDown = engine::Event<InteractableLineTraceComponent*, bool, engine::Vector2, engine::Vector3>::Handler;
     void AddTexelDownCallback(TexelDown action) { onTexelDown += std::move(action); }
     void SetValidTexelFunc(std::function<bool(engine::Vector2)> predicate) { isValidTexel = std::move(predicate); }
 

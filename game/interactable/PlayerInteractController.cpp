@@ -210,7 +210,7 @@ void PlayerInteractController::ShowInteractableRequiresPickupable(Interactable::
 
 bool PlayerInteractController::HasInteractableTarget(IPlayerTargetable*& targetable) const {
     targetable = nullptr;
-    IPlayerTargetable* target = currentLookingAtObject.IsAlive() ? currentLookingAtTargetable : nullptr;
+    IPlayerTargetable* target = currentLookingAt.Get();
     auto* self = const_cast<PlayerInteractController*>(this);
     if (!target || !target->IsPickable(self) || !target->HasUIAttachPosition()) return false;
     targetable = target;
@@ -226,19 +226,22 @@ std::unique_ptr<PlayerInteractController::PlayerInteractListenerHandle>
 PlayerInteractController::AddInteractListener(IInteractListener* listener) {
     if (!listener || std::find(interactListeners.begin(), interactListeners.end(), listener) != interactListeners.end())
         return nullptr;
-    interactListeners.push_back(listener);
+    interactListeners.emplace_back(listener);
     engine::Ref<PlayerInteractController> self(this);
     return std::make_unique<PlayerInteractListenerHandle>([self, listener] {
-        if (PlayerInteractController* hands = self.Get()) std::erase(hands->interactListeners, listener);
+        if (PlayerInteractController* hands = self.Get())
+            std::erase_if(hands->interactListeners, [listener](const auto& l) { return l.UncheckedPtr() == listener; });
     });
 }
 
 void PlayerInteractController::Notify(const std::function<void(IInteractListener*)>& call) {
+    // A listener that went without its handle is dropped, never called.
+    std::erase_if(interactListeners, [](const auto& l) { return !l.IsAlive(); });
     // Re-read the count after each call: a listener may remove itself.
     for (std::size_t i = 0; i < interactListeners.size(); ++i) {
-        IInteractListener* listener = interactListeners[i];
-        call(listener);
-        if (i < interactListeners.size() && interactListeners[i] != listener) --i;
+        IInteractListener* listener = interactListeners[i].UncheckedPtr();
+        if (IInteractListener* live = interactListeners[i].Get()) call(live);
+        if (i < interactListeners.size() && interactListeners[i].UncheckedPtr() != listener) --i;
     }
 }
 
@@ -306,7 +309,7 @@ void PlayerInteractController::FixedUpdateNetwork() {
     refreshLookingAtInteractable();
 
     bool used = false;
-    IPlayerTargetable* target = currentLookingAtObject.IsAlive() ? currentLookingAtTargetable : nullptr;
+    IPlayerTargetable* target = currentLookingAt.Get();
     if (input->WasActivated(PlayerInputAction::Interact) && !IsInteractCooldownActive() && target) {
         if (InteractWithTarget(target)) {
             used = true;
@@ -350,7 +353,7 @@ void PlayerInteractController::FixedUpdateNetwork() {
 // ---------------------------------------------------------------- targeting
 
 PC* PlayerInteractController::TargetedPlayer() const {
-    auto* go = dynamic_cast<engine::GameObject*>(currentLookingAtObject.Get());
+    auto* go = dynamic_cast<engine::GameObject*>(currentLookingAt.Owner());
     PC* other = go ? go->GetComponentInParent<PC>() : nullptr;
     return other != PlayerController.Get() ? other : nullptr;
 }
@@ -446,12 +449,10 @@ void PlayerInteractController::refreshLookingAtInteractable() {
 }
 
 void PlayerInteractController::SetCurrentLookingAtTargetable(IPlayerTargetable* next) {
-    auto* nextObject = dynamic_cast<engine::Object*>(next);
-    if (!nextObject) next = nullptr;
-    IPlayerTargetable* old = currentLookingAtObject.IsAlive() ? currentLookingAtTargetable : nullptr;
+    if (!dynamic_cast<engine::Object*>(next)) next = nullptr;
+    IPlayerTargetable* old = currentLookingAt.Get();
     if (old && old != next) old->SetLookingHighlight(false);
-    currentLookingAtTargetable = next;
-    currentLookingAtObject = nextObject;
+    currentLookingAt = next;
     if (next) next->SetLookingHighlight(true);
 }
 

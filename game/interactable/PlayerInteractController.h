@@ -11,6 +11,7 @@
 // what the networked slots say. The stack holds at most kMaxStacked items: an item that would
 // be one more is not stackable and goes to the toolbelt or the back instead.
 #include "engine/core/Event.h"
+#include "engine/core/InterfaceRef.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
@@ -83,10 +84,14 @@ public:
         virtual void OnDidInteract(IPlayerTargetable* targetable) = 0;
         virtual void OnDidHitWithPickupable(IPlayerTargetable* targetable) = 0;
     };
-    // Disposing removes the listener; a second Dispose does nothing.
+    // Disposing removes the listener; a second Dispose does nothing. A handle that goes
+    // disposes, so a listener cannot stay behind in hands that outlive it.
     class PlayerInteractListenerHandle {
     public:
         explicit PlayerInteractListenerHandle(std::function<void()> onDispose) : onDispose(std::move(onDispose)) {}
+        ~PlayerInteractListenerHandle() { Dispose(); }
+        PlayerInteractListenerHandle(const PlayerInteractListenerHandle&) = delete;
+        PlayerInteractListenerHandle& operator=(const PlayerInteractListenerHandle&) = delete;
         void Dispose() {
             auto action = std::move(onDispose);
             onDispose = nullptr;
@@ -184,11 +189,13 @@ public:
     // ---- targeting and the interact prompt
     bool HasInteractableTarget(IPlayerTargetable*& targetable) const;
     bool CanDoInteractAction() const;
-    IPlayerTargetable* CurrentLookingAtTargetable() const { return currentLookingAtTargetable; }
+    IPlayerTargetable* CurrentLookingAtTargetable() const { return currentLookingAt.Get(); }
     // What an Interact press does to a station, an item, a consumable or a wearable (the tick
     // calls it for its current target): true when it acted, which uses up the tick.
     bool InteractWithTarget(IPlayerTargetable* target);
     void ShowInteractableRequiresPickupable(Interactable::Interactable* interactable);
+    // The listener must be part of an engine object (ArgumentException otherwise): one that
+    // goes is skipped even before its handle is disposed. Null for none or one already added.
     std::unique_ptr<PlayerInteractListenerHandle> AddInteractListener(IInteractListener* listener);
     bool IsInteractCooldownActive() const;
     engine::Ray GetForwardLookRay() const;
@@ -349,11 +356,10 @@ private:
     engine::Ref<engine::GameObject> holdingPickupableToolbeltVisual;
     std::vector<std::pair<engine::Ref<Pickupable>, engine::Ref<engine::GameObject>>> holdingStackedPickupableVisuals;
 
-    IPlayerTargetable* currentLookingAtTargetable = nullptr;
-    engine::Ref<engine::Object> currentLookingAtObject;
+    engine::InterfaceRef<IPlayerTargetable> currentLookingAt;
     int interactCooldownEndTick = 0;
     bool isDoingInteractPrediction = false;
-    std::vector<IInteractListener*> interactListeners;
+    std::vector<engine::InterfaceRef<IInteractListener>> interactListeners;
     std::array<engine::RaycastHit, 16> raycastHits{};
     std::array<engine::Collider*, 16> overlapColliders{};
     int _interactableOnlyLayerMask = 0;

@@ -293,7 +293,7 @@ void PlayerProgressSystem::OnEnable() {
     loadingTask = LoadPlayerProgressAsync();
     if (!subscribed_) {
         Vellora::Common::VelloraUserManager::OnAccountStatusChangeEvent() +=
-            engine::Delegate<void()>(this, &PlayerProgressSystem::AuthenticationChanged);
+            {this, &PlayerProgressSystem::AuthenticationChanged};
         subscribed_ = true;
     }
 }
@@ -318,7 +318,7 @@ void PlayerProgressSystem::Update() {
 void PlayerProgressSystem::OnDisable() {
     if (subscribed_) {
         Vellora::Common::VelloraUserManager::OnAccountStatusChangeEvent() -=
-            engine::Delegate<void()>(this, &PlayerProgressSystem::AuthenticationChanged);
+            {this, &PlayerProgressSystem::AuthenticationChanged};
         subscribed_ = false;
     }
     if (!isSavePending) return;

@@ -50,8 +50,9 @@ void HudPipManager::AddTaskPip(IHudPipable* thing) {
         if (!settings || !settings->ShowTaskPips()) return;
     }
     auto& pips = self->ListOf(room).pips;
-    if (std::none_of(pips.begin(), pips.end(), [&](const TaskPip& p) { return p.thing == thing; }))
-        pips.push_back({thing, engine::Ref<engine::Object>(dynamic_cast<engine::Object*>(thing))});
+    std::erase_if(pips, [](const TaskPip& p) { return !p.IsAlive(); });
+    if (dynamic_cast<engine::Object*>(thing) && std::find(pips.begin(), pips.end(), thing) == pips.end())
+        pips.emplace_back(thing);
     self->shouldRefreshPips = true;
 }
 
@@ -61,8 +62,7 @@ void HudPipManager::RemoveTaskPip(IHudPipable* thing) {
     Map::RoomSO* room = thing->PipRoomSO();
     if (!room) return;
     auto& pips = self->ListOf(room).pips;
-    pips.erase(std::remove_if(pips.begin(), pips.end(), [&](const TaskPip& p) { return p.thing == thing; }),
-               pips.end());
+    std::erase_if(pips, [&](const TaskPip& p) { return !p.IsAlive() || p.UncheckedPtr() == thing; });
     self->shouldRefreshPips = true;
 }
 
@@ -81,7 +81,7 @@ std::vector<IHudPipable*> HudPipManager::TaskPipsIn(const Map::RoomSO* room) con
     for (const auto& list : activeTaskPips) {
         if (list.room.Get() != room) continue;
         for (const auto& p : list.pips)
-            if (!p.alive.IsSet() || p.alive) out.push_back(p.thing);
+            if (IHudPipable* thing = p.Get()) out.push_back(thing);
     }
     return out;
 }

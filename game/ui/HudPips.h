@@ -4,6 +4,7 @@
 // which do nothing while no manager lives (calls are not queued). Every change only marks the
 // pips for a rebuild; the pip elements that show them are drawn by the HUD.
 #include "engine/core/Behaviour.h"
+#include "engine/core/InterfaceRef.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "game/core/IHudPipable.h"
@@ -53,12 +54,8 @@ public:
         engine::Ref<Map::RoomSO> room;
         engine::Ref<engine::Transform> target;
     };
-    struct TaskPip {
-        IHudPipable* thing = nullptr;
-        // The thing's own object when it is one: a thing that went away without removing
-        // itself is skipped, never called.
-        engine::Ref<engine::Object> alive;
-    };
+    // A thing that went away without removing itself is skipped, never called.
+    using TaskPip = engine::InterfaceRef<IHudPipable>;
     struct RoomTaskPips {
         engine::Ref<Map::RoomSO> room;
         std::vector<TaskPip> pips;

@@ -39,10 +39,10 @@ void UIPopupController::SetLabelText(engine::ui::TextComponent* label, const std
     label->SetText(text);
 }
 
-void UIPopupController::ListenToClick(engine::ui::Button* button, std::function<void()> onClick) {
+void UIPopupController::ListenToClick(engine::ui::Button* button, engine::EventList<>::Listener onClick) {
     if (!button) return;
     if (auto* animated = button->gameObject()->GetComponent<AnimatedButtonController>())
-        animated->OnClickOverride.AddListener(std::move(onClick));
+        animated->OnClickOverride.AddListener(onClick);
     else
         button->onClick.AddListener(std::move(onClick));
 }
@@ -51,16 +51,15 @@ void UIPopupController::Awake() {
     ViewUIController::Awake();
     if (TitleLabel) titleRichText = TitleLabel->richText();
     if (BodyLabel) bodyRichText = BodyLabel->richText();
-    engine::Ref<UIPopupController> self(this);
-    ListenToClick(PrimaryButton.Get(), [self] {
-        if (self && self->onPrimaryAction) self->onPrimaryAction();
-    });
-    ListenToClick(SecondaryButton.Get(), [self] {
-        if (self && self->onSecondaryAction) self->onSecondaryAction();
-    });
-    ListenToClick(CancelButton.Get(), [self] {
-        if (self && self->onCancelAction) self->onCancelAction();
-    });
+    ListenToClick(PrimaryButton.Get(), {this, [this] {
+                      if (onPrimaryAction) onPrimaryAction();
+                  }});
+    ListenToClick(SecondaryButton.Get(), {this, [this] {
+                      if (onSecondaryAction) onSecondaryAction();
+                  }});
+    ListenToClick(CancelButton.Get(), {this, [this] {
+                      if (onCancelAction) onCancelAction();
+                  }});
 }
 
 void UIPopupController::Initialize(const std::string&, const std::string& title, const std::string& body,

@@ -64,7 +64,7 @@ protected:
     void Awake() override;
     void Update() override;
     // Listens to the click of `button`: through its animated button when it has one.
-    void ListenToClick(engine::ui::Button* button, std::function<void()> onClick);
+    void ListenToClick(engine::ui::Button* button, engine::EventList<>::Listener onClick);
 
 private:
     bool titleRichText = true, bodyRichText = true;

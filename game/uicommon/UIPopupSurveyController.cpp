@@ -18,12 +18,9 @@ void UIPopupSurveyController::Reflect(engine::FieldVisitor& v) {
 void UIPopupSurveyController::Awake() {
     UIPopupController::Awake();
     for (const auto& label : OptionLabels) optionRichText.push_back(!label || label->richText());
-    engine::Ref<UIPopupSurveyController> self(this);
     for (size_t i = 0; i < OptionButtons.size(); ++i) {
         int index = static_cast<int>(i);
-        ListenToClick(OptionButtons[i].Get(), [self, index] {
-            if (self) self->OnOptionClick(index);
-        });
+        ListenToClick(OptionButtons[i].Get(), {this, [this, index] { OnOptionClick(index); }});
     }
 }
 

@@ -18,7 +18,8 @@ enum class BusEvent {
 
 class EventBus {
 public:
-    using Action = engine::Action<>;
+    // Bound to the engine object that owns it (or Unowned on purpose), like an event's handler.
+    using Action = engine::OwnedDelegate<void()>;
 
     // Adds `action` at the end (subscribing twice makes it run twice).
     static void Subscribe(BusEvent eventName, Action action);

@@ -60,7 +60,8 @@ TEST_F(PublisherE2E, AFreshMachineSignsUpWithTheEmbeddedServiceAndKeepsTheAccoun
     Expect(first, R"(Local publisher service on http://127\.0\.0\.1:\d+)");
     Expect(first, "CreateUnverifiedAccount -- signup succeeded");
     ASSERT_TRUE(first.WaitExit(kWait));
-    EXPECT_TRUE(std::filesystem::exists(dir_ / "data" / "publisher" / "accounts.json"));
+    // A signup is appended to the journal; the snapshot is written once the journal grows.
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "data" / "publisher" / "accounts.journal"));
 
     auto& second = Game("second run");
     Expect(second, "RefreshAuthenticationToken -- refresh succeeded");
@@ -80,7 +81,7 @@ TEST_F(PublisherE2E, TheStandAloneServiceServesAGameThatNamesIt) {
     auto& game = Game("game", {"--publisher-url", m[0].str()});
     Expect(game, "CreateUnverifiedAccount -- signup succeeded");
     ASSERT_TRUE(game.WaitExit(kWait));
-    EXPECT_TRUE(std::filesystem::exists(dir_ / "service" / "accounts.json"));
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "service" / "accounts.journal"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "data" / "publisher"));
 }
 

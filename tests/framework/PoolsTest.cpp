@@ -71,7 +71,7 @@ TEST_F(PoolTest, SpawnEventsReachEveryHookButNeverADestroyedOne) {
     EXPECT_EQ(Trace(), (std::vector<std::string>{A + " self spawn", A + " heard spawn of " + A, B + " self spawn",
                                                  A + " heard spawn of " + B, B + " heard spawn of " + B}));
     int outside = 0;
-    pool.OnObjectSpawn += [&](GameObject*, ObjectPool* sender) { outside += sender == &pool; };
+    pool.OnObjectSpawn += engine::Unowned([&](GameObject*, ObjectPool* sender) { outside += sender == &pool; });
 
     engine::Object::Destroy(a); // by other code, while its hook is subscribed
     Frame();
@@ -99,10 +99,10 @@ TEST_F(PoolTest, AQueuedInstanceDestroyedElsewhereIsReplaced) {
 TEST_F(PoolTest, DespawnQueuesOnceAndDestroyingDespawnsNeverQueue) {
     ObjectPool pool(templateObject);
     int despawns = 0;
-    pool.OnObjectDeSpawn += [&](GameObject* target, ObjectPool*) {
+    pool.OnObjectDeSpawn += engine::Unowned([&](GameObject* target, ObjectPool*) {
         ++despawns;
         Trace().push_back("despawn event " + Probe::Id(target));
-    };
+    });
     auto* kept = pool.Spawn();
     EXPECT_TRUE(pool.Despawn(kept));
     EXPECT_FALSE(pool.Despawn(kept));
@@ -113,7 +113,7 @@ TEST_F(PoolTest, DespawnQueuesOnceAndDestroyingDespawnsNeverQueue) {
     auto* doomed = pool.Spawn();
     EXPECT_EQ(doomed, kept);
     auto* probe = doomed->GetComponent<Probe>();
-    pool.OnObjectDeSpawn += DespawnEvent(static_cast<IPoolObjectDespawnedEvent*>(probe), &IPoolObjectDespawnedEvent::OnDespawned);
+    pool.OnObjectDeSpawn += {probe, static_cast<IPoolObjectDespawnedEvent*>(probe), &IPoolObjectDespawnedEvent::OnDespawned};
     Trace().clear();
     engine::Ref<GameObject> watch(doomed);
     EXPECT_TRUE(pool.Despawn(doomed, true, false));
@@ -147,7 +147,7 @@ TEST_F(PoolTest, ParentsPosesAndDespawnAll) {
     EXPECT_EQ(first->transform()->parent(), home->transform());
 
     std::vector<GameObject*> order;
-    pool.OnObjectDeSpawn += [&](GameObject* t, ObjectPool*) { order.push_back(t); };
+    pool.OnObjectDeSpawn += engine::Unowned([&](GameObject* t, ObjectPool*) { order.push_back(t); });
     auto* a = pool.Spawn();
     auto* b = pool.Spawn();
     EXPECT_TRUE(pool.DespawnAllActiveObjects());

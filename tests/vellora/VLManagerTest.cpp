@@ -26,8 +26,8 @@ protected:
     VLManagerTest() {
         engine::Application::SetInternetReachability(NetworkReachability::NotReachable);
         server.Answer("POST", "/user/unverified/signup", {.status = 500});
-        NetworkingEvents::OnNetworkWentUp() += [this] { trace.Add("net", "up"); };
-        NetworkingEvents::OnNetworkWentDown() += [this] { trace.Add("net", "down"); };
+        NetworkingEvents::OnNetworkWentUp() += engine::Unowned([this] { trace.Add("net", "up"); });
+        NetworkingEvents::OnNetworkWentDown() += engine::Unowned([this] { trace.Add("net", "down"); });
     }
     VLManager& StartRoot() {
         auto* root = engine::GameObject::Create("VLManager")->AddComponent<VLManager>();
@@ -107,7 +107,7 @@ TEST_F(VLManagerTest, WarningShowsOnlyWhileOfflineAndObjectsFollowVerification) 
 TEST_F(VLManagerTest, AuthDeepLinksAreParsedAndLoggedWithoutTheirValues) {
     auto& root = StartRoot();
     int seen = 0;
-    root.OnAuthDeepLink += [&](const std::string&, const std::vector<std::pair<std::string, std::string>>&) { ++seen; };
+    root.OnAuthDeepLink += engine::Unowned([&](const std::string&, const std::vector<std::pair<std::string, std::string>>&) { ++seen; });
     engine::platform::DeepLinks::Activate("ZRT://Auth?code=c0de-secret&state=a+b%21&&=x#state=late&extra");
     Frame();
     EXPECT_EQ(seen, 1);

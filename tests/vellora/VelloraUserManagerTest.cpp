@@ -28,7 +28,7 @@ protected:
         server.Answer("POST", "/user/unverified/signup", Json(200, Tokens("acc-signup-secret", "ref-signup-secret")));
         server.Answer("GET", "/user/profile", Json(200, R"({"id":"user-1","email":"a@b.c","verified":false})"));
         server.Answer("POST", "/auth/refresh", Json(200, Tokens("acc-refreshed-secret", "ref-refreshed-secret")));
-        VelloraUserManager::OnAccountStatusChangeEvent() += [this] { ++events; };
+        VelloraUserManager::OnAccountStatusChangeEvent() += engine::Unowned([this] { ++events; });
     }
     ~VelloraUserManagerTest() override {
         // No token ever reaches the log, whatever the test did.

@@ -27,14 +27,14 @@ void ReachabilityWarning::Awake() {
 }
 
 void ReachabilityWarning::OnEnable() {
-    Events::NetworkingEvents::OnNetworkWentUp() += engine::Delegate<void()>(this, &ReachabilityWarning::Check);
-    Events::NetworkingEvents::OnNetworkWentDown() += engine::Delegate<void()>(this, &ReachabilityWarning::Check);
+    Events::NetworkingEvents::OnNetworkWentUp() += {this, &ReachabilityWarning::Check};
+    Events::NetworkingEvents::OnNetworkWentDown() += {this, &ReachabilityWarning::Check};
     Check();
 }
 
 void ReachabilityWarning::OnDisable() {
-    Events::NetworkingEvents::OnNetworkWentUp() -= engine::Delegate<void()>(this, &ReachabilityWarning::Check);
-    Events::NetworkingEvents::OnNetworkWentDown() -= engine::Delegate<void()>(this, &ReachabilityWarning::Check);
+    Events::NetworkingEvents::OnNetworkWentUp() -= {this, &ReachabilityWarning::Check};
+    Events::NetworkingEvents::OnNetworkWentDown() -= {this, &ReachabilityWarning::Check};
     if (routineReachability) StopCoroutine(routineReachability);
     routineReachability = {};
 }

@@ -12,13 +12,13 @@ void VLAuthenticationGameObjectController::Reflect(engine::FieldVisitor& v) {
 
 void VLAuthenticationGameObjectController::OnEnable() {
     VelloraUserManager::OnAccountStatusChangeEvent() +=
-        engine::Delegate<void()>(this, &VLAuthenticationGameObjectController::Refresh);
+        {this, &VLAuthenticationGameObjectController::Refresh};
     Refresh();
 }
 
 void VLAuthenticationGameObjectController::OnDisable() {
     VelloraUserManager::OnAccountStatusChangeEvent() -=
-        engine::Delegate<void()>(this, &VLAuthenticationGameObjectController::Refresh);
+        {this, &VLAuthenticationGameObjectController::Refresh};
 }
 
 void VLAuthenticationGameObjectController::Refresh() {

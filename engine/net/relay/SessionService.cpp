@@ -33,8 +33,18 @@ constexpr size_t kStateMessageReserve = 512;
 // Words per block of an object whose newest change is kept, so finding what a receiver
 // lacks of a large object skips the blocks it holds.
 constexpr size_t kBlockWords = 64;
+// A large object goes to a receiver in parts of this many words (a part with its message's
+// header fits one datagram), each acknowledged on its own, so a lost datagram costs a part and
+// not the whole; a part sent is sent again only when it changed or after kResendFlushes
+// flushes without its acknowledgement.
+constexpr size_t kPartWords = 256;
+constexpr std::uint32_t kResendFlushes = 8;
+static_assert(kPartWords % kBlockWords == 0);
 // A record's bytes in a joiner's messages beyond its words, about.
 constexpr size_t kRecordOverheadBytes = 32;
+// How long after its authority moved a former holder's writes are taken as sent before it
+// learnt of the move (dropped, not counted against its link): well past a slow link's round trip.
+constexpr double kStaleWriteSeconds = 5;
 
 // What the service knows of an object's state beyond its words: when each word last
 // changed (in flushes of its session), for whom the last write was meant, and as of which
@@ -49,8 +59,41 @@ struct Replica {
     std::uint64_t origin = 0;
     size_t bytes = 0;
     std::uint32_t lacking = 0; // by raw player: the object is on that player's list of lacking ones
+    // By raw player, who held the object's state authority before its latest moves (moves
+    // within kStaleWriteSeconds of each other), and when it last moved: their writes in flight
+    // meanwhile are stale, not forged.
+    std::uint32_t formerAuthorities = 0;
+    double movedAt = -1e9;
+
+    // For objects of more than one part, by raw player: as of which flush the player surely
+    // holds each part, and in which flush each was last sent to it.
+    struct PartBook {
+        std::vector<std::uint32_t> acked, sent;
+    };
+    std::vector<PartBook> parts;
 
     static std::uint32_t Bit(std::int32_t player) { return player > 0 && player < 32 ? 1u << player : 0u; }
+
+    PartBook* Book(std::int32_t player, size_t words) {
+        if (words <= kPartWords || player < 0 || player > 1024) return nullptr;
+        if (static_cast<size_t>(player) >= parts.size()) parts.resize(static_cast<size_t>(player) + 1);
+        PartBook& b = parts[static_cast<size_t>(player)];
+        const size_t count = (words + kPartWords - 1) / kPartWords;
+        if (b.acked.size() != count) b.acked.assign(count, 0u), b.sent.assign(count, 0u);
+        return &b;
+    }
+    void ForgetParts(std::int32_t player) {
+        if (player >= 0 && static_cast<size_t>(player) < parts.size()) parts[static_cast<size_t>(player)] = PartBook{};
+    }
+    // Parts `first` to `last` reached the player as of `stamp`; the whole object as of the
+    // oldest of its parts.
+    void PartsAcked(std::int32_t player, size_t words, std::uint32_t first, std::uint32_t last, std::uint32_t stamp) {
+        PartBook* b = Book(player, words);
+        if (!b || last >= b->acked.size() || first > last) return;
+        for (std::uint32_t k = first; k <= last; ++k) b->acked[k] = std::max(b->acked[k], stamp);
+        const std::uint32_t whole = *std::min_element(b->acked.begin(), b->acked.end());
+        if (whole > AckedBy(player)) SetAcked(player, whole);
+    }
 
     std::uint32_t AckedBy(std::int32_t player) const {
         return player >= 0 && static_cast<size_t>(player) < acked.size() ? acked[static_cast<size_t>(player)] : 0u;
@@ -102,9 +145,12 @@ struct Client {
     PlayerRef player;
     std::uint32_t prefix = 0;
     StateAcks acks; // the state link with this client
-    // Objects whose state changed since this client surely held them.
-    // Each id once: its replica's `lacking` bit of the player says it is listed.
-    std::vector<std::uint32_t> lacking;
+    // Objects whose state changed since this client surely held them, by the raw player who
+    // wrote them (0 for none). Each id once: its replica's `lacking` bit of the player says
+    // it is listed.
+    std::vector<std::vector<std::uint32_t>> lacking;
+    // The writer whose list goes first in the next flush.
+    size_t turn = 0;
     // State bytes sent since its newest acknowledgement, and when a message last went
     // beyond the window.
     size_t unackedBytes = 0;
@@ -132,6 +178,10 @@ struct SessionService::Impl {
     std::vector<wire::StateEntry> stateEntries;
     // The entry a flush is putting into a state message, kept for its room likewise.
     wire::StateEntry flushEntry;
+    wire::StateEntry partEntry;
+    // Where a flush stands in each of a receiver's lists, and what it sent of each.
+    std::vector<size_t> flushCursors;
+    std::vector<std::vector<std::uint32_t>> flushSent;
     std::unordered_map<ClientId, LinkBudget> budgets;
     // State bytes held, in all and by origin.
     size_t stateBytes = 0;
@@ -162,12 +212,12 @@ struct SessionService::Impl {
     const char* StateRefusal(const Session& s, const Client& c, size_t words) const {
         const size_t bytes = words * sizeof(std::uint32_t);
         if ((s.stateWords + words) * sizeof(std::uint32_t) > options.maxSessionStateBytes) return "the session holds its most state";
-        if (stateBytes + bytes > options.maxServiceStateBytes) return "the service holds its most state";
-        if (c.origin != 0) {
-            auto it = originBytes.find(c.origin);
-            if ((it == originBytes.end() ? 0 : it->second) + bytes > options.maxStateBytesPerOrigin)
-                return "its address holds its share of the service's state";
-        }
+        auto it = c.origin != 0 ? originBytes.find(c.origin) : originBytes.end();
+        const size_t held = c.origin == 0 ? s.stateWords * sizeof(std::uint32_t) : it == originBytes.end() ? 0 : it->second;
+        const size_t reserve = std::min(options.serviceStateReserveBytes, options.maxServiceStateBytes);
+        const size_t pool = held + bytes <= options.reserveOriginBytes ? options.maxServiceStateBytes : options.maxServiceStateBytes - reserve;
+        if (stateBytes + bytes > pool) return "the service holds its most state";
+        if (c.origin != 0 && held + bytes > options.maxStateBytesPerOrigin) return "its address holds its share of the service's state";
         return nullptr;
     }
     // An object enters the session's books: its state charged to its spawner's origin.
@@ -273,8 +323,10 @@ struct SessionService::Impl {
         return runs;
     }
     // The same into `runs`, whose runs keep their room (a flush reuses one list for every entry).
+    // With the player's `book` of a large object, a part it holds, or was sent within
+    // kResendFlushes of `stamp` and unchanged since, is left out, and no run crosses a part.
     static void LackingRuns(const wire::ObjectRecord& rec, const Replica& rep, std::uint32_t acked, PlayerRef p,
-                            std::vector<wire::StateRun>& runs) {
+                            std::vector<wire::StateRun>& runs, const Replica::PartBook* book = nullptr, std::uint32_t stamp = 0) {
         size_t count = 0;
         struct Fit {
             std::vector<wire::StateRun>& runs;
@@ -286,10 +338,16 @@ struct SessionService::Impl {
         auto meantFor = [&](size_t w) {
             return rep.audience.empty() || rep.audience[w] == 0 || (p.raw >= 0 && p.raw <= 31 && ((rep.audience[w] >> p.raw) & 1u));
         };
-        auto wanted = [&](size_t w) { return rep.stamps[w] > acked && meantFor(w); };
+        auto held = [&](size_t w) {
+            if (!book) return acked;
+            const size_t k = w / kPartWords;
+            const std::uint32_t sent = stamp - book->sent[k] < kResendFlushes ? book->sent[k] : 0u;
+            return std::max({acked, book->acked[k], sent});
+        };
+        auto wanted = [&](size_t w) { return rep.stamps[w] > held(w) && meantFor(w); };
         for (size_t w = 0; w < n;) {
             const size_t block = w / kBlockWords;
-            if (w % kBlockWords == 0 && block < rep.blockStamps.size() && rep.blockStamps[block] <= acked) {
+            if (w % kBlockWords == 0 && block < rep.blockStamps.size() && rep.blockStamps[block] <= held(w)) {
                 w += kBlockWords;
                 continue;
             }
@@ -299,6 +357,7 @@ struct SessionService::Impl {
             }
             size_t last = w;
             for (size_t i = w + 1; i < n; ++i) {
+                if (book && i % kPartWords == 0) break;
                 if (wanted(i))
                     last = i;
                 else if (i - last > 1 || rec.words[i] >= 0x80 || !meantFor(i))
@@ -324,6 +383,17 @@ struct SessionService::Impl {
             SendTo(s, p, w.Take());
         }
         AllHold(s, r.id.Raw);
+    }
+    // The object's state authority goes to `to`; what its former holder still writes for a
+    // while is stale.
+    void MoveAuthority(Session& s, wire::ObjectRecord& rec, PlayerRef to) {
+        Replica& rep = s.replicas[rec.id.Raw];
+        const double now = clock();
+        if (now - rep.movedAt >= kStaleWriteSeconds) rep.formerAuthorities = 0;
+        rep.formerAuthorities |= Replica::Bit(rec.stateAuthority.raw);
+        rep.movedAt = now;
+        rec.stateAuthority = to;
+        BroadcastAuthority(s, rec);
     }
     void EraseSession(Session& s) {
         active.erase(&s);
@@ -503,6 +573,7 @@ struct SessionService::Impl {
             records.insert(records.end(), bytes.begin() + 1, bytes.end());
             ++count;
             s.replicas[id].SetAcked(player.raw, s.stamp - 1);
+            s.replicas[id].ForgetParts(player.raw);
         }
         emit();
     }
@@ -620,10 +691,7 @@ struct SessionService::Impl {
         Broadcast(s, w.Take());
         for (std::uint32_t id : s.spawnOrder) {
             wire::ObjectRecord& rec = s.objects.at(id);
-            if ((rec.flags & wire::kMasterClientObject) && rec.stateAuthority != p) {
-                rec.stateAuthority = p;
-                BroadcastAuthority(s, rec);
-            }
+            if ((rec.flags & wire::kMasterClientObject) && rec.stateAuthority != p) MoveAuthority(s, rec, p);
         }
     }
 
@@ -719,6 +787,7 @@ struct SessionService::Impl {
         for (auto* rec : scene) {
             wire::Put(w, *rec);
             s.replicas[rec->id.Raw].SetAcked(to.raw, s.stamp - 1);
+            s.replicas[rec->id.Raw].ForgetParts(to.raw);
         }
         SendTo(s, to, w.Take());
     }
@@ -743,10 +812,18 @@ struct SessionService::Impl {
             c.newestAck = header.ack;
             c.unackedBytes = 0;
         }
-        c.acks.OnAck(header.ack, header.ackMask, [&](std::uint32_t id, std::uint32_t stamp) {
-            auto it = s.replicas.find(id);
-            if (it != s.replicas.end() && it->second.AckedBy(c.player.raw) < stamp) it->second.SetAcked(c.player.raw, stamp);
-        });
+        c.acks.OnAck(
+            header.ack, header.ackMask,
+            [&](std::uint32_t id, std::uint32_t stamp) {
+                auto it = s.replicas.find(id);
+                if (it != s.replicas.end() && it->second.AckedBy(c.player.raw) < stamp) it->second.SetAcked(c.player.raw, stamp);
+            },
+            [&](std::uint32_t id, std::uint32_t first, std::uint32_t last, std::uint32_t stamp) {
+                auto it = s.replicas.find(id);
+                auto oit = s.objects.find(id);
+                if (it != s.replicas.end() && oit != s.objects.end())
+                    it->second.PartsAcked(c.player.raw, oit->second.words.size(), first, last, stamp);
+            });
         for (const auto& e : entries) {
             auto it = s.objects.find(e.id.Raw);
             if (it == s.objects.end()) {
@@ -755,6 +832,12 @@ struct SessionService::Impl {
             }
             wire::ObjectRecord& rec = it->second;
             if (rec.stateAuthority != c.player) {
+                if (const Replica& rep = s.replicas[e.id.Raw];
+                    (rep.formerAuthorities & Replica::Bit(c.player.raw)) && clock() - rep.movedAt < kStaleWriteSeconds) {
+                    warnings.WarnOfKind(Format("SessionService: dropped a stale state write to {0} from {1}: its authority moved to {2}",
+                                               e.id.ToString(), c.player.ToString(), rec.stateAuthority.ToString()));
+                    continue;
+                }
                 Warn(Format("refused a state write to {0} from {1}, who has no state authority over it", e.id.ToString(),
                             c.player.ToString()));
                 continue;
@@ -788,7 +871,10 @@ struct SessionService::Impl {
                 for (auto& [raw, id] : s.clients)
                     if (raw != c.player.raw && !(rep.lacking & Replica::Bit(raw))) {
                         rep.lacking |= Replica::Bit(raw);
-                        clients.at(id).lacking.push_back(e.id.Raw);
+                        auto& lists = clients.at(id).lacking;
+                        const size_t writer = static_cast<size_t>(std::max(0, c.player.raw));
+                        if (lists.size() <= writer) lists.resize(writer + 1);
+                        lists[writer].push_back(e.id.Raw);
                     }
         }
         active.insert(&s);
@@ -811,11 +897,18 @@ struct SessionService::Impl {
         for (Session* s : idle) active.erase(s);
     }
 
+    // Whether a part sent to the player within kResendFlushes waits for its acknowledgement.
+    static bool InFlight(const Replica::PartBook& book, std::uint32_t stamp) {
+        for (size_t k = 0; k < book.sent.size(); ++k)
+            if (book.sent[k] > book.acked[k] && stamp - book.sent[k] < kResendFlushes) return true;
+        return false;
+    }
     // A player leaving its session: its list goes, and its bits with it.
     void ForgetLacking(Session& s, Client& c, PlayerRef player) {
         const std::uint32_t bit = Replica::Bit(player.raw);
-        for (std::uint32_t id : c.lacking)
-            if (auto rit = s.replicas.find(id); rit != s.replicas.end()) rit->second.lacking &= ~bit;
+        for (const auto& ids : c.lacking)
+            for (std::uint32_t id : ids)
+                if (auto rit = s.replicas.find(id); rit != s.replicas.end()) rit->second.lacking &= ~bit;
         c.lacking.clear();
     }
 
@@ -855,32 +948,82 @@ struct SessionService::Impl {
             wire::Put(message, wire::StateHeader{c.acks.Begin(s.stamp), c.acks.Ack(), c.acks.AckMask()});
             previous = 0;
         };
-        // The list is compacted as it is walked: `kept` entries stay listed.
+        // Each writer's objects wait on a list of their own and the lists take turns, entry by
+        // entry, from a writer that changes every flush; an object sent goes to the back of its
+        // list. So every object is served within a bound of flushes set by its own writer's
+        // lists, whatever the others write or however often.
         const std::uint32_t bit = Replica::Bit(p.raw);
-        size_t kept = 0, next = 0;
-        for (; next < c.lacking.size(); ++next) {
-            const std::uint32_t id = c.lacking[next];
+        enum class Served { Dropped, Sent, More, Held };
+        // A large object's lacking runs (in flushEntry): one message of whole parts, recorded for
+        // its acknowledgement; More while parts are left, which go after the other writers' turns.
+        auto serveParts = [&](std::uint32_t id, Replica::PartBook& book) {
+            const std::vector<wire::StateRun>& all = flushEntry.runs;
+            wire::StateEntry& part = partEntry;
+            part.id = flushEntry.id;
+            size_t r = 0;
+            while (r < all.size()) {
+                if (sent >= most) return Served::Held;
+                if (!open) begin();
+                const size_t entryStart = message.Size();
+                const std::uint32_t previousAtStart = previous;
+                part.runs.clear();
+                size_t q = r;
+                while (q < all.size()) {
+                    const size_t k = all[q].offset / kPartWords;
+                    size_t end = q;
+                    while (end < all.size() && all[end].offset / kPartWords == k) ++end;
+                    part.runs.insert(part.runs.end(), all.begin() + static_cast<std::ptrdiff_t>(q), all.begin() + static_cast<std::ptrdiff_t>(end));
+                    message.Truncate(entryStart);
+                    previous = previousAtStart;
+                    wire::PutStateEntry(message, part, previous, false);
+                    if (message.Size() > wire::kStateBudget && (carries || q > r)) {
+                        part.runs.resize(part.runs.size() - (end - q));
+                        message.Truncate(entryStart);
+                        previous = previousAtStart;
+                        if (!part.runs.empty()) wire::PutStateEntry(message, part, previous, false);
+                        break;
+                    }
+                    q = end;
+                }
+                if (q == r) {
+                    // The message is full of others: it goes, and the parts start the next.
+                    emit();
+                    continue;
+                }
+                carries = true;
+                for (size_t i = r; i < q;) {
+                    const std::uint32_t k = static_cast<std::uint32_t>(all[i].offset / kPartWords);
+                    while (i < q && all[i].offset / kPartWords == k) ++i;
+                    c.acks.CarriedParts(id, k, k);
+                    book.sent[k] = s.stamp;
+                }
+                return q < all.size() ? Served::More : Served::Sent;
+            }
+            return Served::Sent;
+        };
+        auto serve = [&](std::uint32_t id) {
             auto rit = s.replicas.find(id);
-            if (rit == s.replicas.end() || !(rit->second.lacking & bit)) continue; // gone, or listed anew
+            if (rit == s.replicas.end() || !(rit->second.lacking & bit)) return Served::Dropped; // gone, or listed anew
             Replica& rep = rit->second;
             auto oit = s.objects.find(id);
-            auto drop = [&] { rep.lacking &= ~bit; };
             if (oit == s.objects.end() || oit->second.stateAuthority == p || rep.lastStamp <= rep.AckedBy(p.raw)) {
-                drop();
-                continue;
+                rep.lacking &= ~bit;
+                return Served::Dropped;
             }
             pending = true;
-            if (sent >= most) break;
+            if (sent >= most) return Served::Held;
             const wire::ObjectRecord& rec = oit->second;
             wire::StateEntry& e = flushEntry;
             e.id = rec.id;
-            LackingRuns(rec, rep, rep.AckedBy(p.raw), p, e.runs);
+            Replica::PartBook* book = rep.Book(p.raw, rec.words.size());
+            LackingRuns(rec, rep, rep.AckedBy(p.raw), p, e.runs, book, s.stamp);
             if (e.runs.empty()) {
-                // What changed was meant for others.
-                drop();
-                continue;
+                // What it lacks is on its way; or what changed was meant for others.
+                if (book && InFlight(*book, s.stamp)) return Served::Sent;
+                rep.lacking &= ~bit;
+                return Served::Dropped;
             }
-            c.lacking[kept++] = id;
+            if (book) return serveParts(id, *book);
             if (!open) begin();
             size_t before = message.Size();
             std::uint32_t previousBefore = previous;
@@ -889,18 +1032,40 @@ struct SessionService::Impl {
                 message.Truncate(before);
                 previous = previousBefore;
                 emit();
-                if (sent >= most) {
-                    ++next;
-                    break;
-                }
+                if (sent >= most) return Served::Held;
                 begin();
                 wire::PutStateEntry(message, e, previous, false);
             }
             carries = true;
             c.acks.Carried(id);
+            return Served::Sent;
+        };
+        const size_t lists = c.lacking.size();
+        flushCursors.assign(lists, 0);
+        if (flushSent.size() < lists) flushSent.resize(lists);
+        for (size_t i = 0; i < lists; ++i) flushSent[i].clear();
+        const size_t first = lists == 0 ? 0 : c.turn++ % lists;
+        for (bool held = false, more = true; more && !held;) {
+            more = false;
+            for (size_t k = 0; k < lists && !held; ++k) {
+                const size_t i = (first + k) % lists;
+                std::vector<std::uint32_t>& ids = c.lacking[i];
+                size_t& at = flushCursors[i];
+                if (at >= ids.size()) continue;
+                more = true;
+                switch (serve(ids[at])) {
+                case Served::Dropped: ++at; break;
+                case Served::Sent: flushSent[i].push_back(ids[at++]); break;
+                case Served::More: break;
+                case Served::Held: held = true; break;
+                }
+            }
         }
-        for (; next < c.lacking.size(); ++next) c.lacking[kept++] = c.lacking[next];
-        c.lacking.resize(kept);
+        for (size_t i = 0; i < lists; ++i) {
+            std::vector<std::uint32_t>& ids = c.lacking[i];
+            ids.erase(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(flushCursors[i]));
+            ids.insert(ids.end(), flushSent[i].begin(), flushSent[i].end());
+        }
         if (carries) emit();
         open = false;
         if (sent == 0 && c.acks.AckDue()) {
@@ -927,8 +1092,7 @@ struct SessionService::Impl {
             SendTo(s, c.player, w.Take());
             return;
         }
-        rec.stateAuthority = c.player;
-        BroadcastAuthority(s, rec);
+        MoveAuthority(s, rec, c.player);
     }
 
     void OnReleaseAuthority(Client& c, wire::Reader& r) {
@@ -939,8 +1103,7 @@ struct SessionService::Impl {
         if (it == s.objects.end()) return Warn(Format("refused an authority release of unknown object {0}", id.ToString()));
         if (it->second.stateAuthority != c.player)
             return Warn(Format("refused an authority release of {0} from {1}, who does not hold it", id.ToString(), c.player.ToString()));
-        it->second.stateAuthority = PlayerRef::None();
-        BroadcastAuthority(s, it->second);
+        MoveAuthority(s, it->second, PlayerRef::None());
     }
 
     void OnSetInputAuthority(Client& c, wire::Reader& r) {
@@ -1214,6 +1377,11 @@ std::optional<SessionSummary> SessionService::FindSession(const std::string& ses
 PlayerRef SessionService::PlayerOf(ClientId client) const {
     auto it = impl_->clients.find(client);
     return it == impl_->clients.end() ? PlayerRef::None() : it->second.player;
+}
+
+int SessionService::PlayersWith(ClientId client) const {
+    auto it = impl_->clients.find(client);
+    return it == impl_->clients.end() || !it->second.session ? 0 : it->second.session->Count();
 }
 
 std::optional<ClientId> SessionService::ClientOf(const std::string& sessionName, PlayerRef player) const {

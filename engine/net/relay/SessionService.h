@@ -21,6 +21,11 @@
 // is sent at most a window of it, then a message a second until it does; an authority change
 // carries only the words each receiver lacks; and a flush costs what changed since the last
 // one, not what the sessions hold.
+//
+// A receiver's share of a flush follows fairness, not order: the writers' objects take turns,
+// so a busy writer cannot keep another's from it, and a large object goes in parts that each
+// fit a datagram and are acknowledged on their own. A write that arrives from a player whose
+// authority over the object just moved is dropped without counting against its link.
 #include "engine/net/PlayerRef.h"
 #include "engine/net/relay/LinkBudget.h"
 #include "engine/net/SessionInfo.h"
@@ -59,6 +64,11 @@ struct ServiceOptions {
     // have spawned (origin 0, a link whose transport names none, has no share of its own).
     size_t maxServiceStateBytes = 256u << 20;
     size_t maxStateBytesPerOrigin = 48u << 20;
+    // Of the service's state, the part only origins holding less than `reserveOriginBytes`
+    // may take (for a link of origin 0, its session), so a few origins that fill the rest
+    // leave room for new sessions.
+    size_t serviceStateReserveBytes = 32u << 20;
+    size_t reserveOriginBytes = 4u << 20;
     // Prefixes of players who left that their lasting objects may keep taken; a player who
     // leaves beyond that takes its objects with it, so joins and leaves cannot use up a
     // session's prefixes.
@@ -115,6 +125,8 @@ public:
     std::vector<SessionSummary> Sessions() const;
     std::optional<SessionSummary> FindSession(const std::string& sessionName) const;
     PlayerRef PlayerOf(ClientId client) const;
+    // The players of the client's session (0 when it is in none).
+    int PlayersWith(ClientId client) const;
     std::optional<ClientId> ClientOf(const std::string& sessionName, PlayerRef player) const;
     // The cached words of an object of a session (empty when there is none).
     std::vector<std::uint32_t> CachedState(const std::string& sessionName, std::uint32_t objectId) const;

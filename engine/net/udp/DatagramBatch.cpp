@@ -84,13 +84,34 @@ void DatagramBatch::Flush() {
 }
 
 int DatagramBatch::Receive(sockaddr_in& from, void* buffer, size_t capacity) {
-    if (!HasReceived()) {
+    // A datagram too large or a read in error costs its sender's place and nothing more: it is
+    // counted and the next one comes, so a flood of them cannot end the caller's pass. The
+    // reads a call makes are bounded, so a flood cannot hold it either.
+    for (int reads = 0;;) {
+        while (HasReceived()) {
+            const size_t i = nextReceived_++;
+            const Slot& slot = receiveSlots_[i];
+            if (slot.truncated || slot.length > capacity) {
+                ++counters_.discarded;
+                continue;
+            }
+            from = slot.address;
+            std::memcpy(buffer, SlotData(receiveStore_, i), slot.length);
+            return static_cast<int>(slot.length);
+        }
+        if (reads++ == kMaxReadsPerReceive) return 0;
         received_ = nextReceived_ = 0;
         for (size_t i = 0; i < capacity_; ++i) Describe(i, receiveSlots_[i], SlotData(receiveStore_, i), kMaxDatagramBytes);
         ++counters_.receiveCalls;
         int got = receive_(socket_, headers_.data(), static_cast<unsigned>(capacity_));
         while (got < 0 && errno == EINTR) got = receive_(socket_, headers_.data(), static_cast<unsigned>(capacity_));
-        if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+        if (got < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                ++counters_.receiveErrors;
+                counters_.lastReceiveError = errno;
+            }
+            return 0;
+        }
         if (got == 0) return 0;
         for (int i = 0; i < got; ++i) {
             Slot& slot = receiveSlots_[static_cast<size_t>(i)];
@@ -100,12 +121,6 @@ int DatagramBatch::Receive(sockaddr_in& from, void* buffer, size_t capacity) {
         received_ = static_cast<size_t>(got);
         counters_.received += static_cast<std::uint64_t>(got);
     }
-    const size_t i = nextReceived_++;
-    const Slot& slot = receiveSlots_[i];
-    from = slot.address;
-    if (slot.truncated || slot.length > capacity) return -1;
-    std::memcpy(buffer, SlotData(receiveStore_, i), slot.length);
-    return static_cast<int>(slot.length);
 }
 
 DatagramBatch::Scope::Scope(DatagramBatch& batch) : previous_(t_active) { t_active = &batch; }

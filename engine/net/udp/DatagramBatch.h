@@ -31,6 +31,8 @@ public:
 
     // The largest datagram a batch holds (a bigger one is refused by Queue).
     static constexpr size_t kMaxDatagramBytes = 4096;
+    // Reads of the socket one Receive makes at most while it skips datagrams that do not fit.
+    static constexpr int kMaxReadsPerReceive = 4;
 
     struct Counters {
         std::uint64_t sent = 0;      // datagrams the kernel took
@@ -40,6 +42,9 @@ public:
         int lastError = 0;           // errno of the last failed one
         std::uint64_t received = 0;
         std::uint64_t receiveCalls = 0;
+        std::uint64_t discarded = 0;     // arrived too large for a slot or the caller's buffer
+        std::uint64_t receiveErrors = 0; // reads the socket answered with an error
+        int lastReceiveError = 0;
     };
 
     // `capacity`: datagrams gathered before a send is forced, and read per receive call.
@@ -57,8 +62,8 @@ public:
     void Flush();
 
     // The next datagram that arrived: its length, copied into `buffer` (with its sender in
-    // `from`); 0 when none waits; -1 when the socket reported an error or the datagram did
-    // not fit `capacity` (that datagram is gone).
+    // `from`); 0 when none waits, or when the socket answered with an error (counted). A
+    // datagram that does not fit `capacity` or a slot is counted and skipped.
     int Receive(sockaddr_in& from, void* buffer, size_t capacity);
     // Whether datagrams already read wait to be handed out.
     bool HasReceived() const { return nextReceived_ < received_; }

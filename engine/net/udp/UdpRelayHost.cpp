@@ -66,6 +66,7 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
     // The host's datagrams, sent and read a batch per system call while it is serviced.
     std::unique_ptr<DatagramBatch> batch;
     std::uint64_t sendFailuresSeen = 0;
+    std::uint64_t receiveFailuresSeen = 0;
     std::unique_ptr<relay::SessionService> service;
     std::unique_ptr<RelayEventLog> events;
     std::unordered_map<relay::ClientId, Link> links;
@@ -308,11 +309,40 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
                 since = link.idleSince;
             }
         }
-        if (outside < most || !oldest || SteadySeconds() - since < options.addresses.handshakeTimeout) return false;
+        if (outside < most || !oldest || SteadySeconds() - since < options.addresses.handshakeTimeout) return MakeShare();
         ++stats.linksMadeRoom;
         refusals.Warn("room", Format("relay: closed client {0}, in no session for {1:F1} s, to make room for a newcomer", oldest,
                                      SteadySeconds() - since));
         Lose(oldest, false, true);
+        return true;
+    }
+
+    // Slots all but taken: the address holding the most links gives one up when it holds more
+    // than its share (the slots over the addresses holding links and a newcomer's), so a crowd
+    // of addresses cannot lock newcomers out. Its link in the smallest session goes, the
+    // earliest first: a session of several players is the last to lose one.
+    bool MakeShare() {
+        if (links.size() + handshakes.size() + 2 < host->peerCount) return false;
+        std::unordered_map<std::uint32_t, size_t> perAddress;
+        for (auto& [id, link] : links)
+            if (!link.closing) ++perAddress[link.host];
+        if (perAddress.empty()) return false;
+        auto top = std::max_element(perAddress.begin(), perAddress.end(), [](auto& a, auto& b) { return a.second < b.second; });
+        if (top->second <= host->peerCount / (perAddress.size() + 1)) return false;
+        relay::ClientId victim = 0;
+        std::pair<int, enet_uint32> rank{};
+        for (auto& [id, link] : links) {
+            if (link.closing || link.host != top->first) continue;
+            const std::pair<int, enet_uint32> r{service->PlayersWith(id), link.connectedMs};
+            if (!victim || r < rank) {
+                victim = id;
+                rank = r;
+            }
+        }
+        ++stats.linksMadeRoom;
+        refusals.Warn("share", Format("relay: closed client {0} to make room for a newcomer: its address holds {1} of {2} links",
+                                      victim, top->second, host->peerCount));
+        Lose(victim, false, true);
         return true;
     }
 
@@ -452,6 +482,12 @@ void UdpRelayHost::Service(double waitSeconds) {
                                        sent.dropped + sent.failed - m.sendFailuresSeen, sent.dropped, sent.lastError));
         m.sendFailuresSeen = sent.dropped + sent.failed;
     }
+    if (sent.discarded + sent.receiveErrors > m.receiveFailuresSeen) {
+        m.refusals.Warn("receive", Format("relay: dropped {0} arriving datagrams ({1} too large, {2} reads in error; last error {3})",
+                                          sent.discarded + sent.receiveErrors - m.receiveFailuresSeen, sent.discarded,
+                                          sent.receiveErrors, sent.lastReceiveError));
+        m.receiveFailuresSeen = sent.discarded + sent.receiveErrors;
+    }
     m.lastServiceEnd = SteadySeconds();
 }
 
@@ -470,7 +506,7 @@ void UdpRelayHost::ServiceBatched(double waitSeconds) {
         got = enet_host_service(m.host, &ev, 0);
     }
     if (got > 0) m.Handle(ev);
-    if (got < 0) Debug::LogWarning("relay: the socket reported an error");
+    if (got < 0) m.refusals.Warn("service", "relay: servicing the socket reported an error");
     m.CheckIdle();
     m.service->Flush();
     enet_host_flush(m.host);
@@ -525,6 +561,8 @@ RelayStats UdpRelayHost::Stats() const {
         s.datagramReceiveCalls = b.receiveCalls;
         s.datagramsDropped = b.dropped;
         s.datagramSendErrors = b.failed;
+        s.datagramsDiscarded = b.discarded;
+        s.datagramReceiveErrors = b.receiveErrors;
     }
     return s;
 }

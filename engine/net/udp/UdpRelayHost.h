@@ -103,6 +103,9 @@ struct RelayStats {
     std::uint64_t datagramReceiveCalls = 0;
     std::uint64_t datagramsDropped = 0;
     std::uint64_t datagramSendErrors = 0;
+    // Datagrams that arrived too large (dropped unread) and reads the socket answered with an error.
+    std::uint64_t datagramsDiscarded = 0;
+    std::uint64_t datagramReceiveErrors = 0;
 };
 
 class UdpRelayHost {

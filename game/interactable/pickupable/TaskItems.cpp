@@ -113,16 +113,28 @@ void BaseConduitPlugPickupable::FixedUpdateNetwork() {
     if (travel.Step(*this, Runner()->DeltaTime())) IsTraveling = false;
 }
 
-std::vector<engine::Transform*> BaseConduitPlugPickupable::GetPredictivePlugTransforms(
-    const BaseConduitPlugPickupable* plug, const PlayerInteractController* hands) {
+bool PredictivePlugEnd::Position(engine::Vector3& out) const {
+    if (const PlayerInteractController* holder = hands.Get()) {
+        engine::GameObject* visual = holder->HoldingPickupableVisual();
+        if (!visual) return false;
+        out = visual->transform()->position();
+        return true;
+    }
+    const engine::Transform* t = at.Get();
+    if (!t) return false;
+    out = t->position();
+    return true;
+}
+
+std::vector<PredictivePlugEnd> BaseConduitPlugPickupable::GetPredictivePlugTransforms(
+    const BaseConduitPlugPickupable* plug, PlayerInteractController* hands) {
     IConduitWire* wire = plug ? plug->Wire() : nullptr;
     if (!wire || !hands) return {};
-    engine::GameObject* visual = hands->HoldingPickupableVisual();
-    engine::Transform* held = visual ? visual->transform() : nullptr;
+    const PredictivePlugEnd held{nullptr, hands};
     BaseConduitPlugPickupable* start = wire->StartPlug();
     BaseConduitPlugPickupable* end = wire->EndPlug();
-    if (plug == start) return {held, end ? end->transform() : nullptr};
-    if (plug == end) return {start ? start->transform() : nullptr, held};
+    if (plug == start) return {held, {end ? end->transform() : nullptr, nullptr}};
+    if (plug == end) return {{start ? start->transform() : nullptr, nullptr}, held};
     return {};
 }
 
@@ -393,26 +405,35 @@ void WateringHoseNozzlePickupable::LateUpdate() {
     }
 }
 
+std::vector<IWaterablePlant*> WateringHoseNozzlePickupable::PlantsInRange() const {
+    std::vector<IWaterablePlant*> live;
+    for (const auto& plant : plantsInRange)
+        if (IWaterablePlant* p = plant.Get()) live.push_back(p);
+    return live;
+}
+
 void WateringHoseNozzlePickupable::OnTriggerEnter(engine::Collider* other) {
-    if (!IsAuthority(this) || !other) return;
+    if (!other) return;
+    std::erase_if(plantsInRange, [](const auto& p) { return !p.IsAlive(); });
     auto* plant = other->gameObject()->GetComponent<IWaterablePlant>();
     if (plant && std::find(plantsInRange.begin(), plantsInRange.end(), plant) == plantsInRange.end())
-        plantsInRange.push_back(plant);
+        plantsInRange.emplace_back(plant);
 }
 
 void WateringHoseNozzlePickupable::OnTriggerExit(engine::Collider* other) {
-    if (!IsAuthority(this) || !other) return;
+    if (!other) return;
     auto* plant = other->gameObject()->GetComponent<IWaterablePlant>();
-    plantsInRange.erase(std::remove(plantsInRange.begin(), plantsInRange.end(), plant), plantsInRange.end());
+    std::erase_if(plantsInRange, [plant](const auto& p) { return !p.IsAlive() || p == plant; });
 }
 
 void WateringHoseNozzlePickupable::FixedUpdateNetwork() {
     Pickupable::FixedUpdateNetwork();
     if (!HasStateAuthority()) return;
     IWaterTank* tank = Tank();
-    if (IsHeld() && tank && tank->TankAmount() > 0 && isSpraying && associatedTask) {
-        const float amount = associatedTask->FillRatePerSecond() * Runner()->DeltaTime();
-        for (IWaterablePlant* plant : plantsInRange)
+    IWaterPlantsTask* task = associatedTask.Get();
+    if (IsHeld() && tank && tank->TankAmount() > 0 && isSpraying && task) {
+        const float amount = task->FillRatePerSecond() * Runner()->DeltaTime();
+        for (IWaterablePlant* plant : PlantsInRange())
             if (!plant->IsFullyWatered()) plant->AddWater(amount);
     }
     if (IsTraveling.Get() && travel.Step(*this, Runner()->DeltaTime())) IsTraveling = false;

@@ -11,6 +11,7 @@
 // A package's expiry swaps its kind on every peer; IsExpired is written only on the package's
 // state authority, so Rpc_SetExpired arriving anywhere else changes nothing.
 #include "engine/core/EventList.h"
+#include "engine/core/InterfaceRef.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Quaternion.h"
@@ -32,6 +33,16 @@ namespace Orvane::Pickupable {
 
 class BaseConduitPlugPickupable;
 
+// One end the wire is drawn to while a pick-up or slotting of one of its plugs is predicted:
+// the held-item copy of `hands`, looked up when asked (the hands remake that copy on every
+// slot change and rollback), else the transform `at`.
+struct PredictivePlugEnd {
+    engine::Ref<engine::Transform> at;
+    engine::Ref<PlayerInteractController> hands;
+    // False when neither is there any more.
+    bool Position(engine::Vector3& out) const;
+};
+
 // The wire joining two plugs, as the plugs see it.
 class IConduitWire {
 public:
@@ -39,7 +50,7 @@ public:
     virtual BaseConduitPlugPickupable* StartPlug() const = 0;
     virtual BaseConduitPlugPickupable* EndPlug() const = 0;
     // The ends the wire is drawn to while a pick-up of one of its plugs is predicted.
-    virtual void SetPredictivePlugTransforms(std::vector<engine::Transform*> ends) = 0;
+    virtual void SetPredictivePlugTransforms(std::vector<PredictivePlugEnd> ends) = 0;
     virtual void ClearPredictivePlugs() = 0;
 };
 
@@ -107,8 +118,8 @@ public:
     void SetSlotted(bool slotted);
     void TravelToPosition(engine::Vector3 position, float duration);
     const PickupableTravel& Travel() const { return travel; }
-    static std::vector<engine::Transform*> GetPredictivePlugTransforms(const BaseConduitPlugPickupable* plug,
-                                                                       const PlayerInteractController* hands);
+    static std::vector<PredictivePlugEnd> GetPredictivePlugTransforms(const BaseConduitPlugPickupable* plug,
+                                                                      PlayerInteractController* hands);
 
     bool IsPickable(PlayerInteractController* player) override;
     void FixedUpdateNetwork() override;
@@ -221,8 +232,10 @@ public:
     void TravelToPosition(engine::Vector3 position, float duration);
     void SetVisible(bool visible);
     bool IsSpraying() const { return isSpraying; }
-    const std::vector<IWaterablePlant*>& PlantsInRange() const { return plantsInRange; }
-    // Contacts of the trigger volume (counted on the state authority only).
+    // The live plants the spray reaches.
+    std::vector<IWaterablePlant*> PlantsInRange() const;
+    // Contacts of the trigger volume, kept on every peer so that whoever holds the hose's
+    // authority next waters what the spray reaches; only that peer waters.
     void OnTriggerEnter(engine::Collider* other) override;
     void OnTriggerExit(engine::Collider* other) override;
 
@@ -240,8 +253,8 @@ private:
     IWaterTank* Tank() const;
     PickupableTravel travel;
     bool isSpraying = false;
-    std::vector<IWaterablePlant*> plantsInRange;
-    IWaterPlantsTask* associatedTask = nullptr;
+    std::vector<engine::InterfaceRef<IWaterablePlant>> plantsInRange;
+    engine::InterfaceRef<IWaterPlantsTask> associatedTask;
     engine::Vector3 defaultPositionOffset{};
     engine::Quaternion defaultRotationOffset = engine::Quaternion::identity;
 };

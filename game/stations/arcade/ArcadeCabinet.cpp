@@ -86,10 +86,10 @@ void ArcadeTaskComponent::Awake() {
     Interactable::Awake();
     if (auto* button = CabinetStartButton()) {
         engine::Ref<ArcadeTaskComponent> self(this);
-        button->AddWasPressedCallback([self](InteractableButtonComponent*) {
+        button->AddWasPressedCallback({this, [self](InteractableButtonComponent*) {
             ArcadeTaskComponent* me = self.Get();
             if (me && me->HasStateAuthority()) me->OnStartPressed();
-        });
+        }});
     }
 }
 

@@ -134,9 +134,9 @@ void WaterTankComponent::Spawned() {
     if (taskComponent.IsAlive()) taskConfig = taskComponent->GetConfig();
     if (wheel.IsAlive()) {
         engine::Ref<WaterTankComponent> self = this;
-        wheel->AddAngleChangedCallback([self](InteractableWheelComponent* turned, float angleDiff) {
+        wheel->AddAngleChangedCallback({this, [self](InteractableWheelComponent* turned, float angleDiff) {
             if (self.IsAlive()) self->wheelAngleChanged(turned, angleDiff);
-        });
+        }});
         if (const WaterPlantsTaskSO* config = taskConfig.Get()) {
             wheel->Torque = config->TankWheelConfig.Torque;
             if (wheel->wheel.IsAlive()) wheel->wheel->SetAngularDrag(config->TankWheelConfig.AngularDamping);

@@ -47,19 +47,17 @@ void BaseConduitSlotComponent::ApplyRootTransform() {
     if (Plug* plug = Item()) SeatSlottedItem(*plug, *transform(), ItemRoot.Get());
 }
 
-std::vector<engine::Transform*> BaseConduitSlotComponent::GetPredictivePlugTransforms(Plug* plug,
-                                                                                      PlayerInteractController* interactor) {
+std::vector<Pickupable::PredictivePlugEnd> BaseConduitSlotComponent::GetPredictivePlugTransforms(
+    Plug* plug, PlayerInteractController* interactor) {
     BaseConduitWireComponent* wire = WireOf(plug);
     if (!wire) return {};
-    engine::Transform* h = ItemRoot.Get();
-    if (interactor) {
-        engine::GameObject* visual = interactor->HoldingPickupableVisual();
-        h = visual ? visual->transform() : nullptr;
-    }
+    // The hands' held copy is asked for each frame: they remake it on every slot change.
+    const Pickupable::PredictivePlugEnd h = interactor ? Pickupable::PredictivePlugEnd{nullptr, interactor}
+                                                       : Pickupable::PredictivePlugEnd{ItemRoot, nullptr};
     Plug* start = wire->StartPlug();
     Plug* end = wire->EndPlug();
-    if (plug == start) return {h, end ? end->transform() : nullptr};
-    if (plug == end) return {start ? start->transform() : nullptr, h};
+    if (plug == start) return {h, {end ? end->transform() : nullptr, nullptr}};
+    if (plug == end) return {{start ? start->transform() : nullptr, nullptr}, h};
     return {};
 }
 

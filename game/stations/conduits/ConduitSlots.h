@@ -9,14 +9,12 @@
 #include "engine/net/NetworkId.h"
 #include "engine/net/Networked.h"
 #include "game/interactable/Interactable.h"
+#include "game/interactable/pickupable/TaskItems.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-namespace Orvane::Pickupable {
-class BaseConduitPlugPickupable;
-}
 namespace engine::render {
 class Material;
 class Renderer;
@@ -43,7 +41,7 @@ public:
     Pickupable::BaseConduitPlugPickupable* Item();
     virtual void SetPlugged(bool value);
     void ApplyRootTransform();
-    std::vector<engine::Transform*> GetPredictivePlugTransforms(Pickupable::BaseConduitPlugPickupable* plug,
+    std::vector<Pickupable::PredictivePlugEnd> GetPredictivePlugTransforms(Pickupable::BaseConduitPlugPickupable* plug,
                                                                 PlayerInteractController* interactor);
     void ShowPredictiveItemVisual(Pickupable::BaseConduitPlugPickupable* plug);
     void ClearPredictiveItemVisual();

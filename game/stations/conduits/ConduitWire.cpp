@@ -59,15 +59,14 @@ bool BaseConduitWireComponent::IsBeingCarried() const {
     return (s && s->IsBeingCarried()) || (e && e->IsBeingCarried());
 }
 
-void BaseConduitWireComponent::SetPredictivePlugTransforms(std::vector<engine::Transform*> ends) {
+void BaseConduitWireComponent::SetPredictivePlugTransforms(std::vector<Pickupable::PredictivePlugEnd> ends) {
     predictivePlugTransforms = std::move(ends);
 }
 
 Vector3 BaseConduitWireComponent::EndPosition(Plug* plug, size_t predictiveIndex) const {
-    if (!predictivePlugTransforms.empty()) {
-        engine::Transform* t = predictivePlugTransforms.size() > predictiveIndex ? predictivePlugTransforms[predictiveIndex] : nullptr;
-        if (t) return t->position();
-    }
+    Vector3 predicted;
+    if (predictiveIndex < predictivePlugTransforms.size() && predictivePlugTransforms[predictiveIndex].Position(predicted))
+        return predicted;
     if (!plug) return Vector3::zero;
     if (plug->IsHeld())
         if (auto* holder = plug->HoldingPlayerController())

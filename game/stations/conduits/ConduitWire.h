@@ -68,8 +68,8 @@ public:
     Pickupable::BaseConduitPlugPickupable* StartPlug() const override;
     Pickupable::BaseConduitPlugPickupable* EndPlug() const override;
     bool IsBeingCarried() const;
-    void SetPredictivePlugTransforms(std::vector<engine::Transform*> ends) override;
-    void SetPredictivePlugs(std::vector<engine::Transform*> ends) { SetPredictivePlugTransforms(std::move(ends)); }
+    void SetPredictivePlugTransforms(std::vector<Pickupable::PredictivePlugEnd> ends) override;
+    void SetPredictivePlugs(std::vector<Pickupable::PredictivePlugEnd> ends) { SetPredictivePlugTransforms(std::move(ends)); }
     void ClearPredictivePlugs() override { predictivePlugTransforms.clear(); }
     bool HasPredictivePlugs() const { return !predictivePlugTransforms.empty(); }
     engine::Vector3 GetStartPosition() const;
@@ -104,7 +104,7 @@ private:
 
     std::unique_ptr<RopeSimulation> rope;
     WireBreakProbe breakProbe;
-    std::vector<engine::Transform*> predictivePlugTransforms;
+    std::vector<Pickupable::PredictivePlugEnd> predictivePlugTransforms;
     engine::Ref<::AuthorityHandler> authorityHandler;
     bool isInitialized = false;
     bool hasSimulatedNodesForWireBreakCheck = false;

@@ -42,9 +42,9 @@ void EmergencyStopTaskComponent::Awake() {
     StationInteractable::Awake();
     if (auto* b = button.Get()) {
         engine::Ref<EmergencyStopTaskComponent> self(this);
-        b->AddWasPressedCallback([self](InteractableButtonComponent* pressed) {
+        b->AddWasPressedCallback({this, [self](InteractableButtonComponent* pressed) {
             if (auto* me = self.Get()) me->ButtonClick(pressed);
-        });
+        }});
     }
 }
 

@@ -52,13 +52,13 @@ void OxygenSaturationTaskComponent::Awake() {
     StagedGaugeStation::Awake();
     engine::Ref<Self> self(this);
     if (auto* wheel = Wheel.Get())
-        wheel->AddAngleChangedCallback([self](InteractableWheelComponent* w, float angle) {
+        wheel->AddAngleChangedCallback({this, [self](InteractableWheelComponent* w, float angle) {
             if (auto* me = self.Get()) me->WheelAngleChanged(w, angle);
-        });
+        }});
     if (auto* purge = PurgeButton.Get())
-        purge->AddWasPressedCallback([self](InteractableButtonComponent*) {
+        purge->AddWasPressedCallback({this, [self](InteractableButtonComponent*) {
             if (auto* me = self.Get()) me->Purge();
-        });
+        }});
 }
 
 void OxygenSaturationTaskComponent::Spawned() {

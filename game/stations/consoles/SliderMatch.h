@@ -16,12 +16,8 @@ using Sliders = std::vector<engine::Ref<InteractableSliderComponent>>;
 // `moved(slider, delta)` runs on `console` each time one of the sliders moves, until the console goes.
 template <class Console>
 void ListenToSliders(Console& console, const Sliders& sliders, void (Console::*moved)(InteractableSliderComponent*, float)) {
-    engine::Ref<Console> self(&console);
     for (const auto& s : sliders)
-        if (auto* slider = s.Get())
-            slider->AddChangedPositionDeltaCallback([self, moved](InteractableSliderComponent* which, float delta) {
-                if (auto* me = self.Get()) (me->*moved)(which, delta);
-            });
+        if (auto* slider = s.Get()) slider->AddChangedPositionDeltaCallback({&console, moved});
 }
 
 // A value between a stage's `low` and `high` (one draw), held within the console's [min, max].

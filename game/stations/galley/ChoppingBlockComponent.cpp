@@ -27,12 +27,12 @@ void ChoppingBlockComponent::Awake() {
     CookingStationInteractable::Awake();
     if (auto* knife = KnifeButton.Get()) {
         engine::Ref<ChoppingBlockComponent> self(this);
-        knife->AddWasPressedCallback([self](InteractableButtonComponent*) {
+        knife->AddWasPressedCallback({this, [self](InteractableButtonComponent*) {
             if (auto* me = self.Get()) me->KnifePressed();
-        });
-        knife->AddWasReleasedCallback([self](InteractableButtonComponent*) {
+        }});
+        knife->AddWasReleasedCallback({this, [self](InteractableButtonComponent*) {
             if (auto* me = self.Get()) me->KnifeReleased();
-        });
+        }});
     }
 }
 

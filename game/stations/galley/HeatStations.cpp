@@ -43,13 +43,13 @@ void HeatCookingStation::Awake() {
     CookingStationInteractable::Awake();
     engine::Ref<HeatCookingStation> self(this);
     if (auto* b = OffButton.Get())
-        b->AddWasPressedCallback([self](InteractableButtonComponent*) {
+        b->AddWasPressedCallback({this, [self](InteractableButtonComponent*) {
             if (auto* me = self.Get()) me->SetHeat(false);
-        });
+        }});
     if (auto* b = OnButton.Get())
-        b->AddWasPressedCallback([self](InteractableButtonComponent*) {
+        b->AddWasPressedCallback({this, [self](InteractableButtonComponent*) {
             if (auto* me = self.Get()) me->SetHeat(true);
-        });
+        }});
 }
 
 void HeatCookingStation::SetHeat(bool on) {

@@ -38,13 +38,13 @@ void PlatingStationTaskComponent::Awake() {
     StationInteractable::Awake();
     engine::Ref<PlatingStationTaskComponent> self(this);
     if (auto* b = RemoveButton.Get())
-        b->AddWasPressedCallback([self](InteractableButtonComponent*) {
+        b->AddWasPressedCallback({this, [self](InteractableButtonComponent*) {
             if (auto* me = self.Get(); me && me->HasStateAuthority()) me->TakeOffLastItem();
-        });
+        }});
     if (auto* b = SubmitButton.Get())
-        b->AddWasPressedCallback([self](InteractableButtonComponent*) {
+        b->AddWasPressedCallback({this, [self](InteractableButtonComponent*) {
             if (auto* me = self.Get(); me && me->HasStateAuthority()) me->Submit();
-        });
+        }});
 }
 
 void PlatingStationTaskComponent::AddTaskComponent(CookingTaskComponent* poster) {

@@ -248,13 +248,13 @@ void RecipeBookTaskComponent::Awake() {
     StationInteractable::Awake();
     engine::Ref<RecipeBookTaskComponent> self(this);
     if (auto* b = PrevButton.Get())
-        b->AddWasPressedCallback([self](InteractableButtonComponent*) {
+        b->AddWasPressedCallback({this, [self](InteractableButtonComponent*) {
             if (auto* me = self.Get()) me->Previous();
-        });
+        }});
     if (auto* b = NextButton.Get())
-        b->AddWasPressedCallback([self](InteractableButtonComponent*) {
+        b->AddWasPressedCallback({this, [self](InteractableButtonComponent*) {
             if (auto* me = self.Get()) me->Next();
-        });
+        }});
 }
 
 void RecipeBookTaskComponent::Previous() {

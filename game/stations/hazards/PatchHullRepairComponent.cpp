@@ -48,9 +48,9 @@ void PatchHullRepairComponent::Awake() {
     validTexelCount = 0;
     if (auto* trace = LineTrace.Get()) {
         engine::Ref<PatchHullRepairComponent> self(this);
-        trace->AddTexelDownCallback([self](InteractableLineTraceComponent* lineTrace, bool inside, Vector2 texel, Vector3 world) {
+        trace->AddTexelDownCallback({this, [self](InteractableLineTraceComponent* lineTrace, bool inside, Vector2 texel, Vector3 world) {
             if (auto* me = self.Get()) me->OnTexelDown(lineTrace, inside, texel, world);
-        });
+        }});
         trace->SetValidTexelFunc([](Vector2) { return true; });
     }
     onCompletedTask.AddListener({this, &PatchHullRepairComponent::SetInactive});

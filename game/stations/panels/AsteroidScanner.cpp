@@ -98,9 +98,9 @@ void AsteroidScannerTaskComponent::Awake() {
     UpdateFog();
     auto on = [this](engine::Ref<InteractableButtonComponent>& button, auto&& action) {
         if (auto* b = button.Get())
-            b->AddWasPressedCallback([this, action](InteractableButtonComponent*) {
+            b->AddWasPressedCallback({this, [this, action](InteractableButtonComponent*) {
                 if (IsActive.Get()) action();
-            });
+            }});
     };
     on(UpButton, [this] { MoveSelection(Vector2(0, 1)); });
     on(DownButton, [this] { MoveSelection(Vector2(0, -1)); });

@@ -251,9 +251,9 @@ void PatternMatchingTaskComponent::Awake() {
     StationInteractable::Awake();
     for (const auto& key : Buttons)
         if (PatternMatchingSymbolButton* k = key.Get())
-            if (auto* b = k->Button.Get()) b->AddWasPressedCallback([this](InteractableButtonComponent* pressed) { SymbolClick(pressed); });
+            if (auto* b = k->Button.Get()) b->AddWasPressedCallback({this, [this](InteractableButtonComponent* pressed) { SymbolClick(pressed); }});
     if (auto* submit = SubmitButton.Get())
-        submit->AddWasPressedCallback([this](InteractableButtonComponent* pressed) { SubmitClick(pressed); });
+        submit->AddWasPressedCallback({this, [this](InteractableButtonComponent* pressed) { SubmitClick(pressed); }});
 }
 
 void PatternMatchingTaskComponent::Start() {

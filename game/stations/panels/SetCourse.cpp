@@ -121,11 +121,11 @@ void SetCourseTaskComponent::Awake() {
     for (const auto& s : Sliders)
         if (auto* slider = s.Get())
             slider->AddChangedPositionDeltaCallback(
-                [this](InteractableSliderComponent* moved, float diff) { OnSliderChangedPositionDelta(moved, diff); });
+                {this, [this](InteractableSliderComponent* moved, float diff) { OnSliderChangedPositionDelta(moved, diff); }});
     if (auto* submit = SubmitButton.Get())
-        submit->AddWasPressedCallback([this](InteractableButtonComponent*) {
+        submit->AddWasPressedCallback({this, [this](InteractableButtonComponent*) {
             if (IsActive.Get()) Submit();
-        });
+        }});
 }
 
 std::int32_t SetCourseTaskComponent::GetValue(std::uint16_t) { return GoalValue::Flag(IsActive.Get()); }

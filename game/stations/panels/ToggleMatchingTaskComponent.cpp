@@ -29,7 +29,7 @@ void ToggleMatchingTaskComponent::Awake() {
         ReportContentBug(fmt::format("{} toggles; only the first {} are used", buttons.size(), kMaxToggles));
     for (int i = 0; i < ToggleCount(); ++i)
         if (auto* b = buttons[static_cast<size_t>(i)].Get())
-            b->AddWasPressedCallback([this](InteractableButtonComponent* pressed) { ToggleButtonClick(pressed); });
+            b->AddWasPressedCallback({this, [this](InteractableButtonComponent* pressed) { ToggleButtonClick(pressed); }});
     SetAllIndicators(true);
 }
 

@@ -32,7 +32,7 @@ public:
     engine::Ref<engine::Collider> screwCollider;
     engine::EventList<> OnScrewed, OnUnscrewed, OnUnused, OnNotUnused;
 
-    using ScrewChangedCallback = engine::Delegate<void(CoverPanelScrewComponent*)>;
+    using ScrewChangedCallback = engine::Event<CoverPanelScrewComponent*>::Handler;
     void SetScrewed(bool value) { IsScrewed = value; }
     void SetUnused(bool value) { IsUnused = value; }
     void AddScrewChangedCallback(ScrewChangedCallback callback) { isScrewChangedCallback += std::move(callback); }

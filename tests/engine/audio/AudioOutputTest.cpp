@@ -159,7 +159,7 @@ TEST_F(AudioOutputTest, LowpassTakesTheEdgeOffHighFrequencies) {
 
 TEST_F(AudioOutputTest, DeviceChangesAreAnnounced) {
     std::vector<bool> events;
-    AudioSettings::OnAudioConfigurationChanged().Add([&](bool changed) { events.push_back(changed); });
+    AudioSettings::OnAudioConfigurationChanged().Add(engine::Unowned([&](bool changed) { events.push_back(changed); }));
     EXPECT_EQ(AudioSettings::OutputDevices(), (std::vector<std::string>{"A", "B"}));
     EXPECT_TRUE(AudioSettings::SetOutputDevice("B"));
     EXPECT_EQ(AudioSettings::OutputDevice(), "B");

@@ -73,41 +73,36 @@ TEST_F(DelegateIdentity, EqualityFollowsObjectAndMember) {
     EXPECT_THROW(Action<>()(), NullReferenceException);
 }
 
-TEST_F(EventTest, RemoveTakesTheLastEqualDelegateMadeAfresh) {
-    Listener a("a"), b("b");
+TEST_F(EventTest, UnownedHandlersKeepTheirIdentityForRemoval) {
     Event<> event;
-    event += Action<>(&a, &Listener::OnEvent);
-    event += Action<>(&b, &Listener::OnEvent);
-    event += Action<>(&a, &Listener::OnEvent);
-    event += FreeA;
-    event -= Action<>(&a, &Listener::OnEvent);
-    event -= FreeA;
-    event -= [] {}; // never added: changes nothing
+    event += Unowned(FreeA);
+    event += Unowned(FreeB);
+    event += Unowned(FreeA);
+    event -= Unowned(FreeA);
+    event -= Unowned([] {}); // never added: changes nothing
     EXPECT_EQ(event.Count(), 2u);
     event.Invoke();
-    EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"freeA", "freeB"}));
 
-    log.clear();
-    Action<> lambda = [] { g_log->push_back("lambda"); };
+    Event<>::Handler lambda = Unowned([] { g_log->push_back("lambda"); });
     event += lambda;
-    event -= [] { g_log->push_back("lambda"); };
+    event -= Unowned([] { g_log->push_back("lambda"); });
     EXPECT_EQ(event.Count(), 3u) << "an identical-looking lambda is another delegate";
     event -= lambda;
     EXPECT_EQ(event.Count(), 2u);
 }
 
 TEST_F(EventTest, InvokeUsesASnapshotAndStopsAtAnException) {
-    Listener a("a");
     Event<int> event;
-    Action<int> remover;
+    Event<int>::Handler remover;
     std::vector<int> seen;
-    remover = [&](int v) {
+    remover = Unowned([&](int v) {
         seen.push_back(v);
         event -= remover;
-        event += [&](int x) { seen.push_back(x * 10); };
-    };
+        event += Unowned([&](int x) { seen.push_back(x * 10); });
+    });
     event += remover;
-    event += [&](int v) { seen.push_back(v + 100); };
+    event += Unowned([&](int v) { seen.push_back(v + 100); });
     event(1);
     EXPECT_EQ(seen, (std::vector<int>{1, 101})) << "changes during Invoke wait for the next one";
     seen.clear();
@@ -115,8 +110,8 @@ TEST_F(EventTest, InvokeUsesASnapshotAndStopsAtAnException) {
     EXPECT_EQ(seen, (std::vector<int>{102, 20}));
 
     Event<> failing;
-    failing += [] { throw InvalidOperationException("handler failed"); };
-    failing += Action<>(&a, &Listener::OnEvent);
+    failing += Unowned([] { throw InvalidOperationException("handler failed"); });
+    failing += Unowned(FreeA);
     EXPECT_THROW(failing(), InvalidOperationException);
     EXPECT_TRUE(log.empty());
     failing.Clear();
@@ -127,16 +122,16 @@ TEST(Event, ConcurrentAddAndRemove) {
     Event<> event;
     const int kThreads = 4, kEach = 200;
     std::vector<std::thread> threads;
-    std::vector<Action<>> kept(kThreads);
+    std::vector<Event<>::Handler> kept(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < kEach; ++i) {
-                Action<> temporary = [] {};
+                Event<>::Handler temporary = Unowned([] {});
                 event += temporary;
                 event.Invoke();
                 event -= temporary;
             }
-            kept[t] = [] {};
+            kept[t] = Unowned([] {});
             event += kept[t];
         });
     }

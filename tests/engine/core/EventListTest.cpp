@@ -1,4 +1,7 @@
+#include "engine/core/Behaviour.h"
 #include "engine/core/EventList.h"
+#include "engine/core/GameObject.h"
+#include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +12,29 @@
 using namespace engine;
 
 namespace {
-struct Widget {
-    std::vector<std::string>* log;
+class Widget : public Behaviour {
+    ENGINE_COMPONENT(Widget)
+public:
+    std::vector<std::string>* log = nullptr;
     void OnClick() { log->push_back("widget"); }
     void OnValue(int v) { log->push_back("widget " + std::to_string(v)); }
 };
+Widget& MakeWidget(std::vector<std::string>& log) {
+    auto* widget = GameObject::Create("widget")->AddComponent<Widget>();
+    widget->log = &log;
+    return *widget;
+}
 } // namespace
 
-TEST(EventList, PersistentListenersRunFirstAndSurviveRemoveAll) {
+using EventListTest = testkit::WorldFixture;
+
+TEST_F(EventListTest, PersistentListenersRunFirstAndSurviveRemoveAll) {
     std::vector<std::string> log;
-    Widget widget{&log};
+    Widget& widget = MakeWidget(log);
     EventList<> onClick;
     EXPECT_FALSE(onClick.HasListeners());
     onClick.AddListener({&widget, &Widget::OnClick});
-    onClick.AddListener([&] { log.push_back("runtime lambda"); });
+    onClick.AddListener(engine::Unowned([&] { log.push_back("runtime lambda"); }));
     onClick.SetPersistentListeners({[&] { log.push_back("authored 1"); }, [&] { log.push_back("authored 2"); }});
     EXPECT_EQ(onClick.GetPersistentEventCount(), 2u);
     onClick.Invoke();
@@ -41,9 +53,9 @@ TEST(EventList, PersistentListenersRunFirstAndSurviveRemoveAll) {
     EXPECT_EQ(log, (std::vector<std::string>{"authored 1", "authored 2"}));
 }
 
-TEST(EventList, OneArgumentAndRemovalOfEveryEqualListener) {
+TEST_F(EventListTest, OneArgumentAndRemovalOfEveryEqualListener) {
     std::vector<std::string> log;
-    Widget widget{&log};
+    Widget& widget = MakeWidget(log);
     EventList<int> onValue;
     onValue.AddListener({&widget, &Widget::OnValue});
     onValue.AddListener({&widget, &Widget::OnValue});
@@ -54,7 +66,7 @@ TEST(EventList, OneArgumentAndRemovalOfEveryEqualListener) {
     EXPECT_EQ(onValue.GetListenerCount(), 0u);
 
     EventList<bool> copy;
-    copy.AddListener([&](bool b) { log.push_back(b ? "true" : "false"); });
+    copy.AddListener(engine::Unowned([&](bool b) { log.push_back(b ? "true" : "false"); }));
     EventList<bool> copied = copy;
     log.clear();
     copied.Invoke(true);
@@ -65,7 +77,7 @@ TEST(EventList, SeveralArgumentsReachEveryListenerInOrder) {
     std::vector<std::string> log;
     EventList<int, std::string> picked;
     picked.AddPersistentListener([&](int i, std::string s) { log.push_back("authored " + std::to_string(i) + s); });
-    picked.AddListener([&](int i, std::string s) { log.push_back("code " + std::to_string(i) + s); });
+    picked.AddListener(engine::Unowned([&](int i, std::string s) { log.push_back("code " + std::to_string(i) + s); }));
     picked.Invoke(2, "fr");
     EXPECT_EQ(log, (std::vector<std::string>{"authored 2fr", "code 2fr"}));
     EventList<void> none;

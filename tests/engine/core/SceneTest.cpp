@@ -57,9 +57,9 @@ TEST_F(Scenes, StartLoadsBuildIndexZeroAndSingleLoadReplacesUnmarkedObjects) {
 TEST_F(Scenes, AdditiveLoadUnloadAndActiveScene) {
     ASSERT_TRUE(world.Start("scenes/First.scene.json"));
     std::vector<std::string> loaded;
-    SceneManager::sceneLoaded() += [&](Scene s, LoadSceneMode m) {
+    SceneManager::sceneLoaded() += engine::Unowned([&](Scene s, LoadSceneMode m) {
         loaded.push_back(s.name() + (m == LoadSceneMode::Additive ? "+" : ""));
-    };
+    });
     auto op = SceneManager::LoadSceneAsync("scenes/Second.scene.json", LoadSceneMode::Additive);
     Frame();
     EXPECT_EQ(loaded, std::vector<std::string>{"Second+"});

@@ -22,9 +22,9 @@ struct CallbackLog {
                                 ")");
             };
         };
-        action.started += add("started");
-        action.performed += add("performed");
-        action.canceled += add("canceled");
+        action.started += engine::Unowned(add("started"));
+        action.performed += engine::Unowned(add("performed"));
+        action.canceled += engine::Unowned(add("canceled"));
     }
     std::string Take() {
         std::string out;
@@ -303,8 +303,8 @@ TEST_F(ActionTest, DisabledDevicesDriveNothing) {
 TEST_F(ActionTest, CallbacksMayDisableTheirAction) {
     auto& jump = map.AddAction("Jump", InputActionType::Button, "<Keyboard>/space");
     int performed = 0;
-    jump.started += [&](InputAction::CallbackContext) { jump.Disable(); };
-    jump.performed += [&](InputAction::CallbackContext) { ++performed; };
+    jump.started += engine::Unowned([&](InputAction::CallbackContext) { jump.Disable(); });
+    jump.performed += engine::Unowned([&](InputAction::CallbackContext) { ++performed; });
     jump.Enable();
     keyboard->QueueKeyEvent(Key::Space, true);
     Update();
@@ -335,10 +335,10 @@ TEST_F(ActionTest, ACallbackMayDestroyTheActionsAsset) {
     auto& first = owned->AddActionMap("A").AddAction("Point", InputActionType::PassThrough, "<Mouse>/position");
     first.AddBinding("<Mouse>/delta");
     int calls = 0;
-    first.performed += [&](InputAction::CallbackContext) {
+    first.performed += engine::Unowned([&](InputAction::CallbackContext) {
         ++calls;
         owned.reset();
-    };
+    });
     owned->Enable();
     mouse->QueueMoveEvent({1, 1}, {1, 1});
     Update();

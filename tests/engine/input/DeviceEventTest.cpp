@@ -21,12 +21,12 @@ TEST_F(DeviceEventTest, RawEventsCarryTheirControlsOnly) {
         std::optional<Vector2> position, scroll;
     };
     std::vector<Seen> seen;
-    input.onEvent += [&](InputEventPtr e, InputDevice* device) {
+    input.onEvent += engine::Unowned([&](InputEventPtr e, InputDevice* device) {
         ASSERT_EQ(device, mouse.get());
         seen.push_back({e.IsStateEvent(), e.IsDeltaStateEvent(), mouse->leftButton().ReadValueFromEvent(e),
                         mouse->rightButton().ReadValueFromEvent(e), mouse->position().ReadValueFromEvent(e),
                         mouse->scroll().ReadValueFromEvent(e)});
-    };
+    });
     mouse->QueueMoveEvent({5, 6}, {1, 1});
     mouse->QueueButtonEvent(MouseButton::Left, true);
     mouse->QueueStateEvent(MouseState{{7, 8}, {}, {0, 2}, 0});
@@ -47,10 +47,10 @@ TEST_F(DeviceEventTest, RawEventsCarryTheirControlsOnly) {
 TEST_F(DeviceEventTest, ListenersSeeTheEventBeforeItAppliesAndMayHandleIt) {
     auto keyboard = Add<Keyboard>();
     std::vector<float> before;
-    input.onEvent += [&](InputEventPtr e, InputDevice*) {
+    input.onEvent += engine::Unowned([&](InputEventPtr e, InputDevice*) {
         before.push_back(keyboard->spaceKey().ReadValue());
         if (keyboard->escapeKey().ReadValueFromEvent(e)) e.SetHandled(true);
-    };
+    });
     keyboard->QueueKeyEvent(Key::Space, true);
     keyboard->QueueKeyEvent(Key::Escape, true);
     Update();
@@ -76,9 +76,9 @@ TEST_F(DeviceEventTest, MouseDeltaAndScrollAddUpWithinAnUpdateAndRestAfterIt) {
 
 TEST_F(DeviceEventTest, DeviceChangesAreAnnounced) {
     std::vector<std::string> changes;
-    input.onDeviceChange += [&](InputDevice* d, InputDeviceChange c) {
+    input.onDeviceChange += engine::Unowned([&](InputDevice* d, InputDeviceChange c) {
         changes.push_back(d->name() + ":" + EnumName(c));
-    };
+    });
     auto pad = input.AddDevice<Gamepad>("", Native("Wireless Controller"));
     auto virtualMouse = input.AddDevice<Mouse>("VirtualMouse");
     input.DisableDevice(*virtualMouse);
@@ -122,7 +122,7 @@ TEST_F(DeviceEventTest, CurrentDeviceIsTheOneUsedLast) {
 TEST_F(DeviceEventTest, UpdateModes) {
     auto keyboard = Add<Keyboard>();
     int after = 0;
-    input.onAfterUpdate += [&] { ++after; };
+    input.onAfterUpdate += engine::Unowned([&] { ++after; });
     keyboard->QueueKeyEvent(Key::Space, true);
     Frame();
     EXPECT_TRUE(keyboard->spaceKey().isPressed());
@@ -142,7 +142,7 @@ TEST_F(DeviceEventTest, UpdateModes) {
 }
 
 TEST_F(DeviceEventTest, UpdateInsideAnUpdateIsRefused) {
-    input.onAfterUpdate += [&] { input.Update(); };
+    input.onAfterUpdate += engine::Unowned([&] { input.Update(); });
     int before = input.updateCount();
     Update();
     EXPECT_EQ(input.updateCount(), before + 1);
@@ -155,7 +155,7 @@ TEST_F(DeviceEventTest, VirtualMouseStateIsWrittenDirectly) {
     InputActionAsset asset("Test");
     auto& click = asset.AddActionMap("Map").AddAction("Click", InputActionType::Button, "<Mouse>/leftButton");
     int events = 0;
-    input.onEvent += [&](InputEventPtr, InputDevice*) { ++events; };
+    input.onEvent += engine::Unowned([&](InputEventPtr, InputDevice*) { ++events; });
     click.Enable();
 
     MouseState state = virtualMouse->ReadState();
@@ -215,7 +215,7 @@ TEST_F(DeviceEventTest, GamepadStateEventsAndButtonTypedControls) {
 TEST_F(DeviceEventTest, KeyboardTextReachesItsListeners) {
     auto keyboard = Add<Keyboard>();
     std::u32string typed;
-    keyboard->onTextInput += [&](char32_t c) { typed += c; };
+    keyboard->onTextInput += engine::Unowned([&](char32_t c) { typed += c; });
     keyboard->QueueTextEvent(U'h');
     keyboard->QueueTextEvent(U'\u00e9');
     Update();

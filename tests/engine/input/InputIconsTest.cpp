@@ -16,7 +16,7 @@ class InputIconsTest : public InputFixture {
 public:
     InputIconsTest() {
         icons.deviceChangeDelay = 0.1f;
-        icons.onDetectedDeviceChanged += [this](InputDevice* d) { changes.push_back(d ? d->name() : "none"); };
+        icons.onDetectedDeviceChanged += engine::Unowned([this](InputDevice* d) { changes.push_back(d ? d->name() : "none"); });
     }
     InputIcons& icons = input.icons();
     std::vector<std::string> changes;
@@ -99,10 +99,10 @@ TEST_F(InputIconsTest, RebindsAreStoredPerAsset) {
 TEST_F(InputIconsTest, TextPromptRaisesItsChangeEventWhenAsked) {
     auto* prompt = GameObject::Create("Prompt")->AddComponent<InputIconsTextPrompt>();
     int raised = 0;
-    prompt->onTextChanged += [&](InputIconsTextPrompt* p) {
+    prompt->onTextChanged += engine::Unowned([&](InputIconsTextPrompt* p) {
         ++raised;
         EXPECT_EQ(p->text(), "Press <Jump>");
-    };
+    });
     prompt->SetText("Press <Jump>");
     prompt->SetText("Press <Jump>", true);
     EXPECT_EQ(raised, 2);

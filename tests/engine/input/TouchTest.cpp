@@ -11,9 +11,9 @@ namespace {
 class TouchTest : public InputFixture {
 public:
     TouchTest() {
-        Touch::onFingerDown() += [this](Finger* f) { Record("down", f); };
-        Touch::onFingerMove() += [this](Finger* f) { Record("move", f); };
-        Touch::onFingerUp() += [this](Finger* f) { Record("up", f); };
+        Touch::onFingerDown() += engine::Unowned([this](Finger* f) { Record("down", f); });
+        Touch::onFingerMove() += engine::Unowned([this](Finger* f) { Record("move", f); });
+        Touch::onFingerUp() += engine::Unowned([this](Finger* f) { Record("up", f); });
     }
     void Record(const char* what, Finger* f) {
         fingersSeen.push_back(f);

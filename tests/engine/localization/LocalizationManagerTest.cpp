@@ -91,7 +91,7 @@ TEST_F(LocalizationTest, SwitchingLanguageChangesTermsCultureAndSavedChoice) {
         ++changes;
         seen = *LocalizationManager::GetTranslation("hello");
     };
-    LocalizationManager::LanguageChanged().Add(handler);
+    LocalizationManager::LanguageChanged().Add(engine::Unowned(handler));
 
     EXPECT_EQ(engine::Format("{0:n1}", 1234.5), "1,234.5");
     ASSERT_TRUE(LocalizationManager::SetCurrentLanguage("German"));

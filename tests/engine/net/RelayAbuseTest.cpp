@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 using namespace engine;
 using namespace engine::net;
@@ -71,6 +72,12 @@ struct AbuseFixture : ::testing::Test {
     ClientId Connect() {
         ClientId id = nextClient++;
         service.OnConnect(id);
+        return id;
+    }
+    // A new link that joins (or creates) the session `name`.
+    ClientId Member(const std::string& name = "ROOM") {
+        ClientId id = Connect();
+        Join(id, name);
         return id;
     }
     void Join(ClientId c, const std::string& name, bool mayCreate = true) {
@@ -428,31 +435,51 @@ TEST_F(AmplificationFixture, AReceiverThatNeverAcknowledgesIsSentAWindowThenAMes
     EXPECT_GT(Bytes(out.sent[silent], wire::Msg::StateRelay), 0u);
 }
 
-TEST(ServiceStateBudgets, TheServiceAndEachOriginHoldTheirShareOfState) {
+namespace {
+
+// A service with the state budgets of a test, and links that each make a session of their own
+// from an origin and spawn objects into it.
+struct StateBudgets {
     double now = 0;
     Recorder out;
     LogCapture log;
     testkit::QuietConsole quiet;
+    std::unique_ptr<SessionService> service;
+    ClientId next = 1;
+    explicit StateBudgets(const ServiceOptions& options) : service(std::make_unique<SessionService>(out, [this] { return now; }, options)) {}
+    // The link, and how many of `count` objects of `words` words its session holds.
+    std::pair<ClientId, size_t> Session(std::uint64_t origin, std::uint32_t count, size_t words) {
+        ClientId c = next++;
+        service->OnConnect(c, origin);
+        const std::string name = "S" + std::to_string(c);
+        JoinSession(*service, out, c, name);
+        for (std::uint32_t i = 1; i <= count; ++i) {
+            wire::ObjectRecord rec;
+            rec.id = NetworkId((1u << 20) | i);
+            rec.prefab = NetworkPrefabId{1};
+            rec.words.assign(words, 1);
+            wire::Writer w(wire::Msg::Spawn);
+            wire::Put(w, rec);
+            service->OnMessage(c, w.Take());
+            now += 1;
+        }
+        return {c, service->FindSession(name)->objects};
+    }
+};
+
+} // namespace
+
+TEST(ServiceStateBudgets, TheServiceAndEachOriginHoldTheirShareOfState) {
     ServiceOptions options;
     options.maxServiceStateBytes = 900000;
     options.maxStateBytesPerOrigin = 500000;
-    SessionService service{out, [&] { return now; }, options};
-    // Each link of its own session, spawning objects of 160,000 bytes.
-    ClientId next = 1;
+    options.serviceStateReserveBytes = 0;
+    StateBudgets budgets(options);
+    auto& service = *budgets.service;
+    // Each link of its own session, spawning an object of 160,000 bytes.
     auto spawnFrom = [&](std::uint64_t origin) {
-        ClientId c = next++;
-        service.OnConnect(c, origin);
-        const std::string name = "S" + std::to_string(c);
-        JoinSession(service, out, c, name);
-        wire::ObjectRecord rec;
-        rec.id = NetworkId((1u << 20) | 1);
-        rec.prefab = NetworkPrefabId{1};
-        rec.words.assign(40000, 1);
-        wire::Writer w(wire::Msg::Spawn);
-        wire::Put(w, rec);
-        service.OnMessage(c, w.Take());
-        now += 1;
-        return std::pair{c, service.FindSession(name)->objects == 1};
+        auto [c, held] = budgets.Session(origin, 1, 40000);
+        return std::pair{c, held == 1};
     };
     struct Case {
         std::uint64_t origin;
@@ -466,7 +493,7 @@ TEST(ServiceStateBudgets, TheServiceAndEachOriginHoldTheirShareOfState) {
         auto [client, held] = spawnFrom(c.origin);
         EXPECT_EQ(held, c.held) << "origin " << c.origin;
         if (!c.held) {
-            EXPECT_TRUE(log.Contains(LogType::Warning, c.why)) << c.why;
+            EXPECT_TRUE(budgets.log.Contains(LogType::Warning, c.why)) << c.why;
         }
         if (c.origin == 1) ofOrigin1.push_back(client);
     }
@@ -612,4 +639,169 @@ TEST_F(AmplificationFixture, ARunNeverTakesAlongAWordMeantForOthers) {
     using Runs = std::vector<std::pair<int, std::vector<std::uint32_t>>>;
     EXPECT_EQ(runsTo(watcher), (Runs{{0, {1}}, {2, {3}}}));
     EXPECT_EQ(runsTo(confidant), (Runs{{0, {1, 5, 3}}}));
+}
+
+namespace {
+
+// The ids of the objects each state message to a receiver carried.
+std::vector<std::vector<std::uint32_t>> EntriesOf(const std::vector<Answer>& answers) {
+    std::vector<std::vector<std::uint32_t>> messages;
+    for (auto& a : answers) {
+        if (a.kind != wire::Msg::StateRelay) continue;
+        wire::Reader r(a.bytes);
+        r.Type();
+        wire::GetStateHeader(r);
+        std::uint32_t previous = 0;
+        auto& ids = messages.emplace_back();
+        while (r.Remaining() > 0) ids.push_back(wire::GetStateEntry(r, previous, false).id.Raw);
+    }
+    return messages;
+}
+
+} // namespace
+
+TEST_F(AmplificationFixture, ABusyWriterCannotStarveAnotherWritersObject) {
+    ClientId busy = Member();
+    ClientId quiet = Member();
+    ClientId viewer = Member();
+    // Ten objects of 140 words, each a state message of its own, all rewritten every flush:
+    // more than a receiver is sent in one flush.
+    std::vector<NetworkId> crowd;
+    for (std::uint32_t i = 1; i <= 10; ++i) crowd.push_back(SpawnWords(busy, i, 140));
+    NetworkId calm = SpawnWords(quiet, 1, 4);
+    std::uint32_t busySeq = 0, quietSeq = 0;
+    auto writeCrowd = [&](std::uint32_t value) {
+        std::vector<wire::StateEntry> entries;
+        for (NetworkId id : crowd) entries.push_back({id, 0, {{0, std::vector<std::uint32_t>(140, 0x40000000u + value)}}});
+        service.OnMessage(busy, wire::EncodeState(wire::Msg::State, {++busySeq, 0, 0}, entries));
+    };
+    for (std::uint32_t flush = 1; flush <= 5; ++flush) {
+        writeCrowd(flush);
+        now += 1.0 / 60;
+        service.Flush();
+        Ack(viewer, flush);
+    }
+    // Two bursts of the quiet writer, a second apart, while the crowd goes on.
+    int flushes = 0, calmSeen = 0;
+    for (int burst = 0; burst < 2; ++burst) {
+        for (std::uint32_t k = 0; k < 60; ++k) {
+            const std::uint32_t flush = 6 + static_cast<std::uint32_t>(burst * 120) + k;
+            writeCrowd(flush);
+            if (k < 30) Write(quiet, ++quietSeq, calm, 0, {flush});
+            out.sent.erase(viewer);
+            now += 1.0 / 60;
+            service.Flush();
+            Ack(viewer, flush);
+            if (k >= 30) continue;
+            ++flushes;
+            for (auto& ids : EntriesOf(out.sent[viewer]))
+                calmSeen += static_cast<int>(std::count(ids.begin(), ids.end(), calm.Raw));
+        }
+    }
+    EXPECT_EQ(calmSeen, flushes);
+}
+
+TEST_F(AmplificationFixture, WritesInFlightWhenAuthorityMovesAreDroppedButNotHeldAgainstTheWriter) {
+    ClientId holder = Member();
+    ClientId taker = Member();
+    ClientId forger = Member();
+    // A hundred objects anyone may take over, and one that stays with its holder.
+    std::vector<NetworkId> open;
+    for (std::uint32_t i = 1; i <= 100; ++i) open.push_back(SpawnWords(holder, i, 4, wire::kAllowStateAuthorityOverride));
+    NetworkId kept = SpawnWords(holder, 101, 4);
+    for (NetworkId id : open) Request(taker, id, wire::Msg::RequestAuthority);
+    Request(taker, kept, wire::Msg::RequestAuthority);
+    ASSERT_EQ(service.StateAuthorityOf("ROOM", kept.Raw), JoinedAs(holder)->player);
+    ASSERT_EQ(service.StateAuthorityOf("ROOM", open[0].Raw), JoinedAs(taker)->player);
+    // The taker hands one back and takes it again, as a game may.
+    Request(taker, open[0], wire::Msg::ReleaseAuthority);
+    Request(taker, open[0], wire::Msg::RequestAuthority);
+
+    // A second of the holder writing every object it held, as it does until it learns of the move.
+    std::vector<wire::StateEntry> entries;
+    for (NetworkId id : open) entries.push_back({id, 0, {{0, {5}}}});
+    entries.push_back({kept, 0, {{0, {9}}}});
+    for (std::uint32_t tick = 1; tick <= 60; ++tick) {
+        service.OnMessage(holder, wire::EncodeState(wire::Msg::State, {tick, 0, 0}, entries));
+        now += 1.0 / 60;
+    }
+    EXPECT_TRUE(out.closed.empty());
+    EXPECT_EQ(service.CachedState("ROOM", kept.Raw).at(0), 9u);
+    EXPECT_EQ(service.CachedState("ROOM", open[1].Raw).at(0), 7u);
+    EXPECT_LE(log.Count(LogType::Warning), 12u);
+
+    // The same writes from a player who never held the objects are forged, and end its link.
+    for (std::uint32_t tick = 1; tick <= 3; ++tick) service.OnMessage(forger, wire::EncodeState(wire::Msg::State, {tick, 0, 0}, entries));
+    EXPECT_EQ(out.closed, std::vector<ClientId>{forger});
+}
+
+TEST_F(AmplificationFixture, ALargeObjectReachesAReceiverOnALossyLinkInParts) {
+    ClientId writer = Member();
+    ClientId viewer = Member();
+    NetworkId big = SpawnWords(writer, 1, 65535);
+    // The viewer's link loses 2 % of datagrams (a message is lost with any of its datagrams);
+    // it holds what arrived and acknowledges exactly that.
+    std::vector<std::uint32_t> held(65535, 7);
+    std::mt19937 loss(61);
+    std::uint32_t newest = 0, mask = 0, viewerSeq = 0, writerSeq = 0;
+    auto receive = [&] {
+        for (auto& a : out.sent[viewer]) {
+            if (a.kind != wire::Msg::StateRelay) continue;
+            bool lost = false;
+            for (size_t d = 0; d < (a.bytes.size() + 1099) / 1100; ++d) lost |= loss() % 50 == 0;
+            if (lost) continue;
+            wire::Reader r(a.bytes);
+            r.Type();
+            const std::uint32_t seq = wire::GetStateHeader(r).seq;
+            std::uint32_t previous = 0;
+            while (r.Remaining() > 0) {
+                auto e = wire::GetStateEntry(r, previous, false);
+                if (e.id == big)
+                    for (auto& run : e.runs) std::copy(run.words.begin(), run.words.end(), held.begin() + run.offset);
+            }
+            if (seq > newest) {
+                const std::uint32_t shift = seq - newest;
+                mask = shift >= 32 ? 0u : (mask << shift) | (newest ? 1u << (shift - 1) : 0u);
+                newest = seq;
+            }
+        }
+        out.sent.erase(viewer);
+        service.OnMessage(viewer, wire::EncodeState(wire::Msg::State, {++viewerSeq, newest, mask}, {}));
+    };
+    // The whole object rewritten every two seconds: each time the viewer holds it within a second.
+    for (std::uint32_t rewrite = 1; rewrite <= 4; ++rewrite) {
+        std::vector<std::uint32_t> words(65535);
+        for (size_t i = 0; i < words.size(); ++i) words[i] = 0x10000000u * rewrite + static_cast<std::uint32_t>(i);
+        Write(writer, ++writerSeq, big, 0, words);
+        int flushes = 0;
+        for (; flushes < 120 && held != words; ++flushes) {
+            now += 1.0 / 60;
+            service.Flush();
+            receive();
+        }
+        EXPECT_LE(flushes, 60) << "rewrite " << rewrite;
+        for (; flushes < 120; ++flushes) {
+            now += 1.0 / 60;
+            service.Flush();
+            receive();
+        }
+    }
+}
+
+TEST(ServiceStateBudgets, OriginsThatFillTheServicesStateLeaveRoomForNewSessions) {
+    ServiceOptions options;
+    options.maxServiceStateBytes = 2000000;
+    options.maxStateBytesPerOrigin = 500000;
+    options.serviceStateReserveBytes = 400000;
+    options.reserveOriginBytes = 50000;
+    StateBudgets budgets(options);
+    auto session = [&](std::uint64_t origin, std::uint32_t count, size_t words) { return budgets.Session(origin, count, words).second; };
+    // Four origins fill what is not kept back: the last of them gets only part of its share.
+    for (std::uint64_t origin = 1; origin <= 3; ++origin) EXPECT_EQ(session(origin, 5, 25000), 5u);
+    EXPECT_EQ(session(4, 5, 25000), 1u);
+    EXPECT_EQ(budgets.service->StateBytes(), 1600000u);
+    // New sessions from other origins still hold what a session of players needs.
+    for (std::uint64_t origin = 10; origin < 14; ++origin) EXPECT_EQ(session(origin, 2, 5000), 2u) << origin;
+    EXPECT_EQ(session(20, 5, 25000), 0u);
+    EXPECT_TRUE(budgets.log.Contains(LogType::Warning, "the service holds its most state"));
 }

@@ -84,11 +84,11 @@ TEST(NetSimulation, InputBelongsToTheInputAuthorityAndMayBeMissing) {
         pad.Move = Vector2(static_cast<float>(++tick), 0);
         in.Set(pad);
     };
-    events->OnInput.Add(onInput);
-    events->OnInputMissing.Add([&](NetworkRunner*, PlayerRef p, NetworkInput&) {
+    events->OnInput.Add(engine::Unowned(onInput));
+    events->OnInputMissing.Add(engine::Unowned([&](NetworkRunner*, PlayerRef p, NetworkInput&) {
         EXPECT_EQ(p, PlayerRef::FromRaw(2));
         ++missingCallbacks;
-    });
+    }));
     c.Step(3);
     Driven* d = obj->GetComponent<Driven>();
     ASSERT_FALSE(d->moves.empty());

@@ -60,7 +60,7 @@ TEST_F(InputSystemSinkTest, ChangesArriveAtTheNextInputUpdate) {
     auto* keyboard = dynamic_cast<in::Keyboard*>(sink.DeviceFor(1));
     ASSERT_TRUE(keyboard);
     auto onText = [&](char32_t c) { typed += c; };
-    keyboard->onTextInput.Add(onText);
+    keyboard->onTextInput.Add(engine::Unowned(onText));
 
     sink.OnKey(1, "space", true, 0);
     sink.OnKey(1, "noSuchKey", true, 0);

@@ -255,7 +255,7 @@ TEST(ScreenInfoTest, KeepsValuesUsable) {
     engine::World::Scope scope(world);
     int changes = 0;
     auto counter = [&] { ++changes; };
-    ScreenInfo::changed().Add(counter);
+    ScreenInfo::changed().Add(engine::Unowned(counter));
     EXPECT_EQ(ScreenInfo::width(), 1920);
     ScreenInfo::Set({0, -5, std::nanf(""), engine::Rect(-10, 0, 100, 100)});
     EXPECT_EQ(ScreenInfo::width(), 1);

@@ -92,7 +92,7 @@ TEST_F(CameraTest, ViewportRectAndMainCamera) {
 
 TEST_F(CameraTest, ScreenMetricsAreKeptSane) {
     int changes = 0;
-    Screen::changed().Add([&] { ++changes; });
+    Screen::changed().Add(engine::Unowned([&] { ++changes; }));
     // A minimised window reports no size: the screen keeps one pixel.
     Screen::SetSize(0, 600);
     EXPECT_EQ(Screen::width(), 1);

@@ -33,7 +33,7 @@ TEST_F(ControlTest, ToggleGroupKeepsOneOn) {
         auto* rt = Box("T" + std::to_string(i), {-100.0f + 100 * i, 0}, {40, 40});
         rt->gameObject()->AddComponent<Image>();
         auto* t = rt->gameObject()->AddComponent<Toggle>();
-        t->onValueChanged.AddListener([&events, i](bool on) { events.push_back(std::to_string(i) + (on ? "+" : "-")); });
+        t->onValueChanged.AddListener(engine::Unowned([&events, i](bool on) { events.push_back(std::to_string(i) + (on ? "+" : "-")); }));
         t->SetGroup(group);
         toggles.push_back(t);
     }
@@ -107,7 +107,7 @@ protected:
         slider->SetFillRect(fill);
         slider->SetHandleRect(handle);
         slider->SetMaxValue(10);
-        slider->onValueChanged.AddListener([this](float v) { values.push_back(v); });
+        slider->onValueChanged.AddListener(engine::Unowned([this](float v) { values.push_back(v); }));
     }
     Slider* slider = nullptr;
     RectTransform* fill = nullptr;
@@ -236,7 +236,7 @@ protected:
         scroll->horizontal = false;
         scroll->movementType = ScrollRect::MovementType::Clamped;
         scroll->inertia = false;
-        scroll->onValueChanged.AddListener([this](Vector2 p) { positions.push_back(p.y); });
+        scroll->onValueChanged.AddListener(engine::Unowned([this](Vector2 p) { positions.push_back(p.y); }));
     }
     RectTransform* view = nullptr;
     RectTransform* viewport = nullptr;

@@ -19,7 +19,7 @@ protected:
         dropdown = rt->gameObject()->AddComponent<Dropdown>();
         dropdown->captionText = caption;
         dropdown->AddOptions({"Low", "Medium", "High"});
-        dropdown->onValueChanged.AddListener([this](int v) { values.push_back(v); });
+        dropdown->onValueChanged.AddListener(engine::Unowned([this](int v) { values.push_back(v); }));
         Frame();
     }
     void ClickAt(Vector2 fromCenter) {

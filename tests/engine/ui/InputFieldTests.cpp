@@ -22,9 +22,9 @@ protected:
         field = rt->gameObject()->AddComponent<InputField>();
         field->textComponent = label;
         field->placeholder = placeholder;
-        field->onValueChanged.AddListener([this](const std::string& t) { changes.push_back(t); });
-        field->onEndEdit.AddListener([this](const std::string& t) { ends.push_back(t); });
-        field->onSubmit.AddListener([this](const std::string& t) { submits.push_back(t); });
+        field->onValueChanged.AddListener(engine::Unowned([this](const std::string& t) { changes.push_back(t); }));
+        field->onEndEdit.AddListener(engine::Unowned([this](const std::string& t) { ends.push_back(t); }));
+        field->onSubmit.AddListener(engine::Unowned([this](const std::string& t) { submits.push_back(t); }));
         Frame();
     }
     void Focus() {

@@ -66,7 +66,7 @@ protected:
 TEST_F(InputSystemModuleTest, MouseClicksThroughTheActions) {
     Button* button = MakeButton("Ok", {0, 0});
     int clicks = 0;
-    button->onClick.AddListener([&] { ++clicks; });
+    button->onClick.AddListener(engine::Unowned([&] { ++clicks; }));
     EXPECT_EQ(eventSystem->currentInputModule(), actions);
     mouse->QueueMoveEvent(Screen({10, 5}), {10, 5});
     mouse->QueueButtonEvent(in::MouseButton::Left, true);
@@ -84,7 +84,7 @@ TEST_F(InputSystemModuleTest, GamepadNavigatesAndKeysSubmitAndCancel) {
     Button* right = MakeButton("Right", {150, 0});
     right->gameObject()->AddComponent<EventProbe>(&trace);
     int clicks = 0;
-    right->onClick.AddListener([&] { ++clicks; });
+    right->onClick.AddListener(engine::Unowned([&] { ++clicks; }));
     left->Select();
     pad->QueueAxisEvent(in::GamepadAxis::LeftStickX, 1.0f);
     Frame();

@@ -132,7 +132,7 @@ TEST_F(NavigationTest, TheModuleSelectsTheFirstSelectedAndRepeatsHeldMoves) {
 TEST_F(NavigationTest, SubmitAndCancelGoToTheSelection) {
     Button* button = MakeButton("Ok", {0, 0});
     int clicks = 0;
-    button->onClick.AddListener([&] { ++clicks; });
+    button->onClick.AddListener(engine::Unowned([&] { ++clicks; }));
     button->gameObject()->AddComponent<EventProbe>(&trace);
     Frame();
     button->Select();

@@ -35,8 +35,8 @@ protected:
 
 TEST_F(Atoms, SetValueChangesTheRuntimeCopyAndRaisesEventsOnRealChanges) {
     auto* v = Variable<IntAtomVariable>(5);
-    v->onValueChanged.AddListener([this] { events.push_back("changed"); });
-    v->onValueChangedParameterized.AddListener([this](int x) { events.push_back("with " + std::to_string(x)); });
+    v->onValueChanged.AddListener(engine::Unowned([this] { events.push_back("changed"); }));
+    v->onValueChangedParameterized.AddListener(engine::Unowned([this](int x) { events.push_back("with " + std::to_string(x)); }));
     EXPECT_EQ(v->Value(), 5);
     EXPECT_EQ(v->PrevValue(), 5);
 
@@ -91,7 +91,7 @@ TEST_F(Atoms, BoxedValues) {
 TEST_F(Atoms, FloatEqualityCountsNanAsEqualAndZeroAsMinusZero) {
     auto* f = Variable<FloatAtomVariable>(std::numeric_limits<float>::quiet_NaN());
     int changes = 0;
-    f->onValueChanged.AddListener([&] { ++changes; });
+    f->onValueChanged.AddListener(engine::Unowned([&] { ++changes; }));
     f->SetValue(std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(changes, 0);
     f->SetValue(0.0f);

@@ -33,7 +33,7 @@ TEST_F(DashFormatterTest, TypingIntoTheFieldLeavesACleanCodeWithTheCaretAtTheEnd
     auto* field = go->AddComponent<engine::ui::InputField>();
     auto* formatter = go->AddComponent<DashFormatter>();
     int changes = 0;
-    field->onValueChanged.AddListener([&](const std::string&) { ++changes; });
+    field->onValueChanged.AddListener(engine::Unowned([&](const std::string&) { ++changes; }));
     for (const char* typed : {"a", "b", "-", "1", "2", " ", "3", "x", "y"}) {
         field->SetText(field->text() + typed);
         field->MoveTextEnd(false);

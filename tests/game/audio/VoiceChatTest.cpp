@@ -46,7 +46,7 @@ protected:
         controller->recorder = recorder;
         controller->pushToTalkActionRef = input::InputActionReference(asset, "Voice/PushToTalk");
         go->SetActive(true);
-        PushToTalkController::OnIsTalkingEvent().Add([this](bool talking) { events.push_back(talking); });
+        PushToTalkController::OnIsTalkingEvent().Add(engine::Unowned([this](bool talking) { events.push_back(talking); }));
     }
     void Key(bool down) {
         keyboard->QueueKeyEvent(input::Key::T, down);
@@ -95,7 +95,7 @@ TEST(VoiceManagerTest, TheMediaVolumeBridgeRecordsItsCallsAndChannelsChangeInter
         auto* manager = go->AddComponent<VoiceManager>();
         manager->chosenMicrophone.IDString = "Desk";
         int inits = 0;
-        manager->OnVoiceInit.Add([&] { ++inits; });
+        manager->OnVoiceInit.Add(engine::Unowned([&] { ++inits; }));
         manager->Init(connection, rec);
         EXPECT_EQ(inits, 1);
         EXPECT_EQ(rec->MicrophoneDevice.IDString, "Desk");
@@ -149,9 +149,9 @@ TEST(SpeakingSignsInACluster, SignsFollowTheChannelAndHoldAfterTheLastSound) {
             avatar->SetActive(true);
             signs[static_cast<size_t>(i)] = controller;
             PlayerEvents::OnPlayerIsSpeakingEvent().Add(
-                [&reported, i, data](PlayerNetworkData* who, bool speaking) {
+                engine::Unowned([&reported, i, data](PlayerNetworkData* who, bool speaking) {
                     if (who == data) reported[static_cast<size_t>(i)].push_back(speaking);
-                });
+                }));
             return 0;
         });
     auto run = [&](int frames) {

@@ -78,7 +78,7 @@ protected:
             {&e.OnCameraControlUnvailable, "Camera-"}, {&e.OnPlayerMoveAvailable, "Move+"},
             {&e.OnPlayerMoveUnavailable, "Move-"},
         };
-        for (auto [event, name] : events) event->AddListener([this, n = std::string(name)] { seen.push_back(n); });
+        for (auto [event, name] : events) event->AddListener(engine::Unowned([this, n = std::string(name)] { seen.push_back(n); }));
     }
 
     // The events since the last call, joined.

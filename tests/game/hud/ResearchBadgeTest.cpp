@@ -21,8 +21,8 @@ protected:
         badge = go->AddComponent<ResearchUIBadgeController>();
         badge->researchConfig = GeneratedConfig({10}, {20, 20, 20, 20, 20, 20, 20}, {30, 40, 50, 60, 70});
         badge->affordableCountText = UiPart<engine::ui::Text>("Count", go);
-        badge->onCanAfford.AddListener([this] { ++can; });
-        badge->onCannotAfford.AddListener([this] { ++cannot; });
+        badge->onCanAfford.AddListener(engine::Unowned([this] { ++can; }));
+        badge->onCannotAfford.AddListener(engine::Unowned([this] { ++cannot; }));
         go->SetActive(true);
     }
     PlayerProgressSystem* progress = nullptr;

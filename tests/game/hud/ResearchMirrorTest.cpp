@@ -117,7 +117,7 @@ TEST_F(ResearchMirrorTest, TheShipsResearchObjectsFollowThePublishedRecordOnEver
                 plants[static_cast<size_t>(i)].push_back(engine::GameObject::Create("Plant" + std::to_string(n)));
                 manager->cockpitPlantsObjects.emplace_back(plants[static_cast<size_t>(i)].back());
             }
-            ResearchProgressManager::OnUpgradeObjectsRefreshed() += [&refreshed, i] { ++refreshed[static_cast<size_t>(i)]; };
+            ResearchProgressManager::OnUpgradeObjectsRefreshed() += engine::Unowned([&refreshed, i] { ++refreshed[static_cast<size_t>(i)]; });
         });
     RPD d;
     d.cockpitPlantsPurchased = 1;

@@ -114,10 +114,10 @@ struct Screen {
         ui->unlockInstructionsTxt = UiPart<engine::ui::Text>("Instructions", root);
         ui->unlockContainerBackground = UiPart<engine::ui::Image>("PurchasePanel", root);
         ui->unlockResearchButton = UiPart<engine::ui::Button>("PurchaseButton", root);
-        ui->OnShowPurchase.AddListener([this] { ++shown; });
-        ui->OnDisablePurchase.AddListener([this] { ++disabled; });
-        ui->OnHidePurchase.AddListener([this] { ++hidden; });
-        ui->onMaxPurchased.AddListener([this] { ++maxed; });
+        ui->OnShowPurchase.AddListener(engine::Unowned([this] { ++shown; }));
+        ui->OnDisablePurchase.AddListener(engine::Unowned([this] { ++disabled; }));
+        ui->OnHidePurchase.AddListener(engine::Unowned([this] { ++hidden; }));
+        ui->onMaxPurchased.AddListener(engine::Unowned([this] { ++maxed; }));
         root->SetActive(true);
     }
 

@@ -188,7 +188,7 @@ TEST_F(ResearchScreenTest, ARefundClearsTheRecordAndGivesBackEverythingEverEarne
     progress->researchEarned = 60;
     engine::PlayerPrefs::SetInt("DifficultyIndex", 2);
     int closed = 0;
-    s.ui->OnRefundPopupClose.AddListener([&] { ++closed; });
+    s.ui->OnRefundPopupClose.AddListener(engine::Unowned([&] { ++closed; }));
     auto& queue = KestrumGames::UI::Common::UIPopupManager::PopupQueue();
     queue.clear();
     s.ui->RefundAllResearch();
@@ -260,7 +260,7 @@ TEST_F(ResearchScreenTest, AnOpenAreaCountsItsAffordableUpgradesAndAMaxedOneCoun
     d.kitchenPlantsPurchased = 0;
     Screen& s = Open({4}, 4, d);
     int cannot = 0;
-    s.Area(ResearchView::Kitchen)->onCannotAfford.AddListener([&] { ++cannot; });
+    s.Area(ResearchView::Kitchen)->onCannotAfford.AddListener(engine::Unowned([&] { ++cannot; }));
     s.ui->RefreshAllUI();
     EXPECT_EQ(s.Area(ResearchView::Kitchen)->affordableUpgradesCount->text(), "7") << "kitchenPlants included";
     RPD maxed = d;

@@ -16,10 +16,10 @@ TEST_F(ResearchWidgetsTest, AStateEventFiresOnAChangeAndAffordabilityOnEveryCall
     auto* room = UiPart<ResearchRoomButtonUIController>("Room", root);
     room->affordableUpgradesCount = UiPart<engine::ui::Text>("Count", root);
     int locked = 0, ready = 0, can = 0, cannot = 0;
-    room->onStateLocked.AddListener([&] { ++locked; });
-    room->onStateReadyToUnlock.AddListener([&] { ++ready; });
-    room->onCanAfford.AddListener([&] { ++can; });
-    room->onCannotAfford.AddListener([&] { ++cannot; });
+    room->onStateLocked.AddListener(engine::Unowned([&] { ++locked; }));
+    room->onStateReadyToUnlock.AddListener(engine::Unowned([&] { ++ready; }));
+    room->onCanAfford.AddListener(engine::Unowned([&] { ++can; }));
+    room->onCannotAfford.AddListener(engine::Unowned([&] { ++cannot; }));
     room->UpdateState(RoomUnlockState::Locked);
     room->UpdateState(RoomUnlockState::Locked);
     room->UpdateState(RoomUnlockState::ReadyToUnlock);

@@ -47,8 +47,8 @@ protected:
                 s.overlay->RootContainer = canvasGo->GetComponent<engine::ui::RectTransform>();
                 s.overlay->HeaderText = s.header;
                 s.overlay->HeaderLocalizationKey.Key = "Led by {0}"; // no such term: the key is the text
-                s.overlay->isForLeader.AddListener([&s] { ++s.leader; });
-                s.overlay->isForCrew.AddListener([&s] { ++s.crew; });
+                s.overlay->isForLeader.AddListener(engine::Unowned([&s] { ++s.leader; }));
+                s.overlay->isForCrew.AddListener(engine::Unowned([&s] { ++s.crew; }));
                 canvasGo->SetActive(true);
             });
     }

@@ -31,8 +31,8 @@ protected:
     Orvane::Input::InputManager* MakeManager() {
         auto* go = engine::GameObject::Create("InputManager");
         manager = go->AddComponent<Orvane::Input::InputManager>();
-        manager->OnActualInputDeviceTypeChanged += [this](Kind k) { actualChanges.push_back(k); };
-        manager->OnDisplayedInputDeviceTypeChanged += [this](Kind k) { displayedChanges.push_back(k); };
+        manager->OnActualInputDeviceTypeChanged += engine::Unowned([this](Kind k) { actualChanges.push_back(k); });
+        manager->OnDisplayedInputDeviceTypeChanged += engine::Unowned([this](Kind k) { displayedChanges.push_back(k); });
         return manager;
     }
 

@@ -202,14 +202,14 @@ TEST_F(InputManagerTest, TheDisplayedKindFollowsTheIconsHelper) {
 // Edge queries sampled where game code samples them: in an input-update callback.
 TEST_F(InputManagerTest, ClickEdgesCompareWithTheLateStepRecording) {
     std::vector<std::string> seen;
-    manager->RegisterInputUpdateCallback([&] {
+    manager->RegisterInputUpdateCallback(engine::Unowned([&] {
         std::string s;
         s += InputManager::WasUiCursorJustClicked() ? "C" : "-";
         s += InputManager::WasUiCursorJustReleased() ? "R" : "-";
         s += InputManager::WasTasksCursorJustClicked() ? "c" : "-";
         s += InputManager::WasTasksCursorJustReleased() ? "r" : "-";
         seen.push_back(s);
-    });
+    }));
     Frame();
     mouse->QueueButtonEvent(MouseButton::Left, true);
     Frame();
@@ -227,10 +227,10 @@ TEST_F(InputManagerTest, OnTheGamepadTheTaskClickIsTheVirtualCursorClick) {
     Frames(8, 0.05f);
     ASSERT_EQ(InputManager::CurrentDisplayedDeviceType(), Kind::Gamepad);
     bool clicked = false, justClicked = false;
-    manager->RegisterInputUpdateCallback([&] {
+    manager->RegisterInputUpdateCallback(engine::Unowned([&] {
         clicked = InputManager::IsTasksCursorClicked();
         justClicked = InputManager::WasTasksCursorJustClicked();
-    });
+    }));
     mouse->QueueButtonEvent(MouseButton::Left, true); // Task/Click does not count here
     Frame();
     EXPECT_FALSE(clicked);
@@ -245,10 +245,10 @@ TEST_F(InputManagerTest, OnTheGamepadTheTaskClickIsTheVirtualCursorClick) {
 TEST_F(InputManagerTest, PerTickModeRunsCallbacksAndRecordsOnlyInTheNetworkStep) {
     int calls = 0;
     bool justClicked = false;
-    manager->RegisterInputUpdateCallback([&] {
+    manager->RegisterInputUpdateCallback(engine::Unowned([&] {
         ++calls;
         justClicked = InputManager::WasUiCursorJustClicked();
-    });
+    }));
     manager->updateType = InputManager::InputManagerUpdateType::OnNetworkTick;
     Frame();
     EXPECT_EQ(input.updateMode(), InputSettings::UpdateMode::ProcessEventsManually);

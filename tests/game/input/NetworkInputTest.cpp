@@ -37,10 +37,10 @@ protected:
             PlayerPrefs::UseInMemoryStore();
             manager = GameObject::Create("InputManager")->AddComponent<InputManager>();
             keyboard = InputSystem::Current().AddDevice<Keyboard>("", game_input_test::Native("Keyboard"));
-            manager->RegisterInputUpdateCallback([this] {
+            manager->RegisterInputUpdateCallback(engine::Unowned([this] {
                 ++callbacks;
                 if (InputManager::Maps()->Player.Jump->WasPressedThisFrame()) ++jumps;
-            });
+            }));
             return 0;
         });
     }
@@ -155,7 +155,7 @@ TEST_F(ProcessorTest, APromptShowsTheTranslatedTermWhenEnabled) {
     prompt->LocString.Key = "prompt_jump";
     prompt->TextPrompt = text;
     int changes = 0;
-    text->onTextChanged += [&](InputIconsTextPrompt*) { ++changes; };
+    text->onTextChanged += engine::Unowned([&](InputIconsTextPrompt*) { ++changes; });
     go->SetActive(true);
     EXPECT_EQ(text->text(), "Press <sprite=jump> to jump");
     go->SetActive(false);

@@ -56,9 +56,9 @@ protected:
     KstOnScreenButton* Button(const std::string& name, Vector2 center, const std::string& path) {
         auto* b = Control<KstOnScreenButton>(Box(name, center, {100, 100}), path);
         b->gameObject()->SetActive(true);
-        b->onPressed.AddListener([this, name] { trace.Add(name, "pressed"); });
-        b->onReleased.AddListener([this, name] { trace.Add(name, "released"); });
-        b->onInteractableDisabled.AddListener([this, name] { trace.Add(name, "disabled"); });
+        b->onPressed.AddListener(engine::Unowned([this, name] { trace.Add(name, "pressed"); }));
+        b->onReleased.AddListener(engine::Unowned([this, name] { trace.Add(name, "released"); }));
+        b->onInteractableDisabled.AddListener(engine::Unowned([this, name] { trace.Add(name, "disabled"); }));
         return b;
     }
     static Vector2 Screen(Vector2 fromCenter) { return Vector2(400, 300) + fromCenter; }

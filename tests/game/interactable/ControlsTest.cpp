@@ -183,8 +183,8 @@ TEST(Controls, ButtonFollowsTheCursorThatPressedItAndItsBinding) {
     Panel p;
     std::vector<std::string> edges;
     p.On<InteractableButtonComponent>(1, [&](InteractableButtonComponent& b) {
-        b.AddWasPressedCallback([&](InteractableButtonComponent*) { edges.push_back("pressed"); });
-        b.AddWasReleasedCallback([&](InteractableButtonComponent*) { edges.push_back("released"); });
+        b.AddWasPressedCallback(engine::Unowned([&](InteractableButtonComponent*) { edges.push_back("pressed"); }));
+        b.AddWasReleasedCallback(engine::Unowned([&](InteractableButtonComponent*) { edges.push_back("released"); }));
     });
     auto downOn = [&](int peer) { return p.On<InteractableButtonComponent>(peer, [](auto& b) { return b.IsDown.Get(); }); };
 
@@ -229,7 +229,7 @@ TEST(Controls, JoystickDraggedByTheMouseStaysInsideItsRadiusAndRecentresOnReleas
     Panel p;
     std::vector<Vector2> reported;
     p.On<InteractableJoystickComponent>(1, [&](InteractableJoystickComponent& j) {
-        j.AddChangedValueCallback([&](InteractableJoystickComponent*, Vector2 v) { reported.push_back(v); });
+        j.AddChangedValueCallback(engine::Unowned([&](InteractableJoystickComponent*, Vector2 v) { reported.push_back(v); }));
     });
     auto values = [&] { return p.On<InteractableJoystickComponent>(1, [](auto& j) { return j.GetJoystickValues(); }); };
     p.input.held = true; // no collider: any press grabs it
@@ -283,8 +283,8 @@ TEST(Controls, KnobTurnsByAFixedStepPerTickOfTheStickAndByTheMouseDrag) {
     Panel p;
     std::vector<Vector3> deltas, absolutes;
     p.On<InteractableKnobComponent>(1, [&](InteractableKnobComponent& k) {
-        k.AddChangedRotationDeltaCallback([&](InteractableKnobComponent*, Vector3 d) { deltas.push_back(d); });
-        k.AddChangedRotationAbsoluteCallback([&](InteractableKnobComponent*, Vector3 a) { absolutes.push_back(a); });
+        k.AddChangedRotationDeltaCallback(engine::Unowned([&](InteractableKnobComponent*, Vector3 d) { deltas.push_back(d); }));
+        k.AddChangedRotationAbsoluteCallback(engine::Unowned([&](InteractableKnobComponent*, Vector3 a) { absolutes.push_back(a); }));
     });
     // A press that misses the knob does not grab it (the knob needs its collider).
     p.input.AimAt(-1.5f);
@@ -319,7 +319,7 @@ TEST(Controls, SliderMovesWithinItsGuideAndReportsNoMotionAtItsLimit) {
     Panel p;
     std::vector<float> deltas;
     p.On<InteractableSliderComponent>(1, [&](InteractableSliderComponent& s) {
-        s.AddChangedPositionDeltaCallback([&](InteractableSliderComponent*, float d) { deltas.push_back(d); });
+        s.AddChangedPositionDeltaCallback(engine::Unowned([&](InteractableSliderComponent*, float d) { deltas.push_back(d); }));
     });
     struct Feed {
         float dt, x, position, delta;
@@ -407,9 +407,9 @@ TEST(Controls, TraceSurfaceReportsTheTexelUnderTheCursorOnPressAndWhileDragging)
     };
     std::vector<Report> reports;
     p.On<InteractableLineTraceComponent>(1, [&](InteractableLineTraceComponent& t) {
-        t.AddTexelDownCallback([&](InteractableLineTraceComponent*, bool inside, Vector2 texel, Vector3) {
+        t.AddTexelDownCallback(engine::Unowned([&](InteractableLineTraceComponent*, bool inside, Vector2 texel, Vector3) {
             reports.push_back({inside, texel});
-        });
+        }));
     });
     p.input.planeHit = Vector3(0, 0, 0);
     p.c.Step(2);
@@ -456,7 +456,7 @@ TEST(Controls, WheelTurnedByTheStickAcrossTheSeamAddsOneFullTurnAndShowsOnTheOth
     std::vector<float> angles;
     p.On<InteractableWheelComponent>(1, [&](InteractableWheelComponent& w) {
         w.onTorqueChange.AddPersistentListener([&](Vector3 torque) { log.inputs.push_back(torque.z / log.dt); });
-        w.AddAngleChangedCallback([&](InteractableWheelComponent*, float a) { angles.push_back(a); });
+        w.AddAngleChangedCallback(engine::Unowned([&](InteractableWheelComponent*, float a) { angles.push_back(a); }));
     });
     auto feed = [&](int peer, float degrees) {
         const float r = degrees / 180.0f * std::numbers::pi_v<float>;

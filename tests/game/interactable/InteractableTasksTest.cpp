@@ -18,13 +18,13 @@ namespace {
 struct Heard {
     std::vector<std::string> events;
     void Listen(Console* console) {
-        console->onTaskActive.AddListener([this] { events.push_back("active"); });
-        console->onTaskInactive.AddListener([this] { events.push_back("inactive"); });
-        console->onHasTaskForPlayer.AddListener([this] { events.push_back("mine"); });
-        console->onHasTaskForOtherPlayer.AddListener([this] { events.push_back("other"); });
-        console->onDoesNotHaveTaskForPlayer.AddListener([this] { events.push_back("none"); });
-        console->onCompletedTask.AddListener([this] { events.push_back("completed"); });
-        console->onSucceededTask.AddListener([this] { events.push_back("succeeded"); });
+        console->onTaskActive.AddListener(engine::Unowned([this] { events.push_back("active"); }));
+        console->onTaskInactive.AddListener(engine::Unowned([this] { events.push_back("inactive"); }));
+        console->onHasTaskForPlayer.AddListener(engine::Unowned([this] { events.push_back("mine"); }));
+        console->onHasTaskForOtherPlayer.AddListener(engine::Unowned([this] { events.push_back("other"); }));
+        console->onDoesNotHaveTaskForPlayer.AddListener(engine::Unowned([this] { events.push_back("none"); }));
+        console->onCompletedTask.AddListener(engine::Unowned([this] { events.push_back("completed"); }));
+        console->onSucceededTask.AddListener(engine::Unowned([this] { events.push_back("succeeded"); }));
     }
     std::string Take() {
         std::string out;
@@ -198,8 +198,8 @@ TEST(InteractableTasks, SideEffectsReachTheAssignedPlayersTheStationsOwnControll
     int lockedEvents = 0, unlockedEvents = 0;
     crew.c.In(1, [&] {
         auto* controller = crew.At(1, id)->InteractablePenaltyController.Get();
-        controller->OnIsLockoutActive.AddListener([&] { ++lockedEvents; });
-        controller->OnIsLockoutInactive.AddListener([&] { ++unlockedEvents; });
+        controller->OnIsLockoutActive.AddListener(engine::Unowned([&] { ++lockedEvents; }));
+        controller->OnIsLockoutInactive.AddListener(engine::Unowned([&] { ++unlockedEvents; }));
     });
     for (int i = 0; i < 3; ++i) crew.c.In(i, [&] { crew.Here().lockout->Duration = 1; });
     crew.c.In(0, [&] { crew.At(0, id)->HandleTaskPenalty(crew.Here().lockout, {}); });

@@ -12,12 +12,12 @@ TEST(InteractableUse, AFocusedUseIsPredictedThenConfirmedOnEveryPeerAndEndsEvery
     NetworkId id = crew.Spawn(0, crew.focused);
     Console* mine = crew.At(1, id);
     std::vector<std::string> local, any[3];
-    mine->onLocalPlayerPredictiveInteractStart.AddListener([&] { local.push_back("predicted"); });
-    mine->onLocalPlayerInteracting.AddListener([&] { local.push_back("interacting"); });
-    mine->onLocalPlayerDoneInteracting.AddListener([&] { local.push_back("done"); });
+    mine->onLocalPlayerPredictiveInteractStart.AddListener(engine::Unowned([&] { local.push_back("predicted"); }));
+    mine->onLocalPlayerInteracting.AddListener(engine::Unowned([&] { local.push_back("interacting"); }));
+    mine->onLocalPlayerDoneInteracting.AddListener(engine::Unowned([&] { local.push_back("done"); }));
     for (int i = 0; i < 3; ++i) {
-        crew.At(i, id)->onAnyPlayerInteracting.AddListener([&any, i] { any[i].push_back("in"); });
-        crew.At(i, id)->onAnyPlayerDoneInteracting.AddListener([&any, i] { any[i].push_back("out"); });
+        crew.At(i, id)->onAnyPlayerInteracting.AddListener(engine::Unowned([&any, i] { any[i].push_back("in"); }));
+        crew.At(i, id)->onAnyPlayerDoneInteracting.AddListener(engine::Unowned([&any, i] { any[i].push_back("out"); }));
         crew.At(i, id)->Trace();
         any[i].clear();
     }
@@ -191,9 +191,9 @@ TEST(InteractableUse, OnlyTheMasterOrTheOwnerSaysATaskEnded) {
     std::vector<std::string> heard[3];
     for (int i = 0; i < 3; ++i) {
         Console* console = crew.At(i, id);
-        console->onCompletedTask.AddListener([&heard, i] { heard[i].push_back("completed"); });
-        console->onSucceededTask.AddListener([&heard, i] { heard[i].push_back("succeeded"); });
-        console->onFailedTask.AddListener([&heard, i] { heard[i].push_back("failed"); });
+        console->onCompletedTask.AddListener(engine::Unowned([&heard, i] { heard[i].push_back("completed"); }));
+        console->onSucceededTask.AddListener(engine::Unowned([&heard, i] { heard[i].push_back("succeeded"); }));
+        console->onFailedTask.AddListener(engine::Unowned([&heard, i] { heard[i].push_back("failed"); }));
     }
     crew.c.In(2, [&] { crew.At(2, id)->Rpc_NotifyComplete(true); });
     crew.c.Step(3);

@@ -388,10 +388,10 @@ TEST(Penalties, AStationsLockoutAndBrokenStatesRaiseTheirEventsOnEveryPeer) {
     };
     std::vector<std::string> events;
     ship.c.In(1, [&] {
-        controller(1)->OnIsLockoutActive.AddListener([&] { events.push_back("locked"); });
-        controller(1)->OnIsLockoutInactive.AddListener([&] { events.push_back("unlocked"); });
-        controller(1)->OnIsBrokenActive.AddListener([&] { events.push_back("broken"); });
-        controller(1)->OnIsBrokenInactive.AddListener([&] { events.push_back("working"); });
+        controller(1)->OnIsLockoutActive.AddListener(engine::Unowned([&] { events.push_back("locked"); }));
+        controller(1)->OnIsLockoutInactive.AddListener(engine::Unowned([&] { events.push_back("unlocked"); }));
+        controller(1)->OnIsBrokenActive.AddListener(engine::Unowned([&] { events.push_back("broken"); }));
+        controller(1)->OnIsBrokenInactive.AddListener(engine::Unowned([&] { events.push_back("working"); }));
     });
     // A plain station effect is held but blocks nothing.
     ship.c.In(0, [&] { at(0)->HandleTaskPenalty(ship.Here().plain, {}); });
@@ -447,8 +447,8 @@ TEST(Penalties, ABrokenStationKeepsItsPenaltyWhileARepairTaskIsActive) {
     std::vector<std::string> events;
     ship.c.In(1, [&] {
         auto* controller = at(1, id)->InteractablePenaltyController.Get();
-        controller->OnIsBrokenActive.AddListener([&] { events.push_back("broken"); });
-        controller->OnIsBrokenInactive.AddListener([&] { events.push_back("working"); });
+        controller->OnIsBrokenActive.AddListener(engine::Unowned([&] { events.push_back("broken"); }));
+        controller->OnIsBrokenInactive.AddListener(engine::Unowned([&] { events.push_back("working"); }));
     });
 
     // Two repair side effects deal a repair task to each repair console.

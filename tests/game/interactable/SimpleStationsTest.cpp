@@ -26,8 +26,8 @@ TEST(SimpleStations, AButtonHeldDownMeetsItsTaskAndReportsItsPressAndRelease) {
     auto at = [&](int i) { return testkit::Find<SimpleButton>(crew.c.Runner(i), id); };
     std::vector<std::string> heard;
     crew.c.In(1, [&] {
-        at(1)->onPressed.AddListener([&](PlayerRef p) { heard.push_back("pressed " + std::to_string(p.AsIndex())); });
-        at(1)->onReleased.AddListener([&](PlayerRef p) { heard.push_back("released " + std::to_string(p.AsIndex())); });
+        at(1)->onPressed.AddListener(engine::Unowned([&](PlayerRef p) { heard.push_back("pressed " + std::to_string(p.AsIndex())); }));
+        at(1)->onReleased.AddListener(engine::Unowned([&](PlayerRef p) { heard.push_back("released " + std::to_string(p.AsIndex())); }));
     });
     const std::uint16_t task = crew.c.In(0, [&] {
         std::vector<TaskSystem::Station*> pool{at(0)};
@@ -91,8 +91,8 @@ TEST_F(SimpleIndicatorTest, RaisesOnlyOnAChangeOfState) {
     for (const Case& k : cases) {
         auto* lamp = engine::GameObject::Create("Lamp")->AddComponent<Orvane::Interactable::SimpleIndicator>();
         std::string heard;
-        lamp->onActive.AddListener([&] { heard += heard.empty() ? "on" : " on"; });
-        lamp->onDeactive.AddListener([&] { heard += heard.empty() ? "off" : " off"; });
+        lamp->onActive.AddListener(engine::Unowned([&] { heard += heard.empty() ? "on" : " on"; }));
+        lamp->onDeactive.AddListener(engine::Unowned([&] { heard += heard.empty() ? "off" : " off"; }));
         for (bool call : k.calls) lamp->SetActive(call);
         EXPECT_EQ(heard, k.heard);
         engine::GameObject::Destroy(lamp->gameObject());
@@ -154,7 +154,7 @@ TEST(SideEffectSpawner, QueuedSpawnsAreMadeAtItsRootOnTheNextTickAndAnnouncedOnc
     auto spawnerAt = [&](int i) { return testkit::Find<InteractableSideEffectSpawner>(crew.c.Runner(i), id); };
     int announced = 0;
     crew.c.In(0, [&] {
-        spawnerAt(0)->OnSpawn.AddListener([&] { ++announced; });
+        spawnerAt(0)->OnSpawn.AddListener(engine::Unowned([&] { ++announced; }));
         auto* prefab = engine::AssetDatabase::LoadPrefab("prefabs/items/BananaPeel.prefab.json");
         ASSERT_NE(prefab, nullptr);
         spawnerAt(0)->SpawnObject(prefab, 2);

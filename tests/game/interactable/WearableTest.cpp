@@ -17,6 +17,14 @@ using Slot = Orvane::Wearable::WearableSlotType;
 
 namespace {
 
+class Heard : public engine::Behaviour, public PlayerInteractController::IInteractListener {
+    ENGINE_COMPONENT(Heard)
+public:
+    std::vector<Orvane::Interactable::IPlayerTargetable*> targets;
+    void OnDidInteract(Orvane::Interactable::IPlayerTargetable* t) override { targets.push_back(t); }
+    void OnDidHitWithPickupable(Orvane::Interactable::IPlayerTargetable*) override {}
+};
+
 struct Wardrobe {
     Crew crew;
     struct Kinds {
@@ -155,12 +163,12 @@ TEST(Wearables, TheHandsPutOnWhatTheyInteractWithAndAnotherOfTheSlotThrowsTheFir
                                          body->SetUseGravity(false);
                                          go.GetComponent<Wearable>()->Rigidbody = body;
                                      }};
-    struct Heard : PlayerInteractController::IInteractListener {
-        std::vector<Orvane::Interactable::IPlayerTargetable*> targets;
-        void OnDidInteract(Orvane::Interactable::IPlayerTargetable* t) override { targets.push_back(t); }
-        void OnDidHitWithPickupable(Orvane::Interactable::IPlayerTargetable*) override {}
-    } heard;
-    auto handle = w.crew.c.In(1, [&] { return w.crew.Hands(1)->AddInteractListener(&heard); });
+    Heard* listener = nullptr;
+    auto handle = w.crew.c.In(1, [&] {
+        listener = engine::GameObject::Create("Listener")->AddComponent<Heard>();
+        return w.crew.Hands(1)->AddInteractListener(listener);
+    });
+    Heard& heard = *listener;
     NetworkId first = w.crew.Spawn(0, fallingHat);
     NetworkId second = w.crew.Spawn(0, w.hat);
     NetworkId belt = w.crew.Spawn(0, w.belt);

@@ -20,7 +20,7 @@ struct Match : Peers {
         c.Step(5);
         changes.resize(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
-            In(i, [&] { Machine(i)->StateChanged.Add([this, i](int id) { changes[static_cast<size_t>(i)].push_back(id); }); });
+            In(i, [&] { Machine(i)->StateChanged.Add(engine::Unowned([this, i](int id) { changes[static_cast<size_t>(i)].push_back(id); })); });
     }
     GameStateMachine* Machine(int i) { return Manager(i)->StateMachine.Get(); }
     int Active(int i) {

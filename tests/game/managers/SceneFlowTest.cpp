@@ -85,8 +85,8 @@ protected:
         screen = main->AddComponent<LoadingScreenSelectorController>();
         splash = main->AddComponent<SplashScreenUiController>();
         SessionPopups::SetPresenter([this](PopupRequest r) { popups.push_back(std::move(r)); });
-        Vellora::Events::NetworkingEvents::OnNetworkWentDown().Add([this] { downAt.push_back(Now()); });
-        Vellora::Events::NetworkingEvents::OnNetworkWentUp().Add([this] { upAt.push_back(Now()); });
+        Vellora::Events::NetworkingEvents::OnNetworkWentDown().Add(engine::Unowned([this] { downAt.push_back(Now()); }));
+        Vellora::Events::NetworkingEvents::OnNetworkWentUp().Add(engine::Unowned([this] { upAt.push_back(Now()); }));
     }
     ~SceneFlow() override { engine::DateTime::SetUtcNowSource({}); }
 
@@ -178,7 +178,7 @@ TEST_F(SceneFlow, TransitionsKeepSharedScenesAndLoadTheOthersInOrder) {
     fx->Spawn(engine::GameObject::Create("Spark"), engine::Vector3::zero, engine::Quaternion::identity);
     ASSERT_EQ(fx->objectPools.Count(), 1);
     int gameEvents = 0;
-    KestrumGames::Common::Utility::EventManager::StartListening("EnterState_Game", [&](std::any) { ++gameEvents; });
+    KestrumGames::Common::Utility::EventManager::StartListening("EnterState_Game", engine::Unowned([&](std::any) { ++gameEvents; }));
     auto signal = std::make_shared<engine::TaskCompletionSource<bool>>();
     auto priority = engine::Application::backgroundLoadingPriority();
     m->SetSceneState(State::Game, true, nullptr, signal, SceneStateManager::LoadingType::Launch);
@@ -338,7 +338,7 @@ TEST_F(SceneFlow, TheLoaderWaitsASecondThenForTheSplash) {
         auto* loader = go->AddComponent<InitialSceneLoader>();
         loader->mainScene = engine::SceneReference("tests/Main");
         int loadedEvents = 0;
-        loader->onMainSceneLoaded.AddListener([&] { ++loadedEvents; });
+        loader->onMainSceneLoaded.AddListener(engine::Unowned([&] { ++loadedEvents; }));
         float loadedAt = -1;
         for (int i = 0; i < 400 && g_loads.empty(); ++i) {
             w.Step(0.02f);
@@ -356,7 +356,7 @@ TEST_F(SceneFlow, TheLoaderWaitsASecondThenForTheSplash) {
     auto* loader = go->AddComponent<InitialSceneLoader>();
     loader->mainScene = engine::SceneReference("tests/NoSuchScene");
     int loadedEvents = 0;
-    loader->onMainSceneLoaded.AddListener([&] { ++loadedEvents; });
+    loader->onMainSceneLoaded.AddListener(engine::Unowned([&] { ++loadedEvents; }));
     w.StepFrames(100, 0.02f);
     auto errors = log.Messages(LogType::Error);
     EXPECT_EQ(std::count(errors.begin(), errors.end(), "Failed to load scene: tests/NoSuchScene"), 1);

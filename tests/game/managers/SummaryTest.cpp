@@ -60,7 +60,7 @@ TEST(MissionEnd, AWinAndALossReachTheSummaryWithTheCrewPosedEverywhere) {
         Ending m(3);
         std::vector<int> transitions(3, 0);
         for (int i = 0; i < 3; ++i)
-            m.In(i, [&] { m.Machine(i)->SummaryTransitionState->onEnterState.AddListener([&transitions, i] { ++transitions[static_cast<size_t>(i)]; }); });
+            m.In(i, [&] { m.Machine(i)->SummaryTransitionState->onEnterState.AddListener(engine::Unowned([&transitions, i] { ++transitions[static_cast<size_t>(i)]; })); });
         m.In(0, [&] {
             if (c.win)
                 m.Manager(0)->MissionTimeReached();

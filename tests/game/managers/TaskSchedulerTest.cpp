@@ -253,7 +253,7 @@ TEST(TaskScheduler, EveryPeerSeesTheSameListAndHearsItChange) {
     Sched s(2);
     auto stations = s.Stations(2);
     int heard = 0;
-    s.In(1, [&] { s.Tasks(1)->OnTasksChanged.Add([&] { ++heard; }); });
+    s.In(1, [&] { s.Tasks(1)->OnTasksChanged.Add(engine::Unowned([&] { ++heard; })); });
     std::uint16_t fire = s.In(0, [&] {
         std::vector<Orvane::Interactable::IInteractable*> list{stations[0]};
         return s.Tasks(0)->CreateNewTask(s.Config(0, "Emergency"), 30, list).TaskId;

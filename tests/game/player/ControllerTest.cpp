@@ -15,6 +15,18 @@
 
 using namespace player_test;
 
+namespace {
+
+class HitListener : public engine::Behaviour, public Orvane::PlayerInteractController::IInteractListener {
+    ENGINE_COMPONENT(HitListener)
+public:
+    int* hits = nullptr;
+    void OnDidInteract(Orvane::Interactable::IPlayerTargetable*) override {}
+    void OnDidHitWithPickupable(Orvane::Interactable::IPlayerTargetable*) override { ++*hits; }
+};
+
+} // namespace
+
 TEST(ApeController, EveryPeerFindsEachAvatarAndOnlyItsOwnAsLocal) {
     ApeArena a(3);
     EXPECT_EQ(a.c.In(0, [] { return PlayerSystem::Instance()->GetLocalPlayer(); }), nullptr)
@@ -139,16 +151,33 @@ TEST(ApeController, TheSuitTakesTheCrewColourOnEveryPeerAndToolHitsReachTheHands
     EXPECT_NE(ape->RuntimeSuitMaterial(), copy->RuntimeSuitMaterial());
     EXPECT_FLOAT_EQ(a.c.In(0, [] { return PlayerSystem::Instance()->ColorMap->GetColor(-3); }), 0.0f);
 
-    // The hit reaches the attacker's hands, whose listeners hear of it.
-    struct Listener : Orvane::PlayerInteractController::IInteractListener {
-        bool hit = false;
-        void OnDidInteract(Orvane::Interactable::IPlayerTargetable*) override {}
-        void OnDidHitWithPickupable(Orvane::Interactable::IPlayerTargetable*) override { hit = true; }
-    } listener;
-    auto handle = Orvane::PlayerInteractController::Of(copy)->AddInteractListener(&listener);
-    a.c.In(0, [&] { ape->HitWithPickupable(copy); });
-    EXPECT_TRUE(listener.hit);
-    handle->Dispose();
+    // The hit reaches the attacker's hands, whose listeners hear of it while they live.
+    int hits = 0;
+    using Handle = std::unique_ptr<Orvane::PlayerInteractController::PlayerInteractListenerHandle>;
+    auto listen = [&](HitListener*& listener) {
+        return a.c.In(1, [&] {
+            listener = engine::GameObject::Create("Listener")->AddComponent<HitListener>();
+            listener->hits = &hits;
+            return Orvane::PlayerInteractController::Of(copy)->AddInteractListener(listener);
+        });
+    };
+    auto hit = [&] { a.c.In(0, [&] { ape->HitWithPickupable(copy); }); };
+    HitListener* kept = nullptr;
+    HitListener* gone = nullptr;
+    Handle keptHandle = listen(kept);
+    hit();
+    EXPECT_EQ(hits, 1);
+    // A listener destroyed while its handle is still held is skipped, never called.
+    Handle goneHandle = listen(gone);
+    a.c.In(1, [&] { engine::Object::DestroyImmediate(gone->gameObject()); });
+    hit();
+    EXPECT_EQ(hits, 2) << "only the live listener hears it";
+    // A handle that goes takes its listener with it.
+    keptHandle.reset();
+    hit();
+    EXPECT_EQ(hits, 2);
+    goneHandle.reset();
+    EXPECT_TRUE(kept->IsAlive());
 }
 
 TEST(ApeController, AStunLastsItsTimeAndHalfASecondOnTheGroundAndAnUpwardImpulseOnlyCancelsTheFall) {
@@ -180,7 +209,7 @@ TEST(ApeController, AStunLastsItsTimeAndHalfASecondOnTheGroundAndAnUpwardImpulse
         EXPECT_EQ(motor.Data().ExternalImpulse, (engine::Vector3{0, 4, 0}));
     });
     int bonks = 0;
-    copy->onStunBonk.Add([&] { ++bonks; });
+    copy->onStunBonk.Add(engine::Unowned([&] { ++bonks; }));
     a.c.Step(3);
     EXPECT_EQ(bonks, 1) << "a bonk plays on the other peers";
 
@@ -200,7 +229,7 @@ TEST(ApeController, SummaryPosesComeFromTheOwnerOrTheMasterOnTheWayToTheSummaryA
     PlayerController* onOther = a.Copy(2, ape);
     PlayerController* onMaster = a.Copy(0, ape);
     int summaryStarts = 0;
-    ape->OnSummaryStart.Add([&] { ++summaryStarts; });
+    ape->OnSummaryStart.Add(engine::Unowned([&] { ++summaryStarts; }));
 
     // Peer 2 is neither the owner nor the master.
     a.c.In(2, [&] { onOther->RPC_WarpToSummaryScreen({5, 0, 5}, engine::Quaternion::identity, false, 0, 1, 0); });
@@ -248,7 +277,7 @@ TEST(ApeController, SummaryPosesComeFromTheOwnerOrTheMasterOnTheWayToTheSummaryA
     EXPECT_FLOAT_EQ(ape->FloatRotationVelocity(), 0.5f);
 
     bool enabled = true;
-    ape->PlayerInputEnabledChanged.Add([&](bool on) { enabled = on; });
+    ape->PlayerInputEnabledChanged.Add(engine::Unowned([&](bool on) { enabled = on; }));
     a.c.In(0, [&] { onMaster->RPC_SetPlayerInputEnabled(false); });
     a.c.Step(3);
     EXPECT_FALSE(enabled);

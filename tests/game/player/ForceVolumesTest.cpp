@@ -164,8 +164,8 @@ TEST(ForceVolumes, AVentsPointForcePushesOnlyWhileTheVentsRun) {
     auto* point = obj->GetComponent<Orvane::Map::PointForceProcessor>();
     auto* vent = obj->GetComponent<Orvane::Map::RoomVentComponent>();
     a.c.In(0, [&] {
-        vent->OnActive.AddListener([&active] { ++active; });
-        vent->OnInactive.AddListener([&inactive] { ++inactive; });
+        vent->OnActive.AddListener(engine::Unowned([&active] { ++active; }));
+        vent->OnInactive.AddListener(engine::Unowned([&inactive] { ++inactive; }));
         auto& motor = *ape->CharacterMotor;
         motor.SetExternalForce(Vector3::zero);
         point->OnStay(motor, motor.Data());

@@ -18,7 +18,7 @@ TEST(HandsCarry, TheCarriedApeJumpsOffThroughItsCarriersHandsAndNobodyElseCanMak
     PlayerInteractController* hands = PlayerInteractController::Of(carrier);
     ASSERT_NE(hands, nullptr);
     std::vector<PlayerController*> heard;
-    hands->OnHeldPlayerChanged.Add([&](PlayerController* p) { heard.push_back(p); });
+    hands->OnHeldPlayerChanged.Add(engine::Unowned([&](PlayerController* p) { heard.push_back(p); }));
 
     a.c.In(0, [&] { a.Copy(0, carried)->Interact(carrier); });
     ASSERT_TRUE(a.c.StepUntil([&] { return carried->IsBeingCarried(); }));

@@ -261,9 +261,9 @@ TEST(PlayerVitals, AReviveCreditsTheHealerThatSentItAndOnlyWhenDown) {
     // Every peer sees the down and the revive in its render step.
     int downs = 0, revives = 0, healedEffects = 0;
     s.c.In(0, [&] {
-        seen->OnDownedRender += [&] { ++downs; };
-        seen->OnRevivedRender += [&] { ++revives; };
-        seen->OnHealedEffects += [&] { ++healedEffects; };
+        seen->OnDownedRender += engine::Unowned([&] { ++downs; });
+        seen->OnRevivedRender += engine::Unowned([&] { ++revives; });
+        seen->OnHealedEffects += engine::Unowned([&] { ++healedEffects; });
     });
 
     s.c.In(0, [&] { seen->Rpc_HealDowned(s.Player(0)); });

@@ -202,8 +202,8 @@ TEST(RoomEnvironment, ReadersReactToChangesOnlyOnceTheCrewHasTheirResearch) {
         go->SetActive(false);
         auto* r = go->AddComponent<Orvane::Map::RoomEnvironmentReaderComponent>();
         r->processor = s.Room(1, "Quarters");
-        r->OnRoomIsNormal.AddListener([&counts] { ++counts.normal; });
-        r->OnRoomHasIssue.AddListener([&counts] { ++counts.issue; });
+        r->OnRoomIsNormal.AddListener(engine::Unowned([&counts] { ++counts.normal; }));
+        r->OnRoomHasIssue.AddListener(engine::Unowned([&counts] { ++counts.issue; }));
         go->SetActive(true);
         return r;
     });

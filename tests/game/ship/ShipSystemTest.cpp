@@ -87,7 +87,7 @@ TEST(ShipSystem, SideEffectsDamageOrRepairByTheRateAndShakeEveryPeer) {
     ShipPeers s(2);
     std::vector<int> shakes(2);
     for (int i = 0; i < 2; ++i)
-        s.In(i, [&] { s.Ship(i)->ShipShaken.Add([&shakes, i](float, float, bool, float) { ++shakes[static_cast<size_t>(i)]; }); });
+        s.In(i, [&] { s.Ship(i)->ShipShaken.Add(engine::Unowned([&shakes, i](float, float, bool, float) { ++shakes[static_cast<size_t>(i)]; })); });
     auto& rows = s.In(0, [&] { return s.Manager(0)->missionSettingsManifest.Get(); })->EmergencyDamageSettings;
     auto saved = rows;
     for (auto& row : rows) row.EmergencyDamageRate = 2;

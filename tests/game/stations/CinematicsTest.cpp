@@ -73,8 +73,8 @@ protected:
             interval.shakeConfig = config;
             countdown->cameraShakeIntervals.push_back(interval);
         }
-        countdown->onCountdownStart.AddListener([this] { ++starts; });
-        countdown->onCountdownFinish.AddListener([this] { ++finishes; });
+        countdown->onCountdownStart.AddListener(engine::Unowned([this] { ++starts; }));
+        countdown->onCountdownFinish.AddListener(engine::Unowned([this] { ++finishes; }));
         go->SetActive(true);
         Frame(kFrame);
     }
@@ -176,7 +176,7 @@ TEST_F(TimelineSequenceTest, PlaysItsSetDressingToTheEndAndCleansUp) {
     sequence->timelineDirector = director;
     sequence->timelineObjectParent = set;
     int started = 0;
-    sequence->onSequenceStart.AddListener([&] { ++started; });
+    sequence->onSequenceStart.AddListener(engine::Unowned([&] { ++started; }));
 
     engine::Coroutine run = sequence->StartCoroutine(sequence->PerformSequence());
     EXPECT_EQ(started, 1);
@@ -194,7 +194,7 @@ TEST_F(TimelineSequenceTest, WithoutADirectorItSaysSoAndEndsAtOnce) {
     auto* go = engine::GameObject::Create("Landing");
     auto* sequence = go->AddComponent<TimelineSequence>();
     int started = 0;
-    sequence->onSequenceStart.AddListener([&] { ++started; });
+    sequence->onSequenceStart.AddListener(engine::Unowned([&] { ++started; }));
     engine::Coroutine run = sequence->StartCoroutine(sequence->PerformSequence());
     Frame(kFrame);
     EXPECT_FALSE(run.IsRunning());
@@ -235,8 +235,8 @@ protected:
         sequence = go->AddComponent<ShipExplosionSequence>();
         sequence->explosionPrefab = explosion;
         sequence->shipExplodeDioramaScenePrefab = diorama;
-        sequence->onSequenceStart.AddListener([this] { ++started; });
-        sequence->onDioramaTimelineStart.AddListener([this] { ++dioramaStarts; });
+        sequence->onSequenceStart.AddListener(engine::Unowned([this] { ++started; }));
+        sequence->onDioramaTimelineStart.AddListener(engine::Unowned([this] { ++dioramaStarts; }));
     }
     engine::render::PlayableDirector* DioramaTimeline() {
         auto* d = sequence->DioramaInstance();

@@ -296,6 +296,38 @@ TEST(ConduitSlot, ARefusedPlugInPutsThePlugBackInTheHand) {
     });
 }
 
+TEST(ConduitRope, TheCableFollowsTheHandsCopyThroughARemakeAndARollback) {
+    Wiring w;
+    w.Build();
+    auto* hands = w.Hands(1);
+    auto* plug = w.Plug(1, w.start);
+    auto* wire = w.Wire(1);
+    auto copy = [&] { return w.c.In(1, [&] { return hands->HoldingPickupableVisual(); }); };
+    auto drawnAt = [&] { return w.c.In(1, [&] { return wire->GetStartPosition(); }); };
+    // A predicted pick-up: the hands show their copy and the cable is drawn to it.
+    w.c.In(1, [&] {
+        hands->PredictivelyHoldItem(plug, false);
+        wire->SetPredictivePlugs(items_test::P::BaseConduitPlugPickupable::GetPredictivePlugTransforms(plug, hands));
+    });
+    w.c.Step(1);
+    ASSERT_NE(copy(), nullptr);
+    EXPECT_EQ(drawnAt(), w.c.In(1, [&] { return copy()->transform()->position(); }));
+
+    // The hands remake the copy (as on a slot change); the old one is freed at the frame's end
+    // while the cable, drawn every frame, still follows the prediction.
+    w.c.In(1, [&] { hands->ShowPickupableVisual(plug); });
+    w.c.Step(3);
+    ASSERT_NE(copy(), nullptr);
+    EXPECT_EQ(drawnAt(), w.c.In(1, [&] { return copy()->transform()->position(); })) << "the copy of now";
+
+    // Rolled back before any grant: the copy goes and the cable falls back to the plug itself.
+    w.c.In(1, [&] { hands->PredictiveRollbackPickup(plug); });
+    w.c.Step(3);
+    EXPECT_EQ(copy(), nullptr);
+    EXPECT_TRUE(w.c.In(1, [&] { return wire->HasPredictivePlugs(); }));
+    EXPECT_EQ(drawnAt(), w.c.In(1, [&] { return plug->transform()->position(); }));
+}
+
 // The ship's rope on three peers: only the wire's state authority lays it around the room, and
 // once both plugs are seated the cable against its panel checks nothing and sleeps everywhere.
 TEST(ConduitRope, ASeatedCableAgainstItsPanelChecksNothingAndSleepsOnEveryPeer) {

@@ -156,7 +156,7 @@ struct ConsoleCrew : interact_test::Crew {
 
 // Appends the event's name to a trace each time it fires.
 inline void Hear(engine::EventList<>& list, std::vector<std::string>& trace, const std::string& name) {
-    list.AddListener([&trace, name] { trace.push_back(name); });
+    list.AddListener(engine::Unowned([&trace, name] { trace.push_back(name); }));
 }
 
 inline int CountOf(const std::vector<std::string>& trace, const std::string& name) {

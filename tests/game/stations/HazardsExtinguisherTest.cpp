@@ -93,7 +93,7 @@ TEST(FireExtinguisher, AFoamBallTouchingTwoBurningFiresLowersBothAndShrinksAwayO
     FireExtinguisherFoamComponent* ball = s.Foam(1)[0];
     ASSERT_TRUE(s.c.StepUntil([&] { return s.Foam(0).size() == 1u; }, 30));
     int heard = 0;
-    s.In(0, [&] { s.Foam(0)[0]->OnFireDespawning.AddListener([&] { ++heard; }); });
+    s.In(0, [&] { s.Foam(0)[0]->OnFireDespawning.AddListener(engine::Unowned([&] { ++heard; })); });
 
     auto touch = [&](const char* name) {
         s.In(1, [&] {

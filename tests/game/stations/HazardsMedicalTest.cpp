@@ -135,7 +135,7 @@ TEST(MedicalCheck, TheClientFallsSickTheMasterScansAndCuresItAndAHealthyApeInjec
     s.Hit(0, 1);
     EXPECT_TRUE(s.c.StepUntil([&] { return s.Effects(1, 1) == 1; }, 60));
     int healthy = 0;
-    s.In(0, [&] { s.Check(0, 1)->OnShowHealthy.AddListener([&] { ++healthy; }); });
+    s.In(0, [&] { s.Check(0, 1)->OnShowHealthy.AddListener(engine::Unowned([&] { ++healthy; })); });
     s.Hold(0, "MedicalScanner");
     s.Hit(0, 1);
     EXPECT_EQ(healthy, 1);

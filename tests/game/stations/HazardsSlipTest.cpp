@@ -22,7 +22,7 @@ struct SlipPeers : hazard_test::HazardPeers {
     SlipPeers() {
         for (int i = 0; i < 2; ++i)
             for (const char* name : {"SlipPuddle", "SlipPuddle2"})
-                In(i, [&] { Slip(i, name)->OnSlip.AddListener([this, i, name] { heard[i].push_back(name); }); });
+                In(i, [&] { Slip(i, name)->OnSlip.AddListener(engine::Unowned([this, i, name] { heard[i].push_back(name); })); });
     }
     PlayerSlipComponent* Slip(int i, const char* name = "SlipPuddle") { return Find<PlayerSlipComponent>(i, name); }
     PlayerController* Ape(int viewer, int owner) {

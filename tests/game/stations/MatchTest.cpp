@@ -72,7 +72,7 @@ struct Lobby : session_test::Peers {
             1200));
         if (isPublic) In(0, [] { GameSessionRunner::SetSessionVisibility(true); });
         for (int i = 0; i < n; ++i)
-            In(i, [&] { Pregame(i)->TakeYourSeats.Add([this, i] { ++seatCalls[static_cast<size_t>(i)]; }); });
+            In(i, [&] { Pregame(i)->TakeYourSeats.Add(engine::Unowned([this, i] { ++seatCalls[static_cast<size_t>(i)]; })); });
         c.Step(3);
     }
 
@@ -328,8 +328,8 @@ struct LullMission : Lobby {
             In(i, [&] {
                 console[i] = dynamic_cast<InteractableMissionLullComponent*>(IMissionLullConsole::Current());
                 ASSERT_NE(console[i], nullptr);
-                console[i]->onInteractionSucceeded.AddListener([this, i] { ++succeeded[i]; });
-                console[i]->onInteractionFailed.AddListener([this, i] { ++failed[i]; });
+                console[i]->onInteractionSucceeded.AddListener(engine::Unowned([this, i] { ++succeeded[i]; }));
+                console[i]->onInteractionFailed.AddListener(engine::Unowned([this, i] { ++failed[i]; }));
             });
     }
     PlayStateBehaviour* Play(int i) { return In(i, [&] { return Machine(i)->PlayState.Get(); }); }

@@ -94,9 +94,9 @@ struct Runner : arcade_test::Arcade {
                                       pool(task->obstacleObjects, 6, true);
                                       pool(task->specialBananaObjects, 1, false);
                                       const int peer = PeerHere();
-                                      sm->titleState->onShowTitle.AddListener(events.Note(peer, "title"));
-                                      game->onShowState.AddListener(events.Note(peer, "game"));
-                                      win->onShowState.AddListener(events.Note(peer, "win"));
+                                      sm->titleState->onShowTitle.AddListener(engine::Unowned(events.Note(peer, "title")));
+                                      game->onShowState.AddListener(engine::Unowned(events.Note(peer, "game")));
+                                      win->onShowState.AddListener(engine::Unowned(events.Note(peer, "win")));
                                       go.SetActive(true);
                                   }};
     engine::net::NetworkId id;

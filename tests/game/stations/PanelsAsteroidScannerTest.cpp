@@ -155,7 +155,7 @@ TEST(PanelsAsteroidScanner, AScannedGridClearsItsFogOnEveryPeerRunsOutAndIsSolve
     crew.Steer(Vector2(0, 1));
     EXPECT_EQ(crew.Cursor(1), Vector2(1, 0));
     int moved = 0;
-    crew.c.In(1, [&] { crew.At(1)->OnScannerCursorMoved.AddListener([&moved] { ++moved; }); });
+    crew.c.In(1, [&] { crew.At(1)->OnScannerCursorMoved.AddListener(engine::Unowned([&moved] { ++moved; })); });
     crew.input[1].navigate = Vector2(0, 1);
     ASSERT_TRUE(crew.c.StepUntil([&] { return moved > 0; }));
     crew.input[1].navigate = Vector2::zero;

@@ -68,8 +68,8 @@ TEST(PanelsToggleMatching, ADealtTaskIsPressedBackOnByTheUserOnAnotherPeerAndCom
     int bad[3] = {0, 0, 0}, good[3] = {0, 0, 0};
     for (int i = 0; i < crew.c.Count(); ++i)
         crew.c.In(i, [&] {
-            crew.At(i)->onStatusBad.AddListener([&bad, i] { ++bad[i]; });
-            crew.At(i)->onStatusGood.AddListener([&good, i] { ++good[i]; });
+            crew.At(i)->onStatusBad.AddListener(engine::Unowned([&bad, i] { ++bad[i]; }));
+            crew.At(i)->onStatusGood.AddListener(engine::Unowned([&good, i] { ++good[i]; }));
         });
 
     const std::uint16_t task = crew.StartTask(crew.config[0], crew.id);

@@ -86,7 +86,7 @@ struct Solar : arcade_test::Arcade {
                                       game->CheckpointBottomBuffer = 20;
                                       const int peer = PeerHere();
                                       auto note = [&](engine::EventList<>& e, const char* name) {
-                                          e.AddListener(events.Note(peer, name));
+                                          e.AddListener(engine::Unowned(events.Note(peer, name)));
                                       };
                                       note(sm->TitleState->OnShowTitle, "title");
                                       note(sm->TitleState->OnHideTitle, "/title");

@@ -123,10 +123,10 @@ struct Pharmacy : arcade_test::Arcade {
                                       floor->SetTag("FailTrigger");
                                       floor->AddComponent<engine::BoxCollider>()->SetIsTrigger(true);
                                       const int peer = PeerHere();
-                                      sm->winState->onShowWin.AddListener(events.Note(peer, "win"));
-                                      sm->completeState->onShow.AddListener(events.Note(peer, "complete"));
-                                      sm->loseState->onShowLose.AddListener(events.Note(peer, "lose"));
-                                      game->onFail.AddListener(events.Note(peer, "fail"));
+                                      sm->winState->onShowWin.AddListener(engine::Unowned(events.Note(peer, "win")));
+                                      sm->completeState->onShow.AddListener(engine::Unowned(events.Note(peer, "complete")));
+                                      sm->loseState->onShowLose.AddListener(engine::Unowned(events.Note(peer, "lose")));
+                                      game->onFail.AddListener(engine::Unowned(events.Note(peer, "fail")));
                                       go.SetActive(true);
                                   }};
 

@@ -85,7 +85,7 @@ struct Table : arcade_test::Arcade {
                                     task->patientOpen = child(go.transform(), "Open", {});
                                     task->redAlertLight = child(go.transform(), "Alert", {});
                                     const int peer = PeerHere();
-                                    task->incisionSpots[0]->onPopped.AddListener(events.Note(peer, "popped"));
+                                    task->incisionSpots[0]->onPopped.AddListener(engine::Unowned(events.Note(peer, "popped")));
                                     go.SetActive(true);
                                 }};
     engine::net::NetworkId id;

@@ -22,8 +22,8 @@ protected:
         enabler->enabledOnGamepad = true;
         enabler->objectsWhileOnSelectedInputDevices = {on};
         enabler->objectsWhileNotOnSelectedInputDevices = {off};
-        enabler->onSwitchToASelectedInputDevice.AddListener([this] { ++toSelected; });
-        enabler->onSwitchFromASelectedInputDevice.AddListener([this] { ++fromSelected; });
+        enabler->onSwitchToASelectedInputDevice.AddListener(engine::Unowned([this] { ++toSelected; }));
+        enabler->onSwitchFromASelectedInputDevice.AddListener(engine::Unowned([this] { ++fromSelected; }));
     }
     GameObject* on = nullptr;
     GameObject* off = nullptr;

@@ -95,7 +95,7 @@ struct LobbyScreen : session_test::Peers {
             overlay->roomCodePreffixContainer = prefix = engine::GameObject::Create("Prefix", false);
             overlay->CountdownTimer = timer = engine::GameObject::Create("Timer");
             overlay->CountdownTimerText = text("TimerText");
-            overlay->onCountdownStarted.AddListener([this] { ++countdownStarts; });
+            overlay->onCountdownStarted.AddListener(engine::Unowned([this] { ++countdownStarts; }));
             go->SetActive(true);
 
             auto* b = engine::GameObject::Create("CopyButton");

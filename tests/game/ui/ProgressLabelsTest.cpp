@@ -138,7 +138,7 @@ TEST_F(ProgressLabelsTest, TheXpBlockShowsTheNextLevelOrAFullBarAtTheTop) {
     auto* bar = engine::GameObject::Create("bar")->AddComponent<engine::ui::Image>();
     setter->xpBarImage = bar;
     int maxed = 0;
-    setter->onPlayerReachedMaxLevel.AddListener([&] { ++maxed; });
+    setter->onPlayerReachedMaxLevel.AddListener(engine::Unowned([&] { ++maxed; }));
     go->SetActive(true);
     EXPECT_EQ(setter->currentLevelLabel->text(), "Level 2");
     EXPECT_EQ(setter->currentXpLabel->text(), "75 XP");

@@ -22,7 +22,7 @@ protected:
                                    {&control->OnSelected, "Selected"}, {&control->OnDeselected, "Deselected"},
                                    {&control->OnSelectedOverride, "SelectedOverride"}}) {
             std::string label = name;
-            event->AddListener([this, label] { trace.Add("event", label); });
+            event->AddListener(engine::Unowned([this, label] { trace.Add("event", label); }));
         }
     }
     GameObject* Marker(const std::string& name) {
@@ -148,7 +148,7 @@ TEST_F(AnimatedSelectable, SetInteractableDisablesAndShowsAgain) {
 TEST_F(AnimatedSelectable, SubmitOnlyRaisesTheCallback) {
     go->SetActive(true);
     int submits = 0;
-    control->OnSubmitRaised += [&](engine::ui::BaseEventData&) { ++submits; };
+    control->OnSubmitRaised += engine::Unowned([&](engine::ui::BaseEventData&) { ++submits; });
     trace.Clear();
     control->OnSubmit(eventSystem->GetBaseEventData());
     EXPECT_EQ(submits, 1);

@@ -57,9 +57,9 @@ TEST_F(AnimatedWidgets, ClicksShareACooldownPerClass) {
     cycle->cycleStates.resize(2);
     for (auto* go : {a->gameObject(), b->gameObject(), cycle->gameObject()}) go->SetActive(true);
     std::vector<std::string> clicks;
-    a->OnClickOverride.AddListener([&] { clicks.push_back("a"); });
-    b->OnClick.AddListener([&] { clicks.push_back("b"); });
-    cycle->OnClick.AddListener([&] { clicks.push_back("cycle"); });
+    a->OnClickOverride.AddListener(engine::Unowned([&] { clicks.push_back("a"); }));
+    b->OnClick.AddListener(engine::Unowned([&] { clicks.push_back("b"); }));
+    cycle->OnClick.AddListener(engine::Unowned([&] { clicks.push_back("cycle"); }));
 
     ButtonOf(a)->onClick.Invoke();
     ButtonOf(cycle)->onClick.Invoke(); // other class: its own timestamp
@@ -90,8 +90,8 @@ TEST_F(AnimatedWidgets, CycleButtonWrapsBothWaysAndAppliesStates) {
     cycle->gameObject()->SetActive(true);
     EXPECT_EQ(label->text(), "authored") << "index 0 at wake applies nothing";
     std::vector<int> seenByClick, states;
-    cycle->OnClick.AddListener([&] { seenByClick.push_back(cycle->CurrentStateIndex()); });
-    cycle->OnCycleStateInt.AddListener([&](int i) { states.push_back(i); });
+    cycle->OnClick.AddListener(engine::Unowned([&] { seenByClick.push_back(cycle->CurrentStateIndex()); }));
+    cycle->OnCycleStateInt.AddListener(engine::Unowned([&](int i) { states.push_back(i); }));
 
     cycle->SetCycleStateIndex(2);
     cycle->HandleButtonActivation();
@@ -115,7 +115,7 @@ TEST_F(AnimatedWidgets, CycleButtonStartsFromItsBoolVariable) {
     auto* atom = engine::Asset::CreateInstance<KestrumGames::Atoms::BoolAtomVariable>();
     atom->SetValue(true);
     int changes = 0;
-    atom->Changed().AddListener([&] { ++changes; });
+    atom->Changed().AddListener(engine::Unowned([&] { ++changes; }));
     auto* cycle = Widget<AnimatedCycleButtonController>("Cycle");
     cycle->cycleStates.resize(2);
     cycle->boolAtom = atom;
@@ -140,7 +140,7 @@ TEST_F(AnimatedWidgets, DropdownValueAndOpenState) {
     Frame(kStep);
     dropdown->SetValueWithoutNotify(1);
     std::vector<int> values;
-    control->onValueChanged.AddListener([&](int v) { values.push_back(v); });
+    control->onValueChanged.AddListener(engine::Unowned([&](int v) { values.push_back(v); }));
     control->SetCurrentValue(3);
     EXPECT_EQ(values, (std::vector<int>{3, 3})) << "once through the dropdown, once directly";
     values.clear();
@@ -148,8 +148,8 @@ TEST_F(AnimatedWidgets, DropdownValueAndOpenState) {
     EXPECT_EQ(values, (std::vector<int>{3}));
 
     int expanded = 0, contracted = 0;
-    control->onExpanded.AddListener([&] { ++expanded; });
-    control->onContracted.AddListener([&] { ++contracted; });
+    control->onExpanded.AddListener(engine::Unowned([&] { ++expanded; }));
+    control->onContracted.AddListener(engine::Unowned([&] { ++contracted; }));
     dropdown->Show();
     Frames(2, kStep);
     EXPECT_TRUE(InputGuards::IsUiDropdownOpen());
@@ -183,8 +183,8 @@ protected:
         control->inputField = input;
         control->defaultArrow = arrow;
         control->defaultValue = 5;
-        control->onValueChanged.AddListener([this](float v) { values.push_back(v); });
-        control->onSliderDeselected.AddListener([this] { ++deselected; });
+        control->onValueChanged.AddListener(engine::Unowned([this](float v) { values.push_back(v); }));
+        control->onSliderDeselected.AddListener(engine::Unowned([this] { ++deselected; }));
     }
     float ArrowX() const { return engine::ui::RectTransform::Of(arrow->gameObject())->anchoredPosition().x; }
 

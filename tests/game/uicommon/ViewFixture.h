@@ -35,7 +35,7 @@ protected:
                                     {&view->OnNextViewWillShow, "NextViewWillShow"}, {&view->OnWillHide, "WillHide"},
                                     {&view->OnDidHide, "DidHide"}}) {
             std::string what = label;
-            event->AddListener([this, name, what] { trace.Add(name, what); });
+            event->AddListener(engine::Unowned([this, name, what] { trace.Add(name, what); }));
         }
         if (group) group->Views.emplace_back(view);
         return view;

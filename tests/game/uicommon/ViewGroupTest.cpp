@@ -27,7 +27,7 @@ TEST_F(ViewGroups, FocusGoesToTheHighestGroupOnScreenAndIsAppliedOneFrameLater) 
     child->parentViewGroup = high;
     for (auto* g : {low, high, child}) Activate(g);
     int lowGained = 0;
-    low->OnGroupGainedInputFocus.AddListener([&] { ++lowGained; });
+    low->OnGroupGainedInputFocus.AddListener(engine::Unowned([&] { ++lowGained; }));
 
     lowView->Show({}, true);
     highView->Show({}, true);
@@ -154,8 +154,8 @@ TEST_F(ViewGroups, ScopedListenerFiresOnlyForAFullyShownViewOfTheFocusedGroup) {
     listener->view = view;
     listener->inputAction = &action;
     int performed = 0, released = 0;
-    listener->onInputActionPerformed.AddListener([&] { ++performed; });
-    listener->onInputActionReleased.AddListener([&] { ++released; });
+    listener->onInputActionPerformed.AddListener(engine::Unowned([&] { ++performed; }));
+    listener->onInputActionReleased.AddListener(engine::Unowned([&] { ++released; }));
     go->SetActive(true);
     auto perform = [&] { action.performed.Invoke({}); };
 
@@ -207,7 +207,7 @@ TEST_F(ViewGroups, AScopedListenerLetsGoOfTheGamesActionWhenTheInputManagerWentF
     go->SetActive(true);
     ASSERT_NE(listener->inputAction, nullptr) << "found in the game's actions";
     int performed = 0;
-    listener->onInputActionPerformed.AddListener([&] { ++performed; });
+    listener->onInputActionPerformed.AddListener(engine::Unowned([&] { ++performed; }));
     listener->inputAction->performed.Invoke({});
     EXPECT_EQ(performed, 1);
 

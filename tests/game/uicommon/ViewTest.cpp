@@ -66,7 +66,7 @@ TEST_F(Views, RefusedOrReversedShowsNeverRunTheCallbackAndTheTaskAnswersFalse) {
     auto* scrim = MakeScrim("Scrim");
     auto* reversed = MakeView("Reversed");
     reversed->UseScrim = true;
-    reversed->OnWillShow.AddListener([&] { reversed->Hide(); });
+    reversed->OnWillShow.AddListener(engine::Unowned([&] { reversed->Hide(); }));
     auto cut = reversed->ShowAsync(true);
     EXPECT_EQ(trace.Joined(), "Reversed:WillShow Reversed:WillHide Reversed:DidHide");
     EXPECT_FALSE(reversed->IsShown);
@@ -80,9 +80,9 @@ TEST_F(Views, AWillHideListenerThatShowsAgainKeepsTheViewUp) {
     auto* view = MakeView("A");
     view->Show({}, true);
     bool reshow = true;
-    view->OnWillHide.AddListener([&] {
+    view->OnWillHide.AddListener(engine::Unowned([&] {
         if (reshow) view->Show({}, true);
-    });
+    }));
     auto hidden = view->HideAsync(false);
     EXPECT_TRUE(view->IsShown);
     EXPECT_TRUE(view->IsShowingOrShown()) << "the re-shown view is not left marked as hiding";
@@ -138,8 +138,8 @@ TEST_F(Views, HeadersHearDidShowOnlyFromAnimatedShows) {
     headers->GroupViews[0].View = instantHandle;
     headers->GroupViews[1].View = animatedHandle;
     for (auto& entry : headers->GroupViews) {
-        entry.OnWillShow.AddListener([this] { trace.Add("header", "EntryWillShow"); });
-        entry.OnDidShow.AddListener([this] { trace.Add("header", "EntryDidShow"); });
+        entry.OnWillShow.AddListener(engine::Unowned([this] { trace.Add("header", "EntryWillShow"); }));
+        entry.OnDidShow.AddListener(engine::Unowned([this] { trace.Add("header", "EntryDidShow"); }));
     }
     go->SetActive(true);
     Frame();

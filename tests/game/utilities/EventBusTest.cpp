@@ -11,8 +11,10 @@ using KestrumGames::Common::Utility::EventManager;
 
 namespace {
 
-struct Listener {
-    std::vector<std::string>* calls;
+class Listener : public Behaviour {
+    ENGINE_COMPONENT(Listener)
+public:
+    std::vector<std::string>* calls = nullptr;
     std::string name;
     void OnEvent() { calls->push_back(name); }
     void OnObject(std::any data) {
@@ -23,8 +25,14 @@ struct Listener {
 class Buses : public testkit::GameWorldFixture {
 protected:
     std::vector<std::string> calls;
-    Listener a{&calls, "a"};
-    Listener b{&calls, "b"};
+    Listener& Make(const std::string& name) {
+        auto* listener = GameObject::Create(name)->AddComponent<Listener>();
+        listener->calls = &calls;
+        listener->name = name;
+        return *listener;
+    }
+    Listener& a = Make("a");
+    Listener& b = Make("b");
 };
 
 } // namespace
@@ -40,7 +48,7 @@ TEST_F(Buses, AFreshDelegateForTheSameMemberUnsubscribesTheLastSubscription) {
     EventBus::Raise(BusEvent::ResearchViewClosed);
     EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));
     // Another object's delegate for the same member is a different subscriber.
-    Listener other{&calls, "other"};
+    Listener& other = Make("other");
     EventBus::Unsubscribe(BusEvent::ResearchViewClosed, {&other, &Listener::OnEvent});
     calls.clear();
     EventBus::Raise(BusEvent::ResearchViewClosed);
@@ -85,7 +93,7 @@ TEST_F(Buses, MisuseIsReportedAsWarningsWithTheEventName) {
 }
 
 TEST_F(Buses, ASubscriberErrorReachesTheRaiserAndStopsTheRest) {
-    EventBus::Subscribe(BusEvent::LocalPlayerStartBeingCarried, [] { throw InvalidOperationException("bad"); });
+    EventBus::Subscribe(BusEvent::LocalPlayerStartBeingCarried, engine::Unowned([] { throw InvalidOperationException("bad"); }));
     EventBus::Subscribe(BusEvent::LocalPlayerStartBeingCarried, {&a, &Listener::OnEvent});
     EXPECT_THROW(EventBus::Raise(BusEvent::LocalPlayerStartBeingCarried), InvalidOperationException);
     EXPECT_TRUE(calls.empty());
@@ -119,7 +127,7 @@ TEST_F(Buses, TriggerErrorsGoToTheExceptionLogAndTheCallerContinues) {
     EventManager::TriggerEvent("CatastrophicFailureEvent");
     EXPECT_EQ(log.Count(LogType::Exception), 1u); // no manager was ever recorded
     GameObject::Create("events")->AddComponent<EventManager>();
-    EventManager::StartListening("x", [](std::any) { throw InvalidOperationException("listener broke"); });
+    EventManager::StartListening("x", engine::Unowned([](std::any) { throw InvalidOperationException("listener broke"); }));
     EventManager::StartListening("x", {&a, &Listener::OnObject});
     EventManager::TriggerEvent("x");
     EXPECT_TRUE(log.Contains(LogType::Exception, "listener broke"));

@@ -194,7 +194,7 @@ TEST(DatagramBatch, ReceivedDatagramsAreHandedOutInOrderWithTheirSenders) {
     EXPECT_FALSE(batch.HasReceived());
 }
 
-TEST(DatagramBatch, ADatagramThatDoesNotFitIsAnErrorAndTheNextStillComes) {
+TEST(DatagramBatch, DatagramsThatDoNotFitAreCountedAndSkipped) {
     Socket reader, writer;
     DatagramBatch batch(reader.fd, 8);
     writer.SendTo(reader.address, std::string(40, 'a'));
@@ -202,19 +202,41 @@ TEST(DatagramBatch, ADatagramThatDoesNotFitIsAnErrorAndTheNextStillComes) {
     writer.SendTo(reader.address, "fits");
     char buffer[16];
     sockaddr_in from{};
-    std::vector<int> results;
-    std::string last;
+    std::vector<std::string> got;
     pollfd p{reader.fd, POLLIN, 0};
-    while (results.size() < 3) {
+    // Too large for the caller's buffer, then too large for the batch's slot: neither is handed
+    // out nor reported as an error that would end the caller's reading.
+    while (batch.Stats().discarded + got.size() < 3) {
         int length = batch.Receive(from, buffer, sizeof buffer);
+        ASSERT_GE(length, 0);
         if (length == 0) {
-            ASSERT_EQ(::poll(&p, 1, 10000), 1) << "only " << results.size() << " datagrams arrived";
+            ASSERT_EQ(::poll(&p, 1, 10000), 1) << "only " << got.size() << " datagrams arrived";
             continue;
         }
-        results.push_back(length);
-        if (length > 0) last.assign(buffer, static_cast<size_t>(length));
+        got.emplace_back(buffer, static_cast<size_t>(length));
     }
-    // Too large for the caller's buffer, then too large for the batch's slot: both refused.
-    EXPECT_EQ(results, (std::vector<int>{-1, -1, 4}));
-    EXPECT_EQ(last, "fits");
+    EXPECT_EQ(got, std::vector<std::string>{"fits"});
+    EXPECT_EQ(batch.Stats().discarded, 2u);
+}
+
+TEST(DatagramBatch, AReadInErrorIsCountedAndTheNextReadGoesOn) {
+    int calls = 0;
+    char payload[] = "after";
+    DatagramBatch batch(-1, 4, {}, [&](int, mmsghdr* messages, unsigned) {
+        if (++calls == 1) {
+            errno = ECONNREFUSED;
+            return -1;
+        }
+        std::memcpy(messages[0].msg_hdr.msg_iov[0].iov_base, payload, 5);
+        messages[0].msg_len = 5;
+        messages[0].msg_hdr.msg_flags = 0;
+        return 1;
+    });
+    char buffer[16];
+    sockaddr_in from{};
+    EXPECT_EQ(batch.Receive(from, buffer, sizeof buffer), 0);
+    EXPECT_EQ(batch.Stats().receiveErrors, 1u);
+    EXPECT_EQ(batch.Stats().lastReceiveError, ECONNREFUSED);
+    ASSERT_EQ(batch.Receive(from, buffer, sizeof buffer), 5);
+    EXPECT_EQ(std::string(buffer, 5), "after");
 }

@@ -573,4 +573,48 @@ TEST(UdpSession, ALinkHoldsThroughLossBothWaysAndEndsOnlyWhenSilent) {
     net.SetServiced(0, false);
     ASSERT_TRUE(playUntil([&] { return net.Runner(host)->IsShutdown(); }, 60));
     EXPECT_EQ(net.Runner(host)->LastShutdownReason(), ShutdownReason::ConnectionTimeout);
+
+TEST(UdpSession, AddressesThatFillTheSlotsWithSessionsOfTheirOwnLeaveRoomForANewcomer) {
+    UdpLoopback net;
+    RelayHostOptions options = LoopbackRelay();
+    options.maxPeers = 24;
+    options.addresses.maxLinksPerAddress = 64;
+    options.addresses.maxHalfOpenPerAddress = 64;
+    options.addresses.connectsPerSecond = 1000;
+    net.AddRelay(options);
+    // A session of two players first.
+    int host = net.AddPeer();
+    int guest = net.AddPeer();
+    ASSERT_TRUE(net.Start(host).Ok);
+    ASSERT_TRUE(net.Start(guest).Ok);
+    // Then links from three addresses, each in a session of its own, until the slots are full.
+    std::vector<std::shared_ptr<UdpConnection>> crowd;
+    for (int i = 0; i < 30; ++i) {
+        UdpLinkOptions o;
+        o.localAddress = "127.0.0." + std::to_string(2 + i % 3);
+        auto link = UdpConnection::Open(net.Endpoint(), o);
+        ASSERT_TRUE(link);
+        wire::JoinRequest join;
+        join.appVersion = "test";
+        join.region = "eu";
+        join.sessionName = "CROWD-" + std::to_string(i);
+        join.mayCreate = true;
+        link->Send(wire::EncodeJoin(join));
+        crowd.push_back(link);
+    }
+    net.Also([&] {
+        std::vector<std::uint8_t> bytes;
+        for (auto& link : crowd)
+            while (link->Receive(bytes)) {
+            }
+    });
+    EXPECT_TRUE(net.PumpUntil([&] { return net.RelayHost().Stats().linksAccepted >= 24; }));
+    EXPECT_TRUE(net.PumpUntil([&] { return net.RelayHost().Sessions().Sessions().size() >= 10; }));
+    // A newcomer gets in, and the session of two keeps both.
+    int newcomer = net.AddPeer();
+    EXPECT_TRUE(net.Start(newcomer, "NEW").Ok);
+    EXPECT_GT(net.RelayHost().Stats().linksMadeRoom, 0u);
+    auto room = net.RelayHost().Sessions().FindSession("ROOM");
+    ASSERT_TRUE(room);
+    EXPECT_EQ(room->players, 2);
 }

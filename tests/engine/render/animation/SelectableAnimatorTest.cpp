@@ -28,7 +28,7 @@ TEST_F(SelectableAnimatorTest, TheAnimationTransitionDrivesTheAnimatorAndStillRa
     auto* button = rect->gameObject()->AddComponent<ui::Button>();
     button->SetTransition(ui::Selectable::Transition::Animation);
     std::vector<std::string> raised;
-    button->animationTriggered.Add([&](const std::string& t) { raised.push_back(t); });
+    button->animationTriggered.Add(engine::Unowned([&](const std::string& t) { raised.push_back(t); }));
 
     ui::PointerEventData data(nullptr);
     button->OnPointerEnter(data);

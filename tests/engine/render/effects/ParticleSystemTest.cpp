@@ -110,7 +110,7 @@ TEST_F(ParticleSystemTest, StopBehavioursAndStopActions) {
     auto* ps = Make();
     int callbacks = 0;
     ps->main.stopAction = ParticleSystemStopAction::Callback;
-    ps->OnParticleSystemStopped.Add([&] { ++callbacks; });
+    ps->OnParticleSystemStopped.Add(engine::Unowned([&] { ++callbacks; }));
     ps->Play();
     Frames(5, kFrame);
     ASSERT_EQ(ps->particleCount(), 5);

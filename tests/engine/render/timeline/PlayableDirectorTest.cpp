@@ -27,7 +27,7 @@ protected:
         auto* d = MakeDirector(LoadText("timelines/Cross.timeline.json", kCrossFade), mode);
         target = GameObject::Create("Target")->AddComponent<FloatTarget>();
         d->SetGenericBinding(d->playableAsset->FindTrack("Values"), target);
-        d->stopped.Add([this](PlayableDirector*) { ++stoppedCount; });
+        d->stopped.Add(engine::Unowned([this](PlayableDirector*) { ++stoppedCount; }));
         return d;
     }
     FloatTarget* target = nullptr;
@@ -88,7 +88,7 @@ TEST_F(PlayableDirectorTest, SettingTheTimeWhileStoppedScrubsAndPlayGoesOnFromTh
 
     Heard().clear();
     int played = 0;
-    d->played.Add([&](PlayableDirector*) { ++played; });
+    d->played.Add(engine::Unowned([&](PlayableDirector*) { ++played; }));
     d->Play();
     EXPECT_EQ(played, 1);
     EXPECT_DOUBLE_EQ(d->time(), 2.5);
@@ -101,7 +101,7 @@ TEST_F(PlayableDirectorTest, SettingTheTimeWhileStoppedScrubsAndPlayGoesOnFromTh
 TEST_F(PlayableDirectorTest, PauseHoldsTheTimeAndResumePlaysTheActiveClipsAgain) {
     auto* d = CrossFade();
     int pausedCount = 0;
-    d->paused.Add([&](PlayableDirector*) { ++pausedCount; });
+    d->paused.Add(engine::Unowned([&](PlayableDirector*) { ++pausedCount; }));
     d->Play();
     Frames(2, 0.25f);
     Heard().clear();
@@ -290,7 +290,7 @@ TEST_F(PlayableDirectorTest, SignalsReachTheirReceiversAsPlaybackPassesTheirMark
     for (auto [signal, label] : {std::pair{boom, "boom"}, std::pair{once, "once"}, std::pair{late, "late"}}) {
         EventList<> reaction;
         std::string name = label;
-        reaction.AddListener([&heard, name] { heard.push_back(name); });
+        reaction.AddListener(engine::Unowned([&heard, name] { heard.push_back(name); }));
         receiver->AddReaction(signal, reaction);
     }
     auto* d = MakeDirector(timeline, DirectorWrapMode::Loop);
