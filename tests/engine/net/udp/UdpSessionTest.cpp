@@ -573,6 +573,7 @@ TEST(UdpSession, ALinkHoldsThroughLossBothWaysAndEndsOnlyWhenSilent) {
     net.SetServiced(0, false);
     ASSERT_TRUE(playUntil([&] { return net.Runner(host)->IsShutdown(); }, 60));
     EXPECT_EQ(net.Runner(host)->LastShutdownReason(), ShutdownReason::ConnectionTimeout);
+}
 
 TEST(UdpSession, AddressesThatFillTheSlotsWithSessionsOfTheirOwnLeaveRoomForANewcomer) {
     UdpLoopback net;
