@@ -90,6 +90,7 @@ void GameManager::Despawned(engine::net::NetworkRunner*, bool) {
 
 void GameManager::FixedUpdateNetwork() {
     if (!HasStateAuthority()) return;
+    if (masterChoicePending) ChooseMaster();
     forceUpdatePendingMissionSettings();
     PlayAgainStep();
 }
@@ -485,8 +486,16 @@ void GameManager::LostConnection(const std::string& reason) {
 
 void GameManager::StateAuthorityChanged() {
     if (!IsValid() || !HasStateAuthority() || IsLeavingGame) return;
-    engine::net::NetworkRunner* r = Runner();
     engine::Debug::Log(engine::Format("GameManager state authority changed to {0}.", Object()->StateAuthority().ToString()), this);
+    // A master that left hands the role on before the session tells who left: choose at the
+    // next tick, once the messages that came with the role have been read.
+    masterChoicePending = true;
+}
+
+void GameManager::ChooseMaster() {
+    masterChoicePending = false;
+    if (!IsValid() || !HasStateAuthority() || IsLeavingGame) return;
+    engine::net::NetworkRunner* r = Runner();
     engine::net::PlayerRef best = findBestMasterCandidate();
     if (!best.IsNone() && best != Object()->StateAuthority()) {
         engine::Debug::Log(engine::Format("Transferring state authority to player {0} (highest level/XP)", best.ToString()), this);

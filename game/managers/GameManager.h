@@ -159,6 +159,9 @@ private:
     std::int32_t leavingSimulationDeadline = -1;
     engine::net::PlayerRef stateAuthorityUponEnteringSummaryState = engine::net::PlayerRef::None();
     bool isGoingToNextRoom = false;
+    // The role came to this peer: the choice of the best master waits for the next tick.
+    bool masterChoicePending = false;
+    void ChooseMaster();
 
     std::uint16_t cachedOneBasedMissionSettingsIndex = 0;
     engine::Ref<MissionSettingsSO> currentMissionSettings;

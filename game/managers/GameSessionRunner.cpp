@@ -55,6 +55,8 @@ std::string PopupBodyFor(ShutdownReason reason) {
     case ShutdownReason::GameIsFull:
     case ShutdownReason::MaxPlayersReached: return "ErrorDialog_RoomFull";
     case ShutdownReason::GameNotFound: return "ErrorDialog_RoomNotFound";
+    // The code names a region no relay serves: the code is at fault, not the connection.
+    case ShutdownReason::InvalidRegion: return "ErrorDialog_InvalidRegion";
     default: return "Make sure you have a working internet connection and try again.";
     }
 }

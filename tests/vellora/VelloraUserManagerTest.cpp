@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Vellora::Common;
 using engine::platform::Credentials;
 using testkit::ScriptedAnswer;
@@ -157,6 +159,31 @@ TEST_F(VelloraUserManagerTest, ThePopupsConfirmRetriesAtOnce) {
     ConfirmPopups();
     ASSERT_TRUE(PumpUntil([&] { return account->IsAuthenticated(); }));
     EXPECT_EQ(account->networkFailuresInARow, 0);
+}
+
+// The popup stays the outage's: a press during a later, longer wait retries at once too, and
+// the waits run on the world's clock.
+TEST_F(VelloraUserManagerTest, APressDuringALaterWaitRetriesAtOnce) {
+    Credentials::Write(VelloraUserManager::RefreshTokenKey(), "ref-stored-secret");
+    server.AnswerInTurn("POST", "/auth/refresh",
+                        {Json(503, ""), Json(503, ""), Json(503, ""), Json(200, Tokens("acc-refreshed-secret", "ref-refreshed-secret"))});
+    auto* account = VelloraUserManager::Instance();
+    account->failureDelayMs = 1000;
+    auto attempts = [&] {
+        auto lines = log.Messages(engine::LogType::Log);
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const std::string& l) { return l.find("-- RefreshAuthenticationToken --") != std::string::npos; });
+    };
+    // The first two waits (1 s, 2 s) pass on their own; the third is 4 s long.
+    ASSERT_TRUE(PumpUntil([&] { return attempts() == 3 && account->networkFailuresInARow == 3; }));
+    ASSERT_EQ(popups.size(), 1u);
+    Frames(3);
+    EXPECT_EQ(attempts(), 3);
+    ConfirmPopups();
+    Frames(3);
+    EXPECT_EQ(attempts(), 4) << "the press retried at once, not after the 4 s wait";
+    ASSERT_TRUE(PumpUntil([&] { return account->IsAuthenticated(); }));
+    EXPECT_EQ(popups.size(), 1u);
 }
 
 TEST_F(VelloraUserManagerTest, SignupAndProfileConnectionFailuresAreRetriedAfterOnePopup) {

@@ -10,6 +10,7 @@
 #include "engine/io/Sha256.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Time.h"
 #include "engine/core/TypeName.h"
 #include "engine/base/WorldLocal.h"
 #include "engine/platform/CredentialStore.h"
@@ -195,17 +196,22 @@ int VelloraUserManager::RetryDelayMs(int failuresInARow, int firstDelayMs, int m
 
 Task<> VelloraUserManager::WaitBeforeRetry(CancellationToken token) {
     if (token.IsCancellationRequested()) co_return;
-    auto confirmed = std::make_shared<bool>(false);
-    if (networkFailuresInARow == 0) {
-        VLApiUtility::ShowFailedDialogWithRetryButton([confirmed] { *confirmed = true; });
+    // One popup per outage, up over all its waits: a press, whenever it comes, retries at once.
+    // A press closes it, so the next failure shows it again.
+    if (networkFailuresInARow == 0 || !retryPressed_) {
+        auto pressed = std::make_shared<bool>(false);
+        VLApiUtility::ShowFailedDialogWithRetryButton([pressed] { *pressed = true; });
         // A confirm that came at once (no popup could be shown) is nobody's choice: wait anyway.
-        *confirmed = false;
+        *pressed = false;
+        retryPressed_ = pressed;
     }
+    const std::shared_ptr<bool> pressed = retryPressed_;
     const int delay = RetryDelayMs(networkFailuresInARow, failureDelayMs, maxRetryDelayMs);
     ++networkFailuresInARow;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay);
-    while (!*confirmed && !token.IsCancellationRequested() && std::chrono::steady_clock::now() < until)
+    const double until = engine::Time::realtimeSinceStartupAsDouble() + delay / 1000.0;
+    while (!*pressed && !token.IsCancellationRequested() && engine::Time::realtimeSinceStartupAsDouble() < until)
         co_await Task<>::Yield();
+    if (*pressed) retryPressed_.reset();
 }
 
 Task<std::pair<bool, std::string>> VelloraUserManager::RefreshAuthenticationToken(std::string refreshAuthToken,

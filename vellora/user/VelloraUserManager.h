@@ -98,7 +98,8 @@ public:
     void CreateUnverifiedAccountFallback();
     engine::Task<> GetProfile(engine::CancellationToken token);
     // After a failed request: the network-down popup on the first failure of an outage only,
-    // then a wait that grows with each failure in a row (cut short by the popup's confirm).
+    // then a wait that grows with each failure in a row (cut short by a press of the popup, whenever
+    // it comes).
     engine::Task<> WaitBeforeRetry(engine::CancellationToken token);
     // failureDelayMs doubled per failure in a row, at most maxRetryDelayMs.
     static int RetryDelayMs(int failuresInARow, int firstDelayMs, int maxDelayMs);
@@ -142,6 +143,8 @@ protected:
 
 private:
     engine::Task<> InternalLogoutFromVerifiedAccount(engine::CancellationToken token);
+    // Set by a press of the open network-down popup; null once a press closed it.
+    std::shared_ptr<bool> retryPressed_;
     // Stores both tokens of an answer; false (nothing stored) when either is empty.
     bool StoreTokens(const AuthenticationTokenResponse& answer);
 

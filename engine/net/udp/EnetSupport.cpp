@@ -3,6 +3,8 @@
 #include "engine/net/udp/DatagramBatch.h"
 #include "engine/net/udp/StateChannel.h"
 
+#include <enet/time.h>
+
 #include <dlfcn.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -125,14 +128,38 @@ struct EnetLibrary {
 
 thread_local DatagramLoss* t_loss = nullptr;
 
+// The peer id and session of a datagram's header.
+struct DatagramHeader {
+    enet_uint16 peerId = 0;
+    enet_uint8 session = 0;
+};
+std::optional<DatagramHeader> ReadHeader(const ENetHost* host) {
+    if (host->receivedDataLength < sizeof(enet_uint16)) return std::nullopt;
+    enet_uint16 bits = 0;
+    std::memcpy(&bits, host->receivedData, sizeof bits);
+    bits = ENET_NET_TO_HOST_16(bits);
+    DatagramHeader h;
+    h.session = static_cast<enet_uint8>((bits & ENET_PROTOCOL_HEADER_SESSION_MASK) >> ENET_PROTOCOL_HEADER_SESSION_SHIFT);
+    h.peerId = bits & static_cast<enet_uint16>(~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK));
+    return h;
+}
+
 // A datagram addressed to no peer: only a connect command is taken from one.
 bool ToNoPeer(const ENetHost* host) {
-    if (host->receivedDataLength < sizeof(enet_uint16)) return false;
-    enet_uint16 peerId = 0;
-    std::memcpy(&peerId, host->receivedData, sizeof peerId);
-    peerId = ENET_NET_TO_HOST_16(peerId);
-    peerId &= static_cast<enet_uint16>(~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK));
-    return peerId == ENET_PROTOCOL_MAXIMUM_PEER_ID;
+    auto h = ReadHeader(host);
+    return h && h->peerId == ENET_PROTOCOL_MAXIMUM_PEER_ID;
+}
+
+// The slot of the connected peer a datagram comes from, by the checks ENet makes before it
+// reads one (slot, address, session); none for a connect or a stranger's datagram.
+std::optional<size_t> SenderSlot(const ENetHost* host) {
+    auto h = ReadHeader(host);
+    if (!h || h->peerId >= host->peerCount) return std::nullopt;
+    const ENetPeer& peer = host->peers[h->peerId];
+    if (peer.state == ENET_PEER_STATE_DISCONNECTED || peer.state == ENET_PEER_STATE_ZOMBIE) return std::nullopt;
+    if (host->receivedAddress.host != peer.address.host || host->receivedAddress.port != peer.address.port) return std::nullopt;
+    if (peer.outgoingPeerID < ENET_PROTOCOL_MAXIMUM_PEER_ID && h->session != peer.incomingSessionID) return std::nullopt;
+    return h->peerId;
 }
 
 int ENET_CALLBACK InterceptDatagram(ENetHost* host, ENetEvent*) {
@@ -143,7 +170,12 @@ int ENET_CALLBACK InterceptDatagram(ENetHost* host, ENetEvent*) {
         return 1;
     }
     // 1: consumed (dropped); 0: ENet reads it as usual.
-    return t_loss->Drop() ? 1 : 0;
+    if (t_loss->Drop()) return 1;
+    if (auto slot = SenderSlot(host)) {
+        if (t_loss->heard.size() < host->peerCount) t_loss->heard.resize(host->peerCount, 0);
+        t_loss->heard[*slot] = enet_time_get();
+    }
+    return 0;
 }
 
 class Lingerer {
@@ -270,6 +302,17 @@ bool SendMessage(ENetPeer* peer, std::span<const std::uint8_t> message, QueueMet
         return false;
     }
     return true;
+}
+
+enet_uint32 DatagramLoss::LastHeard(const ENetHost* host, const ENetPeer* peer, enet_uint32 since) const {
+    enet_uint32 last = since;
+    auto later = [&](enet_uint32 t) {
+        if (t != 0 && ENET_TIME_LESS(last, t)) last = t;
+    };
+    later(peer->lastReceiveTime);
+    const auto slot = static_cast<size_t>(peer - host->peers);
+    if (slot < heard.size()) later(heard[slot]);
+    return last;
 }
 
 DatagramLoss::Scope::Scope(DatagramLoss* loss) : previous_(t_loss) { t_loss = loss; }

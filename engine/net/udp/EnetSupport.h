@@ -7,10 +7,12 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
 #include <span>
+#include <vector>
 
 namespace engine::net::udp::detail {
 
@@ -27,6 +29,10 @@ inline constexpr enet_uint32 kMtu = 1200;
 // Sets a host's datagram size, its peers' included: ENet gives each peer the host's size
 // when the host is made, and a connect offers the peer's size, not the host's.
 void SetMtu(ENetHost* host, enet_uint32 mtu = kMtu);
+// Links are judged lost by when anything was last heard of them (DatagramLoss::LastHeard).
+// ENet's own time-out, which counts from a reliable message left unacknowledged, gets this
+// longer bound, so loss that leaves datagrams arriving does not end a link.
+inline double UnacknowledgedTimeout(double silenceTimeout) { return std::max(silenceTimeout * 3.0, 30.0); }
 
 // Bytes handed to ENet and not yet let go of by it (an unreliable message once sent, a
 // reliable one once acknowledged). A meter counts into its parent as well (a link into its
@@ -48,9 +54,15 @@ struct QueueMeter {
 bool SendMessage(ENetPeer* peer, std::span<const std::uint8_t> message, QueueMeter* meter = nullptr);
 
 // Drops a share of the datagrams a host receives, before ENet reads them; tests use it to
-// run a link with loss. It also notes the largest datagram that arrived. The state lives in
-// the caller; Scope makes it the one used while a host is serviced on this thread.
+// run a link with loss. It also notes the largest datagram that arrived, and when each peer
+// was last heard. The state lives in the caller; Scope makes it the one used while a host is
+// serviced on this thread.
 struct DatagramLoss {
+    // ENet's time (ms) of the last datagram each peer slot sent that was read (0: none yet).
+    std::vector<enet_uint32> heard;
+    // When the peer was last heard of, by any datagram (acknowledgements only are too few
+    // under loss), and never before `since` (its link's start).
+    enet_uint32 LastHeard(const ENetHost* host, const ENetPeer* peer, enet_uint32 since) const;
     // When set, connect attempts (datagrams to no peer yet) from an address over its limits
     // are dropped before ENet gives them a slot.
     AddressLimits* connects = nullptr;

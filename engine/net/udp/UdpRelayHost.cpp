@@ -72,7 +72,7 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
     std::unordered_map<relay::ClientId, Link> links;
     relay::ClientId nextClient = 1;
     RelayStats stats;
-    detail::DatagramLoss meter; // measures only
+    detail::DatagramLoss meter; // measures (and, for tests, drops)
     double lastIdleCheck = 0;
     double lastHeardCheck = 0;
     // Queued bytes of every link, and by address.
@@ -189,7 +189,9 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
             MakeRoom();
             relay::ClientId id = nextClient++;
             ev.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
-            enet_peer_timeout(ev.peer, 0, Millis(options.peerTimeout), Millis(options.peerTimeout));
+            // Silence ends a link (CheckHeard); unacknowledged messages only much later.
+            enet_peer_timeout(ev.peer, 0, Millis(detail::UnacknowledgedTimeout(options.peerTimeout)),
+                              Millis(detail::UnacknowledgedTimeout(options.peerTimeout)));
             Link link;
             link.peer = ev.peer;
             link.address = AddressText(ev.peer->address);
@@ -281,8 +283,7 @@ struct UdpRelayHost::Impl final : relay::IServiceOutput {
         std::vector<relay::ClientId> silent;
         for (auto& [id, link] : links) {
             if (!link.peer) continue;
-            enet_uint32 last = link.peer->lastReceiveTime;
-            if (last == 0 || ENET_TIME_LESS(last, link.connectedMs)) last = link.connectedMs;
+            const enet_uint32 last = meter.LastHeard(host, link.peer, link.connectedMs);
             if (ENET_TIME_DIFFERENCE(t, last) > Millis(options.peerTimeout)) silent.push_back(id);
         }
         for (relay::ClientId id : silent) {
@@ -544,6 +545,8 @@ void UdpRelayHost::Stop(ShutdownReason reason, double lingerSeconds) {
 }
 
 relay::SessionService& UdpRelayHost::Sessions() { return *impl_->service; }
+
+void UdpRelayHost::SetLossRate(double rate) { impl_->meter.rate = rate; }
 
 RelayStats UdpRelayHost::Stats() const {
     RelayStats s = impl_->stats;

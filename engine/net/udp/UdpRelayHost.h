@@ -47,7 +47,7 @@ struct RelayHostOptions {
     // Links at once, at most; fewer when the sessions configured need fewer (their players
     // and an eighth more for links still joining).
     size_t maxPeers = 4000;
-    // Seconds without an acknowledgement after which a link counts as lost.
+    // Seconds without a datagram from a link after which it counts as lost.
     double peerTimeout = 10.0;
     // Seconds a link may stay connected without being in a session.
     double idleTimeout = 30.0;
@@ -133,6 +133,8 @@ public:
 
     relay::SessionService& Sessions();
     RelayStats Stats() const;
+    // Tests: the share of received datagrams dropped from now on.
+    void SetLossRate(double rate);
 
 private:
     void ServiceBatched(double waitSeconds);

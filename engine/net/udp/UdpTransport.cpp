@@ -63,7 +63,8 @@ struct UdpConnection::Impl {
             if (state == State::Closed) return;
         }
         // ENet checks its time-out only when a resend falls due, and resends back off, so it
-        // notices a dead relay seconds late; the relay answers our pings twice a second.
+        // notices a dead relay seconds late; the relay answers our pings twice a second, and
+        // anything it sends counts.
         if (state == State::Connected && peer && ENET_TIME_DIFFERENCE(enet_time_get(), LastHeard()) > Millis(options.timeout)) {
             Debug::LogWarning("UdpConnection: no answer from " + relay.ToString() + " for " +
                               std::to_string(options.timeout) + " s; the link is lost");
@@ -71,11 +72,8 @@ struct UdpConnection::Impl {
         }
     }
 
-    // When the relay last sent anything, acknowledgements included (ENet's time, in ms).
-    enet_uint32 LastHeard() const {
-        enet_uint32 last = peer->lastReceiveTime;
-        return last == 0 || ENET_TIME_LESS(last, connectedMs) ? connectedMs : last;
-    }
+    // When the relay last sent anything (ENet's time, in ms).
+    enet_uint32 LastHeard() const { return loss.LastHeard(host, peer, connectedMs); }
 
     void Handle(ENetEvent& ev) {
         switch (ev.type) {
@@ -83,6 +81,9 @@ struct UdpConnection::Impl {
             state = State::Connected;
             connectedMs = enet_time_get();
             establishedAt = SteadySeconds();
+            // From now on silence ends the link (Service); unacknowledged messages only much later.
+            enet_peer_timeout(peer, 0, Millis(detail::UnacknowledgedTimeout(options.timeout)),
+                              Millis(detail::UnacknowledgedTimeout(options.timeout)));
             while (!outbox.empty()) {
                 SendNow(outbox.front());
                 outbox.pop_front();
@@ -218,6 +219,10 @@ std::optional<double> UdpConnection::EstablishedAt() const { return impl_->estab
 bool UdpConnection::TimedOut() const { return impl_->timedOut; }
 std::uint32_t UdpConnection::RoundTripMs() const { return impl_->peer ? impl_->peer->roundTripTime : 0; }
 std::uint64_t UdpConnection::DroppedDatagrams() const { return impl_->loss.dropped; }
+void UdpConnection::SetLossRate(double rate) {
+    impl_->options.lossRate = rate;
+    impl_->loss.rate = rate;
+}
 const UdpEndpoint& UdpConnection::Relay() const { return impl_->relay; }
 
 UdpTransport::UdpTransport(UdpEndpoint relay, UdpLinkOptions options) : relay_(std::move(relay)), options_(options) {}

@@ -19,7 +19,7 @@
 namespace engine::net::udp {
 
 struct UdpLinkOptions {
-    // Seconds without an acknowledgement after which the link counts as lost; also the
+    // Seconds without a datagram from the relay after which the link counts as lost; also the
     // longest the handshake may take.
     double timeout = 10.0;
     // Seconds a disconnected link goes on (on a thread of this module) for its goodbye to be
@@ -56,6 +56,8 @@ public:
     // The relay's round-trip time as ENet estimates it, in milliseconds.
     std::uint32_t RoundTripMs() const;
     std::uint64_t DroppedDatagrams() const;
+    // Tests: the share of received datagrams dropped, and of state messages not sent, from now on.
+    void SetLossRate(double rate);
     const UdpEndpoint& Relay() const;
 
 private:

@@ -105,6 +105,31 @@ TEST(MasterHandOver, TheMostExperiencedApeTakesOverAndTheMissionGoesOn) {
     }
 }
 
+// A master that is cut off (no goodbye) was the most experienced: the one the session hands
+// the role to chooses among the apes still in it, and the session service takes the choice.
+TEST(MasterHandOver, AMasterCutOffIsNotChosenAgain) {
+    Crew m(4);
+    m.SetProgress({0, 1, 2, 3}, {{9, 999}, {2, 900}, {5, 0}, {3, 500}});
+    m.In(0, [&] { m.Machine(0)->Server_SetState<PlayStateBehaviour>(); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.StateOf(1) == 1 && m.StateOf(2) == 1 && m.StateOf(3) == 1; }, 600));
+    const PlayerRef gone = m.Me(0);
+    auto client = m.c.Network().Service().ClientOf(m.Net(0)->SessionInfo().Name(), gone);
+    ASSERT_TRUE(client.has_value());
+    m.c.Network().Sever(*client);
+
+    ASSERT_TRUE(m.c.StepUntil(
+        [&] {
+            for (int i = 1; i < 4; ++i)
+                if (m.In(i, [&] { return m.Net(i)->MasterClient(); }) != m.Me(2)) return false;
+            return m.In(2, [&] { return m.Manager(2)->HasStateAuthority(); });
+        },
+        1200))
+        << "the most experienced ape still in the session is master everywhere";
+    EXPECT_FALSE(m.c.log.Contains(engine::LogType::Log, "Transferring state authority to player " + gone.ToString()));
+    EXPECT_FALSE(m.c.log.Contains(engine::LogType::Warning, "not in the session"));
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(m.StateOf(i), 1) << "the mission goes on on peer " << i;
+}
+
 TEST(NextRoomCode, AdvancesTheLastCharacterAndReencodesPublicNames) {
     struct Case {
         const char* code;

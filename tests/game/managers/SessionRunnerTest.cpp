@@ -137,6 +137,8 @@ TEST(SessionRunner, StartFailuresShowThePopupOfTheirReason) {
     const Case cases[] = {
         {"no such room", false, false, "PZZZZZ", "ErrorDialog_RoomNotFound"},
         {"a typed code outside the alphabet", false, false, "AB;CD", "ErrorDialog_RoomNotFound"},
+        {"a code for a region no relay serves", false, false, RoomCode::EncodeRoomCodeWithRegion("PQRSTU", "jp"),
+         "ErrorDialog_InvalidRegion"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

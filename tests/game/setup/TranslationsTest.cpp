@@ -50,7 +50,7 @@ std::set<std::string> ContentKeys() {
 
 // Keys the code passes to popups and formatters itself.
 const char* const kCodeKeys[] = {
-    "ErrorDialog_RoomNotFound", "ErrorDialog_RoomFull", "ErrorDialog_MissionStarted",
+    "ErrorDialog_RoomNotFound", "ErrorDialog_InvalidRegion", "ErrorDialog_RoomFull", "ErrorDialog_MissionStarted",
     "Popup_GenericConfirm", "Popup_GenericHelp", "Popup_GenericError", "button_cancel_label",
     "survey_followup_title", "survey_followup_body", "button_give_feedback", "button_close",
     "popup_network_down_title", "popup_network_down_body",

@@ -519,6 +519,62 @@ TEST(UdpSession, LinksInNoSessionLeaveRoomForANewcomer) {
     for (ENetHost* h : idle) enet_host_destroy(h);
 }
 
+// At 15 % loss both ways the acknowledgements of a link's pings (twice a second) miss a time-out
+// of 0.6 s now and then, while state keeps coming at every tick: the link holds through a long
+// stretch of play, and still ends once the other side is truly silent.
+TEST(UdpSession, ALinkHoldsThroughLossBothWaysAndEndsOnlyWhenSilent) {
+    UdpLoopback net;
+    RelayHostOptions options = LoopbackRelay();
+    options.peerTimeout = 0.6;
+    net.AddRelay(options);
+    UdpLinkOptions link = UdpLoopback::Link();
+    link.timeout = 0.6;
+    link.lossSeed = 5;
+    auto keeping = std::make_shared<KeepingTransport>(net.Endpoint(), link);
+    int host = net.AddPeer(keeping);
+    int guest = net.AddPeer(keeping);
+    ASSERT_TRUE(net.Start(host).Ok);
+    ASSERT_TRUE(net.Start(guest).Ok);
+    ASSERT_TRUE(net.PumpUntil([&] { return net.Runner(host)->ActivePlayers().size() == 2; }));
+    NetworkObject* a = net.Spawn(host);
+    NetworkObject* b = net.Spawn(guest);
+    ASSERT_EQ(keeping->links.size(), 2u);
+    // The loss starts once the links are up (a handshake is bounded by the time-out too).
+    for (auto& l : keeping->links) l->SetLossRate(0.15);
+    net.RelayHost().SetLossRate(0.15);
+
+    // Both change their object every frame (the host even while the guest is silent).
+    auto running = [&](int i) { return net.Runner(i) && net.Runner(i)->IsRunning(); };
+    bool guestPlays = true;
+    int value = 0;
+    auto playUntil = [&](const std::function<bool()>& done, double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            ++value;
+            if (running(host)) net.In(host, [&] { a->GetComponent<Beacon>()->Value = value; });
+            if (guestPlays && running(guest)) net.In(guest, [&] { b->GetComponent<Beacon>()->Value = value; });
+            net.Pump();
+        }
+        return done();
+    };
+    // A long stretch: thirty time-outs.
+    playUntil([&] { return !running(host) || !running(guest); }, 18);
+    EXPECT_TRUE(running(host));
+    EXPECT_TRUE(running(guest));
+    EXPECT_FALSE(net.log.Contains(LogType::Warning, "no answer from"));
+    EXPECT_FALSE(net.log.Contains(LogType::Log, "timed out of session"));
+    for (auto& l : keeping->links) EXPECT_GT(l->DroppedDatagrams(), 20u) << "the loss was real";
+
+    // Silence still ends links at their time-out: a peer that stops, then a relay that stops.
+    guestPlays = false;
+    net.SetFrozen(guest, true);
+    ASSERT_TRUE(playUntil([&] { return running(host) && net.Runner(host)->ActivePlayers().size() == 1; }, 60));
+    EXPECT_TRUE(net.log.Contains(LogType::Log, "timed out of session 'ROOM'"));
+    net.SetServiced(0, false);
+    ASSERT_TRUE(playUntil([&] { return net.Runner(host)->IsShutdown(); }, 60));
+    EXPECT_EQ(net.Runner(host)->LastShutdownReason(), ShutdownReason::ConnectionTimeout);
+}
+
 TEST(UdpSession, AddressesThatFillTheSlotsWithSessionsOfTheirOwnLeaveRoomForANewcomer) {
     UdpLoopback net;
     RelayHostOptions options = LoopbackRelay();
