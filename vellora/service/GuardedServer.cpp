@@ -38,6 +38,7 @@ struct Connection {
     bool started = false; // a first byte came
     bool paused = false;  // a handler runs
     bool cut = false;
+    bool closed = false; // its number may already belong to a newer connection
 };
 using ConnectionPtr = std::shared_ptr<Connection>;
 
@@ -243,8 +244,10 @@ struct GuardedServer::Gate {
             while (::read(wake[0], drain, sizeof drain) > 0) {
             }
             lock.lock();
+            // One closed meanwhile (to make room for a newcomer) is skipped: its number may
+            // already be the newcomer's, which is watched from the next pass on.
             for (size_t i = 0; i < polled.size(); ++i)
-                if (fds[i + 1].revents) Readable(polled[i], peek, fds[i + 1].revents & (POLLRDHUP | POLLHUP | POLLERR));
+                if (fds[i + 1].revents && !polled[i]->closed) Readable(polled[i], peek, fds[i + 1].revents & (POLLRDHUP | POLLHUP | POLLERR));
             Expire();
         }
     }
@@ -281,6 +284,7 @@ struct GuardedServer::Gate {
 
     void Close(std::list<ConnectionPtr>& list, const ConnectionPtr& c, bool counted) {
         ::close(c->sock);
+        c->closed = true;
         list.remove(c);
         if (counted) Release(c);
     }
