@@ -1,7 +1,5 @@
 // The research screen as the ship map places it: in the mission summary, mirrored for the crew,
 // with every part the screen drives wired, and the upgrades bubble on the summary's button.
-#include "engine/assets/ContentFile.h"
-#include "engine/assets/ContentScenes.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
@@ -10,7 +8,7 @@
 #include "game/hud/ResearchWidgets.h"
 #include "game/setup/GameSetup.h"
 #include "game/ui/MissionResults.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/game/ShippedMapFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,26 +19,7 @@ namespace {
 using namespace Orvane::Research;
 using namespace Orvane::Research::UI;
 
-class ResearchContent : public testkit::WorldFixture {
-protected:
-    bool LoadMap() {
-        const char* dir = std::getenv("ORVANE_CONTENT_DIR");
-        if (!dir) return false;
-        Orvane::RegisterGameTypes();
-        engine::SetContentRoot(dir);
-        engine::SceneRegistry::Register("tests/Moon", [](engine::World&, engine::Scene&) {
-            engine::BuildContentScene("scenes/MoonMap.scene.json");
-        });
-        engine::SceneManager::LoadScene("tests/Moon");
-        Frames(2);
-        for (const auto& e : log.Messages(engine::LogType::Error)) ADD_FAILURE() << e;
-        return true;
-    }
-    void TearDown() override {
-        WorldFixture::TearDown();
-        engine::SetContentRoot("");
-    }
-};
+class ResearchContent : public ShippedMapFixture {};
 
 TEST_F(ResearchContent, TheSummaryShowsTheMirroredScreenWithEveryPartWired) {
     if (!LoadMap()) GTEST_SKIP() << "ORVANE_CONTENT_DIR names the repository's content folder (set by ctest)";

@@ -17,7 +17,7 @@
 #include "game/stations/cargo/ArrangeCargo.h"
 #include "game/stations/hazards/ClearItemsTaskComponent.h"
 #include "game/ship/RoomEnvironmentProcessor.h"
-#include "tests/game/stations/ShippedMapFixture.h"
+#include "tests/support/game/ShippedMapFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "game/stations/repair/ReplaceScrewedItemTaskComponent.h"
 #include "game/stations/repair/ReplaceScrewsTaskComponent.h"
 #include "game/stations/surgery/SurgeryTask.h"
-#include "tests/game/stations/ShippedMapFixture.h"
+#include "tests/support/game/ShippedMapFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -27,4 +27,8 @@ protected:
         for (const auto& e : log.Messages(engine::LogType::Error)) ADD_FAILURE() << e;
         return true;
     }
+    void TearDown() override {
+        WorldFixture::TearDown();
+        engine::SetContentRoot("");
+    }
 };
