@@ -3,18 +3,18 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/log/Log.h"
 #include "engine/core/Ref.h"
-#include "game/managers/FrontEndSeams.h"
+#include "game/core/FrontEndViews.h"
 
 void InitialSceneLoader::Reflect(engine::FieldVisitor& v) {
     v("mainScene", mainScene);
 }
 
 void InitialSceneLoader::OnEnable() {
-    SplashTessikController::OnTessikSplashFinishedEvent().Add({this, &InitialSceneLoader::OnTessikSplashFinished});
+    Orvane::OnTessikSplashFinishedEvent().Add({this, &InitialSceneLoader::OnTessikSplashFinished});
 }
 
 void InitialSceneLoader::OnDisable() {
-    SplashTessikController::OnTessikSplashFinishedEvent().Remove({this, &InitialSceneLoader::OnTessikSplashFinished});
+    Orvane::OnTessikSplashFinishedEvent().Remove({this, &InitialSceneLoader::OnTessikSplashFinished});
 }
 
 void InitialSceneLoader::Start() { StartCoroutine(StartUp()); }

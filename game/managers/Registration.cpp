@@ -50,10 +50,7 @@ void RegisterManagersTypes() {
         engine::RegisterComponent<PlayerNetworkData>();
         engine::RegisterComponent<PlayerSpawner>();
         engine::RegisterComponent<PlayerProgressSystem>();
-        engine::RegisterComponent<SplashTessikController>();
         engine::RegisterComponent<TutorialStateManager>();
-        engine::RegisterComponent<SplashScreenUiController>();
-        engine::RegisterComponent<LoadingScreenSelectorController>();
         engine::RegisterComponent<Accolades::NetworkPlayerStatsSystem>();
         engine::RegisterComponent<Accolades::AccoladeSystem>();
         engine::RegisterAsset<Accolades::AccoladesManifestSO>();

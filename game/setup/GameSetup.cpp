@@ -19,6 +19,7 @@
 #include "engine/ui/UITypes.h"
 #include "engine/voice/VoiceRegistration.h"
 #include "game/core/CoreRegistration.h"
+#include "game/frontend/FrontendRegistration.h"
 #include "game/player/PlayerRegistration.h"
 #include "game/presentation/PresentationRegistration.h"
 #include "game/progression/ProgressionRegistration.h"
@@ -85,6 +86,7 @@ void RegisterGameTypes() {
         Interactable::RegisterInteractableTypes();
         Interactable::RegisterStationTypes();
         Hud::RegisterHudTypes();
+        Frontend::RegisterFrontendTypes();
         engine::render::RegisterAnimationTypes();
         engine::render::RegisterTimelineTypes();
         engine::render::RegisterEffectsTypes();

@@ -1,0 +1,29 @@
+#include "game/frontend/FrontendRegistration.h"
+
+#include "engine/assets/TypeRegistry.h"
+#include "game/frontend/AppearingLetters.h"
+#include "game/frontend/JoinMissionPopup.h"
+#include "game/frontend/LoadingScreenSelectorController.h"
+#include "game/frontend/MainMenuLaunchZoomController.h"
+#include "game/frontend/MainMenuUiController.h"
+#include "game/frontend/SplashScreens.h"
+
+#include <mutex>
+
+namespace Orvane::Frontend {
+
+void RegisterFrontendTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        engine::RegisterComponent<SplashTessikController>();
+        engine::RegisterComponent<SplashScreenUiController>();
+        engine::RegisterComponent<AppearingLetters>();
+        engine::RegisterComponent<LoadingScreenSelectorController>();
+        engine::RegisterComponent<MainMenuLaunchZoomController>();
+        engine::RegisterComponent<MainMenuUiController>();
+        engine::RegisterComponent<PopupJoinMissionController>();
+        engine::RegisterComponent<JoinPopupInputFieldController>();
+    });
+}
+
+} // namespace Orvane::Frontend
