@@ -13,6 +13,8 @@
 #include "game/frontend/JoinCode.h"
 #include "game/frontend/MainMenuLaunchZoomController.h"
 #include "game/input/CursorManager.h"
+#include "game/input/GameInputActions.h"
+#include "game/input/InputManager.h"
 #include "game/managers/AppConstants.h"
 #include "game/managers/MissionSettings.h"
 #include "game/managers/PlayerProgress.h"
@@ -111,6 +113,8 @@ void MainMenuUiController::OnDisable() {
 }
 
 void MainMenuUiController::Update() {
+    if (auto* maps = Orvane::Input::InputManager::Maps(); maps && maps->UI.Navigate && maps->UI.Navigate->WasPerformedThisFrame())
+        OnControllerMovement();
     // The fields always show the name the game will use (the progress supplies one when empty).
     auto* progress = PlayerProgressSystem::Instance();
     if (!progress) return;
