@@ -2,11 +2,14 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/frontend/AppearingLetters.h"
+#include "game/frontend/GraphicsQualityManager.h"
 #include "game/frontend/JoinMissionPopup.h"
 #include "game/frontend/LoadingScreenSelectorController.h"
 #include "game/frontend/MainMenuLaunchZoomController.h"
 #include "game/frontend/MainMenuUiController.h"
+#include "game/frontend/SettingsUiController.h"
 #include "game/frontend/SplashScreens.h"
+#include "game/frontend/ViewSettingsTabController.h"
 
 #include <mutex>
 
@@ -23,6 +26,10 @@ void RegisterFrontendTypes() {
         engine::RegisterComponent<MainMenuUiController>();
         engine::RegisterComponent<PopupJoinMissionController>();
         engine::RegisterComponent<JoinPopupInputFieldController>();
+        engine::RegisterAsset<GraphicsQualityConfig>();
+        engine::RegisterComponent<GraphicsQualityManager>();
+        engine::RegisterComponent<ViewSettingsTabController>();
+        engine::RegisterComponent<SettingsUiController>();
     });
 }
 
