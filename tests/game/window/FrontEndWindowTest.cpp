@@ -3,6 +3,9 @@
 // map; the join popup refuses what is no room code.
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/TextComponent.h"
 #include "game/frontend/AppearingLetters.h"
@@ -25,6 +28,7 @@ namespace {
 
 using State = SceneStateManager::SceneStateType;
 constexpr int kWidth = 640, kHeight = 360;
+constexpr const char* kGraphics = "MenuCanvas/SettingsPopup/Settings/Pages/GraphicsPage";
 
 engine::GameObject* Named(const char* path) {
     // "Root/Child/..." among the loaded scenes.
@@ -34,6 +38,13 @@ engine::GameObject* Named(const char* path) {
     if (!root || slash == std::string::npos) return root;
     auto* child = root->transform()->Find(p.substr(slash + 1));
     return child ? child->gameObject() : nullptr;
+}
+
+// The first start sizes the window to the display's largest resolution; the tests draw in a
+// small one so that software drawing stays quick.
+void KeepWindowSmall(window_test::GameStart& game) {
+    engine::render::Screen::SetResolution(kWidth, kHeight, engine::render::Screen::fullScreenMode());
+    game.Frames(3);
 }
 
 bool InMenu() {
@@ -67,7 +78,24 @@ protected:
     void Click(window_test::GameStart& game, const char* path) {
         engine::GameObject* target = Named(path);
         ASSERT_NE(target, nullptr) << path;
-        window_test::ClickMiddleOf(game.windows(), target->transform(), kHeight, game.Stepper());
+        ASSERT_TRUE(target->activeInHierarchy()) << path;
+        int width = 0, height = 0;
+        SDL_GetWindowSize(game.windows().window().sdlWindow(), &width, &height);
+        window_test::ClickMiddleOf(game.windows(), target->transform(), height, game.Stepper());
+    }
+
+    // Picks an option of the named dropdown as a player does: opens its list and clicks the item.
+    void Pick(window_test::GameStart& game, const std::string& dropdown, int index) {
+        Click(game, dropdown.c_str());
+        engine::GameObject* list = Named((dropdown + "/Dropdown List").c_str());
+        ASSERT_NE(list, nullptr) << "the list of " << dropdown << " opened";
+        auto* content = list->transform()->Find("Viewport")->Find("Content");
+        ASSERT_GT(content->childCount(), index);
+        engine::GameObject* item = content->GetChild(index)->gameObject();
+        int width = 0, height = 0;
+        SDL_GetWindowSize(game.windows().window().sdlWindow(), &width, &height);
+        window_test::ClickMiddleOf(game.windows(), item->transform(), height, game.Stepper());
+        game.Frames(5);
     }
 
     const testkit::VirtualDisplay* display_ = nullptr;
@@ -81,6 +109,7 @@ protected:
 TEST_F(FrontEndWindow, TheSplashGivesWayToTheMenuAndHostingArrivesInTheLobbyOnTheMap) {
     auto game = Start();
     if (!game) GTEST_SKIP() << "No OpenGL window on the virtual display";
+    game->Frames(1);
 
     // The brand splash shows its lettering, then the menu comes up and the splash goes.
     bool lettering = false;
@@ -92,6 +121,7 @@ TEST_F(FrontEndWindow, TheSplashGivesWayToTheMenuAndHostingArrivesInTheLobbyOnTh
         },
         1200));
     EXPECT_TRUE(lettering) << "the brand splash played its letters";
+    KeepWindowSmall(*game);
     ASSERT_TRUE(game->FramesUntil([] { return !engine::FindObjectOfType<Orvane::Frontend::SplashScreenUiController>(true); }, 300))
         << "the splash removes itself once the menu is up";
     game->Frames(5);
@@ -140,12 +170,49 @@ TEST_F(FrontEndWindow, TheSplashGivesWayToTheMenuAndHostingArrivesInTheLobbyOnTh
         << "the lobby overlay shows";
     ASSERT_TRUE(game->FramesUntil(
         [] {
-            auto* screen = Named("LoadingScreen");
-            return screen && !screen->activeSelf() && !SceneStateManager::Instance()->IsLoadingOrUnloading();
+            auto* screen = engine::FindObjectOfType<Orvane::Frontend::LoadingScreenSelectorController>(true);
+            return screen && !screen->gameObject()->activeSelf() && !SceneStateManager::Instance()->IsLoadingOrUnloading();
         },
         900))
         << "the loading screen goes once the map is up";
     if (auto frame = game->renderer().lastFrame()) window_test::KeepFrame(*frame, "Hosted lobby");
+}
+
+TEST_F(FrontEndWindow, ASettingChangedInTheMenuIsAppliedSavedAndFoundOnTheNextStart) {
+    {
+        auto game = Start();
+        if (!game) GTEST_SKIP() << "No OpenGL window on the virtual display";
+        ASSERT_TRUE(game->FramesUntil(InMenu, 1500));
+        KeepWindowSmall(*game);
+        game->Frames(60);
+        ASSERT_EQ(engine::render::QualitySettings::vSyncCount(), 1) << "vsync is on by default";
+        Click(*game, "MenuCanvas/MenuUI/Settings");
+        game->Frames(10);
+        Click(*game, "MenuCanvas/SettingsPopup/Settings/Tabs/TabGraphics");
+        game->Frames(10);
+        ASSERT_TRUE(Named(kGraphics)->activeInHierarchy()) << "the graphics tab shows its page";
+        Pick(*game, std::string(kGraphics) + "/VSync/Dropdown", 0);
+        EXPECT_EQ(engine::render::QualitySettings::vSyncCount(), 0) << "applied at once";
+        Pick(*game, std::string(kGraphics) + "/WindowMode/Dropdown", 1);
+        ASSERT_TRUE(game->FramesUntil(
+            [&] { return (SDL_GetWindowFlags(game->windows().window().sdlWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }, 120))
+            << "the window went full screen";
+        if (auto frame = game->renderer().lastFrame()) window_test::KeepFrame(*frame, "Graphics settings");
+        Click(*game, "MenuCanvas/SettingsPopup/Settings/Close");
+        game->Frames(20);
+    }
+    // The game started again on the same folder finds the choices and applies them.
+    auto again = Start();
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(again->FramesUntil(InMenu, 1500));
+    again->Frames(10);
+    EXPECT_EQ(engine::render::QualitySettings::vSyncCount(), 0);
+    EXPECT_NE(SDL_GetWindowFlags(again->windows().window().sdlWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    Click(*again, "MenuCanvas/MenuUI/Settings");
+    Click(*again, "MenuCanvas/SettingsPopup/Settings/Tabs/TabGraphics");
+    again->Frames(10);
+    auto* vsync = Named((std::string(kGraphics) + "/VSync/Dropdown").c_str())->GetComponent<engine::ui::Dropdown>();
+    EXPECT_EQ(vsync->value(), 0) << "the screen shows the stored choice";
 }
 
 } // namespace
