@@ -6,6 +6,7 @@
 #include "engine/render/QualitySettings.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/TextComponent.h"
 #include "game/frontend/AppearingLetters.h"
@@ -213,6 +214,46 @@ TEST_F(FrontEndWindow, ASettingChangedInTheMenuIsAppliedSavedAndFoundOnTheNextSt
     again->Frames(10);
     auto* vsync = Named((std::string(kGraphics) + "/VSync/Dropdown").c_str())->GetComponent<engine::ui::Dropdown>();
     EXPECT_EQ(vsync->value(), 0) << "the screen shows the stored choice";
+}
+
+TEST_F(FrontEndWindow, TheMenuIsWorkedByKeyboardAndGamepad) {
+    auto game = Start();
+    if (!game) GTEST_SKIP() << "No OpenGL window on the virtual display";
+    ASSERT_TRUE(game->FramesUntil(InMenu, 1500));
+    KeepWindowSmall(*game);
+    game->Frames(30);
+    auto selected = [] {
+        auto* events = engine::ui::EventSystem::current();
+        auto* go = events ? events->currentSelectedGameObject() : nullptr;
+        return go ? go->name() : std::string();
+    };
+    const auto frames = game->Stepper();
+
+    // The first arrow press selects the first way in; the next ones move down the list.
+    window_test::PressKey(game->windowId(), SDL_SCANCODE_DOWN, frames);
+    EXPECT_EQ(selected(), "HostPrivate");
+    window_test::PressKey(game->windowId(), SDL_SCANCODE_DOWN, frames);
+    window_test::PressKey(game->windowId(), SDL_SCANCODE_DOWN, frames);
+    ASSERT_EQ(selected(), "JoinByCode");
+    window_test::PressKey(game->windowId(), SDL_SCANCODE_RETURN, frames);
+    game->Frames(20);
+    ASSERT_NE(Named("MenuCanvas/JoinPopup/JoinMission"), nullptr) << "Enter opened the join popup";
+    Click(*game, "MenuCanvas/JoinPopup/JoinMission/Close");
+    game->Frames(20);
+
+    // A gamepad moves on to the settings and opens them.
+    window_test::VirtualPad pad;
+    ASSERT_TRUE(pad.Attach([&](const std::function<bool()>& done) { return game->FramesUntil(done, 120); }));
+    engine::ui::EventSystem::current()->SetSelectedGameObject(Named("MenuCanvas/MenuUI/Tutorial"));
+    pad.Press(SDL_CONTROLLER_BUTTON_DPAD_DOWN, frames);
+    ASSERT_EQ(selected(), "Quit");
+    pad.Press(SDL_CONTROLLER_BUTTON_DPAD_LEFT, frames);
+    ASSERT_EQ(selected(), "Settings");
+    pad.Press(SDL_CONTROLLER_BUTTON_A, frames);
+    game->Frames(20);
+    auto* settings = Named("MenuCanvas/SettingsPopup/Settings");
+    EXPECT_TRUE(settings && settings->activeInHierarchy()) << "the pad's A opened the settings";
+    pad.Detach();
 }
 
 } // namespace
