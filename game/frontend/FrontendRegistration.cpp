@@ -2,6 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/frontend/AppearingLetters.h"
+#include "game/frontend/AtomVariablePersistence.h"
 #include "game/frontend/GraphicsQualityManager.h"
 #include "game/frontend/JoinMissionPopup.h"
 #include "game/frontend/LoadingScreenSelectorController.h"
@@ -30,6 +31,10 @@ void RegisterFrontendTypes() {
         engine::RegisterComponent<GraphicsQualityManager>();
         engine::RegisterComponent<ViewSettingsTabController>();
         engine::RegisterComponent<SettingsUiController>();
+        engine::RegisterComponent<AtomVariablePersistenceLoader>();
+        engine::RegisterComponent<AtomDropdownController>();
+        engine::RegisterComponent<AtomSliderController>();
+        engine::RegisterComponent<VariableChangedActionController>();
     });
 }
 
