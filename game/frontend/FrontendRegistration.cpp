@@ -5,9 +5,11 @@
 #include "game/frontend/AtomVariablePersistence.h"
 #include "game/frontend/GraphicsQualityManager.h"
 #include "game/frontend/JoinMissionPopup.h"
+#include "game/frontend/LanguageDropdown.h"
 #include "game/frontend/LoadingScreenSelectorController.h"
 #include "game/frontend/MainMenuLaunchZoomController.h"
 #include "game/frontend/MainMenuUiController.h"
+#include "game/frontend/MicrophoneDropdownFiller.h"
 #include "game/frontend/SettingsUiController.h"
 #include "game/frontend/SplashScreens.h"
 #include "game/frontend/ViewSettingsTabController.h"
@@ -35,6 +37,9 @@ void RegisterFrontendTypes() {
         engine::RegisterComponent<AtomDropdownController>();
         engine::RegisterComponent<AtomSliderController>();
         engine::RegisterComponent<VariableChangedActionController>();
+        engine::RegisterAsset<LanguageConfigSo>();
+        engine::RegisterComponent<LanguageDropdownComponent>();
+        engine::RegisterComponent<MicrophoneDropdownFiller>();
     });
 }
 

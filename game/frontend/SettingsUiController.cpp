@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Methods.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/localization/LocalizationManager.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Browser.h"
 #include "engine/render/Screen.h"
@@ -299,9 +300,11 @@ void SettingsUiController::OnEnable() {
         SetUpDropdown(d, &SettingsUiController::SetupMicrophoneDropdown, 1, engine::PlayerPrefs::GetInt(kTalkModeDropdown, 1));
     // Only now: setting the stored values must not apply them again.
     SubscribeHandlers(true);
+    engine::localization::LocalizationManager::LanguageChanged().Add({this, &SettingsUiController::NewLanguageSelectedSetup});
 }
 
 void SettingsUiController::OnDisable() {
+    engine::localization::LocalizationManager::LanguageChanged().Remove({this, &SettingsUiController::NewLanguageSelectedSetup});
     SubscribeHandlers(false);
     for (auto* s : {mouseSensitivitySlider.Get(), touchSensitivitySlider.Get()})
         if (s) s->onValueChanged.RemoveListener({this, &SettingsUiController::MouseSensitivityChanged});

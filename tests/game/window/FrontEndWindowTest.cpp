@@ -189,6 +189,7 @@ TEST_F(FrontEndWindow, ASettingChangedInTheMenuIsAppliedSavedAndFoundOnTheNextSt
         ASSERT_EQ(engine::render::QualitySettings::vSyncCount(), 1) << "vsync is on by default";
         Click(*game, "MenuCanvas/MenuUI/Settings");
         game->Frames(10);
+        if (auto frame = game->renderer().lastFrame()) window_test::KeepFrame(*frame, "Settings controls");
         Click(*game, "MenuCanvas/SettingsPopup/Settings/Tabs/TabGraphics");
         game->Frames(10);
         ASSERT_TRUE(Named(kGraphics)->activeInHierarchy()) << "the graphics tab shows its page";
