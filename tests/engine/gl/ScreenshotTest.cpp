@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/WindowSystem.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
@@ -83,6 +84,9 @@ protected:
         renderer = gl::GlRenderer::Install(*system, why);
         if (!renderer) GTEST_SKIP() << "No OpenGL 3.3 drawing on the virtual display: " << why;
         renderer->SetCaptureFrames(true);
+        // The references are drawn with one sample at full size.
+        auto plain = std::make_shared<RenderPipelineAsset>();
+        QualitySettings::SetRenderPipeline(plain);
     }
 
     void TearDown() override {
@@ -629,6 +633,40 @@ TEST_F(ScreenshotTest, ContentCanvasKeepsCornersAndEdgesAtTwoWindowSizes) {
     ASSERT_TRUE(second);
     ASSERT_EQ(second->width, 240);
     expectLayout(*second, "240 x 100");
+}
+
+TEST_F(ScreenshotTest, TheQualityLevelsSamplesAndRenderScaleShapeTheCamerasPicture) {
+    ViewCamera(Color(0, 0, 0, 1));
+    // A thin slanted bar: with more samples its edge takes in-between shades.
+    auto* bar = Shape("Bar", PrimitiveType::Cube, Vector3(0, 0, 0), Paint("Unlit/Color", Color(1, 1, 1, 1)));
+    bar->transform()->SetLocalScale(Vector3(4, 0.4f, 0.4f));
+    bar->transform()->SetLocalEulerAngles(Vector3(0, 0, 17));
+    // The renderer keeps one frame texture: count at once.
+    auto greys = [](const Texture2D& frame) {
+        int n = 0;
+        for (const auto& p : frame.GetPixels32())
+            if (p.r > 40 && p.r < 215) ++n;
+        return n;
+    };
+    auto plain = Draw();
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(renderer->stats().samples, 1);
+    const int plainGreys = greys(*plain);
+    auto pipeline = std::make_shared<RenderPipelineAsset>();
+    pipeline->msaaSampleCount = 4;
+    QualitySettings::SetRenderPipeline(pipeline);
+    auto smooth = Draw();
+    ASSERT_TRUE(smooth);
+    EXPECT_EQ(renderer->stats().samples, 4);
+    EXPECT_GT(greys(*smooth), plainGreys + 20) << "the edges are smoothed";
+    pipeline->msaaSampleCount = 1;
+    pipeline->renderScale = 0.5f;
+    auto half = Draw();
+    ASSERT_TRUE(half) << "the picture still fills the window";
+    EXPECT_EQ(renderer->stats().targetWidth, kWidth / 2);
+    EXPECT_EQ(renderer->stats().targetHeight, kHeight / 2);
+    ExpectPixel(*half, kWidth / 2, kHeight / 2, Color32(255, 255, 255, 255), 8, "the bar in the middle");
+    ExpectPixel(*half, 3, 3, Color32(0, 0, 0, 255), 2, "the background in a corner");
 }
 
 } // namespace
