@@ -1,4 +1,4 @@
-#include "game/managers/Accolades.h"
+#include "game/mission/Accolades.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/log/Log.h"

@@ -10,7 +10,7 @@
 #include "engine/net/PlayerRef.h"
 #include "engine/net/Rpc.h"
 #include "framework/localization/LocalizedString.h"
-#include "game/managers/NetworkPlayerStatsSystem.h"
+#include "game/mission/NetworkPlayerStatsSystem.h"
 #include "game/utilities/NetworkedSingleton.h"
 
 #include <cstdint>

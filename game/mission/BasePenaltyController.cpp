@@ -1,13 +1,13 @@
-#include "game/managers/BasePenaltyController.h"
+#include "game/mission/BasePenaltyController.h"
 
 #include "engine/log/Log.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/PeerRequestValidator.h"
-#include "game/managers/TaskConfigs.h"
-#include "game/managers/TaskSideEffects.h"
-#include "game/managers/TaskSystem.h"
+#include "game/session/GameManager.h"
+#include "game/mission/PeerRequestValidator.h"
+#include "game/mission/TaskConfigs.h"
+#include "game/mission/TaskSideEffects.h"
+#include "game/mission/TaskSystem.h"
 
 #include <algorithm>
 

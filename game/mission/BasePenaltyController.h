@@ -15,7 +15,7 @@
 #include "engine/net/Networked.h"
 #include "engine/net/Rpc.h"
 #include "engine/net/TickTimer.h"
-#include "game/managers/PeerRequestValidator.h"
+#include "game/mission/PeerRequestValidator.h"
 
 #include <concepts>
 #include <cstdint>

@@ -1,10 +1,16 @@
-#include "game/managers/GameStateMachine.h"
+#include "game/mission/GameStateMachine.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/text/Format.h"
+#include "engine/text/FormatNumber.h"
 #include "engine/log/Log.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
+#include "game/mission/TaskSystem.h"
+#include "game/session/GameManager.h"
+#include "vellora/telemetry/TelemetryManager.h"
+
+#include <string>
 
 namespace Orvane {
 
@@ -46,6 +52,48 @@ bool GameStateMachine::IsInSummaryFlow() const {
                (SummaryState.Get() && id == SummaryState.Get()->StateId());
     };
     return inFlow(ActiveId()) || inFlow(lastAnnouncedStateId);
+}
+
+GameStateMachine* MatchMachine(const GameManager* gm) {
+    return gm ? dynamic_cast<GameStateMachine*>(Orvane::MatchMachine(gm)) : nullptr;
+}
+
+bool GameStateMachine::IsSummaryActive() const {
+    const auto* active = ActiveState();
+    return dynamic_cast<const SummaryStateBehaviour*>(active) || dynamic_cast<const SummaryStateTransitionBehaviour*>(active);
+}
+
+bool GameStateMachine::IsEndlessPlay() const {
+    const PlayStateBehaviour* play = PlayState.Get();
+    return play && play->IsEndlessMode;
+}
+
+void GameStateMachine::Server_StartPlay() {
+    if (!dynamic_cast<PregameStateBehaviour*>(ActiveState())) return;
+    Server_SetState<PlayStateBehaviour>();
+}
+
+void GameStateMachine::Server_EndMission(bool won) {
+    if (dynamic_cast<PlayStateBehaviour*>(ActiveState())) {
+        const engine::net::NetworkRunner* r = Runner();
+        const TaskSystem* tasks = TaskSystem::Instance();
+        const GameManager* gm = GameManager::Instance();
+        const bool counted = tasks && tasks->IsValid();
+        Vellora::Telemetry::TelemetryManager::AddEvent(
+            won ? "mission.complete" : "mission.fail",
+            {{"mission_timer", engine::ToString(stateMachine ? stateMachine->StateTime() : 0.0f)},
+             {"tasks_completed", std::to_string(counted ? tasks->NumMissionTasksCompleted() : 0)},
+             {"emergencies_occurred", std::to_string(counted ? tasks->NumEmergenciesAssigned() : 0)},
+             {"emergent_occurred", std::to_string(counted ? tasks->NumEmergentTasksAssigned() : 0)},
+             {"room_code", r ? r->SessionInfo().Name() : std::string()},
+             {"destination_id", gm ? gm->GetDifficultyNameKey() : std::string()}});
+    } else {
+        engine::Debug::LogWarning(won ? "StateMachine.ActiveState is NOT PlayStateBehaviour" : "ActiveState is not PlayStateBehaviour",
+                                  this);
+    }
+    engine::Debug::Log(won ? "All Tasks Completed - Crew Wins" : "Too much ship damage - Crew Loses", this);
+    if (SummaryStateBehaviour* summary = SummaryState.Get(); summary && summary->IsValid()) summary->crewWin = won;
+    Server_SetState<SummaryStateTransitionBehaviour>();
 }
 
 bool GameStateMachine::IsCrewWin() const {

@@ -13,9 +13,10 @@
 #include "engine/netfsm/IStateMachineOwner.h"
 #include "engine/netfsm/StateBehaviour.h"
 #include "engine/netfsm/StateMachine.h"
-#include "game/managers/PlayStateBehaviour.h"
-#include "game/managers/PregameStateBehaviour.h"
-#include "game/managers/SummaryStates.h"
+#include "game/core/MatchStateMachineBase.h"
+#include "game/mission/PlayStateBehaviour.h"
+#include "game/mission/PregameStateBehaviour.h"
+#include "game/mission/SummaryStates.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,7 +24,9 @@
 
 namespace Orvane {
 
-class GameStateMachine : public engine::net::NetworkBehaviour, public engine::netfsm::IStateMachineOwner {
+class GameManager;
+
+class GameStateMachine : public MatchStateMachineBase, public engine::netfsm::IStateMachineOwner {
     ENGINE_COMPONENT(GameStateMachine)
 
 public:
@@ -42,15 +45,21 @@ public:
                                                     engine::net::RpcTargets::All, &GameStateMachine::OnStateChangedRpc};
 
     engine::netfsm::StateBehaviour* ActiveState() const;
-    bool IsInGameOrPregame() const;
+    bool IsInGameOrPregame() const override;
     bool IsInGame() const;
     bool IsInSummary() const;
     // On the way to the summary or in it, by the active state or by the switch the master
     // client last announced (its announcement can come before the replicated state).
     bool IsInSummaryFlow() const;
     // The summary state's `crewWin`; false while that state is not spawned.
-    bool IsCrewWin() const;
+    bool IsCrewWin() const override;
     engine::netfsm::StateMachine* Machine() const { return stateMachine.get(); }
+
+    bool HasActiveState() const override { return ActiveState() != nullptr; }
+    bool IsSummaryActive() const override;
+    bool IsEndlessPlay() const override;
+    void Server_StartPlay() override;
+    void Server_EndMission(bool won) override;
 
     template <class T>
     void Server_SetState() {
@@ -77,5 +86,9 @@ private:
     std::shared_ptr<engine::netfsm::StateMachine> stateMachine;
     int lastAnnouncedStateId = -1;
 };
+
+// The game manager's match machine, or none (the manager holds it by its base).
+GameStateMachine* MatchMachine(const GameManager* gm);
+inline GameStateMachine* MatchMachine(const GameManager& gm) { return MatchMachine(&gm); }
 
 } // namespace Orvane

@@ -1,4 +1,4 @@
-#include "game/managers/InteractablesManager.h"
+#include "game/mission/InteractablesManager.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
@@ -6,7 +6,7 @@
 #include "engine/log/Log.h"
 #include "engine/net/NetworkObject.h"
 #include "game/core/RoomSO.h"
-#include "game/managers/GameManager.h"
+#include "game/session/GameManager.h"
 
 #include <algorithm>
 #include <exception>

@@ -6,7 +6,7 @@
 #include "engine/core/Ref.h"
 #include "engine/net/NetworkBehaviour.h"
 #include "game/core/IInteractable.h"
-#include "game/managers/ItemDefinitions.h"
+#include "game/mission/ItemDefinitions.h"
 #include "game/utilities/Singleton.h"
 
 #include <vector>

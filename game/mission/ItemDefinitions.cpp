@@ -1,10 +1,10 @@
-#include "game/managers/ItemDefinitions.h"
+#include "game/mission/ItemDefinitions.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/render/RenderAssets.h"
 #include "framework/localization/LocalizationUtilities.h"
-#include "game/managers/TaskConfigs.h"
-#include "game/managers/TaskSideEffects.h"
+#include "game/mission/TaskConfigs.h"
+#include "game/mission/TaskSideEffects.h"
 
 #include <algorithm>
 

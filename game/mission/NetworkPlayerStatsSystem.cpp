@@ -1,11 +1,11 @@
-#include "game/managers/NetworkPlayerStatsSystem.h"
+#include "game/mission/NetworkPlayerStatsSystem.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/log/Log.h"
 #include "engine/net/NetworkRunner.h"
-#include "game/managers/ItemDefinitions.h"
-#include "game/managers/TaskConfigs.h"
-#include "game/managers/TaskSystem.h"
+#include "game/mission/ItemDefinitions.h"
+#include "game/mission/TaskConfigs.h"
+#include "game/mission/TaskSystem.h"
 
 #include <algorithm>
 #include <string>

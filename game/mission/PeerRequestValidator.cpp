@@ -1,4 +1,4 @@
-#include "game/managers/PeerRequestValidator.h"
+#include "game/mission/PeerRequestValidator.h"
 
 #include "engine/base/WorldLocal.h"
 #include "engine/core/Component.h"
@@ -9,10 +9,10 @@
 #include "engine/net/NetworkRunner.h"
 #include "engine/net/Rpc.h"
 #include "game/core/IInteractable.h"
-#include "game/managers/TaskConfigs.h"
-#include "game/managers/TaskDecks.h"
-#include "game/managers/TaskSideEffects.h"
-#include "game/managers/TaskSystem.h"
+#include "game/mission/TaskConfigs.h"
+#include "game/mission/TaskDecks.h"
+#include "game/mission/TaskSideEffects.h"
+#include "game/mission/TaskSystem.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "game/managers/PlayStateBehaviour.h"
+#include "game/mission/PlayStateBehaviour.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
@@ -9,11 +9,11 @@
 #include "engine/netfsm/StateMachine.h"
 #include "game/core/MissionInterfaces.h"
 #include "game/input/InputManager.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameSessionRunner.h"
-#include "game/managers/InteractablesManager.h"
-#include "game/managers/PlayerNetworkData.h"
-#include "game/managers/PlayerRegistryManager.h"
+#include "game/session/GameManager.h"
+#include "game/session/GameSessionRunner.h"
+#include "game/mission/InteractablesManager.h"
+#include "game/session/PlayerNetworkData.h"
+#include "game/session/PlayerRegistryManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,7 +131,7 @@ void PlayStateBehaviour::onHasStartedLanding() {
 void PlayStateBehaviour::OnRequestLullPhase(PlayerRef initiator, float seconds, const engine::net::RpcInfo& info) {
     auto* console = IMissionLullConsole::Current();
     auto* gm = GameManager::Instance();
-    GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
+    GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
     bool inPlay = machine && machine->ActiveState() == this;
     bool fromFocus = console && initiator == info.Source && console->LullUser() == initiator;
     // The mission's one lull: the console spends itself on its own peer, so the grant is kept
@@ -337,7 +337,7 @@ void PlayStateBehaviour::DealUrgentTask(const MissionSettingsWrapper& settings, 
     const float n = static_cast<float>(playerCount);
     float taskTime = gm->GetBuffedUrgentTaskTime() - settings.UrgentTaskTimePlayerScale() * n;
     std::vector<Interactable::IInteractable*> stations = Interactable::InteractablesManager::CreateInteractablesListOrEmpty();
-    std::vector<TaskProgress> created = tasks->CreateNewTasks(settings.UrgentTaskDeck(), taskTime, 1, stations);
+    std::vector<TaskProgress> created = tasks->CreateNewTasks(TaskDeckSO::From(settings.UrgentTaskDeck()), taskTime, 1, stations);
     for (const TaskProgress& task : created) {
         BaseTaskSO* config = task.TaskConfig();
         if (!config || !config->ForceAlwaysLimitToSinglePlayer) continue;
@@ -398,7 +398,7 @@ void PlayStateBehaviour::startNextTaskPhase() {
     }
     std::vector<Interactable::IInteractable*> stations = Interactable::InteractablesManager::CreateInteractablesListOrEmpty();
     std::vector<TaskProgress> fresh =
-        tasks->CreateNewTasks(settings->TaskDeck(), gm->GetBuffedTaskTime(), n * settings->TasksPerPlayer(), stations);
+        tasks->CreateNewTasks(TaskDeckSO::From(settings->TaskDeck()), gm->GetBuffedTaskTime(), n * settings->TasksPerPlayer(), stations);
     std::stable_sort(fresh.begin(), fresh.end(),
                      [](const TaskProgress& a, const TaskProgress& b) { return a.TaskConfigSortOrder < b.TaskConfigSortOrder; });
     taskPhaseExpirationTimer = TickTimer::CreateFromSeconds(runner, gm->GetBuffedTaskTime());

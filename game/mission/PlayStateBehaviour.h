@@ -12,8 +12,8 @@
 #include "engine/net/Rpc.h"
 #include "engine/net/TickTimer.h"
 #include "engine/netfsm/StateBehaviour.h"
-#include "game/managers/TaskSideEffects.h"
-#include "game/managers/TaskSystem.h"
+#include "game/mission/TaskSideEffects.h"
+#include "game/mission/TaskSystem.h"
 
 #include <cstdint>
 #include <map>

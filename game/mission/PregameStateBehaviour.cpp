@@ -1,4 +1,4 @@
-#include "game/managers/PregameStateBehaviour.h"
+#include "game/mission/PregameStateBehaviour.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
@@ -9,11 +9,11 @@
 #include "game/core/MissionInterfaces.h"
 #include "game/input/CursorManager.h"
 #include "game/input/InputManager.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameSessionRunner.h"
-#include "game/managers/PlayerNetworkData.h"
-#include "game/managers/PlayerRegistryManager.h"
-#include "game/managers/SceneStateManager.h"
+#include "game/session/GameManager.h"
+#include "game/session/GameSessionRunner.h"
+#include "game/session/PlayerNetworkData.h"
+#include "game/session/PlayerRegistryManager.h"
+#include "game/session/SceneStateManager.h"
 #include "game/uicommon/ViewUIReferenceAsset.h"
 #include "vellora/telemetry/TelemetryManager.h"
 

@@ -1,4 +1,4 @@
-#include "game/managers/SummaryStates.h"
+#include "game/mission/SummaryStates.h"
 
 #include "engine/core/EventListFields.h"
 #include "engine/core/FieldCodecs.h"
@@ -14,12 +14,12 @@
 #include "game/core/MissionInterfaces.h"
 #include "game/input/CursorManager.h"
 #include "game/input/InputManager.h"
-#include "game/managers/Accolades.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameStateMachine.h"
-#include "game/managers/InteractablesManager.h"
-#include "game/managers/PlayerNetworkData.h"
-#include "game/managers/PlayerRegistryManager.h"
+#include "game/mission/Accolades.h"
+#include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/mission/InteractablesManager.h"
+#include "game/session/PlayerNetworkData.h"
+#include "game/session/PlayerRegistryManager.h"
 #include "engine/core/Methods.h"
 #include "game/uicommon/ViewUIReferenceAsset.h"
 
@@ -34,7 +34,7 @@ namespace {
 
 SummaryStateBehaviour* Summary() {
     auto* gm = GameManager::Instance();
-    GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
+    GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
     return machine ? machine->SummaryState.Get() : nullptr;
 }
 
@@ -190,7 +190,7 @@ engine::Routine SummaryStateTransitionBehaviour::PerformTransition() {
 
     if (waitSecondsAfterSpawns > 0) co_yield engine::WaitForSeconds(waitSecondsAfterSpawns);
     if (auto* manager = GameManager::Instance())
-        if (GameStateMachine* machine = manager->StateMachine.Get()) machine->Server_SetState<SummaryStateBehaviour>();
+        if (GameStateMachine* machine = Orvane::MatchMachine(manager)) machine->Server_SetState<SummaryStateBehaviour>();
     SummaryTransitionCoroutine = {};
     CursorManager::SetLayerActive(Input::CursorStateLayer::Game, false);
 }

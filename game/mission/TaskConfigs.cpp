@@ -1,14 +1,14 @@
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/log/Log.h"
 #include "engine/render/RenderAssets.h"
 #include "framework/localization/LocalizationUtilities.h"
 #include "game/core/RoomSO.h"
-#include "game/managers/ItemDefinitions.h"
-#include "game/managers/TaskDecks.h"
-#include "game/managers/TaskSideEffects.h"
-#include "game/managers/TaskSystem.h"
+#include "game/mission/ItemDefinitions.h"
+#include "game/mission/TaskDecks.h"
+#include "game/mission/TaskSideEffects.h"
+#include "game/mission/TaskSystem.h"
 
 #include <algorithm>
 

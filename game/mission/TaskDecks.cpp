@@ -1,12 +1,12 @@
-#include "game/managers/TaskDecks.h"
+#include "game/mission/TaskDecks.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/log/Log.h"
 #include "engine/net/NetworkRNG.h"
 #include "game/core/IInteractable.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/TaskConfigs.h"
-#include "game/managers/TaskSideEffects.h"
+#include "game/session/GameManager.h"
+#include "game/mission/TaskConfigs.h"
+#include "game/mission/TaskSideEffects.h"
 
 #include <algorithm>
 

@@ -7,6 +7,7 @@
 #include "engine/assets/Asset.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
+#include "game/core/TaskDeckAsset.h"
 
 #include <cstdint>
 #include <span>
@@ -57,9 +58,12 @@ public:
 
 } // namespace Orvane::Interactable
 
-class TaskDeckSO : public engine::Asset {
+class TaskDeckSO : public Orvane::TaskDeckAsset {
     ENGINE_ASSET(TaskDeckSO)
 public:
+    // The mission settings' deck as this deck, or none.
+    static TaskDeckSO* From(Orvane::TaskDeckAsset* deck) { return dynamic_cast<TaskDeckSO*>(deck); }
+
     struct TaskDeckEntry {
         engine::Ref<BaseTaskSO> Task;
         std::int32_t Cards = 1;

@@ -1,7 +1,7 @@
-#include "game/managers/TaskProgress.h"
+#include "game/mission/TaskProgress.h"
 
-#include "game/managers/TaskConfigs.h"
-#include "game/managers/TaskSystem.h"
+#include "game/mission/TaskConfigs.h"
+#include "game/mission/TaskSystem.h"
 
 BaseTaskSO* TaskProgress::TaskConfig() const {
     TaskSystem* tasks = TaskSystem::Instance();

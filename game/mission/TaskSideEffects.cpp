@@ -1,10 +1,10 @@
-#include "game/managers/TaskSideEffects.h"
+#include "game/mission/TaskSideEffects.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
-#include "game/managers/InteractablesManager.h"
-#include "game/managers/TaskDecks.h"
-#include "game/managers/TaskSystem.h"
+#include "game/mission/InteractablesManager.h"
+#include "game/mission/TaskDecks.h"
+#include "game/mission/TaskSystem.h"
 
 void BaseTaskSideEffectSO::Reflect(engine::FieldVisitor& v) {
     v("Duration", Duration);

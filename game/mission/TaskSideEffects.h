@@ -8,7 +8,7 @@
 #include "engine/assets/Asset.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
-#include "game/managers/BasePenaltyController.h"
+#include "game/mission/BasePenaltyController.h"
 
 #include <cstdint>
 #include <span>

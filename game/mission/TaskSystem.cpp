@@ -1,5 +1,5 @@
-#include "game/managers/TaskSystem.h"
-#include "game/managers/NetworkPlayerStatsSystem.h"
+#include "game/mission/TaskSystem.h"
+#include "game/mission/NetworkPlayerStatsSystem.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
@@ -14,10 +14,10 @@
 #include "game/core/IInteractable.h"
 #include "game/core/IPlayerTaskStats.h"
 #include "game/core/MissionInterfaces.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/InteractablesManager.h"
-#include "game/managers/PeerRequestValidator.h"
-#include "game/managers/TaskSideEffects.h"
+#include "game/session/GameManager.h"
+#include "game/mission/InteractablesManager.h"
+#include "game/mission/PeerRequestValidator.h"
+#include "game/mission/TaskSideEffects.h"
 #include "game/utilities/NetworkExtensions.h"
 #include "vellora/telemetry/TelemetryManager.h"
 
@@ -203,7 +203,7 @@ void TaskSystem::SendTelemetry(const char* eventName, const TaskProgress& task) 
             eventName, {{"task_id", std::to_string(task.TaskConfigIndex)}, {"room_code", room}, {"destination_id", destination}});
         return;
     }
-    const engine::netfsm::StateMachine* machine = gm && gm->StateMachine.IsAlive() ? gm->StateMachine->Machine() : nullptr;
+    const engine::netfsm::StateMachine* machine = gm && gm->StateMachine.IsAlive() ? Orvane::MatchMachine(gm)->Machine() : nullptr;
     Vellora::Telemetry::TelemetryManager::AddEvent(eventName, {{"task_id", std::to_string(task.TaskConfigIndex)},
                                                                {"mission_timer", engine::ToString(machine ? machine->StateTime() : 0.0f)},
                                                                {"room_code", room},

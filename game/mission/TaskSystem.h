@@ -17,9 +17,9 @@
 #include "engine/net/Networked.h"
 #include "engine/net/Rpc.h"
 #include "engine/net/SimulationInterfaces.h"
-#include "game/managers/TaskConfigs.h"
-#include "game/managers/TaskDecks.h"
-#include "game/managers/TaskProgress.h"
+#include "game/mission/TaskConfigs.h"
+#include "game/mission/TaskDecks.h"
+#include "game/mission/TaskProgress.h"
 #include "game/utilities/NetworkedSingleton.h"
 
 #include <cstdint>

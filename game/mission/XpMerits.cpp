@@ -1,16 +1,16 @@
-#include "game/managers/XpMerits.h"
+#include "game/mission/XpMerits.h"
 
 #include "engine/base/Exceptions.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/log/Log.h"
 #include "framework/localization/LocalizationUtilities.h"
 #include "game/core/MissionInterfaces.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/ItemDefinitions.h"
-#include "game/managers/PlayStateBehaviour.h"
-#include "game/managers/LocalPlayerStatsTracker.h"
-#include "game/managers/TaskConfigs.h"
-#include "game/managers/TaskSystem.h"
+#include "game/session/GameManager.h"
+#include "game/mission/ItemDefinitions.h"
+#include "game/mission/PlayStateBehaviour.h"
+#include "game/mission/LocalPlayerStatsTracker.h"
+#include "game/mission/TaskConfigs.h"
+#include "game/mission/TaskSystem.h"
 
 #include <cmath>
 #include <map>
@@ -214,7 +214,7 @@ std::vector<XpMeritResult> XpSystem::GetItemizedXpForPlayer(const PlayerNetworkD
     in.stats = stats;
     in.scheduler = ::TaskSystem::Instance();
     if (const GameManager* gm = GameManager::Instance()) {
-        const GameStateMachine* sm = gm->StateMachine.Get();
+        const GameStateMachine* sm = Orvane::MatchMachine(gm);
         in.crewWin = sm && sm->IsCrewWin();
         const PlayStateBehaviour* play = sm ? sm->PlayState.Get() : nullptr;
         in.endless = play && play->IsEndlessMode;

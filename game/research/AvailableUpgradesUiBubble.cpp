@@ -1,8 +1,8 @@
-#include "game/hud/AvailableUpgradesUiBubble.h"
+#include "game/research/AvailableUpgradesUiBubble.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Methods.h"
-#include "game/hud/ResearchUIBadgeController.h"
+#include "game/research/ResearchUIBadgeController.h"
 #include "game/utilities/EventBus.h"
 #include "game/utilities/RectTweens.h"
 

@@ -1,10 +1,10 @@
-#include "game/hud/ResearchCockpitHologramController.h"
+#include "game/research/ResearchCockpitHologramController.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
 #include "engine/render/RenderAssets.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/PregameStateBehaviour.h"
+#include "game/session/GameManager.h"
+#include "game/mission/PregameStateBehaviour.h"
 
 namespace Orvane::Research {
 
@@ -38,7 +38,7 @@ int ResearchCockpitHologramController::BuildRoomStateMask(const ResearchProgress
 
 bool ResearchCockpitHologramController::InLobby() {
     const GameManager* gm = GameManager::Instance();
-    const GameStateMachine* sm = gm ? gm->StateMachine.Get() : nullptr;
+    const GameStateMachine* sm = gm ? Orvane::MatchMachine(gm) : nullptr;
     return sm && dynamic_cast<const PregameStateBehaviour*>(sm->ActiveState()) != nullptr;
 }
 

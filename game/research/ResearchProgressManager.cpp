@@ -1,8 +1,8 @@
-#include "game/hud/ResearchProgressManager.h"
+#include "game/research/ResearchProgressManager.h"
 
 #include "engine/base/WorldLocal.h"
 #include "engine/core/FieldCodecs.h"
-#include "game/managers/GameManager.h"
+#include "game/session/GameManager.h"
 #include "game/utilities/EventBus.h"
 #include "game/utilities/NetworkExtensions.h"
 

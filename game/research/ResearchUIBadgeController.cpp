@@ -1,9 +1,9 @@
-#include "game/hud/ResearchUIBadgeController.h"
+#include "game/research/ResearchUIBadgeController.h"
 
 #include "engine/core/EventListFields.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
-#include "game/managers/PlayerProgress.h"
+#include "game/session/PlayerProgress.h"
 #include "game/progression/ResearchUpgradeTable.h"
 
 namespace Orvane::Research::UI {

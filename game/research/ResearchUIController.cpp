@@ -1,4 +1,4 @@
-#include "game/hud/ResearchUIController.h"
+#include "game/research/ResearchUIController.h"
 
 #include "engine/core/EventListFields.h"
 #include "engine/core/FieldCodecs.h"
@@ -13,10 +13,10 @@
 #include "engine/text/FormatNumber.h"
 #include "engine/ui/EventSystem.h"
 #include "framework/localization/LocalizationUtilities.h"
-#include "game/hud/ResearchProgressManager.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/PlayerProgress.h"
-#include "game/managers/SummaryStates.h"
+#include "game/research/ResearchProgressManager.h"
+#include "game/session/GameManager.h"
+#include "game/session/PlayerProgress.h"
+#include "game/mission/SummaryStates.h"
 #include "game/uicommon/UIPopupManager.h"
 #include "game/utilities/EventBus.h"
 

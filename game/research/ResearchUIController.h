@@ -18,8 +18,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextComponent.h"
-#include "game/hud/ResearchWidgets.h"
-#include "game/managers/MissionSettings.h"
+#include "game/research/ResearchWidgets.h"
+#include "game/session/MissionSettings.h"
 #include "game/progression/ResearchConfigSO.h"
 #include "game/progression/ResearchUpgradeTable.h"
 

@@ -1,4 +1,4 @@
-#include "game/hud/ResearchWidgets.h"
+#include "game/research/ResearchWidgets.h"
 
 #include "engine/core/EventListFields.h"
 #include "engine/core/FieldCodecs.h"
@@ -6,8 +6,8 @@
 #include "engine/localization/CultureInfo.h"
 #include "engine/text/FormatNumber.h"
 #include "framework/localization/LocalizationUtilities.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/PlayerProgress.h"
+#include "game/session/GameManager.h"
+#include "game/session/PlayerProgress.h"
 
 namespace Orvane::Research::UI {
 

@@ -1,4 +1,4 @@
-#include "game/managers/AppConstants.h"
+#include "game/session/AppConstants.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/PlayerPrefs.h"

@@ -1,4 +1,4 @@
-#include "game/managers/CloudSaveService.h"
+#include "game/session/CloudSaveService.h"
 
 #include "engine/base/Exceptions.h"
 

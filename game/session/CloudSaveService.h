@@ -9,8 +9,8 @@
 #include "engine/async/Task.h"
 #include "framework/services/Disposable.h"
 #include "framework/services/IServiceRegistry.h"
-#include "game/managers/DependentSystemGroupInitializer.h"
-#include "game/managers/PlayerProgress.h"
+#include "game/session/DependentSystemGroupInitializer.h"
+#include "game/session/PlayerProgress.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "game/managers/DependentSystemGroupInitializer.h"
+#include "game/session/DependentSystemGroupInitializer.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/log/Log.h"
@@ -6,7 +6,7 @@
 #include "framework/async/AsyncUtil.h"
 #include "framework/async/TaskExtensions.h"
 #include "framework/services/AppServices.h"
-#include "game/managers/SceneStateManager.h"
+#include "game/session/SceneStateManager.h"
 
 #include <algorithm>
 #include <chrono>

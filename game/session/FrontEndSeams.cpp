@@ -1,4 +1,4 @@
-#include "game/managers/FrontEndSeams.h"
+#include "game/session/FrontEndSeams.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Ref.h"

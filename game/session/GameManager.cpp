@@ -1,6 +1,5 @@
-#include "game/managers/GameManager.h"
+#include "game/session/GameManager.h"
 #include "game/utilities/EventBus.h"
-#include "game/managers/TaskSystem.h"
 
 #include "engine/base/Exceptions.h"
 #include "engine/core/FieldCodecs.h"
@@ -8,15 +7,14 @@
 #include "engine/log/Log.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
-#include "game/managers/GameSessionRunner.h"
-#include "game/managers/PlayerNetworkData.h"
-#include "game/managers/PlayerRegistryManager.h"
-#include "game/managers/RoomCode.h"
-#include "game/managers/SummaryStates.h"
+#include "game/session/GameSessionRunner.h"
+#include "game/session/PlayerNetworkData.h"
+#include "game/session/PlayerRegistryManager.h"
+#include "game/session/RoomCode.h"
 #include "engine/core/TypeName.h"
 #include "engine/text/Format.h"
 #include <cctype>
-#include "game/managers/SceneStateManager.h"
+#include "game/session/SceneStateManager.h"
 #include "vellora/telemetry/TelemetryManager.h"
 #include "game/utilities/DebugHelper.h"
 #include "game/utilities/SessionLink.h"
@@ -141,9 +139,8 @@ MissionSettingsSO* GameManager::GetEndlessMissionSettingsForRound(int roundNumbe
 }
 
 bool GameManager::EndlessInPlay() const {
-    const GameStateMachine* sm = StateMachine.Get();
-    const PlayStateBehaviour* play = sm ? sm->PlayState.Get() : nullptr;
-    return play && play->IsEndlessMode;
+    const MatchStateMachineBase* sm = StateMachine.Get();
+    return sm && sm->IsEndlessPlay();
 }
 
 MissionSettingsSO* GameManager::DifficultyMission() const {
@@ -172,9 +169,8 @@ engine::Color GameManager::GetDifficultyNameColor() const {
 }
 
 MapData* GameManager::GetCurrentMapData() const {
-    const GameStateMachine* sm = StateMachine.Get();
-    const auto* active = sm ? sm->ActiveState() : nullptr;
-    if (dynamic_cast<const SummaryStateBehaviour*>(active) || dynamic_cast<const SummaryStateTransitionBehaviour*>(active))
+    const MatchStateMachineBase* sm = StateMachine.Get();
+    if (sm && sm->IsSummaryActive())
         return sm->IsCrewWin() ? winMapData.Get() : loseMapData.Get();
     return preGameMapData.Get();
 }
@@ -291,37 +287,14 @@ float GameManager::GetDifficultyXpMultiplier() const {
 }
 
 void GameManager::Server_StartGame() {
-    GameStateMachine* sm = StateMachine.Get();
-    if (!sm || !dynamic_cast<PregameStateBehaviour*>(sm->ActiveState())) return;
-    sm->Server_SetState<PlayStateBehaviour>();
+    if (MatchStateMachineBase* sm = StateMachine.Get()) sm->Server_StartPlay();
 }
 
 void GameManager::MissionFailed() { EndMission(false); }
 void GameManager::MissionTimeReached() { EndMission(true); }
 
 void GameManager::EndMission(bool won) {
-    GameStateMachine* sm = StateMachine.Get();
-    if (!sm) return;
-    if (dynamic_cast<PlayStateBehaviour*>(sm->ActiveState())) {
-        const engine::netfsm::StateMachine* machine = sm->Machine();
-        const engine::net::NetworkRunner* r = Runner();
-        const TaskSystem* tasks = TaskSystem::Instance();
-        const bool counted = tasks && tasks->IsValid();
-        Vellora::Telemetry::TelemetryManager::AddEvent(
-            won ? "mission.complete" : "mission.fail",
-            {{"mission_timer", engine::ToString(machine ? machine->StateTime() : 0.0f)},
-             {"tasks_completed", std::to_string(counted ? tasks->NumMissionTasksCompleted() : 0)},
-             {"emergencies_occurred", std::to_string(counted ? tasks->NumEmergenciesAssigned() : 0)},
-             {"emergent_occurred", std::to_string(counted ? tasks->NumEmergentTasksAssigned() : 0)},
-             {"room_code", r ? r->SessionInfo().Name() : std::string()},
-             {"destination_id", GetDifficultyNameKey()}});
-    } else {
-        engine::Debug::LogWarning(won ? "StateMachine.ActiveState is NOT PlayStateBehaviour" : "ActiveState is not PlayStateBehaviour",
-                                  this);
-    }
-    engine::Debug::Log(won ? "All Tasks Completed - Crew Wins" : "Too much ship damage - Crew Loses", this);
-    if (SummaryStateBehaviour* summary = sm->SummaryState.Get(); summary && summary->IsValid()) summary->crewWin = won;
-    sm->Server_SetState<SummaryStateTransitionBehaviour>();
+    if (MatchStateMachineBase* sm = StateMachine.Get()) sm->Server_EndMission(won);
 }
 
 void GameManager::LeaveGame(LeaveGameSource source) {
@@ -411,8 +384,8 @@ void GameManager::FixedUpdate() {
 void GameManager::FollowMasterStep() {
     const engine::net::NetworkObject* o = Object();
     if (!o || !o->IsValid() || IsLeavingGame) return;
-    const GameStateMachine* sm = StateMachine.Get();
-    const bool inSummary = sm && dynamic_cast<SummaryStateBehaviour*>(sm->ActiveState());
+    const MatchStateMachineBase* sm = StateMachine.Get();
+    const bool inSummary = sm && sm->IsInSummary();
     if (!inSummary) {
         stateAuthorityUponEnteringSummaryState = o->StateAuthority();
         return;

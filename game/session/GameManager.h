@@ -14,9 +14,9 @@
 #include "engine/net/Networked.h"
 #include "engine/net/PlayerRef.h"
 #include "engine/net/SimulationInterfaces.h"
-#include "game/managers/GameStateMachine.h"
-#include "game/managers/MissionSettings.h"
-#include "game/managers/PlayerProgress.h"
+#include "game/core/MatchStateMachineBase.h"
+#include "game/session/MissionSettings.h"
+#include "game/session/PlayerProgress.h"
 #include "game/progression/ResearchConfigSO.h"
 #include "game/utilities/NetworkedSingleton.h"
 
@@ -50,7 +50,7 @@ class GameManager : public Utils::NetworkedSingleton<GameManager>,
 public:
     enum class LeaveGameSource { Tutorial = 0, GamePause = 1, GameSummary = 2, JoinFailure = 3 };
 
-    engine::Ref<GameStateMachine> StateMachine;
+    engine::Ref<MatchStateMachineBase> StateMachine;
     engine::Ref<ResearchConfigSO> researchConfig;
     engine::Ref<MissionSettingsManifest> missionSettingsManifest;
     engine::Ref<MapData> preGameMapData;

@@ -10,7 +10,7 @@
 #include "engine/async/Task.h"
 #include "engine/net/NetworkRunnerCallbacks.h"
 #include "engine/net/StartGameArgs.h"
-#include "game/managers/MissionSettings.h"
+#include "game/session/MissionSettings.h"
 #include "game/utilities/Singleton.h"
 
 #include <memory>

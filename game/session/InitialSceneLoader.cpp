@@ -1,9 +1,9 @@
-#include "game/managers/InitialSceneLoader.h"
+#include "game/session/InitialSceneLoader.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/log/Log.h"
 #include "engine/core/Ref.h"
-#include "game/managers/FrontEndSeams.h"
+#include "game/session/FrontEndSeams.h"
 
 void InitialSceneLoader::Reflect(engine::FieldVisitor& v) {
     v("mainScene", mainScene);

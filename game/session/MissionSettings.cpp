@@ -1,4 +1,4 @@
-#include "game/managers/MissionSettings.h"
+#include "game/session/MissionSettings.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/log/Log.h"
@@ -185,8 +185,8 @@ const Row* MissionSettingsWrapper::RowOf(const std::vector<Row>& table, std::uin
 }
 
 std::string MissionSettingsWrapper::MapScene() const { return Mission().MapScene; }
-TaskDeckSO* MissionSettingsWrapper::TaskDeck() const { return Mission().TaskDeck.Get(); }
-TaskDeckSO* MissionSettingsWrapper::UrgentTaskDeck() const { return Mission().UrgentTaskDeck.Get(); }
+TaskDeckAsset* MissionSettingsWrapper::TaskDeck() const { return Mission().TaskDeck.Get(); }
+TaskDeckAsset* MissionSettingsWrapper::UrgentTaskDeck() const { return Mission().UrgentTaskDeck.Get(); }
 float MissionSettingsWrapper::LandingTime() const { return Mission().LandingTime; }
 float MissionSettingsWrapper::ShipSpeedPerSecond() const { return Mission().ShipSpeedPerSecond; }
 float MissionSettingsWrapper::RestPhaseTime() const { return Mission().RestPhaseTime; }

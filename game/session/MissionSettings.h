@@ -7,7 +7,7 @@
 #include "engine/math/Color.h"
 #include "engine/core/Ref.h"
 #include "framework/localization/LocalizedString.h"
-#include "game/managers/TaskDecks.h"
+#include "game/core/TaskDeckAsset.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,8 +34,8 @@ public:
     std::shared_ptr<engine::render::Sprite> DestinationImage;
     float XpMultiplier = 1;
     bool IsEndlessMode = false;
-    engine::Ref<TaskDeckSO> TaskDeck;
-    engine::Ref<TaskDeckSO> UrgentTaskDeck;
+    engine::Ref<TaskDeckAsset> TaskDeck;
+    engine::Ref<TaskDeckAsset> UrgentTaskDeck;
     float LandingTime = 30;
     float ShipSpeedPerSecond = 6;
     float RestPhaseTime = 30;
@@ -191,8 +191,8 @@ public:
     MissionSettingsSO* RawSettings() const { return missionSettings.Get(); }
     // The mission's own values; a wrapper without a mission answers the asset defaults.
     std::string MapScene() const;
-    TaskDeckSO* TaskDeck() const;
-    TaskDeckSO* UrgentTaskDeck() const;
+    TaskDeckAsset* TaskDeck() const;
+    TaskDeckAsset* UrgentTaskDeck() const;
     float LandingTime() const;
     float ShipSpeedPerSecond() const;
     float RestPhaseTime() const;

@@ -1,12 +1,12 @@
-#include "game/managers/PlayerNetworkData.h"
+#include "game/session/PlayerNetworkData.h"
 
 #include "engine/log/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/base/WorldLocal.h"
 #include "engine/net/NetworkRunner.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/PlayerProgress.h"
-#include "game/managers/PlayerRegistryManager.h"
+#include "game/session/GameManager.h"
+#include "game/session/PlayerProgress.h"
+#include "game/session/PlayerRegistryManager.h"
 
 using Orvane::Managers::PlayerRegistryManager;
 
@@ -49,9 +49,8 @@ void PlayerNetworkData::OnNameOrStatusUpdated() {
 
 void PlayerNetworkData::SetReady(bool ready) {
     const Orvane::GameManager* gm = Orvane::GameManager::Instance();
-    const Orvane::GameStateMachine* sm = gm ? gm->StateMachine.Get() : nullptr;
-    const auto* active = sm ? sm->ActiveState() : nullptr;
-    if (!dynamic_cast<const Orvane::PregameStateBehaviour*>(active) && !dynamic_cast<const Orvane::PlayStateBehaviour*>(active))
+    const Orvane::MatchStateMachineBase* sm = gm ? gm->StateMachine.Get() : nullptr;
+    if (!sm || !sm->IsInGameOrPregame())
         return;
     IsReady = ready;
 }

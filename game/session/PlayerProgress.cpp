@@ -1,4 +1,4 @@
-#include "game/managers/PlayerProgress.h"
+#include "game/session/PlayerProgress.h"
 
 #include "engine/base/Exceptions.h"
 #include "engine/core/FieldCodecs.h"
@@ -8,7 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/base/WorldLocal.h"
 #include "engine/math/Random.h"
-#include "game/managers/MissionSettings.h"
+#include "game/session/MissionSettings.h"
 #include "game/progression/PlayerLevelCurve.h"
 #include "vellora/cloudsave/CloudSaveSystem.h"
 #include "vellora/user/VelloraUserManager.h"

@@ -1,12 +1,12 @@
-#include "game/managers/PlayerRegistryManager.h"
+#include "game/session/PlayerRegistryManager.h"
 
 #include "engine/log/Log.h"
 #include "engine/core/World.h"
 #include "engine/base/WorldLocal.h"
 #include "engine/net/NetworkObject.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameSessionRunner.h"
-#include "game/managers/PlayerNetworkData.h"
+#include "game/session/GameManager.h"
+#include "game/session/GameSessionRunner.h"
+#include "game/session/PlayerNetworkData.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "game/managers/PlayerSpawner.h"
+#include "game/session/PlayerSpawner.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
-#include "game/managers/FrontEndSeams.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameSessionRunner.h"
+#include "game/session/FrontEndSeams.h"
+#include "game/session/GameManager.h"
+#include "game/session/GameSessionRunner.h"
 
 namespace Orvane {
 
@@ -19,9 +19,9 @@ void PlayerSpawner::Update() {
     engine::net::PlayerRef me = runner->LocalPlayer();
     if (runner->GetPlayerObject(me)) return;
     GameManager* gm = GameManager::Instance();
-    GameStateMachine* sm = gm ? gm->StateMachine.Get() : nullptr;
+    const MatchStateMachineBase* sm = gm ? gm->StateMachine.Get() : nullptr;
     // A match state, or the tutorial, which runs without the match machine.
-    if (!gm || (!(sm && sm->ActiveState()) && !TutorialStateManager::Instance())) return;
+    if (!gm || (!(sm && sm->HasActiveState()) && !TutorialStateManager::Instance())) return;
     const MapData* map = gm->GetCurrentMapData();
     int index = me.AsIndex();
     engine::Vector3 position = map ? map->GetSpawnPosition(index) : engine::Vector3{};

@@ -1,4 +1,4 @@
-#include "game/managers/RoomCode.h"
+#include "game/session/RoomCode.h"
 
 #include "engine/base/Exceptions.h"
 #include "engine/log/Log.h"

@@ -1,4 +1,4 @@
-#include "game/managers/SceneStateManager.h"
+#include "game/session/SceneStateManager.h"
 
 #include "engine/core/Application.h"
 #include "engine/base/Exceptions.h"
@@ -14,14 +14,14 @@
 #include "framework/async/MainThreadDispatcher.h"
 #include "framework/async/TaskExtension.h"
 #include "framework/async/TaskExtensions.h"
-#include "game/managers/GameSessionRunner.h"
-#include "game/managers/MissionSettings.h"
+#include "game/session/GameSessionRunner.h"
+#include "game/session/MissionSettings.h"
 #include "game/presentation/GameUtilities.h"
 #include "vellora/NetworkingEvents.h"
 #include "vellora/VLManager.h"
 #include "vellora/user/VelloraUserManager.h"
 #include "game/input/CursorManager.h"
-#include "game/managers/SessionPopups.h"
+#include "game/session/SessionPopups.h"
 #include "game/utilities/DebugHelper.h"
 #include "game/utilities/EventManager.h"
 

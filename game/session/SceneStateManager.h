@@ -17,7 +17,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/async/Task.h"
-#include "game/managers/FrontEndSeams.h"
+#include "game/session/FrontEndSeams.h"
 #include "game/utilities/Singleton.h"
 
 #include <any>

@@ -1,4 +1,4 @@
-#include "game/managers/SessionPopups.h"
+#include "game/session/SessionPopups.h"
 
 #include "engine/log/Log.h"
 #include "engine/base/WorldLocal.h"

@@ -3,6 +3,6 @@
 // prefab. Calling it again does nothing.
 namespace Orvane {
 
-void RegisterManagersTypes();
+void RegisterSessionTypes();
 
 } // namespace Orvane

@@ -1,12 +1,12 @@
 // The mission's statistics per player, counted on the master client from checked senders, and
 // the accolades and MVP made from them at the summary, as every peer sees them.
 #include "engine/assets/AssetDatabase.h"
-#include "game/managers/Accolades.h"
-#include "game/managers/InteractablesManager.h"
-#include "game/managers/ItemDefinitions.h"
-#include "game/managers/NetworkPlayerStatsSystem.h"
-#include "game/managers/TaskConfigs.h"
-#include "game/managers/TaskSystem.h"
+#include "game/mission/Accolades.h"
+#include "game/mission/InteractablesManager.h"
+#include "game/mission/ItemDefinitions.h"
+#include "game/mission/NetworkPlayerStatsSystem.h"
+#include "game/mission/TaskConfigs.h"
+#include "game/mission/TaskSystem.h"
 #include "game/player/PlayerSystem.h"
 #include "tests/support/game/SessionPeers.h"
 

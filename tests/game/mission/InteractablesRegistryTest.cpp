@@ -2,9 +2,9 @@
 // scheduler may use for a new task, and lookups by class.
 #include "engine/assets/Asset.h"
 #include "game/core/RoomSO.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/InteractablesManager.h"
-#include "tests/game/managers/TaskTestKit.h"
+#include "game/session/GameManager.h"
+#include "game/mission/InteractablesManager.h"
+#include "tests/game/mission/TaskTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "engine/core/Transform.h"
 #include "game/core/IInteractable.h"
 #include "game/core/RoomSO.h"
-#include "game/managers/InteractablesManager.h"
+#include "game/mission/InteractablesManager.h"
 #include "tests/support/game/SessionPeers.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // most experienced ape takes the role and the mission goes on; the next room's code; a crew
 // that plays again from the summary leaves the finished session together.
 #include "engine/base/Exceptions.h"
-#include "game/managers/GameStateMachine.h"
-#include "game/managers/RoomCode.h"
-#include "game/managers/SummaryStates.h"
-#include "game/managers/TaskSystem.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/session/RoomCode.h"
+#include "game/mission/SummaryStates.h"
+#include "game/mission/TaskSystem.h"
 #include "tests/support/game/SessionPeers.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +18,12 @@ namespace {
 struct Crew : session_test::Peers {
     explicit Crew(int n) : Peers(n) { EXPECT_TRUE(HostAndJoin(n)); }
     GameStateMachine* Machine(int i) {
-        return In(i, [] { return GameManager::Instance()->StateMachine.Get(); });
+        return In(i, [] { return Orvane::MatchMachine(GameManager::Instance()); });
     }
     int StateOf(int i) {
         return In(i, [&] {
             auto* gm = GameManager::Instance();
-            auto* s = gm && gm->StateMachine.Get() ? gm->StateMachine->ActiveState() : nullptr;
+            auto* s = gm && Orvane::MatchMachine(gm) ? Orvane::MatchMachine(gm)->ActiveState() : nullptr;
             return s ? s->StateId() : -1;
         });
     }

@@ -3,9 +3,9 @@
 // station names the effect) and who may ask for a player's task.
 #include "engine/net/NetworkObject.h"
 #include "engine/net/Rpc.h"
-#include "game/managers/PeerRequestValidator.h"
-#include "game/managers/TaskDecks.h"
-#include "tests/game/managers/TaskTestKit.h"
+#include "game/mission/PeerRequestValidator.h"
+#include "game/mission/TaskDecks.h"
+#include "tests/game/mission/TaskTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/player/PlayerPenaltyController.h"
-#include "tests/game/managers/TaskTestKit.h"
+#include "tests/game/mission/TaskTestKit.h"
 
 #include <gtest/gtest.h>
 

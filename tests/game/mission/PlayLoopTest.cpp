@@ -8,9 +8,9 @@
 #include "framework/audio/AudioManager.h"
 #include "framework/audio/SustainedAudioEvent.h"
 #include "game/audio/GameMusicController.h"
-#include "game/managers/InteractablesManager.h"
-#include "game/managers/LocalPlayerStatsTracker.h"
-#include "game/managers/PlayStateBehaviour.h"
+#include "game/mission/InteractablesManager.h"
+#include "game/mission/LocalPlayerStatsTracker.h"
+#include "game/mission/PlayStateBehaviour.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
 #include "game/ship/ShipSystem.h"
@@ -43,11 +43,11 @@ struct Mission : session_test::Peers {
                                              static_cast<size_t>(n); },
                                 600));
         In(0, [&] { Play(0)->rngSeed = seed; });
-        In(0, [&] { Manager(0)->StateMachine->Server_SetState<PlayStateBehaviour>(); });
+        In(0, [&] { Orvane::MatchMachine(Manager(0))->Server_SetState<PlayStateBehaviour>(); });
         c.Step(3);
     }
     PlayStateBehaviour* Play(int i) {
-        return In(i, [&] { return Manager(i)->StateMachine->PlayState.Get(); });
+        return In(i, [&] { return Orvane::MatchMachine(Manager(i))->PlayState.Get(); });
     }
     Ship::ShipSystem* Ship(int i) {
         return In(i, [] { return Ship::ShipSystem::Instance(); });
@@ -57,7 +57,7 @@ struct Mission : session_test::Peers {
     }
     int Active(int i) {
         return In(i, [&] {
-            auto* s = Manager(i)->StateMachine->ActiveState();
+            auto* s = Orvane::MatchMachine(Manager(i))->ActiveState();
             return s ? s->StateId() : -1;
         });
     }
@@ -288,7 +288,7 @@ TEST(PlayLoop, TheLandingWinsAndEndsTheTasksEveryPeerSeesItsCountdown) {
     // The result is the crew's: the client reads the win as it enters the passage, and takes
     // the winners' places.
     for (int i = 0; i < 2; ++i) {
-        EXPECT_TRUE(m.In(i, [&] { return m.Manager(i)->StateMachine->IsCrewWin(); })) << i;
+        EXPECT_TRUE(m.In(i, [&] { return Orvane::MatchMachine(m.Manager(i))->IsCrewWin(); })) << i;
         EXPECT_TRUE(m.In(i, [&] {
             GameManager* gm = m.Manager(i);
             return gm->winMapData.Get() && gm->GetCurrentMapData() == gm->winMapData.Get();
@@ -305,7 +305,7 @@ TEST(PlayLoop, ADestroyedHullOrACrewDownedLongerThanThreeSecondsInAllFailsTheMis
         ASSERT_FALSE(dealt.empty());
         m.In(0, [&] { m.Ship(0)->DamageShip(1000); });
         ASSERT_TRUE(m.c.StepUntil([&] { return m.Active(0) == 2; }, 30));
-        EXPECT_FALSE(m.In(0, [&] { return m.Manager(0)->StateMachine->IsCrewWin(); }));
+        EXPECT_FALSE(m.In(0, [&] { return Orvane::MatchMachine(m.Manager(0))->IsCrewWin(); }));
         // Marked with a cleared timer, the scheduler's next tick removes them, none completed.
         for (const auto& t : dealt)
             EXPECT_FALSE(m.In(0, [&] { return m.Tasks()->DoesTaskExist(t.TaskId); })) << t.ToString();
@@ -346,7 +346,7 @@ TEST(PlayLoop, ADestroyedHullOrACrewDownedLongerThanThreeSecondsInAllFailsTheMis
         EXPECT_EQ(m.Active(0), 1) << "about 2.7 s in all, with the replication of each change";
         ASSERT_TRUE(m.c.StepUntil([&] { return m.Active(1) == 2; }, 30)) << "the downed time adds up";
         for (int i = 0; i < 2; ++i) {
-            EXPECT_FALSE(m.In(i, [&] { return m.Manager(i)->StateMachine->IsCrewWin(); })) << i;
+            EXPECT_FALSE(m.In(i, [&] { return Orvane::MatchMachine(m.Manager(i))->IsCrewWin(); })) << i;
             EXPECT_TRUE(m.In(i, [&] { return m.Manager(i)->GetCurrentMapData() == m.Manager(i)->loseMapData.Get(); })) << i;
         }
     }

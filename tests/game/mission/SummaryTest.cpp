@@ -2,9 +2,9 @@
 // summary, the crew is posed on the map's places (wrapping when there are fewer places than
 // players), every room's environment ends, and the summary hands out the awards; the
 // transition waits for its fade to black, and the summary shows its screen on every peer.
-#include "game/managers/Accolades.h"
-#include "game/managers/GameStateMachine.h"
-#include "game/managers/NetworkPlayerStatsSystem.h"
+#include "game/mission/Accolades.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/mission/NetworkPlayerStatsSystem.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
 #include "engine/ui/Image.h"
@@ -32,7 +32,7 @@ struct Ending : session_test::Peers {
         EXPECT_TRUE(c.StepUntil([&] { return AllIn(1); }, 600));
     }
     GameStateMachine* Machine(int i) {
-        return In(i, [] { return GameManager::Instance()->StateMachine.Get(); });
+        return In(i, [] { return Orvane::MatchMachine(GameManager::Instance()); });
     }
     bool AllIn(int state) {
         for (int i = 0; i < c.Count(); ++i)

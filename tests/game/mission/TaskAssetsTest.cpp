@@ -1,10 +1,10 @@
 // Task configurations and side-effect assets: category predicates, related tasks, manifest
 // ids, the weighted side-effect pick, preconditions and the buff kind of each class.
 #include "engine/assets/Asset.h"
-#include "game/managers/ItemDefinitions.h"
-#include "game/managers/TaskConfigs.h"
-#include "game/managers/TaskDecks.h"
-#include "game/managers/TaskSideEffects.h"
+#include "game/mission/ItemDefinitions.h"
+#include "game/mission/TaskConfigs.h"
+#include "game/mission/TaskDecks.h"
+#include "game/mission/TaskSideEffects.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // the scheduler keeps (stride over the players, wrap and reshuffle), table batches, and the
 // side-effect decks behind a task's success and failure.
 #include "engine/assets/Asset.h"
-#include "game/managers/TaskDecks.h"
-#include "game/managers/TaskSystem.h"
-#include "tests/game/managers/TaskTestKit.h"
+#include "game/mission/TaskDecks.h"
+#include "game/mission/TaskSystem.h"
+#include "tests/game/mission/TaskTestKit.h"
 
 #include <gtest/gtest.h>
 

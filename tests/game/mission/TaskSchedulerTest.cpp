@@ -6,9 +6,9 @@
 #include "engine/net/NetworkPrefabTable.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/core/IInteractable.h"
-#include "game/managers/InteractablesManager.h"
-#include "game/managers/TaskSystem.h"
-#include "tests/game/managers/TaskTestKit.h"
+#include "game/mission/InteractablesManager.h"
+#include "game/mission/TaskSystem.h"
+#include "tests/game/mission/TaskTestKit.h"
 #include "vellora/telemetry/TelemetryManager.h"
 
 #include <gtest/gtest.h>

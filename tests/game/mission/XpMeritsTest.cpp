@@ -2,11 +2,11 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/GameObject.h"
 #include "framework/localization/LocalizationUtilities.h"
-#include "game/managers/ItemDefinitions.h"
-#include "game/managers/LocalPlayerStatsTracker.h"
-#include "game/managers/TaskConfigs.h"
-#include "game/managers/Registration.h"
-#include "game/managers/XpMerits.h"
+#include "game/mission/ItemDefinitions.h"
+#include "game/mission/LocalPlayerStatsTracker.h"
+#include "game/mission/TaskConfigs.h"
+#include "game/mission/MissionRegistration.h"
+#include "game/mission/XpMerits.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -118,7 +118,7 @@ TEST_F(XpMeritsTest, TheOutcomeFlagsSkipByWinLossAndEndless) {
 // The shipped manifest's survival merit belongs to a landing: a crew that lost its ship did
 // not make it home, whoever was still standing.
 TEST_F(XpMeritsTest, TheShippedSurvivalMeritIsGrantedOnlyOnALanding) {
-    Orvane::RegisterManagersTypes();
+    Orvane::RegisterMissionTypes();
     auto* manifest = engine::AssetDatabase::Load<XpMeritManifest>("progression/XpMeritManifest.json");
     ASSERT_NE(manifest, nullptr);
     auto* system = engine::GameObject::Create("xp")->AddComponent<XpSystem>();

@@ -1,10 +1,10 @@
 // The upgrades bubble on the research screen's button: what it shows once it has popped, what
 // the screen's entries make of it, and that the screen closing hides it.
-#include "game/hud/AvailableUpgradesUiBubble.h"
-#include "game/managers/PlayerProgress.h"
+#include "game/research/AvailableUpgradesUiBubble.h"
+#include "game/session/PlayerProgress.h"
 #include "game/utilities/EventBus.h"
 #include "game/utilities/Static.h"
-#include "tests/game/hud/ResearchScreenKit.h"
+#include "tests/game/research/ResearchScreenKit.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The affordability badge: what it counts from the local progress, and that it speaks only on
 // a change (or when forced), at most twice a second.
-#include "game/hud/ResearchUIBadgeController.h"
-#include "game/managers/PlayerProgress.h"
-#include "tests/game/hud/ResearchScreenKit.h"
+#include "game/research/ResearchUIBadgeController.h"
+#include "game/session/PlayerProgress.h"
+#include "tests/game/research/ResearchScreenKit.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // shows the host's record, balance, page and selection, never buys with them, and cannot
 // steer the host; the ship's research objects follow the host's published record everywhere.
 #include "engine/render/MeshRenderer.h"
-#include "game/hud/ResearchCockpitHologramController.h"
-#include "game/hud/ResearchProgressManager.h"
-#include "game/managers/SummaryStates.h"
-#include "tests/game/hud/ResearchScreenKit.h"
+#include "game/research/ResearchCockpitHologramController.h"
+#include "game/research/ResearchProgressManager.h"
+#include "game/mission/SummaryStates.h"
+#include "tests/game/research/ResearchScreenKit.h"
 #include "tests/support/game/SessionPeers.h"
 
 #include <gtest/gtest.h>

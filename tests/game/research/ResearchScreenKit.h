@@ -7,7 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextComponent.h"
-#include "game/hud/ResearchUIController.h"
+#include "game/research/ResearchUIController.h"
 #include "game/progression/ResearchConfigSO.h"
 
 #include <array>

@@ -3,9 +3,9 @@
 // the states of the selection buttons, all from a generated configuration.
 #include "engine/core/PlayerPrefs.h"
 #include "engine/render/Texture.h"
-#include "game/managers/PlayerProgress.h"
+#include "game/session/PlayerProgress.h"
 #include "game/uicommon/UIPopupManager.h"
-#include "tests/game/hud/ResearchScreenKit.h"
+#include "tests/game/research/ResearchScreenKit.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>

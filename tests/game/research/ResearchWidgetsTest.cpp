@@ -1,7 +1,7 @@
 // The research screen's widgets: state events only on a change, affordability events on every
 // call, and the selection skins' colours by state and look.
-#include "game/hud/ResearchWidgets.h"
-#include "tests/game/hud/ResearchScreenKit.h"
+#include "game/research/ResearchWidgets.h"
+#include "tests/game/research/ResearchScreenKit.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>

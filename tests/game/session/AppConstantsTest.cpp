@@ -1,6 +1,6 @@
 // The run mode and its preference.
 #include "engine/core/PlayerPrefs.h"
-#include "game/managers/AppConstants.h"
+#include "game/session/AppConstants.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>

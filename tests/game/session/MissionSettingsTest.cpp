@@ -3,8 +3,8 @@
 #include "game/stations/StationRegistration.h"
 #include "engine/assets/Asset.h"
 #include "engine/assets/AssetDatabase.h"
-#include "game/managers/MissionSettings.h"
-#include "game/managers/Registration.h"
+#include "game/session/MissionSettings.h"
+#include "game/session/SessionRegistration.h"
 #include "game/setup/GameSetup.h"
 #include "tests/support/WorldFixture.h"
 

@@ -2,7 +2,7 @@
 // kept, changed and saved while a load is slow or after it failed, and the amounts' limits.
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerPrefs.h"
-#include "game/managers/PlayerProgress.h"
+#include "game/session/PlayerProgress.h"
 #include "game/progression/PlayerLevelCurve.h"
 #include "tests/support/WorldFixture.h"
 

@@ -1,5 +1,5 @@
 // Room codes: the alphabet, the region character, typed codes.
-#include "game/managers/RoomCode.h"
+#include "game/session/RoomCode.h"
 
 #include "engine/base/Exceptions.h"
 #include "engine/log/Log.h"

@@ -7,8 +7,8 @@
 #include "engine/render/rig/VirtualCamera.h"
 #include "game/presentation/PlayerVisuals.h"
 #include "game/player/PlayerController.h"
-#include "game/managers/PlayerSpawner.h"
-#include "game/managers/RoomCode.h"
+#include "game/session/PlayerSpawner.h"
+#include "game/session/RoomCode.h"
 #include "tests/support/game/SessionPeers.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ TEST(SessionRunner, AHostAndTwoJoinersReachTheMapAndSeeEachOthersRecords) {
         SCOPED_TRACE(i);
         GameManager* gm = p.Manager(i);
         ASSERT_NE(gm, nullptr);
-        EXPECT_NE(p.In(i, [&] { return dynamic_cast<PregameStateBehaviour*>(gm->StateMachine.Get()->ActiveState()); }), nullptr);
+        EXPECT_NE(p.In(i, [&] { return dynamic_cast<PregameStateBehaviour*>(Orvane::MatchMachine(gm)->ActiveState()); }), nullptr);
         EXPECT_EQ(p.In(i, [] { return GameSessionRunner::IsMasterClient(); }), i == 0);
         auto* registry = p.Registry(i);
         ASSERT_NE(registry, nullptr);
