@@ -12,6 +12,8 @@ public:
     virtual bool IsInGameOrPregame() const = 0;
     // The summary or the way to it, by the active state alone.
     virtual bool IsSummaryActive() const = 0;
+    // The summary itself.
+    virtual bool IsInSummary() const = 0;
     virtual bool IsCrewWin() const = 0;
     virtual bool IsEndlessPlay() const = 0;
     // On the state authority: the lobby launches the mission; elsewhere nothing happens.

@@ -27,6 +27,7 @@
 #include "game/interactable/pickupable/UsablePickupable.h"
 #include "game/interactable/pickupable/Wearable.h"
 #include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
 #include "game/mission/ItemDefinitions.h"
 #include "game/mission/NetworkPlayerStatsSystem.h"
 #include "game/player/PlayerController.h"

@@ -47,7 +47,7 @@ public:
     engine::netfsm::StateBehaviour* ActiveState() const;
     bool IsInGameOrPregame() const override;
     bool IsInGame() const;
-    bool IsInSummary() const;
+    bool IsInSummary() const override;
     // On the way to the summary or in it, by the active state or by the switch the master
     // client last announced (its announcement can come before the replicated state).
     bool IsInSummaryFlow() const;

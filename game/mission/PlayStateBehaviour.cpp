@@ -10,6 +10,7 @@
 #include "game/core/MissionInterfaces.h"
 #include "game/input/InputManager.h"
 #include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
 #include "game/session/GameSessionRunner.h"
 #include "game/mission/InteractablesManager.h"
 #include "game/session/PlayerNetworkData.h"

@@ -10,6 +10,7 @@
 #include "game/input/CursorManager.h"
 #include "game/input/InputManager.h"
 #include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
 #include "game/session/GameSessionRunner.h"
 #include "game/session/PlayerNetworkData.h"
 #include "game/session/PlayerRegistryManager.h"

@@ -15,6 +15,7 @@
 #include "game/core/IPlayerTaskStats.h"
 #include "game/core/MissionInterfaces.h"
 #include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
 #include "game/mission/InteractablesManager.h"
 #include "game/mission/PeerRequestValidator.h"
 #include "game/mission/TaskSideEffects.h"

@@ -6,6 +6,7 @@
 #include "framework/localization/LocalizationUtilities.h"
 #include "game/core/MissionInterfaces.h"
 #include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
 #include "game/mission/ItemDefinitions.h"
 #include "game/mission/PlayStateBehaviour.h"
 #include "game/mission/LocalPlayerStatsTracker.h"

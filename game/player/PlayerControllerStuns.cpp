@@ -11,6 +11,7 @@
 #include "engine/physics/Physics.h"
 #include "game/input/InputManager.h"
 #include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
 #include "game/player/PlayerController.h"
 #include "game/ship/ShipSystem.h"
 

@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/RenderAssets.h"
 #include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
 #include "game/mission/PregameStateBehaviour.h"
 
 namespace Orvane::Research {

@@ -15,6 +15,7 @@
 #include "framework/localization/LocalizationUtilities.h"
 #include "game/research/ResearchProgressManager.h"
 #include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
 #include "game/session/PlayerProgress.h"
 #include "game/mission/SummaryStates.h"
 #include "game/uicommon/UIPopupManager.h"

@@ -18,6 +18,7 @@
 #include "game/input/GameInputActions.h"
 #include "game/input/InputManager.h"
 #include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
 #include "game/mission/LocalPlayerStatsTracker.h"
 #include "game/mission/NetworkPlayerStatsSystem.h"
 #include "game/session/PlayerNetworkData.h"

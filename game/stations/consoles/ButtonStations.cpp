@@ -9,6 +9,7 @@
 #include "engine/net/NetworkRunner.h"
 #include "game/interactable/InteractableControls.h"
 #include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
 #include "game/ship/EnvironmentManager.h"
 #include "game/ship/RoomEnvironmentProcessor.h"
 #include "game/utilities/NetworkExtensions.h"

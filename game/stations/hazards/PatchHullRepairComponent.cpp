@@ -8,6 +8,7 @@
 #include "engine/net/NetworkRunner.h"
 #include "engine/render/effects/ParticleSystem.h"
 #include "game/input/InputManager.h"
+#include "game/mission/TaskSideEffects.h"
 #include "game/session/GameManager.h"
 #include "game/stations/hazards/HazardHelpers.h"
 #include "game/stations/repair/RepairHelpers.h"

@@ -9,6 +9,7 @@
 #include "engine/net/Transport.h"
 #include "framework/async/MainThreadDispatcher.h"
 #include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
 #include "game/session/GameSessionRunner.h"
 #include "game/session/PlayerNetworkData.h"
 #include "game/session/PlayerProgress.h"
