@@ -387,10 +387,10 @@ int main() {
     auto state = [&](int i) {
         return peers.In(i, [&]() -> engine::netfsm::StateBehaviour* {
             auto* gm = peers.Manager(i);
-            return gm && gm->StateMachine.Get() ? gm->StateMachine->ActiveState() : nullptr;
+            return gm && Orvane::MatchMachine(gm) ? Orvane::MatchMachine(gm)->ActiveState() : nullptr;
         });
     };
-    auto machine = [&](int i) { return peers.In(i, [&] { return peers.Manager(i)->StateMachine.Get(); }); };
+    auto machine = [&](int i) { return peers.In(i, [&] { return Orvane::MatchMachine(peers.Manager(i)); }); };
     peers.In(0, [&] {
         machine(0)->PlayState->rngSeed = seed;
         peers.Manager(0)->Server_StartGame();

@@ -329,7 +329,7 @@ void BM_ShipMapThroughRelay(benchmark::State& state) {
                 }
                 return done();
             };
-            auto machine = [&](int i) { return peers.In(i, [&] { return peers.Manager(i)->StateMachine.Get(); }); };
+            auto machine = [&](int i) { return peers.In(i, [&] { return Orvane::MatchMachine(peers.Manager(i)); }); };
             auto apes = [&] {
                 return peers.In(0, [] { return PlayerSystem::Instance() ? PlayerSystem::Instance()->ActivePlayers().size() : 0u; });
             };

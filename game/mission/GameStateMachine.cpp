@@ -54,8 +54,8 @@ bool GameStateMachine::IsInSummaryFlow() const {
     return inFlow(ActiveId()) || inFlow(lastAnnouncedStateId);
 }
 
-GameStateMachine* MatchMachine(const GameManager* gm) {
-    return gm ? dynamic_cast<GameStateMachine*>(Orvane::MatchMachine(gm)) : nullptr;
+GameStateMachine* MatchMachine(const GameManager* owner) {
+    return owner ? dynamic_cast<GameStateMachine*>(owner->StateMachine.Get()) : nullptr;
 }
 
 bool GameStateMachine::IsSummaryActive() const {

@@ -74,11 +74,11 @@ TEST(ShipSystem, MovementStopsAtTheDestinationExceptInAnEndlessRun) {
         ASSERT_NE(mission, nullptr);
         int multiplier = mission->DistanceMultiplier;
         mission->DistanceMultiplier = 3;
-        s.Orvane::MatchMachine(Manager(0))->PlayState->IsEndlessMode = true;
+        Orvane::MatchMachine(s.Manager(0))->PlayState->IsEndlessMode = true;
         ship->MoveShip(10);
         EXPECT_DOUBLE_EQ(ship->DistanceTraveled.Get(), 6030) << "no cap, and the multiplier counts";
         EXPECT_FALSE(ship->IsAtDestination());
-        s.Orvane::MatchMachine(Manager(0))->PlayState->IsEndlessMode = false;
+        Orvane::MatchMachine(s.Manager(0))->PlayState->IsEndlessMode = false;
         mission->DistanceMultiplier = multiplier;
     });
 }
