@@ -277,6 +277,7 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
         std::atomic<double> relayCpu0{0}, relayCpu1{0};
         // The state the relay holds as the measurement starts (read on its own thread).
         std::atomic<size_t> stateHeld{0};
+        RelayStats statsAtStart; // read once the relay thread has ended
         std::thread relay([&] {
             bool marked = false, ended = false;
             while (!stop) {
@@ -284,6 +285,7 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
                 if (phase == 1 && !marked) {
                     relayCpu0 = ThreadCpuSeconds();
                     stateHeld = host->Sessions().StateBytes();
+                    statsAtStart = host->Stats();
                     marked = true;
                 }
                 if (phase == 2 && !ended) {
@@ -506,6 +508,11 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
                     ++sent0;
                 }
         };
+        if (kind == 15) {
+            state.counters["links_refused"] = static_cast<double>(statsAtStart.linksRefused + statsAtStart.connectsRefused);
+            state.counters["handshakes_timed_out"] = static_cast<double>(statsAtStart.handshakesTimedOut);
+            state.counters["links_made_room"] = static_cast<double>(statsAtStart.linksMadeRoom);
+        }
         if (kind == 16) {
             // The seven addresses fill the service before the measurement starts.
             for (auto start = Clock::now(); Since(start) < 30;) {
@@ -520,6 +527,8 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             state.counters["crowd_in_sessions"] = static_cast<double>(crowdIn());
+            state.counters["crowd_connected"] = static_cast<double>(
+                std::count_if(links.begin(), links.end(), [](const RawLink& l) { return l.link && l.link->IsConnected(); }));
         }
         const std::uint64_t log0 = logBytes->bytes;
         std::uint64_t abuserReceived0 = 0;
