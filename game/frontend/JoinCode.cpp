@@ -1,6 +1,6 @@
 #include "game/frontend/JoinCode.h"
 
-#include "game/managers/RoomCode.h"
+#include "game/session/RoomCode.h"
 
 namespace Orvane::Frontend::JoinCode {
 

@@ -5,7 +5,7 @@
 #include "engine/localization/LocalizationManager.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Dropdown.h"
-#include "game/managers/AppConstants.h"
+#include "game/session/AppConstants.h"
 
 #include <algorithm>
 

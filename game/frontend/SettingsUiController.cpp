@@ -17,7 +17,7 @@
 #include "game/frontend/GraphicsQualityManager.h"
 #include "game/frontend/ViewSettingsTabController.h"
 #include "game/input/InputManager.h"
-#include "game/managers/AppConstants.h"
+#include "game/session/AppConstants.h"
 #include "game/uicommon/AnimatedButtonController.h"
 #include "game/uicommon/AnimatedDropdownController.h"
 #include "game/uicommon/AnimatedSliderController.h"
