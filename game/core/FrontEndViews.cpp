@@ -2,7 +2,7 @@
 
 #include "engine/base/WorldLocal.h"
 
-namespace Orvane {
+namespace Orvane::Core {
 
 namespace {
 struct SplashEvents {
@@ -15,4 +15,4 @@ SplashEvents& Events() { return engine::WorldStatic<SplashEvents>(); }
 engine::Event<>& OnTessikSplashFinishedEvent() { return Events().finished; }
 engine::Event<>& OnTessikSplashStartedEvent() { return Events().started; }
 
-} // namespace Orvane
+} // namespace Orvane::Core

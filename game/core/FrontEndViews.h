@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace Orvane {
+namespace Orvane::Core {
 
 // Which look a scene transition's loading screen takes.
 enum class LoadingType : std::int32_t { Generic = 0, Launch = 1, Hangar = 2 };
@@ -35,4 +35,4 @@ engine::Event<>& OnTessikSplashFinishedEvent();
 // Per world: raised when the brand splash starts.
 engine::Event<>& OnTessikSplashStartedEvent();
 
-} // namespace Orvane
+} // namespace Orvane::Core

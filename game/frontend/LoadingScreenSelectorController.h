@@ -30,11 +30,11 @@ class TextComponent;
 
 namespace Orvane::Frontend {
 
-class LoadingScreenSelectorController : public engine::Behaviour, public ILoadingScreenView {
+class LoadingScreenSelectorController : public engine::Behaviour, public Core::ILoadingScreenView {
     ENGINE_COMPONENT(LoadingScreenSelectorController)
 
 public:
-    using LoadingType = Orvane::LoadingType;
+    using LoadingType = Orvane::Core::LoadingType;
     static constexpr const char* LOADING_LOC_KEY = "mainmenu_loading";
 
     engine::Ref<engine::GameObject> _SlideShowContainer;

@@ -31,7 +31,7 @@ namespace Orvane::Frontend {
 
 namespace {
 using KestrumGames::Localization::LocalizationUtilities;
-using LoadingType = Orvane::LoadingType;
+using LoadingType = Orvane::Core::LoadingType;
 
 bool IsDebugRun() { return AppConstants::RunMode() == AppConstants::RunModeType::Debug; }
 } // namespace

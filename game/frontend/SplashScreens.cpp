@@ -55,7 +55,7 @@ engine::Routine SplashTessikController::HideRoutine() {
         }
         co_yield nullptr;
     }
-    OnTessikSplashFinishedEvent().Invoke();
+    Core::OnTessikSplashFinishedEvent().Invoke();
 }
 
 // ---- the splash screen
@@ -79,7 +79,7 @@ void SplashScreenUiController::OnEnable() {
     }
     // Without a scrim there is no brand splash; the start-up must not wait for it.
     engine::Debug::LogWarning("The splash has no scrim: the brand splash is skipped", this);
-    OnTessikSplashFinishedEvent().Invoke();
+    Core::OnTessikSplashFinishedEvent().Invoke();
 }
 
 engine::Routine SplashScreenUiController::TESSIKSplash() {
@@ -92,7 +92,7 @@ engine::Routine SplashScreenUiController::TESSIKSplash() {
     if (SplashTessikController* t = tessikSplashController.Get())
         t->HideTessik();
     else
-        OnTessikSplashFinishedEvent().Invoke();
+        Core::OnTessikSplashFinishedEvent().Invoke();
 }
 
 void SplashScreenUiController::OnMainSceneLoaded() {

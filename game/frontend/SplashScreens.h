@@ -23,8 +23,8 @@ public:
     engine::Ref<engine::ui::CanvasGroup> group;
     engine::Ref<AppearingLetters> tessikLetters;
 
-    static engine::Event<>& OnTessikSplashStartedEvent() { return Orvane::OnTessikSplashStartedEvent(); }
-    static engine::Event<>& OnTessikSplashFinishedEvent() { return Orvane::OnTessikSplashFinishedEvent(); }
+    static engine::Event<>& OnTessikSplashStartedEvent() { return Orvane::Core::OnTessikSplashStartedEvent(); }
+    static engine::Event<>& OnTessikSplashFinishedEvent() { return Orvane::Core::OnTessikSplashFinishedEvent(); }
 
     void ShowTessik();
     void HideTessik();
@@ -38,7 +38,7 @@ private:
     engine::Routine HideRoutine();
 };
 
-class SplashScreenUiController : public engine::Behaviour, public IStartUpSplash {
+class SplashScreenUiController : public engine::Behaviour, public Core::IStartUpSplash {
     ENGINE_COMPONENT(SplashScreenUiController)
 
 public:

@@ -11,11 +11,11 @@ void InitialSceneLoader::Reflect(engine::FieldVisitor& v) {
 }
 
 void InitialSceneLoader::OnEnable() {
-    Orvane::OnTessikSplashFinishedEvent().Add({this, &InitialSceneLoader::OnTessikSplashFinished});
+    Orvane::Core::OnTessikSplashFinishedEvent().Add({this, &InitialSceneLoader::OnTessikSplashFinished});
 }
 
 void InitialSceneLoader::OnDisable() {
-    Orvane::OnTessikSplashFinishedEvent().Remove({this, &InitialSceneLoader::OnTessikSplashFinished});
+    Orvane::Core::OnTessikSplashFinishedEvent().Remove({this, &InitialSceneLoader::OnTessikSplashFinished});
 }
 
 void InitialSceneLoader::Start() { StartCoroutine(StartUp()); }

@@ -63,8 +63,8 @@ bool SceneStateManager::SceneList::HasScene(const std::string& guid) const {
     return std::any_of(Scenes.begin(), Scenes.end(), [&](const engine::SceneReference& s) { return s.AssetGUID() == guid; });
 }
 
-Orvane::ILoadingScreenView* SceneStateManager::SceneList::LoadingScreen() const {
-    return dynamic_cast<Orvane::ILoadingScreenView*>(LoadingScreenView.Get());
+Orvane::Core::ILoadingScreenView* SceneStateManager::SceneList::LoadingScreen() const {
+    return dynamic_cast<Orvane::Core::ILoadingScreenView*>(LoadingScreenView.Get());
 }
 
 void SceneStateManager::SceneList::Reflect(engine::FieldVisitor& v) {
@@ -156,7 +156,7 @@ engine::Task<> SceneStateManager::showInitialStateAsync() {
         }
         co_await SetSceneState(SceneStateType::Menu, false, nullptr, nullptr, LoadingType::Generic);
         for (auto* behaviour : engine::FindObjectsOfType<engine::Behaviour>())
-            if (auto* splash = dynamic_cast<Orvane::IStartUpSplash*>(behaviour)) {
+            if (auto* splash = dynamic_cast<Orvane::Core::IStartUpSplash*>(behaviour)) {
                 splash->OnMainSceneLoaded();
                 break;
             }
@@ -235,7 +235,7 @@ engine::Task<> SceneStateManager::SceneTransition(SceneStateType sceneState, boo
     SceneList newList = found ? *found : empty;
 
     if (showLoadingScreen && newList.LoadingScreen()) {
-        Orvane::ILoadingScreenView* screen = newList.LoadingScreen();
+        Orvane::Core::ILoadingScreenView* screen = newList.LoadingScreen();
         switch (loadingType) {
         case LoadingType::Generic: screen->TriggerPolaroidsLoading(""); break;
         case LoadingType::Launch: screen->TriggerLaunchLoading(""); break;
@@ -289,7 +289,7 @@ engine::Task<> SceneStateManager::SceneTransition(SceneStateType sceneState, boo
     if (additionalLoadingCompletedTcs) co_await additionalLoadingCompletedTcs->Task();
     co_await engine::Task<>::Yield();
     for (const auto& list : sceneStates)
-        if (Orvane::ILoadingScreenView* screen = list.LoadingScreen()) screen->Hide();
+        if (Orvane::Core::ILoadingScreenView* screen = list.LoadingScreen()) screen->Hide();
     if (sceneState != SceneStateType::Quit) SetLoadingScreenCursorLayer(false);
 }
 

@@ -38,16 +38,16 @@ class SceneStateManager : public Utils::Singleton<SceneStateManager> {
 
 public:
     enum class SceneStateType { None = 0, Menu = 1, Game = 2, Quit = 3 };
-    using LoadingType = Orvane::LoadingType;
+    using LoadingType = Orvane::Core::LoadingType;
     using CompletionSignal = std::shared_ptr<engine::TaskCompletionSource<bool>>;
     using OnLoadingScreenFullyShownCallback = std::function<void()>;
 
     struct SceneList {
         bool ClearObjectPools = true;
         SceneStateType State = SceneStateType::None;
-        // A component that implements Orvane::ILoadingScreenView.
+        // A component that implements Orvane::Core::ILoadingScreenView.
         engine::Ref<engine::Behaviour> LoadingScreenView;
-        Orvane::ILoadingScreenView* LoadingScreen() const;
+        Orvane::Core::ILoadingScreenView* LoadingScreen() const;
         std::vector<engine::SceneReference> Scenes;
 
         bool HasScene(const std::string& guid) const;

@@ -21,7 +21,7 @@ using engine::LogType;
 
 class Splash : public testkit::WorldFixture {
 protected:
-    Splash() { Orvane::OnTessikSplashFinishedEvent().Add(engine::Unowned([this] { ++finished; })); }
+    Splash() { Orvane::Core::OnTessikSplashFinishedEvent().Add(engine::Unowned([this] { ++finished; })); }
     int finished = 0;
 };
 

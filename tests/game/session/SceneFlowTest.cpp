@@ -60,7 +60,7 @@ public:
 };
 
 // The front end's screens as the flow sees them: they record what they are asked.
-struct RecordingLoadingScreen : engine::Behaviour, Orvane::ILoadingScreenView {
+struct RecordingLoadingScreen : engine::Behaviour, Orvane::Core::ILoadingScreenView {
     ENGINE_COMPONENT(RecordingLoadingScreen)
 public:
     void TriggerPolaroidsLoading(const std::string&) override { Show("Polaroids"); }
@@ -78,7 +78,7 @@ private:
     }
 };
 
-struct RecordingSplash : engine::Behaviour, Orvane::IStartUpSplash {
+struct RecordingSplash : engine::Behaviour, Orvane::Core::IStartUpSplash {
     ENGINE_COMPONENT(RecordingSplash)
 public:
     void OnMainSceneLoaded() override { ++closings; }
@@ -95,7 +95,7 @@ protected:
     void Update() override {
         if (finished_ || (shown_ += engine::Time::deltaTime()) < showSeconds) return;
         finished_ = true;
-        Orvane::OnTessikSplashFinishedEvent().Invoke();
+        Orvane::Core::OnTessikSplashFinishedEvent().Invoke();
     }
 
 private:
