@@ -158,30 +158,27 @@ void MainMenuUiController::StartGameAsClient() {
     // The code is the only key to a private game: a release run does not log it.
     const bool release = AppConstants::RunMode() == AppConstants::RunModeType::Release;
     DebugHelper::VobranPrint("Joining Game to roomcode " + (release ? std::string("<code>") : *code));
+    ZoomThen(false, [code = *code] { ::SceneStateManager::EnterGame(false, false, code, 0, nullptr, LoadingType::Launch); });
+}
+
+void MainMenuUiController::ZoomThen(bool hangar, std::function<void()> enter) {
     auto* zoom = launchZoomController.Get();
-    auto enter = [code = *code] { ::SceneStateManager::EnterGame(false, false, code, 0, nullptr, LoadingType::Launch); };
-    if (zoom)
-        zoom->ZoomIn(enter);
-    else
+    if (!zoom)
         enter();
+    else if (hangar)
+        zoom->ZoomInHangar(std::move(enter));
+    else
+        zoom->ZoomIn(std::move(enter));
 }
 
 void MainMenuUiController::PublicMatchStart() {
     DebugHelper::VobranPrint("-");
-    auto enter = [] { ::SceneStateManager::EnterQuickPublicGame(0, nullptr, LoadingType::Launch); };
-    if (auto* zoom = launchZoomController.Get())
-        zoom->ZoomIn(enter);
-    else
-        enter();
+    ZoomThen(false, [] { ::SceneStateManager::EnterQuickPublicGame(0, nullptr, LoadingType::Launch); });
 }
 
 void MainMenuUiController::PrivateMatchStart() {
     DebugHelper::VobranPrint("-");
-    auto enter = [] { ::SceneStateManager::EnterGame(true, true, std::string(), 0, nullptr, LoadingType::Launch); };
-    if (auto* zoom = launchZoomController.Get())
-        zoom->ZoomIn(enter);
-    else
-        enter();
+    ZoomThen(false, [] { ::SceneStateManager::EnterGame(true, true, std::string(), 0, nullptr, LoadingType::Launch); });
 }
 
 void MainMenuUiController::StartTutorial() { StartCoroutine(TutorialAfterDelay()); }
@@ -189,14 +186,10 @@ void MainMenuUiController::StartTutorial() { StartCoroutine(TutorialAfterDelay()
 engine::Routine MainMenuUiController::TutorialAfterDelay() {
     co_yield engine::WaitForSeconds(0.3f);
     engine::Ref<Orvane::MissionSettingsSO> mission = tutorialMissionSettings;
-    auto enter = [mission] {
+    ZoomThen(true, [mission] {
         ::SceneStateManager::EnterGame(true, true, std::string(JoinCode::kTutorialPrefix) + RoomCode::Create(6), 0,
                                        mission.Get(), LoadingType::Hangar);
-    };
-    if (auto* zoom = launchZoomController.Get())
-        zoom->ZoomInHangar(enter);
-    else
-        enter();
+    });
 }
 
 // ---- tabs and sub-views

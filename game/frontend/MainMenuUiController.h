@@ -9,6 +9,7 @@
 #include "engine/core/Routine.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,8 @@ protected:
     void Update() override;
 
 private:
+    // Every way in plays the launch zoom first (the hangar's for the tutorial).
+    void ZoomThen(bool hangar, std::function<void()> enter);
     void NicknameEdited(const std::string& text);
     engine::Routine TutorialAfterDelay();
 };
