@@ -669,4 +669,32 @@ TEST_F(ScreenshotTest, TheQualityLevelsSamplesAndRenderScaleShapeTheCamerasPictu
     ExpectPixel(*half, 3, 3, Color32(0, 0, 0, 255), 2, "the background in a corner");
 }
 
+TEST_F(ScreenshotTest, AnImagesMaterialGreysItAsFarAsItsGrayscaleSays) {
+    auto* canvasRect = ui::RectTransform::Create("Canvas");
+    canvasRect->gameObject()->AddComponent<ui::Canvas>();
+    auto box = [&](float x, float grayscale) {
+        auto* rt = ui::RectTransform::Create("Box", canvasRect);
+        rt->SetSizeDelta(Vector2(30, 30));
+        rt->SetAnchoredPosition(Vector2(x, 0));
+        auto* image = rt->gameObject()->AddComponent<ui::Image>();
+        image->SetColor(Color(1, 0, 0, 1));
+        auto material = std::make_shared<Material>("UI/Default");
+        material->SetFloat("_Grayscale", grayscale);
+        image->SetMaterial(material);
+        return material;
+    };
+    box(-40, 0);
+    auto half = box(0, 0.5f);
+    box(40, 1);
+    auto frame = Draw();
+    ASSERT_TRUE(frame);
+    ExpectPixel(*frame, kWidth / 2 - 40, kHeight / 2, Color32(255, 0, 0, 255), 3, "full colour");
+    // Red's grey is its luma, 0.299.
+    ExpectPixel(*frame, kWidth / 2 + 40, kHeight / 2, Color32(76, 76, 76, 255), 3, "all grey");
+    ExpectPixel(*frame, kWidth / 2, kHeight / 2, Color32(166, 38, 38, 255), 4, "half way");
+    half->SetFloat("_Grayscale", 0);
+    frame = Draw();
+    ExpectPixel(*frame, kWidth / 2, kHeight / 2, Color32(255, 0, 0, 255), 3, "a change of the value draws at once");
+}
+
 } // namespace
