@@ -3,13 +3,16 @@
 #include "engine/assets/TypeRegistry.h"
 #include "game/frontend/AppearingLetters.h"
 #include "game/frontend/AtomVariablePersistence.h"
+#include "game/frontend/BackdropMotions.h"
 #include "game/frontend/GraphicsQualityManager.h"
 #include "game/frontend/JoinMissionPopup.h"
 #include "game/frontend/LanguageDropdown.h"
 #include "game/frontend/LoadingScreenSelectorController.h"
+#include "game/frontend/MainMenuCloudsManager.h"
 #include "game/frontend/MainMenuLaunchZoomController.h"
 #include "game/frontend/MainMenuUiController.h"
 #include "game/frontend/MicrophoneDropdownFiller.h"
+#include "game/frontend/RectTransformPacmanWrap.h"
 #include "game/frontend/SettingsUiController.h"
 #include "game/frontend/SplashScreens.h"
 #include "game/frontend/ViewSettingsTabController.h"
@@ -40,6 +43,12 @@ void RegisterFrontendTypes() {
         engine::RegisterAsset<LanguageConfigSo>();
         engine::RegisterComponent<LanguageDropdownComponent>();
         engine::RegisterComponent<MicrophoneDropdownFiller>();
+        engine::RegisterComponent<RectTransformPacmanWrap>();
+        engine::RegisterComponent<MainMenuCloudsManager>();
+        engine::RegisterComponent<RawImageWrapScrollLooper>();
+        engine::RegisterComponent<ScrollingRawImage>();
+        engine::RegisterComponent<UIRotatingSpinner>();
+        engine::RegisterComponent<ScalePulse>();
     });
 }
 
