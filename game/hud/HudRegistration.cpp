@@ -2,6 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/hud/AvailableUpgradesUiBubble.h"
+#include "game/hud/HudPipUiController.h"
 #include "game/hud/PlayerCapabilitiesBasedEnabler.h"
 #include "game/hud/ResearchCockpitHologramController.h"
 #include "game/hud/ResearchProgressManager.h"
@@ -9,6 +10,8 @@
 #include "game/hud/ResearchUIController.h"
 #include "game/hud/ResearchWidgets.h"
 #include "game/hud/ScreenShare.h"
+#include "game/hud/TaskItemUIController.h"
+#include "game/hud/TaskListUIController.h"
 
 #include <mutex>
 
@@ -18,6 +21,10 @@ void RegisterHudTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
         engine::RegisterComponent<Input::PlayerCapabilitiesBasedEnabler>();
+        engine::RegisterAsset<Vellora::Gameplay::MapTaskColorIconUIReplacementSO>();
+        engine::RegisterComponent<::TaskItemUIController>();
+        engine::RegisterComponent<TaskListUIController>();
+        engine::RegisterComponent<HudPipUiController>();
         engine::RegisterComponent<::ScreenShareOverlayUIController>();
         engine::RegisterComponent<::ScreenSharePointerNetworkObject>();
         engine::RegisterComponent<::ScreenSharePointerUIController>();
