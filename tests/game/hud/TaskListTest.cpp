@@ -78,3 +78,51 @@ TEST(TaskList, AFailedTaskCompletesItsRowAndAnUrgentOneCountsItsProgressInTheLow
 }
 
 } // namespace
+
+namespace {
+
+TEST(TaskList, TasksOfAStackableKindShareOneRowThatCountsThemDown) {
+    Crew crew;
+    // The kind made stackable in every peer's own copy of its configuration.
+    for (int i = 0; i < 2; ++i)
+        crew.In(i, [] {
+            engine::GameObject::Find("EngineStation")->GetComponent<Orvane::Interactable::Interactable>()->TaskConfig->IsUiStackable =
+                true;
+        });
+    std::vector<std::uint16_t> ids;
+    for (const char* name : {"EngineStation", "EngineStation2", "EngineStation3"}) ids.push_back(crew.Deal({name}));
+    for (auto id : ids) ASSERT_NE(id, 0);
+    auto stack = [&](int i) {
+        return crew.In(i, [&]() -> TaskItemUIController* {
+            for (const auto& row : Crew::List()->ShownMissionTaskItems())
+                if (auto* item = row.Get(); item && item->TaskIds == ids) return item;
+            return nullptr;
+        });
+    };
+    auto count = [&](int i) { return crew.In(i, [&] { return stack(i)->extraDetailNumberTextLabel->text(); }); };
+    ASSERT_TRUE(crew.c.StepUntil(
+        [&] {
+            return stack(0) && stack(1) && crew.In(1, [] { return !Crew::List()->IsNewTaskAnimationRunning(); });
+        },
+        600))
+        << "the three tasks arriving at once fly into one row";
+    crew.c.Step(2); // the row counts what it took over on its next frame
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(count(i), "x3");
+        EXPECT_EQ(crew.In(i, [&] { return stack(i)->taskDescriptionLabel->text(); }), "REFUEL THE ENGINE");
+        EXPECT_FALSE(crew.In(i, [&] { return stack(i)->timeRemainingParent->activeSelf(); })) << "a stack shows no timer";
+    }
+    crew.In(0, [&] { TaskSystem::Instance()->CompleteTask(ids[0]); });
+    ASSERT_TRUE(crew.c.StepUntil([&] { return count(1) == "x2"; }, 300));
+    int succeeded = 0;
+    crew.In(1, [&] { stack(1)->onTaskSucceeded.AddListener(engine::Unowned([&] { ++succeeded; })); });
+    crew.In(0, [&] {
+        TaskSystem::Instance()->CompleteTask(ids[1]);
+        TaskSystem::Instance()->CompleteTask(ids[2]);
+    });
+    ASSERT_TRUE(crew.c.StepUntil([&] { return succeeded == 1; }, 300)) << "the stack succeeds with its last task";
+    ASSERT_TRUE(crew.c.StepUntil([&] { return !stack(1); }, 600));
+    EXPECT_EQ(succeeded, 1);
+}
+
+} // namespace
