@@ -93,7 +93,6 @@ private:
     engine::Routine CoAwaitNewTaskAnimationCompleted();
     engine::Routine CoAnimateTasksToCorner();
     bool IsRelevant(const ::TaskProgress& task) const;
-    bool IsLocalPlayerInTaskMode() const { return playerIsInTaskMode; }
 
     bool callbacksRegistered = false;
     bool playerIsInTaskMode = false;
