@@ -129,12 +129,16 @@ void TaskListUIController::TryRegisterCallbacks() {
     if (!tasks || !Managers::PlayerRegistryManager::Instance()) return;
     tasks->OnTasksChanged += {this, &TaskListUIController::OnTasksChanged};
     taskSource = tasks;
+    TryListenToHands();
+    callbacksRegistered = true;
+}
+
+void TaskListUIController::TryListenToHands() {
     auto* players = PlayerSystem::Instance();
     if (auto* hands = PlayerInteractController::Of(players ? players->GetLocalPlayer() : nullptr)) {
         hands->OnInteractableModeEnterOrExit += {this, &TaskListUIController::OnInteractableModeEnterOrExit};
         handsSource = hands;
     }
-    callbacksRegistered = true;
 }
 
 void TaskListUIController::UnregisterCallbacks() {
@@ -153,6 +157,9 @@ void TaskListUIController::OnInteractableModeEnterOrExit(Interactable::IInteract
 
 void TaskListUIController::Update() {
     if (!callbacksRegistered) TryRegisterCallbacks();
+    // The HUD comes up before the local ape spawns: it starts hearing the ape's station use
+    // once the ape is there.
+    else if (!handsSource.IsAlive()) TryListenToHands();
     auto* gm = GameManager::Instance();
     auto* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
     auto* play = machine ? dynamic_cast<PlayStateBehaviour*>(machine->ActiveState()) : nullptr;

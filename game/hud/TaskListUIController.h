@@ -80,6 +80,7 @@ private:
     using Rows = std::vector<engine::Ref<TaskItemUIController>>;
 
     void TryRegisterCallbacks();
+    void TryListenToHands();
     void UnregisterCallbacks();
     void AuditTasks();
     void UpdateTimerLabel();

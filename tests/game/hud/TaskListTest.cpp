@@ -126,3 +126,29 @@ TEST(TaskList, TasksOfAStackableKindShareOneRowThatCountsThemDown) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TaskList, WhileThePlayerUsesAStationANewTaskIsInsertedInPlaceWithoutTheCentrePanel) {
+    Crew crew;
+    // Peer 1's ape takes a station: its hands say so to whoever listens.
+    crew.In(1, [] {
+        auto* hands = Orvane::PlayerInteractController::Of(PlayerSystem::Instance()->GetLocalPlayer());
+        ASSERT_NE(hands, nullptr);
+        auto* station = engine::GameObject::Find("LullConsole")->GetComponent<Orvane::Interactable::Interactable>();
+        hands->OnInteractableModeEnterOrExit.Invoke(station);
+    });
+    const std::uint16_t id = crew.Deal({"WiringStation"});
+    ASSERT_NE(id, 0);
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.Row(1, id) && crew.Row(0, id); }, 300));
+    crew.In(1, [&] {
+        auto* list = Crew::List();
+        EXPECT_FALSE(list->newTasksListParentGameobject->gameObject()->activeSelf()) << "no centre panel in task mode";
+        EXPECT_FALSE(list->IsNewTaskAnimationRunning());
+    });
+    crew.In(0, [&] { EXPECT_TRUE(Crew::List()->IsNewTaskAnimationRunning()) << "the other ape sees the flight"; });
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.Landed(1, id); }, 300)) << "the row grows in where it stands";
+    EXPECT_EQ(crew.Title(1, id), "REWIRE THE CONSOLE");
+}
+
+} // namespace
