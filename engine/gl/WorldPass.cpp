@@ -116,7 +116,9 @@ void WorldPass::AddMeshItems(const Renderer& renderer, const std::shared_ptr<Mes
                              Vector3 eye, int palette) {
     const float distance = Vector3::Distance(model.GetPosition(), eye);
     auto materials = renderer.sharedMaterials();
-    const int slots = std::max(mesh->subMeshCount(), int(materials.size()));
+    // Sub-meshes past the last material are not drawn (an outline's whole-mesh sub-mesh
+    // waits for its passes); without materials every sub-mesh draws in the default one.
+    const int slots = materials.empty() ? mesh->subMeshCount() : int(materials.size());
     for (int n = 0; n < slots; ++n) {
         const int s = std::min(n, mesh->subMeshCount() - 1);
         const size_t slot = materials.empty() ? 0 : std::min<size_t>(size_t(n), materials.size() - 1);

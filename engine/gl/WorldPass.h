@@ -79,7 +79,8 @@ private:
     void DrawBlended();
     void Flush(const MeshPart& first, const PassState& phase);
     // One item per material slot: slot n draws sub-mesh n, and slots past the last sub-mesh
-    // draw the last one again (appended passes such as an outline).
+    // draw the last one again (appended passes such as an outline); sub-meshes past the last
+    // slot are not drawn.
     void AddMeshItems(const Renderer& renderer, const std::shared_ptr<Mesh>& mesh, const Matrix4x4& model, Vector3 eye,
                       int palette = -1);
     // The joint matrices of a skinned renderer (bone space to its own space); -1 when its bones
