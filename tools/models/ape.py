@@ -6,9 +6,9 @@
 order) and its skin, whose joints are named as the ape prefab's bones: the ragdoll's
 Pelvis, Chest, Head, arms and legs with the limbs' middle and end bones the IK reaches
 through, and the tail chain. Every part of the body belongs wholly to one bone. Bones stand
-upright in Blender with no roll, so the exported joints carry no rest rotation and the
-prefab's bone objects take the same positions with identity rotations; the skeleton table
-below is the one the prefab repeats.
+upright in Blender, so the exported joints carry no rest rotation but their roll about the
+up axis (the tail's, turned so its links run along their local -X); the prefab's bone objects
+repeat the skeleton table below with those turns (a roll of 90 is -90 about the game's Y).
 
 The clips (`content/animation/Ape*.anim.json`) turn the bones by local Euler angles, paths
 from the ape's Visuals object (where its animator is). They are plain data and written
@@ -45,6 +45,11 @@ SKELETON = [
     ('TailMid', 'Tail', (0, 0.04, -0.24)),
     ('TailTip', 'TailMid', (0, 0.12, -0.2)),
 ]
+
+
+# Bones turned about the up axis at rest (degrees of roll in Blender): the tail's links run
+# along their local -X, as the tail controller lays a chain out.
+ROLL = {'Tail': 90, 'TailMid': 90, 'TailTip': 90}
 
 
 def world_positions():
@@ -276,8 +281,8 @@ def build_skinned(kit, model, bones):
         b = armature.edit_bones.new(name)
         head = kit._to_blender(Vector(at[name]))
         b.head = head
-        b.tail = head + Vector((0, 0, 0.1))  # upright: the joint gets no rest rotation
-        b.roll = 0
+        b.tail = head + Vector((0, 0, 0.1))  # upright: the joint gets no rest rotation but its roll
+        b.roll = math.radians(ROLL.get(name, 0))
         if parent:
             b.parent = made[parent]
         made[name] = b
