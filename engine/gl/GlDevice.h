@@ -138,6 +138,9 @@ private:
     std::unordered_map<const Texture*, TextureEntry> textures_;
 };
 
+// Compiles and links a program; 0 with `error` set when the driver refuses it.
+GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, std::string& error);
+
 // Sets up the vertex layout of a bound VAO and VBO.
 void BindVertexLayout();
 
