@@ -95,16 +95,23 @@ uniform int uFogMode;
 uniform vec4 uFogColour;
 uniform vec3 uFogParams; // density, start, end
 uniform vec3 uEye;
+uniform vec4 uOverride;
+uniform vec4 uFresnel;
 out vec4 fragColour;
 void main() {
     vec4 texel = texture(uTex, vUV);
     vec4 c = uCoverage != 0 ? vec4(vColour.rgb, vColour.a * texel.r) : texel * vColour;
     c *= vTint;
+    c.rgb = mix(c.rgb, uOverride.rgb, clamp(uOverride.a, 0.0, 1.0));
+    float len = length(vNormal);
     if (uLit != 0) {
-        float len = length(vNormal);
         // Geometry without normals is lit as if it faced the light.
         float diffuse = len > 0.001 ? max(dot(vNormal / len, -uLightDir), 0.0) : 1.0;
         c.rgb *= uAmbient + uLightColour * diffuse;
+    }
+    if (uFresnel.a > 0.0 && len > 0.001) {
+        float facing = max(dot(vNormal / len, normalize(uEye - vWorld)), 0.0);
+        c.rgb += uFresnel.rgb * uFresnel.a * pow(1.0 - facing, 2.0);
     }
     if (uFogMode != 0) {
         float d = length(vWorld - uEye);
@@ -294,6 +301,8 @@ bool GlDevice::Init(std::string& error) {
     uJointTex_ = at("uJointTex");
     uJointCount_ = at("uJointCount");
     uExtrude_ = at("uExtrude");
+    uOverride_ = at("uOverride");
+    uFresnel_ = at("uFresnel");
 
     glGenVertexArrays(1, &streamVao_);
     glGenBuffers(1, &streamVbo_);
@@ -376,6 +385,8 @@ void GlDevice::Apply(const DrawState& state) {
     glUniform1i(uFogMode_, state.fog ? lighting_.fogMode : 0);
     glUniform1i(uSkinned_, 0);
     glUniform1f(uExtrude_, 0);
+    glUniform4f(uOverride_, 0, 0, 0, 0);
+    glUniform4f(uFresnel_, 0, 0, 0, 0);
     glBindTexture(GL_TEXTURE_2D, state.texture ? state.texture : white_);
 }
 
@@ -518,6 +529,9 @@ void GlDevice::DrawMeshInstances(const Mesh& mesh, const std::shared_ptr<Mesh>& 
     }
     glUniform1i(uSkinned_, skinned ? 1 : 0);
     glUniform1i(uInstanced_, 1);
+    const Color o = look.overrideColour, f = look.fresnelColour;
+    glUniform4f(uOverride_, o.r, o.g, o.b, o.a);
+    glUniform4f(uFresnel_, f.r, f.g, f.b, f.a);
     glUniform1i(uCoverage_, 0);
     glUniform1i(uLit_, look.lit ? 1 : 0);
     glUniform1i(uFogMode_, look.fog ? lighting_.fogMode : 0);

@@ -65,6 +65,10 @@ struct MeshLook {
     bool lit = false;
     bool fog = false;
     PassState pass;
+    // "_Color_Override" blended over the surface's own colour by its alpha, and
+    // "_Color_Fresnel" lighting the rim by its alpha; clear where a material sets neither.
+    Color overrideColour = Color::clear;
+    Color fresnelColour = Color::clear;
     bool operator==(const MeshLook&) const = default;
 };
 
@@ -127,7 +131,7 @@ private:
     GLuint program_ = 0;
     GLint uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uColour_ = -1, uTex_ = -1, uCoverage_ = -1, uLit_ = -1,
           uLightDir_ = -1, uLightColour_ = -1, uAmbient_ = -1, uFogMode_ = -1, uFogColour_ = -1, uFogParams_ = -1,
-          uEye_ = -1, uInstanced_ = -1, uSkinned_ = -1, uJointTex_ = -1, uJointCount_ = -1, uExtrude_ = -1;
+          uEye_ = -1, uInstanced_ = -1, uSkinned_ = -1, uJointTex_ = -1, uJointCount_ = -1, uExtrude_ = -1, uOverride_ = -1, uFresnel_ = -1;
     FrameLighting lighting_;
     GLuint streamVao_ = 0, streamVbo_ = 0, streamEbo_ = 0;
     GLuint instanceVbo_ = 0;

@@ -140,6 +140,17 @@ void WorldPass::AddMeshItems(const Renderer& renderer, const std::shared_ptr<Mes
         part.look.lit = look.lit;
         part.look.fog = true;
         part.look.pass = PassOf(*material, look.transparent);
+        // The skin tints: only where the material or the renderer's blocks set them.
+        auto tint = [&](const char* property) {
+            MaterialPropertyBlock block;
+            renderer.GetPropertyBlock(block);
+            bool set = block.HasProperty(property) || material->HasProperty(property);
+            renderer.GetPropertyBlock(block, int(slot));
+            set = set || block.HasProperty(property);
+            return set ? renderer.EffectiveColor(slot, property) : Color::clear;
+        };
+        part.look.overrideColour = tint("_Color_Override");
+        part.look.fresnelColour = tint("_Color_Fresnel");
         part.instance = MeshInstance::Of(model, colour);
         part.palette = palette;
         item.part = int(parts_.size());

@@ -770,4 +770,34 @@ TEST_F(ScreenshotTest, AVignetteVolumeDarkensTheCornersByItsWeight) {
     ExpectPixel(*none, 2, 2, Color32(204, 204, 204, 255), 2, "no weight, no vignette");
 }
 
+// The skin tints a renderer's blocks set: an override colour over its own by the override's
+// alpha, and a fresnel colour lighting its rim.
+TEST_F(ScreenshotTest, OverrideAndFresnelColoursTintASurface) {
+    auto* cam = ViewCamera(Color(0, 0, 0, 1));
+    auto* tinted = Shape("Tinted", PrimitiveType::Cube, Vector3(-1.5f, 0, 0), Paint("Unlit/Color", Color(0, 0, 1, 1)))
+                       ->GetComponent<MeshRenderer>();
+    MaterialPropertyBlock half;
+    half.SetColor("_Color_Override", Color(1, 0, 0, 0.5f));
+    tinted->SetPropertyBlock(half);
+    auto* rim = Shape("Rim", PrimitiveType::Sphere, Vector3(1.5f, 0, 0), Paint("Unlit/Color", Color(0, 0, 0, 1)))
+                    ->GetComponent<MeshRenderer>();
+    MaterialPropertyBlock glow;
+    glow.SetColor("_Color_Fresnel", Color(0, 1, 0, 1));
+    rim->SetPropertyBlock(glow);
+    Shape("Plain", PrimitiveType::Cube, Vector3(0, 1.6f, 0), Paint("Unlit/Color", Color(0, 0, 1, 1)));
+
+    auto frame = Draw();
+    ASSERT_TRUE(frame);
+    const Vector3 t = cam->WorldToScreenPoint(Vector3(-1.5f, 0, -0.5f));
+    ExpectPixel(*frame, int(t.x), int(t.y), Color32(128, 0, 128, 255), 3, "blue half way to the override's red");
+    const Vector3 plain = cam->WorldToScreenPoint(Vector3(0, 1.6f, -0.5f));
+    ExpectPixel(*frame, int(plain.x), int(plain.y), Color32(0, 0, 255, 255), 2, "a renderer without tints");
+    const Vector3 middle = cam->WorldToScreenPoint(Vector3(1.5f, 0, -0.5f));
+    const Vector3 edge = cam->WorldToScreenPoint(Vector3(1.5f + 0.47f, 0, 0));
+    const Color32 facing = frame->GetPixel32(int(middle.x), int(middle.y));
+    const Color32 rimmed = frame->GetPixel32(int(edge.x), int(edge.y));
+    EXPECT_LT(facing.g, 40) << "the side facing the eye stays dark";
+    EXPECT_GT(rimmed.g, facing.g + 30) << "the rim lights up";
+}
+
 } // namespace
