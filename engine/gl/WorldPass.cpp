@@ -141,12 +141,16 @@ void WorldPass::AddMeshItems(const Renderer& renderer, const std::shared_ptr<Mes
         part.look.fog = true;
         part.look.pass = PassOf(*material, look.transparent);
         // The skin tints: only where the material or the renderer's blocks set them.
+        const bool blocks = renderer.HasPropertyBlock();
         auto tint = [&](const char* property) {
-            MaterialPropertyBlock block;
-            renderer.GetPropertyBlock(block);
-            bool set = block.HasProperty(property) || material->HasProperty(property);
-            renderer.GetPropertyBlock(block, int(slot));
-            set = set || block.HasProperty(property);
+            bool set = material->HasProperty(property);
+            if (!set && blocks) {
+                MaterialPropertyBlock block;
+                renderer.GetPropertyBlock(block);
+                set = block.HasProperty(property);
+                renderer.GetPropertyBlock(block, int(slot));
+                set = set || block.HasProperty(property);
+            }
             return set ? renderer.EffectiveColor(slot, property) : Color::clear;
         };
         part.look.overrideColour = tint("_Color_Override");
