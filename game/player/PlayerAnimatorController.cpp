@@ -474,7 +474,7 @@ void PlayerAnimatorController::Update() {
     if (auto* tail = tailController.Get()) {
         engine::render::Animator* a = AnimatorComponent();
         bool seated = a && a->GetFloat(P().ActionSitType) > 0;
-        TailController::AvatarState state;
+        Orvane::Presentation::TailController::AvatarState state;
         state.valid = Orvane::Extensions::NetworkBehaviourExtensions::IsValidAndNotUnloading(p);
         state.interacting = interacting;
         state.overheadClimbing = p->IsOverheadClimbing();

@@ -31,7 +31,7 @@ void RegisterPresentationTypes() {
         engine::RegisterComponent<FX::OutlineMesh>();
         engine::RegisterAsset<FX::OutlineMeshConfig>();
         engine::RegisterComponent<::PlayerSkinVisualsController>();
-        engine::RegisterComponent<::TailController>();
+        engine::RegisterComponent<Presentation::TailController>();
         engine::RegisterComponent<::PlayerCameraFollow>();
     });
 }

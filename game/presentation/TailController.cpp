@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace Orvane::Presentation {
+
 using engine::Quaternion;
 using engine::Vector3;
 
@@ -220,3 +222,5 @@ void TailController::Simulate() {
         prevPos[size_t(c)] = child->position();
     }
 }
+
+} // namespace Orvane::Presentation

@@ -19,6 +19,8 @@ class GameObject;
 class SphereCollider;
 } // namespace engine
 
+namespace Orvane::Presentation {
+
 class TailController : public engine::Behaviour {
     ENGINE_COMPONENT(TailController)
 public:
@@ -99,3 +101,5 @@ private:
     engine::Ref<engine::SphereCollider> probeCollider;
     bool wasInteracting = false;
 };
+
+} // namespace Orvane::Presentation

@@ -15,6 +15,7 @@ namespace {
 
 using engine::Quaternion;
 using engine::Vector3;
+using Orvane::Presentation::TailController;
 
 class TailMathsTest : public testkit::WorldFixture {};
 
