@@ -47,7 +47,9 @@ TEST_F(ApeModelTest, ThePrefabsBonesAreTheSkinsJointsInTheirRestPose) {
     EXPECT_EQ(mesh.boneWeights().size(), size_t(mesh.vertexCount()));
     ASSERT_EQ(mesh.bindposes().size(), fromFile->bones.size());
     ASSERT_EQ(body->bones.size(), fromFile->bones.size());
-    EXPECT_EQ(body->sharedMaterials().size(), size_t(mesh.subMeshCount()));
+    // A material per sub-mesh of the file; the ape's outline added one holding them all.
+    EXPECT_EQ(body->sharedMaterials().size() + 1, size_t(mesh.subMeshCount()));
+    EXPECT_EQ(mesh.GetTriangles(mesh.subMeshCount() - 1).size() * 2, mesh.triangles().size());
     const Matrix4x4 toBody = body->transform()->worldToLocalMatrix();
     for (size_t j = 0; j < body->bones.size(); ++j) {
         const Transform* bone = body->bones[j].Get();
