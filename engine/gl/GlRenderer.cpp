@@ -10,6 +10,9 @@
 #include "engine/render/Screen.h"
 #include "engine/gl/GlDevice.h"
 #include "engine/gl/OffscreenTarget.h"
+#include "engine/gl/PostPass.h"
+#include "engine/render/PostProcessing.h"
+#include "engine/core/Transform.h"
 #include "engine/gl/UiPass.h"
 #include "engine/gl/WorldPass.h"
 #include "engine/ui/Canvas.h"
@@ -25,6 +28,7 @@ GlRenderer::GlRenderer() = default;
 GlRenderer::~GlRenderer() {
     // The passes hold GL objects; they go before the device's.
     ui_.reset();
+    post_.reset();
     world_.reset();
     offscreen_.reset();
     device_.reset();
@@ -46,6 +50,11 @@ GlRenderer* GlRenderer::Install(platform::WindowSystem& windowSystem, std::strin
     renderer->world_ = std::make_unique<WorldPass>(*renderer->device_);
     renderer->ui_ = std::make_unique<UiPass>(*renderer->device_);
     renderer->offscreen_ = std::make_unique<OffscreenTarget>();
+    renderer->post_ = std::make_unique<PostPass>();
+    if (std::string why; !renderer->post_->Init(why)) {
+        Debug::LogWarning("Post-processing is off: " + why);
+        renderer->post_.reset();
+    }
     const char* vendor = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     Debug::Log(std::string("Drawing with OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " (" +
                (vendor ? vendor : "?") + ")");
@@ -76,6 +85,7 @@ void GlRenderer::DrawFrame(platform::Window& window) {
     ApplySwapInterval(window);
     stats_ = {};
     device_->drawCalls = 0;
+    if (post_) post_->drawCalls = 0;
     device_->BeginFrame();
     world_->renderersDrawn = 0;
     ui_->BeginFrame();
@@ -118,6 +128,19 @@ void GlRenderer::DrawFrame(platform::Window& window) {
         if (viewport.width < 1 || viewport.height < 1) continue;
         viewport = Rect(viewport.x * scaleX, viewport.y * scaleY, viewport.width * scaleX, viewport.height * scaleY);
         world_->Draw(*camera, viewport, lighting);
+        const bool base = camera->clearFlags == CameraClearFlags::Skybox || camera->clearFlags == CameraClearFlags::SolidColor;
+        if (post_ && base) {
+            const PostSettings effects = PostSettings::Of(VolumeManager::Evaluate(camera->transform()->position()));
+            if (effects.active()) {
+                // A multisampled target is copied from its resolved picture.
+                if (offscreen) {
+                    glDisable(GL_SCISSOR_TEST);
+                    offscreen_->PrepareCopy();
+                }
+                post_->Draw(viewport, effects);
+                if (offscreen) offscreen_->Rebind();
+            }
+        }
         const Matrix4x4 viewProjection = camera->projectionMatrix() * camera->worldToCameraMatrix();
         std::vector<ui::Canvas*> seen;
         if (auto it = canvases.camera.find(camera); it != canvases.camera.end()) seen = it->second;
@@ -143,7 +166,7 @@ void GlRenderer::DrawFrame(platform::Window& window) {
 
     stats_.renderers = world_->renderersDrawn;
     stats_.graphics = ui_->graphicsDrawn;
-    stats_.drawCalls = device_->drawCalls;
+    stats_.drawCalls = device_->drawCalls + (post_ ? post_->drawCalls : 0);
     if (capture_) Capture(width, height);
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
         static bool told = false;

@@ -76,6 +76,19 @@ bool OffscreenTarget::Bind(int width, int height, int samples) {
     return true;
 }
 
+void OffscreenTarget::PrepareCopy() {
+    if (!resolveFramebuffer_) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFramebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+}
+
+void OffscreenTarget::Rebind() {
+    if (framebuffer_) glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+}
+
 void OffscreenTarget::Present(int windowWidth, int windowHeight) {
     GLuint source = framebuffer_;
     if (resolveFramebuffer_) {

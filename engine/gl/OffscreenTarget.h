@@ -22,6 +22,11 @@ public:
     // Binds a target of `width` x `height` with `samples` (remade when either changed); false
     // when the driver refuses it (the frame then draws straight to the window).
     bool Bind(int width, int height, int samples);
+    // For a pass that copies what the cameras drew so far: the samples are resolved and the
+    // copy reads the resolved picture, while drawing still goes to the target.
+    void PrepareCopy();
+    // Reading and drawing on the target again.
+    void Rebind();
     // Resolves the samples and stretches the picture over the window's framebuffer, which is
     // bound afterwards.
     void Present(int windowWidth, int windowHeight);
