@@ -92,14 +92,14 @@ function(_orvane_apply_pch target shared)
   endif()
 endfunction()
 
-# Jumbo units for the test programs: a program's sources compile in batches of
-# ORVANE_UNITY_BATCH files, so what their headers share (the inline and template code a
-# debug build with sanitizers emits in every unit, most of a test file's cost) is parsed and
-# generated once per batch instead of once per file. Names local to a test file (an anonymous
-# namespace, `static`, a `using`) are then seen by the other files of its folder, so they are
-# unique within the folder (a file given the source property SKIP_UNITY_BUILD_INCLUSION
+# Jumbo units for the test programs and the game's libraries: a target's sources compile in
+# batches of ORVANE_UNITY_BATCH files, so what their headers share (the inline and template
+# code a debug build with sanitizers emits in every unit, most of a file's cost) is parsed
+# and generated once per batch instead of once per file. Names local to a file (an anonymous
+# namespace, `static`, a `using`) are then seen by the other files of its target, so they are
+# unique within the target (a file given the source property SKIP_UNITY_BUILD_INCLUSION
 # compiles alone). Off: -DORVANE_UNITY=OFF.
-option(ORVANE_UNITY "Compile each test program's sources in batches" ON)
+option(ORVANE_UNITY "Compile the test programs and the game's libraries in batches" ON)
 set(ORVANE_UNITY_BATCH 8 CACHE STRING "Source files per jumbo unit")
 
 function(orvane_unity target)
@@ -127,6 +127,12 @@ function(orvane_module name dir)
     target_compile_options(${name} PRIVATE ${ORVANE_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     orvane_use_pch(${name} DEPS ${ARG_DEPS})
+    # The game's and the publisher's files are the dear ones (most of their cost is
+    # instantiating the engine's templates again in every file); the engine's and the
+    # framework's are cheap alone.
+    if(dir MATCHES "^(game|vellora)/")
+      orvane_unity(${name})
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
