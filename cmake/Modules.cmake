@@ -98,8 +98,8 @@ endfunction()
 # and generated once per batch instead of once per file. Names local to a file (an anonymous
 # namespace, `static`, a `using`) are then seen by the other files of its target, so they are
 # unique within the target (a file given the source property SKIP_UNITY_BUILD_INCLUSION
-# compiles alone). Off: -DORVANE_UNITY=OFF.
-option(ORVANE_UNITY "Compile the test programs and the game's libraries in batches" ON)
+# compiles alone). On in the test preset, where the sanitizers make every file dear.
+option(ORVANE_UNITY "Compile the test programs and the game's libraries in batches" OFF)
 set(ORVANE_UNITY_BATCH 8 CACHE STRING "Source files per jumbo unit")
 
 function(orvane_unity target)
