@@ -49,10 +49,6 @@ public:
 
     // One frame on every peer, in order.
     void Step(int frames = 1);
-    // The length of the frames from now on: a long wait in which nothing but the clock
-    // matters can run in fewer, longer frames (the runner still ticks at its own rate).
-    void SetFrame(float seconds) { options_.frame = seconds; }
-    float Frame() const { return options_.frame; }
     // Frames until `done` answers true (checked before each frame); false after `maxFrames`.
     bool StepUntil(const std::function<bool()>& done, int maxFrames = 600);
     double Now() const { return now_; }
