@@ -37,6 +37,7 @@
 #include "game/stations/repair/ReplaceScrewedItemTaskComponent.h"
 #include "game/stations/repair/ReplaceScrewsTaskComponent.h"
 #include "game/stations/surgery/SurgeryTask.h"
+#include "tests/game/window/ItemStationPlays.h"
 #include "tests/game/window/PlayTest.h"
 
 #include <gtest/gtest.h>
@@ -247,10 +248,8 @@ inline const std::vector<StationRow>& ShipStations() {
      "its sliders dragged onto the signal: not scripted yet"},
     {"FluidBalance", Of<FluidBalanceTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
      "its valves turned until the tanks balance: not scripted yet"},
-    {"ConnectConduit", Of<ConnectConduitTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the plug carried into its slot: not scripted yet"},
-    {"MatchConduits", Of<MatchConduitsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the plugs carried into their matching slots: not scripted yet"},
+    {"ConnectConduit", Of<ConnectConduitTaskComponent>(), nullptr, kFront, PlugTheConduit, Expect::Complete, nullptr},
+    {"MatchConduits", Of<MatchConduitsTaskComponent>(), nullptr, kFront, PlugTheMatches, Expect::Complete, nullptr},
     {"LooseScrews", Of<ReplaceScrewsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
      "the screws turned in with the tool: not scripted yet"},
     {"ReplaceFuses", Of<ReplaceItemTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
