@@ -19,6 +19,7 @@
 #include "game/interactable/PlayerInteractController.h"
 #include "game/stations/cargo/ArrangeCargo.h"
 #include "game/stations/hazards/ClearItemsTaskComponent.h"
+#include "game/stations/repair/CoverPanelScrewComponent.h"
 #include "game/ship/RoomEnvironmentProcessor.h"
 #include "game/ship/RoomLockedConditionalObject.h"
 #include "game/stations/botany/WaterPlants.h"
@@ -229,6 +230,15 @@ TEST_F(MapCheck, EveryStationWorkedWithControlsFramesThemInItsFocusCamera) {
         }
         if (const auto p = WorkedAt(control); p && !Framed(*camera, *p))
             problems.push_back(PathOf(control->gameObject()) + ": outside its station's focus camera");
+    }
+    // Cover screws are turned with the cursor, which works for a station's focused user only.
+    for (auto* screw : All<Orvane::Interactable::CoverPanelScrewComponent>(true)) {
+        auto* station = screw->gameObject()->GetComponentInParent<Orvane::Interactable::Interactable>(true);
+        auto* camera = station ? station->focusCamera.Get() : nullptr;
+        if (!camera)
+            problems.push_back(PathOf(screw->gameObject()) + ": turned with the cursor but its station has no focus camera");
+        else if (!Framed(*camera, screw->transform()->position()))
+            problems.push_back(PathOf(screw->gameObject()) + ": outside its station's focus camera");
     }
     // A station's own screens are read in its focus camera.
     for (auto* canvas : All<engine::ui::Canvas>(true)) {
