@@ -77,20 +77,24 @@ bool Blocks(const engine::Collider* c) {
            !engine::Physics::GetIgnoreLayerCollision(c->gameObject()->layer, player);
 }
 
+// The collider a control is pressed on with the cursor, if it has one.
+engine::Collider* PressedAt(InteractableInputComponent* control) {
+    using namespace Orvane::Interactable;
+    if (auto* b = dynamic_cast<InteractableButtonComponent*>(control)) return b->collider.Get();
+    if (auto* j = dynamic_cast<InteractableJoystickComponent*>(control)) return j->collider.Get();
+    if (auto* k = dynamic_cast<InteractableKnobComponent*>(control)) return k->collider.Get();
+    if (auto* s = dynamic_cast<InteractableSliderComponent*>(control)) return s->collider.Get();
+    if (auto* w = dynamic_cast<InteractableWheelComponent*>(control)) return w->collider.Get();
+    return nullptr;
+}
+
 // Where a control is worked: its collider or its stick (a control may sit on its station's
 // root), else the control itself; none for a press without a place (a key or a pad button).
 std::optional<engine::Vector3> WorkedAt(InteractableInputComponent* control) {
-    using namespace Orvane::Interactable;
-    engine::Collider* c = nullptr;
+    if (engine::Collider* c = PressedAt(control)) return c->bounds().center;
     const engine::Transform* at = control->transform();
-    if (auto* b = dynamic_cast<InteractableButtonComponent*>(control)) c = b->collider.Get();
-    else if (auto* j = dynamic_cast<InteractableJoystickComponent*>(control)) {
-        c = j->collider.Get();
-        if (j->stick.IsAlive()) at = j->stick.Get();
-    } else if (auto* k = dynamic_cast<InteractableKnobComponent*>(control)) c = k->collider.Get();
-    else if (auto* s = dynamic_cast<InteractableSliderComponent*>(control)) c = s->collider.Get();
-    else if (auto* w = dynamic_cast<InteractableWheelComponent*>(control)) c = w->collider.Get();
-    if (c) return c->bounds().center;
+    if (auto* j = dynamic_cast<Orvane::Interactable::InteractableJoystickComponent*>(control); j && j->stick.IsAlive())
+        at = j->stick.Get();
     if (at == control->transform() && control->GetComponent<Orvane::Interactable::Interactable>()) return std::nullopt;
     return at->position();
 }
@@ -230,6 +234,13 @@ TEST_F(MapCheck, EveryStationWorkedWithControlsFramesThemInItsFocusCamera) {
         }
         if (const auto p = WorkedAt(control); p && !Framed(*camera, *p))
             problems.push_back(PathOf(control->gameObject()) + ": outside its station's focus camera");
+        // What the cursor presses is big enough to hit: 4 cm across at least in two directions.
+        if (auto* c = PressedAt(control)) {
+            engine::Vector3 size = c->bounds().size();
+            float e[] = {size.x, size.y, size.z};
+            std::sort(std::begin(e), std::end(e));
+            if (e[1] < 0.04f) problems.push_back(PathOf(control->gameObject()) + ": too small to press with the cursor");
+        }
     }
     // Cover screws are turned with the cursor, which works for a station's focused user only.
     for (auto* screw : All<Orvane::Interactable::CoverPanelScrewComponent>(true)) {
