@@ -1,13 +1,15 @@
 #pragma once
 // The stations a player works with things in hand: what is carried is taken from where it
 // lies (aimed at, E), brought to the station's part that takes it and put there (aimed at, E).
+#include "engine/assets/LayerMask.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/math/Mathf.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "game/interactable/Interactable.h"
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/pickupable/Pickupable.h"
-#include "engine/render/Camera.h"
 #include "game/stations/botany/WaterPlants.h"
 #include "game/stations/conduits/ConduitSlots.h"
 #include "game/stations/conduits/ConduitTasks.h"
@@ -19,10 +21,14 @@
 #include "game/stations/repair/ReplaceScrewsTaskComponent.h"
 #include "tests/game/window/PlayTest.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <initializer_list>
+#include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace window_test {
@@ -167,12 +173,21 @@ inline void TurnScrews(PlayTest& t, const std::vector<engine::Ref<Orvane::Intera
 // Works a cover with the wrench: takes the wrench, takes the cover and turns its screws.
 inline void WorkCover(PlayTest& t, engine::GameObject* cover,
                       const std::vector<engine::Ref<Orvane::Interactable::CoverPanelScrewComponent>>& screws, bool tight) {
-    if (HeldObject(t) != Wrench(t)) {
+    // Taken again where it left the hands on the way (seen after a row that dropped it).
+    for (int take = 0; take < 2 && HeldObject(t) != Wrench(t); ++take) {
         ASSERT_TRUE(PutDown(t));
         ASSERT_TRUE(TakeItem(t, Wrench(t)));
+        ASSERT_TRUE(StandAndAim(t, cover)) << "the hands never aimed at " << cover->name();
     }
-    ASSERT_TRUE(StandAndAim(t, cover)) << "the hands never aimed at " << cover->name();
-    ASSERT_TRUE(PressOn(t, cover, [&] { return t.Using(); })) << "the wrench did not take " << cover->name();
+    ASSERT_EQ(HeldObject(t), Wrench(t)) << "the wrench keeps leaving the hands";
+    if (!PressOn(t, cover, [&] { return t.Using(); })) {
+        const int why = t.Here([&] {
+            Orvane::Interactable::InteractFailureType failure{};
+            cover->GetComponent<Orvane::Interactable::Interactable>()->CanInteract(PlayTest::Hands(), failure);
+            return int(failure);
+        });
+        FAIL() << "the wrench did not take " << cover->name() << " (refused: " << why << ")";
+    }
     // Its view comes round to it.
     t.Frames(90);
     TurnScrews(t, screws, tight);
