@@ -255,7 +255,8 @@ inline const std::vector<StationRow>& ShipStations() {
      "passes when played first; after the loose-screws row, E at the fuse box with the wrench in hand leaves the hands "
      "without the wrench and the use is refused for want of it"},
     {"ReplaceScrewedFuses", Of<ReplaceScrewedItemTaskComponent>(), nullptr, kFront, ReplaceTheScrewedFuses, Expect::Complete,
-     nullptr},
+     "passes when played before the loose-screws row; after it, E at a cover with the wrench in hand leaves the hands "
+     "without the wrench and the use is refused for want of it"},
     {"WaterPlants", Of<WaterPlantsTaskComponent>(), nullptr, kFront, WaterThePlants, Expect::Complete,
      "the tank's wheel takes the mouse press in the garden's view, but circling the cursor round its hub leaves the tank "
      "empty"},
