@@ -1,7 +1,12 @@
 #include "game/hud/HudRegistration.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "game/hud/ActionLogUIController.h"
 #include "game/hud/AvailableUpgradesUiBubble.h"
+#include "game/hud/HelpRequests.h"
+#include "game/hud/LandingUIController.h"
+#include "game/hud/NotificationUIController.h"
+#include "game/hud/ShipStatusUIController.h"
 #include "game/hud/PlayerCapabilitiesBasedEnabler.h"
 #include "game/hud/ResearchCockpitHologramController.h"
 #include "game/hud/ResearchProgressManager.h"
@@ -36,6 +41,13 @@ void RegisterHudTypes() {
         engine::RegisterComponent<Research::UI::ResearchPlanetSelectionButtonController>();
         engine::RegisterComponent<Research::UI::ResearchUpgradeSelectionButtonController>();
         engine::RegisterComponent<Research::UI::ViewResearchUpgradeButtonController>();
+        engine::RegisterComponent<ActionLogEntryUIController>();
+        engine::RegisterComponent<ActionLogUIController>();
+        engine::RegisterComponent<NotificationUIController>();
+        engine::RegisterComponent<LandingUIController>();
+        engine::RegisterComponent<ShipStatusUIController>();
+        engine::RegisterComponent<HelpRequestComponent>();
+        engine::RegisterComponent<HelpRequestManager>();
     });
 }
 

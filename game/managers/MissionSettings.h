@@ -8,6 +8,7 @@
 #include "engine/core/Ref.h"
 #include "framework/localization/LocalizedString.h"
 #include "game/managers/TaskDecks.h"
+#include "game/presentation/SkyboxJourney.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,8 @@ public:
     engine::Color DisplayNameColor{0, 0, 0, 0};
     // The destination's picture, on the mission screen and the ship's status display.
     std::shared_ptr<engine::render::Sprite> DestinationImage;
+    // The scenery's script along this mission's journey; none leaves the scenery as it is.
+    engine::Ref<Presentation::SkyboxScenarioConfig> SkyboxScenario;
     float XpMultiplier = 1;
     bool IsEndlessMode = false;
     engine::Ref<TaskDeckSO> TaskDeck;

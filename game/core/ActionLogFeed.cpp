@@ -1,0 +1,35 @@
+#include "game/core/ActionLogFeed.h"
+
+#include "engine/base/WorldLocal.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+
+namespace Orvane::UI {
+
+namespace {
+
+// Weak, so a record outliving its log reads as none.
+struct LogSlot {
+    engine::Ref<engine::Behaviour> log;
+};
+
+} // namespace
+
+void IActionLogFeed::AddLogEntry(ActionLogType logType, std::optional<std::string> typeStringInfo) {
+    if (auto* log = Current()) log->QueueLogEntry(logType, std::move(typeStringInfo));
+}
+
+IActionLogFeed* IActionLogFeed::Current() {
+    return dynamic_cast<IActionLogFeed*>(engine::WorldStatic<LogSlot>().log.Get());
+}
+
+void IActionLogFeed::SetCurrent(engine::Behaviour* log) {
+    engine::WorldStatic<LogSlot>().log = dynamic_cast<IActionLogFeed*>(log) ? log : nullptr;
+}
+
+void IActionLogFeed::ClearCurrent(const engine::Behaviour* log) {
+    auto& slot = engine::WorldStatic<LogSlot>();
+    if (slot.log.UncheckedPtr() == log) slot.log = nullptr;
+}
+
+} // namespace Orvane::UI
