@@ -109,6 +109,9 @@ private:
     std::unordered_map<const Texture*, TextureEntry> textures_;
 };
 
+// Compiles and links a program of the two stages; 0 with `error` when the driver refuses it.
+GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, std::string& error);
+
 // Sets up the vertex layout of a bound VAO and VBO.
 void BindVertexLayout();
 
