@@ -127,7 +127,7 @@ void HelpRequestManager::OnNotifyPlayerHasRequestedHelp(engine::net::PlayerRef r
         auto* prefab = helpRequestPrefab.Get();
         auto* avatar = AvatarOf(requester);
         const engine::Vector3 at = avatar ? avatar->transform()->position() : engine::Vector3();
-        auto* object = prefab ? prefab->gameObject()->GetComponent<engine::net::NetworkObject>() : nullptr;
+        auto* object = prefab ? prefab->GetComponent<engine::net::NetworkObject>() : nullptr;
         if (object)
             runner->Spawn(object, at, engine::Quaternion::identity, engine::net::PlayerRef::None(),
                           [requester, roomId](engine::net::NetworkRunner*, engine::net::NetworkObject* marker) {

@@ -8,6 +8,7 @@
 // A request is made in the sender's own name only, by a player of the session: the RPC is
 // checked against its sender, so no peer can spend another player's cooldown or raise markers
 // and call-outs in their name.
+#include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/net/NetworkBehaviour.h"
@@ -66,7 +67,8 @@ public:
     // Sixteen players fit: the table has one slot more than it holds.
     static constexpr int kCooldownSlots = 17;
 
-    engine::Ref<HelpRequestComponent> helpRequestPrefab;
+    // The marker's template: a networked object with a HelpRequestComponent.
+    engine::Ref<engine::GameObject> helpRequestPrefab;
     float helpRequestCooldownSeconds = 0;
     engine::Ref<Orvane::Audio::VocalizationSo> helpVocalizationLocal, helpVocalizationShipWide;
 
