@@ -7,6 +7,7 @@
 #include "game/hud/LandingUIController.h"
 #include "game/hud/NotificationUIController.h"
 #include "game/hud/ShipStatusUIController.h"
+#include "game/hud/HudPipUiController.h"
 #include "game/hud/PlayerCapabilitiesBasedEnabler.h"
 #include "game/hud/ResearchCockpitHologramController.h"
 #include "game/hud/ResearchProgressManager.h"
@@ -14,6 +15,8 @@
 #include "game/hud/ResearchUIController.h"
 #include "game/hud/ResearchWidgets.h"
 #include "game/hud/ScreenShare.h"
+#include "game/hud/TaskItemUIController.h"
+#include "game/hud/TaskListUIController.h"
 
 #include <mutex>
 
@@ -23,6 +26,10 @@ void RegisterHudTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
         engine::RegisterComponent<Input::PlayerCapabilitiesBasedEnabler>();
+        engine::RegisterAsset<Vellora::Gameplay::MapTaskColorIconUIReplacementSO>();
+        engine::RegisterComponent<::TaskItemUIController>();
+        engine::RegisterComponent<TaskListUIController>();
+        engine::RegisterComponent<HudPipUiController>();
         engine::RegisterComponent<::ScreenShareOverlayUIController>();
         engine::RegisterComponent<::ScreenSharePointerNetworkObject>();
         engine::RegisterComponent<::ScreenSharePointerUIController>();

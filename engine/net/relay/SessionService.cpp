@@ -129,6 +129,8 @@ struct Session {
     std::map<std::uint32_t, size_t> prefixObjects;
     std::vector<std::uint32_t> departed;
     size_t stateWords = 0;
+    // The state bytes of its objects, by the origin that spawned them.
+    std::unordered_map<std::uint64_t, size_t> originBytes;
     std::unordered_map<std::uint32_t, Replica> replicas;
     std::uint32_t stamp = 1; // the flush under way
     int flushedTick = -1;
@@ -208,6 +210,7 @@ struct SessionService::Impl {
         w.Str(message);
         out.Send(c, w.Take());
     }
+    static constexpr const char* kServiceFull = "the service holds its most state";
     // Why `words` more words of objects from `c` do not fit the state budgets; null when they do.
     const char* StateRefusal(const Session& s, const Client& c, size_t words) const {
         const size_t bytes = words * sizeof(std::uint32_t);
@@ -216,9 +219,63 @@ struct SessionService::Impl {
         const size_t held = c.origin == 0 ? s.stateWords * sizeof(std::uint32_t) : it == originBytes.end() ? 0 : it->second;
         const size_t reserve = std::min(options.serviceStateReserveBytes, options.maxServiceStateBytes);
         const size_t pool = held + bytes <= options.reserveOriginBytes ? options.maxServiceStateBytes : options.maxServiceStateBytes - reserve;
-        if (stateBytes + bytes > pool) return "the service holds its most state";
+        if (stateBytes + bytes > pool) return kServiceFull;
         if (c.origin != 0 && held + bytes > options.maxStateBytesPerOrigin) return "its address holds its share of the service's state";
         return nullptr;
+    }
+    // Why `words` more words from `c` do not fit, after making room: when the service is full,
+    // an origin within its fair share (the service's state over the origins holding some,
+    // itself counted) takes room from the origin holding the most past that share, whose
+    // session with the most of its state is closed. However many addresses fill the service,
+    // a new session of players gets in while any address holds more than the rest.
+    const char* StateRefusalMakingRoom(const Session& s, const Client& c, size_t words) {
+        const size_t bytes = words * sizeof(std::uint32_t);
+        for (int closed = 0;; ++closed) {
+            const char* why = StateRefusal(s, c, words);
+            if (why != kServiceFull || c.origin == 0 || closed == 8) return why;
+            auto own = originBytes.find(c.origin);
+            const size_t held = own == originBytes.end() ? 0 : own->second;
+            const size_t origins = originBytes.size() + (own == originBytes.end() ? 1 : 0);
+            const size_t fair = options.maxServiceStateBytes / origins;
+            if (held + bytes > fair) return why;
+            auto top = originBytes.end();
+            for (auto it = originBytes.begin(); it != originBytes.end(); ++it)
+                if (it->first != c.origin && (top == originBytes.end() || it->second > top->second)) top = it;
+            if (top == originBytes.end() || top->second <= fair) return why;
+            const std::uint64_t greedy = top->first;
+            Session* victim = nullptr;
+            size_t most = 0;
+            for (auto& [key, other] : sessions) {
+                if (other.get() == &s) continue;
+                auto ob = other->originBytes.find(greedy);
+                if (ob != other->originBytes.end() && ob->second > most) {
+                    most = ob->second;
+                    victim = other.get();
+                }
+            }
+            if (!victim) return why;
+            warnings.Warn("closed session", Format("SessionService: closed session {0}: its address held more than its "
+                                                   "share of the service's state while another needed room",
+                                                   victim->name));
+            Close(*victim, ShutdownReason::GameClosed);
+        }
+    }
+    // Ends a session for all of its players, closing their links.
+    void Close(Session& s, ShutdownReason reason) {
+        std::vector<ClientId> ids;
+        for (auto& [raw, id] : s.clients) ids.push_back(id);
+        for (ClientId id : ids) {
+            wire::Writer w(wire::Msg::Disconnect);
+            w.I32(static_cast<std::int32_t>(reason));
+            w.Str("the session was closed");
+            out.Send(id, w.Take());
+            Client& member = clients.at(id);
+            member.session = nullptr;
+            member.player = PlayerRef::None();
+            member.lacking.clear();
+            out.Close(id);
+        }
+        EraseSession(s);
     }
     // An object enters the session's books: its state charged to its spawner's origin.
     void Admit(Session& s, const wire::ObjectRecord& rec, std::uint64_t origin) {
@@ -226,7 +283,10 @@ struct SessionService::Impl {
         rep.origin = origin;
         rep.bytes = rec.words.size() * sizeof(std::uint32_t);
         stateBytes += rep.bytes;
-        if (origin != 0) originBytes[origin] += rep.bytes;
+        if (origin != 0) {
+            originBytes[origin] += rep.bytes;
+            s.originBytes[origin] += rep.bytes;
+        }
         s.stateWords += rec.words.size();
         if (!rec.scene) ++s.prefixObjects[rec.id.Raw >> kIdCounterBits];
         s.spawnOrder.push_back(rec.id.Raw);
@@ -238,6 +298,8 @@ struct SessionService::Impl {
             if (rit->second.origin != 0) {
                 auto o = originBytes.find(rit->second.origin);
                 if (o != originBytes.end() && (o->second -= rit->second.bytes) == 0) originBytes.erase(o);
+                auto so = s.originBytes.find(rit->second.origin);
+                if (so != s.originBytes.end() && (so->second -= rit->second.bytes) == 0) s.originBytes.erase(so);
             }
             s.replicas.erase(rit);
         }
@@ -716,7 +778,7 @@ struct SessionService::Impl {
         if (!rec.prefab.IsValid()) return Warn(Format("refused a spawn of {0}: no prefab", rec.id.ToString()));
         if (s.objects.size() >= options.maxObjectsPerSession)
             return Warn(Format("refused a spawn of {0}: the session holds its most objects", rec.id.ToString()));
-        if (const char* why = StateRefusal(s, c, rec.words.size()))
+        if (const char* why = StateRefusalMakingRoom(s, c, rec.words.size()))
             return Warn(Format("refused a spawn of {0}: {1}", rec.id.ToString(), why));
         if (!CheckWords(rec, c)) return;
         rec.stateAuthority = c.player;
@@ -766,7 +828,7 @@ struct SessionService::Impl {
             return Warn("refused the scene objects: the session would hold too many objects");
         size_t words = 0;
         for (auto& rec : records) words += rec.words.size();
-        if (const char* why = StateRefusal(s, c, words)) return Warn(Format("refused the scene objects: {0}", why));
+        if (const char* why = StateRefusalMakingRoom(s, c, words)) return Warn(Format("refused the scene objects: {0}", why));
         for (auto& rec : records) {
             rec.stateAuthority = c.player;
             if (!rec.inputAuthority.IsNone() && !s.Has(rec.inputAuthority)) rec.inputAuthority = PlayerRef::None();
@@ -1346,19 +1408,7 @@ bool SessionService::Kick(const std::string& sessionName, PlayerRef player, Shut
 bool SessionService::CloseSession(const std::string& sessionName, ShutdownReason reason) {
     Session* s = impl_->FindByName(sessionName);
     if (!s) return false;
-    std::vector<ClientId> ids;
-    for (auto& [raw, id] : s->clients) ids.push_back(id);
-    for (ClientId id : ids) {
-        wire::Writer w(wire::Msg::Disconnect);
-        w.I32(static_cast<std::int32_t>(reason));
-        w.Str("the session was closed");
-        impl_->out.Send(id, w.Take());
-        impl_->clients.at(id).session = nullptr;
-        impl_->clients.at(id).player = PlayerRef::None();
-        impl_->clients.at(id).lacking.clear();
-        impl_->out.Close(id);
-    }
-    impl_->EraseSession(*s);
+    impl_->Close(*s, reason);
     return true;
 }
 

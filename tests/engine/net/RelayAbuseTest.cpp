@@ -485,24 +485,34 @@ TEST(ServiceStateBudgets, TheServiceAndEachOriginHoldTheirShareOfState) {
         std::uint64_t origin;
         bool held;
         const char* why;
+        size_t bytesOfOrigin1;
     };
-    const Case cases[] = {{1, true, ""}, {1, true, ""}, {1, true, ""}, {1, false, "its address holds its share"},
-                          {2, true, ""}, {2, true, ""}, {3, false, "the service holds its most state"}};
+    // With the service full, origin 3 (within its fair share of 300,000) takes the room of one
+    // of origin 1's sessions, which holds more than its share; origin 2, past its own, gets none.
+    const Case cases[] = {{1, true, "", 160000},
+                          {1, true, "", 320000},
+                          {1, true, "", 480000},
+                          {1, false, "its address holds its share", 480000},
+                          {2, true, "", 480000},
+                          {2, true, "", 480000},
+                          {3, true, "its address held more than its share", 320000},
+                          {2, false, "the service holds its most state", 320000}};
     std::vector<ClientId> ofOrigin1;
     for (const auto& c : cases) {
         auto [client, held] = spawnFrom(c.origin);
         EXPECT_EQ(held, c.held) << "origin " << c.origin;
-        if (!c.held) {
+        if (*c.why) {
             EXPECT_TRUE(budgets.log.Contains(LogType::Warning, c.why)) << c.why;
         }
-        if (c.origin == 1) ofOrigin1.push_back(client);
+        EXPECT_EQ(service.StateBytesOf(1), c.bytesOfOrigin1) << "origin " << c.origin;
+        if (c.origin == 1 && held) ofOrigin1.push_back(client);
     }
-    EXPECT_EQ(service.StateBytesOf(1), 480000u);
     EXPECT_EQ(service.StateBytes(), 800000u);
+    EXPECT_EQ(service.Sessions().size(), 7u) << "origin 1 lost one session";
     // A session that ends gives its state back.
-    service.OnDisconnect(ofOrigin1[0]);
-    EXPECT_EQ(service.StateBytesOf(1), 320000u);
-    EXPECT_TRUE(spawnFrom(3).second);
+    service.OnDisconnect(ofOrigin1[2]);
+    EXPECT_EQ(service.StateBytesOf(1), 160000u);
+    EXPECT_TRUE(spawnFrom(4).second);
 }
 
 TEST(DepartedPrefixes, ObjectsLeftBehindCannotUseUpTheSessionsPrefixes) {
@@ -802,6 +812,31 @@ TEST(ServiceStateBudgets, OriginsThatFillTheServicesStateLeaveRoomForNewSessions
     EXPECT_EQ(budgets.service->StateBytes(), 1600000u);
     // New sessions from other origins still hold what a session of players needs.
     for (std::uint64_t origin = 10; origin < 14; ++origin) EXPECT_EQ(session(origin, 2, 5000), 2u) << origin;
-    EXPECT_EQ(session(20, 5, 25000), 0u);
+    // A big newcomer is not kept back: the first origin's session, far past its fair share,
+    // makes room for it.
+    EXPECT_EQ(session(20, 5, 25000), 3u);
+    EXPECT_TRUE(budgets.log.Contains(LogType::Warning, "its address held more than its share"));
+    EXPECT_EQ(budgets.service->StateBytesOf(1) + budgets.service->StateBytesOf(2) + budgets.service->StateBytesOf(3),
+              1000000u);
+}
+
+TEST(ServiceStateBudgets, ACrowdOfAddressesCannotLockNewSessionsOut) {
+    ServiceOptions options;
+    options.maxServiceStateBytes = 2000000;
+    options.maxStateBytesPerOrigin = 500000;
+    options.serviceStateReserveBytes = 200000;
+    options.reserveOriginBytes = 50000;
+    StateBudgets budgets(options);
+    auto session = [&](std::uint64_t origin, std::uint32_t count, size_t words) { return budgets.Session(origin, count, words).second; };
+    // Forty addresses, each under every limit of its own and small enough for the reserve,
+    // fill the service.
+    for (std::uint64_t origin = 1; origin <= 40; ++origin) EXPECT_EQ(session(origin, 1, 12500), 1u);
+    EXPECT_EQ(budgets.service->StateBytes(), options.maxServiceStateBytes);
+    // Each newcomer still gets what its session of players needs, one crowd session at a time
+    // giving way; a newcomer asking for more than its share gets no more.
+    for (std::uint64_t origin = 100; origin < 110; ++origin) EXPECT_EQ(session(origin, 2, 5000), 2u) << origin;
+    EXPECT_LE(budgets.service->StateBytes(), options.maxServiceStateBytes);
+    EXPECT_EQ(budgets.service->Sessions().size(), 42u) << "eight crowd sessions of 50,000 bytes made room for 400,000";
+    EXPECT_EQ(session(100, 1, 12500), 0u);
     EXPECT_TRUE(budgets.log.Contains(LogType::Warning, "the service holds its most state"));
 }
