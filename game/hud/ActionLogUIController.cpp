@@ -4,21 +4,19 @@
 #include "engine/core/Instantiate.h"
 #include "engine/core/Time.h"
 #include "engine/log/Log.h"
+#include "engine/text/Format.h"
 #include "engine/math/Mathf.h"
 #include "engine/ui/LayoutRebuilder.h"
-#include "framework/localization/LocalizationUtilities.h"
-#include "game/hud/HudTemplateText.h"
 #include "game/managers/PlayerNetworkData.h"
 #include "game/managers/TaskConfigs.h"
 #include "game/managers/TaskProgress.h"
 #include "game/managers/TaskSystem.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
+#include "game/uicommon/UIUtils.h"
 #include "game/utilities/NetworkExtensions.h"
 
 #include <algorithm>
-
-using KestrumGames::Localization::LocalizationUtilities;
 
 namespace Orvane::Hud {
 
@@ -154,9 +152,9 @@ std::string ActionLogUIController::MessageOf(ActionLogType logType, const std::o
                                              const BaseTaskSO* taskConfig) {
     const std::string info = typeStringInfo.value_or(std::string());
     if (taskConfig && !taskConfig->NotificationText.Key.empty())
-        return FormatTemplateOrFallBack(LocalizationUtilities::Translate(taskConfig->NotificationText), info);
+        return UIUtils::FormatTerm(taskConfig->NotificationText.Key, info);
     const std::string_view key = UI::ActionLogLocalizationKey(logType);
-    if (!key.empty()) return FormatTemplateOrFallBack(LocalizationUtilities::Translate(std::string(key)), info);
+    if (!key.empty()) return UIUtils::FormatTerm(std::string(key), info);
     return info;
 }
 
@@ -203,7 +201,7 @@ engine::Routine ActionLogUIController::addEntry(LogEntryData data) {
     const ActionLogUIController::ActionLogType type = data.logType;
     ActionLogEntryUIController* templ = templates[static_cast<size_t>(IndexOf(type))].Get();
     if (!templ) {
-        engine::Debug::LogWarning(FormatTemplateOrFallBack("No prefab assigned for ActionLogType: {0}", TypeName(type)),
+        engine::Debug::LogWarning("No prefab assigned for ActionLogType: " + TypeName(type),
                                   this);
         co_return;
     }
@@ -244,7 +242,7 @@ engine::Routine ActionLogUIController::slideIn() {
     std::vector<Move> moves;
     auto* newest = activeEntries.back().rectTransform.Get();
     const float height = newest ? newest->rect().height : 0.0f;
-    engine::Debug::Log(FormatTemplateOrFallBack("Animating log entry height: {0}", height), this);
+    engine::Debug::Log(engine::Format("Animating log entry height: {0}", height), this);
     if (newest) newest->SetAnchoredPosition(engine::Vector2(0, -height));
     float y = 0;
     for (int i = static_cast<int>(activeEntries.size()) - 1; i >= 0; --i) {

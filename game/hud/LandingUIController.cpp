@@ -2,7 +2,7 @@
 
 #include "engine/core/EventListFields.h"
 #include "game/hud/HudMission.h"
-#include "game/hud/HudTemplateText.h"
+#include "engine/text/Format.h"
 #include "game/managers/PlayStateBehaviour.h"
 
 #include <string>
@@ -39,7 +39,7 @@ void LandingUIController::Update() {
     if (!countdownStarted) return;
     if (auto* label = landingTimeRemaining.Get()) {
         const auto remaining = play->LandingTimer.Get().RemainingTime(play->Runner());
-        label->SetText(remaining ? FormatTemplateOrFallBack("{0:0.0}s", *remaining) : std::string("s"));
+        label->SetText(remaining ? engine::Format("{0:0.0}s", *remaining) : std::string("s"));
     }
     if (c == lastCountdownValue) return;
     lastCountdownValue = c;

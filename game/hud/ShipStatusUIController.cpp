@@ -4,7 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
 #include "game/hud/HudMission.h"
-#include "game/hud/HudTemplateText.h"
+#include "engine/text/Format.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameStateMachine.h"
 #include "game/managers/PlayStateBehaviour.h"
@@ -72,12 +72,12 @@ void ShipStatusUIController::Reflect(engine::FieldVisitor& v) {
 }
 
 std::string ShipStatusUIController::IntegrityText(float percent) {
-    return FormatTemplateOrFallBack("{0:00.0}%", percent);
+    return engine::Format("{0:00.0}%", percent);
 }
 
 std::string ShipStatusUIController::MissionClockText(float seconds) {
     const long whole = std::max(0L, static_cast<long>(seconds));
-    return FormatTemplateOrFallBack("{0:00}:{1:00}", (whole / 60) % 60, whole % 60);
+    return engine::Format("{0:00}:{1:00}", (whole / 60) % 60, whole % 60);
 }
 
 void ShipStatusUIController::OnEnable() {
@@ -173,7 +173,7 @@ void ShipStatusUIController::updateTravel() {
     lastShipDistance = d;
     if (isEndlessMode)
         SetText(shipTravelDistanceText,
-                FormatTemplateOrFallBack("{0:N3}", static_cast<float>(d) / kAstronomicalUnit));
+                engine::Format("{0:N3}", static_cast<float>(d) / kAstronomicalUnit));
     const float fraction = static_cast<float>(ship->GetDistanceToDestinationPercent());
     auto* icon = shipIconGameObject.Get();
     auto* origin = shipIconTweenOrigin.Get();
