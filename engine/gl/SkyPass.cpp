@@ -36,9 +36,9 @@ void main() {
         float up = d.y;
         c = up >= 0.0 ? mix(uHorizon.rgb, uZenith.rgb, pow(up, 0.6)) : mix(uHorizon.rgb, uGround.rgb, pow(-up, 0.4));
         if (uStars > 0.0) {
-            vec3 cell = floor(d * 90.0);
+            vec3 cell = floor(d * 300.0);
             float h = fract(sin(dot(cell, vec3(12.9898, 78.233, 37.719))) * 43758.5453);
-            float star = step(1.0 - 0.03 * uStars, h) * smoothstep(-0.05, 0.2, up);
+            float star = step(1.0 - 0.006 * uStars, h) * smoothstep(-0.05, 0.2, up);
             c += vec3(star);
         }
     } else {

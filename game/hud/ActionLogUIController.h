@@ -13,7 +13,7 @@
 #include "engine/ui/TextComponent.h"
 #include "game/audio/VocalizationEmitter.h"
 #include "game/audio/VocalizationSo.h"
-#include "game/core/ActionLogFeed.h"
+#include "game/core/HudFeeds.h"
 #include "game/utilities/Singleton.h"
 
 #include <array>

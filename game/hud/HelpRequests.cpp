@@ -6,7 +6,7 @@
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/audio/VocalizationEmitter.h"
-#include "game/core/ActionLogFeed.h"
+#include "game/core/HudFeeds.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/GameStateMachine.h"
 #include "game/managers/PlayStateBehaviour.h"

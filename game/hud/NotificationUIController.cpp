@@ -59,6 +59,10 @@ void NotificationUIController::QueueNotification(NotificationInfo notificationIn
     self->sortQueue();
 }
 
+void NotificationUIController::QueuePlayerDownNotification(std::string text) {
+    QueueNotification(NotificationInfo{nullptr, std::move(text), Priority::PlayerDown, true});
+}
+
 void NotificationUIController::HideAll() {
     currentNotification.IsValid = false;
     OnHidePlayerDown.Invoke();

@@ -8,6 +8,7 @@
 #include "engine/core/EventList.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/TextComponent.h"
+#include "game/core/HudFeeds.h"
 #include "game/utilities/Singleton.h"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ namespace Orvane::Hud {
 
 class LandingUIController;
 
-class NotificationUIController : public Utils::Singleton<NotificationUIController> {
+class NotificationUIController : public Utils::Singleton<NotificationUIController>, public UI::ICentreNotificationFeed {
     ENGINE_COMPONENT(NotificationUIController)
 public:
     enum class NotificationPriority : std::int32_t { None = 0, Alert = 1, Warning = 2, Emergency = 3, PlayerDown = 4 };
@@ -59,10 +60,13 @@ public:
     void ShowNotification(NotificationInfo notificationInfo);
     void OnTasksChanged();
     static NotificationInfo GetNotificationInfoForTask(BaseTaskSO* taskConfig);
+    void QueuePlayerDownNotification(std::string text) override;
 
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
+    void OnAwake() override { SetCurrent(this); }
+    void OnOnDestroy() override { ClearCurrent(this); }
     void Start() override { subscribe(); }
     void OnEnable() override { subscribe(); }
     void OnDisable() override;

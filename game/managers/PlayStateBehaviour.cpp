@@ -7,7 +7,7 @@
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/netfsm/StateMachine.h"
-#include "game/core/ActionLogFeed.h"
+#include "game/core/HudFeeds.h"
 #include "game/core/MissionInterfaces.h"
 #include "game/input/InputManager.h"
 #include "game/managers/GameManager.h"

@@ -3,7 +3,7 @@
 #include "engine/localization/LocalizationManager.h"
 #include "engine/core/Time.h"
 #include "engine/log/Log.h"
-#include "game/core/ActionLogFeed.h"
+#include "game/core/HudFeeds.h"
 #include "game/hud/ActionLogUIController.h"
 #include "tests/game/hud/HudKit.h"
 #include "tests/support/ScopedRegistries.h"

@@ -5,9 +5,12 @@
 #include "engine/ui/TextComponent.h"
 #include "game/hud/ActionLogUIController.h"
 #include "game/hud/HelpRequests.h"
+#include "game/hud/NotificationUIController.h"
 #include "game/hud/ShipStatusUIController.h"
 #include "game/managers/PlayStateBehaviour.h"
+#include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
+#include "game/player/PlayerVitalsController.h"
 #include "game/ship/ShipSystem.h"
 #include "tests/support/game/SessionPeers.h"
 
@@ -126,6 +129,30 @@ TEST(HudMission, AHelpRequestIsMadeInTheSendersOwnNameRateLimitedAndShownOnEvery
     m.c.Step(30);
     EXPECT_EQ(m.Markers(0), 2);
     EXPECT_TRUE(m.In(0, [&] { return HelpRequestManager::Instance()->HelpRequestCooldowns.ContainsKey(player(2)); }));
+}
+
+TEST(HudMission, AnApeGoingDownIsLoggedEverywhereAndBannedForItsOwnPlayerAndTheOthers) {
+    Mission m(2);
+    const std::string name = m.In(1, [] { return PlayerNetworkData::Local()->Nickname.Get().Value(); });
+    m.In(1, [&] { Player::PlayerController::Local()->VitalsController->SetDowned(true); });
+    auto banner = [&](int i) {
+        return m.In(i, [] {
+            auto* b = Orvane::Hud::NotificationUIController::Instance();
+            return b && b->currentNotification.IsValid ? b->currentNotification.Text : std::string();
+        });
+    };
+    ASSERT_TRUE(m.c.StepUntil([&] { return banner(0) == name + " is down!"; }, 300));
+    EXPECT_EQ(banner(1), "You are down! Wait for another monkey to revive you!");
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(m.c.StepUntil(
+            [&] {
+                for (const auto& t : m.LogTexts(i))
+                    if (t == name + " is down") return true;
+                return false;
+            },
+            300));
+    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "game/core/ActionLogFeed.h"
+#include "game/core/HudFeeds.h"
 
 #include "engine/base/WorldLocal.h"
 #include "engine/core/Behaviour.h"
@@ -11,6 +11,9 @@ namespace {
 // Weak, so a record outliving its log reads as none.
 struct LogSlot {
     engine::Ref<engine::Behaviour> log;
+};
+struct BannerSlot {
+    engine::Ref<engine::Behaviour> banner;
 };
 
 } // namespace
@@ -30,6 +33,23 @@ void IActionLogFeed::SetCurrent(engine::Behaviour* log) {
 void IActionLogFeed::ClearCurrent(const engine::Behaviour* log) {
     auto& slot = engine::WorldStatic<LogSlot>();
     if (slot.log.UncheckedPtr() == log) slot.log = nullptr;
+}
+
+void ICentreNotificationFeed::PlayerDown(std::string text) {
+    if (auto* banner = Current()) banner->QueuePlayerDownNotification(std::move(text));
+}
+
+ICentreNotificationFeed* ICentreNotificationFeed::Current() {
+    return dynamic_cast<ICentreNotificationFeed*>(engine::WorldStatic<BannerSlot>().banner.Get());
+}
+
+void ICentreNotificationFeed::SetCurrent(engine::Behaviour* banner) {
+    engine::WorldStatic<BannerSlot>().banner = dynamic_cast<ICentreNotificationFeed*>(banner) ? banner : nullptr;
+}
+
+void ICentreNotificationFeed::ClearCurrent(const engine::Behaviour* banner) {
+    auto& slot = engine::WorldStatic<BannerSlot>();
+    if (slot.banner.UncheckedPtr() == banner) slot.banner = nullptr;
 }
 
 } // namespace Orvane::UI

@@ -1,7 +1,8 @@
 #pragma once
-// The HUD's action log as the areas below the HUD write to it: the mission loop when the
-// landing starts, the ape's vitals when a player goes down, is revived or falls asleep. The
-// log records itself here, per world, while it lives; with no log an entry is dropped.
+// What the areas below the HUD tell it: entries of the action log (the mission loop when the
+// landing starts, the ape's vitals when a player goes down, is revived or falls asleep) and the
+// centre banner's player-down notice. The HUD's pieces record themselves here, per world, while
+// they live; with none, what is told is dropped.
 #include "game/core/ActionLogType.h"
 
 #include <optional>
@@ -26,6 +27,19 @@ public:
     static void SetCurrent(engine::Behaviour* log);
     // Clears the record only if it is still `log`.
     static void ClearCurrent(const engine::Behaviour* log);
+};
+
+class ICentreNotificationFeed {
+public:
+    virtual ~ICentreNotificationFeed() = default;
+    // The banner of the highest priority, about no task.
+    virtual void QueuePlayerDownNotification(std::string text) = 0;
+
+    // Queues on the current world's banner; nothing while there is none.
+    static void PlayerDown(std::string text);
+    static ICentreNotificationFeed* Current();
+    static void SetCurrent(engine::Behaviour* banner);
+    static void ClearCurrent(const engine::Behaviour* banner);
 };
 
 } // namespace Orvane::UI
