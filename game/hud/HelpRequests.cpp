@@ -14,7 +14,6 @@
 #include "game/player/PlayerColorMapSO.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
-#include "game/ui/HudPips.h"
 
 #include <algorithm>
 
@@ -58,13 +57,13 @@ Map::RoomSO* HelpRequestComponent::PipRoomSO() const {
 void HelpRequestComponent::Spawned() {
     if (HasStateAuthority()) expirationTimer = engine::net::TickTimer::CreateFromSeconds(Runner(), lifetimeSeconds);
     if (auto* avatar = AvatarOf(Requester.Get())) {
-        if (auto* data = avatar->NetworkData.Get()) PlayerName = data->Nickname.Get().Value();
+        if (auto* data = avatar->NetworkData.Get()) playerName = data->Nickname.Get().Value();
         auto* players = PlayerSystem::Instance();
         if (auto* colours = players ? players->ColorMap.Get() : nullptr)
-            PlayerColorHueInDegrees = colours->GetColor(avatar->ColorIndex.Get());
+            playerColorHueInDegrees = colours->GetColor(avatar->ColorIndex.Get());
     }
     UI::HudPipManager::AddTaskPip(this);
-    UI::IActionLogFeed::AddLogEntry(UI::ActionLogType::PlayerHelp, PlayerName);
+    UI::IActionLogFeed::AddLogEntry(UI::ActionLogType::PlayerHelp, playerName);
 }
 
 void HelpRequestComponent::FixedUpdateNetwork() {

@@ -20,6 +20,7 @@
 #include "game/audio/VocalizationSo.h"
 #include "game/core/IHudPipable.h"
 #include "game/managers/TaskConfigs.h"
+#include "game/ui/HudPips.h"
 #include "game/utilities/NetworkedSingleton.h"
 
 #include <cstdint>
@@ -27,7 +28,7 @@
 
 namespace Orvane::Hud {
 
-class HelpRequestComponent : public engine::net::NetworkBehaviour, public UI::IHudPipable {
+class HelpRequestComponent : public engine::net::NetworkBehaviour, public UI::IHudPipable, public UI::IHudHelpRequestPip {
     ENGINE_COMPONENT(HelpRequestComponent)
 public:
     static constexpr std::uint16_t NoRoom = 0xFFFF;
@@ -42,8 +43,6 @@ public:
 
     // Local to each peer; only the state authority's runs.
     engine::net::TickTimer expirationTimer;
-    std::string PlayerName;
-    float PlayerColorHueInDegrees = 0;
 
     // On the state authority, before the marker's state is first sent.
     void Initialize(engine::net::PlayerRef requestingPlayer, std::uint16_t roomId);
@@ -55,10 +54,19 @@ public:
     bool PipIsHelpRequest() const override { return true; }
     engine::Transform* PipRoot() const override { return pipTargetOffset.Get(); }
 
+    // Filled on each peer when the marker spawns: the requester's nickname and crew hue.
+    engine::net::PlayerRef RequestingPlayer() const override { return Requester.Get(); }
+    std::string PlayerName() const override { return playerName; }
+    float PlayerColorHueInDegrees() const override { return playerColorHueInDegrees; }
+
     void Spawned() override;
     void Despawned(engine::net::NetworkRunner* runner, bool hasState) override;
     void FixedUpdateNetwork() override;
     void Reflect(engine::FieldVisitor& v) override;
+
+private:
+    std::string playerName;
+    float playerColorHueInDegrees = 0;
 };
 
 class HelpRequestManager : public Utils::NetworkedSingleton<HelpRequestManager> {

@@ -5,8 +5,10 @@
 #include "engine/ui/TextComponent.h"
 #include "game/hud/ActionLogUIController.h"
 #include "game/hud/HelpRequests.h"
+#include "game/hud/LandingUIController.h"
 #include "game/hud/NotificationUIController.h"
 #include "game/hud/ShipStatusUIController.h"
+#include "game/ui/HudPips.h"
 #include "game/managers/PlayStateBehaviour.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
@@ -95,7 +97,14 @@ TEST(HudMission, TheShipPanelFollowsTheRealShipsHullClockAndTravelOnAClient) {
 
 TEST(HudMission, AHelpRequestIsMadeInTheSendersOwnNameRateLimitedAndShownOnEveryPeer) {
     Mission m(3);
-    for (int i = 0; i < 3; ++i) ASSERT_NE(m.Find<HelpRequestManager>(i), nullptr) << "the map has the help requests";
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(m.Find<HelpRequestManager>(i), nullptr) << "the map has the help requests";
+        // The marker's pip, a plain help pip made here.
+        m.In(i, [] {
+            auto* pip = engine::GameObject::Create("HelpPip", false)->AddComponent<Orvane::UI::HelpHudPipUiElement>();
+            HelpRequestManager::Instance()->helpRequestPrefab->GetComponent<HelpRequestComponent>()->helpPipPrefab = pip;
+        });
+    }
     const auto player = [&](int i) { return m.In(i, [&] { return m.Net(i)->LocalPlayer(); }); };
     const auto ask = [&](int from, engine::net::PlayerRef who) {
         m.In(from, [&] { HelpRequestManager::Instance()->Rpc_NotifyPlayerHasRequestedHelp(who, 0); });
@@ -113,7 +122,16 @@ TEST(HudMission, AHelpRequestIsMadeInTheSendersOwnNameRateLimitedAndShownOnEvery
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         auto* marker = m.Find<HelpRequestComponent>(i);
-        EXPECT_EQ(m.In(i, [&] { return marker->PlayerName; }), name);
+        EXPECT_EQ(m.In(i, [&] { return marker->PlayerName(); }), name);
+        // Room 0 of the manifest: the marker is in that room's pips.
+        EXPECT_TRUE(m.In(i, [&] {
+            auto* pips = Orvane::UI::HudPipManager::Instance();
+            auto* room = marker->PipRoomSO();
+            if (!pips || !room) return false;
+            for (auto* thing : pips->TaskPipsIn(room))
+                if (thing == marker) return true;
+            return false;
+        }));
         ASSERT_TRUE(m.c.StepUntil(
             [&] {
                 for (const auto& t : m.LogTexts(i))
@@ -153,6 +171,41 @@ TEST(HudMission, AnApeGoingDownIsLoggedEverywhereAndBannedForItsOwnPlayerAndTheO
             },
             300));
     }
+}
+
+TEST(HudMission, AtTheDestinationTheLogAnnouncesTheLandingAndTheCountdownNamesItsLastSecondsOverASilentBanner) {
+    Mission m(1);
+    auto* landing = m.Find<Orvane::Hud::LandingUIController>(0);
+    ASSERT_NE(landing, nullptr) << "the map's HUD has the landing countdown";
+    std::vector<int> numbers;
+    m.In(0, [&] {
+        auto hear = [&](engine::EventList<>& list, int n) {
+            list.AddListener(engine::Unowned([&numbers, n] { numbers.push_back(n); }));
+        };
+        hear(landing->onCountdown5, 5);
+        hear(landing->onCountdown4, 4);
+        hear(landing->onCountdown3, 3);
+        hear(landing->onCountdown2, 2);
+        hear(landing->onCountdown1, 1);
+        hear(landing->onCountdown0, 0);
+        ShipSystem::Instance()->MoveShip(1e6f);
+    });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.In(0, [&] { return landing->IsCountdownStarted(); }); }, 300));
+    EXPECT_TRUE(m.c.StepUntil(
+        [&] {
+            for (const auto& t : m.LogTexts(0))
+                if (t == "Approaching the destination") return true;
+            return false;
+        },
+        300));
+    m.In(0, [] {
+        Orvane::Hud::NotificationUIController::QueueNotification({nullptr, "ignored", Orvane::Hud::NotificationUIController::NotificationPriority::PlayerDown, true});
+    });
+    m.c.Step(2);
+    EXPECT_FALSE(m.In(0, [] { return Orvane::Hud::NotificationUIController::Instance()->currentNotification.IsValid; }));
+    EXPECT_NE(m.In(0, [&] { return landing->landingTimeRemaining->text(); }).find("s"), std::string::npos);
+    ASSERT_TRUE(m.c.StepUntil([&] { return !numbers.empty() && numbers.back() == 0; }, 60 * 40));
+    EXPECT_EQ(numbers, (std::vector<int>{5, 4, 3, 2, 1, 0}));
 }
 
 } // namespace
