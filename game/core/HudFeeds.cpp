@@ -4,7 +4,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 
-namespace Orvane::UI {
+namespace Orvane::Core {
 
 namespace {
 
@@ -18,7 +18,7 @@ struct BannerSlot {
 
 } // namespace
 
-void IActionLogFeed::AddLogEntry(ActionLogType logType, std::optional<std::string> typeStringInfo) {
+void IActionLogFeed::AddLogEntry(UI::ActionLogType logType, std::optional<std::string> typeStringInfo) {
     if (auto* log = Current()) log->QueueLogEntry(logType, std::move(typeStringInfo));
 }
 
@@ -52,4 +52,4 @@ void ICentreNotificationFeed::ClearCurrent(const engine::Behaviour* banner) {
     if (slot.banner.UncheckedPtr() == banner) slot.banner = nullptr;
 }
 
-} // namespace Orvane::UI
+} // namespace Orvane::Core

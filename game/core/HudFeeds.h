@@ -12,16 +12,16 @@ namespace engine {
 class Behaviour;
 }
 
-namespace Orvane::UI {
+namespace Orvane::Core {
 
 class IActionLogFeed {
 public:
     virtual ~IActionLogFeed() = default;
     // `typeStringInfo` fills the entry's message (a name, names or a place); may be absent.
-    virtual void QueueLogEntry(ActionLogType logType, std::optional<std::string> typeStringInfo) = 0;
+    virtual void QueueLogEntry(UI::ActionLogType logType, std::optional<std::string> typeStringInfo) = 0;
 
     // Queues on the current world's log; nothing while there is none.
-    static void AddLogEntry(ActionLogType logType, std::optional<std::string> typeStringInfo = std::nullopt);
+    static void AddLogEntry(UI::ActionLogType logType, std::optional<std::string> typeStringInfo = std::nullopt);
     static IActionLogFeed* Current();
     // `log` must implement this interface (anything else clears the record).
     static void SetCurrent(engine::Behaviour* log);
@@ -42,4 +42,4 @@ public:
     static void ClearCurrent(const engine::Behaviour* banner);
 };
 
-} // namespace Orvane::UI
+} // namespace Orvane::Core

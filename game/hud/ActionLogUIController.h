@@ -39,7 +39,7 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-class ActionLogUIController : public Utils::Singleton<ActionLogUIController>, public UI::IActionLogFeed {
+class ActionLogUIController : public Utils::Singleton<ActionLogUIController>, public Core::IActionLogFeed {
     ENGINE_COMPONENT(ActionLogUIController)
 public:
     using ActionLogType = UI::ActionLogType;

@@ -7,10 +7,10 @@
 #include "engine/net/NetworkRunner.h"
 #include "game/audio/VocalizationEmitter.h"
 #include "game/core/HudFeeds.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameStateMachine.h"
-#include "game/managers/PlayStateBehaviour.h"
-#include "game/managers/PlayerNetworkData.h"
+#include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/mission/PlayStateBehaviour.h"
+#include "game/session/PlayerNetworkData.h"
 #include "game/player/PlayerColorMapSO.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
@@ -28,7 +28,7 @@ Player::PlayerController* AvatarOf(engine::net::PlayerRef player) {
 
 bool InPlayState() {
     auto* gm = GameManager::Instance();
-    GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
+    GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
     return machine && dynamic_cast<PlayStateBehaviour*>(machine->ActiveState()) != nullptr;
 }
 
@@ -63,7 +63,7 @@ void HelpRequestComponent::Spawned() {
             playerColorHueInDegrees = colours->GetColor(avatar->ColorIndex.Get());
     }
     UI::HudPipManager::AddTaskPip(this);
-    UI::IActionLogFeed::AddLogEntry(UI::ActionLogType::PlayerHelp, playerName);
+    Core::IActionLogFeed::AddLogEntry(UI::ActionLogType::PlayerHelp, playerName);
 }
 
 void HelpRequestComponent::FixedUpdateNetwork() {

@@ -19,7 +19,7 @@
 #include "engine/net/TickTimer.h"
 #include "game/audio/VocalizationSo.h"
 #include "game/core/IHudPipable.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 #include "game/ui/HudPips.h"
 #include "game/utilities/NetworkedSingleton.h"
 

@@ -3,7 +3,7 @@
 #include "engine/core/EventListFields.h"
 #include "game/hud/HudMission.h"
 #include "engine/text/Format.h"
-#include "game/managers/PlayStateBehaviour.h"
+#include "game/mission/PlayStateBehaviour.h"
 
 #include <string>
 

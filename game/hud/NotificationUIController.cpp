@@ -5,9 +5,9 @@
 #include "engine/core/Time.h"
 #include "framework/localization/LocalizationUtilities.h"
 #include "game/hud/LandingUIController.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 #include "engine/net/NetworkRunner.h"
-#include "game/managers/TaskSystem.h"
+#include "game/mission/TaskSystem.h"
 
 #include <algorithm>
 

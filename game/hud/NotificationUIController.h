@@ -21,7 +21,7 @@ namespace Orvane::Hud {
 
 class LandingUIController;
 
-class NotificationUIController : public Utils::Singleton<NotificationUIController>, public UI::ICentreNotificationFeed {
+class NotificationUIController : public Utils::Singleton<NotificationUIController>, public Core::ICentreNotificationFeed {
     ENGINE_COMPONENT(NotificationUIController)
 public:
     enum class NotificationPriority : std::int32_t { None = 0, Alert = 1, Warning = 2, Emergency = 3, PlayerDown = 4 };

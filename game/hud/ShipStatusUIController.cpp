@@ -5,9 +5,9 @@
 #include "engine/math/Mathf.h"
 #include "game/hud/HudMission.h"
 #include "engine/text/Format.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameStateMachine.h"
-#include "game/managers/PlayStateBehaviour.h"
+#include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/mission/PlayStateBehaviour.h"
 #include "game/presentation/SkyboxJourney.h"
 #include "game/ship/ShipSystem.h"
 
@@ -116,7 +116,7 @@ void ShipStatusUIController::Update() {
         SetColor(targetDotImage, mission->DisplayNameColor);
     }
 
-    GameStateMachine* machine = gm->StateMachine.Get();
+    GameStateMachine* machine = Orvane::MatchMachine(gm);
     const float stateTime = machine && machine->Machine() ? machine->Machine()->StateTime() : 0.0f;
     SetText(misionTimeText, MissionClockText(stateTime));
 

@@ -13,7 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextComponent.h"
-#include "game/managers/MissionSettings.h"
+#include "game/session/MissionSettings.h"
 
 #include <cstdint>
 #include <string>

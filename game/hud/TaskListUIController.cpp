@@ -12,12 +12,12 @@
 #include "framework/ui/UIAnimationPlayer.h"
 #include "game/hud/TaskItemUIController.h"
 #include "game/interactable/PlayerInteractController.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameStateMachine.h"
-#include "game/managers/PlayStateBehaviour.h"
-#include "game/managers/PlayerRegistryManager.h"
-#include "game/managers/TaskConfigs.h"
-#include "game/managers/TaskSystem.h"
+#include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/mission/PlayStateBehaviour.h"
+#include "game/session/PlayerRegistryManager.h"
+#include "game/mission/TaskConfigs.h"
+#include "game/mission/TaskSystem.h"
 #include "game/player/PlayerSystem.h"
 #include "game/uicommon/UIUtils.h"
 #include "game/utilities/MathUtils.h"
@@ -151,7 +151,7 @@ void TaskListUIController::OnInteractableModeEnterOrExit(Interactable::IInteract
 void TaskListUIController::Update() {
     if (!callbacksRegistered) TryRegisterCallbacks();
     auto* gm = GameManager::Instance();
-    auto* machine = gm ? gm->StateMachine.Get() : nullptr;
+    auto* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
     auto* play = machine ? dynamic_cast<PlayStateBehaviour*>(machine->ActiveState()) : nullptr;
     const bool stalled = play && play->IsShipStalled();
     if (stalled != isShipStalled) isTaskAuditPending = true;

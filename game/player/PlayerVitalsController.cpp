@@ -1,15 +1,15 @@
 #include "game/player/PlayerVitalsController.h"
-#include "game/managers/NetworkPlayerStatsSystem.h"
+#include "game/mission/NetworkPlayerStatsSystem.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/log/Log.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/core/HudFeeds.h"
 #include "game/core/PlayerCapabilityServices.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameStateMachine.h"
-#include "game/managers/LocalPlayerStatsTracker.h"
-#include "game/managers/PlayerNetworkData.h"
+#include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/mission/LocalPlayerStatsTracker.h"
+#include "game/session/PlayerNetworkData.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerStatsUpdater.h"
 #include "game/player/PlayerSystem.h"
@@ -38,7 +38,7 @@ float towardsZero(float value, float step) {
 
 bool inPregame() {
     auto* gm = Orvane::GameManager::Instance();
-    Orvane::GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
+    Orvane::GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
     return machine && dynamic_cast<Orvane::PregameStateBehaviour*>(machine->ActiveState()) != nullptr;
 }
 
@@ -259,7 +259,7 @@ void PlayerVitalsController::Render() {
     if (!downed && wasDownedLastUpdate) {
         wasDownedLastUpdate = false;
         OnRevivedRender.Invoke();
-        Orvane::UI::IActionLogFeed::AddLogEntry(Orvane::UI::ActionLogType::PlayerRez, nickname());
+        Orvane::Core::IActionLogFeed::AddLogEntry(Orvane::UI::ActionLogType::PlayerRez, nickname());
     } else if (downed && !wasDownedLastUpdate) {
         wasDownedLastUpdate = true;
         if (pc) {
@@ -269,9 +269,9 @@ void PlayerVitalsController::Render() {
             if (carried && pc->HasInputAuthority()) carried->Drop(1.0f);
         }
         OnDownedRender.Invoke();
-        Orvane::UI::IActionLogFeed::AddLogEntry(Orvane::UI::ActionLogType::PlayerDown, nickname());
+        Orvane::Core::IActionLogFeed::AddLogEntry(Orvane::UI::ActionLogType::PlayerDown, nickname());
         // The nickname is an argument of the text, never its format.
-        Orvane::UI::ICentreNotificationFeed::PlayerDown(
+        Orvane::Core::ICentreNotificationFeed::PlayerDown(
             pc && pc->HasInputAuthority() ? std::string("You are down! Wait for another monkey to revive you!")
                                           : fmt::format("{} is down!", nickname()));
     }
@@ -279,7 +279,7 @@ void PlayerVitalsController::Render() {
     if (sleeping != wasSleepingLastUpdate) {
         wasSleepingLastUpdate = sleeping;
         OnSleepingChangedRender.Invoke(sleeping);
-        if (sleeping) Orvane::UI::IActionLogFeed::AddLogEntry(Orvane::UI::ActionLogType::PlayerSleep, nickname());
+        if (sleeping) Orvane::Core::IActionLogFeed::AddLogEntry(Orvane::UI::ActionLogType::PlayerSleep, nickname());
     }
 }
 

@@ -17,18 +17,19 @@
 #include "framework/safearea/SafeAreaUtility.h"
 #include "game/core/CrewHue.h"
 #include "game/core/IRoomOccupant.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameStateMachine.h"
-#include "game/managers/PlayStateBehaviour.h"
-#include "game/managers/PlayerNetworkData.h"
-#include "game/managers/PlayerRegistryManager.h"
-#include "game/managers/PregameStateBehaviour.h"
+#include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/mission/PlayStateBehaviour.h"
+#include "game/session/PlayerNetworkData.h"
+#include "game/session/PlayerRegistryManager.h"
+#include "game/mission/PregameStateBehaviour.h"
 #include "game/utilities/EventManager.h"
 #include "game/utilities/MathUtils.h"
 #include "game/utilities/NetworkExtensions.h"
 
 #include <any>
 #include <cmath>
+#include "game/session/GameManager.h"
 
 #include <algorithm>
 #include <mutex>
@@ -294,7 +295,7 @@ void HudPipManager::Update() {
         localPlayerLocation = room;
     }
     auto* gm = GameManager::Instance();
-    auto* machine = gm ? gm->StateMachine.Get() : nullptr;
+    auto* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
     auto* state = machine ? machine->ActiveState() : nullptr;
     PlayerNetworkData* local = PlayerNetworkData::Local();
     const bool localValid = Extensions::NetworkBehaviourExtensions::IsValidAndNotUnloading(local);

@@ -117,8 +117,8 @@ TEST_F(ActionLogEntries, SlideInOneAtATimeNewestAtTheBottomAndFadeOutAfterTheirL
     EnglishTerms terms;
     // Nicknames are players' own text: markup in one is shown, never applied.
     ActionLogUIController::AddLogEntry(ActionLogType::PlayerDown, std::string("<alpha=#00>Ada"));
-    Orvane::UI::IActionLogFeed::AddLogEntry(ActionLogType::PlayerRez, std::string("Bo"));
-    Orvane::UI::IActionLogFeed::AddLogEntry(ActionLogType::ShipLanding);
+    Orvane::Core::IActionLogFeed::AddLogEntry(ActionLogType::PlayerRez, std::string("Bo"));
+    Orvane::Core::IActionLogFeed::AddLogEntry(ActionLogType::ShipLanding);
     ActionLogUIController::AddLogEntry(ActionLogType::None, std::string("dropped"));
     ASSERT_TRUE(FramesUntil([&] { return log->activeEntries.size() == 1; }));
     const float firstAt = engine::Time::time();

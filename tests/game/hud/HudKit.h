@@ -8,10 +8,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextComponent.h"
 #include "game/hud/ActionLogUIController.h"
-#include "game/managers/PlayerNetworkData.h"
+#include "game/session/PlayerNetworkData.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
-#include "tests/game/managers/TaskTestKit.h"
+#include "tests/game/mission/TaskTestKit.h"
 
 #include <mutex>
 #include <string>

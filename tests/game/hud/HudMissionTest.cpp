@@ -9,7 +9,7 @@
 #include "game/hud/NotificationUIController.h"
 #include "game/hud/ShipStatusUIController.h"
 #include "game/ui/HudPips.h"
-#include "game/managers/PlayStateBehaviour.h"
+#include "game/mission/PlayStateBehaviour.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
 #include "game/player/PlayerVitalsController.h"

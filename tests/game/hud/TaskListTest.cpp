@@ -9,8 +9,8 @@
 #include "game/hud/TaskItemUIController.h"
 #include "game/hud/TaskListUIController.h"
 #include "game/interactable/Interactable.h"
-#include "game/managers/PlayStateBehaviour.h"
-#include "game/managers/TaskSystem.h"
+#include "game/mission/PlayStateBehaviour.h"
+#include "game/mission/TaskSystem.h"
 #include "game/player/PlayerSystem.h"
 #include "tests/support/game/SessionPeers.h"
 

@@ -6,7 +6,7 @@
 #include "engine/ui/TextComponent.h"
 #include "game/hud/ActionLogUIController.h"
 #include "game/hud/ShipStatusUIController.h"
-#include "game/managers/PlayStateBehaviour.h"
+#include "game/mission/PlayStateBehaviour.h"
 #include "game/player/PlayerSystem.h"
 #include "game/presentation/SkyboxJourney.h"
 #include "tests/game/window/WindowSupport.h"
