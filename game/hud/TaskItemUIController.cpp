@@ -43,14 +43,10 @@ int Worth(const BaseTaskSO* config) { return config ? config->Required * config-
 
 std::string Upper(const std::string& text) { return engine::localization::ToUpper(text); }
 
-// Plays `animation` on the object and then destroys it; an animation that never reports its
-// end is cut off a second after its length.
-engine::Routine PlayThenDestroy(engine::GameObject* copy, KestrumGames::UI::Common::UIAnimationAsset* animation) {
-    engine::Ref<engine::GameObject> self(copy);
-    auto sequence = animation ? animation->Play(engine::ui::RectTransform::Of(copy)) : nullptr;
-    const float until = engine::Time::time() + (animation ? animation->Duration() : 0) + 1;
-    while (sequence && sequence->IsActive() && engine::Time::time() < until) co_yield nullptr;
-    if (auto* go = self.Get()) engine::Object::Destroy(go);
+// Plays `animation` on the copy, which goes when the animation's time is up.
+void PlayThenDestroy(TaskItemUIController* copy, KestrumGames::UI::Common::UIAnimationAsset* animation) {
+    if (animation) animation->Play(engine::ui::RectTransform::Of(copy));
+    engine::Object::Destroy(copy->gameObject(), animation ? animation->Duration() : 0.0f);
 }
 
 } // namespace
@@ -305,6 +301,9 @@ TaskItemUIController* TaskItemUIController::MakeAnimationCopy(float alpha) {
     engine::Transform* parent = list && list->transform()->parent() ? list->transform()->parent() : transform()->parent();
     auto* copy = engine::Instantiate(this, parent, true);
     if (!copy) return nullptr;
+    const engine::Vector3 seen = transform()->lossyScale(), under = parent ? parent->lossyScale() : engine::Vector3::one;
+    auto ratio = [](float a, float b) { return b != 0 ? a / b : a; };
+    copy->transform()->SetLocalScale({ratio(seen.x, under.x), ratio(seen.y, under.y), ratio(seen.z, under.z)});
     copy->ListController = ListController;
     copy->SetTextAndIconAlphas(alpha);
     return copy;
@@ -329,7 +328,7 @@ engine::Routine TaskItemUIController::CoStartShowAnimation() {
     RebuildLayout();
     if (auto* copy = MakeAnimationCopy(1)) {
         engine::Ref<engine::GameObject> shown(copy->gameObject());
-        copy->StartCoroutine(PlayThenDestroy(copy->gameObject(), showAnimation.Get()));
+        PlayThenDestroy(copy, showAnimation.Get());
         auto gone = [shown] { return !shown.IsAlive(); };
         co_yield engine::WaitUntil(gone);
     }
@@ -350,7 +349,7 @@ engine::Routine TaskItemUIController::HideAndSelfDestroy() {
         engine::Object::Destroy(gameObject());
         co_return;
     }
-    if (auto* copy = MakeAnimationCopy(1)) copy->StartCoroutine(PlayThenDestroy(copy->gameObject(), animation));
+    if (auto* copy = MakeAnimationCopy(1)) PlayThenDestroy(copy, animation);
     SetTextAndIconAlphas(0);
     const float start = engine::Time::time();
     const float end = start + animation->Duration();

@@ -95,6 +95,10 @@ public:
     engine::Routine HideAndSelfDestroy();
     void SetTextAndIconAlphas(float alpha);
     void OnInteractableModeEnterOrExit(Orvane::Interactable::IInteractable* enteredInteractable);
+    // A copy of the row under the list controller's parent, where the row is and as large as
+    // it looks, with the same list controller: it plays an animation freely while the row
+    // itself opens or closes its slot.
+    TaskItemUIController* MakeAnimationCopy(float alpha);
 
     void Reflect(engine::FieldVisitor& v) override;
 
@@ -105,8 +109,6 @@ protected:
 
 private:
     engine::Routine CoStartShowAnimation();
-    // The copy that plays an animation freely while the row itself opens or closes its slot.
-    TaskItemUIController* MakeAnimationCopy(float alpha);
     void SetYScale(float y);
     void RebuildLayout();
     void ShowDescription();

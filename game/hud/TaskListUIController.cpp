@@ -110,8 +110,11 @@ void TaskListUIController::OnEnable() {
         if (item) item->ListController = this;
         return item;
     };
-    missionTasksEmptyUiItem = place(MissionTasksEmptyPrefab.Get(), MissionTaskListRoot.Get());
-    urgentTasksEmptyUiItem = place(UrgentEmptyTaskPrefab.Get(), UrgentTaskListRoot.Get());
+    // Enabled again, the list keeps the placeholders it has rather than stacking new ones.
+    if (!missionTasksEmptyUiItem.IsAlive())
+        missionTasksEmptyUiItem = place(MissionTasksEmptyPrefab.Get(), MissionTaskListRoot.Get());
+    if (!urgentTasksEmptyUiItem.IsAlive())
+        urgentTasksEmptyUiItem = place(UrgentEmptyTaskPrefab.Get(), UrgentTaskListRoot.Get());
     if (auto* player = emergencyTasksAnimatorPlayer.Get()) player->gameObject()->SetActive(false);
     isTaskAuditPending = true;
     TryRegisterCallbacks();
@@ -126,12 +129,16 @@ void TaskListUIController::TryRegisterCallbacks() {
     if (!tasks || !Managers::PlayerRegistryManager::Instance()) return;
     tasks->OnTasksChanged += {this, &TaskListUIController::OnTasksChanged};
     taskSource = tasks;
+    TryListenToHands();
+    callbacksRegistered = true;
+}
+
+void TaskListUIController::TryListenToHands() {
     auto* players = PlayerSystem::Instance();
     if (auto* hands = PlayerInteractController::Of(players ? players->GetLocalPlayer() : nullptr)) {
         hands->OnInteractableModeEnterOrExit += {this, &TaskListUIController::OnInteractableModeEnterOrExit};
         handsSource = hands;
     }
-    callbacksRegistered = true;
 }
 
 void TaskListUIController::UnregisterCallbacks() {
@@ -150,6 +157,9 @@ void TaskListUIController::OnInteractableModeEnterOrExit(Interactable::IInteract
 
 void TaskListUIController::Update() {
     if (!callbacksRegistered) TryRegisterCallbacks();
+    // The HUD comes up before the local ape spawns: it starts hearing the ape's station use
+    // once the ape is there.
+    else if (!handsSource.IsAlive()) TryListenToHands();
     auto* gm = GameManager::Instance();
     auto* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
     auto* play = machine ? dynamic_cast<PlayStateBehaviour*>(machine->ActiveState()) : nullptr;
@@ -355,10 +365,7 @@ engine::Routine TaskListUIController::CoAwaitNewTaskAnimationCompleted() {
     auto fadeCopy = [&](engine::Ref<TaskItemUIController>& placeholder, const Rows& rows) {
         auto* item = placeholder.Get();
         if (!item || rows.empty()) return;
-        if (auto* copy = engine::Instantiate(item, stage, true)) {
-            copy->ListController = this;
-            StartCoroutine(copy->HideAndSelfDestroy());
-        }
+        if (auto* copy = item->MakeAnimationCopy(1)) StartCoroutine(copy->HideAndSelfDestroy());
         item->SetTextAndIconAlphas(0);
     };
     fadeCopy(missionTasksEmptyUiItem, pendingMissionTaskItems);
@@ -418,6 +425,13 @@ engine::Routine TaskListUIController::CoAnimateTasksToCorner() {
     }
     for (const auto& row : preexistingStackableItemsPendingUpdate)
         if (auto* item = row.Get()) item->SetTextAndIconAlphas(1);
+    // The last frame fell short of the end: the rows take their full height.
+    for (Rows* rows : {&pendingMissionTaskItems, &pendingUrgentTaskItems})
+        for (const auto& row : *rows)
+            if (auto* target = row.Get() ? row->AnimationTargetItem.Get() : nullptr; target && !target->SkippingHeightAnimation)
+                SetYScale(target->transform(), newTaskTranslationAnimEasingCurve.Evaluate(1));
+    RebuildNow(MissionTaskListRoot.Get());
+    RebuildNow(UrgentTaskListRoot.Get());
     auto drop = [](engine::Ref<TaskItemUIController>& placeholder, const Rows& rows) {
         if (rows.empty()) return;
         if (auto* item = placeholder.Get()) engine::Object::Destroy(item->gameObject());

@@ -80,6 +80,7 @@ private:
     using Rows = std::vector<engine::Ref<TaskItemUIController>>;
 
     void TryRegisterCallbacks();
+    void TryListenToHands();
     void UnregisterCallbacks();
     void AuditTasks();
     void UpdateTimerLabel();
@@ -93,7 +94,6 @@ private:
     engine::Routine CoAwaitNewTaskAnimationCompleted();
     engine::Routine CoAnimateTasksToCorner();
     bool IsRelevant(const ::TaskProgress& task) const;
-    bool IsLocalPlayerInTaskMode() const { return playerIsInTaskMode; }
 
     bool callbacksRegistered = false;
     bool playerIsInTaskMode = false;

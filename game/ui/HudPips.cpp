@@ -29,7 +29,6 @@
 
 #include <any>
 #include <cmath>
-#include "game/session/GameManager.h"
 
 #include <algorithm>
 #include <mutex>

@@ -22,14 +22,6 @@
 #include "game/session/PlayerNetworkData.h"
 #include "game/session/PlayerRegistryManager.h"
 #include "game/mission/PregameStateBehaviour.h"
-#include "framework/textfilter/DashFormatter.h"
-#include "game/session/GameManager.h"
-#include "game/session/GameSessionRunner.h"
-#include "game/mission/GameStateMachine.h"
-#include "game/session/MissionSettings.h"
-#include "game/session/PlayerNetworkData.h"
-#include "game/session/PlayerRegistryManager.h"
-#include "game/mission/PregameStateBehaviour.h"
 #include "vellora/VLManager.h"
 
 #include <algorithm>

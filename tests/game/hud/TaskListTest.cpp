@@ -1,96 +1,15 @@
 // The HUD's task list on the shipped map, on the master and a client, fed by the real task
 // scheduler: a dealt task waits in the centre panel, flies into its row and shows its text,
 // count and timer; success and failure hide the row; an urgent task goes to the lower list.
-#include "engine/core/GameObject.h"
-#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "framework/ui/UIAnimationPlayer.h"
-#include "engine/ui/TextComponent.h"
-#include "game/hud/TaskItemUIController.h"
-#include "game/hud/TaskListUIController.h"
-#include "game/interactable/Interactable.h"
-#include "game/mission/PlayStateBehaviour.h"
-#include "game/mission/TaskSystem.h"
-#include "game/player/PlayerSystem.h"
-#include "tests/support/game/SessionPeers.h"
+#include "tests/game/hud/HudCrew.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
-using Orvane::Hud::TaskListUIController;
-
 namespace {
 
-struct Crew : session_test::Peers {
-    Crew() : Peers(2) {
-        EXPECT_TRUE(HostAndJoin(2));
-        EXPECT_TRUE(c.StepUntil([&] { return In(0, [] { return PlayerSystem::Instance()->ActivePlayers().size(); }) == 2u; },
-                                600));
-        for (int i = 0; i < 2; ++i)
-            In(i, [&] {
-                auto* list = List();
-                ASSERT_NE(list, nullptr) << "the map's HUD holds the task list";
-                EXPECT_NE(list->MissionTasksEmptyUiItem(), nullptr) << "an empty list shows its placeholder";
-                EXPECT_NE(list->UrgentTasksEmptyUiItem(), nullptr);
-                EXPECT_EQ(list->timeRemainingYourTasksTextLabel->text(), "00:00");
-                EXPECT_EQ(list->timeRemainingYourTasksTextLabel->color(), list->colorTimerRed)
-                    << "no running timer is not above the red threshold";
-            });
-        In(0, [&] { Machine(0)->Server_SetState<Orvane::PlayStateBehaviour>(); });
-        EXPECT_TRUE(c.StepUntil([&] { return AllIn(1); }, 600));
-    }
-
-    static TaskListUIController* List() { return engine::FindObjectOfType<TaskListUIController>(); }
-
-    // Deals the task of the map's stations `names` (one task over all of them) on the master,
-    // for the whole crew.
-    std::uint16_t Deal(const std::vector<std::string>& names) {
-        return In(0, [&]() -> std::uint16_t {
-            std::vector<TaskSystem::Station*> pool;
-            BaseTaskSO* config = nullptr;
-            for (const auto& name : names) {
-                auto* go = engine::GameObject::Find(name);
-                auto* station = go ? go->GetComponent<Orvane::Interactable::Interactable>() : nullptr;
-                if (!station || !station->TaskConfig.IsAlive()) return 0;
-                config = station->TaskConfig.Get();
-                pool.push_back(station);
-            }
-            auto* tasks = TaskSystem::Instance();
-            return tasks && config ? tasks->CreateNewTask(config, 600, pool).TaskId : 0;
-        });
-    }
-    // Takes every task off the master's list, as a mission between its phases.
-    void ClearTasks() {
-        In(0, [] {
-            auto* tasks = TaskSystem::Instance();
-            std::vector<std::uint16_t> ids;
-            for (const TaskProgress& t : tasks->Tasks) ids.push_back(t.TaskId);
-            for (auto id : ids) tasks->RemoveTask(id);
-        });
-    }
-
-    // The corner row of peer i that shows the task, or null.
-    TaskItemUIController* Row(int i, std::uint16_t id, bool urgent = false) {
-        return In(i, [&]() -> TaskItemUIController* {
-            auto* list = List();
-            if (!list) return nullptr;
-            for (const auto& row : urgent ? list->ShownUrgentTaskItems() : list->ShownMissionTaskItems())
-                if (auto* item = row.Get(); item && item->TaskIds == std::vector<std::uint16_t>{id}) return item;
-            return nullptr;
-        });
-    }
-    bool Landed(int i, std::uint16_t id, bool urgent = false) {
-        return In(i, [&] {
-            auto* row = Row(i, id, urgent);
-            return row && !List()->IsNewTaskAnimationRunning() && row->hideableCanvasGroup->alpha() == 1.0f;
-        });
-    }
-    std::string Title(int i, std::uint16_t id, bool urgent = false) {
-        return In(i, [&] { return Row(i, id, urgent)->taskDescriptionLabel->text(); });
-    }
-};
+using hud_test::Crew;
 
 TEST(TaskList, ADealtTaskFliesFromTheCentreIntoItsRowOnEveryPeerAndHidesWhenItSucceeds) {
     Crew crew;
@@ -156,6 +75,80 @@ TEST(TaskList, AFailedTaskCompletesItsRowAndAnUrgentOneCountsItsProgressInTheLow
     ASSERT_TRUE(crew.c.StepUntil([&] { return !crew.Row(1, mission); }, 600));
     EXPECT_EQ(failed, 1);
     EXPECT_NE(crew.Row(1, bugs, true), nullptr) << "the other row stays";
+}
+
+} // namespace
+
+namespace {
+
+TEST(TaskList, TasksOfAStackableKindShareOneRowThatCountsThemDown) {
+    Crew crew;
+    // The kind made stackable in every peer's own copy of its configuration.
+    for (int i = 0; i < 2; ++i)
+        crew.In(i, [] {
+            engine::GameObject::Find("EngineStation")->GetComponent<Orvane::Interactable::Interactable>()->TaskConfig->IsUiStackable =
+                true;
+        });
+    std::vector<std::uint16_t> ids;
+    for (const char* name : {"EngineStation", "EngineStation2", "EngineStation3"}) ids.push_back(crew.Deal({name}));
+    for (auto id : ids) ASSERT_NE(id, 0);
+    auto stack = [&](int i) {
+        return crew.In(i, [&]() -> TaskItemUIController* {
+            for (const auto& row : Crew::List()->ShownMissionTaskItems())
+                if (auto* item = row.Get(); item && item->TaskIds == ids) return item;
+            return nullptr;
+        });
+    };
+    auto count = [&](int i) { return crew.In(i, [&] { return stack(i)->extraDetailNumberTextLabel->text(); }); };
+    ASSERT_TRUE(crew.c.StepUntil(
+        [&] {
+            return stack(0) && stack(1) && crew.In(1, [] { return !Crew::List()->IsNewTaskAnimationRunning(); });
+        },
+        600))
+        << "the three tasks arriving at once fly into one row";
+    crew.c.Step(2); // the row counts what it took over on its next frame
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(count(i), "x3");
+        EXPECT_EQ(crew.In(i, [&] { return stack(i)->taskDescriptionLabel->text(); }), "REFUEL THE ENGINE");
+        EXPECT_FALSE(crew.In(i, [&] { return stack(i)->timeRemainingParent->activeSelf(); })) << "a stack shows no timer";
+    }
+    crew.In(0, [&] { TaskSystem::Instance()->CompleteTask(ids[0]); });
+    ASSERT_TRUE(crew.c.StepUntil([&] { return count(1) == "x2"; }, 300));
+    int succeeded = 0;
+    crew.In(1, [&] { stack(1)->onTaskSucceeded.AddListener(engine::Unowned([&] { ++succeeded; })); });
+    crew.In(0, [&] {
+        TaskSystem::Instance()->CompleteTask(ids[1]);
+        TaskSystem::Instance()->CompleteTask(ids[2]);
+    });
+    ASSERT_TRUE(crew.c.StepUntil([&] { return succeeded == 1; }, 300)) << "the stack succeeds with its last task";
+    ASSERT_TRUE(crew.c.StepUntil([&] { return !stack(1); }, 600));
+    EXPECT_EQ(succeeded, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TaskList, WhileThePlayerUsesAStationANewTaskIsInsertedInPlaceWithoutTheCentrePanel) {
+    Crew crew;
+    // Peer 1's ape takes a station: its hands say so to whoever listens.
+    crew.In(1, [] {
+        auto* hands = Orvane::PlayerInteractController::Of(PlayerSystem::Instance()->GetLocalPlayer());
+        ASSERT_NE(hands, nullptr);
+        auto* station = engine::GameObject::Find("LullConsole")->GetComponent<Orvane::Interactable::Interactable>();
+        hands->OnInteractableModeEnterOrExit.Invoke(station);
+    });
+    const std::uint16_t id = crew.Deal({"WiringStation"});
+    ASSERT_NE(id, 0);
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.Row(1, id) && crew.Row(0, id); }, 300));
+    crew.In(1, [&] {
+        auto* list = Crew::List();
+        EXPECT_FALSE(list->newTasksListParentGameobject->gameObject()->activeSelf()) << "no centre panel in task mode";
+        EXPECT_FALSE(list->IsNewTaskAnimationRunning());
+    });
+    crew.In(0, [&] { EXPECT_TRUE(Crew::List()->IsNewTaskAnimationRunning()) << "the other ape sees the flight"; });
+    ASSERT_TRUE(crew.c.StepUntil([&] { return crew.Landed(1, id); }, 300)) << "the row grows in where it stands";
+    EXPECT_EQ(crew.Title(1, id), "REWIRE THE CONSOLE");
 }
 
 } // namespace
