@@ -88,7 +88,8 @@ TEST(MissionHudWindow, ALaunchedMissionShowsTheShipPanelAndALogEntry) {
         ASSERT_GT(inside, 0u) << "off the frame";
         EXPECT_GT(changed, inside / 10) << changed << " of " << inside << " pixels";
     };
-    expectDrawn(panel->gameObject(), "the ship panel");
+    // The panel itself, top right within the component's full-screen root.
+    expectDrawn(p.In(0, [&] { return panel->transform()->GetChild(0)->gameObject(); }), "the ship panel");
     expectDrawn(entry, "the log entry");
 }
 
