@@ -407,10 +407,12 @@ void WorldPass::Draw(const Camera& camera, Rect viewport, const FrameLighting& l
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     switch (camera.clearFlags) {
     case CameraClearFlags::Skybox: {
-        // Fog, when on, reaches the far distance: the sky shows its colour there.
+        // The clear colour shows where the sky material draws nothing; fog fades the world
+        // towards its own colour, the sky stays unfogged behind it.
         Color c = lighting.fogMode ? lighting.fogColour : SkyColour();
         glClearColor(c.r, c.g, c.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        sky_.Draw(SkyLook::Of(RenderSettings::skybox().get()), camera.worldToCameraMatrix(), camera.projectionMatrix());
         break;
     }
     case CameraClearFlags::SolidColor: {

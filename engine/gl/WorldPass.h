@@ -11,6 +11,7 @@
 // follow each other in the back-to-front order, so blending stays as it was. Mesh
 // renderers whose bounds lie wholly outside the camera's view are left out.
 #include "engine/gl/GlDevice.h"
+#include "engine/gl/SkyPass.h"
 
 #include <functional>
 #include <vector>
@@ -48,7 +49,7 @@ FrameLighting SceneLighting();
 
 class WorldPass {
 public:
-    explicit WorldPass(GlDevice& device) : device_(device) {}
+    explicit WorldPass(GlDevice& device) : device_(device), sky_(device) {}
 
     // `viewport` in pixels of the drawable; `clearColour` first when asked by the camera.
     void Draw(const Camera& camera, Rect viewport, const FrameLighting& lighting);
@@ -93,6 +94,7 @@ private:
     void CollectLines(const Camera& camera, Vector3 eye);
 
     GlDevice& device_;
+    SkyPass sky_;
     Matrix4x4 viewProjection_;
     std::vector<Item> opaque_;
     std::vector<Item> blended_;

@@ -1,6 +1,11 @@
 #include "game/hud/HudRegistration.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "game/hud/ActionLogUIController.h"
+#include "game/hud/HelpRequests.h"
+#include "game/hud/LandingUIController.h"
+#include "game/hud/NotificationUIController.h"
+#include "game/hud/ShipStatusUIController.h"
 #include "game/hud/HudPipUiController.h"
 #include "game/hud/PlayerCapabilitiesBasedEnabler.h"
 #include "game/hud/ScreenShare.h"
@@ -22,6 +27,13 @@ void RegisterHudTypes() {
         engine::RegisterComponent<::ScreenShareOverlayUIController>();
         engine::RegisterComponent<::ScreenSharePointerNetworkObject>();
         engine::RegisterComponent<::ScreenSharePointerUIController>();
+        engine::RegisterComponent<ActionLogEntryUIController>();
+        engine::RegisterComponent<ActionLogUIController>();
+        engine::RegisterComponent<NotificationUIController>();
+        engine::RegisterComponent<LandingUIController>();
+        engine::RegisterComponent<ShipStatusUIController>();
+        engine::RegisterComponent<HelpRequestComponent>();
+        engine::RegisterComponent<HelpRequestManager>();
     });
 }
 

@@ -7,6 +7,7 @@
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/netfsm/StateMachine.h"
+#include "game/core/HudFeeds.h"
 #include "game/core/MissionInterfaces.h"
 #include "game/input/InputManager.h"
 #include "game/session/GameManager.h"
@@ -106,6 +107,7 @@ void PlayStateBehaviour::InitializeNetworkState() {
 }
 
 void PlayStateBehaviour::OnEnterStateRender() {
+    if (auto* gm = GameManager::Instance()) gm->SetSkyboxNormalizedTime(0);
     if (!PreviousStateWasPregame()) return;
     if (!HasStateAuthority()) InitializeAllClients();
     if (auto* local = IMissionCrewMember::Local()) local->TakeoffEnd();
@@ -124,6 +126,7 @@ void PlayStateBehaviour::onHasStartedLanding() {
         else
             countdown->StopCountdown();
     }
+    if (running) Core::IActionLogFeed::AddLogEntry(UI::ActionLogType::ShipLanding);
     LandingChanged.Invoke(running);
 }
 
@@ -181,6 +184,7 @@ void PlayStateBehaviour::OnFixedUpdate() {
             float landing = session && session->DebugFastWin ? 3.0f : settings->LandingTime();
             LandingTimer = TickTimer::CreateFromSeconds(runner, landing);
             SetAllTasksComplete();
+            gm->SetSkyboxNormalizedTime(1);
         }
         if (LandingTimer.Get().Expired(runner)) {
             if (auto* countdown = GetLandingCountdownController()) countdown->StopCountdown();

@@ -147,6 +147,7 @@ void PregameStateBehaviour::seatStandingPlayers() {
 // ---- every peer
 
 void PregameStateBehaviour::OnEnterStateRender() {
+    if (auto* gm = GameManager::Instance()) gm->SetSkyboxNormalizedTime(0);
     if (auto* maps = Input::InputManager::Maps(); maps && maps->Player.map) maps->Player.Enable();
     if (auto* screen = pregameScreen.Get()) screen->Show();
     inactivityKickTriggered = false;

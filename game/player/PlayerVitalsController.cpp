@@ -4,6 +4,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/log/Log.h"
 #include "engine/net/NetworkRunner.h"
+#include "game/core/HudFeeds.h"
 #include "game/core/PlayerCapabilityServices.h"
 #include "game/session/GameManager.h"
 #include "game/mission/GameStateMachine.h"
@@ -245,6 +246,12 @@ void PlayerVitalsController::FixedUpdateNetwork() {
 
 // ---- every peer
 
+std::string PlayerVitalsController::nickname() const {
+    auto* pc = PlayerController.Get();
+    auto* data = pc ? pc->NetworkData.Get() : nullptr;
+    return data ? data->Nickname.Get().Value() : std::string();
+}
+
 void PlayerVitalsController::Render() {
     if (!Orvane::Extensions::NetworkObjectExtensions::IsValidAndNotUnloading(Object())) return;
     auto* pc = PlayerController.Get();
@@ -252,6 +259,7 @@ void PlayerVitalsController::Render() {
     if (!downed && wasDownedLastUpdate) {
         wasDownedLastUpdate = false;
         OnRevivedRender.Invoke();
+        Orvane::Core::IActionLogFeed::AddLogEntry(Orvane::UI::ActionLogType::PlayerRez, nickname());
     } else if (downed && !wasDownedLastUpdate) {
         wasDownedLastUpdate = true;
         if (pc) {
@@ -261,11 +269,17 @@ void PlayerVitalsController::Render() {
             if (carried && pc->HasInputAuthority()) carried->Drop(1.0f);
         }
         OnDownedRender.Invoke();
+        Orvane::Core::IActionLogFeed::AddLogEntry(Orvane::UI::ActionLogType::PlayerDown, nickname());
+        // The nickname is an argument of the text, never its format.
+        Orvane::Core::ICentreNotificationFeed::PlayerDown(
+            pc && pc->HasInputAuthority() ? std::string("You are down! Wait for another monkey to revive you!")
+                                          : fmt::format("{} is down!", nickname()));
     }
     const bool sleeping = isSleeping();
     if (sleeping != wasSleepingLastUpdate) {
         wasSleepingLastUpdate = sleeping;
         OnSleepingChangedRender.Invoke(sleeping);
+        if (sleeping) Orvane::Core::IActionLogFeed::AddLogEntry(Orvane::UI::ActionLogType::PlayerSleep, nickname());
     }
 }
 

@@ -105,6 +105,8 @@ protected:
 
 private:
     void OnDownedChanged();
+    // The ape's player's nickname, empty when unknown.
+    std::string nickname() const;
     void OnSickChanged();
     void OnRpcHealDowned(engine::net::PlayerRef healer);
     void OnRpcDownPlayerIfNotSeated();

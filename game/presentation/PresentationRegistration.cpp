@@ -6,6 +6,7 @@
 #include "game/presentation/GameUtilities.h"
 #include "game/presentation/OutlineMesh.h"
 #include "game/presentation/PlayerVisuals.h"
+#include "game/presentation/SkyboxJourney.h"
 #include "game/presentation/VisualFX.h"
 #include "game/presentation/VisualIntensitySetter.h"
 
@@ -33,6 +34,12 @@ void RegisterPresentationTypes() {
         engine::RegisterComponent<::PlayerSkinVisualsController>();
         engine::RegisterComponent<Presentation::TailController>();
         engine::RegisterComponent<::PlayerCameraFollow>();
+        engine::RegisterAsset<Presentation::SkyboxObjectRef>();
+        engine::RegisterAsset<Presentation::SkyboxSplineRef>();
+        engine::RegisterAsset<Presentation::SkyboxScenarioConfig>();
+        engine::RegisterComponent<Presentation::SkyboxObjectComponent>();
+        engine::RegisterComponent<Presentation::SkyboxSplineComponent>();
+        engine::RegisterComponent<Presentation::SkyboxController>();
     });
 }
 

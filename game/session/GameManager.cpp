@@ -138,6 +138,17 @@ MissionSettingsSO* GameManager::GetEndlessMissionSettingsForRound(int roundNumbe
     return list ? list->GetMissionSettingsForRoundNumber(roundNumber) : nullptr;
 }
 
+Presentation::SkyboxScenarioConfig* GameManager::GetSkyboxScenarioConfig() {
+    auto settings = GetMissionSettings();
+    if (!settings) return nullptr;
+    MissionSettingsSO* mission = EndlessInPlay() ? settings->EndlessMissionSettings() : settings->RawSettings();
+    return mission ? mission->SkyboxScenario.Get() : nullptr;
+}
+
+void GameManager::SetSkyboxNormalizedTime(float t) {
+    if (auto* sky = Presentation::SkyboxController::Instance()) sky->SetNormalizedTime(GetSkyboxScenarioConfig(), t);
+}
+
 bool GameManager::EndlessInPlay() const {
     const MatchStateMachineBase* sm = StateMachine.Get();
     return sm && sm->IsEndlessPlay();

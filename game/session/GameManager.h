@@ -77,6 +77,10 @@ public:
     void forceUpdatePendingMissionSettings();
     void OnMissionSettingsChanged();
     MissionSettingsSO* CurrentMission() const { return currentMissionSettings.Get(); }
+    // The scenery script of the current mission, or of the endless settings in endless mode.
+    Presentation::SkyboxScenarioConfig* GetSkyboxScenarioConfig();
+    // Puts the scene's scenery (when the scene has a skybox controller) at time `t` of that script.
+    void SetSkyboxNormalizedTime(float t);
     MissionSettingsSO* GetEndlessMissionSettingsForRound(int roundNumber) const;
     std::string GetDifficultyNameKey() const;
     std::string GetDifficultyName() const;

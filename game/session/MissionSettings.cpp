@@ -27,6 +27,7 @@ void MissionSettingsSO::Reflect(engine::FieldVisitor& v) {
     v("Description", Description);
     v("DisplayNameColor", DisplayNameColor);
     v("DestinationImage", DestinationImage);
+    v("SkyboxScenario", SkyboxScenario);
     v("XpMultiplier", XpMultiplier);
     v("IsEndlessMode", IsEndlessMode);
     v("TaskDeck", TaskDeck);

@@ -7,6 +7,7 @@
 #include "engine/math/Color.h"
 #include "engine/core/Ref.h"
 #include "framework/localization/LocalizedString.h"
+#include "game/presentation/SkyboxJourney.h"
 #include "game/core/TaskDeckAsset.h"
 
 #include <cstdint>
@@ -32,6 +33,8 @@ public:
     engine::Color DisplayNameColor{0, 0, 0, 0};
     // The destination's picture, on the mission screen and the ship's status display.
     std::shared_ptr<engine::render::Sprite> DestinationImage;
+    // The scenery's script along this mission's journey; none leaves the scenery as it is.
+    engine::Ref<Presentation::SkyboxScenarioConfig> SkyboxScenario;
     float XpMultiplier = 1;
     bool IsEndlessMode = false;
     engine::Ref<TaskDeckAsset> TaskDeck;

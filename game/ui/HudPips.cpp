@@ -365,7 +365,7 @@ void HudPipManager::RefreshDisplayedPips() {
             emergent = emergent || thing->PipIsEmergent();
             if (thing->PipIsHelpRequest()) {
                 help = true;
-                if (auto* request = dynamic_cast<IHudHelpRequestPip*>(thing)) requesters.push_back(request->Requester());
+                if (auto* request = dynamic_cast<IHudHelpRequestPip*>(thing)) requesters.push_back(request->RequestingPlayer());
             }
         }
         pip->SetPipInfo(emergencies, emergent, help, location, requesters);

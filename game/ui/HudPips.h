@@ -40,7 +40,8 @@ class HudPipUiElement;
 class IHudHelpRequestPip {
 public:
     virtual ~IHudHelpRequestPip() = default;
-    virtual engine::net::PlayerRef Requester() const = 0;
+    // Named apart from the marker's networked `Requester`, which it reads.
+    virtual engine::net::PlayerRef RequestingPlayer() const = 0;
     // Shown as plain text, never as markup.
     virtual std::string PlayerName() const = 0;
     virtual float PlayerColorHueInDegrees() const = 0;

@@ -24,7 +24,9 @@
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextComponent.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/Texture.h"
 #include "tests/support/GltfWriter.h"
 #include "tests/support/ScopedRegistries.h"
 #include "tests/support/ScopedTestEnvironment.h"
@@ -209,6 +211,46 @@ TEST_F(ScreenshotTest, WorldShowsMeshesByMaterialAndLayerOverTheCameraBackground
     EXPECT_LT(lineAt.b, 60);
     ExpectMatchesReference(*frame, "world");
     EXPECT_GE(renderer->stats().renderers, 4);
+}
+
+TEST_F(ScreenshotTest, TheSkyDrawsBehindTheWorldAsAGradientOrAnImageTurnedByItsMaterial) {
+    auto* cam = ViewCamera(Color(0, 0, 0, 1));
+    cam->clearFlags = CameraClearFlags::Skybox;
+    Shape("Cube", PrimitiveType::Cube, Vector3(0, 0, 0), Paint("Unlit/Color", Color(1, 1, 0, 1)));
+    auto procedural = std::make_shared<Material>("Skybox/Procedural");
+    procedural->SetColor("_SkyTint", Color(0, 0, 1, 1));
+    procedural->SetColor("_HorizonColor", Color(0, 1, 0, 1));
+    procedural->SetColor("_GroundColor", Color(1, 0, 0, 1));
+    RenderSettings::SetSkybox(procedural);
+    auto frame = Draw();
+    ASSERT_TRUE(frame);
+    ExpectPixel(*frame, kWidth / 2, kHeight / 2, Color32(255, 255, 0, 255), 2, "the world in front of the sky");
+    // Level view: the horizon across the middle, the sky's top above it, the ground below.
+    auto dominant = [&](int y) {
+        const Color32 p = frame->GetPixel32(8, y);
+        return p.r > p.g && p.r > p.b ? 'r' : p.g > p.b ? 'g' : 'b';
+    };
+    const char top = dominant(kHeight - 3), middle = dominant(kHeight / 2), bottom = dominant(2);
+    EXPECT_EQ(middle, 'g') << "the horizon";
+    EXPECT_TRUE((top == 'b' && bottom == 'r') || (top == 'r' && bottom == 'b')) << top << " over " << bottom;
+
+    // An image of four coloured quarters around the horizon, turned about up by `_Rotation`.
+    auto image = std::make_shared<Texture2D>(4, 1);
+    image->filterMode = FilterMode::Point;
+    image->SetPixels({Color(1, 0, 0, 1), Color(0, 1, 0, 1), Color(0, 0, 1, 1), Color(1, 1, 1, 1)});
+    image->Apply();
+    auto panoramic = std::make_shared<Material>("Skybox/Panoramic");
+    panoramic->SetMainTexture(image);
+    panoramic->SetFloat("_Rotation", 45);
+    RenderSettings::SetSkybox(panoramic);
+    frame = Draw();
+    ASSERT_TRUE(frame);
+    ExpectPixel(*frame, kWidth / 2, kHeight - 10, Color32(0, 255, 0, 255), 3, "the second quarter ahead");
+    panoramic->SetFloat("_Rotation", 225);
+    frame = Draw();
+    ASSERT_TRUE(frame);
+    ExpectPixel(*frame, kWidth / 2, kHeight - 10, Color32(255, 255, 255, 255), 3, "turned half round: the fourth");
+    RenderSettings::SetSkybox(nullptr);
 }
 
 TEST_F(ScreenshotTest, OverlayCanvasDrawsImagesFillsMasksGroupsAndText) {

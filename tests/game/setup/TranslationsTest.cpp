@@ -55,6 +55,11 @@ const char* const kCodeKeys[] = {
     "survey_followup_title", "survey_followup_body", "button_give_feedback", "button_close",
     "popup_network_down_title", "popup_network_down_body",
     "label_percentage", "label_multiplier", "date_time_stamp",
+    "ActionLog_PlayerFailTask", "ActionLog_PlayerDown", "ActionLog_PlayerRez", "ActionLog_PlayerPoop",
+    "ActionLog_PlayerSleep", "ActionLog_PlayerSick", "ActionLog_UrgentTask", "ActionLog_Emergency",
+    "ActionLog_EmergencyFire", "ActionLog_EmergencyOutbreak", "ActionLog_EmergencyInfestation",
+    "ActionLog_EmergencyHullBreach", "ActionLog_EmergencyRepair", "ActionLog_ShipLanding", "ActionLog_RepairTask",
+    "ActionLog_PlayerHelp", "ActionLog_NewTasksAvailable",
 };
 
 class Translations : public testkit::WorldFixture {

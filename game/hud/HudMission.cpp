@@ -1,0 +1,18 @@
+#include "game/hud/HudMission.h"
+
+#include "engine/net/NetworkRunner.h"
+#include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/mission/PlayStateBehaviour.h"
+
+namespace Orvane::Hud {
+
+PlayStateBehaviour* RunningPlayState() {
+    auto* gm = GameManager::Instance();
+    GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
+    auto* runner = machine ? machine->Runner() : nullptr;
+    if (!runner || !runner->IsRunning()) return nullptr;
+    return dynamic_cast<PlayStateBehaviour*>(machine->ActiveState());
+}
+
+} // namespace Orvane::Hud
