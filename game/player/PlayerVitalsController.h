@@ -105,6 +105,8 @@ protected:
 
 private:
     void OnDownedChanged();
+    // The downed state this peer last saw, so only a seen down's end counts as a revive.
+    bool seenDowned = false;
     void OnSickChanged();
     void OnRpcHealDowned(engine::net::PlayerRef healer);
     void OnRpcDownPlayerIfNotSeated();
