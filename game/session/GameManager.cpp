@@ -97,7 +97,8 @@ void GameManager::FixedUpdateNetwork() {
 std::optional<MissionSettingsWrapper> GameManager::GetMissionSettings() {
     if (IsValid() && !IsLeavingGame && cachedOneBasedMissionSettingsIndex != OneBasedMissionSettingsIndex.Get())
         OnMissionSettingsChanged();
-    if (!missionSettingsManifest.Get()) return std::nullopt;
+    // The networked settings exist only while this manager is spawned (not while a map loads or is left).
+    if (!missionSettingsManifest.Get() || !IsValid()) return std::nullopt;
     return MissionSettingsWrapper(missionSettingsManifest.Get(), currentMissionSettings.Get(), NetworkedMissionSettingsData.Get());
 }
 
