@@ -53,12 +53,14 @@ void PlayerInteractableInitializer::Despawned(engine::net::NetworkRunner* runner
         engine::net::NetworkBehaviour* instance = runner->FindBehaviour(id);
         if (!instance || !Extensions::NetworkBehaviourExtensions::IsValidAndNotUnloading(instance)) continue;
         engine::net::NetworkObject* object = instance->Object();
+        // Only the station's owner takes it off the hands and out of the session (the hands
+        // accept the request from it alone); the others see it go.
+        if (!object->HasStateAuthority()) continue;
         if (handsValid) {
             if (hands->HasStateAuthority()) hands->RemoveChildInteractable(object->Id());
             else hands->RequestRemoveChildInteractable(hands->StateAuthority(), object->Id());
         }
-        // Only the station's owner can take it out of the session; the others see it go.
-        if (object->HasStateAuthority()) runner->Despawn(object);
+        runner->Despawn(object);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "game/mission/InteractablesManager.h"
+#include "game/session/CrewResearch.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
@@ -46,7 +47,7 @@ std::vector<Map::RoomSO*> InteractablesManager::GetInactiveRooms() const {
     const int unlocked = gm ? gm->GetRoomsUnlocked() : 1;
     for (size_t i = static_cast<size_t>(std::max(unlocked, 0)); i < roomUnlockOrder.size(); ++i)
         rooms.push_back(roomUnlockOrder[i].Get());
-    Research::ResearchProgressData research = gm ? gm->NetworkedResearchProgressData.Get() : Research::ResearchProgressData{};
+    Research::ResearchProgressData research = gm ? Orvane::Session::CrewResearch(gm) : Research::ResearchProgressData{};
     size_t open = !research.kitchenUnlocked ? 0 : !research.medicalUnlocked ? 1 : !research.cargoUnlocked ? 2 : floorUnlockOrder.size();
     for (size_t i = std::min(open, floorUnlockOrder.size()); i < floorUnlockOrder.size(); ++i)
         rooms.push_back(floorUnlockOrder[i].Get());

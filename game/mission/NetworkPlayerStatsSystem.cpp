@@ -113,23 +113,45 @@ void NetworkPlayerStatsSystem::OnDroppedPickupable(PlayerRef player, std::uint16
     });
 }
 
-bool NetworkPlayerStatsSystem::fromAnotherPlayer(PlayerRef player, const engine::net::RpcInfo& info, const char* rpc) const {
-    const engine::net::NetworkRunner* runner = Runner();
-    bool active = runner && std::find(runner->ActivePlayers().begin(), runner->ActivePlayers().end(), info.Source) !=
-                                runner->ActivePlayers().end();
-    if (active && info.Source != player) return true;
-    engine::Debug::LogWarning(std::string(rpc) + " refused from player " + std::to_string(info.Source.raw), this);
-    return false;
-}
-
 void NetworkPlayerStatsSystem::OnCreditReceivedForRevive(PlayerRef player, const engine::net::RpcInfo& info) {
-    if (!fromAnotherPlayer(player, info, "Rpc_NotifyCreditReceivedForRevive")) return;
-    change(player, [](PlayerStatsInfo& s) { ++s.TimesRevivedAlly; });
+    waitOrDecide({true, info.Source, player, 0});
 }
 
 void NetworkPlayerStatsSystem::OnBlamedForKillingAlly(PlayerRef player, const engine::net::RpcInfo& info) {
-    if (!fromAnotherPlayer(player, info, "Rpc_NotifyBlamedForKillingAlly")) return;
-    change(player, [](PlayerStatsInfo& s) { ++s.TimesKilledAlly; });
+    waitOrDecide({false, info.Source, player, 0});
+}
+
+void NetworkPlayerStatsSystem::waitOrDecide(WaitingClaim claim) {
+    if (decideClaim(claim, false)) return;
+    if (waitingClaims.size() >= kMaxWaitingClaims) {
+        decideClaim(waitingClaims.front(), true);
+        waitingClaims.erase(waitingClaims.begin());
+    }
+    claim.ticksLeft = Runner()->TickRate() * 3;
+    waitingClaims.push_back(claim);
+}
+
+bool NetworkPlayerStatsSystem::decideClaim(WaitingClaim& claim, bool lastTry) {
+    const engine::net::NetworkRunner* runner = Runner();
+    if (!runner || !HasStateAuthority()) return true;
+    bool unseen = false;
+    const std::string why = claim.revive ? PeerRequestValidator::ReviveCreditRequest(*runner, claim.sender, claim.player, unseen)
+                                         : PeerRequestValidator::AllyBlameRequest(*runner, claim.sender, claim.player, unseen);
+    if (why.empty()) {
+        change(claim.player, [&](PlayerStatsInfo& s) { ++(claim.revive ? s.TimesRevivedAlly : s.TimesKilledAlly); });
+        return true;
+    }
+    if (unseen && !lastTry) return false;
+    engine::Debug::LogWarning(std::string(claim.revive ? "Rpc_NotifyCreditReceivedForRevive" : "Rpc_NotifyBlamedForKillingAlly") +
+                                  " refused from player " + std::to_string(claim.sender.raw) + ": " + why,
+                              this);
+    return true;
+}
+
+void NetworkPlayerStatsSystem::FixedUpdateNetwork() {
+    const engine::net::NetworkRunner* runner = Runner();
+    if (waitingClaims.empty() || !runner || !runner->IsForward()) return;
+    std::erase_if(waitingClaims, [&](WaitingClaim& claim) { return decideClaim(claim, --claim.ticksLeft <= 0); });
 }
 
 bool NetworkPlayerStatsSystem::hitHadReason(PlayerRef hitter, const PickupableSO* tool) const {

@@ -6,16 +6,20 @@
 //
 // Senders are checked, since the counts decide awards: task notices come from the master
 // client (the scheduler) only; item, consumable and tool notices from the named player's own
-// client (the owner of the hands or the tool); a revive credit or a blame from another player
-// of the session. An index that names nothing changes nothing.
+// client (the owner of the hands or the tool); a revive credit or a blame from the player whose
+// ape was revived or downed, for another player, matched by the peer request validator against
+// the revives and downs this peer saw (a claim that comes before the state showing its event
+// waits a few seconds for it). An index that names nothing changes nothing.
 #include "engine/core/Ref.h"
 #include "engine/net/NetworkDictionary.h"
 #include "engine/net/PlayerRef.h"
 #include "engine/net/Rpc.h"
+#include "game/mission/PeerRequestValidator.h"
 #include "game/utilities/NetworkedSingleton.h"
 
 #include <cstdint>
 #include <tuple>
+#include <vector>
 
 class BaseTaskSO;
 class ConsumableSO;
@@ -89,10 +93,10 @@ public:
         this, "Rpc_NotifyDroppedPickupable", Src::PlayerArgument(0), Tgt::StateAuthority,
         &NetworkPlayerStatsSystem::OnDroppedPickupable};
     engine::net::Rpc<engine::net::PlayerRef> Rpc_NotifyCreditReceivedForRevive{
-        this, "Rpc_NotifyCreditReceivedForRevive", Src::Anyone("the sender is another player of the session"),
+        this, "Rpc_NotifyCreditReceivedForRevive", Src::Anyone(PeerRequestValidator::Check),
         Tgt::StateAuthority, &NetworkPlayerStatsSystem::OnCreditReceivedForRevive};
     engine::net::Rpc<engine::net::PlayerRef> Rpc_NotifyBlamedForKillingAlly{
-        this, "Rpc_NotifyBlamedForKillingAlly", Src::Anyone("the sender is another player of the session"),
+        this, "Rpc_NotifyBlamedForKillingAlly", Src::Anyone(PeerRequestValidator::Check),
         Tgt::StateAuthority, &NetworkPlayerStatsSystem::OnBlamedForKillingAlly};
     engine::net::Rpc<engine::net::PlayerRef, std::uint16_t> Rpc_NotifyHitAllyWithTool{
         this, "Rpc_NotifyHitAllyWithTool", Src::PlayerArgument(0), Tgt::StateAuthority,
@@ -107,8 +111,22 @@ public:
     static const BaseTaskSO* CountedTask(const BaseTaskSO* config);
 
     void Reflect(engine::FieldVisitor& v) override;
+    void FixedUpdateNetwork() override;
 
 private:
+    // A revive credit or a blame whose revive or down this peer has not seen yet.
+    struct WaitingClaim {
+        bool revive = false;
+        engine::net::PlayerRef sender;
+        engine::net::PlayerRef player;
+        int ticksLeft = 0;
+    };
+    static constexpr size_t kMaxWaitingClaims = 32;
+    std::vector<WaitingClaim> waitingClaims;
+    // Applies the claim when the validator accepts it; true once it is decided either way.
+    bool decideClaim(WaitingClaim& claim, bool lastTry);
+    void waitOrDecide(WaitingClaim claim);
+
     template <class F>
     void change(engine::net::PlayerRef player, F&& f);
     const BaseTaskSO* taskAt(std::uint16_t index) const;
@@ -125,7 +143,6 @@ private:
     void OnBlamedForKillingAlly(engine::net::PlayerRef player, const engine::net::RpcInfo& info);
     void OnHitAllyWithTool(engine::net::PlayerRef player, std::uint16_t toolIndex);
     void OnHitByTool(engine::net::PlayerRef player, std::uint16_t toolIndex);
-    bool fromAnotherPlayer(engine::net::PlayerRef player, const engine::net::RpcInfo& info, const char* rpc) const;
 };
 
 } // namespace Orvane::Accolades

@@ -17,6 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <deque>
+#include <map>
 #include <unordered_set>
 
 using engine::net::NetworkId;
@@ -84,6 +86,28 @@ struct TaskSources {
 };
 
 std::vector<engine::Ref<engine::Component>>& Sources() { return engine::WorldStatic<TaskSources>().sources; }
+
+// Downs and revives seen per ape, the newest last; a down keeps the players already blamed for it.
+struct CareRecord {
+    static constexpr size_t kKept = 4;
+    struct Ape {
+        std::deque<std::vector<PlayerRef>> downs;
+        int revives = 0;
+    };
+    std::map<PlayerRef, Ape> apes;
+};
+
+CareRecord& Care() { return engine::WorldStatic<CareRecord>(); }
+
+std::string OtherActivePlayer(const NetworkRunner& runner, PlayerRef sender, PlayerRef named) {
+    const std::vector<PlayerRef>& active = runner.ActivePlayers();
+    if (std::find(active.begin(), active.end(), sender) == active.end())
+        return "player " + std::to_string(sender.raw) + " is not active";
+    if (named == sender) return "player " + std::to_string(sender.raw) + " names itself";
+    if (std::find(active.begin(), active.end(), named) == active.end())
+        return "player " + std::to_string(named.raw) + " is not active";
+    return {};
+}
 
 } // namespace
 
@@ -164,6 +188,45 @@ std::string PeerRequestValidator::TaskRequest(const RpcInfo& info, PlayerRef tar
     if (tasks->DoesPlayerHaveTaskType(target, task))
         return "player " + std::to_string(target.raw) + " already has " + task->name();
     return {};
+}
+
+void PeerRequestValidator::SawDown(PlayerRef ape) {
+    auto& downs = Care().apes[ape].downs;
+    downs.emplace_back();
+    if (downs.size() > CareRecord::kKept) downs.pop_front();
+}
+
+void PeerRequestValidator::SawRevive(PlayerRef ape) {
+    int& revives = Care().apes[ape].revives;
+    revives = std::min(revives + 1, static_cast<int>(CareRecord::kKept));
+}
+
+std::string PeerRequestValidator::ReviveCreditRequest(const NetworkRunner& runner, PlayerRef sender, PlayerRef healer,
+                                                      bool& unseen) {
+    unseen = false;
+    if (std::string why = OtherActivePlayer(runner, sender, healer); !why.empty()) return why;
+    auto found = Care().apes.find(sender);
+    if (found == Care().apes.end() || found->second.revives == 0) {
+        unseen = true;
+        return "no revive of player " + std::to_string(sender.raw) + "'s ape was seen";
+    }
+    --found->second.revives;
+    return {};
+}
+
+std::string PeerRequestValidator::AllyBlameRequest(const NetworkRunner& runner, PlayerRef sender, PlayerRef blamed,
+                                                   bool& unseen) {
+    unseen = false;
+    if (std::string why = OtherActivePlayer(runner, sender, blamed); !why.empty()) return why;
+    auto found = Care().apes.find(sender);
+    if (found != Care().apes.end())
+        for (std::vector<PlayerRef>& down : found->second.downs)
+            if (std::find(down.begin(), down.end(), blamed) == down.end()) {
+                down.push_back(blamed);
+                return {};
+            }
+    unseen = true;
+    return "no down of player " + std::to_string(sender.raw) + "'s ape left to blame player " + std::to_string(blamed.raw) + " for";
 }
 
 void PeerRequestValidator::AddTaskSource(engine::Component* source) {

@@ -9,7 +9,9 @@
 //  - a task for a player comes only from that player (or the master client), only for a task
 //    a task source of the receiver's scene names, and only while the player has none of it;
 //  - a credit for a task at a station comes from a player the live task is given to, and a
-//    report of what happened at a station from the station's holder.
+//    report of what happened at a station from the station's holder;
+//  - a revive credit or a blame comes from the ape that was revived or downed, for another
+//    active player, once per revive (per player blamed, once per down) this peer saw.
 // The receiver then takes times, amounts and indexes from its own configuration, never from
 // the request. A refusal answers why, for the receiver's log line.
 #include "engine/core/Ref.h"
@@ -27,6 +29,10 @@ namespace engine {
 class Component;
 class Object;
 } // namespace engine
+
+namespace engine::net {
+class NetworkRunner;
+}
 
 namespace Orvane::Interactable {
 class IInteractable;
@@ -54,6 +60,18 @@ public:
     static std::string TaskCreditRequest(const engine::net::RpcInfo& info, std::uint16_t taskId, const Station& station);
     // Why the sender may not report what happened at `station` (empty when it may): it holds it.
     static std::string StationRequest(const engine::net::RpcInfo& info, const Station& station);
+
+    // What this peer saw of the apes' downs and revives (their mirrored downed state), by the
+    // player whose ape it was; a few of each are kept per player.
+    static void SawDown(engine::net::PlayerRef ape);
+    static void SawRevive(engine::net::PlayerRef ape);
+    // Why `sender` may not have `healer` credited for reviving its ape, or `blamed` blamed for
+    // its down (empty when it may; the revive or the blame is then used up). `unseen` is set
+    // when the refusal is only that no such revive or down was seen yet.
+    static std::string ReviveCreditRequest(const engine::net::NetworkRunner& runner, engine::net::PlayerRef sender,
+                                           engine::net::PlayerRef healer, bool& unseen);
+    static std::string AllyBlameRequest(const engine::net::NetworkRunner& runner, engine::net::PlayerRef sender,
+                                        engine::net::PlayerRef blamed, bool& unseen);
 
     // Whether the sender holds the station (its state authority) or is this peer.
     static bool Holds(const engine::net::RpcInfo& info, const Station& station);

@@ -1,4 +1,5 @@
 #include "game/mission/XpMerits.h"
+#include "game/session/CrewResearch.h"
 
 #include "engine/base/Exceptions.h"
 #include "engine/core/FieldCodecs.h"
@@ -219,7 +220,7 @@ std::vector<XpMeritResult> XpSystem::GetItemizedXpForPlayer(const PlayerNetworkD
         in.crewWin = sm && sm->IsCrewWin();
         const PlayStateBehaviour* play = sm ? sm->PlayState.Get() : nullptr;
         in.endless = play && play->IsEndlessMode;
-        in.crewResearch = gm->NetworkedResearchProgressData.Get();
+        in.crewResearch = Orvane::Session::CrewResearch(gm);
     }
     if (const IMissionShip* ship = IMissionShip::Current()) in.shipHealth = ship->GetShipHealth();
     // The player is this peer's own: its ape is the local crew member.

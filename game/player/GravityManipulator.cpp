@@ -2,20 +2,22 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
-#include "engine/log/Log.h"
 #include "game/player/PlayerController.h"
 
 void GravityManipulator::Apply() {
     auto* local = Player::PlayerController::Local();
-    if (!local) {
-        engine::Debug::LogWarning("Local PlayerController not found! Cannot enable gravity from " + gameObject()->name(), this);
-        return;
-    }
+    waitingForApe = !local;
+    if (!local) return;
     local->SetGlobalGravityMultiplier(gravityMultiplier);
     hasDisabledGravity = true;
 }
 
+void GravityManipulator::Update() {
+    if (waitingForApe && Player::PlayerController::Local()) Apply();
+}
+
 void GravityManipulator::Remove() {
+    waitingForApe = false;
     auto* local = Player::PlayerController::Local();
     if (!hasDisabledGravity || !local) return;
     local->SetGlobalGravityMultiplier(1.0f);

@@ -9,6 +9,7 @@
 #include "game/session/GameManager.h"
 #include "game/mission/GameStateMachine.h"
 #include "game/mission/LocalPlayerStatsTracker.h"
+#include "game/mission/PeerRequestValidator.h"
 #include "game/session/PlayerNetworkData.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerStatsUpdater.h"
@@ -284,6 +285,13 @@ void PlayerVitalsController::Render() {
 }
 
 void PlayerVitalsController::OnDownedChanged() {
+    // Every peer keeps what it saw, so the master (this one or a later one) can match the
+    // ape's revive credit and blames against it.
+    if (auto* object = IsValid() ? Object() : nullptr; object && Downed.Get() != seenDowned) {
+        seenDowned = Downed.Get();
+        if (seenDowned) Orvane::PeerRequestValidator::SawDown(object->StateAuthority());
+        else Orvane::PeerRequestValidator::SawRevive(object->StateAuthority());
+    }
     if (!Downed.Get()) OnHealedEffects.Invoke();
 }
 

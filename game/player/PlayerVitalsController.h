@@ -107,6 +107,8 @@ private:
     void OnDownedChanged();
     // The ape's player's nickname, empty when unknown.
     std::string nickname() const;
+    // The downed state this peer last saw, so only a seen down's end counts as a revive.
+    bool seenDowned = false;
     void OnSickChanged();
     void OnRpcHealDowned(engine::net::PlayerRef healer);
     void OnRpcDownPlayerIfNotSeated();

@@ -1,4 +1,5 @@
 #include "game/research/ResearchCockpitHologramController.h"
+#include "game/session/CrewResearch.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
@@ -75,7 +76,7 @@ void ResearchCockpitHologramController::ForceRefresh() {
 void ResearchCockpitHologramController::Refresh() {
     const GameManager* gm = GameManager::Instance();
     if (!gm || !defaultMaterial || !lockedMaterial) return;
-    const ResearchProgressData d = gm->NetworkedResearchProgressData.Get();
+    const ResearchProgressData d = Orvane::Session::CrewResearch(gm);
     const int mask = BuildRoomStateMask(d);
     if (hasAppliedAtLeastOnce && mask == lastRoomStateMask) return;
     ApplyMaterial(cockpit.roomRenderer, defaultMaterial);

@@ -1,4 +1,5 @@
 #include "game/research/ResearchProgressManager.h"
+#include "game/session/CrewResearch.h"
 
 #include "engine/base/WorldLocal.h"
 #include "engine/core/FieldCodecs.h"
@@ -123,7 +124,7 @@ void ResearchProgressManager::RefreshUpgradeObjects() {
     if (!isInitialized) return;
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
-    lastApplied = gm->NetworkedResearchProgressData.Get();
+    lastApplied = Orvane::Session::CrewResearch(gm);
     Apply(*lastApplied);
 }
 
@@ -169,7 +170,7 @@ void ResearchProgressManager::Update() {
     }
     // A refresh request may overtake the record it announces; the record's arrival then
     // re-applies and tells the listeners again.
-    if (gm && lastApplied && !(gm->NetworkedResearchProgressData.Get() == *lastApplied)) {
+    if (gm && lastApplied && !(Orvane::Session::CrewResearch(gm) == *lastApplied)) {
         RefreshUpgradeObjects();
         OnUpgradeObjectsRefreshed().Invoke();
     }

@@ -1,4 +1,5 @@
 #include "game/research/ResearchUIController.h"
+#include "game/session/CrewResearch.h"
 
 #include "engine/core/EventListFields.h"
 #include "engine/core/FieldCodecs.h"
@@ -129,7 +130,7 @@ bool ResearchUIController::IsMirroringHost() const { return NetworkMirrorMode &&
 ResearchProgressData ResearchUIController::getResearchProgressData() const {
     if (IsMirroringHost()) {
         const GameManager* gm = Manager();
-        return gm ? gm->NetworkedResearchProgressData.Get() : RPD{};
+        return gm ? Orvane::Session::CrewResearch(gm) : RPD{};
     }
     const PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
     return progress ? progress->GetResearchProgress() : RPD{};

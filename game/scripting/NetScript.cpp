@@ -252,6 +252,7 @@ protected:
             inMap_ = true;
             mapRunner_ = runner;
             mapSession_ = runner->SessionInfo().Name();
+            if (options.keepPlaying) launched_ = playedAgain_ = false;
             auto* active = Orvane::MatchMachine(gm) ? Orvane::MatchMachine(gm)->ActiveState() : nullptr;
             Debug::Log(Format("NET map state={0} session={1} player={2} master={3}",
                               active ? std::string(active->ComponentTypeName()) : std::string("none"), mapSession_,

@@ -29,6 +29,8 @@ struct ScriptedClientOptions {
     // In the session flow, the master client presses the summary's next button once the
     // summary is shown, so the crew plays again in the next room.
     bool playAgain = false;
+    // With playAgain and launchWhenCrew: every room's mission is launched and played again, in a loop.
+    bool keepPlaying = false;
 
     bool WantsScriptedClient() const { return !hostCode.empty() || !joinCode.empty() || publicGame; }
 };

@@ -1,4 +1,5 @@
 #include "game/session/GameManager.h"
+#include "game/session/CrewResearch.h"
 #include "game/utilities/EventBus.h"
 
 #include "engine/base/Exceptions.h"
@@ -96,7 +97,8 @@ void GameManager::FixedUpdateNetwork() {
 std::optional<MissionSettingsWrapper> GameManager::GetMissionSettings() {
     if (IsValid() && !IsLeavingGame && cachedOneBasedMissionSettingsIndex != OneBasedMissionSettingsIndex.Get())
         OnMissionSettingsChanged();
-    if (!missionSettingsManifest.Get()) return std::nullopt;
+    // The networked settings exist only while this manager is spawned (not while a map loads or is left).
+    if (!missionSettingsManifest.Get() || !IsValid()) return std::nullopt;
     return MissionSettingsWrapper(missionSettingsManifest.Get(), currentMissionSettings.Get(), NetworkedMissionSettingsData.Get());
 }
 
@@ -200,11 +202,11 @@ void GameManager::RefreshResearchProgress() {
     EventBus::Raise(BusEvent::ResearchProgressPublished);
 }
 
-int GameManager::GetRoomsUnlocked() const { return std::max(1, NetworkedResearchProgressData.Get().GetRoomsUnlocked()); }
+int GameManager::GetRoomsUnlocked() const { return std::max(1, Session::CrewResearch(this).GetRoomsUnlocked()); }
 
 std::optional<float> GameManager::BuffEntry(std::uint8_t Research::ResearchProgressData::*field, const std::vector<float>& list,
                                             const char* name) const {
-    int level = NetworkedResearchProgressData.Get().*field;
+    int level = Session::CrewResearch(this).*field;
     if (level <= 0) return std::nullopt;
     if (static_cast<size_t>(level) > list.size()) {
         ContentBug(std::string("research level ") + std::to_string(level) + " has no entry in " + name + " (" +

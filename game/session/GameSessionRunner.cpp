@@ -298,7 +298,8 @@ engine::Routine GameSessionRunner::CoStartSession(bool startAsHost, bool creatio
 
     NetworkRunner* live = runner.Get();
     engine::Object::DontDestroyOnLoad(live->gameObject());
-    if (!isPublicGame && !publicFollowUp && live->IsClient()) live->SessionInfo().SetIsVisible(false);
+    // Only the master client sets what the session shows; a joiner leaves it as it is.
+    if (!isPublicGame && !publicFollowUp && live->IsClient() && NetworkRunnerExts::IsMasterClient(live)) live->SessionInfo().SetIsVisible(false);
 
     if (!debugStart && !scene.ScenePath.empty()) {
         float waited = 0;

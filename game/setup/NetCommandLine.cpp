@@ -81,6 +81,8 @@ void AddNetOptions(CLI::App& cli, NetOptions& o) {
     cli.add_flag("--walk", s.walk, "Scripted client: the ape walks forward for two seconds once another ape is in the map");
     cli.add_flag("--fast-win", s.fastWin, "Scripted client: as master, fly the mission to a landing within seconds");
     cli.add_flag("--play-again", s.playAgain, "Scripted client: as master, play again from the summary");
+    cli.add_flag("--keep-playing", s.keepPlaying,
+                 "Scripted client: with --play-again and --launch-when-crew, launch and play again in every next room");
     // A code the game would refuse stops the program here, with the reason, before anything starts.
     cli.parse_complete_callback([&o] {
         for (auto [flag, code] : {std::pair{"--host-code", &o.script.hostCode}, std::pair{"--join-code", &o.script.joinCode}})

@@ -1,4 +1,5 @@
 #include "game/ship/RoomEnvironmentReaderComponent.h"
+#include "game/session/CrewResearch.h"
 
 #include "engine/core/EventListFields.h"
 #include "engine/core/FieldCodecs.h"
@@ -13,7 +14,7 @@ void RoomEnvironmentReaderComponent::Awake() { OnRoomIsNormal.Invoke(); }
 bool RoomEnvironmentReaderComponent::isResearched() const {
     GameManager* manager = GameManager::Instance();
     if (!manager || !manager->IsValid()) return false;
-    const auto research = manager->NetworkedResearchProgressData.Get();
+    const auto research = Orvane::Session::CrewResearch(manager);
     switch (roomReaderType) {
     case RoomReaderType::Sirens: return research.shipWideSirensPurchased > 0;
     case RoomReaderType::StatusBoardCockpit: return research.cockpitShipStatusPurchased > 0;

@@ -1,4 +1,5 @@
 #include "game/ship/RoomLockedConditionalObject.h"
+#include "game/session/CrewResearch.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/net/NetworkObject.h"
@@ -22,7 +23,7 @@ void RoomLockedConditionalObject::Update() {
     if (!interactables || !gm) return;
     const engine::net::NetworkObject* object = gm->Object();
     if (!object || !object->IsValid() || !gm->gameObject()->scene().isLoaded()) return;
-    const int n = gm->NetworkedResearchProgressData.Get().GetRoomsUnlocked();
+    const int n = Orvane::Session::CrewResearch(gm).GetRoomsUnlocked();
     if (n == lastRoomUnlocks) return;
     Refresh();
     lastRoomUnlocks = n;

@@ -1,4 +1,5 @@
 #include "game/ship/ShipSystem.h"
+#include "game/session/CrewResearch.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/log/Log.h"
@@ -81,7 +82,7 @@ void ShipSystem::ApplyShipSideEffect(ShipSideEffectSo* effect) {
     if (!effect || !HasStateAuthority()) return;
     auto* gm = GameManager::Instance();
     int players = gm ? gm->ActivePlayers() : 0;
-    int rooms = gm ? gm->NetworkedResearchProgressData.Get().GetRoomsUnlocked() : 0;
+    int rooms = gm ? Orvane::Session::CrewResearch(gm).GetRoomsUnlocked() : 0;
     if (!effect->CheckPreconditions(players, rooms)) return;
     auto mission = Mission();
     float rate = mission ? mission->EmergencyDamageRate() : 1.0f;

@@ -1,4 +1,5 @@
 #include "game/ui/DifficultySelectUI.h"
+#include "game/session/CrewResearch.h"
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/EventListFields.h"
@@ -49,7 +50,8 @@ engine::net::NetworkRunner* SessionRunner() {
 
 Orvane::SummaryStateBehaviour* SummaryStateOf(GameManager* gm) {
     Orvane::GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
-    return machine ? machine->SummaryState.Get() : nullptr;
+    Orvane::SummaryStateBehaviour* summary = machine ? machine->SummaryState.Get() : nullptr;
+    return summary && summary->IsValid() ? summary : nullptr;
 }
 
 bool InPregameOnRunningRunner() {
@@ -91,7 +93,7 @@ bool DifficultySelectUIController::isMirrorFollower() const {
 
 Orvane::Research::ResearchProgressData DifficultySelectUIController::getResearchProgressData() const {
     if (isMirrorFollower())
-        if (GameManager* gm = GameManager::Instance()) return gm->NetworkedResearchProgressData.Get();
+        if (GameManager* gm = GameManager::Instance()) return Orvane::Session::CrewResearch(gm);
     if (auto* progress = Orvane::PlayerProgressSystem::Instance()) return progress->GetResearchProgress();
     return {};
 }

@@ -56,16 +56,19 @@ std::int32_t ClampedInt(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
+// The summary state while it is spawned; its networked view cannot be read before or after.
 SummaryStateBehaviour* SummaryState() {
     const GameManager* gm = GameManager::Instance();
     const GameStateMachine* sm = gm ? Orvane::MatchMachine(gm) : nullptr;
-    return sm ? sm->SummaryState.Get() : nullptr;
+    SummaryStateBehaviour* summary = sm ? sm->SummaryState.Get() : nullptr;
+    return summary && summary->IsValid() ? summary : nullptr;
 }
 
 SummaryStateTransitionBehaviour* TransitionState() {
     const GameManager* gm = GameManager::Instance();
     const GameStateMachine* sm = gm ? Orvane::MatchMachine(gm) : nullptr;
-    return sm ? sm->SummaryTransitionState.Get() : nullptr;
+    SummaryStateTransitionBehaviour* transition = sm ? sm->SummaryTransitionState.Get() : nullptr;
+    return transition && transition->IsValid() ? transition : nullptr;
 }
 
 bool EndlessMission() {

@@ -1,4 +1,5 @@
 #include "game/stations/hazards/MedicalCheckComponent.h"
+#include "game/session/CrewResearch.h"
 
 #include "engine/core/EventListFields.h"
 #include "engine/log/Log.h"
@@ -217,7 +218,7 @@ void MedicalCheckComponent::onHitWithPickupable(PlayerInteractController* intera
 void MedicalCheckComponent::OnConsumable(Consumable* consumable) {
     if (!consumable || !consumable->HasSicknessHeal() || !isActive.Get()) return;
     const GameManager* manager = GameManager::Instance();
-    if (!manager || manager->NetworkedResearchProgressData.Get().medicalPillsHealSicknessPurchased == 0) return;
+    if (!manager || Orvane::Session::CrewResearch(manager).medicalPillsHealSicknessPurchased == 0) return;
     ::AuthorityHandler* handler = AuthorityHandler();
     if (!handler) return;
     engine::Ref<MedicalCheckComponent> self(this);

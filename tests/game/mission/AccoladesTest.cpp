@@ -5,6 +5,7 @@
 #include "game/mission/InteractablesManager.h"
 #include "game/mission/ItemDefinitions.h"
 #include "game/mission/NetworkPlayerStatsSystem.h"
+#include "game/mission/PeerRequestValidator.h"
 #include "game/mission/TaskConfigs.h"
 #include "game/mission/TaskSystem.h"
 #include "game/player/PlayerSystem.h"
@@ -157,10 +158,17 @@ TEST(MissionStatistics, EachPlayersCountsComeFromTheRightSendersAndTheConnectedT
          }},
         {"nobody reports another player's throws", 2, [&](auto* s) { s->Rpc_NotifyDroppedPickupable(p1, Ball); }},
         {"a banana", 2, [&](auto* s) { s->Rpc_NotifyUsedConsumable(p2, 0); }},
-        {"a revive credited by another player, not by oneself", 2,
-         [&](auto* s) { s->Rpc_NotifyCreditReceivedForRevive(p1); }},
+        {"a revive credited by the revived ape's player, not by oneself, once per revive", 2,
+         [&](auto* s) {
+             s->Rpc_NotifyCreditReceivedForRevive(p1);
+             s->Rpc_NotifyCreditReceivedForRevive(p1);
+         }},
         {"", 1, [&](auto* s) { s->Rpc_NotifyCreditReceivedForRevive(p1); }},
-        {"a blame", 1, [&](auto* s) { s->Rpc_NotifyBlamedForKillingAlly(p2); }},
+        {"a blame for a down, once per player blamed", 1,
+         [&](auto* s) {
+             s->Rpc_NotifyBlamedForKillingAlly(p2);
+             s->Rpc_NotifyBlamedForKillingAlly(p2);
+         }},
         {"hammer blows: justified for the rewiring player, needless for the other", 1,
          [&](auto* s) { s->Rpc_NotifyHitAllyWithTool(p1, Hammer); }},
         {"", 2,
@@ -169,11 +177,18 @@ TEST(MissionStatistics, EachPlayersCountsComeFromTheRightSendersAndTheConnectedT
              s->Rpc_NotifyHitAllyWithTool(p2, Ball);
          }},
     };
+    // What the master saw: player 2's ape revived once, player 1's downed once.
+    m.In(0, [&] {
+        PeerRequestValidator::SawDown(p2);
+        PeerRequestValidator::SawRevive(p2);
+        PeerRequestValidator::SawDown(p1);
+    });
     for (const auto& step : steps) {
         m.In(step.sender, [&] { step.send(m.Counts(step.sender)); });
         m.c.Step(4);
     }
-    m.c.Step(10);
+    // Long enough for the claims no event matches to give up waiting.
+    m.c.Step(60 * 4);
 
     for (int viewer : {0, 2}) {
         Stats a = m.SeenBy(viewer, 1), b = m.SeenBy(viewer, 2);
@@ -198,6 +213,7 @@ TEST(MissionStatistics, EachPlayersCountsComeFromTheRightSendersAndTheConnectedT
         EXPECT_EQ(b.UnnecessaryBonks, 1) << viewer;
     }
     EXPECT_TRUE(m.c.log.Contains(LogType::Warning, "Rpc_NotifyCreditReceivedForRevive refused from player"));
+    EXPECT_TRUE(m.c.log.Contains(LogType::Warning, "no down of player " + std::to_string(p1.raw)));
     EXPECT_EQ(m.In(0, [&] { return m.Counts(0)->PlayerStatsInfos.Count(); }), 2) << "the master did nothing";
 }
 

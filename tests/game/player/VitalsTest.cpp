@@ -9,6 +9,7 @@
 #include "engine/net/NetworkRunner.h"
 #include "game/mission/ItemDefinitions.h"
 #include "game/mission/LocalPlayerStatsTracker.h"
+#include "game/mission/NetworkPlayerStatsSystem.h"
 #include "game/session/PlayerNetworkData.h"
 #include "game/mission/TaskConfigs.h"
 #include "game/player/PlayerController.h"
@@ -61,6 +62,12 @@ void RegisterApe() {
             ape->interactController = go->AddComponent<Orvane::PlayerInteractController>();
             go->AddComponent<PlayerStatsUpdater>();
             go->SetActive(true);
+            return go;
+        });
+        engine::net::NetworkPrefabTable::Register("tests/VitalsStats", [] {
+            auto* go = engine::GameObject::Create("Stats");
+            go->AddComponent<engine::net::NetworkObject>()->IsMasterClientObject = true;
+            go->AddComponent<Orvane::Accolades::NetworkPlayerStatsSystem>();
             return go;
         });
     });
@@ -266,9 +273,29 @@ TEST(PlayerVitals, AReviveCreditsTheHealerThatSentItAndOnlyWhenDown) {
         seen->OnHealedEffects += engine::Unowned([&] { ++healedEffects; });
     });
 
+    auto* stats = s.c.In(0, [&] {
+        return s.c.Runner(0)->Spawn(std::string("tests/VitalsStats"))->GetComponent<Orvane::Accolades::NetworkPlayerStatsSystem>();
+    });
+    // The crew's statistics on the master: what the revived ape's player credits is counted
+    // only for a revive the master saw, once.
+    auto crewRevives = [&] { return s.c.In(0, [&] { return static_cast<int>(stats->StatsOf(s.Player(0)).TimesRevivedAlly); }); };
+    const engine::net::NetworkId statsId = s.c.In(0, [&] { return stats->Object()->Id(); });
+    auto copyOn = [&](int peer) {
+        return s.c.In(peer, [&]() -> Orvane::Accolades::NetworkPlayerStatsSystem* {
+            auto* o = s.c.Runner(peer)->FindObject(statsId);
+            return o ? o->GetComponent<Orvane::Accolades::NetworkPlayerStatsSystem>() : nullptr;
+        });
+    };
+    ASSERT_TRUE(s.c.StepUntil([&] { return copyOn(1) && copyOn(2); }));
+    auto* forged = copyOn(1);
+    auto* bystander = copyOn(2);
+
     s.c.In(0, [&] { seen->Rpc_HealDowned(s.Player(0)); });
     s.c.Step(10);
     EXPECT_EQ(s.tracker[0]->TimesRevivedAlly, 0u) << "not down: nothing happens, nobody is credited";
+    s.c.In(1, [&] { forged->Rpc_NotifyCreditReceivedForRevive(s.Player(0)); });
+    s.c.Step(60 * 4);
+    EXPECT_EQ(crewRevives(), 0) << "a credit for a revive nobody saw";
 
     s.c.In(1, [&] { Push(s.Room(1), Condition::HighTemp, 100); });
     ASSERT_TRUE(s.c.StepUntil(downed, 600));
@@ -290,6 +317,15 @@ TEST(PlayerVitals, AReviveCreditsTheHealerThatSentItAndOnlyWhenDown) {
     EXPECT_EQ(healedEffects, 1);
     EXPECT_EQ(s.tracker[1]->TimesRevivedAlly, 0u);
     EXPECT_EQ(s.tracker[2]->TimesRevivedAlly, 0u);
+    ASSERT_TRUE(s.c.StepUntil([&] { return crewRevives() == 1; }, 60 * 4)) << "the real revive counts for the healer";
+
+    s.c.In(1, [&] { forged->Rpc_NotifyCreditReceivedForRevive(s.Player(0)); });
+    s.c.In(2, [&] { bystander->Rpc_NotifyCreditReceivedForRevive(s.Player(0)); });
+    s.c.In(2, [&] { bystander->Rpc_NotifyBlamedForKillingAlly(s.Player(0)); });
+    s.c.Step(60 * 4);
+    EXPECT_EQ(crewRevives(), 1) << "the same revive again, a revive of an ape nobody downed";
+    EXPECT_EQ(s.c.In(0, [&] { return static_cast<int>(stats->StatsOf(s.Player(0)).TimesKilledAlly); }), 0)
+        << "a blame for a down nobody saw";
 }
 
 // The notifications that reach the master's statistics about its own ape, each sent by one

@@ -3,6 +3,10 @@
 #include "game/stations/StationRegistration.h"
 #include "engine/assets/Asset.h"
 #include "engine/assets/AssetDatabase.h"
+#include "engine/core/GameObject.h"
+#include "engine/net/NetworkObject.h"
+#include "game/session/CrewResearch.h"
+#include "game/session/GameManager.h"
 #include "game/session/MissionSettings.h"
 #include "game/session/SessionRegistration.h"
 #include "game/setup/GameSetup.h"
@@ -135,6 +139,22 @@ TEST_F(MissionSettingsTest, TheContentMissionTableLoads) {
         for (const auto& m : log.Messages(LogType::Error)) all += m + "\n";
         return all;
     }();
+}
+
+} // namespace
+
+namespace {
+
+// A game manager that is not spawned (its map still loading, or already left) has no
+// networked settings or research to read: it answers none instead of raising.
+TEST_F(MissionSettingsTest, AnUnspawnedGameManagerAnswersNoSettingsAndNoResearch) {
+    auto* go = engine::GameObject::Create("GameManager");
+    go->AddComponent<engine::net::NetworkObject>();
+    auto* gm = go->AddComponent<GameManager>();
+    gm->missionSettingsManifest = engine::Asset::CreateInstance<MissionSettingsManifest>();
+    EXPECT_NO_THROW(EXPECT_FALSE(gm->GetMissionSettings().has_value()));
+    EXPECT_NO_THROW(EXPECT_TRUE(Session::CrewResearch(gm) == Research::ResearchProgressData{}));
+    EXPECT_NO_THROW(EXPECT_EQ(gm->GetRoomsUnlocked(), 1));
 }
 
 } // namespace

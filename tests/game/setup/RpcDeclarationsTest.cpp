@@ -67,9 +67,6 @@ const std::set<std::string> kOpenOnPurpose = {
     "RPC_IncrementTemperature", "RPC_DecrementTemperature", "RPC_IncrementO2", "RPC_DecrementO2",
     // Another ape's hit: forces and stun time are clamped, stamina to one bar.
     "Rpc_ApplyImpulseStun", "Rpc_SubstractStamina",
-    // Still forgeable by any player of the session: a revive credit or an ally's blame for
-    // another player (only the sender being another player is checked).
-    "Rpc_NotifyCreditReceivedForRevive", "Rpc_NotifyBlamedForKillingAlly",
 };
 
 } // namespace
@@ -186,6 +183,7 @@ TEST(GameRpcs, NoneRunsFromASenderItsDeclarationDoesNotAllow) {
     EXPECT_GT(walked, 0);
     EXPECT_GT(forged, 0);
     // The requests the validator decides are open ones the walk forged.
-    for (const char* decided : {"Rpc_RequestApplyShipSideEffect", "Rpc_RequestAddTaskPenalty"})
+    for (const char* decided : {"Rpc_RequestApplyShipSideEffect", "Rpc_RequestAddTaskPenalty",
+                                "Rpc_NotifyCreditReceivedForRevive", "Rpc_NotifyBlamedForKillingAlly"})
         EXPECT_TRUE(std::any_of(open.begin(), open.end(), [&](const Open& o) { return o.name == decided; })) << decided;
 }

@@ -1,0 +1,89 @@
+// Leaving the map is quiet: a peer that leaves mid-mission and a crew that ends the session at
+// its summary tear down without one warning or error on any peer (no send to an object already
+// gone, no read of a networked property before its object spawned, no lookup of a player that
+// has left).
+#include "engine/core/GameObject.h"
+#include "framework/tweens/TweenManager.h"
+#include "game/input/CursorManager.h"
+#include "game/input/InputManager.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/mission/SummaryStates.h"
+#include "game/uicommon/ViewGroupManager.h"
+#include "game/utilities/Static.h"
+#include "tests/support/game/SessionPeers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Orvane;
+
+namespace {
+
+struct Crew : session_test::Peers {
+    // Each peer has what the game's main scene and start-up bring besides the session's own
+    // pieces (input, cursor, view focus, tweens and the routine host), as a player's game does.
+    explicit Crew(int n) : Peers(n) {
+        for (int i = 0; i < n; ++i)
+            In(i, [] {
+                auto* root = engine::GameObject::Create("MainServices");
+                root->AddComponent<KestrumGames::UI::Common::ViewGroupManager>();
+                root->AddComponent<Orvane::Input::InputManager>();
+                root->AddComponent<Orvane::Input::CursorManager>();
+                engine::GameObject::Create("TweenManager")->AddComponent<KestrumGames::Tweens::TweenManager>();
+                engine::GameObject::Create("Static")->AddComponent<Static>();
+            });
+        c.Step();
+        EXPECT_TRUE(HostAndJoin(n));
+    }
+    int StateOf(int i) {
+        return In(i, [&] {
+            auto* gm = GameManager::Instance();
+            auto* s = gm && MatchMachine(gm) ? MatchMachine(gm)->ActiveState() : nullptr;
+            return s ? s->StateId() : -1;
+        });
+    }
+    bool Running(int i) {
+        return In(i, [&] {
+            auto* r = Runner(i)->Runner();
+            return r && r->IsRunning();
+        });
+    }
+    // Every warning, error and exception logged so far, one per line.
+    std::string Complaints() const {
+        std::string all;
+        for (const auto& e : c.log.Entries())
+            if (e.type != engine::LogType::Log) all += std::string(engine::LogTypeName(e.type)) + ": " + e.message + " [" + e.contextName + "]\n";
+        return all;
+    }
+};
+
+TEST(LeavingTheMap, APeerLeavingMidMissionAndTheSessionEndingLogNothing) {
+    Crew m(4);
+    m.In(0, [&] { MatchMachine(m.Manager(0))->Server_SetState<PlayStateBehaviour>(); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.StateOf(0) == 1 && m.StateOf(1) == 1 && m.StateOf(2) == 1 && m.StateOf(3) == 1; }, 600));
+    // Some mission: tasks dealt, apes spawned, the crew's state mirrored.
+    m.c.Step(60 * 20);
+    m.c.log.Clear();
+
+    // A follower leaves mid-mission; the others play on.
+    m.In(3, [&] { m.Manager(3)->LeaveGame(GameManager::LeaveGameSource::GamePause); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return !m.Running(3); }, 60 * 20)) << "the leaver's session ends";
+    m.c.Step(60 * 5);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(m.StateOf(i), 1) << "the mission goes on on peer " << i;
+    EXPECT_EQ(m.Complaints(), "") << "a peer leaving mid-mission";
+    m.c.log.Clear();
+
+    // The mission ends; at the summary the whole crew leaves.
+    m.In(0, [&] { m.Manager(0)->MissionTimeReached(); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.StateOf(0) == 3 && m.StateOf(1) == 3 && m.StateOf(2) == 3; }, 60 * 10));
+    m.c.Step(60 * 2);
+    for (int i : {1, 2, 0}) m.In(i, [&] { m.Manager(i)->LeaveGame(GameManager::LeaveGameSource::GameSummary); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return !m.Running(0) && !m.Running(1) && !m.Running(2); }, 60 * 20))
+        << "every peer's session ends";
+    m.c.Step(60 * 2);
+    EXPECT_EQ(m.Complaints(), "") << "the session ending";
+}
+
+} // namespace
