@@ -37,6 +37,7 @@
 #include "game/stations/repair/ReplaceScrewedItemTaskComponent.h"
 #include "game/stations/repair/ReplaceScrewsTaskComponent.h"
 #include "game/stations/surgery/SurgeryTask.h"
+#include "tests/game/window/PanelStationPlays.h"
 #include "tests/game/window/PlayTest.h"
 
 #include <gtest/gtest.h>
@@ -168,15 +169,6 @@ inline void PressTogglesOff(PlayTest& t, Interactable& s) {
     }
 }
 
-// Holds the left button on a console's button until the task is done (or a bound).
-inline void HoldButton(PlayTest& t, engine::GameObject* button, int frames) {
-    t.PointAt(button);
-    t.in.MouseButton(SDL_BUTTON_LEFT, true);
-    for (int i = 0; i < frames && !Done(t); ++i) t.Frames(1);
-    t.in.MouseButton(SDL_BUTTON_LEFT, false);
-    t.Frames(2);
-}
-
 // Walks the levers in the order the panel's slots show, turning each on with E.
 inline void PullLeversInOrder(PlayTest& t, Interactable& s) {
     auto& panel = static_cast<SystemResetTaskComponent&>(s);
@@ -207,13 +199,13 @@ inline const std::vector<StationRow>& ShipStations() {
      nullptr},
     {"EmergencyStop", Of<EmergencyStopTaskComponent>(), "", kFront,
      [](auto& t, auto& s) {
-         t.ClickOn(static_cast<EmergencyStopTaskComponent&>(s).button->gameObject());
+         PressButton(t, static_cast<EmergencyStopTaskComponent&>(s).button.Get(), 3);
          t.FramesUntil([&] { return Done(t); }, 120);
      },
-     Expect::Complete, "clicked with the mouse in its view, its button does not take the press"},
+     Expect::Complete, nullptr},
     {"ShieldCharge", Of<HoldButtonTaskComponent>(), "", kFront,
-     [](auto& t, auto& s) { HoldButton(t, static_cast<HoldButtonTaskComponent&>(s).chargeButton->gameObject(), 60 * 30); },
-     Expect::Complete, "held with the mouse in its view, its button does not charge"},
+     [](auto& t, auto& s) { PressButton(t, static_cast<HoldButtonTaskComponent&>(s).chargeButton.Get(), 60 * 30); },
+     Expect::Complete, nullptr},
     {"Thrusters", Of<ThrustersTaskComponent>(), "", kFront, PlayThrottle, Expect::Complete,
      nullptr},
     {"OxygenWheelByGamepad", Of<OxygenSaturationTaskComponent>(), "", kFront, PlayWheelByPad, Expect::Complete,
