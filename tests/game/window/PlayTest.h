@@ -197,14 +197,22 @@ public:
         in.MouseMove(int(sent_.x), int(sent_.y));
     }
 
-    // Deals the task of `station` on the master for it alone and watches it.
+    // Deals the task of `station` on the master for it alone, to this ape's player as the
+    // scheduler deals a task to a player, and watches it.
     bool Deal(Orvane::Interactable::Interactable* station, float seconds = 600) {
         watch = {};
+        const auto player = Here([] {
+            auto* ape = Ape();
+            auto* runner = ape ? ape->Runner() : nullptr;
+            return runner ? runner->LocalPlayer() : engine::net::PlayerRef{};
+        });
         const auto id = p.In(0, [&]() -> std::uint16_t {
             auto* tasks = ::TaskSystem::Instance();
             if (!tasks || !station->TaskConfig.IsAlive()) return 0;
             std::vector<::TaskSystem::Station*> pool{station};
-            return tasks->CreateNewTask(station->TaskConfig.Get(), seconds, pool).TaskId;
+            const auto task = tasks->CreateNewTask(station->TaskConfig.Get(), seconds, pool).TaskId;
+            if (task) tasks->AssignPlayerToTask(task, player);
+            return task;
         });
         watch.id = id;
         Frames(3);
