@@ -49,10 +49,9 @@ inline void AddPlayerDevices(session_test::Peers& peers, int i) {
         }
         auto* root = engine::GameObject::Create("PlayerDevices");
         root->AddComponent<Orvane::Input::InputManager>();
-        root->AddComponent<Orvane::Input::CursorManager>();
         root->AddComponent<KestrumGames::UI::Common::ViewGroupManager>();
         root->AddComponent<KestrumGames::Tweens::TweenManager>();
-        for (const char* path : {"prefabs/Overlays.prefab.json", "prefabs/EventSystem.prefab.json"}) {
+        for (const char* path : {"prefabs/CursorManager.prefab.json", "prefabs/Overlays.prefab.json", "prefabs/EventSystem.prefab.json"}) {
             auto* prefab = engine::AssetDatabase::LoadPrefab(path);
             ASSERT_NE(prefab, nullptr) << path;
             engine::Instantiate(prefab);
