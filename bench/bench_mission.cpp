@@ -36,10 +36,10 @@
 #include "engine/net/NetworkObject.h"
 #include "game/interactable/Interactable.h"
 #include "game/interactable/PlayerInteractController.h"
-#include "game/managers/GameStateMachine.h"
-#include "game/managers/InteractablesManager.h"
-#include "game/managers/PlayStateBehaviour.h"
-#include "game/managers/TaskSystem.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/mission/InteractablesManager.h"
+#include "game/mission/PlayStateBehaviour.h"
+#include "game/mission/TaskSystem.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
 #include "game/ship/EnvironmentManager.h"
@@ -387,10 +387,10 @@ int main() {
     auto state = [&](int i) {
         return peers.In(i, [&]() -> engine::netfsm::StateBehaviour* {
             auto* gm = peers.Manager(i);
-            return gm && gm->StateMachine.Get() ? gm->StateMachine->ActiveState() : nullptr;
+            return gm && Orvane::MatchMachine(gm) ? Orvane::MatchMachine(gm)->ActiveState() : nullptr;
         });
     };
-    auto machine = [&](int i) { return peers.In(i, [&] { return peers.Manager(i)->StateMachine.Get(); }); };
+    auto machine = [&](int i) { return peers.In(i, [&] { return Orvane::MatchMachine(peers.Manager(i)); }); };
     peers.In(0, [&] {
         machine(0)->PlayState->rngSeed = seed;
         peers.Manager(0)->Server_StartGame();

@@ -19,7 +19,11 @@
 //      it learns),
 //   14 a member rewriting one object of 256 KiB every 2 s, with 2 % of datagrams lost on the
 //      legitimate players' links,
-//   15 links from 129 addresses, each in a session of its own, holding the link slots.
+//   15 links from 129 addresses, each in a session of its own, holding the link slots,
+//   16 seven addresses, sixteen links each, every link filling a session of its own with
+//      objects of 256 KiB at what its budget lets through, and sixteen more addresses holding
+//      4 MiB each, filling the service's state; each newcomer's session spawns 256 KiB and
+//      writes it (new_sessions_unusable counts those whose viewer saw none of it within 3 s).
 // Besides the legitimate players' updates a second and their longest gap, each case reports the
 // process's memory growth (the relay's: the players and the abuser keep theirs flat) and, for
 // 10 to 13, how long newcomers take to join; 13 reports whether the member lost its link.
@@ -98,7 +102,7 @@ double RssMiB() {
     return 0;
 }
 
-constexpr int kLastAbuse = 15;
+constexpr int kLastAbuse = 16;
 
 // One raw link of the abuser, from its address.
 struct RawLink {
@@ -189,6 +193,26 @@ struct RawLink {
     bool Closed() const { return link && !link->IsConnected(); }
 };
 
+// Whether a newcomer's session holds what it spawns: 256 KiB in four objects, written, and
+// seen by a viewer that joined it, within 3 s.
+bool SessionIsUsable(const UdpEndpoint& relay, RawLink& host, const std::string& session) {
+    RawLink viewer = RawLink::Open(relay, "127.0.0.3");
+    bool seen = false;
+    if (viewer.JoinAndWait(session, false)) {
+        for (std::uint32_t i = 1; i <= 4; ++i) host.Spawn(i, 16384);
+        viewer.watched = (host.prefix << 20) | 1;
+        for (auto start = Clock::now(); !seen && Since(start) < 3;) {
+            host.Write(1, 4);
+            host.Drain();
+            viewer.Drain();
+            seen = viewer.updates > 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+    }
+    if (viewer.link) viewer.link->Disconnect();
+    return seen;
+}
+
 // Counts the bytes of every log line.
 struct LogBytes final : LogSink {
     std::atomic<std::uint64_t> bytes{0};
@@ -251,12 +275,17 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
         std::atomic<bool> stop{false};
         std::atomic<int> phase{0}; // 0 joining, 1 measuring, 2 done
         std::atomic<double> relayCpu0{0}, relayCpu1{0};
+        // The state the relay holds as the measurement starts (read on its own thread).
+        std::atomic<size_t> stateHeld{0};
+        RelayStats statsAtStart; // read once the relay thread has ended
         std::thread relay([&] {
             bool marked = false, ended = false;
             while (!stop) {
                 host->Service(0.002);
                 if (phase == 1 && !marked) {
                     relayCpu0 = ThreadCpuSeconds();
+                    stateHeld = host->Sessions().StateBytes();
+                    statsAtStart = host->Stats();
                     marked = true;
                 }
                 if (phase == 2 && !ended) {
@@ -380,6 +409,11 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
             open(32);
             for (size_t i = 0; i < links.size(); ++i) links[i].Join("MASS-" + std::to_string(i), true);
             break;
+        case 16:
+            for (int a = 0; a < 7; ++a) open(16, "127.0.2." + std::to_string(a + 1));
+            for (int a = 0; a < 16; ++a) open(2, "127.0.3." + std::to_string(a + 1));
+            for (size_t i = 0; i < links.size(); ++i) links[i].Join("POOL-" + std::to_string(i), true);
+            break;
         case 9:
             open(8);
             for (int i = 0; i < 4; ++i) {
@@ -448,6 +482,8 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
         inet_pton(AF_INET, "127.0.0.1", &relaySock.sin_addr);
         const std::vector<std::uint8_t> big(5000, 0xAB);
         bool memberClosed = false;
+        std::uint64_t sent0 = 0;
+        int unusable = 0;
         bool inBurst = false;
         std::uint64_t burstUpdates0 = 0, quietUpdates = 0;
         double burstSeconds = 0;
@@ -461,12 +497,38 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
         auto crowdIn = [&] {
             return std::count_if(links.begin(), links.end(), [](const RawLink& l) { return l.prefix != 0; });
         };
+        // Two objects of 256 KiB a second on each link: what its byte budget lets through.
+        auto lastFill = Clock::now();
+        auto fill = [&] {
+            if (Since(lastFill) < 0.5) return;
+            lastFill = Clock::now();
+            for (size_t i = 0; i < links.size(); ++i)
+                if (RawLink& l = links[i]; l.prefix != 0 && l.seq < (kind == 16 && i >= 112 ? 8u : 64u)) {
+                    l.Spawn(++l.seq, 65535);
+                    ++sent0;
+                }
+        };
+        if (kind == 15) {
+            state.counters["links_refused"] = static_cast<double>(statsAtStart.linksRefused + statsAtStart.connectsRefused);
+            state.counters["handshakes_timed_out"] = static_cast<double>(statsAtStart.handshakesTimedOut);
+            state.counters["links_made_room"] = static_cast<double>(statsAtStart.linksMadeRoom);
+        }
+        if (kind == 16) {
+            // The seven addresses fill the service before the measurement starts.
+            for (auto start = Clock::now(); Since(start) < 30;) {
+                fill();
+                for (auto& l : links) l.Drain();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
         if (kind == 15) {
             for (auto start = Clock::now(); crowdIn() < 3900 && Since(start) < 30;) {
                 for (auto& l : links) l.Drain();
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             state.counters["crowd_in_sessions"] = static_cast<double>(crowdIn());
+            state.counters["crowd_connected"] = static_cast<double>(
+                std::count_if(links.begin(), links.end(), [](const RawLink& l) { return l.link && l.link->IsConnected(); }));
         }
         const std::uint64_t log0 = logBytes->bytes;
         std::uint64_t abuserReceived0 = 0;
@@ -474,6 +536,7 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
         const double rss0 = RssMiB();
         double rssPeak = rss0;
         phase = 1;
+        sent0 = 0;
         auto measureStart = Clock::now();
         std::atomic<std::uint64_t> flooded{0};
         // 5,000 a second, paced, on a thread of its own so newcomers' joins do not pause it.
@@ -514,16 +577,7 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
                 }
                 break;
             case 8:
-                // Two objects of 256 KiB a second on each link: what its byte budget lets through.
-                if (Since(lastNewcomer) >= 0.5) {
-                    lastNewcomer = Clock::now();
-                    for (auto& l : links)
-                        if (l.prefix != 0 && l.seq < 64) {
-                            l.Spawn(++l.seq, 65535);
-                            ++sent;
-                        }
-                }
-                break;
+            case 16: fill(); break;
             case 9:
                 if (tick)
                     for (int i = 0; i < 4; ++i, ++sent) {
@@ -579,15 +633,19 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
             case 13:
             case 14:
             case 15:
+            case 16:
                 // A newcomer every second: how long until it is in a session of its own.
                 if (Since(lastNewcomer) >= 1.0) {
                     lastNewcomer = Clock::now();
                     RawLink newcomer = RawLink::Open(relayAt, "127.0.0.3");
                     auto start = Clock::now();
-                    if (newcomer.JoinAndWait("NEW-" + std::to_string(newcomerJoins.size() + static_cast<size_t>(newcomersFailed)), true))
+                    const std::string name = "NEW-" + std::to_string(newcomerJoins.size() + static_cast<size_t>(newcomersFailed));
+                    if (newcomer.JoinAndWait(name, true)) {
                         newcomerJoins.push_back(Since(start));
-                    else
+                        if (kind == 16 && !SessionIsUsable(relayAt, newcomer, name)) ++unusable;
+                    } else {
                         ++newcomersFailed;
+                    }
                     if (newcomer.link) newcomer.link->Disconnect();
                 }
                 break;
@@ -603,7 +661,7 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
         for (auto& l : links) abuserReceived += l.received;
         phase = 2;
         flood.join();
-        sent += flooded;
+        sent += flooded + sent0;
         legit.join();
         if (abuser) abuser->Disconnect();
         for (auto& l : links)
@@ -625,6 +683,10 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
         state.counters["abuser_down_Bps"] = static_cast<double>(abuserReceived - abuserReceived0) / window;
         if (oversized >= 0) ::close(oversized);
         if (kind == 13) state.counters["member_closed"] = memberClosed;
+        if (kind == 16) {
+            state.counters["new_sessions_unusable"] = unusable;
+            state.counters["state_held_MiB"] = static_cast<double>(stateHeld) / (1 << 20);
+        }
         if (kind == 11) state.counters["quiet_updates_per_s"] = burstSeconds > 0 ? static_cast<double>(quietUpdates) / burstSeconds : 0;
         if (kind >= 10) {
             std::sort(newcomerJoins.begin(), newcomerJoins.end());

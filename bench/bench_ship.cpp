@@ -29,8 +29,8 @@
 #include "engine/net/Networked.h"
 #include "engine/net/udp/UdpRelayHost.h"
 #include "engine/net/udp/UdpTransport.h"
-#include "game/managers/GameStateMachine.h"
-#include "game/managers/PlayStateBehaviour.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/mission/PlayStateBehaviour.h"
 #include "game/player/PlayerInputBehaviour.h"
 #include "game/player/PlayerSystem.h"
 #include "tests/support/game/SessionPeers.h"
@@ -329,7 +329,7 @@ void BM_ShipMapThroughRelay(benchmark::State& state) {
                 }
                 return done();
             };
-            auto machine = [&](int i) { return peers.In(i, [&] { return peers.Manager(i)->StateMachine.Get(); }); };
+            auto machine = [&](int i) { return peers.In(i, [&] { return Orvane::MatchMachine(peers.Manager(i)); }); };
             auto apes = [&] {
                 return peers.In(0, [] { return PlayerSystem::Instance() ? PlayerSystem::Instance()->ActivePlayers().size() : 0u; });
             };

@@ -14,6 +14,15 @@ others) and as their files include each other; a cycle is named with the links o
 that close it. The game's areas keep the order listed at the top of game/CMakeLists.txt: an
 area includes and links only areas listed on the lines above its own.
 
+Folder = library = namespace: the library built from game/X is game_X, and a header of
+game/X (or of a subfolder) declares its own things in Orvane::<X> or a namespace nested in it
+(the area's name as GAME_NAMESPACES spells it). A header of engine/X declares in engine::X,
+or in engine itself for the foundation modules every module speaks (ENGINE_FOUNDATION); a
+header of framework/X in KestrumGames::<X>. Forward declarations of other namespaces'
+types are free. tools/namespace_pending.txt names the other namespaces a header may still
+declare in, each line marked: named (the type's own name is global or names that namespace)
+or pending (to move); a namespace a header no longer uses must leave its line.
+
     tools/check_layering.py [source-root]
 """
 import fnmatch
@@ -21,11 +30,31 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from header_namespaces import declaring_namespaces  # noqa: E402
+
 LAYERS = {"engine": 0, "framework": 1, "vellora": 2, "game": 3, "apps": 4, "tests": 4, "bench": 4}
 LAYER_NAMES = {0: "engine", 1: "framework", 2: "vellora", 3: "game", 4: "apps/tests/bench"}
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inl")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "DEPS"}
+# game folder -> the namespace under Orvane its headers declare in.
+GAME_NAMESPACES = {
+    "utilities": "Utilities", "core": "Core", "progression": "Progression", "presentation": "Presentation",
+    "input": "Input", "uicommon": "UICommon", "session": "Session", "mission": "Mission", "ui": "UI",
+    "ship": "Ship", "player": "Player", "interactable": "Interactable", "stations": "Stations",
+    "research": "Research", "audio": "Audio", "hud": "Hud", "scripting": "Scripting", "setup": "Setup",
+    "frontend": "Frontend",
+}
+# Engine modules whose types are the engine's own vocabulary: they declare in engine itself.
+ENGINE_FOUNDATION = {"base", "core", "math", "log", "text", "io", "assets", "async"}
+# framework folder -> its namespace under KestrumGames.
+FRAMEWORK_NAMESPACES = {
+    "async": "Async", "atoms": "Atoms", "audio": "Audio", "collections": "Collections",
+    "localization": "Localization", "pools": "Pools", "safearea": "SafeArea", "services": "Services",
+    "storage": "Storage", "textfilter": "TextFilter", "tweens": "Tweens", "ui": "UI", "utilities": "Utilities",
+}
+PENDING = os.path.join("tools", "namespace_pending.txt")
 
 
 def cmake_calls(text):
@@ -151,6 +180,62 @@ def game_area(folder):
     """The game area of a folder (its first level under game/), or None outside game/."""
     parts = folder.replace(os.sep, "/").split("/")
     return parts[1] if len(parts) > 1 and parts[0] == "game" else None
+
+
+def expected_namespace(rel):
+    """The namespace a header at `rel` declares in (nested ones allowed), or None if free."""
+    parts = rel.replace(os.sep, "/").split("/")
+    if len(parts) < 3:
+        return None
+    top, folder = parts[0], parts[1]
+    if top == "game" and folder in GAME_NAMESPACES:
+        return "Orvane::" + GAME_NAMESPACES[folder]
+    if top == "engine":
+        return "engine" if folder in ENGINE_FOUNDATION else "engine::" + folder
+    if top == "framework" and folder in FRAMEWORK_NAMESPACES:
+        return "KestrumGames::" + FRAMEWORK_NAMESPACES[folder]
+    return None
+
+
+def namespace_problems(root):
+    """Headers of game/, engine/ and framework/ that declare outside their folder's namespace."""
+    pending_path = os.path.join(root, PENDING)
+    pending = {}  # header -> the other namespaces it may declare in ("::" for the global one)
+    if os.path.exists(pending_path):
+        for line in open(pending_path, encoding="utf-8"):
+            words = line.split("#", 1)[0].split()
+            if words:
+                pending[words[0]] = {"" if w == "::" else w for w in words[1:]}
+    problems, seen = [], set()
+    for top in ("game", "engine", "framework"):
+        for dirpath, dirnames, filenames in os.walk(os.path.join(root, top)):
+            dirnames[:] = [d for d in dirnames if not d.startswith(".")]
+            for name in sorted(filenames):
+                if not name.endswith((".h", ".hpp")):
+                    continue
+                rel = os.path.relpath(os.path.join(dirpath, name), root).replace(os.sep, "/")
+                want = expected_namespace(rel)
+                if want is None:
+                    continue
+                with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+                    found = declaring_namespaces(f.read())
+                wrong = {ns for ns in found if ns != want and not ns.startswith(want + "::")}
+                allowed = pending.get(rel, set())
+                if rel in pending:
+                    seen.add(rel)
+                    stale = sorted(allowed - wrong)
+                    if stale:
+                        shown = ", ".join(ns or "::" for ns in stale)
+                        problems.append(f"{rel}: declares nothing in {shown} any more; drop that from its line "
+                                        f"in {PENDING}")
+                unlisted = sorted(wrong - allowed)
+                if unlisted:
+                    shown = ", ".join(ns or "the global namespace" for ns in unlisted)
+                    problems.append(f"{rel}: declares in {shown}; a header of its folder declares in {want} "
+                                    f"(or a namespace inside it)")
+    for rel in sorted(set(pending) - seen):
+        problems.append(f"{PENDING}: {rel} is no header of game/, engine/ or framework/ any more; remove its line")
+    return problems
 
 
 def cycles(edges):
@@ -298,6 +383,13 @@ def main():
             if area in order and dep_area in order and area != dep_area and order[dep_area] >= order[area]:
                 problems.append(f"{target} links {dep}: the game area {area} may not use {dep_area}, which is not "
                                 f"listed above it in game/CMakeLists.txt")
+
+    # Each game area's library is named after its folder.
+    for folder, target in sorted(graph.dir_target.items()):
+        parts = folder.replace(os.sep, "/").split("/")
+        if len(parts) == 2 and parts[0] == "game" and target not in graph.programs and target != "game_" + parts[1]:
+            problems.append(f"{folder}/: its library is {target}; a game area's library is game_{parts[1]}")
+    problems += namespace_problems(root)
 
     libraries = {t: deps - graph.programs for t, deps in links.items() if t not in graph.programs}
     for path in cycles(libraries):

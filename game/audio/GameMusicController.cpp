@@ -6,9 +6,9 @@
 #include "engine/core/Time.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/core/PlayerCapabilityServices.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameStateMachine.h"
-#include "game/managers/TaskSystem.h"
+#include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/mission/TaskSystem.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
 
@@ -22,7 +22,7 @@ enum class Active { None, Pregame, Play, Other };
 
 engine::netfsm::StateBehaviour* ActiveMatchState() {
     auto* manager = GameManager::Instance();
-    auto* machine = manager ? manager->StateMachine.Get() : nullptr;
+    auto* machine = manager ? Orvane::MatchMachine(manager) : nullptr;
     return machine ? machine->ActiveState() : nullptr;
 }
 

@@ -11,7 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/voice/Speaker.h"
 #include "engine/voice/VoiceNetworkObject.h"
-#include "game/managers/PlayerNetworkData.h"
+#include "game/session/PlayerNetworkData.h"
 
 namespace Orvane::Audio {
 

@@ -6,8 +6,8 @@
 #include "engine/math/Random.h"
 #include "engine/core/Time.h"
 #include "game/core/PlayerCapabilityServices.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameStateMachine.h"
+#include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
 #include "game/player/PlayerVitalsController.h"
 #include "game/player/PlayerController.h"
 
@@ -104,7 +104,7 @@ void PlayerStateVocalizationPlayer::StepPanic() {
     }
 
     auto* manager = GameManager::Instance();
-    auto* machine = manager ? manager->StateMachine.Get() : nullptr;
+    auto* machine = manager ? Orvane::MatchMachine(manager) : nullptr;
     const bool lostMission = machine && dynamic_cast<SummaryStateTransitionBehaviour*>(machine->ActiveState()) &&
                              !machine->IsCrewWin();
     const bool seated =

@@ -1,13 +1,7 @@
 #include "game/hud/HudRegistration.h"
 
 #include "engine/assets/TypeRegistry.h"
-#include "game/hud/AvailableUpgradesUiBubble.h"
 #include "game/hud/PlayerCapabilitiesBasedEnabler.h"
-#include "game/hud/ResearchCockpitHologramController.h"
-#include "game/hud/ResearchProgressManager.h"
-#include "game/hud/ResearchUIBadgeController.h"
-#include "game/hud/ResearchUIController.h"
-#include "game/hud/ResearchWidgets.h"
 #include "game/hud/ScreenShare.h"
 
 #include <mutex>
@@ -21,21 +15,6 @@ void RegisterHudTypes() {
         engine::RegisterComponent<::ScreenShareOverlayUIController>();
         engine::RegisterComponent<::ScreenSharePointerNetworkObject>();
         engine::RegisterComponent<::ScreenSharePointerUIController>();
-        engine::RegisterComponent<Research::ResearchProgressManager>();
-        engine::RegisterComponent<Research::ResearchCockpitHologramController>();
-        engine::RegisterComponent<Research::UI::ResearchUIController>();
-        engine::RegisterComponent<Research::UI::ResearchUIBadgeController>();
-        engine::RegisterComponent<::AvailableUpgradesUiBubble>();
-        engine::RegisterComponent<Research::UI::ResearchUpgradeUIController>();
-        engine::RegisterComponent<Research::UI::ResearchRoomButtonUIController>();
-        engine::RegisterComponent<Research::UI::ResearchDifficultyButtonUIController>();
-        engine::RegisterComponent<Research::UI::ResearchBalanceUIController>();
-        engine::RegisterComponent<Research::UI::EndlessDistanceTraveledUIController>();
-        engine::RegisterComponent<Research::UI::ResearchTutorialUIController>();
-        engine::RegisterComponent<Research::UI::ResearchRoomSelectionButtonController>();
-        engine::RegisterComponent<Research::UI::ResearchPlanetSelectionButtonController>();
-        engine::RegisterComponent<Research::UI::ResearchUpgradeSelectionButtonController>();
-        engine::RegisterComponent<Research::UI::ViewResearchUpgradeButtonController>();
     });
 }
 

@@ -3,8 +3,8 @@
 #include "engine/core/FieldCodecs.h"
 #include "game/interactable/Interactable.h"
 #include "game/interactable/InteractablePenaltyController.h"
-#include "game/managers/TaskConfigs.h"
-#include "game/managers/TaskSideEffects.h"
+#include "game/mission/TaskConfigs.h"
+#include "game/mission/TaskSideEffects.h"
 
 bool BrokenStationTaskComponent::anyRepairActive() const {
     for (const auto& station : RepairInteractables)

@@ -4,7 +4,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
-#include "game/managers/TaskSideEffects.h"
+#include "game/mission/TaskSideEffects.h"
 
 #include <typeinfo>
 

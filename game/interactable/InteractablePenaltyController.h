@@ -4,7 +4,7 @@
 #include "engine/core/EventList.h"
 #include "engine/core/Ref.h"
 #include "engine/net/Networked.h"
-#include "game/managers/BasePenaltyController.h"
+#include "game/mission/BasePenaltyController.h"
 
 namespace engine::ui {
 class Canvas;

@@ -26,9 +26,10 @@
 #include "game/interactable/pickupable/PickupableThrowHitComponent.h"
 #include "game/interactable/pickupable/UsablePickupable.h"
 #include "game/interactable/pickupable/Wearable.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/ItemDefinitions.h"
-#include "game/managers/NetworkPlayerStatsSystem.h"
+#include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/mission/ItemDefinitions.h"
+#include "game/mission/NetworkPlayerStatsSystem.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInputBehaviour.h"
 #include "game/player/PlayerStatsUpdater.h"
@@ -465,7 +466,7 @@ engine::Ray PlayerInteractController::GetForwardLookRay() const {
 
 engine::Ray PlayerInteractController::GetUseItemLookRay() const {
     auto* manager = GameManager::Instance();
-    auto* machine = manager ? manager->StateMachine.Get() : nullptr;
+    auto* machine = manager ? Orvane::MatchMachine(manager) : nullptr;
     if (machine && machine->IsInSummary()) return GetForwardLookRay();
     engine::Transform* hand = rightHandPickupVisualAttachPointTransform.Get();
     Vector3 origin = hand ? hand->position() : transform()->position();

@@ -1,9 +1,9 @@
 #include "game/interactable/PlayerInteractTasks.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "game/managers/ItemDefinitions.h"
-#include "game/managers/PlayerNetworkData.h"
-#include "game/managers/PlayerRegistryManager.h"
+#include "game/mission/ItemDefinitions.h"
+#include "game/session/PlayerNetworkData.h"
+#include "game/session/PlayerRegistryManager.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
 

@@ -3,7 +3,7 @@
 // other players with a tool, and the static-shock timer that succeeds only if, when it runs
 // out, no ape touches the floor, a station or a wall.
 #include "engine/core/Ref.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 
 #include <cstdint>
 

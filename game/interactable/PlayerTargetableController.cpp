@@ -6,7 +6,7 @@
 #include "engine/net/NetworkRunner.h"
 #include "game/core/PlayerCapabilityServices.h"
 #include "game/interactable/PlayerInteractController.h"
-#include "game/managers/FrontEndSeams.h"
+#include "game/session/FrontEndSeams.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerVitalsController.h"
 #include "game/utilities/NetworkExtensions.h"

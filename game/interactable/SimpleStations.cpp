@@ -8,7 +8,7 @@
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/pickupable/Pickupable.h"
 #include "game/interactable/pickupable/Wearable.h"
-#include "game/managers/GameSessionRunner.h"
+#include "game/session/GameSessionRunner.h"
 #include "game/uicommon/ViewUIReferenceAsset.h"
 
 namespace Orvane::Interactable {

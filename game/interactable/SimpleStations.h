@@ -7,7 +7,7 @@
 #include "engine/net/PlayerRef.h"
 #include "engine/net/TickTimer.h"
 #include "game/interactable/Interactable.h"
-#include "game/managers/ItemDefinitions.h"
+#include "game/mission/ItemDefinitions.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "game/interactable/TaskZones.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "game/managers/TaskSideEffects.h"
+#include "game/mission/TaskSideEffects.h"
 
 #include <algorithm>
 

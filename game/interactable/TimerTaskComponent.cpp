@@ -1,8 +1,8 @@
 #include "game/interactable/TimerTaskComponent.h"
 
 #include "engine/core/GameObject.h"
-#include "game/managers/TaskConfigs.h"
-#include "game/managers/TaskSystem.h"
+#include "game/mission/TaskConfigs.h"
+#include "game/mission/TaskSystem.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerFxController.h"
 #include "game/player/PlayerSystem.h"

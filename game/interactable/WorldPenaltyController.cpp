@@ -1,9 +1,9 @@
 #include "game/interactable/WorldPenaltyController.h"
 
 #include "engine/log/Log.h"
-#include "game/managers/PeerRequestValidator.h"
-#include "game/managers/TaskConfigs.h"
-#include "game/managers/TaskSideEffects.h"
+#include "game/mission/PeerRequestValidator.h"
+#include "game/mission/TaskConfigs.h"
+#include "game/mission/TaskSideEffects.h"
 #include "game/player/CameraPenaltyController.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 // penalty controller as the replicated flags change. Reached through WorldSystem.
 #include "engine/net/Networked.h"
 #include "engine/net/Rpc.h"
-#include "game/managers/BasePenaltyController.h"
+#include "game/mission/BasePenaltyController.h"
 
 #include <cstdint>
 

@@ -10,7 +10,7 @@
 #include "engine/render/effects/ParticleSystem.h"
 #include "framework/atoms/AtomBaseVariable.h"
 #include "framework/audio/AudioEvent.h"
-#include "game/managers/PlayerNetworkData.h"
+#include "game/session/PlayerNetworkData.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerVitalsController.h"
 #include "game/utilities/NetworkExtensions.h"

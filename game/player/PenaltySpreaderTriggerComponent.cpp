@@ -2,11 +2,11 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/MissionSettings.h"
-#include "game/managers/TaskConfigs.h"
-#include "game/managers/TaskSideEffects.h"
-#include "game/managers/TaskSystem.h"
+#include "game/session/GameManager.h"
+#include "game/session/MissionSettings.h"
+#include "game/mission/TaskConfigs.h"
+#include "game/mission/TaskSideEffects.h"
+#include "game/mission/TaskSystem.h"
 #include "game/player/ForceVolumes.h"
 #include "game/player/PlayerController.h"
 

@@ -5,7 +5,7 @@
 // engine's game time at every physics step; leaving resets the count.
 #include "engine/core/Ref.h"
 #include "engine/kcc/LocalProcessor.h"
-#include "game/managers/PeerRequestValidator.h"
+#include "game/mission/PeerRequestValidator.h"
 
 #include <vector>
 

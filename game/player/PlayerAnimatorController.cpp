@@ -17,10 +17,10 @@
 #include "engine/render/animation/SoftBone.h"
 #include "engine/render/rig/RagdollUtility.h"
 #include "game/core/PlayerCapabilityServices.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameStateMachine.h"
-#include "game/managers/PlayerNetworkData.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/session/PlayerNetworkData.h"
+#include "game/mission/TaskConfigs.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerPenaltyController.h"
 #include "game/player/PlayerVitalsController.h"
@@ -86,7 +86,7 @@ bool isSeatAction(Action a) {
 
 const GameStateMachine* machine() {
     auto* gm = GameManager::Instance();
-    return gm ? gm->StateMachine.Get() : nullptr;
+    return gm ? Orvane::MatchMachine(gm) : nullptr;
 }
 
 } // namespace

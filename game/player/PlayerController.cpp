@@ -19,10 +19,10 @@
 #include "engine/net/NetworkRunner.h"
 #include "game/input/CursorManager.h"
 #include "game/core/PlayerCapabilityServices.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameSessionRunner.h"
-#include "game/managers/GameStateMachine.h"
-#include "game/managers/PlayerNetworkData.h"
+#include "game/session/GameManager.h"
+#include "game/session/GameSessionRunner.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/session/PlayerNetworkData.h"
 #include "game/player/PlayerInputBehaviour.h"
 #include "game/player/PlayerSystem.h"
 #include "game/presentation/PlayerVisuals.h"
@@ -240,7 +240,7 @@ void PlayerController::FixedUpdateNetwork() {
     }
     // 6. The summary look.
     auto* gm = Orvane::GameManager::Instance();
-    Orvane::GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
+    Orvane::GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
     if (machine && dynamic_cast<Orvane::SummaryStateBehaviour*>(machine->ActiveState())) {
         CameraLookRotationHasOverride = true;
         CameraLookRotationOverrideValue = engine::Vector2{};

@@ -25,9 +25,9 @@
 #include "game/core/IRoomOccupant.h"
 #include "game/core/PlayerCapabilityServices.h"
 #include "game/core/MissionInterfaces.h"
-#include "game/managers/MissionSettings.h"
+#include "game/session/MissionSettings.h"
 #include "game/player/PlayerVitalsController.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 #include "game/player/PlayerPenaltyController.h"
 
 #include <array>

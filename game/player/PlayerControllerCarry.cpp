@@ -6,7 +6,7 @@
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/core/PlayerCapabilityServices.h"
-#include "game/managers/PlayerNetworkData.h"
+#include "game/session/PlayerNetworkData.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerAnimatorController.h"
 #include "game/player/PlayerSystem.h"

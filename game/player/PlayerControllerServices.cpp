@@ -7,8 +7,8 @@
 #include "game/input/CursorManager.h"
 #include "game/input/InputManager.h"
 #include "game/core/PlayerCapabilityServices.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameStateMachine.h"
+#include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInputBehaviour.h"
 #include "game/ship/ShipSystem.h"
@@ -81,7 +81,7 @@ bool PlayerController::CanHaveTask(const BaseTaskSO* taskSo) const {
 
 bool PlayerController::IsPanic() const {
     auto* gm = Orvane::GameManager::Instance();
-    Orvane::GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
+    Orvane::GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
     if (!IsBeingCarried() && machine && machine->IsCrewWin()) {
         auto* active = machine->ActiveState();
         if (dynamic_cast<Orvane::SummaryStateBehaviour*>(active) || dynamic_cast<Orvane::SummaryStateTransitionBehaviour*>(active))

@@ -10,7 +10,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "game/input/InputManager.h"
-#include "game/managers/GameManager.h"
+#include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
 #include "game/player/PlayerController.h"
 #include "game/ship/ShipSystem.h"
 
@@ -37,7 +38,7 @@ bool PlayerController::FromMaster(const engine::net::RpcInfo& info) const {
 
 bool PlayerController::InSummaryFlow() const {
     auto* gm = Orvane::GameManager::Instance();
-    const Orvane::GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
+    const Orvane::GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
     return machine && machine->IsInSummaryFlow();
 }
 

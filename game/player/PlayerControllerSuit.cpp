@@ -6,7 +6,7 @@
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Renderer.h"
 #include "game/core/PlayerCapabilityServices.h"
-#include "game/managers/GameManager.h"
+#include "game/session/GameManager.h"
 #include "game/player/PlayerColorMapSO.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"

@@ -3,7 +3,7 @@
 #include "engine/core/EventListFields.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 
 #include <algorithm>
 

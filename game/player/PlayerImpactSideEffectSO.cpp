@@ -1,8 +1,8 @@
 #include "game/player/PlayerImpactSideEffectSO.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "game/managers/PlayerNetworkData.h"
-#include "game/managers/PlayerRegistryManager.h"
+#include "game/session/PlayerNetworkData.h"
+#include "game/session/PlayerRegistryManager.h"
 #include "game/player/PlayerSystem.h"
 
 void PlayerImpactSideEffectSO::Reflect(engine::FieldVisitor& v) {

@@ -3,7 +3,7 @@
 // avatar's stun kinds, so it lives with the avatar; the interactables dispatch it.
 #include "engine/core/Ref.h"
 #include "framework/atoms/AtomBaseVariable.h"
-#include "game/managers/TaskSideEffects.h"
+#include "game/mission/TaskSideEffects.h"
 #include "game/player/PlayerController.h"
 
 class PlayerImpactSideEffectSO : public BaseTaskSideEffectSO {

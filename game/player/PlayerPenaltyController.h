@@ -7,7 +7,7 @@
 // temperature and oxygen units every tick the virus lasts.
 #include "engine/core/Ref.h"
 #include "engine/net/Networked.h"
-#include "game/managers/BasePenaltyController.h"
+#include "game/mission/BasePenaltyController.h"
 
 class PlayerVitalsController;
 class BaseTaskSideEffectSO;

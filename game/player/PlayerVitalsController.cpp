@@ -1,14 +1,14 @@
 #include "game/player/PlayerVitalsController.h"
-#include "game/managers/NetworkPlayerStatsSystem.h"
+#include "game/mission/NetworkPlayerStatsSystem.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/log/Log.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/core/PlayerCapabilityServices.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameStateMachine.h"
-#include "game/managers/LocalPlayerStatsTracker.h"
-#include "game/managers/PlayerNetworkData.h"
+#include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/mission/LocalPlayerStatsTracker.h"
+#include "game/session/PlayerNetworkData.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerStatsUpdater.h"
 #include "game/player/PlayerSystem.h"
@@ -37,7 +37,7 @@ float towardsZero(float value, float step) {
 
 bool inPregame() {
     auto* gm = Orvane::GameManager::Instance();
-    Orvane::GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
+    Orvane::GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
     return machine && dynamic_cast<Orvane::PregameStateBehaviour*>(machine->ActiveState()) != nullptr;
 }
 

@@ -12,15 +12,15 @@
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/net/Networked.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameStateMachine.h"
-#include "game/managers/SummaryStates.h"
-#include "game/managers/GameSessionRunner.h"
-#include "game/managers/PlayerNetworkData.h"
-#include "game/managers/PlayerRegistryManager.h"
-#include "game/managers/RoomCode.h"
-#include "game/managers/SceneStateManager.h"
-#include "game/managers/TaskSystem.h"
+#include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/mission/SummaryStates.h"
+#include "game/session/GameSessionRunner.h"
+#include "game/session/PlayerNetworkData.h"
+#include "game/session/PlayerRegistryManager.h"
+#include "game/session/RoomCode.h"
+#include "game/session/SceneStateManager.h"
+#include "game/mission/TaskSystem.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInputBehaviour.h"
 #include "game/player/PlayerSystem.h"
@@ -252,7 +252,7 @@ protected:
             inMap_ = true;
             mapRunner_ = runner;
             mapSession_ = runner->SessionInfo().Name();
-            auto* active = gm->StateMachine.Get() ? gm->StateMachine.Get()->ActiveState() : nullptr;
+            auto* active = Orvane::MatchMachine(gm) ? Orvane::MatchMachine(gm)->ActiveState() : nullptr;
             Debug::Log(Format("NET map state={0} session={1} player={2} master={3}",
                               active ? std::string(active->ComponentTypeName()) : std::string("none"), mapSession_,
                               runner->LocalPlayer().ToString(), Orvane::GameSessionRunner::IsMasterClient() ? "true" : "false"));
@@ -278,7 +278,7 @@ private:
     // Logs each change of the match state; with --play-again the master client presses the
     // summary's next button once the summary is there.
     void WatchState(Orvane::GameManager& gm, NetworkRunner& runner) {
-        auto* machine = gm.StateMachine.Get();
+        auto* machine = Orvane::MatchMachine(gm);
         auto* active = machine ? machine->ActiveState() : nullptr;
         std::string name = active ? std::string(active->ComponentTypeName()) : std::string("none");
         if (name != lastState_) {
@@ -336,7 +336,7 @@ private:
             Debug::Log(Format("NET launching the mission crew={0}", crewCount));
             gm.Server_StartGame();
         }
-        auto* machine = gm.StateMachine.Get();
+        auto* machine = Orvane::MatchMachine(gm);
         auto* play = machine ? machine->PlayState.Get() : nullptr;
         auto* active = machine ? machine->ActiveState() : nullptr;
         auto* ship = Orvane::Ship::ShipSystem::Instance();

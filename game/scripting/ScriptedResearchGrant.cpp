@@ -3,8 +3,8 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/PlayerProgress.h"
+#include "game/session/GameManager.h"
+#include "game/session/PlayerProgress.h"
 
 namespace Orvane::Scripting {
 

@@ -15,7 +15,7 @@
 #include "engine/platform/DeepLinks.h"
 #include "engine/platform/Reachability.h"
 #include "engine/render/QualitySettings.h"
-#include "game/managers/PlayerProgress.h"
+#include "game/session/PlayerProgress.h"
 #include "game/scripting/NetScript.h"
 #include "game/setup/GameSetup.h"
 #include "game/setup/PopupRouting.h"

@@ -32,10 +32,11 @@
 #include "framework/ui/UICommon.h"
 #include "game/audio/Registration.h"
 #include "game/hud/HudRegistration.h"
+#include "game/research/ResearchRegistration.h"
 #include "game/input/InputRegistration.h"
 #include "game/interactable/InteractableRegistration.h"
 #include "game/stations/StationRegistration.h"
-#include "game/managers/Registration.h"
+#include "game/mission/MissionRegistration.h"
 #include "game/setup/VelloraViewReferences.h"
 #include "game/ui/HudPips.h"
 #include "game/ui/PregameUI.h"
@@ -67,7 +68,7 @@ void RegisterGameTypes() {
         RegisterCoreTypes();
         RegisterProgressionTypes();
         RegisterPresentationTypes();
-        RegisterManagersTypes();
+        RegisterMissionTypes();
         Input::RegisterGameInputTypes();
         engine::audio::RegisterAudioTypes();
         engine::voice::RegisterVoiceTypes();
@@ -85,6 +86,7 @@ void RegisterGameTypes() {
         Interactable::RegisterInteractableTypes();
         Interactable::RegisterStationTypes();
         Hud::RegisterHudTypes();
+        Research::RegisterResearchTypes();
         engine::render::RegisterAnimationTypes();
         engine::render::RegisterTimelineTypes();
         engine::render::RegisterEffectsTypes();

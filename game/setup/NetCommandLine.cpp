@@ -7,7 +7,7 @@
 #include "engine/net/udp/RegionSettings.h"
 #include "engine/net/udp/LocalDiscovery.h"
 #include "engine/net/udp/RegionalTransport.h"
-#include "game/managers/RoomCode.h"
+#include "game/session/RoomCode.h"
 
 #include <cctype>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "game/setup/PopupRouting.h"
 
-#include "game/managers/SessionPopups.h"
+#include "game/session/SessionPopups.h"
 #include "game/uicommon/UIPopupManager.h"
 #include "vellora/rest/VLApiUtility.h"
 

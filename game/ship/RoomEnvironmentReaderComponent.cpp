@@ -2,7 +2,7 @@
 
 #include "engine/core/EventListFields.h"
 #include "engine/core/FieldCodecs.h"
-#include "game/managers/GameManager.h"
+#include "game/session/GameManager.h"
 #include "game/ship/RoomEnvironmentProcessor.h"
 #include "game/utilities/NetworkExtensions.h"
 

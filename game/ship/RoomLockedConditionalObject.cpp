@@ -3,8 +3,8 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/net/NetworkObject.h"
 #include "game/core/RoomSO.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/InteractablesManager.h"
+#include "game/session/GameManager.h"
+#include "game/mission/InteractablesManager.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "game/core/CoreRegistration.h"
-#include "game/managers/TaskSideEffects.h"
+#include "game/mission/TaskSideEffects.h"
 #include "game/ship/EnvironmentManager.h"
 #include "game/ship/ModuleLinkComponent.h"
 #include "game/ship/PointForceProcessor.h"

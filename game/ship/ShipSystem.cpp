@@ -5,12 +5,12 @@
 #include "framework/audio/AudioEvent.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameStateMachine.h"
-#include "game/managers/PeerRequestValidator.h"
-#include "game/managers/PlayerRegistryManager.h"
-#include "game/managers/TaskDecks.h"
-#include "game/managers/TaskSystem.h"
+#include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/mission/PeerRequestValidator.h"
+#include "game/session/PlayerRegistryManager.h"
+#include "game/mission/TaskDecks.h"
+#include "game/mission/TaskSystem.h"
 
 #include <algorithm>
 #include <string>
@@ -43,7 +43,7 @@ TaskManifestSO* Manifest() {
 
 bool ShipSystem::EndlessInPlay() const {
     auto* gm = GameManager::Instance();
-    GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
+    GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
     auto* play = machine ? machine->PlayState.Get() : nullptr;
     return play && play->IsEndlessMode;
 }

@@ -7,8 +7,8 @@
 #include "engine/net/NetworkedFields.h"
 #include "engine/net/Rpc.h"
 #include "game/core/MissionInterfaces.h"
-#include "game/managers/PeerRequestValidator.h"
-#include "game/managers/TaskSideEffects.h"
+#include "game/mission/PeerRequestValidator.h"
+#include "game/mission/TaskSideEffects.h"
 #include "game/utilities/NetworkedSingleton.h"
 
 #include <cstdint>

@@ -14,15 +14,15 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/TextComponent.h"
 #include "framework/localization/LocalizationUtilities.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameSessionRunner.h"
-#include "game/managers/GameStateMachine.h"
-#include "game/managers/MissionSettings.h"
-#include "game/managers/PlayerProgress.h"
-#include "game/managers/PregameStateBehaviour.h"
-#include "game/managers/SceneStateManager.h"
-#include "game/managers/SessionPopups.h"
-#include "game/managers/SummaryStates.h"
+#include "game/session/GameManager.h"
+#include "game/session/GameSessionRunner.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/session/MissionSettings.h"
+#include "game/session/PlayerProgress.h"
+#include "game/mission/PregameStateBehaviour.h"
+#include "game/session/SceneStateManager.h"
+#include "game/session/SessionPopups.h"
+#include "game/mission/SummaryStates.h"
 #include "game/progression/ResearchProgressData.h"
 #include "game/utilities/DebugHelper.h"
 
@@ -48,13 +48,13 @@ engine::net::NetworkRunner* SessionRunner() {
 }
 
 Orvane::SummaryStateBehaviour* SummaryStateOf(GameManager* gm) {
-    Orvane::GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
+    Orvane::GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
     return machine ? machine->SummaryState.Get() : nullptr;
 }
 
 bool InPregameOnRunningRunner() {
     GameManager* gm = GameManager::Instance();
-    Orvane::GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
+    Orvane::GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
     engine::net::NetworkRunner* runner = machine ? machine->Runner() : nullptr;
     return runner && runner->IsRunning() && dynamic_cast<Orvane::PregameStateBehaviour*>(machine->ActiveState());
 }

@@ -4,7 +4,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
-#include "game/managers/GameManager.h"
+#include "game/session/GameManager.h"
 
 #include <algorithm>
 #include <mutex>

@@ -4,8 +4,8 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/base/Exceptions.h"
 #include "engine/core/FieldCodecs.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameStateMachine.h"
+#include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
 
 #include <mutex>
 
@@ -17,7 +17,7 @@ namespace {
 
 Orvane::GameStateMachine* Machine() {
     auto* manager = Orvane::GameManager::Instance();
-    return manager ? manager->StateMachine.Get() : nullptr;
+    return manager ? Orvane::MatchMachine(manager) : nullptr;
 }
 
 } // namespace

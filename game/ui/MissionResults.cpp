@@ -17,15 +17,16 @@
 #include "game/core/MissionInterfaces.h"
 #include "game/input/GameInputActions.h"
 #include "game/input/InputManager.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/LocalPlayerStatsTracker.h"
-#include "game/managers/NetworkPlayerStatsSystem.h"
-#include "game/managers/PlayerNetworkData.h"
-#include "game/managers/PlayerProgress.h"
-#include "game/managers/PlayStateBehaviour.h"
-#include "game/managers/PlayerRegistryManager.h"
-#include "game/managers/SummaryStates.h"
-#include "game/managers/TaskSystem.h"
+#include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/mission/LocalPlayerStatsTracker.h"
+#include "game/mission/NetworkPlayerStatsSystem.h"
+#include "game/session/PlayerNetworkData.h"
+#include "game/session/PlayerProgress.h"
+#include "game/mission/PlayStateBehaviour.h"
+#include "game/session/PlayerRegistryManager.h"
+#include "game/mission/SummaryStates.h"
+#include "game/mission/TaskSystem.h"
 #include "game/progression/ResearchConfigSO.h"
 #include "game/ui/ProgressLabels.h"
 #include "game/uicommon/UIPopupManager.h"
@@ -57,19 +58,19 @@ std::int32_t ClampedInt(std::int64_t v) {
 
 SummaryStateBehaviour* SummaryState() {
     const GameManager* gm = GameManager::Instance();
-    const GameStateMachine* sm = gm ? gm->StateMachine.Get() : nullptr;
+    const GameStateMachine* sm = gm ? Orvane::MatchMachine(gm) : nullptr;
     return sm ? sm->SummaryState.Get() : nullptr;
 }
 
 SummaryStateTransitionBehaviour* TransitionState() {
     const GameManager* gm = GameManager::Instance();
-    const GameStateMachine* sm = gm ? gm->StateMachine.Get() : nullptr;
+    const GameStateMachine* sm = gm ? Orvane::MatchMachine(gm) : nullptr;
     return sm ? sm->SummaryTransitionState.Get() : nullptr;
 }
 
 bool EndlessMission() {
     const GameManager* gm = GameManager::Instance();
-    const GameStateMachine* sm = gm ? gm->StateMachine.Get() : nullptr;
+    const GameStateMachine* sm = gm ? Orvane::MatchMachine(gm) : nullptr;
     const PlayStateBehaviour* play = sm ? sm->PlayState.Get() : nullptr;
     return play && play->IsEndlessMode;
 }

@@ -13,7 +13,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Color.h"
-#include "game/managers/XpMerits.h"
+#include "game/mission/XpMerits.h"
 #include "game/progression/PlayerLevelCurve.h"
 
 #include <cstdint>

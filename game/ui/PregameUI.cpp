@@ -15,13 +15,13 @@
 #include "engine/ui/TextComponent.h"
 #include "framework/localization/LocalizationUtilities.h"
 #include "framework/textfilter/DashFormatter.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameSessionRunner.h"
-#include "game/managers/GameStateMachine.h"
-#include "game/managers/MissionSettings.h"
-#include "game/managers/PlayerNetworkData.h"
-#include "game/managers/PlayerRegistryManager.h"
-#include "game/managers/PregameStateBehaviour.h"
+#include "game/session/GameManager.h"
+#include "game/session/GameSessionRunner.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/session/MissionSettings.h"
+#include "game/session/PlayerNetworkData.h"
+#include "game/session/PlayerRegistryManager.h"
+#include "game/mission/PregameStateBehaviour.h"
 #include "vellora/VLManager.h"
 
 #include <algorithm>
@@ -66,7 +66,7 @@ engine::net::NetworkRunner* SessionRunner() {
 
 PregameStateBehaviour* ActivePregame() {
     auto* gm = GameManager::Instance();
-    Orvane::GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
+    Orvane::GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
     return machine ? dynamic_cast<PregameStateBehaviour*>(machine->ActiveState()) : nullptr;
 }
 

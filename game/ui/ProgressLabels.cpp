@@ -7,7 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/TextComponent.h"
 #include "framework/localization/LocalizationUtilities.h"
-#include "game/managers/PlayerProgress.h"
+#include "game/session/PlayerProgress.h"
 #include "game/progression/PlayerLevelCurve.h"
 
 #include <cstdlib>

@@ -10,7 +10,7 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 #include "framework/localization/LocalizedString.h"
-#include "game/managers/XpMerits.h"
+#include "game/mission/XpMerits.h"
 
 #include <string>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/net/NetworkBehaviour.h"
-#include "game/managers/ItemDefinitions.h"
+#include "game/mission/ItemDefinitions.h"
 
 #include <vector>
 

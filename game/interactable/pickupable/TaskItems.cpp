@@ -13,8 +13,8 @@
 #include "engine/render/Renderer.h"
 #include "game/interactable/PlayerInteractController.h"
 #include "game/core/IInteractable.h"
-#include "game/managers/ItemDefinitions.h"
-#include "game/managers/PeerRequestValidator.h"
+#include "game/mission/ItemDefinitions.h"
+#include "game/mission/PeerRequestValidator.h"
 #include "game/player/PlayerController.h"
 #include "game/utilities/AuthorityHandler.h"
 

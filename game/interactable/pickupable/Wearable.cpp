@@ -12,7 +12,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/pickupable/Pickupable.h"
-#include "game/managers/TaskSideEffects.h"
+#include "game/mission/TaskSideEffects.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerPenaltyController.h"
 #include "game/utilities/AuthorityHandler.h"

@@ -19,7 +19,7 @@
 #include "game/interactable/FabricatorComponent.h"
 #include "game/interactable/IPlayerTargetable.h"
 #include "game/interactable/PlayerInteractController.h"
-#include "game/managers/ItemDefinitions.h"
+#include "game/mission/ItemDefinitions.h"
 
 #include <cstdint>
 #include <map>

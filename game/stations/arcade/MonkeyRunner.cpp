@@ -13,7 +13,7 @@
 #include "engine/text/Format.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextComponent.h"
-#include "game/managers/PlayerNetworkData.h"
+#include "game/session/PlayerNetworkData.h"
 #include "game/utilities/NetworkExtensions.h"
 
 #include <unicode/uchar.h>

@@ -11,7 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextComponent.h"
 #include "framework/collections/CollectionExtensions.h"
-#include "game/managers/TaskSideEffects.h"
+#include "game/mission/TaskSideEffects.h"
 #include "game/utilities/NetworkExtensions.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/net/NetworkLinkedList.h"
 #include "engine/netfsm/StateBehaviour.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 #include "game/stations/arcade/ArcadeCabinet.h"
 
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/text/Format.h"
 #include "engine/ui/TextComponent.h"
-#include "game/managers/TaskSideEffects.h"
+#include "game/mission/TaskSideEffects.h"
 #include "game/utilities/NetworkExtensions.h"
 
 #include <algorithm>

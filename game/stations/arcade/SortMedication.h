@@ -11,7 +11,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/netfsm/StateBehaviour.h"
 #include "engine/physics/PhysicsMessages.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 #include "game/stations/arcade/ArcadeCabinet.h"
 
 #include <cstdint>

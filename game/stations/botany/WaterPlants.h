@@ -17,7 +17,7 @@
 #include "game/interactable/InteractableInputComponent.h"
 #include "game/interactable/TaskZones.h"
 #include "game/interactable/pickupable/TaskItems.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 
 #include <cstdint>
 #include <vector>

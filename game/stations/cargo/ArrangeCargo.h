@@ -26,7 +26,7 @@
 #include "engine/net/Networked.h"
 #include "engine/net/Rpc.h"
 #include "engine/physics/PhysicsMessages.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 #include "game/stations/StationContract.h"
 #include "game/stations/cargo/CargoGridRules.h"
 

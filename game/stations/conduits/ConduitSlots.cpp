@@ -13,7 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/pickupable/TaskItems.h"
-#include "game/managers/ItemDefinitions.h"
+#include "game/mission/ItemDefinitions.h"
 #include "game/stations/SlottedItem.h"
 #include "game/stations/conduits/ConduitTasks.h"
 #include "game/stations/conduits/ConduitWire.h"

@@ -11,7 +11,7 @@
 #include "engine/render/RenderAssets.h"
 #include "engine/text/Format.h"
 #include "game/interactable/pickupable/TaskItems.h"
-#include "game/managers/TaskSystem.h"
+#include "game/mission/TaskSystem.h"
 #include "game/stations/conduits/ConduitSlots.h"
 #include "game/stations/conduits/ConduitWire.h"
 #include "game/utilities/AuthorityHandler.h"

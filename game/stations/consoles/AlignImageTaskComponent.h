@@ -8,7 +8,7 @@
 #include "engine/core/Ref.h"
 #include "engine/net/Networked.h"
 #include "engine/net/Rpc.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 #include "game/stations/StationContract.h"
 
 #include <cstdint>

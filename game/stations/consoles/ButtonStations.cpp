@@ -8,7 +8,8 @@
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/interactable/InteractableControls.h"
-#include "game/managers/GameManager.h"
+#include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
 #include "game/ship/EnvironmentManager.h"
 #include "game/ship/RoomEnvironmentProcessor.h"
 #include "game/utilities/NetworkExtensions.h"
@@ -30,7 +31,7 @@ namespace {
 
 bool InPlayState() {
     auto* manager = GameManager::Instance();
-    auto* machine = manager ? manager->StateMachine.Get() : nullptr;
+    auto* machine = manager ? Orvane::MatchMachine(manager) : nullptr;
     return machine && machine->IsInGame();
 }
 

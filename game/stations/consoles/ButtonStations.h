@@ -9,7 +9,7 @@
 #include "engine/net/Networked.h"
 #include "engine/net/PlayerRef.h"
 #include "engine/net/TickTimer.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 #include "game/ship/EnvironmentSideEffect.h"
 #include "game/stations/StationContract.h"
 

@@ -13,7 +13,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/net/Networked.h"
 #include "engine/net/TickTimer.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 #include "game/player/PlayerController.h"
 #include "game/stations/StationContract.h"
 

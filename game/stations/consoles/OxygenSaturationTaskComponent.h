@@ -9,7 +9,7 @@
 #include "engine/core/Ref.h"
 #include "engine/net/Networked.h"
 #include "game/interactable/TaskZones.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 #include "game/stations/consoles/StagedGaugeStation.h"
 
 #include <cstdint>

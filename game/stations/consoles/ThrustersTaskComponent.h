@@ -11,7 +11,7 @@
 #include "engine/math/Vector2.h"
 #include "engine/net/Networked.h"
 #include "game/interactable/TaskZones.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 #include "game/stations/consoles/GaugeRules.h"
 #include "game/stations/consoles/StagedGaugeStation.h"
 

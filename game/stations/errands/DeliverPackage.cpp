@@ -1,6 +1,6 @@
 #include "game/stations/errands/DeliverPackage.h"
 
-#include "game/managers/PeerRequestValidator.h"
+#include "game/mission/PeerRequestValidator.h"
 
 #include "engine/log/Log.h"
 #include "engine/core/EventListFields.h"
@@ -16,8 +16,8 @@
 #include "game/interactable/InteractablePickupableHolder.h"
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/pickupable/Pickupable.h"
-#include "game/managers/InteractablesManager.h"
-#include "game/managers/TaskSystem.h"
+#include "game/mission/InteractablesManager.h"
+#include "game/mission/TaskSystem.h"
 #include "game/utilities/AuthorityHandler.h"
 
 #include <algorithm>

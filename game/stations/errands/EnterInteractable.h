@@ -15,8 +15,8 @@
 #include "engine/net/Networked.h"
 #include "engine/net/Rpc.h"
 #include "engine/net/TickTimer.h"
-#include "game/managers/PeerRequestValidator.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/PeerRequestValidator.h"
+#include "game/mission/TaskConfigs.h"
 #include "game/stations/StationContract.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // apply the configuration's side effects and the count starts again.
 #include "engine/core/EventList.h"
 #include "engine/net/Networked.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 #include "game/stations/galley/CookingStation.h"
 
 #include <cstdint>

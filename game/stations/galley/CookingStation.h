@@ -10,7 +10,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/net/Networked.h"
 #include "game/interactable/pickupable/Pickupable.h"
-#include "game/managers/ItemDefinitions.h"
+#include "game/mission/ItemDefinitions.h"
 #include "game/stations/StationContract.h"
 
 #include <cstdint>

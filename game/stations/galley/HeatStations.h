@@ -10,7 +10,7 @@
 #include "engine/math/Vector2.h"
 #include "engine/net/Networked.h"
 #include "engine/net/TickTimer.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 #include "game/player/PlayerController.h"
 #include "game/stations/galley/CookingStation.h"
 

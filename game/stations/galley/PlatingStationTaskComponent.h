@@ -7,8 +7,8 @@
 #include "engine/core/EventList.h"
 #include "engine/core/Ref.h"
 #include "engine/net/Networked.h"
-#include "game/managers/ItemDefinitions.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/ItemDefinitions.h"
+#include "game/mission/TaskConfigs.h"
 #include "game/stations/StationContract.h"
 
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include "engine/core/Ref.h"
 #include "engine/net/Networked.h"
 #include "framework/localization/LocalizedString.h"
-#include "game/managers/ItemDefinitions.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/ItemDefinitions.h"
+#include "game/mission/TaskConfigs.h"
 #include "game/stations/StationContract.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/render/RenderAssets.h"
 #include "game/interactable/pickupable/PickupableTags.h"
-#include "game/managers/TaskSideEffects.h"
+#include "game/mission/TaskSideEffects.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/log/Log.h"

@@ -10,8 +10,8 @@
 #include "engine/net/Networked.h"
 #include "engine/net/TickTimer.h"
 #include "engine/physics/PhysicsMessages.h"
-#include "game/managers/ItemDefinitions.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/ItemDefinitions.h"
+#include "game/mission/TaskConfigs.h"
 #include "game/stations/StationContract.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "engine/core/EventListFields.h"
 #include "engine/net/NetworkObject.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/TaskSideEffects.h"
+#include "game/session/GameManager.h"
+#include "game/mission/TaskSideEffects.h"
 #include "game/stations/hazards/HazardHelpers.h"
 #include "game/ship/RoomEnvironmentProcessor.h"
 

@@ -4,7 +4,7 @@
 #include "engine/math/Random.h"
 #include "engine/net/NetworkRunner.h"
 #include "framework/collections/ListUtils.h"
-#include "game/managers/TaskSideEffects.h"
+#include "game/mission/TaskSideEffects.h"
 #include "game/utilities/AuthorityHandler.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "engine/net/NetworkLinkedList.h"
 #include "engine/net/Networked.h"
 #include "game/interactable/Interactable.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 
 #include <cstdint>
 #include <vector>

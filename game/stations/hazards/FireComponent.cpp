@@ -3,7 +3,7 @@
 #include "engine/core/EventListFields.h"
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkRunner.h"
-#include "game/managers/GameManager.h"
+#include "game/session/GameManager.h"
 #include "game/stations/hazards/HazardHelpers.h"
 #include "game/ship/RoomEnvironmentProcessor.h"
 

@@ -16,7 +16,7 @@
 #include "engine/net/Rpc.h"
 #include "game/core/IRoomStatusListener.h"
 #include "game/interactable/Interactable.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 
 #include <cstdint>
 #include <vector>

@@ -11,8 +11,8 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameStateMachine.h"
+#include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
 #include "game/player/PlayerController.h"
 #include "game/stations/hazards/FireComponent.h"
 
@@ -36,7 +36,7 @@ void FireExtinguisherComponent::FixedUpdateNetwork() {
     const float dt = Runner()->DeltaTime();
     if (::Player::PlayerController* holder = HoldingPlayerController()) {
         const GameManager* manager = GameManager::Instance();
-        const GameStateMachine* machine = manager ? manager->StateMachine.Get() : nullptr;
+        const GameStateMachine* machine = manager ? Orvane::MatchMachine(manager) : nullptr;
         if (!(machine && machine->IsInSummary()) && holder->CharacterMotor)
             holder->CharacterMotor->SetLookRotation(holder->CameraLookRotation.Get());
         if (PlayerInteractController* hands = PlayerInteractController::Of(holder)) hands->NotifyActionExtension();

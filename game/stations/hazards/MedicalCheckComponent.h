@@ -14,8 +14,8 @@
 #include "engine/net/TickTimer.h"
 #include "game/interactable/Interactable.h"
 #include "game/interactable/pickupable/UsableItems.h"
-#include "game/managers/BasePenaltyController.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/BasePenaltyController.h"
+#include "game/mission/TaskConfigs.h"
 
 #include <cstdint>
 #include <vector>

@@ -17,7 +17,7 @@
 #include "engine/net/PlayerRef.h"
 #include "game/interactable/Interactable.h"
 #include "game/interactable/InteractableWheel.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 #include "game/player/PlayerController.h"
 
 #include <array>

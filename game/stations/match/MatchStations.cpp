@@ -11,11 +11,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/TextComponent.h"
 #include "game/input/InputManager.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameSessionRunner.h"
+#include "game/session/GameManager.h"
+#include "game/session/GameSessionRunner.h"
 #include "game/uicommon/ViewUIReferenceAsset.h"
-#include "game/managers/GameStateMachine.h"
-#include "game/managers/PlayerNetworkData.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/session/PlayerNetworkData.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInputBehaviour.h"
 #include "game/player/PlayerSystem.h"
@@ -30,7 +30,7 @@ namespace {
 
 engine::netfsm::StateBehaviour* ActiveMatchState() {
     auto* gm = GameManager::Instance();
-    GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
+    GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
     return machine ? machine->ActiveState() : nullptr;
 }
 
@@ -291,7 +291,7 @@ void InteractableSettingsMenuComponent::Reflect(engine::FieldVisitor& v) {
 
 void MissionSelectConsoleScreenController::CheckCurrentMissionSettings() {
     auto* gm = GameManager::Instance();
-    GameStateMachine* machine = gm ? gm->StateMachine.Get() : nullptr;
+    GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
     engine::net::NetworkRunner* runner = machine ? machine->Runner() : nullptr;
     if (!runner || !runner->IsRunning()) return;
     std::uint16_t index = gm->OneBasedMissionSettingsIndex.Get();

@@ -12,7 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/TextComponent.h"
 #include "game/interactable/InteractableControls.h"
-#include "game/managers/TaskSideEffects.h"
+#include "game/mission/TaskSideEffects.h"
 #include "game/stations/panels/PanelHelpers.h"
 #include "game/utilities/Helpers.h"
 

@@ -3,7 +3,7 @@
 #include "engine/core/Instantiate.h"
 #include "engine/core/Transform.h"
 #include "game/interactable/Interactable.h"
-#include "game/managers/TaskSideEffects.h"
+#include "game/mission/TaskSideEffects.h"
 #include "game/stations/StationContract.h"
 #include "game/utilities/Helpers.h"
 

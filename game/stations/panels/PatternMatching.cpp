@@ -15,9 +15,9 @@
 #include "framework/localization/LocalizationUtilities.h"
 #include "game/core/RoomSO.h"
 #include "game/interactable/InteractableControls.h"
-#include "game/managers/InteractablesManager.h"
-#include "game/managers/TaskSideEffects.h"
-#include "game/managers/TaskSystem.h"
+#include "game/mission/InteractablesManager.h"
+#include "game/mission/TaskSideEffects.h"
+#include "game/mission/TaskSystem.h"
 #include "game/stations/panels/PanelHelpers.h"
 #include "game/utilities/AuthorityHandler.h"
 

@@ -7,7 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/RectTransform.h"
 #include "game/interactable/InteractableControls.h"
-#include "game/managers/TaskSideEffects.h"
+#include "game/mission/TaskSideEffects.h"
 #include "game/stations/panels/PanelHelpers.h"
 #include "game/utilities/Helpers.h"
 

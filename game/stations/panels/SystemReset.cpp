@@ -11,7 +11,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/interactable/TaskHighlighting.h"
 #include "game/core/RoomSO.h"
-#include "game/managers/TaskSideEffects.h"
+#include "game/mission/TaskSideEffects.h"
 #include "game/stations/panels/PanelHelpers.h"
 #include "game/utilities/AuthorityHandler.h"
 

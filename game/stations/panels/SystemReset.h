@@ -18,7 +18,7 @@
 #include "engine/net/Networked.h"
 #include "engine/net/Rpc.h"
 #include "game/stations/StationContract.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 
 #include <array>
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include "engine/core/Ref.h"
 #include "engine/net/NetworkLinkedList.h"
 #include "game/stations/StationContract.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 
 #include <cstdint>
 #include <vector>

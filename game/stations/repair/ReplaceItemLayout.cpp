@@ -1,6 +1,6 @@
 #include "game/stations/repair/ReplaceItemLayout.h"
 
-#include "game/managers/TaskSystem.h"
+#include "game/mission/TaskSystem.h"
 
 namespace Orvane::Interactable {
 

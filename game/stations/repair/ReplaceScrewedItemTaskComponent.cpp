@@ -9,7 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/pickupable/TaskItems.h"
-#include "game/managers/ItemDefinitions.h"
+#include "game/mission/ItemDefinitions.h"
 #include "game/stations/SlottedItem.h"
 #include "game/stations/repair/CoverPanelScrewComponent.h"
 #include "game/stations/repair/RepairHelpers.h"

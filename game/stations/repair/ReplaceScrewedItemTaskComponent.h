@@ -11,7 +11,7 @@
 #include "engine/net/Networked.h"
 #include "game/interactable/Interactable.h"
 #include "game/interactable/InteractableInputComponent.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 #include "game/player/PlayerController.h"
 #include "game/stations/repair/ReplaceItemTaskComponent.h"
 

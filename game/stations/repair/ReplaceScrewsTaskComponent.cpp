@@ -4,7 +4,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Transform.h"
 #include "game/input/InputManager.h"
-#include "game/managers/GameManager.h"
+#include "game/session/GameManager.h"
 #include "game/ship/EnvironmentManager.h"
 #include "game/ship/RoomEnvironmentProcessor.h"
 #include "game/stations/repair/CoverPanelScrewComponent.h"

@@ -10,7 +10,7 @@
 #include "engine/render/effects/ParticleSystem.h"
 #include "engine/text/Format.h"
 #include "engine/ui/TextComponent.h"
-#include "game/managers/TaskSideEffects.h"
+#include "game/mission/TaskSideEffects.h"
 #include "game/stations/arcade/ArcadeCabinet.h"
 #include "game/utilities/NetworkExtensions.h"
 

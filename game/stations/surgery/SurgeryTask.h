@@ -15,7 +15,7 @@
 #include "engine/net/TickTimer.h"
 #include "engine/physics/PhysicsMessages.h"
 #include "game/interactable/Interactable.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 #include "game/stations/surgery/SurgeryTools.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "game/core/ActionLogType.h"
 #include "game/core/ControllerGuidePromptSo.h"
 #include "game/core/RoomSO.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 #include "game/setup/GameSetup.h"
 #include "tests/support/WorldFixture.h"
 

@@ -7,8 +7,8 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextComponent.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/PlayerNetworkData.h"
+#include "game/session/GameManager.h"
+#include "game/session/PlayerNetworkData.h"
 #include "tests/support/game/SessionPeers.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "tests/game/interactable/InteractableFixture.h"
 
 #include "game/interactable/pickupable/Consumable.h"
-#include "game/managers/ItemDefinitions.h"
+#include "game/mission/ItemDefinitions.h"
 
 using namespace interact_test;
 using engine::net::NetworkId;

@@ -13,7 +13,7 @@
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/pickupable/Pickupable.h"
 #include "game/interactable/pickupable/PickupableThrowHitComponent.h"
-#include "game/managers/ItemDefinitions.h"
+#include "game/mission/ItemDefinitions.h"
 #include "game/player/PlayerVitalsController.h"
 #include "game/player/PlayerSystem.h"
 #include "game/player/PlayerController.h"

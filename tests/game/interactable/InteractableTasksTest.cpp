@@ -4,8 +4,8 @@
 
 #include "game/interactable/SimpleStations.h"
 #include "game/interactable/TaskZones.h"
-#include "game/managers/InteractablesManager.h"
-#include "game/managers/TaskDecks.h"
+#include "game/mission/InteractablesManager.h"
+#include "game/mission/TaskDecks.h"
 
 using namespace interact_test;
 using engine::LogType;

@@ -5,7 +5,7 @@
 #include "game/core/PlayerCapabilityServices.h"
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/PlayerTargetableController.h"
-#include "game/managers/FrontEndSeams.h"
+#include "game/session/FrontEndSeams.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
 #include "tests/support/NetCluster.h"

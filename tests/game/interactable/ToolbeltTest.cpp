@@ -7,7 +7,7 @@
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/pickupable/Pickupable.h"
 #include "game/interactable/pickupable/Wearable.h"
-#include "game/managers/ItemDefinitions.h"
+#include "game/mission/ItemDefinitions.h"
 #include "game/player/PlayerAnimatorController.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"

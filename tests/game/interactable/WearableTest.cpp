@@ -4,7 +4,7 @@
 
 #include "game/interactable/SimpleStations.h"
 #include "game/interactable/pickupable/Wearable.h"
-#include "game/managers/ItemDefinitions.h"
+#include "game/mission/ItemDefinitions.h"
 #include "engine/physics/Rigidbody.h"
 
 #include <functional>

@@ -7,7 +7,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/animation/Animator.h"
 #include "engine/render/rig/RagdollUtility.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/TaskConfigs.h"
 #include "game/player/PlayerAnimatorController.h"
 #include "game/player/PlayerVitalsController.h"
 #include "game/presentation/PlayerVisuals.h"

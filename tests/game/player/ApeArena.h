@@ -17,7 +17,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/render/rig/RigTypes.h"
 #include "game/interactable/InteractableRegistration.h"
-#include "game/managers/Registration.h"
+#include "game/mission/MissionRegistration.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInputBehaviour.h"
 #include "game/player/PlayerRegistration.h"
@@ -48,7 +48,7 @@ inline void RegisterOnce() {
         engine::kcc::RegisterKccTypes();
         engine::render::RegisterRigTypes();
         Orvane::RegisterUtilities();
-        Orvane::RegisterManagersTypes();
+        Orvane::RegisterMissionTypes();
         Orvane::Ship::RegisterShipTypes();
         Player::RegisterPlayerTypes();
         Orvane::Interactable::RegisterInteractableTypes();

@@ -7,10 +7,10 @@
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkPrefabTable.h"
 #include "engine/net/NetworkRunner.h"
-#include "game/managers/ItemDefinitions.h"
-#include "game/managers/LocalPlayerStatsTracker.h"
-#include "game/managers/PlayerNetworkData.h"
-#include "game/managers/TaskConfigs.h"
+#include "game/mission/ItemDefinitions.h"
+#include "game/mission/LocalPlayerStatsTracker.h"
+#include "game/session/PlayerNetworkData.h"
+#include "game/mission/TaskConfigs.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerStatsUpdater.h"
 #include "game/player/PlayerSystem.h"
@@ -228,7 +228,7 @@ TEST(PlayerVitals, StaminaHitsDownInPlayButNeverInThePregameLobbyOrWhileSeated) 
         VitalsPeers s(/*withMatch=*/true);
         PlayerVitalsController* own = s.Vitals(0, 0);
         s.c.In(0, [&] {
-            auto* machine = Orvane::GameManager::Instance()->StateMachine.Get();
+            auto* machine = Orvane::MatchMachine(Orvane::GameManager::Instance());
             if (k.pregame)
                 machine->Machine()->ForceActivateState<Orvane::PregameStateBehaviour>();
             else

@@ -11,7 +11,7 @@
 #include "engine/platform/CredentialStore.h"
 #include "game/input/CursorManager.h"
 #include "game/input/InputManager.h"
-#include "game/managers/SessionPopups.h"
+#include "game/session/SessionPopups.h"
 #include "game/setup/GameSetup.h"
 #include "game/setup/PopupRouting.h"
 #include "game/setup/VelloraViewReferences.h"

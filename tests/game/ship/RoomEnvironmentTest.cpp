@@ -2,7 +2,7 @@
 // with the blame they record, who may be blamed, the saturating sums and the four-entry
 // lists, the doors' counted causes, the end of the mission's environment and the status
 // readers.
-#include "game/managers/GameManager.h"
+#include "game/session/GameManager.h"
 #include "game/ship/EnvironmentManager.h"
 #include "game/ship/ModuleLinkComponent.h"
 #include "game/ship/RoomEnvironmentReaderComponent.h"

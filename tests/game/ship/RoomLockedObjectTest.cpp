@@ -1,7 +1,7 @@
 // Objects that follow whether a room is open, on a client, from the master's research.
 #include "engine/assets/AssetDatabase.h"
 #include "game/core/RoomSO.h"
-#include "game/managers/InteractablesManager.h"
+#include "game/mission/InteractablesManager.h"
 #include "game/player/PlayerSystem.h"
 #include "game/ship/RoomLockedConditionalObject.h"
 #include "tests/support/game/SessionPeers.h"

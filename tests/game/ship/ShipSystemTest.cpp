@@ -3,7 +3,7 @@
 // effects of tasks with their shake on every peer, and who may ask for a side effect.
 #include "engine/assets/AssetDatabase.h"
 #include "game/core/MissionInterfaces.h"
-#include "game/managers/PlayStateBehaviour.h"
+#include "game/mission/PlayStateBehaviour.h"
 #include "game/player/PlayerController.h"
 #include "game/ship/ShipSystem.h"
 #include "tests/support/game/SessionPeers.h"
@@ -74,11 +74,11 @@ TEST(ShipSystem, MovementStopsAtTheDestinationExceptInAnEndlessRun) {
         ASSERT_NE(mission, nullptr);
         int multiplier = mission->DistanceMultiplier;
         mission->DistanceMultiplier = 3;
-        s.Manager(0)->StateMachine->PlayState->IsEndlessMode = true;
+        Orvane::MatchMachine(s.Manager(0))->PlayState->IsEndlessMode = true;
         ship->MoveShip(10);
         EXPECT_DOUBLE_EQ(ship->DistanceTraveled.Get(), 6030) << "no cap, and the multiplier counts";
         EXPECT_FALSE(ship->IsAtDestination());
-        s.Manager(0)->StateMachine->PlayState->IsEndlessMode = false;
+        Orvane::MatchMachine(s.Manager(0))->PlayState->IsEndlessMode = false;
         mission->DistanceMultiplier = multiplier;
     });
 }

@@ -8,8 +8,8 @@
 #include "engine/physics/BoxCollider.h"
 #include "game/interactable/InteractableControls.h"
 #include "game/interactable/InteractableInputComponent.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameStateMachine.h"
+#include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
 #include "game/stations/StationContract.h"
 
 #include <functional>
@@ -67,7 +67,7 @@ struct ConsoleCrew : interact_test::Crew {
     }
     // Puts the master's match into play.
     void EnterPlay() {
-        c.In(0, [&] { Orvane::GameManager::Instance()->StateMachine->Machine()->ForceActivateState<Orvane::PlayStateBehaviour>(); });
+        c.In(0, [&] { Orvane::MatchMachine(Orvane::GameManager::Instance())->Machine()->ForceActivateState<Orvane::PlayStateBehaviour>(); });
         c.Step(3);
     }
 

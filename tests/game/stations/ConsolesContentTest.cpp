@@ -11,7 +11,7 @@
 #include "game/stations/consoles/OxygenSaturationTaskComponent.h"
 #include "game/stations/consoles/RadioSignalTaskComponent.h"
 #include "game/stations/consoles/ThrustersTaskComponent.h"
-#include "game/managers/TaskDecks.h"
+#include "game/mission/TaskDecks.h"
 #include "game/setup/GameSetup.h"
 #include "game/ship/RoomEnvironmentProcessor.h"
 #include "tests/support/game/SessionPeers.h"

@@ -3,7 +3,7 @@
 // the map's hazards found by their objects' names and tasks dealt to them by the master.
 #include "engine/core/GameObject.h"
 #include "game/interactable/Interactable.h"
-#include "game/managers/TaskSystem.h"
+#include "game/mission/TaskSystem.h"
 #include "tests/game/ship/RoomPeers.h"
 
 #include <gtest/gtest.h>

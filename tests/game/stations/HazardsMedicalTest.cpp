@@ -8,7 +8,7 @@
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/pickupable/Consumable.h"
 #include "game/interactable/pickupable/Pickupable.h"
-#include "game/managers/GameManager.h"
+#include "game/session/GameManager.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerLinkController.h"
 #include "game/player/PlayerPenaltyController.h"

@@ -1,7 +1,7 @@
 // An ape on the shipped map, steered with the stick as a player would: it walks from the
 // cockpit through the doorways into every room, and the hull and the bulkheads hold it in.
 #include "engine/kcc/CharacterController.h"
-#include "game/managers/PregameStateBehaviour.h"
+#include "game/mission/PregameStateBehaviour.h"
 #include "game/stations/match/MatchStations.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInputBehaviour.h"

@@ -5,7 +5,7 @@
 #include "engine/core/Routine.h"
 #include "engine/net/NetworkObject.h"
 #include "game/core/MissionInterfaces.h"
-#include "game/managers/GameStateMachine.h"
+#include "game/mission/GameStateMachine.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
 #include "game/stations/cinematics/ShipCinematics.h"
@@ -19,8 +19,8 @@
 #include "engine/render/timeline/PlayableDirector.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextComponent.h"
-#include "game/managers/GameSessionRunner.h"
-#include "game/managers/MissionSettings.h"
+#include "game/session/GameSessionRunner.h"
+#include "game/session/MissionSettings.h"
 #include "game/player/GravityManipulator.h"
 #include "game/player/PlayerAnimatorController.h"
 #include "engine/render/animation/Animator.h"
@@ -76,7 +76,7 @@ struct Lobby : session_test::Peers {
         c.Step(3);
     }
 
-    GameStateMachine* Machine(int i) { return In(i, [] { return GameManager::Instance()->StateMachine.Get(); }); }
+    GameStateMachine* Machine(int i) { return In(i, [] { return Orvane::MatchMachine(GameManager::Instance()); }); }
     PregameStateBehaviour* Pregame(int i) { return In(i, [&] { return Machine(i)->PregameState.Get(); }); }
     int Active(int i) {
         return In(i, [&] {

@@ -2,10 +2,10 @@
 // reaches the client, each peer stores its own player's grant once when the summary opens its
 // results, and shows the outcome, its own merits and its new level, with "Play again" for the
 // crew's leader only.
-#include "game/managers/GameStateMachine.h"
-#include "game/managers/PlayStateBehaviour.h"
-#include "game/managers/SummaryStates.h"
-#include "game/managers/XpMerits.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/mission/PlayStateBehaviour.h"
+#include "game/mission/SummaryStates.h"
+#include "game/mission/XpMerits.h"
 #include "game/player/PlayerSystem.h"
 #include "game/ui/MissionResults.h"
 #include "game/ui/ProgressLabels.h"

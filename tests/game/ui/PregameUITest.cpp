@@ -3,7 +3,7 @@
 #include "engine/platform/Clipboard.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/TextComponent.h"
-#include "game/managers/PlayerNetworkData.h"
+#include "game/session/PlayerNetworkData.h"
 #include "game/ui/PregameUI.h"
 #include "tests/support/game/SessionPeers.h"
 

@@ -1,5 +1,5 @@
 #include "framework/textfilter/DashFormatter.h"
-#include "game/managers/RoomCode.h"
+#include "game/session/RoomCode.h"
 
 #include <gtest/gtest.h>
 

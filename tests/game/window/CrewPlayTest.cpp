@@ -13,9 +13,9 @@
 #include "engine/platform/InputSystemSink.h"
 #include "engine/platform/SdlEventTranslator.h"
 #include "engine/platform/WindowSystem.h"
-#include "game/managers/GameStateMachine.h"
-#include "game/managers/MissionSettings.h"
-#include "game/managers/PregameStateBehaviour.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/session/MissionSettings.h"
+#include "game/mission/PregameStateBehaviour.h"
 #include "game/stations/match/MatchStations.h"
 #include "game/ui/MissionResults.h"
 #include "tests/game/window/StationRows.h"
@@ -175,7 +175,7 @@ TEST(CrewPlayTest, TwoGamesSitLaunchWorkLandAndComeBackToTheLobby) {
     auto inState = [&](int i, auto test) {
         return p.In(i, [&] {
             auto* gm = Orvane::GameManager::Instance();
-            auto* machine = gm ? gm->StateMachine.Get() : nullptr;
+            auto* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
             return machine && test(*machine);
         });
     };
@@ -250,7 +250,7 @@ TEST(CrewPlayTest, TwoGamesSitLaunchWorkLandAndComeBackToTheLobby) {
         return p.In(i, [&] {
             auto* gm = Orvane::GameManager::Instance();
             auto* runner = gm && gm->IsValid() ? gm->Runner() : nullptr;
-            auto* state = gm && gm->StateMachine.Get() ? gm->StateMachine->ActiveState() : nullptr;
+            auto* state = gm && Orvane::MatchMachine(gm) ? Orvane::MatchMachine(gm)->ActiveState() : nullptr;
             return runner && runner->SessionInfo().IsValid() && runner->SessionInfo().Name() != firstRoom && state &&
                    state->StateId() == 0;
         });

@@ -7,7 +7,7 @@
 #include "engine/gl/GlRenderer.h"
 #include "engine/platform/WindowSystem.h"
 #include "engine/render/rig/VirtualCamera.h"
-#include "game/managers/TaskSystem.h"
+#include "game/mission/TaskSystem.h"
 #include "game/stations/consoles/AlignImageTaskComponent.h"
 #include "game/stations/consoles/OxygenSaturationTaskComponent.h"
 #include "game/stations/consoles/ThrustersTaskComponent.h"

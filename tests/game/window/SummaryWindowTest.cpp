@@ -12,9 +12,9 @@
 #include "framework/tweens/TweenManager.h"
 #include "game/input/CursorManager.h"
 #include "game/input/InputManager.h"
-#include "game/managers/GameStateMachine.h"
-#include "game/managers/PlayStateBehaviour.h"
-#include "game/managers/SceneStateManager.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/mission/PlayStateBehaviour.h"
+#include "game/session/SceneStateManager.h"
 #include "game/player/PlayerSystem.h"
 #include "game/ui/MissionResults.h"
 #include "game/uicommon/ViewGroupManager.h"
@@ -153,7 +153,7 @@ TEST(SummaryWindow, TheHostSeesItsResultAndPlaysAgainWithTheMouseIntoTheNextLobb
         return p.In(i, [&] {
             auto* gm = Orvane::GameManager::Instance();
             auto* runner = gm && gm->IsValid() ? gm->Runner() : nullptr;
-            auto* state = gm && gm->StateMachine.Get() ? gm->StateMachine->ActiveState() : nullptr;
+            auto* state = gm && Orvane::MatchMachine(gm) ? Orvane::MatchMachine(gm)->ActiveState() : nullptr;
             return runner && runner->SessionInfo().IsValid() && runner->SessionInfo().Name() != firstRoom && state &&
                    state->StateId() == 0;
         });

@@ -8,12 +8,13 @@
 #include "engine/net/NetworkRunner.h"
 #include "engine/net/Transport.h"
 #include "framework/async/MainThreadDispatcher.h"
-#include "game/managers/GameManager.h"
-#include "game/managers/GameSessionRunner.h"
-#include "game/managers/PlayerNetworkData.h"
-#include "game/managers/PlayerProgress.h"
-#include "game/managers/PlayerRegistryManager.h"
-#include "game/managers/SessionPopups.h"
+#include "game/session/GameManager.h"
+#include "game/mission/GameStateMachine.h"
+#include "game/session/GameSessionRunner.h"
+#include "game/session/PlayerNetworkData.h"
+#include "game/session/PlayerProgress.h"
+#include "game/session/PlayerRegistryManager.h"
+#include "game/session/SessionPopups.h"
 #include "vellora/VelloraRegistration.h"
 #include "vellora/telemetry/TelemetryManager.h"
 #include "game/utilities/EventManager.h"
@@ -139,7 +140,7 @@ struct Peers {
     }
 
     Orvane::GameStateMachine* Machine(int i) {
-        return In(i, [] { return Orvane::GameManager::Instance()->StateMachine.Get(); });
+        return In(i, [] { return Orvane::MatchMachine(Orvane::GameManager::Instance()); });
     }
     // Whether every peer's match machine is in the state of that id.
     bool AllIn(int state) {

@@ -1,8 +1,0 @@
-#pragma once
-// Registers the session flow's component and asset types for content, and the avatar
-// prefab. Calling it again does nothing.
-namespace Orvane {
-
-void RegisterManagersTypes();
-
-} // namespace Orvane

@@ -1,0 +1,8 @@
+#pragma once
+// Registers the match's component and asset types for content (the session's first).
+// Calling it again does nothing.
+namespace Orvane {
+
+void RegisterMissionTypes();
+
+} // namespace Orvane

@@ -1,0 +1,45 @@
+#include "game/session/InitialSceneLoader.h"
+
+#include "engine/core/FieldCodecs.h"
+#include "engine/log/Log.h"
+#include "engine/core/Ref.h"
+#include "game/session/FrontEndSeams.h"
+
+void InitialSceneLoader::Reflect(engine::FieldVisitor& v) {
+    v("mainScene", mainScene);
+}
+
+void InitialSceneLoader::OnEnable() {
+    SplashTessikController::OnTessikSplashFinishedEvent().Add({this, &InitialSceneLoader::OnTessikSplashFinished});
+}
+
+void InitialSceneLoader::OnDisable() {
+    SplashTessikController::OnTessikSplashFinishedEvent().Remove({this, &InitialSceneLoader::OnTessikSplashFinished});
+}
+
+void InitialSceneLoader::Start() { StartCoroutine(StartUp()); }
+
+engine::Routine InitialSceneLoader::StartUp() {
+    co_yield engine::WaitForSeconds(1.0f);
+    while (!tessikSplashFinished) co_yield nullptr;
+    engine::SceneLoadHandle handle =
+        engine::SceneStreaming::LoadSceneAsync(mainScene, engine::LoadSceneMode::Single, true, 100);
+    // The single-mode load ends this loader with the first scene: the handler holds a Ref.
+    engine::SceneReference scene = mainScene;
+    engine::Ref<InitialSceneLoader> self(this);
+    handle.OnCompleted([self, scene](engine::SceneLoadHandle h) {
+        if (h.Status() != engine::AsyncOperation::Status::Succeeded) {
+            engine::Debug::LogError("Failed to load scene: " + scene.RuntimeKey());
+            return;
+        }
+        if (InitialSceneLoader* loader = self.Get()) loader->OnSceneLoaded(h);
+    });
+}
+
+void InitialSceneLoader::OnSceneLoaded(engine::SceneLoadHandle handle) {
+    if (handle.Status() != engine::AsyncOperation::Status::Succeeded) {
+        engine::Debug::LogError("Failed to load scene: " + mainScene.RuntimeKey());
+        return;
+    }
+    if (onMainSceneLoaded.HasListeners()) onMainSceneLoaded.Invoke();
+}
