@@ -199,6 +199,12 @@ public:
     // Deals the task of `station` on the master for it alone, to this ape's player as the
     // scheduler deals a task to a player, and watches it.
     bool Deal(Orvane::Interactable::Interactable* station, float seconds = 600) {
+        return Deal(std::vector<Orvane::Interactable::Interactable*>{station}, seconds);
+    }
+    // The same over `stations`, all of one kind, for a task that wants several of them.
+    bool Deal(const std::vector<Orvane::Interactable::Interactable*>& stations, float seconds = 600) {
+        if (stations.empty() || !stations.front()) return false;
+        auto* station = stations.front();
         watch = {};
         const auto player = Here([] {
             auto* ape = Ape();
@@ -208,7 +214,7 @@ public:
         const auto id = p.In(0, [&]() -> std::uint16_t {
             auto* tasks = ::TaskSystem::Instance();
             if (!tasks || !station->TaskConfig.IsAlive()) return 0;
-            std::vector<::TaskSystem::Station*> pool{station};
+            std::vector<::TaskSystem::Station*> pool(stations.begin(), stations.end());
             const auto task = tasks->CreateNewTask(station->TaskConfig.Get(), seconds, pool).TaskId;
             if (task) tasks->AssignPlayerToTask(task, player);
             return task;

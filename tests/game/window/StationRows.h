@@ -75,6 +75,8 @@ struct StationRow {
     const char* pending = nullptr;
     // Taken with the gamepad's west button instead of E.
     bool gamepad = false;
+    // Dealt over every station of its kind: its task wants several of them done.
+    bool wholeKind = false;
 };
 
 inline void PrintTo(const StationRow& row, std::ostream* os) { *os << row.kind; }
@@ -179,14 +181,7 @@ inline void PullLeversInOrder(PlayTest& t, Interactable& s) {
             return sw ? sw->gameObject() : nullptr;
         });
         ASSERT_NE(lever, nullptr);
-        // A lever on a wall is reached from the side the room is on.
-        bool placed = false;
-        for (engine::Vector3 side : {kFront, -kFront, engine::Vector3(1.3f, 0, 0), engine::Vector3(-1.3f, 0, 0)})
-            if (!placed) placed = t.Place(t.Here([&] { return lever->transform()->TransformPoint(side); }));
-        ASSERT_TRUE(placed) << "lever " << i << " has no side to stand at";
-        ASSERT_TRUE(t.Aim(lever)) << "lever " << i << " cannot be aimed at";
-        t.Interact();
-        t.Frames(10);
+        StandBesideAndUse(t, lever, "a lever");
     }
 }
 
@@ -216,26 +211,20 @@ inline const std::vector<StationRow>& ShipStations() {
      nullptr},
     {"RestPod", Of<EnterInteractableTaskComponent>(), "", kFront,
      [](auto& t, auto&) { t.FramesUntil([&] { return Done(t); }, 60 * 30); }, Expect::Complete, nullptr},
-    {"Fire", Of<FireComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "put out with the extinguisher (fetch it, aim, hold the left button): not scripted yet"},
+    {"Fire", Of<FireComponent>(), nullptr, kFront, PutOutFire, Expect::Complete, nullptr},
     {"HullBreach", Of<PatchHullRepairComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
      "welded along its line with the welding tool: not scripted yet"},
-    {"ClearBugs", Of<ClearIndividualItemTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "each bug cleared by hand: not scripted yet"},
-    {"ClearSpill", Of<ClearItemsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the spill's spots cleared: not scripted yet"},
+    {"ClearBugs", Of<ClearIndividualItemTaskComponent>(), nullptr, kFront, ClearBugs, Expect::Complete, nullptr, false, true},
+    {"ClearSpill", Of<ClearItemsTaskComponent>(), nullptr, kFront, ClearSpots, Expect::Complete, nullptr},
     {"ReflexCheck", Of<PlayerInteractTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
      "wants the other apes reached: not scripted yet"},
-    {"PatternMatching", Of<PatternMatchingTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the code read off a board in another room and keyed in: not scripted yet"},
+    {"PatternMatching", Of<PatternMatchingTaskComponent>(), nullptr, kFront, EnterCode, Expect::Complete, nullptr},
     {"SetCourse", Of<SetCourseTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
      "three sliders matched to the course map: not scripted yet"},
-    {"AsteroidScanner", Of<AsteroidScannerTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the scan steered with its arrow buttons: not scripted yet"},
+    {"AsteroidScanner", Of<AsteroidScannerTaskComponent>(), "", kFront, PlayAsteroidScanner, Expect::Complete, nullptr},
     {"AlignImage", Of<AlignImageTaskComponent>(), "", kFront, PlayAlignImage, Expect::Complete, nullptr},
     {"RadioSignal", Of<RadioSignalTaskComponent>(), "", kFront, PlayRadioSignal, Expect::Complete, nullptr},
-    {"FluidBalance", Of<FluidBalanceTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "its valves turned until the tanks balance: not scripted yet"},
+    {"FluidBalance", Of<FluidBalanceTaskComponent>(), nullptr, kFront, BalanceFluids, Expect::Complete, nullptr},
     {"ConnectConduit", Of<ConnectConduitTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
      "the plug carried into its slot: not scripted yet"},
     {"MatchConduits", Of<MatchConduitsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
