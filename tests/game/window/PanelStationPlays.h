@@ -19,6 +19,8 @@
 #include "game/stations/panels/PatternMatching.h"
 #include "game/mission/TaskSystem.h"
 #include "game/stations/hazards/FireExtinguisher.h"
+#include "game/stations/hazards/PatchHullRepairComponent.h"
+#include "game/interactable/pickupable/Pickupable.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -230,8 +232,13 @@ inline void BalanceFluids(PlayTest& t, Orvane::Interactable::Interactable& s) {
         }
         t.in.MouseButton(SDL_BUTTON_LEFT, false);
         t.Frames(2);
-        // The pour flows before the next turn.
-        t.Frames(int(60 * perUnit * float(capacity)) + 30);
+        ASSERT_NE(t.Here([&] { return valve->NetworkedSwitchState.Get(); }), Orvane::Interactable::FluidSwitchComponent::SwitchState::Neutral)
+            << "valve " << turn.valve << " did not turn";
+        // The pour flows, and the handle springs back, before the next turn.
+        t.FramesUntil([&] {
+            return t.Here([&] { return valve->NetworkedSwitchState.Get() == Orvane::Interactable::FluidSwitchComponent::SwitchState::Neutral; });
+        }, int(60 * perUnit * float(capacity)) + 600);
+        t.Frames(30);
     }
     t.FramesUntil([&] { return t.watch.complete; }, 60 * 10);
 }
@@ -318,6 +325,58 @@ inline void EnterCode(PlayTest& t, Orvane::Interactable::Interactable& s) {
     }
     PressButton(t, t.Here([&] { return console.SubmitButton.Get(); }), 3);
     t.FramesUntil([&] { return t.watch.complete; }, 60 * 10);
+}
+
+// Fetches the first item of `station`'s kind that the station asks for in the hand, as a
+// player takes a tool off its rack.
+inline void FetchTool(PlayTest& t, Orvane::Interactable::Interactable& station) {
+    auto* tool = t.Here([&]() -> engine::GameObject* {
+        const auto& wanted = station.RequiredPickupables();
+        if (wanted.empty()) return nullptr;
+        for (auto* item : engine::FindObjectsOfType<Orvane::Pickupable::Pickupable>())
+            if (item->Type.Get() == wanted.front().Get()) return item->gameObject();
+        return nullptr;
+    });
+    ASSERT_NE(tool, nullptr) << "the tool it needs is not on the map";
+    StandBesideAndUse(t, tool, "the tool");
+    ASSERT_TRUE(t.FramesUntil(
+        [&] {
+            return t.Here([&] {
+                auto* h = PlayTest::Hands();
+                return h && (h->HoldingPickupable.Get().IsValid() || h->HoldingPickupableToolbelt.Get().IsValid());
+            });
+        },
+        120))
+        << "the tool was not taken";
+}
+
+// Welds the breach shut: fetches the welding tool, takes the breach and draws along the
+// patch's outline with the left button held, corner to corner, until it closes.
+inline void WeldBreach(PlayTest& t, Orvane::Interactable::Interactable& s) {
+    auto& breach = static_cast<Orvane::Interactable::PatchHullRepairComponent&>(s);
+    FetchTool(t, breach);
+    TakeConsole(t, breach);
+    for (int pass = 0; pass < 4 && !t.watch.complete; ++pass) {
+        const auto corners = t.Here([&] {
+            std::vector<engine::Vector3> points;
+            auto* shape = breach.GetCurrentTemplate();
+            auto* outline = shape ? shape->GetComponent<PatchHullTemplate>() : nullptr;
+            if (outline)
+                for (const auto& node : outline->Nodes)
+                    if (node.Get()) points.push_back(node->position());
+            return points;
+        });
+        ASSERT_GE(corners.size(), 2u) << "the breach shows no outline";
+        PointAtPoint(t, corners.front());
+        t.in.MouseButton(SDL_BUTTON_LEFT, true);
+        for (size_t i = 1; i < corners.size() && !t.watch.complete; ++i)
+            for (int step = 1; step <= 10; ++step) {
+                const float f = float(step) / 10;
+                PointAtPoint(t, corners[i - 1] + (corners[i] - corners[i - 1]) * f);
+            }
+        t.in.MouseButton(SDL_BUTTON_LEFT, false);
+        t.Frames(10);
+    }
 }
 
 // Grabs a slider's handle with the mouse and drags it until it sits within `tolerance` of
