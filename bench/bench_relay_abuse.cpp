@@ -10,7 +10,8 @@
 //   7 a member of the session that reads but never acknowledges its state,
 //   8 32 links each filling a session of its own with state,
 //   9 four sessions of 16,384 one-word objects, one word written a tick, each with a reader,
-//   10 links from 129 addresses that never join, holding the link slots,
+//   10 links from 129 addresses that never join, holding the link slots (2,000 in cases 10
+//      and 15),
 //   11 a member rewriting ten objects of 140 words every second tick, beside one writing an
 //      object in bursts (its viewer's updates a second during the bursts: quiet_updates_per_s),
 //   12 5,000 datagrams a second over 4,096 bytes from one address,
@@ -26,7 +27,7 @@
 //      writes it (new_sessions_unusable counts those whose viewer saw none of it within 3 s).
 // Besides the legitimate players' updates a second and their longest gap, each case reports the
 // process's memory growth (the relay's: the players and the abuser keep theirs flat) and, for
-// 10 to 13, how long newcomers take to join; 13 reports whether the member lost its link.
+// 10 to 16, how long newcomers take to join; 13 reports whether the member lost its link.
 // ORVANE_BENCH_ABUSE_SECONDS sets the measured time (default 10).
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
@@ -266,6 +267,9 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
         RelayHostOptions o;
         o.bindAddress = "127.0.0.1";
         o.region = "bench";
+        // The crowd cases want more links than the relay has slots: fewer slots than the one
+        // process of the bench can keep links in the air.
+        if (kind == 10 || kind == 15) o.maxPeers = 2000;
         auto host = std::make_unique<UdpRelayHost>(o);
         std::string error;
         if (!host->Start(error)) {
@@ -522,7 +526,7 @@ void BM_RelayUnderAbuse(benchmark::State& state) {
             }
         }
         if (kind == 15) {
-            for (auto start = Clock::now(); crowdIn() < 3900 && Since(start) < 30;) {
+            for (auto start = Clock::now(); crowdIn() < 1900 && Since(start) < 30;) {
                 for (auto& l : links) l.Drain();
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }

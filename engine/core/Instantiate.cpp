@@ -1,15 +1,35 @@
 #include "engine/core/Instantiate.h"
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/CloneHooks.h"
 #include "engine/base/Exceptions.h"
 #include "engine/log/Log.h"
 #include "engine/core/World.h"
 
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace engine {
 namespace {
+
+struct AfterCloneHooks {
+    std::mutex mutex;
+    std::unordered_map<std::type_index, AfterCloneHook> hooks;
+};
+
+AfterCloneHooks& Hooks() {
+    static AfterCloneHooks hooks;
+    return hooks;
+}
+
+AfterCloneHook HookFor(const Component& c) {
+    auto& h = Hooks();
+    std::lock_guard lock(h.mutex);
+    auto it = h.hooks.find(std::type_index(typeid(c)));
+    return it == h.hooks.end() ? AfterCloneHook() : it->second;
+}
 
 // Holds Awake/OnEnable of new objects until the copy is complete.
 class ActivationHold {
@@ -104,6 +124,12 @@ GameObject* CloneHierarchy(const GameObject& original, const CloneSpec& spec, Cl
         }
         for (auto& [from, to] : b.objects) CopyAuthoredFields(*to->transform(), *from->transform(), ctx);
         for (auto& [from, to] : components) CopyAuthoredFields(*to, *from, ctx);
+        // Parents before their children, as the objects were made.
+        const bool rootKeepsWorldPose = !spec.parent || spec.worldPositionStays;
+        for (auto& [from, to] : components) {
+            if (rootKeepsWorldPose && to->gameObject() == root) continue;
+            if (AfterCloneHook hook = HookFor(*to)) hook(*to, *from);
+        }
         if (spec.place) spec.place(*root, ctx);
     } catch (...) {
         if (root && !spec.makeObject) world.DestroyImmediate(root);
@@ -114,6 +140,12 @@ GameObject* CloneHierarchy(const GameObject& original, const CloneSpec& spec, Cl
 }
 
 } // namespace detail
+
+void SetAfterClone(std::type_index type, AfterCloneHook hook) {
+    auto& h = Hooks();
+    std::lock_guard lock(h.mutex);
+    h.hooks[type] = std::move(hook);
+}
 
 GameObject* Instantiate(const GameObject* original) { return Instantiate(original, nullptr, false); }
 

@@ -9,6 +9,9 @@
 #include "engine/render/QualitySettings.h"
 #include "engine/render/Screen.h"
 #include "engine/gl/GlDevice.h"
+#include "engine/gl/PostPass.h"
+#include "engine/render/PostProcessing.h"
+#include "engine/core/Transform.h"
 #include "engine/gl/UiPass.h"
 #include "engine/gl/WorldPass.h"
 #include "engine/ui/Canvas.h"
@@ -23,6 +26,7 @@ GlRenderer::GlRenderer() = default;
 GlRenderer::~GlRenderer() {
     // The passes hold GL objects; they go before the device's.
     ui_.reset();
+    post_.reset();
     world_.reset();
     device_.reset();
 }
@@ -42,6 +46,11 @@ GlRenderer* GlRenderer::Install(platform::WindowSystem& windowSystem, std::strin
     if (!renderer->device_->Init(error)) return nullptr;
     renderer->world_ = std::make_unique<WorldPass>(*renderer->device_);
     renderer->ui_ = std::make_unique<UiPass>(*renderer->device_);
+    renderer->post_ = std::make_unique<PostPass>();
+    if (std::string why; !renderer->post_->Init(why)) {
+        Debug::LogWarning("Post-processing is off: " + why);
+        renderer->post_.reset();
+    }
     const char* vendor = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     Debug::Log(std::string("Drawing with OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " (" +
                (vendor ? vendor : "?") + ")");
@@ -72,6 +81,7 @@ void GlRenderer::DrawFrame(platform::Window& window) {
     ApplySwapInterval(window);
     stats_ = {};
     device_->drawCalls = 0;
+    if (post_) post_->drawCalls = 0;
     device_->BeginFrame();
     world_->renderersDrawn = 0;
     ui_->BeginFrame();
@@ -95,6 +105,11 @@ void GlRenderer::DrawFrame(platform::Window& window) {
                                     std::min(float(width), viewport.xMax()), std::min(float(height), viewport.yMax()));
         if (viewport.width < 1 || viewport.height < 1) continue;
         world_->Draw(*camera, viewport, lighting);
+        const bool base = camera->clearFlags == CameraClearFlags::Skybox || camera->clearFlags == CameraClearFlags::SolidColor;
+        if (post_ && base) {
+            const PostSettings effects = PostSettings::Of(VolumeManager::Evaluate(camera->transform()->position()));
+            if (effects.active()) post_->Draw(viewport, effects);
+        }
         const Matrix4x4 viewProjection = camera->projectionMatrix() * camera->worldToCameraMatrix();
         std::vector<ui::Canvas*> seen;
         if (auto it = canvases.camera.find(camera); it != canvases.camera.end()) seen = it->second;
@@ -115,7 +130,7 @@ void GlRenderer::DrawFrame(platform::Window& window) {
 
     stats_.renderers = world_->renderersDrawn;
     stats_.graphics = ui_->graphicsDrawn;
-    stats_.drawCalls = device_->drawCalls;
+    stats_.drawCalls = device_->drawCalls + (post_ ? post_->drawCalls : 0);
     if (capture_) Capture(width, height);
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
         static bool told = false;

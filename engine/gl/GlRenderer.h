@@ -1,6 +1,7 @@
 #pragma once
 // Draws the current world into the window's OpenGL 3.3 context each frame: every active
-// camera in ascending depth (its world, then the canvases drawn with it), then the
+// camera in ascending depth (its world, post-processed by the volumes at the camera, then the
+// canvases drawn with it), then the
 // overlay canvases over the whole drawable. The drawable's pixel size is the screen's (a
 // high-DPI display gives more pixels than the window's points), so a resize or a
 // full-screen switch is followed on the next frame. The swap interval follows the quality
@@ -20,6 +21,7 @@ class WindowSystem;
 namespace engine::render::gl {
 
 class GlDevice;
+class PostPass;
 class UiPass;
 class WorldPass;
 
@@ -64,6 +66,7 @@ private:
 
     std::unique_ptr<GlDevice> device_;
     std::unique_ptr<WorldPass> world_;
+    std::unique_ptr<PostPass> post_; // null when its shaders do not build: frames go unprocessed
     std::unique_ptr<UiPass> ui_;
     bool capture_ = false;
     std::shared_ptr<Texture2D> lastFrame_;

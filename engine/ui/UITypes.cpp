@@ -22,6 +22,7 @@
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/core/CloneHooks.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/TextComponent.h"
@@ -39,6 +40,10 @@ void RegisterUITypes() {
         auto& rect = static_cast<RectTransform&>(c);
         const Vector3 local = rect.transform()->localPosition();
         rect.SetAnchoredPosition({local.x, local.y});
+    });
+    // A copy keeps the original's offset from its anchors, whatever its new parent's size.
+    SetAfterClone(typeid(RectTransform), [](Component& copy, const Component& original) {
+        static_cast<RectTransform&>(copy).SetAnchoredPosition(static_cast<const RectTransform&>(original).anchoredPosition());
     });
     RegisterComponent<Canvas>();
     RegisterComponent<CanvasScaler>();

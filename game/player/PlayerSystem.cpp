@@ -3,6 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
 #include "engine/net/NetworkRunner.h"
+#include "game/core/CrewHue.h"
 #include "game/core/IRoomOccupant.h"
 #include "game/core/RoomSO.h"
 #include "game/player/PlayerColorMapSO.h"
@@ -16,6 +17,13 @@ void PlayerSystem::onAwake() {
         if (!pc->IsDummyPlayer && std::none_of(activePlayers.begin(), activePlayers.end(),
                                                [&](const auto& p) { return p.UncheckedPtr() == pc; }))
             RegisterPlayer(pc);
+    // The HUD's name plates tint with a player's crew colour: the avatar's slot in the map.
+    Orvane::Core::SetCrewHueLookup([](engine::net::PlayerRef player) -> std::optional<float> {
+        auto* system = PlayerSystem::Instance();
+        auto* avatar = system ? system->GetPlayer(player) : nullptr;
+        if (!avatar || !system->ColorMap.IsAlive()) return std::nullopt;
+        return system->ColorMap->GetColor(avatar->ColorIndex.Get());
+    });
 }
 
 void PlayerSystem::RegisterPlayer(Player::PlayerController* player) { activePlayers.emplace_back(player); }

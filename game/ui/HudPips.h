@@ -1,25 +1,65 @@
 #pragma once
-// The HUD pip registry: per ship room, the things that currently want a pip, and the pip
-// target point of each room. Things add and remove themselves through the static entry points,
-// which do nothing while no manager lives (calls are not queued). Every change only marks the
-// pips for a rebuild; the pip elements that show them are drawn by the HUD.
+// The HUD pip registry and its pip elements: per ship room, the things that currently want a
+// pip, and the pip target point of each room. Things add and remove themselves through the
+// static entry points, which do nothing while no manager lives (calls are not queued). Every
+// change only marks the pips; the next frame rebuilds them once: one pip per thing in the
+// local player's room, one room pip for every other room with things, and during the landing
+// and in the lobby one guidance pip to the cockpit or the seats. The HUD canvas places them.
 #include "engine/core/Behaviour.h"
 #include "engine/core/InterfaceRef.h"
 #include "engine/core/Ref.h"
+#include "engine/core/EventList.h"
 #include "engine/core/Transform.h"
+#include "engine/math/Color.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/net/PlayerRef.h"
 #include "game/core/IHudPipable.h"
 #include "game/core/RoomSO.h"
 #include "game/utilities/Singleton.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
+
+namespace engine::render {
+class Camera;
+}
+namespace engine::ui {
+class Graphic;
+class RectTransform;
+class TextComponent;
+} // namespace engine::ui
 
 namespace Orvane::UI {
 
-// A pip on the HUD, placed over the point it tracks.
+class HudPipUiElement;
+
+// A thing whose pip stands for a player asking for help.
+class IHudHelpRequestPip {
+public:
+    virtual ~IHudHelpRequestPip() = default;
+    virtual engine::net::PlayerRef Requester() const = 0;
+    // Shown as plain text, never as markup.
+    virtual std::string PlayerName() const = 0;
+    virtual float PlayerColorHueInDegrees() const = 0;
+};
+
+// A pip on the HUD, placed over the point it tracks, or pushed to the canvas border towards
+// it with its arrow (the carrot) turned outwards while the point is off screen or behind the
+// camera. It joins the HUD canvas by itself when it is enabled, through two named events of
+// the event manager, so its creator need not know the HUD.
 class HudPipUiElement : public engine::Behaviour {
     ENGINE_COMPONENT(HudPipUiElement)
 
 public:
+    static constexpr const char* RegisterEventKey = "RegisterOffscreenTrackerHudUiElement";
+    static constexpr const char* UnregisterEventKey = "UnregisterOffscreenTrackerHudUiElement";
+
+    engine::Ref<engine::ui::RectTransform> rectTransform;
+    // May be absent.
+    engine::Ref<engine::ui::RectTransform> carrotTransform;
     // Margin inside the screen edge within which a point already counts as off screen.
     float offscreenDetectionBuffer = 10;
     bool showWhenTrackedObjectIsOnScreen = false;
@@ -31,21 +71,96 @@ public:
     // Always shown at scaleAtMaxDistance.
     bool alwaysSmall = false;
 
+    engine::Quaternion InitialRotation() const { return initialRotation; }
+    void SetInitialRotation(engine::Quaternion rotation) { initialRotation = rotation; }
+
     void Initialize(engine::Transform* target, bool forceSmall);
-    // Removes the pip's own object, once.
-    void Uninitialize();
+    // Removes the pip's own object, once; never while the application quits.
+    virtual void Uninitialize();
     bool AlreadyUninitialized() const { return alreadyUninitialized; }
+    void Register();
+    void Unregister();
+    // Places, turns and scales the pip on `canvasRectTransform` for what `cam` sees of the
+    // tracked point on `screenRectTransform`; without a player position the pip is small.
+    virtual void Reposition(const engine::render::Camera& cam, const engine::ui::RectTransform& screenRectTransform,
+        const engine::ui::RectTransform& canvasRectTransform, std::optional<engine::Vector3> playerPosition);
 
     void Reflect(engine::FieldVisitor& v) override;
 
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
 private:
     bool alreadyUninitialized = false;
+    bool registered = false;
+    engine::Quaternion initialRotation = engine::Quaternion::identity;
 };
+
+// One requesting player's name on a room pip, tinted in the player's colour.
+class ExternalHudPipPlayerNameplateUiElement : public engine::Behaviour {
+    ENGINE_COMPONENT(ExternalHudPipPlayerNameplateUiElement)
+
+public:
+    engine::Ref<engine::ui::TextComponent> playerNameLabel;
+    engine::Ref<engine::ui::Graphic> playerNameplate;
+    engine::Color playerColorFilter{1, 1, 1, 1};
+
+    // The name is shown as plain text.
+    void InitializePlayerInfo(const std::string& playerName, float playerColorHueInDegrees);
+    void Reflect(engine::FieldVisitor& v) override;
+};
+
+// The pip of a room the local player is not in: which floor it lies on, what it needs, and
+// the names of the players asking for help there.
+class ExternalHudPipUiElement : public HudPipUiElement {
+    ENGINE_COMPONENT(ExternalHudPipUiElement)
+
+public:
+    enum class RelativeRoomLocation : std::int32_t { SameFloor = 0, Upstairs = 1, Downstairs = 2 };
+
+    engine::EventList<> onRoomIsUpstairs, onRoomIsSameFloor, onRoomIsDownstairs;
+    engine::EventList<> onRepresentsOnlyNormalPips, onDoesntRepresentOnlyNormalPips;
+    engine::EventList<> onRepresentsEmergency, onDoesntRepresentEmergency;
+    engine::EventList<> onRepresentsEmergentTask, onDoesntRepresentEmergentTask;
+    engine::Ref<engine::Transform> playerNameListRoot;
+    engine::Ref<ExternalHudPipPlayerNameplateUiElement> playerNameItemPrefab;
+    engine::EventList<> onRepresentsHelpRequest, onDoesntRepresentHelpRequest;
+
+    // An emergency wins over an emergent task. An out-of-range location raises
+    // ArgumentOutOfRangeException("relativeRoomLocation") after the other events ran.
+    void SetPipInfo(bool representsEmergencies, bool representsEmergentTask, bool representsHelpRequests,
+        RelativeRoomLocation relativeRoomLocation, const std::vector<engine::net::PlayerRef>& requestingPlayers);
+    // A player without a spawned avatar here gets no name plate.
+    void AddPlayerNameToPip(engine::net::PlayerRef player);
+
+    void Reflect(engine::FieldVisitor& v) override;
+};
+
+// The pip of one player's help request, with the player's name in the player's colour.
+class HelpHudPipUiElement : public HudPipUiElement {
+    ENGINE_COMPONENT(HelpHudPipUiElement)
+
+public:
+    engine::Ref<engine::ui::TextComponent> playerNameLabel;
+    engine::Color playerColorFilter{1, 1, 1, 1};
+    std::vector<engine::Ref<engine::ui::Graphic>> playerColorElements;
+
+    // The name is shown as plain text.
+    void InitializePlayerInfo(const std::string& playerName, float playerColorHueInDegrees);
+    void Reflect(engine::FieldVisitor& v) override;
+};
+
+// The tint of a player's labels: the filter's saturation and value at the player's hue.
+engine::Color PlayerTint(engine::Color filter, float playerColorHueInDegrees);
 
 class HudPipManager : public Utils::Singleton<HudPipManager> {
     ENGINE_COMPONENT(HudPipManager)
 
 public:
+    engine::Ref<ExternalHudPipUiElement> roomPipPrefab;
     engine::Ref<HudPipUiElement> returnToSeatsPipPrefab;
     engine::Ref<Map::RoomSO> cockpitRoom;
     engine::Ref<engine::Transform> returnToSeatsPipLocation;
@@ -64,6 +179,8 @@ public:
     std::vector<RoomPipTarget> roomPipTargets;
     // In the order rooms first got a thing; a room's list stays (maybe empty) while the manager lives.
     std::vector<RoomTaskPips> activeTaskPips;
+    // The pips the manager made; it destroys them on every rebuild.
+    std::vector<engine::Ref<HudPipUiElement>> displayedHudElements;
     engine::Ref<Map::RoomSO> localPlayerLocation;
     bool shouldRefreshPips = false;
     bool isInLandingSequence = false;
@@ -83,13 +200,19 @@ public:
     // The live things of a room, in the order they came.
     std::vector<IHudPipable*> TaskPipsIn(const Map::RoomSO* room) const;
     engine::Transform* RoomPipTargetOf(const Map::RoomSO* room) const;
+    // Destroys the displayed pips and makes them anew from the rooms' lists, the local
+    // player's room and the match (the landing and the lobby show one guidance pip).
+    void RefreshDisplayedPips();
 
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
+    void Update() override;
     void OnOnDestroy() override;
 
 private:
+    HudPipUiElement* CreatePip(HudPipUiElement* pipTemplate, engine::Transform* target, bool forceSmall);
+    void ClearDisplayedPips();
     RoomTaskPips& ListOf(Map::RoomSO* room);
 };
 

@@ -1,5 +1,6 @@
 #include "game/ui/PregameUI.h"
 #include "game/ui/DifficultySelectUI.h"
+#include "game/uicommon/UIUtils.h"
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/EventListFields.h"
@@ -14,7 +15,6 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/TextComponent.h"
 #include "framework/localization/LocalizationUtilities.h"
-#include "framework/textfilter/DashFormatter.h"
 #include "game/session/GameManager.h"
 #include "game/session/GameSessionRunner.h"
 #include "game/mission/GameStateMachine.h"
@@ -42,20 +42,6 @@ bool Clipboard::Copy(const std::optional<std::string>& textToCopy) {
 }
 
 std::string Clipboard::Paste() { return engine::platform::Clipboard::GetText(); }
-
-// ---- formatting
-
-std::string UIUtils::FormatCode(const std::string& code) {
-    std::string clean = KestrumGames::UI::Common::DashFormatter::LettersAndDigits(code);
-    if (clean.size() > 8) clean.resize(8);
-    if (clean.size() >= 7) return clean.substr(0, 4) + "-" + clean.substr(4);
-    return clean;
-}
-
-std::string UIUtils::FormatMinutesSeconds(float seconds) {
-    const int whole = std::max(0, static_cast<int>(std::floor(seconds)));
-    return engine::Format("{0}:{1:D2}", whole / 60, whole % 60);
-}
 
 namespace {
 

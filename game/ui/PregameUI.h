@@ -27,13 +27,6 @@ public:
     static std::string Paste();
 };
 
-namespace UIUtils {
-// Letters and digits only, at most 8; a code of 7 or 8 shows as its first 4, "-", the rest.
-std::string FormatCode(const std::string& code);
-// Whole seconds as minutes, a colon and two-digit seconds ("1:05"); the fraction is dropped.
-std::string FormatMinutesSeconds(float seconds);
-} // namespace UIUtils
-
 class PregameUIController : public engine::Behaviour {
     ENGINE_COMPONENT(PregameUIController)
 public:

@@ -1,4 +1,5 @@
 #include "engine/localization/CultureInfo.h"
+#include "engine/localization/TextCase.h"
 
 #include "engine/base/Exceptions.h"
 #include "engine/text/Format.h"
@@ -115,6 +116,31 @@ TEST_F(CultureTest, SystemCultureComesFromTheEnvironmentInPosixOrder) {
         ScopedEnv c("LC_ALL", "C");
         EXPECT_FALSE(CultureInfo::FromEnvironment());
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextCase, UpperAndLowerCaseFollowTheCurrentCulture) {
+    using engine::localization::CultureInfo;
+    struct Case {
+        const char* culture;
+        const char* text;
+        const char* upper;
+        const char* lower;
+    };
+    for (const Case& c : {Case{"en-US", "Fix the Reactor 1/3", "FIX THE REACTOR 1/3", "fix the reactor 1/3"},
+             Case{"de-DE", "Straße öffnen", "STRASSE ÖFFNEN", "straße öffnen"},
+             Case{"tr-TR", "Işık i", "IŞIK İ", "ışık i"}, Case{"en-US", "", "", ""},
+             Case{"en-US", "X3 <b>", "X3 <B>", "x3 <b>"}}) {
+        auto culture = CultureInfo::TryGetCultureInfo(c.culture);
+        if (!culture) continue;
+        CultureInfo::SetCurrentCulture(*culture);
+        EXPECT_EQ(engine::localization::ToUpper(c.text), c.upper) << c.culture;
+        EXPECT_EQ(engine::localization::ToLower(c.text), c.lower) << c.culture;
+    }
+    CultureInfo::SetCurrentCulture(CultureInfo::InvariantCulture());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "UiFixture.h"
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/FieldJson.h"
@@ -8,6 +9,8 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/TextComponent.h"
 #include "engine/ui/UITypes.h"
+#include "tests/support/ScopedRegistries.h"
+#include "tests/support/ScopedTestEnvironment.h"
 
 namespace ui_test {
 namespace {
@@ -77,6 +80,44 @@ TEST_F(AuthoredFieldTest, TypesAreRegisteredByName) {
                              "engine::ui::InputField", "engine::ui::UIInputModule", "engine::render::Camera",
                              "engine::render::MeshRenderer"})
         EXPECT_TRUE(TypeRegistry::IsComponent(name)) << name;
+}
+
+} // namespace
+} // namespace ui_test
+
+namespace ui_test {
+namespace {
+
+// A prefab made for no particular screen: its root stretches over its parent, and its children
+// keep their authored offsets from the anchors whatever size the root takes.
+TEST_F(AuthoredFieldTest, APrefabsChildrenStayAtTheirAnchorsOnAnyParent) {
+    RegisterUITypes();
+    testkit::TempFolder folder;
+    testkit::WriteFile(folder / "Panel.prefab.json", R"({"type": "prefab", "root": {"name": "Panel",
+        "components": [{"type": "engine::ui::RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}}],
+        "children": [
+          {"name": "Title", "transform": {"localPosition": [0, -75, 0]}, "components": [{"type": "engine::ui::RectTransform",
+            "fields": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1], "sizeDelta": [400, 50]}}]},
+          {"name": "Next", "transform": {"localPosition": [-20, 20, 0]}, "components": [{"type": "engine::ui::RectTransform",
+            "fields": {"anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0], "sizeDelta": [120, 40]}}]}]}})");
+    testkit::ScopedContentRoot content(folder.path().string());
+    GameObject* prefab = AssetDatabase::LoadPrefab("Panel.prefab.json");
+    ASSERT_NE(prefab, nullptr) << log.Messages(LogType::Error).size();
+    for (Vector2 size : {Vector2(1920, 1080), Vector2(1280, 720), Vector2(800, 600)}) {
+        SCOPED_TRACE(size.x);
+        auto* parent = Box("Screen", {0, 0}, size);
+        GameObject* panel = Instantiate(prefab, parent->transform());
+        auto* title = RectTransform::Of(panel->transform()->Find("Title")->gameObject());
+        auto* next = RectTransform::Of(panel->transform()->Find("Next")->gameObject());
+        ExpectNear(RectTransform::Of(panel)->rect().size(), size);
+        ExpectNear(title->anchoredPosition(), {0, -75});
+        ExpectNear(next->anchoredPosition(), {-20, 20});
+        const auto parentCorners = parent->GetWorldCorners();
+        EXPECT_NEAR(title->GetWorldCorners()[1].y, parentCorners[1].y - 75, 0.01f) << "75 below the top";
+        EXPECT_NEAR(next->GetWorldCorners()[3].x, parentCorners[3].x - 20, 0.01f) << "20 left of the right edge";
+        EXPECT_NEAR(next->GetWorldCorners()[3].y, parentCorners[3].y + 20, 0.01f) << "20 above the bottom";
+        Object::DestroyImmediate(parent->gameObject());
+    }
 }
 
 } // namespace

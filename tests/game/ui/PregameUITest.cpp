@@ -5,6 +5,7 @@
 #include "engine/ui/TextComponent.h"
 #include "game/session/PlayerNetworkData.h"
 #include "game/ui/PregameUI.h"
+#include "game/uicommon/UIUtils.h"
 #include "tests/support/game/SessionPeers.h"
 
 #include <gtest/gtest.h>
