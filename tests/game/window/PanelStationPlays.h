@@ -87,6 +87,20 @@ inline void StandBesideAndUse(PlayTest& t, engine::GameObject* target, const cha
     t.Frames(10);
 }
 
+// Picks up an item with Interact and waits until the hands hold it.
+inline void TakeItem(PlayTest& t, engine::GameObject* item, const char* what) {
+    StandBesideAndUse(t, item, what);
+    const bool held = t.FramesUntil(
+        [&] {
+            return t.Here([&] {
+                auto* h = PlayTest::Hands();
+                return h && (h->HoldingPickupable.Get().IsValid() || h->HoldingPickupableToolbelt.Get().IsValid());
+            });
+        },
+        120);
+    ASSERT_TRUE(held) << what << " was not taken";
+}
+
 // Clears every bug that shows, one use each.
 inline void ClearBugs(PlayTest& t, Orvane::Interactable::Interactable&) {
     using Orvane::Interactable::ClearIndividualItemTaskComponent;
@@ -137,10 +151,8 @@ inline void PutOutFire(PlayTest& t, Orvane::Interactable::Interactable& fire) {
         return e ? e->gameObject() : nullptr;
     });
     ASSERT_NE(extinguisher, nullptr) << "no extinguisher on the map";
-    StandBesideAndUse(t, extinguisher, "the extinguisher");
-    ASSERT_TRUE(t.FramesUntil([&] { return t.Here([&] { auto* h = PlayTest::Hands();
-            return h && (h->HoldingPickupable.Get().IsValid() || h->HoldingPickupableToolbelt.Get().IsValid()); }); }, 120))
-        << "the extinguisher was not taken";
+    TakeItem(t, extinguisher, "the extinguisher");
+    if (::testing::Test::HasFatalFailure()) return;
     const engine::Vector3 base = t.Here([&] { return fire.transform()->position(); });
     ASSERT_TRUE(t.Place(t.Here([&] { return fire.transform()->TransformPoint(engine::Vector3(0, 0, -2.2f)); })));
     ASSERT_TRUE(LookAtPoint(t, base)) << "the view never came round to the fire";
@@ -311,6 +323,7 @@ inline void EnterCode(PlayTest& t, Orvane::Interactable::Interactable& s) {
     });
     ASSERT_FALSE(code.empty()) << "the board shows no code";
     TakeConsole(t, console);
+    if (::testing::Test::HasFatalFailure()) return;
     const bool firstIsEmpty = t.Here([&] {
         auto* config = dynamic_cast<PatternMatchingTaskSO*>(console.GetTaskConfig());
         return config && config->IsFirstSymbolSameAsEmpty;
@@ -338,16 +351,7 @@ inline void FetchTool(PlayTest& t, Orvane::Interactable::Interactable& station) 
         return nullptr;
     });
     ASSERT_NE(tool, nullptr) << "the tool it needs is not on the map";
-    StandBesideAndUse(t, tool, "the tool");
-    ASSERT_TRUE(t.FramesUntil(
-        [&] {
-            return t.Here([&] {
-                auto* h = PlayTest::Hands();
-                return h && (h->HoldingPickupable.Get().IsValid() || h->HoldingPickupableToolbelt.Get().IsValid());
-            });
-        },
-        120))
-        << "the tool was not taken";
+    TakeItem(t, tool, "the tool");
 }
 
 // Welds the breach shut: fetches the welding tool, takes the breach and draws along the
@@ -355,7 +359,9 @@ inline void FetchTool(PlayTest& t, Orvane::Interactable::Interactable& station) 
 inline void WeldBreach(PlayTest& t, Orvane::Interactable::Interactable& s) {
     auto& breach = static_cast<Orvane::Interactable::PatchHullRepairComponent&>(s);
     FetchTool(t, breach);
+    if (::testing::Test::HasFatalFailure()) return;
     TakeConsole(t, breach);
+    if (::testing::Test::HasFatalFailure()) return;
     for (int pass = 0; pass < 4 && !t.watch.complete; ++pass) {
         const auto corners = t.Here([&] {
             std::vector<engine::Vector3> points;
