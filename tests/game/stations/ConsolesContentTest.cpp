@@ -16,6 +16,10 @@
 #include "game/ship/RoomEnvironmentProcessor.h"
 #include "tests/support/game/SessionPeers.h"
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 using namespace console_test;
 using namespace Orvane::Interactable;
 
@@ -41,6 +45,26 @@ void ExpectAuthored(ConsoleCrew& crew, const std::string& path, const std::funct
         });
     crew.c.In(0, [&] { crew.c.Runner(0)->Despawn(crew.c.Runner(0)->FindObject(id)); });
     crew.c.Step(3);
+}
+
+// Whether some run of pours (each all that fits, through one of the three valves, either way)
+// leaves the puzzle's goal in vat B.
+bool PuzzleCanBeSolved(const FluidBalanceTaskSO::PuzzleDefinition& puzzle, int capacity) {
+    constexpr int kEnds[3][2] = {{0, 1}, {1, 2}, {0, 2}};
+    std::vector<std::array<int, 3>> seen{{puzzle.startA, puzzle.startB, puzzle.startC}};
+    for (size_t i = 0; i < seen.size(); ++i) {
+        if (seen[i][1] == puzzle.goalB) return true;
+        for (const auto& ends : kEnds)
+            for (int way = 0; way < 2; ++way) {
+                auto vats = seen[i];
+                const int from = ends[way], to = ends[1 - way];
+                const int moved = std::min(vats[from], capacity - vats[to]);
+                vats[from] -= moved;
+                vats[to] += moved;
+                if (std::find(seen.begin(), seen.end(), vats) == seen.end()) seen.push_back(vats);
+            }
+    }
+    return false;
 }
 
 // The authored lamps show through their bindings: shown below the stage count, hidden beyond
@@ -88,6 +112,8 @@ TEST(ConsoleContent, EveryAuthoredConsoleSpawnsWiredToItsConfigurationAndControl
     ExpectAuthored<FluidBalanceTaskComponent, FluidBalanceTaskSO>(crew, "prefabs/consoles/FluidBalanceConsole.prefab.json", [](auto& s) {
         for (auto& valve : s.switchesAB_BC_AC) EXPECT_TRUE(valve.IsSet() && valve->IsWired());
         EXPECT_EQ(s.Config()->Puzzles.size(), 4u);
+        for (size_t i = 0; i < s.Config()->Puzzles.size(); ++i)
+            EXPECT_TRUE(PuzzleCanBeSolved(s.Config()->Puzzles[i], s.Capacity())) << "puzzle " << i << " leaves vat B short of its goal";
     });
     ExpectAuthored<HoldButtonTaskComponent, HoldButtonTaskSO>(crew, "prefabs/consoles/ShieldButton.prefab.json", [](auto& s) {
         EXPECT_TRUE(s.chargeButton.IsSet());

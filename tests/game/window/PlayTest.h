@@ -49,10 +49,9 @@ inline void AddPlayerDevices(session_test::Peers& peers, int i) {
         }
         auto* root = engine::GameObject::Create("PlayerDevices");
         root->AddComponent<Orvane::Input::InputManager>();
-        root->AddComponent<Orvane::Input::CursorManager>();
         root->AddComponent<KestrumGames::UI::Common::ViewGroupManager>();
         root->AddComponent<KestrumGames::Tweens::TweenManager>();
-        for (const char* path : {"prefabs/Overlays.prefab.json", "prefabs/EventSystem.prefab.json"}) {
+        for (const char* path : {"prefabs/CursorManager.prefab.json", "prefabs/Overlays.prefab.json", "prefabs/EventSystem.prefab.json"}) {
             auto* prefab = engine::AssetDatabase::LoadPrefab(path);
             ASSERT_NE(prefab, nullptr) << path;
             engine::Instantiate(prefab);
@@ -197,14 +196,28 @@ public:
         in.MouseMove(int(sent_.x), int(sent_.y));
     }
 
-    // Deals the task of `station` on the master for it alone and watches it.
+    // Deals the task of `station` on the master for it alone, to this ape's player as the
+    // scheduler deals a task to a player, and watches it.
     bool Deal(Orvane::Interactable::Interactable* station, float seconds = 600) {
+        return Deal(std::vector<Orvane::Interactable::Interactable*>{station}, seconds);
+    }
+    // The same over `stations`, all of one kind, for a task that wants several of them.
+    bool Deal(const std::vector<Orvane::Interactable::Interactable*>& stations, float seconds = 600) {
+        if (stations.empty() || !stations.front()) return false;
+        auto* station = stations.front();
         watch = {};
+        const auto player = Here([] {
+            auto* ape = Ape();
+            auto* runner = ape ? ape->Runner() : nullptr;
+            return runner ? runner->LocalPlayer() : engine::net::PlayerRef{};
+        });
         const auto id = p.In(0, [&]() -> std::uint16_t {
             auto* tasks = ::TaskSystem::Instance();
             if (!tasks || !station->TaskConfig.IsAlive()) return 0;
-            std::vector<::TaskSystem::Station*> pool{station};
-            return tasks->CreateNewTask(station->TaskConfig.Get(), seconds, pool).TaskId;
+            std::vector<::TaskSystem::Station*> pool(stations.begin(), stations.end());
+            const auto task = tasks->CreateNewTask(station->TaskConfig.Get(), seconds, pool).TaskId;
+            if (task) tasks->AssignPlayerToTask(task, player);
+            return task;
         });
         watch.id = id;
         Frames(3);

@@ -38,6 +38,7 @@
 #include "game/stations/repair/ReplaceScrewsTaskComponent.h"
 #include "game/stations/surgery/SurgeryTask.h"
 #include "tests/game/window/ItemStationPlays.h"
+#include "tests/game/window/PanelStationPlays.h"
 #include "tests/game/window/PlayTest.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,8 @@ struct StationRow {
     const char* pending = nullptr;
     // Taken with the gamepad's west button instead of E.
     bool gamepad = false;
+    // Dealt over every station of its kind: its task wants several of them done.
+    bool wholeKind = false;
 };
 
 inline void PrintTo(const StationRow& row, std::ostream* os) { *os << row.kind; }
@@ -169,15 +172,6 @@ inline void PressTogglesOff(PlayTest& t, Interactable& s) {
     }
 }
 
-// Holds the left button on a console's button until the task is done (or a bound).
-inline void HoldButton(PlayTest& t, engine::GameObject* button, int frames) {
-    t.PointAt(button);
-    t.in.MouseButton(SDL_BUTTON_LEFT, true);
-    for (int i = 0; i < frames && !Done(t); ++i) t.Frames(1);
-    t.in.MouseButton(SDL_BUTTON_LEFT, false);
-    t.Frames(2);
-}
-
 // Walks the levers in the order the panel's slots show, turning each on with E.
 inline void PullLeversInOrder(PlayTest& t, Interactable& s) {
     auto& panel = static_cast<SystemResetTaskComponent&>(s);
@@ -188,14 +182,7 @@ inline void PullLeversInOrder(PlayTest& t, Interactable& s) {
             return sw ? sw->gameObject() : nullptr;
         });
         ASSERT_NE(lever, nullptr);
-        // A lever on a wall is reached from the side the room is on.
-        bool placed = false;
-        for (engine::Vector3 side : {kFront, -kFront, engine::Vector3(1.3f, 0, 0), engine::Vector3(-1.3f, 0, 0)})
-            if (!placed) placed = t.Place(t.Here([&] { return lever->transform()->TransformPoint(side); }));
-        ASSERT_TRUE(placed) << "lever " << i << " has no side to stand at";
-        ASSERT_TRUE(t.Aim(lever)) << "lever " << i << " cannot be aimed at";
-        t.Interact();
-        t.Frames(10);
+        StandBesideAndUse(t, lever, "a lever");
     }
 }
 
@@ -208,13 +195,13 @@ inline const std::vector<StationRow>& ShipStations() {
      nullptr},
     {"EmergencyStop", Of<EmergencyStopTaskComponent>(), "", kFront,
      [](auto& t, auto& s) {
-         t.ClickOn(static_cast<EmergencyStopTaskComponent&>(s).button->gameObject());
+         PressButton(t, static_cast<EmergencyStopTaskComponent&>(s).button.Get(), 3);
          t.FramesUntil([&] { return Done(t); }, 120);
      },
-     Expect::Complete, "clicked with the mouse in its view, its button does not take the press"},
+     Expect::Complete, nullptr},
     {"ShieldCharge", Of<HoldButtonTaskComponent>(), "", kFront,
-     [](auto& t, auto& s) { HoldButton(t, static_cast<HoldButtonTaskComponent&>(s).chargeButton->gameObject(), 60 * 30); },
-     Expect::Complete, "held with the mouse in its view, its button does not charge"},
+     [](auto& t, auto& s) { PressButton(t, static_cast<HoldButtonTaskComponent&>(s).chargeButton.Get(), 60 * 30); },
+     Expect::Complete, nullptr},
     {"Thrusters", Of<ThrustersTaskComponent>(), "", kFront, PlayThrottle, Expect::Complete,
      nullptr},
     {"OxygenWheelByGamepad", Of<OxygenSaturationTaskComponent>(), "", kFront, PlayWheelByPad, Expect::Complete,
@@ -224,30 +211,23 @@ inline const std::vector<StationRow>& ShipStations() {
     {"SystemReset", Of<SystemResetTaskComponent>(), nullptr, kFront, PullLeversInOrder, Expect::Complete,
      nullptr},
     {"RestPod", Of<EnterInteractableTaskComponent>(), "", kFront,
-     [](auto& t, auto&) { t.FramesUntil([&] { return Done(t); }, 60 * 30); }, Expect::Complete,
-     "entered with E, a stay of half a minute does not complete its task"},
-    {"Fire", Of<FireComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "put out with the extinguisher (fetch it, aim, hold the left button): not scripted yet"},
-    {"HullBreach", Of<PatchHullRepairComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "welded along its line with the welding tool: not scripted yet"},
-    {"ClearBugs", Of<ClearIndividualItemTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "each bug cleared by hand: not scripted yet"},
-    {"ClearSpill", Of<ClearItemsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the spill's spots cleared: not scripted yet"},
+     [](auto& t, auto&) { t.FramesUntil([&] { return Done(t); }, 60 * 30); }, Expect::Complete, nullptr},
+    {"Fire", Of<FireComponent>(), nullptr, kFront, PutOutFire, Expect::Complete,
+     "put out when played alone; after the rows before it in one session the foam misses the fire"},
+    {"HullBreach", Of<PatchHullRepairComponent>(), nullptr, kFront, WeldBreach, Expect::Complete,
+     "with the welding tool in hand, a drag along the outline lands no weld: its weld surface takes no press"},
+    {"ClearBugs", Of<ClearIndividualItemTaskComponent>(), nullptr, kFront, ClearBugs, Expect::Complete, nullptr, false, true},
+    {"ClearSpill", Of<ClearItemsTaskComponent>(), nullptr, kFront, ClearSpots, Expect::Complete, nullptr},
     {"ReflexCheck", Of<PlayerInteractTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "wants the other apes reached: not scripted yet"},
-    {"PatternMatching", Of<PatternMatchingTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the code read off a board in another room and keyed in: not scripted yet"},
+     "done by reaching another ape: the play-test's session holds one player"},
+    {"PatternMatching", Of<PatternMatchingTaskComponent>(), nullptr, kFront, EnterCode, Expect::Complete, nullptr},
     {"SetCourse", Of<SetCourseTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "three sliders matched to the course map: not scripted yet"},
-    {"AsteroidScanner", Of<AsteroidScannerTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the scan steered with its arrow buttons: not scripted yet"},
-    {"AlignImage", Of<AlignImageTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "its sliders dragged until the pictures align: not scripted yet"},
-    {"RadioSignal", Of<RadioSignalTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "its sliders dragged onto the signal: not scripted yet"},
-    {"FluidBalance", Of<FluidBalanceTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "its valves turned until the tanks balance: not scripted yet"},
+     "the course's sliders must be set for a path round the moving obstacles: no planner scripted yet"},
+    {"AsteroidScanner", Of<AsteroidScannerTaskComponent>(), "", kFront, PlayAsteroidScanner, Expect::Complete,
+     "played through before the latest merge of main; since, a session run's scan does not end within its bound"},
+    {"AlignImage", Of<AlignImageTaskComponent>(), "", kFront, PlayAlignImage, Expect::Complete, nullptr},
+    {"RadioSignal", Of<RadioSignalTaskComponent>(), "", kFront, PlayRadioSignal, Expect::Complete, nullptr},
+    {"FluidBalance", Of<FluidBalanceTaskComponent>(), nullptr, kFront, BalanceFluids, Expect::Complete, nullptr},
     {"ConnectConduit", Of<ConnectConduitTaskComponent>(), nullptr, kFront, PlugTheConduit, Expect::Complete, nullptr},
     {"MatchConduits", Of<MatchConduitsTaskComponent>(), nullptr, kFront, PlugTheMatches, Expect::Complete, nullptr},
     {"LooseScrews", Of<ReplaceScrewsTaskComponent>(), nullptr, kFront, TightenLooseScrews, Expect::Complete, nullptr},

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -79,7 +80,15 @@ TEST_P(StationsPlayTest, TheStationsTaskMovesOnTheMaster) {
 
     Orvane::Interactable::Interactable* station = t.Here([&] { return row.station.find(); });
     ASSERT_NE(station, nullptr) << "no " << row.kind << " on the map";
-    ASSERT_TRUE(t.Deal(station)) << "the master dealt no task to it";
+    std::vector<Orvane::Interactable::Interactable*> pool{station};
+    if (row.wholeKind)
+        pool = t.Here([&] {
+            std::vector<Orvane::Interactable::Interactable*> all;
+            for (auto* s : engine::FindObjectsOfType<Orvane::Interactable::Interactable>())
+                if (row.station.is(s)) all.push_back(s);
+            return all;
+        });
+    ASSERT_TRUE(t.Deal(pool)) << "the master dealt no task to it";
     struct Cleanup {
         window_test::PlayTest& t;
         ~Cleanup() { t.Clear(); }
