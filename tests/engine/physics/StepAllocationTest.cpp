@@ -2,6 +2,7 @@
 // nothing on the heap: the sync, the contact bookkeeping and the messages reuse their buffers.
 #include "PhysicsFixture.h"
 
+#include <array>
 #include <atomic>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -63,4 +64,53 @@ TEST_F(StepAllocation, ASteadySceneStepsWithoutHeapAllocations) {
     for (int i = 0; i < 20; ++i) step();
     counting = false;
     EXPECT_EQ(allocations.load(), 0);
+}
+
+// The handlers run before each step (a character controller's) are not copied for the step:
+// a closure too big for the function's own buffer costs no allocation per step.
+TEST_F(StepAllocation, PreSimulationHandlersRunWithoutCopiesOfTheirClosures) {
+#if COUNTS_ALLOCATIONS
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+    ASSERT_TRUE(hooked);
+#else
+    GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+#endif
+    Box("Ground", {0, -0.5f, 0}, {40, 1, 40});
+    PhysicsWorld& physics = PhysicsWorld::Get(world);
+    int calls = 0;
+    std::array<void*, 6> padding{}; // makes the closure larger than a small-buffer slot
+    for (int h = 0; h < 3; ++h)
+        physics.AddPreSimulationHandler([&calls, padding](float) {
+            (void)padding;
+            ++calls;
+        });
+    for (int i = 0; i < 60; ++i) Frame();
+    physics.Simulate(0.02f);
+    allocations = 0;
+    counting = true;
+    for (int i = 0; i < 20; ++i) physics.Simulate(0.02f);
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_GE(calls, 63);
+}
+
+// A handler removed by another during the step still runs in that step; one added runs from
+// the next step on.
+TEST_F(StepAllocation, PreSimulationHandlersAddedOrRemovedDuringAStepApplyFromTheNext) {
+    PhysicsWorld& physics = PhysicsWorld::Get(world);
+    int first = 0, late = 0, victim = 0, victimId = 0;
+    physics.AddPreSimulationHandler([&](float) {
+        ++first;
+        if (first > 1) return;
+        physics.RemovePreSimulationHandler(victimId);
+        physics.AddPreSimulationHandler([&](float) { ++late; });
+    });
+    victimId = physics.AddPreSimulationHandler([&](float) { ++victim; });
+    physics.Simulate(0.02f);
+    EXPECT_EQ(victim, 1);
+    EXPECT_EQ(late, 0);
+    physics.Simulate(0.02f);
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(victim, 1);
+    EXPECT_EQ(late, 1);
 }
