@@ -21,8 +21,19 @@ void OnMalloc(const volatile void*, size_t) {
     if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
 }
 void OnFree(const volatile void*) {}
+bool InstallHooks() {
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+    return hooked;
+}
 #endif
 } // namespace
+
+// Counts from here on, or skips the test where allocations cannot be counted.
+#if COUNTS_ALLOCATIONS
+#define REQUIRE_ALLOCATION_COUNTING() ASSERT_TRUE(InstallHooks())
+#else
+#define REQUIRE_ALLOCATION_COUNTING() GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks"
+#endif
 
 using namespace engine;
 using namespace physics_test;
@@ -32,12 +43,7 @@ class StepAllocation : public PhysicsFixture {};
 } // namespace
 
 TEST_F(StepAllocation, ASteadySceneStepsWithoutHeapAllocations) {
-#if COUNTS_ALLOCATIONS
-    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
-    ASSERT_TRUE(hooked);
-#else
-    GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
-#endif
+    REQUIRE_ALLOCATION_COUNTING();
     Box("Ground", {0, -0.5f, 0}, {40, 1, 40});
     Box("Zone", {0, 2, 20}, {10, 2, 10}, 0, true);
     std::vector<Rigidbody*> resting;
@@ -69,12 +75,7 @@ TEST_F(StepAllocation, ASteadySceneStepsWithoutHeapAllocations) {
 // The handlers run before each step (a character controller's) are not copied for the step:
 // a closure too big for the function's own buffer costs no allocation per step.
 TEST_F(StepAllocation, PreSimulationHandlersRunWithoutCopiesOfTheirClosures) {
-#if COUNTS_ALLOCATIONS
-    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
-    ASSERT_TRUE(hooked);
-#else
-    GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
-#endif
+    REQUIRE_ALLOCATION_COUNTING();
     Box("Ground", {0, -0.5f, 0}, {40, 1, 40});
     PhysicsWorld& physics = PhysicsWorld::Get(world);
     int calls = 0;
