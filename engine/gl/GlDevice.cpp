@@ -1,6 +1,7 @@
 #include "engine/gl/GlDevice.h"
 
 #include <cstddef>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -22,23 +23,55 @@ layout(location = 8) in vec4 iColour;
 layout(location = 9) in vec3 iNormal0;
 layout(location = 10) in vec3 iNormal1;
 layout(location = 11) in vec3 iNormal2;
+// Meshes with bones or smoothed normals: joint indices, weights, the smoothed normal.
+layout(location = 12) in vec4 aJoints;
+layout(location = 13) in vec4 aWeights;
+layout(location = 14) in vec3 aSmoothNormal;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormal;
 uniform vec4 uColour;
 uniform int uInstanced;
+uniform int uSkinned;
+uniform sampler2D uJointTex;
+uniform int uJointCount;
+uniform float uExtrude;
+uniform vec3 uEye;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vColour;
 out vec4 vTint;
+mat4 Joint(float index) {
+    int j = clamp(int(index), 0, uJointCount - 1);
+    return mat4(texelFetch(uJointTex, ivec2(0, j), 0), texelFetch(uJointTex, ivec2(1, j), 0),
+                texelFetch(uJointTex, ivec2(2, j), 0), texelFetch(uJointTex, ivec2(3, j), 0));
+}
 void main() {
     bool instanced = uInstanced != 0;
     mat4 model = instanced ? mat4(iModel0, iModel1, iModel2, iModel3) : uModel;
     mat3 normal = instanced ? mat3(iNormal0, iNormal1, iNormal2) : uNormal;
-    vec4 world = model * vec4(aPosition, 1.0);
+    vec4 local = vec4(aPosition, 1.0);
+    vec3 n = aNormal;
+    vec3 smoothed = aSmoothNormal;
+    if (uSkinned != 0) {
+        float total = aWeights.x + aWeights.y + aWeights.z + aWeights.w;
+        // A vertex no bone holds stays where it was bound.
+        if (total > 0.0001) {
+            mat4 skin = (Joint(aJoints.x) * aWeights.x + Joint(aJoints.y) * aWeights.y +
+                         Joint(aJoints.z) * aWeights.z + Joint(aJoints.w) * aWeights.w) / total;
+            local = skin * local;
+            n = mat3(skin) * n;
+            smoothed = mat3(skin) * smoothed;
+        }
+    }
+    vec4 world = model * local;
+    vNormal = normal * n;
+    if (uExtrude > 0.0) {
+        vec3 along = normal * (dot(smoothed, smoothed) > 1e-8 ? smoothed : n);
+        if (dot(along, along) > 1e-12) world.xyz += normalize(along) * length(world.xyz - uEye) * uExtrude / 1000.0;
+    }
     vWorld = world.xyz;
-    vNormal = normal * aNormal;
     vUV = aUV;
     vColour = aColour;
     vTint = instanced ? iColour : uColour;
@@ -55,6 +88,7 @@ in vec4 vTint;
 uniform sampler2D uTex;
 uniform int uCoverage;
 uniform int uLit;
+uniform float uGrayscale;
 uniform vec3 uLightDir;
 uniform vec3 uLightColour;
 uniform vec3 uAmbient;
@@ -62,16 +96,24 @@ uniform int uFogMode;
 uniform vec4 uFogColour;
 uniform vec3 uFogParams; // density, start, end
 uniform vec3 uEye;
+uniform vec4 uOverride;
+uniform vec4 uFresnel;
 out vec4 fragColour;
 void main() {
     vec4 texel = texture(uTex, vUV);
     vec4 c = uCoverage != 0 ? vec4(vColour.rgb, vColour.a * texel.r) : texel * vColour;
     c *= vTint;
+    c.rgb = mix(c.rgb, vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114))), uGrayscale);
+    c.rgb = mix(c.rgb, uOverride.rgb, clamp(uOverride.a, 0.0, 1.0));
+    float len = length(vNormal);
     if (uLit != 0) {
-        float len = length(vNormal);
         // Geometry without normals is lit as if it faced the light.
         float diffuse = len > 0.001 ? max(dot(vNormal / len, -uLightDir), 0.0) : 1.0;
         c.rgb *= uAmbient + uLightColour * diffuse;
+    }
+    if (uFresnel.a > 0.0 && len > 0.001) {
+        float facing = max(dot(vNormal / len, normalize(uEye - vWorld)), 0.0);
+        c.rgb += uFresnel.rgb * uFresnel.a * pow(1.0 - facing, 2.0);
     }
     if (uFogMode != 0) {
         float d = length(vWorld - uEye);
@@ -135,10 +177,70 @@ size_t Signature(const Mesh& mesh) {
         for (float f : {a.x, a.y, a.z, b.x, b.y, b.z}) h = h * 31 + std::hash<float>()(f);
     }
     h = h * 31 + std::hash<size_t>()(mesh.colors().size());
+    h = h * 31 + std::hash<size_t>()(mesh.boneWeights().size());
+    h = h * 31 + std::hash<size_t>()(mesh.GetUVs(3).size());
     return h;
 }
 
+// Per vertex of a mesh with bones or smoothed normals.
+struct ExtraVertex {
+    float joints[4];
+    float weights[4];
+    float smoothed[3];
+};
+
+void BindExtraLayout() {
+    const auto stride = GLsizei(sizeof(ExtraVertex));
+    glEnableVertexAttribArray(12);
+    glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ExtraVertex, joints)));
+    glEnableVertexAttribArray(13);
+    glVertexAttribPointer(13, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ExtraVertex, weights)));
+    glEnableVertexAttribArray(14);
+    glVertexAttribPointer(14, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ExtraVertex, smoothed)));
+}
+
 } // namespace
+
+GLenum CompareFunction(int code) {
+    switch (code) {
+    case 1: return GL_NEVER;
+    case 2: return GL_LESS;
+    case 3: return GL_EQUAL;
+    case 4: return GL_LEQUAL;
+    case 5: return GL_GREATER;
+    case 6: return GL_NOTEQUAL;
+    case 7: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+    }
+}
+
+void GlDevice::ApplyPass(const PassState& pass) {
+    if (pass.zTest == 0) {
+        glDisable(GL_DEPTH_TEST);
+    } else {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(CompareFunction(pass.zTest));
+    }
+    glDepthMask(pass.zWrite ? GL_TRUE : GL_FALSE);
+    const GLboolean colour = pass.colourWrite ? GL_TRUE : GL_FALSE;
+    glColorMask(colour, colour, colour, colour);
+    if (pass.cull == 0) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(pass.cull == 1 ? GL_FRONT : GL_BACK);
+    }
+    if (pass.stencilComp == 8 && !pass.stencilReplace) {
+        glDisable(GL_STENCIL_TEST);
+    } else {
+        glEnable(GL_STENCIL_TEST);
+        glStencilMask(0xFF);
+        glStencilFunc(CompareFunction(pass.stencilComp), pass.stencilRef, 0xFF);
+        const GLenum op = pass.stencilReplace ? GL_REPLACE : GL_KEEP;
+        glStencilOp(GL_KEEP, GL_KEEP, op);
+    }
+    glUniform1f(uExtrude_, pass.extrude);
+}
 
 void BindVertexLayout() {
     const auto stride = GLsizei(sizeof(Vertex));
@@ -152,28 +254,35 @@ void BindVertexLayout() {
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, r)));
 }
 
-bool GlDevice::Init(std::string& error) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
-    if (!vs) return false;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
+GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, std::string& error) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, error);
+    if (!vs) return 0;
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, error);
     if (!fs) {
         glDeleteShader(vs);
-        return false;
+        return 0;
     }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
         char log[1024] = {};
-        glGetProgramInfoLog(program_, sizeof log, nullptr, log);
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
         error = std::string("the shader program did not link: ") + log;
-        return false;
+        glDeleteProgram(program);
+        return 0;
     }
+    return program;
+}
+
+bool GlDevice::Init(std::string& error) {
+    program_ = BuildProgram(kVertexShader, kFragmentShader, error);
+    if (!program_) return false;
     auto at = [&](const char* name) { return glGetUniformLocation(program_, name); };
     uModel_ = at("uModel");
     uViewProj_ = at("uViewProj");
@@ -182,6 +291,7 @@ bool GlDevice::Init(std::string& error) {
     uTex_ = at("uTex");
     uCoverage_ = at("uCoverage");
     uLit_ = at("uLit");
+    uGrayscale_ = at("uGrayscale");
     uLightDir_ = at("uLightDir");
     uLightColour_ = at("uLightColour");
     uAmbient_ = at("uAmbient");
@@ -190,6 +300,12 @@ bool GlDevice::Init(std::string& error) {
     uFogParams_ = at("uFogParams");
     uEye_ = at("uEye");
     uInstanced_ = at("uInstanced");
+    uSkinned_ = at("uSkinned");
+    uJointTex_ = at("uJointTex");
+    uJointCount_ = at("uJointCount");
+    uExtrude_ = at("uExtrude");
+    uOverride_ = at("uOverride");
+    uFresnel_ = at("uFresnel");
 
     glGenVertexArrays(1, &streamVao_);
     glGenBuffers(1, &streamVbo_);
@@ -207,6 +323,13 @@ bool GlDevice::Init(std::string& error) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // The joint palette starts as one identity joint.
+    glGenTextures(1, &joints_);
+    glBindTexture(GL_TEXTURE_2D, joints_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 4, 1, 0, GL_RGBA, GL_FLOAT, &Matrix4x4::identity.m00);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
         error = "GL error " + std::to_string(e) + " while setting up";
         return false;
@@ -219,9 +342,11 @@ GlDevice::~GlDevice() {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ebo);
+        if (m.extra) glDeleteBuffers(1, &m.extra);
     }
     for (auto& [key, t] : textures_) glDeleteTextures(1, &t.name);
     if (white_) glDeleteTextures(1, &white_);
+    if (joints_) glDeleteTextures(1, &joints_);
     if (streamVao_) glDeleteVertexArrays(1, &streamVao_);
     if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
     if (streamEbo_) glDeleteBuffers(1, &streamEbo_);
@@ -242,6 +367,12 @@ void GlDevice::BeginPass(const Matrix4x4& viewProjection, Vector3 eye, const Fra
     glUniform3f(uFogParams_, lighting.fogDensity, lighting.fogStart, lighting.fogEnd);
     glUniform1i(uTex_, 0);
     glUniform1i(uInstanced_, 0);
+    glUniform1i(uSkinned_, 0);
+    glUniform1i(uJointTex_, 1);
+    glUniform1i(uJointCount_, 1);
+    glUniform1f(uExtrude_, 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, joints_);
     glActiveTexture(GL_TEXTURE0);
 }
 
@@ -254,7 +385,12 @@ void GlDevice::Apply(const DrawState& state) {
     glUniform4f(uColour_, state.colour.r, state.colour.g, state.colour.b, state.colour.a);
     glUniform1i(uCoverage_, state.coverageTexture ? 1 : 0);
     glUniform1i(uLit_, state.lit ? 1 : 0);
+    glUniform1f(uGrayscale_, state.grayscale);
     glUniform1i(uFogMode_, state.fog ? lighting_.fogMode : 0);
+    glUniform1i(uSkinned_, 0);
+    glUniform1f(uExtrude_, 0);
+    glUniform4f(uOverride_, 0, 0, 0, 0);
+    glUniform4f(uFresnel_, 0, 0, 0, 0);
     glBindTexture(GL_TEXTURE_2D, state.texture ? state.texture : white_);
 }
 
@@ -328,6 +464,41 @@ GlDevice::MeshEntry& GlDevice::Upload(const Mesh& mesh, const std::shared_ptr<Me
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)), indices.data(),
                  GL_STATIC_DRAW);
+
+    // Bone weights and smoothed normals ride in a buffer of their own, only where a mesh has them.
+    const auto& weights = mesh.boneWeights();
+    const auto& smoothed = mesh.GetUVs(3);
+    entry.weighted = weights.size() == positions.size() && !weights.empty();
+    if (entry.weighted || !smoothed.empty()) {
+        std::vector<ExtraVertex> extra(positions.size(), ExtraVertex{});
+        for (size_t i = 0; i < extra.size(); ++i) {
+            if (entry.weighted) {
+                const BoneWeight& w = weights[i];
+                const int joints[4] = {w.boneIndex0, w.boneIndex1, w.boneIndex2, w.boneIndex3};
+                const float amounts[4] = {w.weight0, w.weight1, w.weight2, w.weight3};
+                for (int k = 0; k < 4; ++k) {
+                    extra[i].joints[k] = float(std::max(joints[k], 0));
+                    extra[i].weights[k] = std::max(amounts[k], 0.0f);
+                }
+            }
+            if (i < smoothed.size()) {
+                extra[i].smoothed[0] = smoothed[i].x;
+                extra[i].smoothed[1] = smoothed[i].y;
+                extra[i].smoothed[2] = smoothed[i].z;
+            }
+        }
+        if (!entry.extra) {
+            glGenBuffers(1, &entry.extra);
+            glBindBuffer(GL_ARRAY_BUFFER, entry.extra);
+            BindExtraLayout();
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, entry.extra);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(extra.size() * sizeof(ExtraVertex)), extra.data(), GL_STATIC_DRAW);
+    } else if (entry.extra) {
+        for (GLuint at : {12u, 13u, 14u}) glDisableVertexAttribArray(at);
+        glDeleteBuffers(1, &entry.extra);
+        entry.extra = 0;
+    }
     return entry;
 }
 
@@ -346,13 +517,28 @@ MeshInstance MeshInstance::Of(const Matrix4x4& model, Color colour) {
 }
 
 void GlDevice::DrawMeshInstances(const Mesh& mesh, const std::shared_ptr<Mesh>& owner, int subMesh,
-                                 const MeshLook& look, const std::vector<MeshInstance>& instances) {
+                                 const MeshLook& look, const std::vector<MeshInstance>& instances,
+                                 const std::vector<Matrix4x4>* joints) {
     if (instances.empty()) return;
     MeshEntry& entry = Upload(mesh, owner);
     if (subMesh < 0 || subMesh >= int(entry.ranges.size()) || entry.ranges[subMesh].second == 0) return;
+    const bool skinned = joints && !joints->empty() && entry.weighted;
+    if (skinned) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, joints_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 4, GLsizei(joints->size()), 0, GL_RGBA, GL_FLOAT,
+                     &joints->front().m00);
+        glActiveTexture(GL_TEXTURE0);
+        glUniform1i(uJointCount_, GLint(joints->size()));
+    }
+    glUniform1i(uSkinned_, skinned ? 1 : 0);
     glUniform1i(uInstanced_, 1);
+    const Color o = look.overrideColour, f = look.fresnelColour;
+    glUniform4f(uOverride_, o.r, o.g, o.b, o.a);
+    glUniform4f(uFresnel_, f.r, f.g, f.b, f.a);
     glUniform1i(uCoverage_, 0);
     glUniform1i(uLit_, look.lit ? 1 : 0);
+    glUniform1f(uGrayscale_, 0);
     glUniform1i(uFogMode_, look.fog ? lighting_.fogMode : 0);
     glBindTexture(GL_TEXTURE_2D, look.texture ? look.texture : white_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -362,6 +548,7 @@ void GlDevice::DrawMeshInstances(const Mesh& mesh, const std::shared_ptr<Mesh>& 
                             reinterpret_cast<void*>(std::uintptr_t(entry.ranges[subMesh].first) * sizeof(std::uint32_t)),
                             GLsizei(instances.size()));
     glUniform1i(uInstanced_, 0);
+    glUniform1i(uSkinned_, 0);
     ++drawCalls;
 }
 
@@ -404,6 +591,7 @@ void GlDevice::Collect() {
             glDeleteVertexArrays(1, &it->second.vao);
             glDeleteBuffers(1, &it->second.vbo);
             glDeleteBuffers(1, &it->second.ebo);
+            if (it->second.extra) glDeleteBuffers(1, &it->second.extra);
             it = meshes_.erase(it);
         } else {
             ++it;

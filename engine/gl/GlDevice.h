@@ -27,6 +27,8 @@ struct DrawState {
     bool coverageTexture = false;
     bool lit = false;
     bool fog = false;
+    // 0 full colour .. 1 grey (the UI material property "_Grayscale").
+    float grayscale = 0;
 };
 
 // One renderer of an instanced mesh draw: its model matrix, colour and normal matrix,
@@ -38,11 +40,37 @@ struct MeshInstance {
     static MeshInstance Of(const Matrix4x4& model, Color colour);
 };
 
+// How one material pass meets the depth and stencil buffers. Compares are in the engine's
+// numbering: 0 off, 1 never, 2 less, 3 equal, 4 less or equal, 5 greater, 6 not equal,
+// 7 greater or equal, 8 always.
+struct PassState {
+    int zTest = 4;
+    bool zWrite = true;
+    bool colourWrite = true;
+    int cull = 2; // 0 off, 1 front faces, 2 back faces
+    int stencilComp = 8;
+    int stencilRef = 0;
+    bool stencilReplace = false; // write the reference where the pass draws
+    // Pushes the surface out along its smoothed normals (UV channel 3; the normal where that
+    // is zero) by this many thousandths of its distance from the eye: an outline of steady
+    // width on screen.
+    float extrude = 0;
+    bool operator==(const PassState&) const = default;
+};
+
+// The GL compare function of an engine compare code; GL_ALWAYS for codes outside 1..8.
+GLenum CompareFunction(int code);
+
 // What the instances of one mesh draw share.
 struct MeshLook {
     GLuint texture = 0;
     bool lit = false;
     bool fog = false;
+    PassState pass;
+    // "_Color_Override" blended over the surface's own colour by its alpha, and
+    // "_Color_Fresnel" lighting the rim by its alpha; clear where a material sets neither.
+    Color overrideColour = Color::clear;
+    Color fresnelColour = Color::clear;
     bool operator==(const MeshLook&) const = default;
 };
 
@@ -65,9 +93,13 @@ public:
     void BeginPass(const Matrix4x4& viewProjection, Vector3 eye, const FrameLighting& lighting);
     // Draws built geometry (streamed).
     void Draw(const Geometry& geometry, const DrawState& state);
-    // Draws one sub-mesh of an uploaded mesh once per instance, in one call.
+    // Draws one sub-mesh of an uploaded mesh once per instance, in one call. With `joints`
+    // (one matrix per bind pose, bone space to the instance's model space), a mesh with bone
+    // weights bends by them.
     void DrawMeshInstances(const Mesh& mesh, const std::shared_ptr<Mesh>& owner, int subMesh, const MeshLook& look,
-                           const std::vector<MeshInstance>& instances);
+                           const std::vector<MeshInstance>& instances, const std::vector<Matrix4x4>* joints = nullptr);
+    // Sets the depth, stencil, colour-write and culling state of a pass.
+    void ApplyPass(const PassState& pass);
 
     // The texture's GL name, uploading its pixels first when new or changed since (Apply);
     // the white texture for none.
@@ -84,6 +116,8 @@ private:
     struct MeshEntry {
         std::weak_ptr<Mesh> mesh;
         GLuint vao = 0, vbo = 0, ebo = 0;
+        GLuint extra = 0; // bone weights and smoothed normals, when the mesh has either
+        bool weighted = false;
         std::vector<std::pair<int, int>> ranges; // first index, count per sub-mesh
         size_t signature = 0;
         unsigned checkedFrame = 0;
@@ -97,17 +131,21 @@ private:
     void Apply(const DrawState& state);
 
     GLuint program_ = 0;
-    GLint uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uColour_ = -1, uTex_ = -1, uCoverage_ = -1, uLit_ = -1,
+    GLint uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uColour_ = -1, uTex_ = -1, uCoverage_ = -1, uLit_ = -1, uGrayscale_ = -1,
           uLightDir_ = -1, uLightColour_ = -1, uAmbient_ = -1, uFogMode_ = -1, uFogColour_ = -1, uFogParams_ = -1,
-          uEye_ = -1, uInstanced_ = -1;
+          uEye_ = -1, uInstanced_ = -1, uSkinned_ = -1, uJointTex_ = -1, uJointCount_ = -1, uExtrude_ = -1, uOverride_ = -1, uFresnel_ = -1;
     FrameLighting lighting_;
     GLuint streamVao_ = 0, streamVbo_ = 0, streamEbo_ = 0;
     GLuint instanceVbo_ = 0;
     GLuint white_ = 0;
+    GLuint joints_ = 0; // the palette of the skinned draw: four texels (columns) per joint
     unsigned frame_ = 1;
     std::unordered_map<const Mesh*, MeshEntry> meshes_;
     std::unordered_map<const Texture*, TextureEntry> textures_;
 };
+
+// Compiles and links a program; 0 with `error` set when the driver refuses it.
+GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, std::string& error);
 
 // Sets up the vertex layout of a bound VAO and VBO.
 void BindVertexLayout();

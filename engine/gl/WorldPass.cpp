@@ -14,7 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
+#include <optional>
 #include <unordered_map>
 
 namespace engine::render::gl {
@@ -35,13 +35,49 @@ std::shared_ptr<Material> DefaultMaterial() {
 
 Color Linear(Color c, float k) { return Color(c.r * k, c.g * k, c.b * k, c.a); }
 
+std::optional<float> Number(const Material& material, const char* property) {
+    if (auto i = material.values().Int(property)) return float(*i);
+    return material.values().Float(property);
+}
+
+const char* const kOutlineMask = "Custom/Outline Mask";
+const char* const kOutlineFill = "Custom/Outline Fill";
+
 } // namespace
+
+PassState PassOf(const Material& material, bool transparent) {
+    PassState pass;
+    pass.zWrite = !transparent;
+    const std::string& shader = material.shader();
+    if (shader == kOutlineMask) {
+        pass.colourWrite = false;
+        pass.zWrite = false;
+        pass.cull = 0;
+        pass.stencilRef = 1;
+        pass.stencilReplace = true;
+    } else if (shader == kOutlineFill) {
+        pass.zWrite = false;
+        pass.cull = 0;
+        pass.stencilComp = 6;
+        pass.stencilRef = 1;
+        pass.extrude = std::max(Number(material, "_OutlineWidth").value_or(0.0f), 0.0f);
+    }
+    if (auto v = Number(material, "_ZTest")) pass.zTest = std::clamp(int(*v), 0, 8);
+    if (auto v = Number(material, "_ZWrite")) pass.zWrite = *v != 0;
+    if (auto v = Number(material, "_Cull")) pass.cull = std::clamp(int(*v), 0, 2);
+    if (auto v = Number(material, "_ColorMask")) pass.colourWrite = *v != 0;
+    if (auto v = Number(material, "_StencilComp")) pass.stencilComp = std::clamp(int(*v), 0, 8);
+    if (auto v = Number(material, "_StencilRef")) pass.stencilRef = std::clamp(int(*v), 0, 255);
+    if (auto v = Number(material, "_StencilPass")) pass.stencilReplace = int(*v) == 2;
+    if (pass.stencilComp == 0) pass.stencilComp = 8; // "disabled" tests nothing
+    return pass;
+}
 
 MaterialLook LookOf(const Material& material) {
     const std::string& shader = material.shader();
     MaterialLook look;
     look.lit = !(Contains(shader, "Unlit") || shader.rfind("UI/", 0) == 0 || shader.rfind("Sprites/", 0) == 0 ||
-                 shader.rfind("Skybox/", 0) == 0);
+                 shader.rfind("Skybox/", 0) == 0 || shader == kOutlineMask || shader == kOutlineFill);
     // The transparent queue starts after 2500.
     look.transparent = material.renderQueue > 2500 || Contains(shader, "Transparent");
     return look;
@@ -77,11 +113,15 @@ FrameLighting SceneLighting() {
 }
 
 void WorldPass::AddMeshItems(const Renderer& renderer, const std::shared_ptr<Mesh>& mesh, const Matrix4x4& model,
-                             Vector3 eye) {
+                             Vector3 eye, int palette) {
     const float distance = Vector3::Distance(model.GetPosition(), eye);
     auto materials = renderer.sharedMaterials();
-    for (int s = 0; s < mesh->subMeshCount(); ++s) {
-        const size_t slot = materials.empty() ? 0 : std::min<size_t>(size_t(s), materials.size() - 1);
+    // Sub-meshes past the last material are not drawn (an outline's whole-mesh sub-mesh
+    // waits for its passes); without materials every sub-mesh draws in the default one.
+    const int slots = materials.empty() ? mesh->subMeshCount() : int(materials.size());
+    for (int n = 0; n < slots; ++n) {
+        const int s = std::min(n, mesh->subMeshCount() - 1);
+        const size_t slot = materials.empty() ? 0 : std::min<size_t>(size_t(n), materials.size() - 1);
         std::shared_ptr<Material> material = materials.empty() || !materials[slot] ? DefaultMaterial() : materials[slot];
         const MaterialLook look = LookOf(*material);
         Item item;
@@ -90,7 +130,8 @@ void WorldPass::AddMeshItems(const Renderer& renderer, const std::shared_ptr<Mes
         item.sortingOrder = renderer.sortingOrder;
         item.queue = material->renderQueue;
         item.distance = distance;
-        const Color colour = materials.empty() ? material->color() : renderer.EffectiveColor(slot, "_Color");
+        const char* colourName = material->shader() == kOutlineFill ? "_OutlineColor" : "_Color";
+        const Color colour = materials.empty() ? material->color() : renderer.EffectiveColor(slot, colourName);
         MeshPart part;
         part.mesh = mesh.get();
         part.owner = mesh;
@@ -98,7 +139,24 @@ void WorldPass::AddMeshItems(const Renderer& renderer, const std::shared_ptr<Mes
         part.look.texture = device_.TextureFor(material->mainTexture());
         part.look.lit = look.lit;
         part.look.fog = true;
+        part.look.pass = PassOf(*material, look.transparent);
+        // The skin tints: only where the material or the renderer's blocks set them.
+        const bool blocks = renderer.HasPropertyBlock();
+        auto tint = [&](const char* property) {
+            bool set = material->HasProperty(property);
+            if (!set && blocks) {
+                MaterialPropertyBlock block;
+                renderer.GetPropertyBlock(block);
+                set = block.HasProperty(property);
+                renderer.GetPropertyBlock(block, int(slot));
+                set = set || block.HasProperty(property);
+            }
+            return set ? renderer.EffectiveColor(slot, property) : Color::clear;
+        };
+        part.look.overrideColour = tint("_Color_Override");
+        part.look.fresnelColour = tint("_Color_Fresnel");
         part.instance = MeshInstance::Of(model, colour);
+        part.palette = palette;
         item.part = int(parts_.size());
         parts_.push_back(std::move(part));
         (look.transparent ? blended_ : opaque_).push_back(std::move(item));
@@ -116,15 +174,30 @@ void WorldPass::CollectMeshes(const Camera& camera, Vector3 eye) {
     }
 }
 
+int WorldPass::AddPalette(const SkinnedMeshRenderer& renderer) {
+    const Mesh& mesh = *renderer.sharedMesh;
+    const auto& bindposes = mesh.bindposes();
+    if (mesh.boneWeights().empty() || bindposes.empty() || renderer.bones.empty()) return -1;
+    const Matrix4x4 toRenderer = renderer.transform()->worldToLocalMatrix();
+    std::vector<Matrix4x4> joints(bindposes.size(), Matrix4x4::identity);
+    for (size_t j = 0; j < bindposes.size() && j < renderer.bones.size(); ++j)
+        // A bone that is gone holds its vertices where they were bound.
+        if (const Transform* bone = renderer.bones[j].Get()) joints[j] = toRenderer * bone->localToWorldMatrix() * bindposes[j];
+    palettes_.push_back(std::move(joints));
+    return int(palettes_.size()) - 1;
+}
+
 void WorldPass::CollectSkinnedMeshes(const Camera& camera, Vector3 eye) {
-    // Bone weights are not applied yet, so the mesh draws in its bind shape at the
-    // renderer's own transform; the bones move nothing.
+    // Drawn at the renderer's transform, bent by its bones where the mesh has weights and
+    // bind poses. A bent mesh can leave its bind-shape bounds, so only unbent ones are culled.
     for (auto* renderer : FindObjectsOfType<SkinnedMeshRenderer>()) {
         if (!renderer->IsVisibleTo(camera) || !renderer->sharedMesh || renderer->sharedMesh->subMeshCount() == 0)
             continue;
         const Matrix4x4 model = renderer->transform()->localToWorldMatrix();
-        if (!MayBeVisible(viewProjection_, TransformBounds(renderer->sharedMesh->bounds(), model))) continue;
-        AddMeshItems(*renderer, renderer->sharedMesh, model, eye);
+        const int palette = AddPalette(*renderer);
+        if (palette < 0 && !MayBeVisible(viewProjection_, TransformBounds(renderer->sharedMesh->bounds(), model)))
+            continue;
+        AddMeshItems(*renderer, renderer->sharedMesh, model, eye, palette);
     }
 }
 
@@ -324,6 +397,7 @@ void WorldPass::Draw(const Camera& camera, Rect viewport, const FrameLighting& l
     blended_.clear();
     built_.clear();
     parts_.clear();
+    palettes_.clear();
     const Vector3 eye = camera.transform()->position();
 
     glViewport(GLint(viewport.x), GLint(viewport.y), GLsizei(viewport.width), GLsizei(viewport.height));
@@ -348,6 +422,10 @@ void WorldPass::Draw(const Camera& camera, Rect viewport, const FrameLighting& l
     case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
     case CameraClearFlags::Nothing: break;
     }
+    // Outline masks mark the stencil afresh in every camera.
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
 
     viewProjection_ = camera.projectionMatrix() * camera.worldToCameraMatrix();
@@ -363,24 +441,28 @@ void WorldPass::Draw(const Camera& camera, Rect viewport, const FrameLighting& l
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
+    device_.ApplyPass(PassState{});
     DrawOpaque();
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
+    PassState blended;
+    blended.zWrite = false;
+    device_.ApplyPass(blended);
     DrawBlended();
+    device_.ApplyPass(PassState{});
     glDisable(GL_CULL_FACE);
-    glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     renderersDrawn += int(opaque_.size() + blended_.size());
 }
 
-void WorldPass::Flush(const MeshPart& first) {
-    device_.DrawMeshInstances(*first.mesh, first.owner, first.subMesh, first.look, instances_);
+void WorldPass::Flush(const MeshPart& first, const PassState& phase) {
+    const bool own = !(first.look.pass == phase);
+    if (own) device_.ApplyPass(first.look.pass);
+    device_.DrawMeshInstances(*first.mesh, first.owner, first.subMesh, first.look, instances_,
+                              first.palette >= 0 ? &palettes_[size_t(first.palette)] : nullptr);
+    if (own) device_.ApplyPass(phase);
     instances_.clear();
 }
 
@@ -391,15 +473,23 @@ void WorldPass::DrawOpaque() {
     });
     // Within a queue every part of one batch key draws in one call, the batches in the
     // order of their nearest part.
+    struct Key {
+        const Mesh* mesh;
+        int subMesh, palette;
+        MeshLook look;
+        bool operator==(const Key&) const = default;
+    };
     struct KeyHash {
-        size_t operator()(const std::tuple<const Mesh*, int, GLuint, bool, bool>& k) const {
-            size_t h = std::hash<const void*>()(std::get<0>(k));
-            h = h * 31 + size_t(std::get<1>(k));
-            h = h * 31 + size_t(std::get<2>(k));
-            return h * 4 + (std::get<3>(k) ? 2 : 0) + (std::get<4>(k) ? 1 : 0);
+        size_t operator()(const Key& k) const {
+            size_t h = std::hash<const void*>()(k.mesh);
+            h = h * 31 + size_t(k.subMesh);
+            h = h * 31 + size_t(k.palette + 1);
+            h = h * 31 + size_t(k.look.texture);
+            return h * 4 + (k.look.lit ? 2 : 0) + (k.look.fog ? 1 : 0);
         }
     };
-    std::unordered_map<std::tuple<const Mesh*, int, GLuint, bool, bool>, size_t, KeyHash> index;
+    std::unordered_map<Key, size_t, KeyHash> index;
+    const PassState phase;
     std::vector<std::vector<int>> batches;
     for (size_t begin = 0; begin < opaque_.size();) {
         size_t end = begin;
@@ -408,14 +498,15 @@ void WorldPass::DrawOpaque() {
         index.clear();
         for (size_t i = begin; i < end; ++i) {
             const MeshPart& part = parts_[size_t(opaque_[i].part)];
-            const auto key = std::make_tuple(part.mesh, part.subMesh, part.look.texture, part.look.lit, part.look.fog);
+            // A bent mesh's joints are its own: its palette keeps it in a batch alone.
+            const Key key{part.mesh, part.subMesh, part.palette, part.look};
             auto [at, added] = index.emplace(key, batches.size());
             if (added) batches.emplace_back();
             batches[at->second].push_back(opaque_[i].part);
         }
         for (const auto& batch : batches) {
             for (int p : batch) instances_.push_back(parts_[size_t(p)].instance);
-            Flush(parts_[size_t(batch.front())]);
+            Flush(parts_[size_t(batch.front())], phase);
         }
         begin = end;
     }
@@ -429,11 +520,13 @@ void WorldPass::DrawBlended() {
         return a.distance > b.distance;
     });
     // Neighbours in the back-to-front order share a call; nothing else moves.
+    PassState phase;
+    phase.zWrite = false;
     const MeshPart* open = nullptr;
     for (auto& item : blended_) {
         const MeshPart* part = item.part >= 0 ? &parts_[size_t(item.part)] : nullptr;
         if (open && !(part && part->SameBatch(*open))) {
-            Flush(*open);
+            Flush(*open, phase);
             open = nullptr;
         }
         if (part) {
@@ -443,7 +536,7 @@ void WorldPass::DrawBlended() {
             item.draw();
         }
     }
-    if (open) Flush(*open);
+    if (open) Flush(*open, phase);
 }
 
 } // namespace engine::render::gl

@@ -19,6 +19,7 @@ namespace engine::render {
 class Camera;
 class Material;
 class Renderer;
+class SkinnedMeshRenderer;
 } // namespace engine::render
 
 namespace engine::render::gl {
@@ -29,6 +30,14 @@ struct MaterialLook {
     bool transparent = false;
 };
 MaterialLook LookOf(const Material& material);
+
+// How a material's pass meets depth and stencil: "_ZTest" (a compare code), "_ZWrite",
+// "_Cull" (0 off, 1 front, 2 back), "_ColorMask" (0 writes no colour), "_StencilComp",
+// "_StencilRef" and "_StencilPass" (2 replaces) where it sets them, over what its shader
+// does. The outline shaders: "Custom/Outline Mask" marks the surface in the stencil
+// without colour; "Custom/Outline Fill" draws "_OutlineColor" pushed out by
+// "_OutlineWidth" where the mask is not. Blended passes write no depth.
+PassState PassOf(const Material& material, bool transparent);
 
 // The sky's colour: the sky material's tint (or colour) at its exposure.
 Color SkyColour();
@@ -54,7 +63,10 @@ private:
         int subMesh = 0;
         MeshLook look;
         MeshInstance instance;
-        bool SameBatch(const MeshPart& o) const { return mesh == o.mesh && subMesh == o.subMesh && look == o.look; }
+        int palette = -1; // into palettes_ for a mesh its bones bend; such parts draw alone
+        bool SameBatch(const MeshPart& o) const {
+            return palette < 0 && o.palette < 0 && mesh == o.mesh && subMesh == o.subMesh && look == o.look;
+        }
     };
     struct Item {
         const Renderer* renderer = nullptr;
@@ -65,9 +77,15 @@ private:
     };
     void DrawOpaque();
     void DrawBlended();
-    void Flush(const MeshPart& first);
-    // One item per sub-mesh, with the renderer's material for that slot.
-    void AddMeshItems(const Renderer& renderer, const std::shared_ptr<Mesh>& mesh, const Matrix4x4& model, Vector3 eye);
+    void Flush(const MeshPart& first, const PassState& phase);
+    // One item per material slot: slot n draws sub-mesh n, and slots past the last sub-mesh
+    // draw the last one again (appended passes such as an outline); sub-meshes past the last
+    // slot are not drawn.
+    void AddMeshItems(const Renderer& renderer, const std::shared_ptr<Mesh>& mesh, const Matrix4x4& model, Vector3 eye,
+                      int palette = -1);
+    // The joint matrices of a skinned renderer (bone space to its own space); -1 when its bones
+    // do not bend its mesh (no weights, no bind poses).
+    int AddPalette(const SkinnedMeshRenderer& renderer);
     void CollectMeshes(const Camera& camera, Vector3 eye);
     void CollectSkinnedMeshes(const Camera& camera, Vector3 eye);
     void CollectParticles(const Camera& camera, Vector3 eye);
@@ -81,6 +99,7 @@ private:
     std::vector<Geometry> built_; // geometry of this camera's sprites, lines and particles
     std::vector<MeshPart> parts_;
     std::vector<MeshInstance> instances_; // of the batch being gathered
+    std::vector<std::vector<Matrix4x4>> palettes_;
 };
 
 } // namespace engine::render::gl

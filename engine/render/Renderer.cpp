@@ -53,6 +53,24 @@ void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> value) 
     own_.assign(materials_.size(), false);
 }
 
+void Renderer::AddSharedMaterial(std::shared_ptr<Material> value) {
+    own_.resize(materials_.size(), false);
+    materials_.push_back(std::move(value));
+    own_.push_back(false);
+}
+
+int Renderer::RemoveMaterial(const Material* material) {
+    own_.resize(materials_.size(), false);
+    int removed = 0;
+    for (size_t i = materials_.size(); i-- > 0;)
+        if (materials_[i].get() == material) {
+            materials_.erase(materials_.begin() + std::ptrdiff_t(i));
+            own_.erase(own_.begin() + std::ptrdiff_t(i));
+            ++removed;
+        }
+    return removed;
+}
+
 std::shared_ptr<Material> Renderer::material() {
     own_.resize(materials_.size(), false); // content fills materials_ alone
     if (materials_.empty()) return nullptr;

@@ -50,6 +50,11 @@ public:
     // change it and assign it back with SetMaterials.
     std::vector<std::shared_ptr<Material>> materials();
     void SetMaterials(std::vector<std::shared_ptr<Material>> value);
+    // Appends a slot holding a shared material; the other slots stay as they are (an appended
+    // pass such as an outline draws the last sub-mesh again).
+    void AddSharedMaterial(std::shared_ptr<Material> value);
+    // Takes every slot holding exactly this material out; how many went.
+    int RemoveMaterial(const Material* material);
     // Whether a slot holds a material this renderer owns.
     bool IsOwnMaterial(size_t slot) const { return slot < own_.size() && own_[slot]; }
 

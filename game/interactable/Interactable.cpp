@@ -1,3 +1,4 @@
+#include "game/presentation/OutlineMesh.h"
 #include "game/interactable/Interactable.h"
 
 #include "engine/core/FieldCodecs.h"
@@ -266,11 +267,19 @@ bool Interactable::IsPickable(PlayerInteractController* player) {
 void Interactable::SetLookingHighlight(bool highlight) {
     engine::net::NetworkRunner* runner = Runner();
     lastHightlightTick = highlight ? (runner && runner->IsRunning() ? runner->Tick() + 1 : 1) : 0;
+    if (FX::OutlineMesh* o = outline.Get()) {
+        o->SetEnabled(highlight);
+        o->SetIsLooking(true);
+    }
 }
 
 void Interactable::SetInterestHighlight(bool highlight) {
     engine::net::NetworkRunner* runner = Runner();
     lastHightlightTick = highlight ? (runner && runner->IsRunning() ? runner->Tick() + 1 : 1) : 0;
+    if (FX::OutlineMesh* o = outline.Get()) {
+        o->SetEnabled(highlight);
+        o->SetIsLooking(false);
+    }
 }
 
 void Interactable::UpdateCursorUsingGamepad(bool isLocalPlayerInteracting) {
@@ -331,6 +340,7 @@ void Interactable::Reflect(engine::FieldVisitor& v) {
     v("hudIndicatorRoot", hudIndicatorRoot);
     v("InteractionAction", InteractionAction);
     v("focusCamera", focusCamera);
+    v("outline", outline);
     v("focusTransform", focusTransform);
     v("exitTransform", exitTransform);
     v("InteractablePenaltyController", InteractablePenaltyController);

@@ -42,6 +42,9 @@ class InteractableSideEffectSpawner;
 namespace engine::render {
 class VirtualCamera;
 }
+namespace Orvane::FX {
+class OutlineMesh;
+}
 namespace Orvane::UI {
 class ControllerGuidePromptSo;
 }
@@ -92,6 +95,8 @@ public:
     PlayerInteractController::InteractActionType InteractionAction = PlayerInteractController::InteractActionType::None;
     // Its presence makes a use a focused (not instant) one.
     engine::Ref<engine::render::VirtualCamera> focusCamera;
+    // Shown while the object is highlighted, in the looking or the interest style.
+    engine::Ref<FX::OutlineMesh> outline;
     engine::Ref<engine::Transform> focusTransform;
     engine::Ref<engine::Transform> exitTransform;
     engine::Ref<BaseTaskSO> TaskConfig;

@@ -155,7 +155,7 @@ void InteractableInputSelection::SetCurrentSelection(std::int32_t value) {
     currentSelection = value;
     for (std::size_t i = 0; i < Selectables.size(); ++i)
         if (auto* control = Selectables[i].Get())
-            if (auto* outline = control->GetOutline()) outline->SetOutlineEnabled(static_cast<std::int32_t>(i) == value);
+            if (auto* outline = control->GetOutline()) outline->SetEnabled(static_cast<std::int32_t>(i) == value);
 }
 
 InteractableInputComponent* InteractableInputSelection::GetCurrentSelectable() const {
@@ -201,7 +201,7 @@ void InteractableInputSelection::Navigate(engine::Vector2 navigate) {
 void InteractableInputSelection::OnDisable() {
     for (auto& control : Selectables)
         if (auto* c = control.Get())
-            if (auto* outline = c->GetOutline()) outline->SetOutlineEnabled(false);
+            if (auto* outline = c->GetOutline()) outline->SetEnabled(false);
     prevNavigate = engine::Vector2::zero;
 }
 

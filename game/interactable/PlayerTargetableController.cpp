@@ -1,3 +1,4 @@
+#include "game/presentation/OutlineMesh.h"
 #include "game/interactable/PlayerTargetableController.h"
 
 #include "engine/core/FieldCodecs.h"
@@ -13,7 +14,10 @@
 
 namespace Orvane::Interactable {
 
-void PlayerTargetableController::Reflect(engine::FieldVisitor& v) { v("playerController", playerController); }
+void PlayerTargetableController::Reflect(engine::FieldVisitor& v) {
+    v("playerController", playerController);
+    v("outline", outline);
+}
 
 void PlayerTargetableController::Awake() {
     if (!playerController.IsSet()) playerController = GetComponentInParent<Player::PlayerController>();
@@ -40,6 +44,10 @@ void PlayerTargetableController::setHighlight(bool highlight, bool looking) {
     lastHightlightTick = highlight ? (runner && runner->IsRunning() ? runner->Tick() + 1 : 1) : 0;
     highlighted = highlight;
     isLooking = looking;
+    if (FX::OutlineMesh* o = outline.Get()) {
+        o->SetEnabled(highlight);
+        o->SetIsLooking(looking);
+    }
 }
 
 void PlayerTargetableController::SetLookingHighlight(bool highlight) { setHighlight(highlight, true); }

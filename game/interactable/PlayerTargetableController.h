@@ -11,6 +11,10 @@ namespace Player {
 class PlayerController;
 }
 
+namespace Orvane::FX {
+class OutlineMesh;
+}
+
 namespace Orvane::Interactable {
 
 class PlayerTargetableController : public engine::Behaviour, public IPlayerTargetable {
@@ -21,6 +25,8 @@ public:
 
     engine::Ref<Player::PlayerController> playerController;
     Player::PlayerController* PlayerController() const { return playerController.Get(); }
+    // Shown while this ape is highlighted, in the looking or the interest style.
+    engine::Ref<FX::OutlineMesh> outline;
 
     bool HasUIAttachPosition() const override { return true; }
     engine::Vector3 GetUIAttachPosition() const override;

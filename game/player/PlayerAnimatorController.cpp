@@ -474,6 +474,12 @@ void PlayerAnimatorController::Update() {
     if (auto* tail = tailController.Get()) {
         engine::render::Animator* a = AnimatorComponent();
         bool seated = a && a->GetFloat(P().ActionSitType) > 0;
+        Orvane::Presentation::TailController::AvatarState state;
+        state.valid = Orvane::Extensions::NetworkBehaviourExtensions::IsValidAndNotUnloading(p);
+        state.interacting = interacting;
+        state.overheadClimbing = p->IsOverheadClimbing();
+        state.frozen = p->SummaryScreenType.Get() > Player::PlayerController::SummaryScreenTypeEnum::VictoryMVP;
+        tail->SetAvatarState(state);
         tail->SetTailAnimationEnabled(!(p->IsDowned() || seated || validRagdollState()));
     }
 

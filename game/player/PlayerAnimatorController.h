@@ -23,7 +23,9 @@
 class BaseTaskSO;
 class ConsumableSO;
 class PlayerSkinVisualsController;
+namespace Orvane::Presentation {
 class TailController;
+}
 
 namespace engine {
 class Rigidbody;
@@ -52,7 +54,7 @@ class PlayerAnimatorController : public engine::net::NetworkBehaviour {
 public:
     // ---- authored
     engine::Ref<PlayerSkinVisualsController> SkinVisualsController;
-    engine::Ref<TailController> tailController;
+    engine::Ref<Orvane::Presentation::TailController> tailController;
     engine::Ref<engine::Transform> monkeyRoot;
     engine::Ref<engine::render::NetworkAnimator> netAnim;
     engine::Ref<Player::PlayerController> pc;

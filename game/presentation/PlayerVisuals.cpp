@@ -105,36 +105,6 @@ void PlayerSkinVisualsController::Update() {
     }
 }
 
-// ---- tail
-
-void TailController::Reflect(engine::FieldVisitor& v) {
-    v("tailRoot", tailRoot);
-    v("tailAnimation", tailAnimation);
-}
-
-void TailController::Awake() {
-    pose.clear();
-    engine::Transform* root = tailRoot.IsAlive() ? tailRoot.Get() : transform();
-    std::function<void(engine::Transform*)> record = [&](engine::Transform* t) {
-        pose.push_back({engine::Ref<engine::Transform>(t), t->localPosition(), t->localRotation()});
-        for (int i = 0; i < t->childCount(); ++i) record(t->GetChild(i));
-    };
-    record(root);
-    animating = !tailAnimation.IsAlive() || tailAnimation->enabled();
-}
-
-void TailController::restorePose() {
-    for (auto& p : pose)
-        if (p.bone.IsAlive()) p.bone->SetLocalPositionAndRotation(p.localPosition, p.localRotation);
-}
-
-void TailController::SetTailAnimationEnabled(bool enabled) {
-    if (enabled == animating) return;
-    animating = enabled;
-    restorePose();
-    if (tailAnimation.IsAlive()) tailAnimation->SetEnabled(enabled);
-}
-
 // ---- follow camera
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The ape's presentation pieces that the avatar drives: the skin states shown over its body,
-// its tail animation switch, and the follow camera the local ape places each frame.
+// its tail (TailController.h), and the follow camera the local ape places each frame.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
@@ -8,6 +8,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/net/Networked.h"
+#include "game/presentation/TailController.h"
 
 #include <cstdint>
 #include <vector>
@@ -66,35 +67,6 @@ private:
         float remaining;
     };
     std::vector<Outro> outros;
-};
-
-// Switches the tail between its own animation and its default pose. The default pose is the
-// bones' local pose when the component wakes; the animation is any behaviour (an animator or
-// a legacy animation) that is enabled while the tail animates.
-class TailController : public engine::Behaviour {
-    ENGINE_COMPONENT(TailController)
-public:
-    engine::Ref<engine::Transform> tailRoot;
-    engine::Ref<engine::Behaviour> tailAnimation;
-    void Reflect(engine::FieldVisitor& v) override;
-
-    // On a change only: enabling resets the tail to its starting pose and lets it animate,
-    // disabling puts it in its default pose.
-    void SetTailAnimationEnabled(bool enabled);
-    bool IsTailAnimationEnabled() const { return animating; }
-
-protected:
-    void Awake() override;
-
-private:
-    void restorePose();
-    struct Pose {
-        engine::Ref<engine::Transform> bone;
-        engine::Vector3 localPosition;
-        engine::Quaternion localRotation;
-    };
-    std::vector<Pose> pose;
-    bool animating = true;
 };
 
 // The follow camera of the world: the virtual camera the local ape places behind itself and

@@ -29,8 +29,9 @@ void RegisterPresentationTypes() {
         engine::RegisterComponent<::DutchAngleTrigger>();
         engine::RegisterComponent<::VisualIntensitySetter>();
         engine::RegisterComponent<FX::OutlineMesh>();
+        engine::RegisterAsset<FX::OutlineMeshConfig>();
         engine::RegisterComponent<::PlayerSkinVisualsController>();
-        engine::RegisterComponent<::TailController>();
+        engine::RegisterComponent<Presentation::TailController>();
         engine::RegisterComponent<::PlayerCameraFollow>();
     });
 }

@@ -347,7 +347,7 @@ void Pickupable::SetLookingHighlight(bool highlight) {
     lastHightlightTick = highlight ? (Runner() && Runner()->IsRunning() ? CurrentTick() + 1 : 1) : 0;
     if (FX::OutlineMesh* o = outline.Get()) {
         o->SetIsLooking(true);
-        o->SetOutlineEnabled(highlight);
+        o->SetEnabled(highlight);
     }
 }
 
@@ -355,7 +355,7 @@ void Pickupable::SetInterestHighlight(bool highlight) {
     lastHightlightTick = highlight ? (Runner() && Runner()->IsRunning() ? CurrentTick() + 1 : 1) : 0;
     if (FX::OutlineMesh* o = outline.Get()) {
         o->SetIsLooking(false);
-        o->SetOutlineEnabled(highlight);
+        o->SetEnabled(highlight);
     }
 }
 

@@ -5,9 +5,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/WindowSystem.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/PostProcessing.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/effects/ParticleSystem.h"
 #include "engine/render/effects/ParticleSystemRenderer.h"
@@ -83,6 +85,9 @@ protected:
         renderer = gl::GlRenderer::Install(*system, why);
         if (!renderer) GTEST_SKIP() << "No OpenGL 3.3 drawing on the virtual display: " << why;
         renderer->SetCaptureFrames(true);
+        // The references are drawn with one sample at full size.
+        auto plain = std::make_shared<RenderPipelineAsset>();
+        QualitySettings::SetRenderPipeline(plain);
     }
 
     void TearDown() override {
@@ -629,6 +634,236 @@ TEST_F(ScreenshotTest, ContentCanvasKeepsCornersAndEdgesAtTwoWindowSizes) {
     ASSERT_TRUE(second);
     ASSERT_EQ(second->width, 240);
     expectLayout(*second, "240 x 100");
+}
+
+TEST_F(ScreenshotTest, TheQualityLevelsSamplesAndRenderScaleShapeTheCamerasPicture) {
+    ViewCamera(Color(0, 0, 0, 1));
+    // A thin slanted bar: with more samples its edge takes in-between shades.
+    auto* bar = Shape("Bar", PrimitiveType::Cube, Vector3(0, 0, 0), Paint("Unlit/Color", Color(1, 1, 1, 1)));
+    bar->transform()->SetLocalScale(Vector3(4, 0.4f, 0.4f));
+    bar->transform()->SetLocalEulerAngles(Vector3(0, 0, 17));
+    // The renderer keeps one frame texture: count at once.
+    auto greys = [](const Texture2D& frame) {
+        int n = 0;
+        for (const auto& p : frame.GetPixels32())
+            if (p.r > 40 && p.r < 215) ++n;
+        return n;
+    };
+    auto plain = Draw();
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(renderer->stats().samples, 1);
+    const int plainGreys = greys(*plain);
+    auto pipeline = std::make_shared<RenderPipelineAsset>();
+    pipeline->msaaSampleCount = 4;
+    QualitySettings::SetRenderPipeline(pipeline);
+    auto smooth = Draw();
+    ASSERT_TRUE(smooth);
+    EXPECT_EQ(renderer->stats().samples, 4);
+    EXPECT_GT(greys(*smooth), plainGreys + 20) << "the edges are smoothed";
+    pipeline->msaaSampleCount = 1;
+    pipeline->renderScale = 0.5f;
+    auto half = Draw();
+    ASSERT_TRUE(half) << "the picture still fills the window";
+    EXPECT_EQ(renderer->stats().targetWidth, kWidth / 2);
+    EXPECT_EQ(renderer->stats().targetHeight, kHeight / 2);
+    ExpectPixel(*half, kWidth / 2, kHeight / 2, Color32(255, 255, 255, 255), 8, "the bar in the middle");
+    ExpectPixel(*half, 3, 3, Color32(0, 0, 0, 255), 2, "the background in a corner");
+}
+
+TEST_F(ScreenshotTest, AnImagesMaterialGreysItAsFarAsItsGrayscaleSays) {
+    auto* canvasRect = ui::RectTransform::Create("Canvas");
+    canvasRect->gameObject()->AddComponent<ui::Canvas>();
+    auto box = [&](float x, float grayscale) {
+        auto* rt = ui::RectTransform::Create("Box", canvasRect);
+        rt->SetSizeDelta(Vector2(30, 30));
+        rt->SetAnchoredPosition(Vector2(x, 0));
+        auto* image = rt->gameObject()->AddComponent<ui::Image>();
+        image->SetColor(Color(1, 0, 0, 1));
+        auto material = std::make_shared<Material>("UI/Default");
+        material->SetFloat("_Grayscale", grayscale);
+        image->SetMaterial(material);
+        return material;
+    };
+    box(-40, 0);
+    auto half = box(0, 0.5f);
+    box(40, 1);
+    auto frame = Draw();
+    ASSERT_TRUE(frame);
+    ExpectPixel(*frame, kWidth / 2 - 40, kHeight / 2, Color32(255, 0, 0, 255), 3, "full colour");
+    // Red's grey is its luma, 0.299.
+    ExpectPixel(*frame, kWidth / 2 + 40, kHeight / 2, Color32(76, 76, 76, 255), 3, "all grey");
+    ExpectPixel(*frame, kWidth / 2, kHeight / 2, Color32(166, 38, 38, 255), 4, "half way");
+    half->SetFloat("_Grayscale", 0);
+    frame = Draw();
+    ExpectPixel(*frame, kWidth / 2, kHeight / 2, Color32(255, 0, 0, 255), 3, "a change of the value draws at once");
+}
+
+// A bar two units tall whose upper half belongs to a bone at its middle: turning the bone
+// bends the bar sideways, the lower half staying put.
+TEST_F(ScreenshotTest, ASkinnedMeshBendsWithItsBones) {
+    auto* cam = ViewCamera(Color(0, 0, 0, 1));
+    auto mesh = std::make_shared<Mesh>();
+    std::vector<Vector3> vertices;
+    std::vector<BoneWeight> weights;
+    for (float y : {-1.0f, -0.1f, 0.1f, 1.0f})
+        for (float x : {-0.2f, 0.2f}) {
+            vertices.emplace_back(x, y, 0);
+            BoneWeight w;
+            w.boneIndex0 = y < 0 ? 0 : 1;
+            w.weight0 = 1;
+            weights.push_back(w);
+        }
+    mesh->SetVertices(vertices);
+    mesh->SetTrianglesAll({0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5, 4, 5, 6, 6, 5, 7});
+    mesh->SetBoneWeights(weights);
+    auto* root = GameObject::Create("Root")->transform();
+    root->SetPosition(Vector3(0, -1, 0));
+    auto* elbow = GameObject::Create("Elbow")->transform();
+    elbow->SetParent(root, false);
+    elbow->SetLocalPosition(Vector3(0, 1, 0));
+    // Bind poses: mesh space to each bone's space as the bones stood when bound.
+    mesh->SetBindposes({root->worldToLocalMatrix(), elbow->worldToLocalMatrix()});
+    auto* body = GameObject::Create("Body")->AddComponent<SkinnedMeshRenderer>();
+    body->sharedMesh = mesh;
+    body->bones = {Ref<Transform>(root), Ref<Transform>(elbow)};
+    auto paint = Paint("Unlit/Color", Color(1, 1, 0, 1));
+    paint->SetInt("_Cull", 0);
+    body->SetSharedMaterial(paint);
+
+    const Vector3 tipAtRest(0, 0.8f, 0);
+    auto frame = Draw();
+    ASSERT_TRUE(frame);
+    const Vector3 rest = cam->WorldToScreenPoint(tipAtRest);
+    ExpectPixel(*frame, int(rest.x), int(rest.y), Color32(255, 255, 0, 255), 2, "the upright bar's top");
+
+    elbow->SetLocalRotation(Quaternion::Euler(0, 0, 90));
+    const Vector3 tip = elbow->TransformPoint(Vector3(0, 0.8f, 0));
+    ASSERT_GT(std::fabs(tip.x), 0.6f);
+    frame = Draw();
+    ASSERT_TRUE(frame);
+    const Vector3 bent = cam->WorldToScreenPoint(tip);
+    const Vector3 lower = cam->WorldToScreenPoint(Vector3(0, -0.6f, 0));
+    ExpectPixel(*frame, int(bent.x), int(bent.y), Color32(255, 255, 0, 255), 2, "the bent bar's top, beside the elbow");
+    ExpectPixel(*frame, int(rest.x), int(rest.y), Color32(0, 0, 0, 255), 2, "where the top was");
+    ExpectPixel(*frame, int(lower.x), int(lower.y), Color32(255, 255, 0, 255), 2, "the lower half, held by the root");
+    ExpectMatchesReference(*frame, "skinned");
+
+    // A bone that is gone holds its vertices where they were bound.
+    Object::DestroyImmediate(elbow->gameObject());
+    frame = Draw();
+    ASSERT_TRUE(frame);
+    ExpectPixel(*frame, int(rest.x), int(rest.y), Color32(255, 255, 0, 255), 2, "the top back in its bind pose");
+}
+
+// A cube drawn with two appended passes: a mask marking it in the stencil and a fill pushed
+// out along its smoothed normals where the mask is not. A fill tested "greater" shows only
+// where something hides the cube, so the cube with nothing in front has no ring.
+TEST_F(ScreenshotTest, AnOutlinedCubeShowsARingWhereItsZTestPasses) {
+    auto* cam = ViewCamera(Color(0, 0, 0, 1));
+    auto outlined = [&](const char* name, Vector3 at, int fillZTest) {
+        auto mesh = Mesh::CreatePrimitive(PrimitiveType::Cube);
+        std::vector<Vector3> smoothed;
+        for (const Vector3& v : mesh->vertices()) smoothed.push_back(v.normalized());
+        mesh->SetUVs(3, smoothed);
+        auto* go = GameObject::Create(name);
+        go->transform()->SetPosition(at);
+        go->AddComponent<MeshFilter>()->sharedMesh = mesh;
+        auto mask = Paint("Custom/Outline Mask", Color::white, 3100);
+        mask->SetInt("_ZTest", 8);
+        auto fill = Paint("Custom/Outline Fill", Color::white, 3110);
+        fill->SetColor("_OutlineColor", Color(0, 1, 0, 1));
+        fill->SetFloat("_OutlineWidth", 60);
+        fill->SetInt("_ZTest", fillZTest);
+        go->AddComponent<MeshRenderer>()->SetSharedMaterials({Paint("Unlit/Color", Color(1, 0, 0, 1)), mask, fill});
+    };
+    outlined("Always", Vector3(-1.5f, 0, 0), 8);
+    outlined("HiddenOnly", Vector3(1.5f, 0, 0), 5);
+
+    auto frame = Draw();
+    ASSERT_TRUE(frame);
+    const struct {
+        Vector3 at;
+        Color32 colour;
+        const char* what;
+    } expected[] = {
+        {Vector3(-1.5f, 0, -0.5f), Color32(255, 0, 0, 255), "the outlined cube itself"},
+        // Sides away from the middle, where no side face of the cube shows.
+        {Vector3(-1.5f - 0.62f, 0, -0.5f), Color32(0, 255, 0, 255), "its ring beside it"},
+        {Vector3(-1.5f, 0.62f, -0.5f), Color32(0, 255, 0, 255), "its ring above it"},
+        {Vector3(-1.5f - 1.0f, 0, -0.5f), Color32(0, 0, 0, 255), "the background past the ring"},
+        {Vector3(1.5f, 0, -0.5f), Color32(255, 0, 0, 255), "the other cube"},
+        {Vector3(1.5f + 0.62f, 0, -0.5f), Color32(0, 0, 0, 255), "no ring where nothing hides it"},
+    };
+    for (const auto& e : expected) {
+        const Vector3 p = cam->WorldToScreenPoint(e.at);
+        ExpectPixel(*frame, int(p.x), int(p.y), e.colour, 3, e.what);
+    }
+    ExpectMatchesReference(*frame, "outline");
+}
+
+// A global vignette darkens the corners and leaves the middle; at half weight it darkens
+// them less.
+TEST_F(ScreenshotTest, AVignetteVolumeDarkensTheCornersByItsWeight) {
+    ViewCamera(Color(0.8f, 0.8f, 0.8f, 1));
+    Shape("Cube", PrimitiveType::Cube, Vector3(0, 0, 0), Paint("Unlit/Color", Color(1, 0, 0, 1)));
+    auto profile = std::make_shared<VolumeProfile>();
+    auto* vignette = profile->Add<Vignette>();
+    vignette->intensity.Override(0.6f);
+    vignette->smoothness.Override(0.4f);
+    vignette->color.Override(Color(0, 0, 0.5f, 1));
+    auto* volume = GameObject::Create("Volume")->AddComponent<Volume>();
+    volume->sharedProfile = profile;
+
+    auto corner = [&](const Texture2D& frame) { return frame.GetPixel32(2, 2); };
+    auto full = Draw();
+    ASSERT_TRUE(full);
+    const Color32 fullCorner = corner(*full);
+    ExpectPixel(*full, kWidth / 2, kHeight / 2, Color32(255, 0, 0, 255), 3, "the middle, untouched");
+    ExpectMatchesReference(*full, "vignette");
+
+    volume->weight = 0.5f;
+    auto half = Draw();
+    ASSERT_TRUE(half);
+    const Color32 halfCorner = corner(*half);
+    ExpectPixel(*half, kWidth / 2, kHeight / 2, Color32(255, 0, 0, 255), 3, "the middle, untouched");
+    EXPECT_LT(fullCorner.r + 20, halfCorner.r) << "full weight darkens the corner more than half";
+    EXPECT_LT(halfCorner.r + 10, 204) << "half weight still darkens it";
+    EXPECT_GT(fullCorner.b, fullCorner.r) << "towards the vignette's blue";
+
+    volume->weight = 0;
+    auto none = Draw();
+    ASSERT_TRUE(none);
+    ExpectPixel(*none, 2, 2, Color32(204, 204, 204, 255), 2, "no weight, no vignette");
+}
+
+// The skin tints a renderer's blocks set: an override colour over its own by the override's
+// alpha, and a fresnel colour lighting its rim.
+TEST_F(ScreenshotTest, OverrideAndFresnelColoursTintASurface) {
+    auto* cam = ViewCamera(Color(0, 0, 0, 1));
+    auto* tinted = Shape("Tinted", PrimitiveType::Cube, Vector3(-1.5f, 0, 0), Paint("Unlit/Color", Color(0, 0, 1, 1)))
+                       ->GetComponent<MeshRenderer>();
+    MaterialPropertyBlock half;
+    half.SetColor("_Color_Override", Color(1, 0, 0, 0.5f));
+    tinted->SetPropertyBlock(half);
+    auto* rim = Shape("Rim", PrimitiveType::Sphere, Vector3(1.5f, 0, 0), Paint("Unlit/Color", Color(0, 0, 0, 1)))
+                    ->GetComponent<MeshRenderer>();
+    MaterialPropertyBlock glow;
+    glow.SetColor("_Color_Fresnel", Color(0, 1, 0, 1));
+    rim->SetPropertyBlock(glow);
+    Shape("Plain", PrimitiveType::Cube, Vector3(0, 1.6f, 0), Paint("Unlit/Color", Color(0, 0, 1, 1)));
+
+    auto frame = Draw();
+    ASSERT_TRUE(frame);
+    const Vector3 t = cam->WorldToScreenPoint(Vector3(-1.5f, 0, -0.5f));
+    ExpectPixel(*frame, int(t.x), int(t.y), Color32(128, 0, 128, 255), 3, "blue half way to the override's red");
+    const Vector3 plain = cam->WorldToScreenPoint(Vector3(0, 1.6f, -0.5f));
+    ExpectPixel(*frame, int(plain.x), int(plain.y), Color32(0, 0, 255, 255), 2, "a renderer without tints");
+    const Vector3 middle = cam->WorldToScreenPoint(Vector3(1.5f, 0, -0.5f));
+    const Vector3 edge = cam->WorldToScreenPoint(Vector3(1.5f + 0.47f, 0, 0));
+    const Color32 facing = frame->GetPixel32(int(middle.x), int(middle.y));
+    const Color32 rimmed = frame->GetPixel32(int(edge.x), int(edge.y));
+    EXPECT_LT(facing.g, 40) << "the side facing the eye stays dark";
+    EXPECT_GT(rimmed.g, facing.g + 30) << "the rim lights up";
 }
 
 } // namespace

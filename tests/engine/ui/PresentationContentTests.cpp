@@ -76,16 +76,17 @@ TEST(PresentationContent, EveryModelTheContentNamesLoadsWithAMaterialPerSubMesh)
             if (!c.is_object() || !c.contains("fields")) continue;
             const auto type = c.value("type", std::string());
             const auto& fields = c["fields"];
-            if (type == "engine::render::MeshFilter" && fields.contains("mesh")) {
+            const bool skinned = type == "engine::render::SkinnedMeshRenderer";
+            if ((type == "engine::render::MeshFilter" || skinned) && fields.contains("mesh")) {
                 const std::string path = AssetPath(fields["mesh"]);
                 if (!render::Model::IsModelPath(path)) continue;
                 std::string error;
                 mesh = render::RenderAssets::LoadMesh(path, error);
                 EXPECT_TRUE(mesh) << where << ": " << error;
                 ++modelMeshes;
-            } else if (type == "engine::render::MeshRenderer" && fields.contains("materials")) {
-                materials = &fields["materials"];
             }
+            if ((type == "engine::render::MeshRenderer" || skinned) && fields.contains("materials"))
+                materials = &fields["materials"];
         }
         if (materials == nullptr) return;
         for (auto& m : *materials) {

@@ -545,12 +545,13 @@ protected:
             auto* go = engine::GameObject::Create("Control");
             auto* control = go->AddComponent<InteractableButtonComponent>();
             control->Outline = go->AddComponent<Orvane::FX::OutlineMesh>();
+            control->Outline->SetEnabled(false);
             selection->Selectables.push_back(control);
         }
     }
     std::vector<bool> Outlines() const {
         std::vector<bool> out;
-        for (auto& s : selection->Selectables) out.push_back(s->GetOutline()->IsOutlineEnabled());
+        for (auto& s : selection->Selectables) out.push_back(s->GetOutline()->enabled());
         return out;
     }
     InteractableInputSelection* selection = nullptr;

@@ -160,6 +160,7 @@ struct Ship {
                                   visual->transform()->SetParent(go.transform());
                                   p->Visual = visual;
                                   p->outline = go.AddComponent<Orvane::FX::OutlineMesh>();
+                                  p->outline->SetEnabled(false); // authored off: shown by the highlight
                                   for (auto combo : {std::vector<PickupableTagSO*>{Here().Chopped()},
                                                      std::vector<PickupableTagSO*>{Here().Fresh(), Here().Fresh()}}) {
                                       auto* child = engine::GameObject::Create("Switch");

@@ -217,14 +217,14 @@ TEST(TaskItems, AnItemsOutlineShowsWhileItIsHighlightedAndLapsesWithIt) {
     Ship s(1);
     const NetworkId id = s.Spawn(0, s.veg);
     auto* veg = s.At<P::Pickupable>(0, id);
-    EXPECT_FALSE(veg->outline->IsOutlineEnabled());
+    EXPECT_FALSE(veg->outline->enabled());
     s.c.In(0, [&] { veg->SetLookingHighlight(true); });
-    EXPECT_TRUE(veg->outline->IsOutlineEnabled());
-    ASSERT_TRUE(s.c.StepUntil([&] { return !veg->outline->IsOutlineEnabled(); }, 10)) << "not set again: it lapses";
+    EXPECT_TRUE(veg->outline->enabled());
+    ASSERT_TRUE(s.c.StepUntil([&] { return !veg->outline->enabled(); }, 10)) << "not set again: it lapses";
     s.c.In(0, [&] { veg->SetInterestHighlight(true); });
-    EXPECT_TRUE(veg->outline->IsOutlineEnabled());
+    EXPECT_TRUE(veg->outline->enabled());
     s.c.In(0, [&] { veg->SetInterestHighlight(false); });
-    EXPECT_FALSE(veg->outline->IsOutlineEnabled());
+    EXPECT_FALSE(veg->outline->enabled());
 }
 
 namespace {

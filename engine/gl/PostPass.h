@@ -1,0 +1,50 @@
+#pragma once
+// Post-processing of a camera's view by the volumes around it: after the camera's world is
+// drawn, its pixels are copied and drawn back through the effects the blended volume stack
+// holds (colour adjustments, chromatic aberration, vignette). Only cameras that clear their
+// colour are processed, so a camera stacked on another does not apply the effects twice;
+// a stack with every effect at rest costs nothing.
+#include "engine/gl/GlDevice.h"
+#include "engine/math/Rect.h"
+
+#include <string>
+
+namespace engine::render {
+class VolumeStack;
+}
+
+namespace engine::render::gl {
+
+// What the effects do to a frame, read from a volume stack.
+struct PostSettings {
+    float exposure = 1;   // multiplier (2 to the post exposure)
+    float contrast = 1;   // 1 keeps it
+    float saturation = 1; // 0 grey, 1 keeps it
+    Color filter = Color::white;
+    float aberration = 0; // 0..1
+    Color vignetteColour = Color::black;
+    float vignetteIntensity = 0; // 0..1
+    float vignetteSmoothness = 0.2f;
+    bool vignetteRounded = false;
+    // Whether any effect changes the frame.
+    bool active() const;
+    static PostSettings Of(const VolumeStack& stack);
+};
+
+class PostPass {
+public:
+    bool Init(std::string& error);
+    ~PostPass();
+    // Redraws the viewport of the current frame buffer through the effects.
+    void Draw(Rect viewport, const PostSettings& settings);
+
+    int drawCalls = 0;
+
+private:
+    GLuint program_ = 0, vao_ = 0, texture_ = 0;
+    int width_ = 0, height_ = 0;
+    GLint uScene_ = -1, uExposure_ = -1, uContrast_ = -1, uSaturation_ = -1, uFilter_ = -1, uAberration_ = -1,
+          uVignetteColour_ = -1, uVignette_ = -1, uAspect_ = -1;
+};
+
+} // namespace engine::render::gl
