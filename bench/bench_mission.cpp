@@ -32,6 +32,7 @@
 // ORVANE_BENCH_MISSION_URGENT_SOLVE (2 such seconds for an emergency), ORVANE_BENCH_MISSION_TRACE
 // (every so many simulated seconds: hull, distance, open tasks and the log's warnings; and
 // each gauge played, each penalty and at the end where the hull went).
+#include "engine/core/StepTimes.h"
 #include "engine/log/Log.h"
 #include "engine/net/NetworkObject.h"
 #include "game/interactable/Interactable.h"
@@ -402,6 +403,7 @@ int main() {
 
     Crew crew{peers, count, reaction, solve, urgentSolve, urgentReaction, {}, {}, 0, 0, 0};
     const double cpuStart = CpuSeconds();
+    const engine::StepTimes stepsStart = engine::ProcessStepTimes();
     const auto missionStart = std::chrono::steady_clock::now();
     const double simStart = peers.c.Now();
     int ticks = 0;
@@ -539,6 +541,20 @@ int main() {
     std::printf("  wall %.2f s: %.1f simulated s per wall s (10 min mission in %.1f s)\n", wall, sim / wall,
                 600.0 * wall / sim);
     std::printf("  CPU %.2f s: %.3f ms per tick per peer\n", cpu, cpu * 1000.0 / ticks / count);
+    {
+        // CPU time of the engine's steps over the mission; the rest of the CPU is the game's
+        // rules (behaviours' updates, their queries and controllers) and the bench's crew.
+        const engine::StepTimes& end = engine::ProcessStepTimes();
+        const double perTick = 1000.0 / ticks / count;
+        const double physics = end.physicsStep - stepsStart.physicsStep;
+        const double ticksRules = end.networkTicks - stepsStart.networkTicks;
+        const double network = end.network - stepsStart.network - ticksRules;
+        const double render = end.renderStep - stepsStart.renderStep;
+        const double rules = cpu - physics - network - render;
+        std::printf("  split per tick per peer: physics step %.3f ms, network %.3f ms, game rules %.3f ms "
+                    "(network ticks %.3f ms of it), render step %.3f ms\n",
+                    physics * perTick, network * perTick, rules * perTick, ticksRules * perTick, render * perTick);
+    }
     std::printf("  memory: peak RSS %.1f MB, before the peers %.1f MB, %.1f MB per peer\n", peakKb / 1024.0,
                 baseKb / 1024.0, (peakKb - baseKb) / 1024.0 / count);
     return ticks >= maxTicks ? 1 : 0;

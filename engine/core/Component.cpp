@@ -4,7 +4,6 @@
 
 namespace engine {
 
-Transform* Component::transform() const { return gameObject_->transform(); }
 // Empty before the component is added to an object (a constructor that logs with itself).
 const std::string& Component::name() const {
     static const std::string none;

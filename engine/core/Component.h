@@ -23,7 +23,8 @@ public:
     Component() = default;
 
     GameObject* gameObject() const { return gameObject_; }
-    Transform* transform() const;
+    // Kept beside the object, since it is read on every pose access of every system.
+    Transform* transform() const { return transform_; }
 
     const std::string& name() const override;
     void SetName(std::string value) override;
@@ -88,6 +89,7 @@ private:
     template <class T> std::vector<T*> CollectComponents(Search where, bool includeInactive) const;
 
     GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr; // the object's, which never changes
     bool awoken_ = false;
     bool started_ = false;
     bool enabledSeen_ = false;   // OnEnable delivered, OnDisable not yet

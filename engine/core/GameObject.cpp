@@ -10,6 +10,7 @@ GameObject::GameObject(std::string name) {
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
     t->gameObject_ = this;
+    t->transform_ = transform_;
     components_.push_back(std::move(t));
 }
 
@@ -53,6 +54,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
         throw InvalidOperationException("A game object has exactly one Transform.");
     Component* raw = component.get();
     raw->gameObject_ = this;
+    raw->transform_ = transform_;
     components_.push_back(std::move(component));
     ForgetLookups();
     world().OnComponentAdded(raw);

@@ -27,8 +27,13 @@ uint64_t Transform::hierarchyStamp() const {
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
-    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    const uint64_t stamp = hierarchyStamp();
+    if (worldMatrixStamp_ != stamp) {
+        Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+        worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+        worldMatrixStamp_ = stamp;
+    }
+    return worldMatrix_;
 }
 
 Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
@@ -37,7 +42,15 @@ void Transform::SetPosition(Vector3 value) {
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(value) : value);
 }
 
-Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quaternion Transform::rotation() const {
+    if (!parent_) return localRotation_;
+    const uint64_t stamp = hierarchyStamp();
+    if (worldRotationStamp_ != stamp) {
+        worldRotation_ = parent_->rotation() * localRotation_;
+        worldRotationStamp_ = stamp;
+    }
+    return worldRotation_;
+}
 
 void Transform::SetRotation(Quaternion value) {
     SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * value : value);
@@ -144,6 +157,7 @@ void Transform::DetachFromParent() {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
+    TakeStamp();
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {

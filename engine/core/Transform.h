@@ -126,6 +126,12 @@ private:
     uint64_t poseStamp_;
     mutable uint64_t hierarchyStamp_ = 0;
     mutable uint64_t hierarchyCheckedAt_ = ~uint64_t{0};
+    // The world matrix and rotation as of a hierarchy stamp (0: not computed): reads between
+    // sets cost no walk up the parents' products.
+    mutable Matrix4x4 worldMatrix_;
+    mutable uint64_t worldMatrixStamp_ = 0;
+    mutable Quaternion worldRotation_ = Quaternion::identity;
+    mutable uint64_t worldRotationStamp_ = 0;
 };
 
 } // namespace engine

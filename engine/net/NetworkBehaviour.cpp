@@ -132,6 +132,7 @@ void NetworkBehaviour::CollectHookedProperties() {
     hooked_.clear();
     for (size_t i = 0; i < properties_.size(); ++i)
         if (properties_[i]->HasChangeHook()) hooked_.push_back(static_cast<int>(i));
+    if (NetworkObject* o = object_.Get()) o->renderStale_ = true;
 }
 
 void NetworkBehaviour::Register(detail::RpcBase* rpc) {

@@ -65,7 +65,10 @@ protected:
 private:
     friend class NetworkBehaviour;
     friend class NetworkRunner;
-    void MarkWritten() { written_ = true; }
+    void MarkWritten() {
+        written_ = true;
+        renderStale_ = true;
+    }
 
     NetworkRunner* runner_ = nullptr;
     NetworkId id_;
@@ -77,6 +80,9 @@ private:
     PlayerRef inputAuthority_;
     std::vector<Ref<NetworkBehaviour>> behaviours_;
     std::vector<std::uint32_t> words_;
+    // Words or hooks changed since the render step last compared this object's hooked
+    // properties; while clear the comparison would find nothing.
+    bool renderStale_ = true;
     // On the state authority: the state last sent. Elsewhere: the last authoritative state.
     std::vector<std::uint32_t> shadow_;
     bool written_ = false;

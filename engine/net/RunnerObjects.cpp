@@ -97,6 +97,7 @@ bool NetworkRunner::Attach(NetworkObject& obj, NetworkId id, NetworkPrefabId pre
         return false;
     }
     obj.words_.assign(total, 0u);
+    obj.renderStale_ = true;
     obj.behaviours_.assign(behaviours.begin(), behaviours.end());
     if (words) {
         obj.shadow_ = *words;

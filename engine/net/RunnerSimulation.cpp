@@ -1,6 +1,7 @@
 // The runner's frame: ticks with input, the render step with change hooks, and RPCs.
 #include "engine/text/Format.h"
 #include "engine/log/Log.h"
+#include "engine/core/StepTimes.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/net/NetworkRunner.h"
@@ -21,6 +22,7 @@ constexpr int kMaxTicksPerStep = 30;
 } // namespace
 
 void NetworkRunner::NetworkStep() {
+    StepTimeScope timed(ProcessStepTimes().network);
     PollRegionQueries();
     if (state_ == RunnerState::Starting) {
         ReceiveMessages();
@@ -128,6 +130,7 @@ void NetworkRunner::RunTicks() {
     TimeState& time = World::Require().time();
     float savedDelta = time.deltaTime;
     inTicks_ = true;
+    StepTimeScope timed(ProcessStepTimes().networkTicks);
     for (int k = 0; k < n && state_ == RunnerState::Running; ++k) {
         ++tick_;
         firstTickOfBatch_ = k == 0;
@@ -149,6 +152,7 @@ void NetworkRunner::RunTicks() {
 
 void NetworkRunner::RenderStep() {
     if (state_ != RunnerState::Running) return;
+    StepTimeScope timed(ProcessStepTimes().renderStep);
     std::vector<Ref<NetworkObject>> objects;
     objects.reserve(order_.size());
     for (NetworkId id : order_)
@@ -158,6 +162,9 @@ void NetworkRunner::RenderStep() {
     std::vector<Ref<NetworkBehaviour>> behaviours;
     for (auto& ref : objects) {
         if (!ref) continue;
+        // Writes from here on (a hook's among them) mark it again for the next render step.
+        const bool compare = ref->renderStale_;
+        ref->renderStale_ = false;
         behaviours.assign(ref->behaviours_.begin(), ref->behaviours_.end());
         for (auto& bref : behaviours) {
             if (state_ != RunnerState::Running) return;
@@ -167,7 +174,7 @@ void NetworkRunner::RenderStep() {
             if (!b) continue;
             // Only the hooked properties, in layout order. A hook may set or clear hooks of
             // this behaviour: the walk then goes on after the property it was at.
-            for (size_t k = 0; k < b->hooked_.size();) {
+            for (size_t k = 0; compare && k < b->hooked_.size();) {
                 const int index = b->hooked_[k];
                 const detail::NetworkedProperty* p = b->properties_[static_cast<size_t>(index)];
                 const std::uint32_t* now = obj->words_.data() + b->wordOffset_ + p->offset_;

@@ -41,6 +41,7 @@ void NetworkRunner::EncodeImage(const NetworkObject& obj, std::vector<std::uint3
 void NetworkRunner::DecodeImage(NetworkObject& obj, size_t begin, size_t end) {
     end = std::min({end, obj.shadow_.size(), obj.words_.size()});
     if (begin >= end) return;
+    obj.renderStale_ = true;
     std::copy(obj.shadow_.begin() + static_cast<std::ptrdiff_t>(begin), obj.shadow_.begin() + static_cast<std::ptrdiff_t>(end),
               obj.words_.begin() + static_cast<std::ptrdiff_t>(begin));
     ForEachQuantised(obj, [&](const WirePrecision& precision, size_t at, size_t count) {

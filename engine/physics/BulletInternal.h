@@ -53,7 +53,9 @@ public:
     int Compare(const Transform* t) const;
 
 private:
-    uint64_t stamp_ = 0;
+    // Moved on by a Compare that found the values as captured, so a transform set to the same
+    // pose every frame is compared link by link once, not on every sync after.
+    mutable uint64_t stamp_ = 0;
     struct Link {
         const Transform* transform;
         Vector3 position;

@@ -207,6 +207,7 @@ void TransformWatch::Capture(const Transform* t) {
 
 int TransformWatch::Compare(const Transform* t) const {
     if (t && !chain_.empty() && chain_.front().transform == t && t->hierarchyStamp() == stamp_) return 0;
+    const Transform* first = t;
     int result = 0;
     size_t i = 0;
     for (; t; t = t->parent(), ++i) {
@@ -219,7 +220,9 @@ int TransformWatch::Compare(const Transform* t) const {
             s.y != l.scale.y || s.z != l.scale.z)
             result = 1;
     }
-    return i == chain_.size() ? result : 2;
+    if (i != chain_.size()) return 2;
+    if (result == 0 && first) stamp_ = first->hierarchyStamp();
+    return result;
 }
 
 ColliderState* ResolveCollider(const btCollisionObject* object, int childIndex) {

@@ -4,6 +4,7 @@
 #include "engine/assets/LayerSettings.h"
 #include "engine/base/Exceptions.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/StepTimes.h"
 #include "engine/log/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorldImpl.h"
@@ -586,15 +587,20 @@ void PhysicsWorld::Impl::WriteBack() {
 
 void PhysicsWorld::Impl::Step(float dt) {
     if (dt <= 0 || shuttingDown) return;
+    StepTimeScope timed(ProcessStepTimes().physicsStep);
     inStep = true;
-    auto handlers = preSimulation;
-    for (auto& [hid, fn] : handlers) {
+    std::vector<PreSimulationHandler> run = std::move(preSimulationRun);
+    run.clear();
+    for (auto& [hid, fn] : preSimulation) run.push_back(fn);
+    for (auto& fn : run) {
         try {
-            fn(dt);
+            (*fn)(dt);
         } catch (const std::exception& e) {
             Debug::LogException(e);
         }
     }
+    run.clear();
+    preSimulationRun = std::move(run);
     Sync();
     TakeInNearMovers(dt);
     for (auto& [id, bp] : bodies) {
@@ -705,7 +711,7 @@ int PhysicsWorld::pendingIntake() const { return static_cast<int>(impl_->pending
 
 int PhysicsWorld::AddPreSimulationHandler(std::function<void(float)> handler) {
     int id = ++impl_->nextHandlerId;
-    impl_->preSimulation.emplace_back(id, std::move(handler));
+    impl_->preSimulation.emplace_back(id, std::make_shared<const std::function<void(float)>>(std::move(handler)));
     return id;
 }
 

@@ -99,7 +99,11 @@ struct PhysicsWorld::Impl {
     // the used ones keep their contact buffers.
     std::vector<Message> spareMessages;
 
-    std::vector<std::pair<int, std::function<void(float)>>> preSimulation;
+    // Shared, so a step runs a copy of the list (a handler may add or remove handlers) without
+    // copying every handler's closure on every step.
+    using PreSimulationHandler = std::shared_ptr<const std::function<void(float)>>;
+    std::vector<std::pair<int, PreSimulationHandler>> preSimulation;
+    std::vector<PreSimulationHandler> preSimulationRun; // the step's copy, kept for its capacity
     int nextHandlerId = 0;
     int steps = 0;
     // Static colliders join the broadphase through a queue, at most `intakeBudget` a frame, so

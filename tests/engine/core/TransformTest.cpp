@@ -106,3 +106,59 @@ TEST_F(Transforms, HierarchyStampMovesWithEveryChangeUpTheChainAndOnlyThen) {
         for (auto* t : {root, side}) Object::DestroyImmediate(t->gameObject());
     }
 }
+
+// The world matrix and rotation are remembered between reads: after any change up the chain a
+// read gives what the chain's local poses give now, never the remembered answer.
+TEST_F(Transforms, RememberedWorldPoseFollowsEveryChangeUpTheChain) {
+    struct Case {
+        const char* label;
+        std::function<void(Transform* root, Transform* mid, Transform* leaf, Transform* side)> change;
+    };
+    const Case cases[] = {
+        {"root moved", [](Transform* r, Transform*, Transform*, Transform*) { r->SetPosition({1, 2, 3}); }},
+        {"root turned", [](Transform* r, Transform*, Transform*, Transform*) { r->SetRotation(Quaternion::Euler(0, 90, 0)); }},
+        {"middle scaled", [](Transform*, Transform* m, Transform*, Transform*) { m->SetLocalScale({2, 1, 3}); }},
+        {"leaf moved in world space", [](Transform*, Transform*, Transform* l, Transform*) { l->SetPosition({-4, 0, 2}); }},
+        {"leaf re-parented", [](Transform*, Transform*, Transform* l, Transform* s) { l->SetParent(s, false); }},
+        {"middle re-parented", [](Transform*, Transform* m, Transform*, Transform* s) { m->SetParent(s, true); }},
+        {"middle destroyed", [](Transform*, Transform* m, Transform* l, Transform*) {
+             l->SetParent(nullptr, false);
+             Object::DestroyImmediate(m->gameObject());
+         }},
+    };
+    // The pose from the local poses alone, as a reference.
+    auto expected = [](const Transform* t) {
+        Matrix4x4 m = Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
+        Quaternion q = t->localRotation();
+        for (const Transform* p = t->parent(); p; p = p->parent()) {
+            m = Matrix4x4::TRS(p->localPosition(), p->localRotation(), p->localScale()) * m;
+            q = p->localRotation() * q;
+        }
+        return std::pair{m, q};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto* root = GameObject::Create("root")->transform();
+        auto* mid = GameObject::Create("mid")->transform();
+        auto* leaf = GameObject::Create("leaf")->transform();
+        auto* side = GameObject::Create("side")->transform();
+        side->SetLocalPosition({0, 5, 0});
+        side->SetLocalRotation(Quaternion::Euler(30, 0, 0));
+        root->SetLocalRotation(Quaternion::Euler(0, 0, 45));
+        mid->SetParent(root, false);
+        mid->SetLocalPosition({1, 0, 0});
+        leaf->SetParent(mid, false);
+        leaf->SetLocalPosition({0, 1, 0});
+        // Read first, so the remembered answers are in place before the change.
+        (void)leaf->localToWorldMatrix();
+        (void)leaf->rotation();
+        c.change(root, mid, leaf, side);
+        const auto [matrix, rotation] = expected(leaf);
+        ExpectNear(leaf->position(), matrix.MultiplyPoint3x4(Vector3::zero));
+        ExpectNear(leaf->TransformPoint({1, 1, 1}), matrix.MultiplyPoint3x4({1, 1, 1}));
+        EXPECT_NEAR(Quaternion::Angle(leaf->rotation(), rotation), 0.0f, 0.01f);
+        const bool leafIsRoot = leaf->parent() == nullptr;
+        for (auto* t : {root, side}) Object::DestroyImmediate(t->gameObject());
+        if (leafIsRoot) Object::DestroyImmediate(leaf->gameObject());
+    }
+}
