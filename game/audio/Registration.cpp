@@ -22,6 +22,7 @@
 #include "game/audio/SubtitleDisplaySetup.h"
 #include "game/audio/PlayerAnimationSfxPlayer.h"
 #include "game/audio/PlayerMovementSfxPlayer.h"
+#include "game/audio/PlayerSoundController.h"
 #include "game/audio/SubtitleTrack.h"
 #include "engine/render/timeline/TimelineAsset.h"
 
@@ -49,6 +50,7 @@ void RegisterGameAudioTypes() {
         engine::RegisterComponent<ParticleSfxPlayer>();
         engine::RegisterComponent<PlayerAnimationSfxPlayer>();
         engine::RegisterComponent<PlayerMovementSfxPlayer>();
+        engine::RegisterComponent<PlayerSoundController>();
         engine::RegisterComponent<KestrumGames::Subtitles::SubtitleDisplay>();
         engine::RegisterComponent<KestrumGames::Subtitles::SubtitleDisplaySetup>();
         engine::render::TimelineTrackTypes::Register<KestrumGames::Audio::AudioEventTrack>();

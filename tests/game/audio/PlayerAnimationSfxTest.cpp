@@ -2,7 +2,9 @@
 // blend weight a grab needs, and the events reaching the player by name from a clip.
 #include "engine/core/GameObject.h"
 #include "engine/render/animation/AnimationEvents.h"
+#include "engine/audio/AudioSource.h"
 #include "game/audio/PlayerAnimationSfxPlayer.h"
+#include "game/audio/PlayerSoundController.h"
 #include "game/audio/Registration.h"
 #include "tests/framework/audio/AudioTestFixture.h"
 
@@ -72,6 +74,27 @@ TEST_F(PlayerAnimationSfxTest, AGrabNeedsHalfTheBlendAndEventsArriveByName) {
     EXPECT_EQ(Plays(release), 1);
     Frame();
     EXPECT_EQ(Plays(poop), 1) << "a one-shot";
+}
+
+TEST_F(PlayerAnimationSfxTest, ThePlainPlayerNeedsMoreThanHalfTheBlend) {
+    auto* sounds = sfx->gameObject()->AddComponent<Orvane::Audio::PlayerSoundController>();
+    sounds->FootstepAudioClips = {Clip(0.1f, "Step")};
+    sounds->LandingAudioClip = Clip(0.1f, "Land");
+    auto sources = [] { return engine::FindObjectsOfType<engine::audio::AudioSource>().size(); };
+    const size_t idle = sources();
+    for (const char* name : {"OnFootstep", "OnLand"})
+        for (auto [weight, plays] : {std::pair{0.5f, 0u}, std::pair{0.51f, 1u}}) {
+            AnimationEvent e(0, name);
+            e.weight = weight;
+            EXPECT_TRUE(engine::render::FireAnimationEvent(*sounds->gameObject(), e, nullptr));
+            EXPECT_EQ(sources() - idle, plays) << name << " at " << weight;
+            Frames(20); // the one-shot source goes
+            ASSERT_EQ(sources(), idle);
+        }
+    sounds->FootstepAudioClips.clear();
+    AnimationEvent e(0, "OnFootstep");
+    sounds->OnFootstep(e);
+    EXPECT_EQ(sources(), idle) << "no clips, no sound";
 }
 
 } // namespace
