@@ -92,6 +92,28 @@ function(_orvane_apply_pch target shared)
   endif()
 endfunction()
 
+# Jumbo units for the test programs and the game's libraries: a target's sources compile in
+# batches of ORVANE_UNITY_BATCH files, so what their headers share (the inline and template
+# code a debug build with sanitizers emits in every unit, most of a file's cost) is parsed
+# and generated once per batch instead of once per file. Names local to a file (an anonymous
+# namespace, `static`, a `using`) are then seen by the other files of its target, so they are
+# unique within the target (a file given the source property SKIP_UNITY_BUILD_INCLUSION
+# compiles alone). On in the test preset, where the sanitizers make every file dear.
+option(ORVANE_UNITY "Compile the test programs and the game's libraries in batches" OFF)
+set(ORVANE_UNITY_BATCH 8 CACHE STRING "Source files per jumbo unit")
+
+function(orvane_unity target)
+  if(NOT ORVANE_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVANE_UNITY_BATCH})
+  # Inside a jumbo unit every file is an included one, where GCC warns of a type from an
+  # anonymous namespace in a class of its file, as it would in a header.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # A folder without sources yet gives a header-only (interface) library, so the
 # module graph can be declared before every module exists.
 function(orvane_module name dir)
@@ -105,6 +127,12 @@ function(orvane_module name dir)
     target_compile_options(${name} PRIVATE ${ORVANE_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     orvane_use_pch(${name} DEPS ${ARG_DEPS})
+    # The game's and the publisher's files are the dear ones (most of their cost is
+    # instantiating the engine's templates again in every file); the engine's and the
+    # framework's are cheap alone.
+    if(dir MATCHES "^(game|vellora)/")
+      orvane_unity(${name})
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
@@ -113,9 +141,10 @@ function(orvane_module name dir)
 endfunction()
 
 # One test program per module test folder, each test case registered with CTest. TIMEOUT
-# (seconds) overrides the preset's for programs whose cases play whole missions.
+# (seconds) overrides the preset's for programs whose cases play whole missions; NO_UNITY
+# compiles each of the program's files alone.
 function(orvane_tests name dir)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "TIMEOUT" "DEPS;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
     return()
@@ -124,6 +153,9 @@ function(orvane_tests name dir)
   target_compile_options(${name} PRIVATE ${ORVANE_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gtest_main)
   orvane_use_pch(${name} TEST)
+  if(NOT ARG_NO_UNITY)
+    orvane_unity(${name})
+  endif()
   set(extra_env "")
   foreach(entry IN LISTS ARG_ENV)
     string(APPEND extra_env ";${entry}")

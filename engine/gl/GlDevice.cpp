@@ -88,6 +88,7 @@ in vec4 vTint;
 uniform sampler2D uTex;
 uniform int uCoverage;
 uniform int uLit;
+uniform float uGrayscale;
 uniform vec3 uLightDir;
 uniform vec3 uLightColour;
 uniform vec3 uAmbient;
@@ -102,6 +103,7 @@ void main() {
     vec4 texel = texture(uTex, vUV);
     vec4 c = uCoverage != 0 ? vec4(vColour.rgb, vColour.a * texel.r) : texel * vColour;
     c *= vTint;
+    c.rgb = mix(c.rgb, vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114))), uGrayscale);
     c.rgb = mix(c.rgb, uOverride.rgb, clamp(uOverride.a, 0.0, 1.0));
     float len = length(vNormal);
     if (uLit != 0) {
@@ -289,6 +291,7 @@ bool GlDevice::Init(std::string& error) {
     uTex_ = at("uTex");
     uCoverage_ = at("uCoverage");
     uLit_ = at("uLit");
+    uGrayscale_ = at("uGrayscale");
     uLightDir_ = at("uLightDir");
     uLightColour_ = at("uLightColour");
     uAmbient_ = at("uAmbient");
@@ -382,6 +385,7 @@ void GlDevice::Apply(const DrawState& state) {
     glUniform4f(uColour_, state.colour.r, state.colour.g, state.colour.b, state.colour.a);
     glUniform1i(uCoverage_, state.coverageTexture ? 1 : 0);
     glUniform1i(uLit_, state.lit ? 1 : 0);
+    glUniform1f(uGrayscale_, state.grayscale);
     glUniform1i(uFogMode_, state.fog ? lighting_.fogMode : 0);
     glUniform1i(uSkinned_, 0);
     glUniform1f(uExtrude_, 0);
@@ -534,6 +538,7 @@ void GlDevice::DrawMeshInstances(const Mesh& mesh, const std::shared_ptr<Mesh>& 
     glUniform4f(uFresnel_, f.r, f.g, f.b, f.a);
     glUniform1i(uCoverage_, 0);
     glUniform1i(uLit_, look.lit ? 1 : 0);
+    glUniform1f(uGrayscale_, 0);
     glUniform1i(uFogMode_, look.fog ? lighting_.fogMode : 0);
     glBindTexture(GL_TEXTURE_2D, look.texture ? look.texture : white_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);

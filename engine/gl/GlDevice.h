@@ -27,6 +27,8 @@ struct DrawState {
     bool coverageTexture = false;
     bool lit = false;
     bool fog = false;
+    // 0 full colour .. 1 grey (the UI material property "_Grayscale").
+    float grayscale = 0;
 };
 
 // One renderer of an instanced mesh draw: its model matrix, colour and normal matrix,
@@ -129,7 +131,7 @@ private:
     void Apply(const DrawState& state);
 
     GLuint program_ = 0;
-    GLint uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uColour_ = -1, uTex_ = -1, uCoverage_ = -1, uLit_ = -1,
+    GLint uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uColour_ = -1, uTex_ = -1, uCoverage_ = -1, uLit_ = -1, uGrayscale_ = -1,
           uLightDir_ = -1, uLightColour_ = -1, uAmbient_ = -1, uFogMode_ = -1, uFogColour_ = -1, uFogParams_ = -1,
           uEye_ = -1, uInstanced_ = -1, uSkinned_ = -1, uJointTex_ = -1, uJointCount_ = -1, uExtrude_ = -1, uOverride_ = -1, uFresnel_ = -1;
     FrameLighting lighting_;

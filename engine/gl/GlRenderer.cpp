@@ -9,6 +9,7 @@
 #include "engine/render/QualitySettings.h"
 #include "engine/render/Screen.h"
 #include "engine/gl/GlDevice.h"
+#include "engine/gl/OffscreenTarget.h"
 #include "engine/gl/PostPass.h"
 #include "engine/render/PostProcessing.h"
 #include "engine/core/Transform.h"
@@ -17,6 +18,7 @@
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 namespace engine::render::gl {
@@ -28,6 +30,7 @@ GlRenderer::~GlRenderer() {
     ui_.reset();
     post_.reset();
     world_.reset();
+    offscreen_.reset();
     device_.reset();
 }
 
@@ -46,6 +49,7 @@ GlRenderer* GlRenderer::Install(platform::WindowSystem& windowSystem, std::strin
     if (!renderer->device_->Init(error)) return nullptr;
     renderer->world_ = std::make_unique<WorldPass>(*renderer->device_);
     renderer->ui_ = std::make_unique<UiPass>(*renderer->device_);
+    renderer->offscreen_ = std::make_unique<OffscreenTarget>();
     renderer->post_ = std::make_unique<PostPass>();
     if (std::string why; !renderer->post_->Init(why)) {
         Debug::LogWarning("Post-processing is off: " + why);
@@ -87,12 +91,30 @@ void GlRenderer::DrawFrame(platform::Window& window) {
     ui_->BeginFrame();
 
     const int width = std::max(1, Screen::width()), height = std::max(1, Screen::height());
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, width, height);
-    glClearColor(0, 0, 0, 1);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    auto clear = [](int w, int h) {
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, w, h);
+        glClearColor(0, 0, 0, 1);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    };
+    clear(width, height);
+    // The cameras draw at the quality level's sample count and render scale; the overlay
+    // canvases always at the window's own size.
+    const auto pipeline = QualitySettings::renderPipeline();
+    const int samples = pipeline ? OffscreenTarget::SupportedSamples(pipeline->msaaSampleCount) : 1;
+    const float scale = pipeline ? OffscreenTarget::ClampScale(pipeline->renderScale) : 1.0f;
+    const int targetWidth = std::max(1, int(std::lround(float(width) * scale)));
+    const int targetHeight = std::max(1, int(std::lround(float(height) * scale)));
+    const bool offscreen = (samples > 1 || targetWidth != width || targetHeight != height) &&
+                           offscreen_->Bind(targetWidth, targetHeight, samples);
+    const float scaleX = offscreen ? float(targetWidth) / float(width) : 1.0f;
+    const float scaleY = offscreen ? float(targetHeight) / float(height) : 1.0f;
+    if (offscreen) clear(targetWidth, targetHeight);
+    stats_.samples = offscreen ? samples : 1;
+    stats_.targetWidth = offscreen ? targetWidth : width;
+    stats_.targetHeight = offscreen ? targetHeight : height;
 
     const FrameLighting lighting = SceneLighting();
     const CanvasLists canvases = UiPass::Collect();
@@ -104,11 +126,20 @@ void GlRenderer::DrawFrame(platform::Window& window) {
         viewport = Rect::MinMaxRect(std::max(0.0f, viewport.xMin()), std::max(0.0f, viewport.yMin()),
                                     std::min(float(width), viewport.xMax()), std::min(float(height), viewport.yMax()));
         if (viewport.width < 1 || viewport.height < 1) continue;
+        viewport = Rect(viewport.x * scaleX, viewport.y * scaleY, viewport.width * scaleX, viewport.height * scaleY);
         world_->Draw(*camera, viewport, lighting);
         const bool base = camera->clearFlags == CameraClearFlags::Skybox || camera->clearFlags == CameraClearFlags::SolidColor;
         if (post_ && base) {
             const PostSettings effects = PostSettings::Of(VolumeManager::Evaluate(camera->transform()->position()));
-            if (effects.active()) post_->Draw(viewport, effects);
+            if (effects.active()) {
+                // A multisampled target is copied from its resolved picture.
+                if (offscreen) {
+                    glDisable(GL_SCISSOR_TEST);
+                    offscreen_->PrepareCopy();
+                }
+                post_->Draw(viewport, effects);
+                if (offscreen) offscreen_->Rebind();
+            }
         }
         const Matrix4x4 viewProjection = camera->projectionMatrix() * camera->worldToCameraMatrix();
         std::vector<ui::Canvas*> seen;
@@ -117,6 +148,11 @@ void GlRenderer::DrawFrame(platform::Window& window) {
             if (camera->cullingMask & (1 << (c->gameObject()->layer & 31))) seen.push_back(c);
         ui_->Draw(seen, viewProjection, viewport, true, lighting);
         ++stats_.cameras;
+    }
+    if (offscreen) {
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        offscreen_->Present(width, height);
     }
     // Overlay canvases: canvas world space is the drawable's pixels.
     glViewport(0, 0, width, height);

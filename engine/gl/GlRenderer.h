@@ -5,7 +5,8 @@
 // overlay canvases over the whole drawable. The drawable's pixel size is the screen's (a
 // high-DPI display gives more pixels than the window's points), so a resize or a
 // full-screen switch is followed on the next frame. The swap interval follows the quality
-// settings' vsync count.
+// settings' vsync count; the quality level's render pipeline gives the cameras' sample count
+// and render scale (the overlay canvases always draw at the window's size).
 //
 // Only the window build links this module; headless runs draw nothing.
 #include "engine/render/Texture.h"
@@ -21,6 +22,7 @@ class WindowSystem;
 namespace engine::render::gl {
 
 class GlDevice;
+class OffscreenTarget;
 class PostPass;
 class UiPass;
 class WorldPass;
@@ -30,6 +32,10 @@ struct FrameStats {
     int renderers = 0;
     int graphics = 0;
     int drawCalls = 0;
+    // What the cameras drew into: the quality level's samples and the scaled size.
+    int samples = 1;
+    int targetWidth = 0;
+    int targetHeight = 0;
 };
 
 class GlRenderer {
@@ -68,6 +74,7 @@ private:
     std::unique_ptr<WorldPass> world_;
     std::unique_ptr<PostPass> post_; // null when its shaders do not build: frames go unprocessed
     std::unique_ptr<UiPass> ui_;
+    std::unique_ptr<OffscreenTarget> offscreen_;
     bool capture_ = false;
     std::shared_ptr<Texture2D> lastFrame_;
     FrameStats stats_;

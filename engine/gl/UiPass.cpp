@@ -200,7 +200,7 @@ void UiPass::DrawNode(GameObject* go, Canvas* drawing, bool root) {
                 scratch_.Clear();
                 GLuint texture = 0;
                 bool coverage = false;
-                if (Build(graphic, scratch_, texture, coverage)) Add(scratch_, texture, coverage);
+                if (Build(graphic, scratch_, texture, coverage)) Add(scratch_, texture, coverage, GrayscaleOf(*graphic));
             }
         }
     }
@@ -429,7 +429,12 @@ void UiPass::BuildText(ui::TextComponent* text, const Matrix4x4& toWorld, Rect r
     ++graphicsDrawn;
 }
 
-void UiPass::Add(const Geometry& geometry, GLuint texture, bool coverage) {
+float UiPass::GrayscaleOf(const ui::Graphic& graphic) {
+    auto material = graphic.materialForRendering();
+    return material ? std::clamp(material->GetFloat("_Grayscale"), 0.0f, 1.0f) : 0.0f;
+}
+
+void UiPass::Add(const Geometry& geometry, GLuint texture, bool coverage, float grayscale) {
     // Untextured quads sample the glyph atlas's solid block, so they join the text's batch.
     const bool solid = !coverage && (texture == 0 || texture == device_.whiteTexture());
     if (solid) {
@@ -438,9 +443,11 @@ void UiPass::Add(const Geometry& geometry, GLuint texture, bool coverage) {
         texture = onPage ? batchTexture_ : atlas_->texture();
         coverage = true;
     }
-    if (!batch_.indices.empty() && (texture != batchTexture_ || coverage != batchCoverage_)) Flush();
+    if (!batch_.indices.empty() && (texture != batchTexture_ || coverage != batchCoverage_ || grayscale != batchGrayscale_))
+        Flush();
     batchTexture_ = texture;
     batchCoverage_ = coverage;
+    batchGrayscale_ = grayscale;
     const auto base = static_cast<std::uint32_t>(batch_.vertices.size());
     const size_t first = batch_.vertices.size();
     batch_.vertices.insert(batch_.vertices.end(), geometry.vertices.begin(), geometry.vertices.end());
@@ -455,7 +462,9 @@ void UiPass::Add(const Geometry& geometry, GLuint texture, bool coverage) {
 
 void UiPass::Flush() {
     if (batch_.indices.empty()) return;
-    device_.Draw(batch_, DrawState{Matrix4x4::identity, Color::white, batchTexture_, batchCoverage_});
+    DrawState state{Matrix4x4::identity, Color::white, batchTexture_, batchCoverage_};
+    state.grayscale = batchGrayscale_;
+    device_.Draw(batch_, state);
     batch_.Clear();
 }
 

@@ -60,7 +60,9 @@ private:
     // Geometry of a graphic in canvas world space; false when it draws nothing.
     bool Build(ui::Graphic* graphic, Geometry& out, GLuint& texture, bool& coverage);
     void BuildText(ui::TextComponent* text, const Matrix4x4& toWorld, Rect rect);
-    void Add(const Geometry& geometry, GLuint texture, bool coverage);
+    // Graphics whose material sets "_Grayscale" draw that far towards grey, in a batch of their own.
+    void Add(const Geometry& geometry, GLuint texture, bool coverage, float grayscale = 0);
+    static float GrayscaleOf(const ui::Graphic& graphic);
     void Flush();
     void SetScissor(const Scissor& scissor);
     Rect ScreenRectOf(GameObject* go) const;
@@ -77,6 +79,7 @@ private:
     Geometry batch_;
     GLuint batchTexture_ = 0;
     bool batchCoverage_ = false;
+    float batchGrayscale_ = 0;
     Geometry scratch_;
     std::vector<std::pair<Geometry, GLuint>> textPieces_;
 };

@@ -12,7 +12,7 @@ struct SafeAreaCache {
     engine::Rect cachedFinalSafeArea{0, 0, 0, 0};
 };
 
-bool SameRect(const engine::Rect& a, const engine::Rect& b) {
+bool SameUtilityRect(const engine::Rect& a, const engine::Rect& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
@@ -21,7 +21,7 @@ bool SameRect(const engine::Rect& a, const engine::Rect& b) {
 engine::Rect SafeAreaUtility::GetSafeArea() {
     SafeAreaCache& cache = engine::WorldStatic<SafeAreaCache>();
     engine::Rect r = engine::render::Screen::safeArea();
-    if (SameRect(r, cache.previousPlatformSafeArea)) return cache.cachedFinalSafeArea;
+    if (SameUtilityRect(r, cache.previousPlatformSafeArea)) return cache.cachedFinalSafeArea;
     cache.previousPlatformSafeArea = r;
     // A safe area without height has no aspect ratio to narrow.
     if (r.height > 0) {

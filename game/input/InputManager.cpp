@@ -32,14 +32,14 @@ using engine::Vector2;
 using engine::Vector3;
 using namespace engine::input;
 
-InputManager* Live() {
+InputManager* LiveInputManager() {
     auto* manager = InputManager::Instance();
     return InputManager::IsInstantiated() ? manager : nullptr;
 }
 
 // Callers of the queries that read actions use them only while a manager exists.
 InputManager& Require() {
-    auto* manager = Live();
+    auto* manager = LiveInputManager();
     if (!manager) throw engine::InvalidOperationException("InputManager isn't instantiated!");
     return *manager;
 }
@@ -244,29 +244,29 @@ void InputManager::ResumeUpdating() {
 // ---- static queries
 
 GameInputActions* InputManager::Maps() {
-    auto* m = Live();
+    auto* m = LiveInputManager();
     return m ? m->maps.get() : nullptr;
 }
 
 InputManager::InputDeviceType InputManager::CurrentActualDeviceType() {
-    auto* m = Live();
+    auto* m = LiveInputManager();
     return m ? m->currentActualDeviceType : InputDeviceType::Touchscreen;
 }
 
 InputManager::InputDeviceType InputManager::CurrentDisplayedDeviceType() {
-    auto* m = Live();
+    auto* m = LiveInputManager();
     return m ? m->currentDisplayedDeviceType : InputDeviceType::Touchscreen;
 }
 
-bool InputManager::CurrentDeviceTypeIsGamepad() { return Live() && CurrentActualDeviceType() == InputDeviceType::Gamepad; }
+bool InputManager::CurrentDeviceTypeIsGamepad() { return LiveInputManager() && CurrentActualDeviceType() == InputDeviceType::Gamepad; }
 
 std::string InputManager::CurrentActualDeviceName() {
-    auto* m = Live();
+    auto* m = LiveInputManager();
     return m ? m->currentActualDeviceName : "Device Unknown";
 }
 
 float InputManager::LastInputTime() {
-    auto* m = Live();
+    auto* m = LiveInputManager();
     return m ? m->lastInputTime : 0.0f;
 }
 
@@ -302,7 +302,7 @@ bool InputManager::IsTasksCursorClicked() {
 bool InputManager::WasTasksCursorJustClicked() {
     bool gamepad = CurrentDisplayedDeviceType() == InputDeviceType::Gamepad;
     bool clicked = IsTasksCursorClicked();
-    auto* m = Live();
+    auto* m = LiveInputManager();
     if (!clicked || !m) return false;
     return !(gamepad ? m->wasVirtualCursorClickActionPressed : m->wasTaskClickActionPressed);
 }
@@ -310,7 +310,7 @@ bool InputManager::WasTasksCursorJustClicked() {
 bool InputManager::WasTasksCursorJustReleased() {
     bool gamepad = CurrentDisplayedDeviceType() == InputDeviceType::Gamepad;
     bool clicked = IsTasksCursorClicked();
-    auto* m = Live();
+    auto* m = LiveInputManager();
     if (clicked || !m) return false;
     return gamepad ? m->wasVirtualCursorClickActionPressed : m->wasTaskClickActionPressed;
 }
@@ -343,17 +343,17 @@ Vector2 InputManager::GetTasksMouseDelta() {
 }
 
 void InputManager::ResetTaskTouchDelta() {
-    if (auto* m = Live()) m->hasTaskTouchPrevPosition = false;
+    if (auto* m = LiveInputManager()) m->hasTaskTouchPrevPosition = false;
 }
 
 bool InputManager::IsFingerLocked(const Finger* finger) {
-    auto* m = Live();
+    auto* m = LiveInputManager();
     if (!m) return true;
     return std::find(m->lockedFingers.begin(), m->lockedFingers.end(), finger) != m->lockedFingers.end();
 }
 
 void InputManager::AcquireFingerLock(Finger* finger) {
-    auto* m = Live();
+    auto* m = LiveInputManager();
     if (!m) return;
     m->lockedFingers.push_back(finger);
     m->StopUpdating();
@@ -362,7 +362,7 @@ void InputManager::AcquireFingerLock(Finger* finger) {
 }
 
 void InputManager::ReleaseFingerLock(Finger* finger) {
-    auto* m = Live();
+    auto* m = LiveInputManager();
     if (!m) return;
     auto& list = m->lockedFingers;
     auto it = std::find(list.begin(), list.end(), finger);
@@ -376,11 +376,11 @@ void InputManager::ReleaseFingerLock(Finger* finger) {
 }
 
 void InputManager::StopUpdatingDetectedDeviceType() {
-    if (auto* m = Live()) m->StopUpdating();
+    if (auto* m = LiveInputManager()) m->StopUpdating();
 }
 
 void InputManager::ResumeUpdatingDetectedDeviceType() {
-    if (auto* m = Live()) m->ResumeUpdating();
+    if (auto* m = LiveInputManager()) m->ResumeUpdating();
 }
 
 engine::Ray InputManager::GetCursorRay() {

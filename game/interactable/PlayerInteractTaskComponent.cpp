@@ -22,7 +22,7 @@ namespace {
     if (auto* controller = dynamic_cast<PlayerTargetableController*>(targetable)) return controller->PlayerController();
     return dynamic_cast<::Player::PlayerController*>(targetable);
 }
-TaskProgress RecordOf(std::uint16_t taskId) {
+TaskProgress TaskRecordOf(std::uint16_t taskId) {
     TaskSystem* tasks = TaskSystem::Instance();
     return tasks && taskId != 0 ? tasks->GetTask(taskId) : TaskProgress{};
 }
@@ -104,7 +104,7 @@ void PlayerInteractTaskComponent::OnDidHitWithPickupable(IPlayerTargetable* targ
 }
 
 void PlayerInteractTaskComponent::FindAssignedPlayer() {
-    TaskProgress record = RecordOf(BoundTaskId());
+    TaskProgress record = TaskRecordOf(BoundTaskId());
     if (record.AssignedPlayers.IsEmpty()) return;
     PlayerSystem* players = PlayerSystem::Instance();
     ::Player::PlayerController* avatar = players ? players->GetPlayer(record.AssignedPlayers.Get(0)) : nullptr;
@@ -120,7 +120,7 @@ void PlayerInteractTaskComponent::FixedUpdate() {
     if (!runner || !runner->IsRunning()) return;
     const bool active = BoundTaskId() != 0 && IsActiveTask();
     if (active && !HasStateAuthority() && !requestingAuthority) {
-        TaskProgress record = RecordOf(BoundTaskId());
+        TaskProgress record = TaskRecordOf(BoundTaskId());
         if (record.AssignedPlayers.Contains(runner->LocalPlayer()))
             if (::AuthorityHandler* handler = AuthorityHandler()) {
                 requestingAuthority = true;

@@ -22,7 +22,7 @@ std::string GroupedNumber(std::int64_t value) {
     v(#name "Color", name.normal); \
     v(#name "NegativeColor", name.negative)
 
-void Tint(const engine::Ref<engine::ui::Image>& image, const engine::Color& c) {
+void TintImage(const engine::Ref<engine::ui::Image>& image, const engine::Color& c) {
     if (image.IsAlive()) image->SetColor(c);
 }
 
@@ -167,15 +167,15 @@ void ResearchRoomSelectionButtonController::Apply(bool negative) {
         break;
     default: break;
     }
-    Tint(roomIcon, icon->Of(negative));
-    Tint(border, edge->Of(negative));
-    Tint(background, back->Of(negative));
+    TintImage(roomIcon, icon->Of(negative));
+    TintImage(border, edge->Of(negative));
+    TintImage(background, back->Of(negative));
     const bool ready = state == RoomUnlockState::ReadyToUnlock || state == RoomUnlockState::ReadyToUnlockCanAfford;
     ShowObject(vesselIcon, ready);
     ShowObject(vesselBackground, ready);
     if (!ready) return;
-    Tint(vesselIcon, state == RoomUnlockState::ReadyToUnlockCanAfford ? vesselAffortableColor : vesselNonAffortableColor);
-    Tint(vesselBackground, edge->Of(negative));
+    TintImage(vesselIcon, state == RoomUnlockState::ReadyToUnlockCanAfford ? vesselAffortableColor : vesselNonAffortableColor);
+    TintImage(vesselBackground, edge->Of(negative));
 }
 
 void ResearchRoomSelectionButtonController::Reflect(engine::FieldVisitor& v) {
@@ -219,13 +219,13 @@ void ResearchPlanetSelectionButtonController::Apply(bool negative) {
         break;
     default: gray = false; break;
     }
-    Tint(border, edge->Of(negative));
+    TintImage(border, edge->Of(negative));
     for (const auto* a : {&SelectableArrow, &UnlockableArrow, &LockedArrow})
         ShowObject(*a, negative && a->Get() == arrow.Get());
     ShowObject(AffortableVessel, affordable);
     ShowObject(NonAffortableVessel, notAffordable);
     if (planet.IsAlive()) planet->SetMaterial(gray ? grayscaleMaterial : ownMaterial);
-    Tint(background, negative ? backgroundNegativeColor : backgroundNormalColor);
+    TintImage(background, negative ? backgroundNegativeColor : backgroundNormalColor);
 }
 
 void ResearchPlanetSelectionButtonController::Reflect(engine::FieldVisitor& v) {
@@ -254,11 +254,11 @@ void ResearchUpgradeSelectionButtonController::Apply(bool negative) {
     const LookColors* counter = maxed ? &counterBackgroundMaxPurchased : affordable ? &counterBackgroundAffortable : &counterBackgroundCantUpgrade;
     const LookColors* edge = maxed ? &borderMaxPurchased : affordable ? &borderAffortable : &borderCantUpgrade;
     const LookColors* back = maxed ? &backgroundMaxPurchased : affordable ? &backgroundAffortable : &backgroundCantUpgrade;
-    Tint(counterBackground, counter->Of(negative));
-    Tint(border, edge->Of(negative));
-    Tint(background, back->Of(negative));
+    TintImage(counterBackground, counter->Of(negative));
+    TintImage(border, edge->Of(negative));
+    TintImage(background, back->Of(negative));
     ShowObject(vesselIcon, !maxed);
-    if (!maxed) Tint(vesselIcon, affordable ? vesselAffortableColor : vesselNonAffortableColor);
+    if (!maxed) TintImage(vesselIcon, affordable ? vesselAffortableColor : vesselNonAffortableColor);
 }
 
 void ResearchUpgradeSelectionButtonController::Reflect(engine::FieldVisitor& v) {
@@ -288,10 +288,10 @@ void ViewResearchUpgradeButtonController::Apply(bool negative) {
         return (interactable ? enabled : disabled).Of(negative);
     };
     if (pointsTxt.IsAlive()) pointsTxt->SetColor(pick(pointsTxtEnabled, pointsTxtDisabled));
-    Tint(currency, pick(currencyEnabled, currencyDisabled));
-    Tint(flask, pick(flaskEnabled, flaskDisabled));
-    Tint(border, pick(borderEnabled, borderDisabled));
-    Tint(background, pick(backgroundEnabled, backgroundDisabled));
+    TintImage(currency, pick(currencyEnabled, currencyDisabled));
+    TintImage(flask, pick(flaskEnabled, flaskDisabled));
+    TintImage(border, pick(borderEnabled, borderDisabled));
+    TintImage(background, pick(backgroundEnabled, backgroundDisabled));
 }
 
 void ViewResearchUpgradeButtonController::Update() {

@@ -3,25 +3,33 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/log/Log.h"
 #include "engine/core/Ref.h"
-#include "game/session/FrontEndSeams.h"
+#include "engine/core/Time.h"
+#include "game/core/FrontEndViews.h"
 
 void InitialSceneLoader::Reflect(engine::FieldVisitor& v) {
     v("mainScene", mainScene);
 }
 
 void InitialSceneLoader::OnEnable() {
-    SplashTessikController::OnTessikSplashFinishedEvent().Add({this, &InitialSceneLoader::OnTessikSplashFinished});
+    Orvane::Core::OnTessikSplashFinishedEvent().Add({this, &InitialSceneLoader::OnTessikSplashFinished});
 }
 
 void InitialSceneLoader::OnDisable() {
-    SplashTessikController::OnTessikSplashFinishedEvent().Remove({this, &InitialSceneLoader::OnTessikSplashFinished});
+    Orvane::Core::OnTessikSplashFinishedEvent().Remove({this, &InitialSceneLoader::OnTessikSplashFinished});
 }
 
 void InitialSceneLoader::Start() { StartCoroutine(StartUp()); }
 
 engine::Routine InitialSceneLoader::StartUp() {
     co_yield engine::WaitForSeconds(1.0f);
-    while (!tessikSplashFinished) co_yield nullptr;
+    // A splash that never reports its end must not hold the game on its first scene.
+    for (float waited = 0; !tessikSplashFinished; waited += engine::Time::unscaledDeltaTime()) {
+        if (waited >= kSplashTimeoutSeconds) {
+            engine::Debug::LogWarning("The splash did not finish in time; loading the main scene", this);
+            break;
+        }
+        co_yield nullptr;
+    }
     engine::SceneLoadHandle handle =
         engine::SceneStreaming::LoadSceneAsync(mainScene, engine::LoadSceneMode::Single, true, 100);
     // The single-mode load ends this loader with the first scene: the handler holds a Ref.

@@ -1,6 +1,6 @@
 #pragma once
 // The first scene's loader: waits one second, then for the brand splash to report its
-// end (without a limit), then streams in the main scene as the only scene.
+// end (at most kSplashTimeoutSeconds), then streams in the main scene as the only scene.
 #include "engine/core/Reflect.h"
 #include "engine/assets/SceneReference.h"
 #include "engine/core/Behaviour.h"
@@ -11,6 +11,7 @@ class InitialSceneLoader : public engine::Behaviour {
     ENGINE_COMPONENT(InitialSceneLoader)
 
 public:
+    static constexpr float kSplashTimeoutSeconds = 30;
     engine::SceneReference mainScene;
     engine::EventList<> onMainSceneLoaded;
     bool tessikSplashFinished = false;

@@ -11,7 +11,7 @@ namespace Orvane {
 
 namespace {
 
-void ContentBug(const std::string& what) { engine::Debug::LogError("CONTENT BUG!!!!: " + what); }
+void MissionContentBug(const std::string& what) { engine::Debug::LogError("CONTENT BUG!!!!: " + what); }
 
 } // namespace
 
@@ -63,7 +63,7 @@ void MissionEndlessListSO::EndlessEntry::Reflect(engine::FieldVisitor& v) {
 
 MissionSettingsSO* MissionEndlessListSO::GetMissionSettingsForRoundNumber(int roundNumber) const {
     if (EndlessEntries.empty()) {
-        ContentBug("the endless list " + name() + " has no entries");
+        MissionContentBug("the endless list " + name() + " has no entries");
         return nullptr;
     }
     if (roundNumber < 0) return EndlessEntries.front().MissionSettings.Get();
@@ -149,7 +149,7 @@ void LevelSettingsSO::Reflect(engine::FieldVisitor& v) { v("InactiveRooms", Inac
 
 LevelSettingsSO* LevelSettingsManifest::GetLevelSettingsForIndex(int index) const {
     if (LevelSettingsSos.empty()) {
-        ContentBug("the level list " + name() + " has no entries");
+        MissionContentBug("the level list " + name() + " has no entries");
         return nullptr;
     }
     index = std::clamp(index, 0, static_cast<int>(LevelSettingsSos.size()) - 1);
@@ -179,7 +179,7 @@ const MissionSettingsSO& MissionSettingsWrapper::Mission() const {
 template <class Row>
 const Row* MissionSettingsWrapper::RowOf(const std::vector<Row>& table, std::uint8_t index, const char* tableName) const {
     if (index < table.size()) return &table[index];
-    ContentBug(std::string("option index ") + std::to_string(index) + " is outside " + tableName + " (" +
+    MissionContentBug(std::string("option index ") + std::to_string(index) + " is outside " + tableName + " (" +
                std::to_string(table.size()) + " rows)");
     return nullptr;
 }

@@ -63,6 +63,10 @@ bool SceneStateManager::SceneList::HasScene(const std::string& guid) const {
     return std::any_of(Scenes.begin(), Scenes.end(), [&](const engine::SceneReference& s) { return s.AssetGUID() == guid; });
 }
 
+Orvane::Core::ILoadingScreenView* SceneStateManager::SceneList::LoadingScreen() const {
+    return dynamic_cast<Orvane::Core::ILoadingScreenView*>(LoadingScreenView.Get());
+}
+
 void SceneStateManager::SceneList::Reflect(engine::FieldVisitor& v) {
     v("ClearObjectPools", ClearObjectPools);
     v("State", State);
@@ -151,7 +155,11 @@ engine::Task<> SceneStateManager::showInitialStateAsync() {
             co_await engine::Task<>::Delay(std::chrono::milliseconds(1000), token);
         }
         co_await SetSceneState(SceneStateType::Menu, false, nullptr, nullptr, LoadingType::Generic);
-        if (auto* splash = engine::FindObjectOfType<SplashScreenUiController>()) splash->OnMainSceneLoaded();
+        for (auto* behaviour : engine::FindObjectsOfType<engine::Behaviour>())
+            if (auto* splash = dynamic_cast<Orvane::Core::IStartUpSplash*>(behaviour)) {
+                splash->OnMainSceneLoaded();
+                break;
+            }
         engine::Ref<SceneStateManager> self(this);
         auto clearInitialLoad = [self] {
             SceneStateManager* m = self.Get();
@@ -226,8 +234,8 @@ engine::Task<> SceneStateManager::SceneTransition(SceneStateType sceneState, boo
     found = findSceneState(sceneState);
     SceneList newList = found ? *found : empty;
 
-    if (showLoadingScreen && newList.LoadingScreenView.Get()) {
-        LoadingScreenSelectorController* screen = newList.LoadingScreenView.Get();
+    if (showLoadingScreen && newList.LoadingScreen()) {
+        Orvane::Core::ILoadingScreenView* screen = newList.LoadingScreen();
         switch (loadingType) {
         case LoadingType::Generic: screen->TriggerPolaroidsLoading(""); break;
         case LoadingType::Launch: screen->TriggerLaunchLoading(""); break;
@@ -238,7 +246,7 @@ engine::Task<> SceneStateManager::SceneTransition(SceneStateType sceneState, boo
             break;
         }
         SetLoadingScreenCursorLayer(true);
-        while (newList.LoadingScreenView.Get() && newList.LoadingScreenView.Get()->IsShowing())
+        while (newList.LoadingScreen() && newList.LoadingScreen()->IsShowing())
             co_await engine::Task<>::Yield();
     }
     if (callback) callback();
@@ -281,7 +289,7 @@ engine::Task<> SceneStateManager::SceneTransition(SceneStateType sceneState, boo
     if (additionalLoadingCompletedTcs) co_await additionalLoadingCompletedTcs->Task();
     co_await engine::Task<>::Yield();
     for (const auto& list : sceneStates)
-        if (LoadingScreenSelectorController* screen = list.LoadingScreenView.Get()) screen->Hide();
+        if (Orvane::Core::ILoadingScreenView* screen = list.LoadingScreen()) screen->Hide();
     if (sceneState != SceneStateType::Quit) SetLoadingScreenCursorLayer(false);
 }
 

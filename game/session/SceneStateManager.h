@@ -17,6 +17,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/async/Task.h"
+#include "game/core/FrontEndViews.h"
 #include "game/session/FrontEndSeams.h"
 #include "game/utilities/Singleton.h"
 
@@ -37,14 +38,16 @@ class SceneStateManager : public Utils::Singleton<SceneStateManager> {
 
 public:
     enum class SceneStateType { None = 0, Menu = 1, Game = 2, Quit = 3 };
-    using LoadingType = LoadingScreenSelectorController::LoadingType;
+    using LoadingType = Orvane::Core::LoadingType;
     using CompletionSignal = std::shared_ptr<engine::TaskCompletionSource<bool>>;
     using OnLoadingScreenFullyShownCallback = std::function<void()>;
 
     struct SceneList {
         bool ClearObjectPools = true;
         SceneStateType State = SceneStateType::None;
-        engine::Ref<LoadingScreenSelectorController> LoadingScreenView;
+        // A component that implements Orvane::Core::ILoadingScreenView.
+        engine::Ref<engine::Behaviour> LoadingScreenView;
+        Orvane::Core::ILoadingScreenView* LoadingScreen() const;
         std::vector<engine::SceneReference> Scenes;
 
         bool HasScene(const std::string& guid) const;

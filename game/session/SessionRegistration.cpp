@@ -35,10 +35,7 @@ void RegisterSessionTypes() {
         engine::RegisterComponent<PlayerNetworkData>();
         engine::RegisterComponent<PlayerSpawner>();
         engine::RegisterComponent<PlayerProgressSystem>();
-        engine::RegisterComponent<SplashTessikController>();
         engine::RegisterComponent<TutorialStateManager>();
-        engine::RegisterComponent<SplashScreenUiController>();
-        engine::RegisterComponent<LoadingScreenSelectorController>();
         engine::RegisterAsset<MissionSettingsSO>();
         engine::RegisterAsset<MissionSettingsManifest>();
         engine::RegisterAsset<MissionEndlessListSO>();

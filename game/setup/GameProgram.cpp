@@ -15,6 +15,7 @@
 #include "engine/platform/DeepLinks.h"
 #include "engine/platform/Reachability.h"
 #include "engine/render/QualitySettings.h"
+#include "game/session/AppConstants.h"
 #include "game/session/PlayerProgress.h"
 #include "game/scripting/NetScript.h"
 #include "game/setup/GameSetup.h"
@@ -43,12 +44,28 @@ void AddGameOptions(CLI::App& cli, GameOptions& opt) {
     cli.add_option("--scene", opt.scene, "The first scene (path or name; default: the first in the manifest)");
     cli.add_option("--deep-link", opt.deepLink, "A link that opens the game (the desktop passes it)");
     cli.add_option("--screenshot", opt.screenshot, "Write the last drawn frame to this PNG file on quitting");
+    cli.add_option("--run-mode", opt.runMode,
+                   "debug, playtest or release (default: release in an optimised build, debug otherwise); "
+                   "debug grants and shortcuts exist only in a debug run")
+        ->check(CLI::IsMember({"debug", "playtest", "release"}));
     AddNetOptions(cli, opt.net);
     AddPublisherOptions(cli, opt.publisher);
     Scripting::AddVoiceOptions(cli, opt.voice);
 }
 
+AppConstants::RunModeType RunModeOf(const std::string& option) {
+    if (option == "debug") return AppConstants::RunModeType::Debug;
+    if (option == "playtest") return AppConstants::RunModeType::Playtest;
+    if (option == "release") return AppConstants::RunModeType::Release;
+#ifdef NDEBUG
+    return AppConstants::RunModeType::Release;
+#else
+    return AppConstants::RunModeType::Debug;
+#endif
+}
+
 int RunGame(GameOptions opt, GameDisplay* display) {
+    AppConstants::SetRunModeValue(RunModeOf(opt.runMode));
     if (!opt.dataDir.empty()) engine::Application::SetPersistentDataPath(opt.dataDir);
     if (!opt.contentDir.empty()) engine::SetContentRoot(opt.contentDir);
     // A link for a game already on screen goes to it; this start ends there.

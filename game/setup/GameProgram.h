@@ -3,6 +3,7 @@
 // RunHeadlessGame plays without window, sound device or GPU; the windowed run (in
 // game/setup/window, the only part that draws) hands its display in through GameDisplay.
 #include "game/scripting/VoiceScript.h"
+#include "game/session/AppConstants.h"
 #include "game/setup/NetCommandLine.h"
 #include "game/setup/PublisherSetup.h"
 
@@ -24,6 +25,9 @@ struct GameOptions {
     std::string scene;
     std::string deepLink;
     std::string screenshot;
+    // "debug", "playtest" or "release"; empty: release in an optimised build, debug otherwise.
+    // Debug grants and shortcuts exist only in a debug run.
+    std::string runMode;
     NetOptions net;
     PublisherOptions publisher;
     Scripting::VoiceOptions voice;
@@ -31,6 +35,8 @@ struct GameOptions {
 
 // Every flag of the game program.
 void AddGameOptions(CLI::App& cli, GameOptions& options);
+// The run mode a `--run-mode` value names (empty: by the build, see GameOptions::runMode).
+AppConstants::RunModeType RunModeOf(const std::string& option);
 
 // What a windowed run adds to the world: a window that draws, paced frames and the last frame.
 class GameDisplay {

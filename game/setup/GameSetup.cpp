@@ -19,6 +19,7 @@
 #include "engine/ui/UITypes.h"
 #include "engine/voice/VoiceRegistration.h"
 #include "game/core/CoreRegistration.h"
+#include "game/frontend/FrontendRegistration.h"
 #include "game/player/PlayerRegistration.h"
 #include "game/presentation/PresentationRegistration.h"
 #include "game/progression/ProgressionRegistration.h"
@@ -87,6 +88,7 @@ void RegisterGameTypes() {
         Interactable::RegisterStationTypes();
         Hud::RegisterHudTypes();
         Research::RegisterResearchTypes();
+        Frontend::RegisterFrontendTypes();
         engine::render::RegisterAnimationTypes();
         engine::render::RegisterTimelineTypes();
         engine::render::RegisterEffectsTypes();

@@ -45,7 +45,7 @@ std::string Clipboard::Paste() { return engine::platform::Clipboard::GetText(); 
 
 namespace {
 
-engine::net::NetworkRunner* SessionRunner() {
+engine::net::NetworkRunner* PregameSessionRunner() {
     auto* session = GameSessionRunner::Instance();
     return session ? session->Runner() : nullptr;
 }
@@ -57,7 +57,7 @@ PregameStateBehaviour* ActivePregame() {
 }
 
 bool SessionIsVisible() {
-    auto* runner = SessionRunner();
+    auto* runner = PregameSessionRunner();
     return runner && runner->SessionInfo().IsVisible();
 }
 
@@ -94,7 +94,7 @@ void PregameUIController::showMission() {
 
 void PregameUIController::showRoomCode() {
     cachedVisible = SessionIsVisible();
-    auto* runner = SessionRunner();
+    auto* runner = PregameSessionRunner();
     if (auto* text = roomCode.Get()) {
         if (cachedVisible)
             text->SetText(KestrumGames::Localization::LocalizationUtilities::Translate("multiplayer_roomcode_publiclobby"));
@@ -108,7 +108,7 @@ void PregameUIController::refreshDebugPanel() {
     if (auto* panel = DebugSessionPanel.Get()) panel->SetActive(DebugShowSessionPanel);
     auto* text = DebugSessionText.Get();
     if (!DebugShowSessionPanel || !text) return;
-    auto* runner = SessionRunner();
+    auto* runner = PregameSessionRunner();
     if (!runner) {
         text->SetText("Session: null");
         return;
@@ -123,7 +123,7 @@ void PregameUIController::refreshDebugPanel() {
 }
 
 void PregameUIController::Update() {
-    auto* runner = SessionRunner();
+    auto* runner = PregameSessionRunner();
     PregameStateBehaviour* pregame = ActivePregame();
     if (!runner || !runner->IsRunning() || !pregame) return;
 
@@ -252,7 +252,7 @@ void CopyMissionCodeButton::HideButton() {
 }
 
 void CopyMissionCodeButton::CopyRoomCodeToClipboard() {
-    auto* runner = SessionRunner();
+    auto* runner = PregameSessionRunner();
     // The raw code, as a friend types it in.
     if (Clipboard::Copy(runner ? runner->SessionInfo().Name() : std::string())) ShowCopiedBubble();
 }

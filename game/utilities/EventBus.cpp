@@ -13,11 +13,11 @@ struct Bus {
     std::map<BusEvent, std::vector<EventBus::Action>> assignedActions;
 };
 
-Bus& State() { return engine::WorldStatic<Bus>(); }
+Bus& BusState() { return engine::WorldStatic<Bus>(); }
 
 } // namespace
 
-const std::map<BusEvent, std::vector<EventBus::Action>>& EventBus::AssignedActions() { return State().assignedActions; }
+const std::map<BusEvent, std::vector<EventBus::Action>>& EventBus::AssignedActions() { return BusState().assignedActions; }
 
 void EventBus::Subscribe(BusEvent eventName, Action action) {
     if (!action) {
@@ -25,7 +25,7 @@ void EventBus::Subscribe(BusEvent eventName, Action action) {
             engine::Format("Trying to subscribe a null Action to <b>{0}</b>", engine::EnumName(eventName)));
         return;
     }
-    State().assignedActions[eventName].push_back(std::move(action));
+    BusState().assignedActions[eventName].push_back(std::move(action));
 }
 
 void EventBus::Unsubscribe(BusEvent eventName, const Action& action) {
@@ -34,7 +34,7 @@ void EventBus::Unsubscribe(BusEvent eventName, const Action& action) {
             engine::Format("Trying to <b>un</b>subscribe a null Action to <b>{0}</b>", engine::EnumName(eventName)));
         return;
     }
-    auto& actions = State().assignedActions;
+    auto& actions = BusState().assignedActions;
     auto entry = actions.find(eventName);
     if (entry == actions.end()) {
         engine::Debug::LogWarning(
@@ -50,7 +50,7 @@ void EventBus::Unsubscribe(BusEvent eventName, const Action& action) {
 }
 
 void EventBus::Raise(BusEvent eventName) {
-    auto& actions = State().assignedActions;
+    auto& actions = BusState().assignedActions;
     auto entry = actions.find(eventName);
     if (entry == actions.end()) {
         engine::Debug::LogWarning(engine::Format("Can't <b>raise</b> the <b>{0}</b> because it's not subscribed.",

@@ -12,34 +12,34 @@ struct Links {
     std::function<RunModeType()> runMode;
 };
 
-Links& State() { return engine::WorldStatic<Links>(); }
+Links& LinkState() { return engine::WorldStatic<Links>(); }
 
 } // namespace
 
 void LinkGameManager(engine::Behaviour* gameManager, std::function<bool()> isLeavingGame) {
-    auto& s = State();
+    auto& s = LinkState();
     s.gameManager = gameManager;
     s.isLeavingGame = gameManager ? std::move(isLeavingGame) : nullptr;
 }
 
 void UnlinkGameManager(const engine::Behaviour* gameManager) {
-    auto& s = State();
+    auto& s = LinkState();
     if (s.gameManager.UncheckedPtr() != gameManager) return;
     s.gameManager = nullptr;
     s.isLeavingGame = nullptr;
 }
 
-bool HasGameManager() { return static_cast<bool>(State().gameManager); }
+bool HasGameManager() { return static_cast<bool>(LinkState().gameManager); }
 
 bool IsLeavingGame() {
-    auto& s = State();
+    auto& s = LinkState();
     return s.gameManager && s.isLeavingGame && s.isLeavingGame();
 }
 
-void SetRunModeSource(std::function<RunModeType()> source) { State().runMode = std::move(source); }
+void SetRunModeSource(std::function<RunModeType()> source) { LinkState().runMode = std::move(source); }
 
 RunModeType RunMode() {
-    auto& s = State();
+    auto& s = LinkState();
     return s.runMode ? s.runMode() : RunModeType::Debug;
 }
 

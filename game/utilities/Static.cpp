@@ -12,12 +12,12 @@ struct Kept {
     engine::Ref<Static> _Instance;
 };
 
-Kept& State() { return engine::WorldStatic<Kept>(); }
+Kept& KeptState() { return engine::WorldStatic<Kept>(); }
 
 } // namespace
 
-engine::Behaviour* Static::Host() { return State().s_Host.Get(); }
-Static* Static::Instance() { return State()._Instance.Get(); }
+engine::Behaviour* Static::Host() { return KeptState().s_Host.Get(); }
+Static* Static::Instance() { return KeptState()._Instance.Get(); }
 
 void Static::StartThis() {
     if (auto* kept = Instance()) {
@@ -33,7 +33,7 @@ void Static::StartThis() {
 void Static::Awake() { CheckSingleton(); }
 
 void Static::CheckSingleton() {
-    auto& kept = State();
+    auto& kept = KeptState();
     if (kept._Instance.IsAlive() && kept._Instance.Get() != this) {
         engine::Object::Destroy(gameObject());
         return;

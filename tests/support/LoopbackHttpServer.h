@@ -25,6 +25,11 @@ struct ScriptedAnswer {
     bool dropConnection = false;
 };
 
+// An answer with a JSON body.
+inline ScriptedAnswer Json(int status, std::string body) {
+    return {.status = status, .body = std::move(body), .contentType = "application/json"};
+}
+
 struct RecordedRequest {
     std::string method;
     std::string path;

@@ -22,13 +22,11 @@
 #include <unistd.h>
 
 using namespace Vellora::CloudSave;
+using testkit::Json;
 using testkit::ScriptedAnswer;
 
 namespace {
 
-ScriptedAnswer Json(int status, std::string body) {
-    return {.status = status, .body = std::move(body), .contentType = "application/json"};
-}
 std::string SnapshotJson(const SaveCache& cache) {
     Snapshot s;
     s.id = "snap-1";

@@ -17,13 +17,11 @@
 
 using namespace Vellora::Common;
 using Vellora::Telemetry::TelemetryManager;
+using testkit::Json;
 using testkit::ScriptedAnswer;
 
 namespace {
 
-ScriptedAnswer Json(int status, std::string body) {
-    return {.status = status, .body = std::move(body), .contentType = "application/json"};
-}
 const char* kDeviceAnswer =
     R"({"device_code":"dev-secret","user_code":"ABCD","verification_url":"https://v","verification_url_complete":"https://v/?c=ABCD","expires_in":60,"polling_interval":5})";
 

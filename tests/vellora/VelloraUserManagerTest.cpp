@@ -11,15 +11,13 @@
 
 using namespace Vellora::Common;
 using engine::platform::Credentials;
+using testkit::Json;
 using testkit::ScriptedAnswer;
 
 namespace {
 
 std::string Tokens(const std::string& access, const std::string& refresh) {
     return R"({"access_token":")" + access + R"(","refresh_token":")" + refresh + R"(","expires_in":3600})";
-}
-ScriptedAnswer Json(int status, std::string body) {
-    return {.status = status, .body = std::move(body), .contentType = "application/json"};
 }
 
 class VelloraUserManagerTest : public vellora_test::VelloraFixture {

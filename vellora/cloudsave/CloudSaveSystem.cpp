@@ -30,7 +30,7 @@ namespace {
 struct StoreStatics {
     engine::Ref<CloudSaveSystem> instance;
 };
-StoreStatics& Statics() { return engine::WorldStatic<StoreStatics>(); }
+StoreStatics& StoreState() { return engine::WorldStatic<StoreStatics>(); }
 
 Common::VelloraUserManager* Account() {
     if (auto* root = Common::VLManager::Instance())
@@ -49,10 +49,10 @@ void LogRequestFailure(const engine::web::WebRequest& r) {
 }
 } // namespace
 
-CloudSaveSystem* CloudSaveSystem::Instance() { return Statics().instance.Get(); }
+CloudSaveSystem* CloudSaveSystem::Instance() { return StoreState().instance.Get(); }
 
 void CloudSaveSystem::Awake() {
-    auto& statics = Statics();
+    auto& statics = StoreState();
     if (statics.instance && statics.instance.Get() != this) {
         engine::Debug::Log("Instance of " + std::string(engine::TypeName<CloudSaveSystem>()) + " already exists!");
         engine::Object::Destroy(gameObject());
@@ -66,7 +66,7 @@ void CloudSaveSystem::Awake() {
 void CloudSaveSystem::OnDestroy() {
     *alive_ = false;
     CancelSynchronize();
-    if (registered_) Statics().instance = nullptr;
+    if (registered_) StoreState().instance = nullptr;
 }
 
 std::string CloudSaveSystem::CacheFileNameFor(const std::string& userId) {

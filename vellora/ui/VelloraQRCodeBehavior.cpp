@@ -23,7 +23,7 @@ struct QrStatics {
     std::string data;
     std::string correctionLevel = "low";
 };
-QrStatics& Statics() { return engine::WorldStatic<QrStatics>(); }
+QrStatics& QrState() { return engine::WorldStatic<QrStatics>(); }
 
 std::string Hex(const engine::Color& c) {
     auto byte = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -39,10 +39,10 @@ std::uint32_t BigEndian(std::span<const std::uint8_t> b, size_t at) {
 
 void VelloraQRCodeBehavior::SetDataForQRCode(const std::string& dataToSet) {
     DevLog::Verbose("VelloraQRCodeBehavior - new QR data set");
-    Statics().data = dataToSet;
+    QrState().data = dataToSet;
 }
-const std::string& VelloraQRCodeBehavior::data() { return Statics().data; }
-std::string& VelloraQRCodeBehavior::correctionLevel() { return Statics().correctionLevel; }
+const std::string& VelloraQRCodeBehavior::data() { return QrState().data; }
+std::string& VelloraQRCodeBehavior::correctionLevel() { return QrState().correctionLevel; }
 
 bool VelloraQRCodeBehavior::ReadPngSize(std::span<const std::uint8_t> bytes, int& width, int& height) {
     static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};

@@ -36,7 +36,7 @@ struct AccountStatics {
     engine::Ref<VelloraUserManager> instance;
     engine::Event<> statusChanged;
 };
-AccountStatics& Statics() { return engine::WorldStatic<AccountStatics>(); }
+AccountStatics& AccountState() { return engine::WorldStatic<AccountStatics>(); }
 
 // A refresh the server turned down for good: the stored token is no longer valid.
 bool IsRejection(const engine::web::WebRequest& r) {
@@ -58,7 +58,7 @@ AuthenticationTokenResponse AuthenticationTokenResponse::FromJson(const nlohmann
     return r;
 }
 
-VelloraUserManager* VelloraUserManager::Find() { return Statics().instance.Get(); }
+VelloraUserManager* VelloraUserManager::Find() { return AccountState().instance.Get(); }
 
 VelloraUserManager* VelloraUserManager::Instance() {
     if (auto* live = Find()) return live;
@@ -66,7 +66,7 @@ VelloraUserManager* VelloraUserManager::Instance() {
     return go->AddComponent<VelloraUserManager>();
 }
 
-engine::Event<>& VelloraUserManager::OnAccountStatusChangeEvent() { return Statics().statusChanged; }
+engine::Event<>& VelloraUserManager::OnAccountStatusChangeEvent() { return AccountState().statusChanged; }
 
 bool VelloraUserManager::IsVerificationOnHoldUntilUserAction() const {
     return verificationStatus == VerificationStatus::Unverified || verificationStatus == VerificationStatus::Expired ||
@@ -143,7 +143,7 @@ bool VelloraUserManager::StoreTokens(const AuthenticationTokenResponse& answer) 
 }
 
 void VelloraUserManager::Awake() {
-    auto& statics = Statics();
+    auto& statics = AccountState();
     if (statics.instance && statics.instance.Get() != this) {
         engine::Debug::Log("Instance of " + std::string(engine::TypeName<VelloraUserManager>()) + " already exists!");
         engine::Object::Destroy(gameObject());
@@ -162,7 +162,7 @@ void VelloraUserManager::Awake() {
 void VelloraUserManager::OnDestroy() {
     if (!registered_) return;
     cancelTokenSource->Cancel();
-    Statics().instance = nullptr;
+    AccountState().instance = nullptr;
 }
 
 Task<> VelloraUserManager::AuthenticateOnStart(CancellationToken token) {

@@ -28,7 +28,7 @@ using engine::Vector3;
 using Plug = Pickupable::BaseConduitPlugPickupable;
 
 namespace {
-bool Live(const engine::net::NetworkBehaviour* b) { return Extensions::NetworkBehaviourExtensions::IsValidAndNotUnloading(b); }
+bool LiveBehaviour(const engine::net::NetworkBehaviour* b) { return Extensions::NetworkBehaviourExtensions::IsValidAndNotUnloading(b); }
 } // namespace
 
 void BaseConduitWireComponent::Awake() {
@@ -87,7 +87,7 @@ Vector3 BaseConduitWireComponent::GetNearestPointOnWire(Vector3 point) const {
 }
 
 void BaseConduitWireComponent::LateUpdate() {
-    if (!Live(this) || !Live(StartPlug()) || !Live(EndPlug())) return;
+    if (!LiveBehaviour(this) || !LiveBehaviour(StartPlug()) || !LiveBehaviour(EndPlug())) return;
     RopeFrame();
 }
 

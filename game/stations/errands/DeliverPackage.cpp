@@ -46,7 +46,7 @@ bool Lists(const std::vector<engine::Ref<T>>& list, const T* item) {
     return std::any_of(list.begin(), list.end(), [item](const engine::Ref<T>& r) { return r.Get() == item; });
 }
 
-NetworkId IdOf(const engine::net::NetworkBehaviour* behaviour) {
+NetworkId PackageIdOf(const engine::net::NetworkBehaviour* behaviour) {
     const engine::net::NetworkObject* object = behaviour ? behaviour->Object() : nullptr;
     return object ? object->Id() : NetworkId{};
 }
@@ -172,8 +172,8 @@ bool DeliverPackageDropoffComponent::checkCanInteract(PlayerInteractController* 
 void DeliverPackageDropoffComponent::onInteractStart(PlayerInteractController* interactor) {
     Pickupable::Pickupable* item = interactor ? interactor->GetHeldPickupableOfType(&requiredPickupables) : nullptr;
     if (!item) return;
-    const NetworkId itemId = IdOf(item);
-    const NetworkId selfId = IdOf(this);
+    const NetworkId itemId = PackageIdOf(item);
+    const NetworkId selfId = PackageIdOf(this);
     engine::Ref<Pickupable::Pickupable> dropped(item);
     engine::net::NetworkRunner* runner = Runner();
     item->Drop(
@@ -257,7 +257,7 @@ void DeliverPackageTaskComponent::ResetPickups() {
 
 void DeliverPackageTaskComponent::ResetDropoffs() {
     for (const auto& dropoff : allDropoffs)
-        if (dropoff.IsAlive() && ActiveDropoffIds.Contains(IdOf(dropoff.Get()))) dropoff->SetActive(false);
+        if (dropoff.IsAlive() && ActiveDropoffIds.Contains(PackageIdOf(dropoff.Get()))) dropoff->SetActive(false);
 }
 
 bool DeliverPackageTaskComponent::IsAllowedRoom(const DeliverPackageTaskSO* config, const Map::RoomSO* room) const {
@@ -289,14 +289,14 @@ void DeliverPackageTaskComponent::SetupPackages() {
         DeliverPackageDropoffComponent* dropoff = possibleDropoffs[static_cast<size_t>(k)].Get();
         possibleDropoffs.erase(possibleDropoffs.begin() + k);
         dropoff->SetActive(true);
-        ActiveDropoffIds.Add(IdOf(dropoff));
+        ActiveDropoffIds.Add(PackageIdOf(dropoff));
         auto entry = std::find_if(RoomPackagePrefabs.begin(), RoomPackagePrefabs.end(),
                                   [dropoff](const RoomPackagePrefab& e) { return e.Room.Get() == dropoff->RoomSO.Get(); });
         if (entry == RoomPackagePrefabs.end()) continue;
         Pickupable::Pickupable* item = hatch->SetupPackage(entry->Prefab.Get(), dropoff->RoomSO.Get());
         if (!item) continue;
-        ActivePackageIds.Add(IdOf(item));
-        if (auto* package = dynamic_cast<PackagePickupable*>(item)) package->SetDeliveryIds(IdOf(this), IdOf(dropoff));
+        ActivePackageIds.Add(PackageIdOf(item));
+        if (auto* package = dynamic_cast<PackagePickupable*>(item)) package->SetDeliveryIds(PackageIdOf(this), PackageIdOf(dropoff));
     }
 }
 
@@ -356,7 +356,7 @@ void DeliverPackageTaskComponent::onInteractStart(PlayerInteractController* inte
 
 bool DeliverPackageTaskComponent::IsKnownDropoff(NetworkId dropoffId) const {
     return std::any_of(allDropoffs.begin(), allDropoffs.end(),
-                       [dropoffId](const auto& d) { return d.IsAlive() && IdOf(d.Get()) == dropoffId; });
+                       [dropoffId](const auto& d) { return d.IsAlive() && PackageIdOf(d.Get()) == dropoffId; });
 }
 
 void DeliverPackageTaskComponent::RequestPackageDelivered(NetworkId dropoffId, NetworkId pickupableId) {

@@ -26,7 +26,7 @@ using engine::net::TickTimer;
 
 namespace {
 
-NetworkId IdOf(const engine::net::NetworkBehaviour* behaviour) {
+NetworkId EnteredIdOf(const engine::net::NetworkBehaviour* behaviour) {
     const engine::net::NetworkObject* object = behaviour ? behaviour->Object() : nullptr;
     return object ? object->Id() : NetworkId{};
 }
@@ -138,7 +138,7 @@ void EnterInteractableTaskComponent::FixedUpdate() {
     const TickTimer timer = CurrentWaitTime.Get();
     if (timer.IsRunning() && lastCompletedTaskId.Get() == 0) {
         // Credited on the first tick of the stay; when several tasks match, the last one stays.
-        const NetworkId self = IdOf(this);
+        const NetworkId self = EnteredIdOf(this);
         const PlayerRef focus = FocusPlayer.Get();
         if (TaskSystem* tasks = TaskSystem::Instance())
             for (const TaskProgress& task : tasks->Tasks) {
@@ -158,7 +158,7 @@ void EnterInteractableTaskComponent::FixedUpdate() {
 
 void EnterInteractableTaskComponent::handleTaskForPlayerEvents() {
     TaskSystem* tasks = TaskSystem::Instance();
-    const NetworkId self = IdOf(this);
+    const NetworkId self = EnteredIdOf(this);
     const PlayerRef local = LocalPlayer(this);
     if (tasks)
         for (const TaskProgress& task : tasks->Tasks) {
@@ -241,7 +241,7 @@ void EnterInteractableTaskHubComponent::OnRpcRemoteEnter(const PlayerRef&, const
 
 void EnterInteractableTaskHubComponent::handleTaskForPlayerEvents() {
     TaskSystem* tasks = TaskSystem::Instance();
-    const NetworkId self = IdOf(this);
+    const NetworkId self = EnteredIdOf(this);
     const PlayerRef local = LocalPlayer(this);
     if (tasks)
         for (const TaskProgress& task : tasks->Tasks) {
@@ -283,7 +283,7 @@ void EnterInteractableTaskRemoteComponent::Reset() {
 }
 
 std::uint16_t EnterInteractableTaskRemoteComponent::GetTaskId(PlayerRef player) const {
-    return FindEnteringTask(IdOf(hubComponent.Get()), player, false);
+    return FindEnteringTask(EnteredIdOf(hubComponent.Get()), player, false);
 }
 
 bool EnterInteractableTaskRemoteComponent::checkCanInteract(PlayerInteractController*) {

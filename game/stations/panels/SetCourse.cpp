@@ -41,7 +41,7 @@ std::pair<Vector3, Vector3> LinePositions(const engine::ui::RectTransform* line)
     const Vector3 u = t ? t->localRotation() * Vector3(0, HeightOf(line) / 2, 0) : Vector3::zero;
     return {centre - u, centre + u};
 }
-std::uint8_t ToByte(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
+std::uint8_t CourseByte(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
 float SqrDistance(Vector3 a, Vector3 b) {
     const Vector3 d = a - b;
     return d.x * d.x + d.y * d.y + d.z * d.z;
@@ -140,7 +140,7 @@ void SetCourseTaskComponent::recalculateGoal() {
         return;
     }
     TemplateIndex = Panels::DrawTemplateIndex(Runner(), config->Templates.size());
-    CurrentLives = ToByte(config->NumLives);
+    CurrentLives = CourseByte(config->NumLives);
     ResetSliders();
     ResetSim();
 }
@@ -324,7 +324,7 @@ void SetCourseTaskComponent::SimReachedGoal() {
 void SetCourseTaskComponent::NoLivesGameOver() {
     const SetCourseTaskSO* config = GetConfig();
     if (config) Panels::ApplySideEffects(*this, config->NoLivesSideEffects);
-    CurrentLives = ToByte(config ? config->NumLives : 0);
+    CurrentLives = CourseByte(config ? config->NumLives : 0);
     ResetSliders();
     ResetSim();
     EndInteract();

@@ -57,7 +57,7 @@ public:
     engine::EventList<> OnNormal, OnBroken, OnEmpty, OnUnused, OnCovered, OnUncovered;
 
     // The part in the slot; a part placed under the slot in the scene is adopted first.
-    Pickupable::ReplaceItemPickupable* Item();
+    Orvane::Pickupable::ReplaceItemPickupable* Item();
 
     void SetNormal();
     void SetBroken();
@@ -85,7 +85,7 @@ private:
     void SwapItem(PlayerInteractController* interactor);
     void OnRenderState();
     void OnCoverRenderState();
-    engine::Ref<Pickupable::ReplaceItemPickupable> item;
+    engine::Ref<Orvane::Pickupable::ReplaceItemPickupable> item;
 };
 
 class ReplaceItemTaskComponent : public Interactable {

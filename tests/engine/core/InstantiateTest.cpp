@@ -2,6 +2,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/World.h"
+#include "tests/support/ExpectNear.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -274,13 +275,7 @@ TEST_F(Instantiation, CopyIntoAnotherWorldRaises) {
     EXPECT_THROW(Instantiate(local), InvalidOperationException);
 }
 
-namespace {
-void ExpectNear(Vector3 a, Vector3 b) {
-    EXPECT_NEAR(a.x, b.x, 1e-4f);
-    EXPECT_NEAR(a.y, b.y, 1e-4f);
-    EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
-} // namespace
+using testkit::ExpectNear;
 
 TEST_F(Instantiation, CopiesTakeTheOriginalsPoseOrTheOneGiven) {
     auto* holder = GameObject::Create("holder");

@@ -80,7 +80,7 @@ public:
     }
 };
 
-class Host : public Behaviour {};
+class CoroutineHost : public Behaviour {};
 
 class OwnedCoroutines : public testkit::WorldFixture {
 protected:
@@ -185,7 +185,7 @@ TEST_F(OwnedCoroutines, AWaiterThatAwaitsAnEndedCoroutineSeesItCanceled) {
 
 TEST_F(OwnedCoroutines, ARoutineOfADestroyedObjectEndsThoughAnotherObjectRunsIt) {
     auto outcome = std::make_shared<Outcome>();
-    Host* host = GameObject::Create("host")->AddComponent<Host>();
+    CoroutineHost* host = GameObject::Create("host")->AddComponent<CoroutineHost>();
     Waiter* waiter = MakeWaiter();
     Coroutine running = host->StartCoroutine(waiter->CountFrames(outcome));
     Destroy(waiter);

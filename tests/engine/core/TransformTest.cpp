@@ -1,5 +1,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/math/Mathf.h"
+#include "tests/support/ExpectNear.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -7,15 +8,10 @@
 #include <functional>
 
 using namespace engine;
+using testkit::ExpectNear;
 
 namespace {
 class Transforms : public testkit::WorldFixture {};
-
-void ExpectNear(Vector3 a, Vector3 b) {
-    EXPECT_NEAR(a.x, b.x, 1e-4f);
-    EXPECT_NEAR(a.y, b.y, 1e-4f);
-    EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
 } // namespace
 
 TEST_F(Transforms, WorldPoseThroughAParentWithRotationAndScale) {

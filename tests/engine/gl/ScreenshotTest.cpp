@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/WindowSystem.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
@@ -84,6 +85,9 @@ protected:
         renderer = gl::GlRenderer::Install(*system, why);
         if (!renderer) GTEST_SKIP() << "No OpenGL 3.3 drawing on the virtual display: " << why;
         renderer->SetCaptureFrames(true);
+        // The references are drawn with one sample at full size.
+        auto plain = std::make_shared<RenderPipelineAsset>();
+        QualitySettings::SetRenderPipeline(plain);
     }
 
     void TearDown() override {
@@ -630,6 +634,68 @@ TEST_F(ScreenshotTest, ContentCanvasKeepsCornersAndEdgesAtTwoWindowSizes) {
     ASSERT_TRUE(second);
     ASSERT_EQ(second->width, 240);
     expectLayout(*second, "240 x 100");
+}
+
+TEST_F(ScreenshotTest, TheQualityLevelsSamplesAndRenderScaleShapeTheCamerasPicture) {
+    ViewCamera(Color(0, 0, 0, 1));
+    // A thin slanted bar: with more samples its edge takes in-between shades.
+    auto* bar = Shape("Bar", PrimitiveType::Cube, Vector3(0, 0, 0), Paint("Unlit/Color", Color(1, 1, 1, 1)));
+    bar->transform()->SetLocalScale(Vector3(4, 0.4f, 0.4f));
+    bar->transform()->SetLocalEulerAngles(Vector3(0, 0, 17));
+    // The renderer keeps one frame texture: count at once.
+    auto greys = [](const Texture2D& frame) {
+        int n = 0;
+        for (const auto& p : frame.GetPixels32())
+            if (p.r > 40 && p.r < 215) ++n;
+        return n;
+    };
+    auto plain = Draw();
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(renderer->stats().samples, 1);
+    const int plainGreys = greys(*plain);
+    auto pipeline = std::make_shared<RenderPipelineAsset>();
+    pipeline->msaaSampleCount = 4;
+    QualitySettings::SetRenderPipeline(pipeline);
+    auto smooth = Draw();
+    ASSERT_TRUE(smooth);
+    EXPECT_EQ(renderer->stats().samples, 4);
+    EXPECT_GT(greys(*smooth), plainGreys + 20) << "the edges are smoothed";
+    pipeline->msaaSampleCount = 1;
+    pipeline->renderScale = 0.5f;
+    auto half = Draw();
+    ASSERT_TRUE(half) << "the picture still fills the window";
+    EXPECT_EQ(renderer->stats().targetWidth, kWidth / 2);
+    EXPECT_EQ(renderer->stats().targetHeight, kHeight / 2);
+    ExpectPixel(*half, kWidth / 2, kHeight / 2, Color32(255, 255, 255, 255), 8, "the bar in the middle");
+    ExpectPixel(*half, 3, 3, Color32(0, 0, 0, 255), 2, "the background in a corner");
+}
+
+TEST_F(ScreenshotTest, AnImagesMaterialGreysItAsFarAsItsGrayscaleSays) {
+    auto* canvasRect = ui::RectTransform::Create("Canvas");
+    canvasRect->gameObject()->AddComponent<ui::Canvas>();
+    auto box = [&](float x, float grayscale) {
+        auto* rt = ui::RectTransform::Create("Box", canvasRect);
+        rt->SetSizeDelta(Vector2(30, 30));
+        rt->SetAnchoredPosition(Vector2(x, 0));
+        auto* image = rt->gameObject()->AddComponent<ui::Image>();
+        image->SetColor(Color(1, 0, 0, 1));
+        auto material = std::make_shared<Material>("UI/Default");
+        material->SetFloat("_Grayscale", grayscale);
+        image->SetMaterial(material);
+        return material;
+    };
+    box(-40, 0);
+    auto half = box(0, 0.5f);
+    box(40, 1);
+    auto frame = Draw();
+    ASSERT_TRUE(frame);
+    ExpectPixel(*frame, kWidth / 2 - 40, kHeight / 2, Color32(255, 0, 0, 255), 3, "full colour");
+    // Red's grey is its luma, 0.299.
+    ExpectPixel(*frame, kWidth / 2 + 40, kHeight / 2, Color32(76, 76, 76, 255), 3, "all grey");
+    ExpectPixel(*frame, kWidth / 2, kHeight / 2, Color32(166, 38, 38, 255), 4, "half way");
+    half->SetFloat("_Grayscale", 0);
+    frame = Draw();
+    ExpectPixel(*frame, kWidth / 2, kHeight / 2, Color32(255, 0, 0, 255), 3, "a change of the value draws at once");
 }
 
 // A bar two units tall whose upper half belongs to a bone at its middle: turning the bone

@@ -1,15 +1,12 @@
 #include "engine/math/Quaternion.h"
+#include "tests/support/ExpectNear.h"
 
 #include <gtest/gtest.h>
 
 using namespace engine;
+using testkit::ExpectNear;
 
 namespace {
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << actual.ToString("F5") << " vs " << expected.ToString("F5");
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << actual.ToString("F5") << " vs " << expected.ToString("F5");
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << actual.ToString("F5") << " vs " << expected.ToString("F5");
-}
 void ExpectSameRotation(Quaternion a, Quaternion b) {
     EXPECT_NEAR(std::abs(Quaternion::Dot(a, b)), 1.0f, 1e-5f) << a.ToString() << " vs " << b.ToString();
 }

@@ -4,18 +4,12 @@
 #include "engine/base/Exceptions.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Rect.h"
+#include "tests/support/ExpectNear.h"
 
 #include <gtest/gtest.h>
 
 using namespace engine;
-
-namespace {
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-} // namespace
+using testkit::ExpectNear;
 
 TEST(Color, HsvConversionsRoundTripAndKeepHdrValues) {
     struct Case { Color rgb; float h, s, v; };

@@ -9,7 +9,7 @@
 using namespace engine;
 
 namespace {
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-5f) {
+void ExpectVectorNear(Vector3 actual, Vector3 expected, float tolerance = 1e-5f) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.z, expected.z, tolerance);
@@ -60,28 +60,28 @@ TEST(Vector3, NormalizeGivesZeroBelowThreshold) {
 
 TEST(Vector3, ProjectionsReflectAndClamp) {
     Vector3 v(3, 4, 5);
-    ExpectNear(Vector3::Project(v, Vector3(0, 2, 0)), {0, 4, 0});
-    ExpectNear(Vector3::ProjectOnPlane(v, Vector3::up), {3, 0, 5});
-    ExpectNear(Vector3::Project(v, Vector3::zero), Vector3::zero);
-    ExpectNear(Vector3::ProjectOnPlane(v, Vector3::zero), v);
-    ExpectNear(Vector3::Reflect(Vector3(1, -1, 0), Vector3::up), {1, 1, 0});
-    ExpectNear(Vector3::ClampMagnitude(Vector3(0, 0, 10), 2), {0, 0, 2});
-    ExpectNear(Vector3::ClampMagnitude(Vector3(0, 0, 1), 2), {0, 0, 1});
-    ExpectNear(Vector3::Scale(v, Vector3(2, 0, -1)), {6, 0, -5});
-    ExpectNear(Vector3::Min(v, Vector3(4, 1, 9)), {3, 1, 5});
-    ExpectNear(Vector3::Lerp(Vector3::zero, v, 2), v);
-    ExpectNear(Vector3::LerpUnclamped(Vector3::zero, v, 2), v * 2);
+    ExpectVectorNear(Vector3::Project(v, Vector3(0, 2, 0)), {0, 4, 0});
+    ExpectVectorNear(Vector3::ProjectOnPlane(v, Vector3::up), {3, 0, 5});
+    ExpectVectorNear(Vector3::Project(v, Vector3::zero), Vector3::zero);
+    ExpectVectorNear(Vector3::ProjectOnPlane(v, Vector3::zero), v);
+    ExpectVectorNear(Vector3::Reflect(Vector3(1, -1, 0), Vector3::up), {1, 1, 0});
+    ExpectVectorNear(Vector3::ClampMagnitude(Vector3(0, 0, 10), 2), {0, 0, 2});
+    ExpectVectorNear(Vector3::ClampMagnitude(Vector3(0, 0, 1), 2), {0, 0, 1});
+    ExpectVectorNear(Vector3::Scale(v, Vector3(2, 0, -1)), {6, 0, -5});
+    ExpectVectorNear(Vector3::Min(v, Vector3(4, 1, 9)), {3, 1, 5});
+    ExpectVectorNear(Vector3::Lerp(Vector3::zero, v, 2), v);
+    ExpectVectorNear(Vector3::LerpUnclamped(Vector3::zero, v, 2), v * 2);
 }
 
 TEST(Vector3, MoveTowardsStepsAndStopsOnTarget) {
     Vector3 p = Vector3::zero, target(0, 0, 10);
     p = Vector3::MoveTowards(p, target, 4);
-    ExpectNear(p, {0, 0, 4});
+    ExpectVectorNear(p, {0, 0, 4});
     p = Vector3::MoveTowards(p, target, 4);
     p = Vector3::MoveTowards(p, target, 4);
     EXPECT_EQ(p.z, 10.0f);
     // A negative step moves away.
-    ExpectNear(Vector3::MoveTowards(Vector3::zero, target, -1), {0, 0, -1});
+    ExpectVectorNear(Vector3::MoveTowards(Vector3::zero, target, -1), {0, 0, -1});
     EXPECT_EQ(Vector2::MoveTowards(Vector2(1, 1), Vector2(1, 1), 0), Vector2(1, 1));
 }
 
@@ -95,7 +95,7 @@ TEST(Vector3, SmoothDampConvergesWithoutOvershoot) {
         ASSERT_GE(Vector3::Dot(target - p, target), -1e-4f) << "overshoot at frame " << i;
         previous = d;
     }
-    ExpectNear(p, target, 1e-3f);
+    ExpectVectorNear(p, target, 1e-3f);
 
     // Max speed limits the distance covered per second.
     Vector3 q = Vector3::zero, v = Vector3::zero;

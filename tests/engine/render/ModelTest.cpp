@@ -47,7 +47,7 @@ GltfWriter Triangle(const char* name = "Tri") {
 }
 
 // A 2 x 2 image: red and green on the top row of the file, blue and white below.
-std::vector<std::uint8_t> Checker() {
+std::vector<std::uint8_t> CheckerPng() {
     Texture2D t(2, 2);
     t.SetPixel(0, 1, Color::red);
     t.SetPixel(1, 1, Color::green);
@@ -148,7 +148,7 @@ GltfWriter Wheel() {
     auto second = primitive;
     second["material"] = 1;
     w.doc["meshes"][0]["primitives"].push_back(second);
-    const int texture = w.Texture(Checker());
+    const int texture = w.Texture(CheckerPng());
     w.Add("materials", {{"name", "Rim"},
                         {"pbrMetallicRoughness",
                          {{"baseColorFactor", {0.5, 1, 0, 1}}, {"baseColorTexture", {{"index", texture}}},
@@ -446,7 +446,7 @@ TEST_F(ModelTest, BuffersAndImagesBesideTheModelLoadFromTheContentFolderOnly) {
     w.Add("textures", {{"source", 0}});
     w.Add("materials", {{"name", "Rim"}, {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}});
     WriteBytes("content/models/Wheel.bin", w.bin);
-    WriteBytes("content/textures/rim paint.png", Checker());
+    WriteBytes("content/textures/rim paint.png", CheckerPng());
     Write("content/models/Wheel.gltf", w.GltfWithBuffer("Wheel.bin"));
     std::string error;
     EXPECT_TRUE(RenderAssets::LoadMesh("models/Wheel.gltf", error)) << error;

@@ -9,9 +9,15 @@
 #include "game/input/CursorManager.h"
 #include "game/interactable/SimpleStations.h"
 
-using namespace engine;
-using namespace engine::input;
+using engine::GameObject;
+using engine::input::Gamepad;
+using engine::input::GamepadButton;
+using engine::input::InputActionReference;
+using engine::input::Key;
+using engine::input::Keyboard;
+using engine::input::Mouse;
 using game_input_test::Kind;
+namespace ui = engine::ui;
 using Orvane::Input::CursorManager;
 using Orvane::Input::CursorStateLayer;
 using Orvane::Input::InputManager;

@@ -73,7 +73,7 @@ protected:
     void recalculateGoal() override { TaskGoalValue = 1; }
 };
 
-struct Content {
+struct PenaltyContent {
     BaseTaskSO* repair = nullptr;
     // A task whose failure lowers the ship's oxygen.
     BaseTaskSO* vent = nullptr;
@@ -101,9 +101,9 @@ T* Make(const char* name, float duration, float value = 0, bool stackable = true
 
 // Two peers with apes (speed 8, vitals that record), the scheduler, the world, and on each peer
 // a main camera whose penalty controller has sickness and oxygen screens.
-struct Ship {
-    std::vector<Content> content;
-    Content& Here() {
+struct PenaltyShip {
+    std::vector<PenaltyContent> content;
+    PenaltyContent& Here() {
         for (int i = 0; i < c.Count(); ++i)
             if (&c.World(i) == &engine::World::Require()) return content.at(static_cast<size_t>(i));
         throw std::logic_error("no peer's world is current");
@@ -128,7 +128,7 @@ struct Ship {
     testkit::ScopedPrefab world{"test/World", [](engine::GameObject& go) {
                                     go.GetComponent<engine::net::NetworkObject>()->IsMasterClientObject = true;
                                     auto* controller = go.AddComponent<WorldPenaltyController>();
-                                    go.AddComponent<WorldSystem>()->PenaltyController = controller;
+                                    go.AddComponent<::WorldSystem>()->PenaltyController = controller;
                                 }};
     // A station with its own penalty controller and a broken-station component.
     testkit::ScopedPrefab station{"test/GuardedStation", [this](engine::GameObject& go) {
@@ -161,10 +161,10 @@ struct Ship {
     testkit::GameCluster c{2};
     std::vector<CameraPenaltyController*> cameras;
 
-    Ship() {
+    PenaltyShip() {
         for (int i = 0; i < c.Count(); ++i)
             content.push_back(c.In(i, [] {
-                Content k;
+                PenaltyContent k;
                 k.repair = engine::Asset::CreateInstance<BaseTaskSO>();
                 k.repair->SetName("Repair");
                 k.sickLow = Make<SicknessLowOxygenTaskSideEffectSo>("SickLow", 0);
@@ -202,7 +202,7 @@ struct Ship {
         EXPECT_TRUE(c.StepUntil([&] {
             for (int i = 0; i < c.Count(); ++i)
                 if (!c.In(i, [&] {
-                        return Player::PlayerController::Local() != nullptr && WorldSystem::Instance() != nullptr &&
+                        return Player::PlayerController::Local() != nullptr && ::WorldSystem::Instance() != nullptr &&
                                PlayerSystem::Instance() && PlayerSystem::Instance()->GetPlayer(c.Runner(1 - i)->LocalPlayer());
                     }))
                     return false;
@@ -246,7 +246,7 @@ struct Ship {
     }
     PlayerPenaltyController* Penalties(int viewer, int owner) { return Ape(viewer, owner)->PenaltyController.Get(); }
     WorldPenaltyController* World(int i) {
-        return c.In(i, [] { return WorldSystem::Instance()->PenaltyController.Get(); });
+        return c.In(i, [] { return ::WorldSystem::Instance()->PenaltyController.Get(); });
     }
     bool Shown(const engine::Ref<engine::GameObject>& go) { return go->activeSelf(); }
     bool Shown(const engine::Ref<VisualIntensitySetter>& v) { return v->gameObject()->activeSelf(); }
@@ -257,7 +257,7 @@ struct Ship {
 };
 
 TEST(Penalties, SicknessScreensFollowTheFlagOnTheApesOwnClientUntilTheLastEffectEnds) {
-    Ship ship;
+    PenaltyShip ship;
     PlayerPenaltyController* mine = ship.Penalties(1, 1);
     std::uint32_t first = 0, second = 0;
     ship.c.In(1, [&] {
@@ -284,7 +284,7 @@ TEST(Penalties, SicknessScreensFollowTheFlagOnTheApesOwnClientUntilTheLastEffect
 }
 
 TEST(Penalties, AVirusGivesItsUnitsToTheVitalsEveryTickUntilItEnds) {
-    Ship ship;
+    PenaltyShip ship;
     PlayerPenaltyController* mine = ship.Penalties(1, 1);
     auto* vitals = ship.c.In(1, [&] { return ship.Ape(1, 1)->GetComponent<PenaltyVitals>(); });
     auto* remoteVitals = ship.c.In(0, [&] { return ship.Ape(0, 1)->GetComponent<PenaltyVitals>(); });
@@ -310,7 +310,7 @@ TEST(Penalties, AVirusGivesItsUnitsToTheVitalsEveryTickUntilItEnds) {
 }
 
 TEST(Penalties, ASpeedEffectSetsTheCharactersKinematicSpeedWhenItStartsAndEnds) {
-    Ship ship;
+    PenaltyShip ship;
     PlayerPenaltyController* mine = ship.Penalties(1, 1);
     engine::kcc::EnvironmentProcessor* env = ship.Ape(1, 1)->Env.Get();
     auto speedEffect = [&] { return ship.c.In(1, [&] { return mine->IsSpeedEffectActive(); }); };
@@ -332,7 +332,7 @@ TEST(Penalties, ASpeedEffectSetsTheCharactersKinematicSpeedWhenItStartsAndEnds) 
 }
 
 TEST(Penalties, TheWorldsLowOxygenReachesEveryPeerWhoeverAppliesIt) {
-    Ship ship;
+    PenaltyShip ship;
     // Peer 1 takes a station whose task names the low oxygen.
     NetworkId id = ship.Spawn(0, ship.plainStation);
     for (int i = 0; i < 2; ++i)
@@ -375,7 +375,7 @@ TEST(Penalties, TheWorldsLowOxygenReachesEveryPeerWhoeverAppliesIt) {
 }
 
 TEST(Penalties, AStationsLockoutAndBrokenStatesRaiseTheirEventsOnEveryPeer) {
-    Ship ship;
+    PenaltyShip ship;
     NetworkId id = ship.Spawn(0, ship.plainStation);
     auto at = [&](int i) { return testkit::Find<PenaltyConsole>(ship.c.Runner(i), id); };
     auto controller = [&](int i) { return at(i)->InteractablePenaltyController.Get(); };
@@ -428,7 +428,7 @@ TEST(Penalties, AStationsLockoutAndBrokenStatesRaiseTheirEventsOnEveryPeer) {
 }
 
 TEST(Penalties, ABrokenStationKeepsItsPenaltyWhileARepairTaskIsActive) {
-    Ship ship;
+    PenaltyShip ship;
     NetworkId id = ship.Spawn(0, ship.station);
     NetworkId repairA = ship.Spawn(0, ship.repairConsole);
     NetworkId repairB = ship.Spawn(0, ship.repairConsole);
@@ -478,7 +478,7 @@ TEST(Penalties, ABrokenStationKeepsItsPenaltyWhileARepairTaskIsActive) {
 }
 
 TEST(Penalties, ABrokenStationWithoutRepairInteractablesNeverBreaks) {
-    Ship ship;
+    PenaltyShip ship;
     NetworkId id = ship.Spawn(0, ship.station);
     ship.Spawn(0, ship.repairConsole);
     auto* station = ship.c.In(0, [&] { return testkit::Find<PenaltyConsole>(ship.c.Runner(0), id); });

@@ -47,7 +47,7 @@ struct StationContent {
     ~StationContent() { engine::SetContentRoot(previous); }
 };
 
-struct Crew {
+struct InitializerCrew {
     StationContent content;
     testkit::ScopedPrefab ape{"owned/Ape", [](engine::GameObject& go) {
                                   go.SetActive(false);
@@ -67,7 +67,7 @@ struct Crew {
                               }};
     testkit::GameCluster c{2};
 
-    Crew() {
+    InitializerCrew() {
         testkit::MatchPeer::RegisterPrefabs();
         EXPECT_TRUE(c.StartAll());
         c.In(0, [&] {
@@ -89,7 +89,7 @@ struct Crew {
 } // namespace
 
 TEST(PlayerInteractables, AnApeGetsAtMostFourOfItsStationsAndOnlyTheLinkedOnesAreChildrenOfItsHands) {
-    Crew crew;
+    InitializerCrew crew;
     const NetworkId apeId = crew.SpawnApe(1);
     auto listed = [&](int peer) { return crew.Init(peer, apeId) ? crew.Init(peer, apeId)->interactableInstances.Count() : -1; };
     auto children = [&](int peer) {

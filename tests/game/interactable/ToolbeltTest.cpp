@@ -32,7 +32,7 @@ using Orvane::Wearable::PlayerWearableController;
 using Orvane::Wearable::Wearable;
 using Player::PlayerController;
 
-struct Workshop {
+struct ToolbeltWorkshop {
     std::vector<WearableSO*> beltKinds; // one per peer
     WearableSO* BeltKind() {
         for (int i = 0; i < c.Count(); ++i)
@@ -63,7 +63,7 @@ struct Workshop {
                                }};
     testkit::GameCluster c{2};
 
-    Workshop() {
+    ToolbeltWorkshop() {
         for (int i = 0; i < c.Count(); ++i)
             beltKinds.push_back(c.In(i, [] {
                 auto* kind = engine::Asset::CreateInstance<WearableSO>();
@@ -111,7 +111,7 @@ struct Workshop {
 };
 
 TEST(Toolbelt, PuttingTheBeltOnMovesTheBackItemIntoItAndTakingItOffDropsIt) {
-    Workshop w;
+    ToolbeltWorkshop w;
     const NetworkId wrench = w.Spawn(w.wrench);
     const NetworkId belt = w.Spawn(w.belt);
     w.c.In(1, [&] { w.At<Pickupable>(1, wrench)->Pickup(w.Hands(1), false); });

@@ -17,8 +17,8 @@ using Slot = Orvane::Wearable::WearableSlotType;
 
 namespace {
 
-class Heard : public engine::Behaviour, public PlayerInteractController::IInteractListener {
-    ENGINE_COMPONENT(Heard)
+class WearerListener : public engine::Behaviour, public PlayerInteractController::IInteractListener {
+    ENGINE_COMPONENT(WearerListener)
 public:
     std::vector<Orvane::Interactable::IPlayerTargetable*> targets;
     void OnDidInteract(Orvane::Interactable::IPlayerTargetable* t) override { targets.push_back(t); }
@@ -163,12 +163,12 @@ TEST(Wearables, TheHandsPutOnWhatTheyInteractWithAndAnotherOfTheSlotThrowsTheFir
                                          body->SetUseGravity(false);
                                          go.GetComponent<Wearable>()->Rigidbody = body;
                                      }};
-    Heard* listener = nullptr;
+    WearerListener* listener = nullptr;
     auto handle = w.crew.c.In(1, [&] {
-        listener = engine::GameObject::Create("Listener")->AddComponent<Heard>();
+        listener = engine::GameObject::Create("Listener")->AddComponent<WearerListener>();
         return w.crew.Hands(1)->AddInteractListener(listener);
     });
-    Heard& heard = *listener;
+    WearerListener& heard = *listener;
     NetworkId first = w.crew.Spawn(0, fallingHat);
     NetworkId second = w.crew.Spawn(0, w.hat);
     NetworkId belt = w.crew.Spawn(0, w.belt);

@@ -15,8 +15,8 @@ using engine::net::PlayerRef;
 
 namespace {
 
-struct Crew : session_test::Peers {
-    explicit Crew(int n) : Peers(n) { EXPECT_TRUE(HostAndJoin(n)); }
+struct HandOverCrew : session_test::Peers {
+    explicit HandOverCrew(int n) : Peers(n) { EXPECT_TRUE(HostAndJoin(n)); }
     GameStateMachine* Machine(int i) {
         return In(i, [] { return Orvane::MatchMachine(GameManager::Instance()); });
     }
@@ -76,7 +76,7 @@ TEST(MasterHandOver, TheMostExperiencedApeTakesOverAndTheMissionGoesOn) {
     };
     for (const HandOverCase& hc : cases) {
         SCOPED_TRACE(hc.name);
-        Crew m(4);
+        HandOverCrew m(4);
         m.SetProgress({1, 2, 3}, hc.progress);
         m.In(0, [&] { m.Machine(0)->Server_SetState<PlayStateBehaviour>(); });
         ASSERT_TRUE(m.c.StepUntil([&] { return m.StateOf(1) == 1 && m.StateOf(2) == 1 && m.StateOf(3) == 1; }, 600));
@@ -108,7 +108,7 @@ TEST(MasterHandOver, TheMostExperiencedApeTakesOverAndTheMissionGoesOn) {
 // A master that is cut off (no goodbye) was the most experienced: the one the session hands
 // the role to chooses among the apes still in it, and the session service takes the choice.
 TEST(MasterHandOver, AMasterCutOffIsNotChosenAgain) {
-    Crew m(4);
+    HandOverCrew m(4);
     m.SetProgress({0, 1, 2, 3}, {{9, 999}, {2, 900}, {5, 0}, {3, 500}});
     m.In(0, [&] { m.Machine(0)->Server_SetState<PlayStateBehaviour>(); });
     ASSERT_TRUE(m.c.StepUntil([&] { return m.StateOf(1) == 1 && m.StateOf(2) == 1 && m.StateOf(3) == 1; }, 600));
@@ -162,7 +162,7 @@ TEST(NextRoomCode, AdvancesTheLastCharacterAndReencodesPublicNames) {
 }
 
 TEST(PlayAgain, TheCrewLeavesTheFinishedSessionTogetherAndOnlyTheMasterCanAsk) {
-    Crew m(3);
+    HandOverCrew m(3);
     m.In(0, [&] { m.Machine(0)->Server_SetState<PlayStateBehaviour>(); });
     ASSERT_TRUE(m.c.StepUntil([&] { return m.StateOf(0) == 1 && m.StateOf(1) == 1 && m.StateOf(2) == 1; }, 600));
     m.In(0, [&] { m.Manager(0)->MissionTimeReached(); });
@@ -184,7 +184,7 @@ TEST(PlayAgain, TheCrewLeavesTheFinishedSessionTogetherAndOnlyTheMasterCanAsk) {
 }
 
 TEST(SummaryView, SteppedScreenMovesOnTheMasterAndPlaysAgainAtTheEnd) {
-    Crew m(2);
+    HandOverCrew m(2);
     m.In(0, [&] { m.Machine(0)->Server_SetState<PlayStateBehaviour>(); });
     ASSERT_TRUE(m.c.StepUntil([&] { return m.StateOf(0) == 1 && m.StateOf(1) == 1; }, 600));
     m.In(0, [&] { m.Manager(0)->MissionFailed(); });

@@ -18,7 +18,7 @@
 
 using engine::LogType;
 using engine::net::PlayerRef;
-using State = TaskProgress::TaskStateType;
+using TaskStateType = TaskProgress::TaskStateType;
 using Telemetry = Vellora::Telemetry::TelemetryManager;
 
 namespace {
@@ -139,7 +139,7 @@ TEST(TaskScheduler, ProgressCompletesTheTaskThenTheResolveDelayRemovesItAndTelem
     s.In(0, [&] { stations[1]->Value = 1; });
     s.c.Step(2);
     TaskProgress done = s.Record(0, id);
-    EXPECT_EQ(done.TaskState, State::Completed);
+    EXPECT_EQ(done.TaskState, TaskStateType::Completed);
     EXPECT_TRUE(done.HasClearedInteractables);
     for (auto* st : stations) {
         EXPECT_EQ(st->notified, std::vector<bool>{true}) << "told once, with success";
@@ -151,9 +151,9 @@ TEST(TaskScheduler, ProgressCompletesTheTaskThenTheResolveDelayRemovesItAndTelem
 
     s.In(0, [&] { s.Tasks(0)->MarkForRemoval(id, false); });
     s.c.Step();
-    EXPECT_EQ(s.Record(0, id).TaskState, State::Completed_WaitingResolve) << "keeps its success";
+    EXPECT_EQ(s.Record(0, id).TaskState, TaskStateType::Completed_WaitingResolve) << "keeps its success";
     s.In(0, [&] { s.Tasks(0)->MarkForRemoval(id, false); });
-    EXPECT_EQ(s.Record(0, id).TaskState, State::Completed_WaitingResolve) << "also when marked again";
+    EXPECT_EQ(s.Record(0, id).TaskState, TaskStateType::Completed_WaitingResolve) << "also when marked again";
     for (auto* st : stations) EXPECT_EQ(st->notified.size(), 1u) << "not told a second time";
     ASSERT_TRUE(s.c.StepUntil([&] { return !s.In(0, [&] { return s.Tasks(0)->DoesTaskExist(id); }); }, 60 * 4));
 
@@ -175,8 +175,8 @@ TEST(TaskScheduler, ProgressCompletesTheTaskThenTheResolveDelayRemovesItAndTelem
 TEST(TaskScheduler, TheTimerIsExaminedBeforeProgressAndATimerTaskMaySucceedOnIt) {
     struct Case {
         const char* config;
-        State after;
-    } cases[] = {{"Mission", State::Failed}, {"Timed", State::Completed}};
+        TaskStateType after;
+    } cases[] = {{"Mission", TaskStateType::Failed}, {"Timed", TaskStateType::Completed}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
         Sched s(1);
@@ -189,9 +189,9 @@ TEST(TaskScheduler, TheTimerIsExaminedBeforeProgressAndATimerTaskMaySucceedOnIt)
         s.In(0, [&] { stations[0]->Value = 1; });
         s.c.Step(3);
         EXPECT_EQ(s.Record(0, id).TaskState, c.after);
-        EXPECT_EQ(stations[0]->notified, std::vector<bool>{c.after == State::Completed});
+        EXPECT_EQ(stations[0]->notified, std::vector<bool>{c.after == TaskStateType::Completed});
         EXPECT_EQ(s.In(0, [] { return Telemetry::EarlyEvents().back().name; }),
-                  c.after == State::Completed ? "task.complete" : "task.fail");
+                  c.after == TaskStateType::Completed ? "task.complete" : "task.fail");
     }
 }
 
@@ -364,7 +364,7 @@ TEST(TaskScheduler, ANewMasterClientGoesOnWithTheRunningTasksAndTrimsTheLeftPlay
     ASSERT_NE(third, nullptr);
     ASSERT_TRUE(s.c.StepUntil([&] { return s.In(1, [&] { return third->HasStateAuthority(); }); }, 120));
     s.In(1, [&] { third->Value = 1; });
-    ASSERT_TRUE(s.c.StepUntil([&] { return s.Record(1, ids[2]).TaskState == State::Completed; }, 60));
+    ASSERT_TRUE(s.c.StepUntil([&] { return s.Record(1, ids[2]).TaskState == TaskStateType::Completed; }, 60));
     EXPECT_EQ(s.In(2, [&] { return s.Tasks(2)->NumMissionTasksCompleted(); }), 0);
     ASSERT_TRUE(s.c.StepUntil([&] { return s.In(2, [&] { return s.Tasks(2)->NumMissionTasksCompleted(); }) == 1; }, 60));
 }

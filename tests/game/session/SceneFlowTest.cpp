@@ -6,8 +6,8 @@
 #include "engine/core/Time.h"
 #include "framework/services/RuntimeAppServicesInitializer.h"
 #include "game/input/CursorManager.h"
+#include "game/core/FrontEndViews.h"
 #include "game/session/DependentSystemGroupInitializer.h"
-#include "game/session/FrontEndSeams.h"
 #include "game/session/InitialSceneLoader.h"
 #include "engine/core/PlayerPrefs.h"
 #include "tests/support/ScopedTestEnvironment.h"
@@ -59,6 +59,50 @@ public:
     }
 };
 
+// The front end's screens as the flow sees them: they record what they are asked.
+struct RecordingLoadingScreen : engine::Behaviour, Orvane::Core::ILoadingScreenView {
+    ENGINE_COMPONENT(RecordingLoadingScreen)
+public:
+    void TriggerPolaroidsLoading(const std::string&) override { Show("Polaroids"); }
+    void TriggerLaunchLoading(const std::string&) override { Show("Launch"); }
+    void TriggerHangarLoading(const std::string&) override { Show("Hangar"); }
+    void Hide() override { shown = false; }
+    bool IsShowing() const override { return false; }
+    bool shown = false;
+    std::string variant;
+
+private:
+    void Show(const char* look) {
+        shown = true;
+        variant = look;
+    }
+};
+
+struct RecordingSplash : engine::Behaviour, Orvane::Core::IStartUpSplash {
+    ENGINE_COMPONENT(RecordingSplash)
+public:
+    void OnMainSceneLoaded() override { ++closings; }
+    int closings = 0;
+};
+
+// Raises the brand splash's finished event `showSeconds` after it starts.
+struct TimedBrandSplash : engine::Behaviour {
+    ENGINE_COMPONENT(TimedBrandSplash)
+public:
+    float showSeconds = 0;
+
+protected:
+    void Update() override {
+        if (finished_ || (shown_ += engine::Time::deltaTime()) < showSeconds) return;
+        finished_ = true;
+        Orvane::Core::OnTessikSplashFinishedEvent().Invoke();
+    }
+
+private:
+    float shown_ = 0;
+    bool finished_ = false;
+};
+
 struct FailingInitializer : engine::Behaviour, Orvane::Initialization::IDependentSystemInitializer {
     ENGINE_COMPONENT(FailingInitializer)
 public:
@@ -82,8 +126,8 @@ protected:
         account->GetVelloraUserManager()->SetAccessToken("local");
         // These tests count the scene flow's own network notifications, not the root's checks.
         account->SetEnabled(false);
-        screen = main->AddComponent<LoadingScreenSelectorController>();
-        splash = main->AddComponent<SplashScreenUiController>();
+        screen = main->AddComponent<RecordingLoadingScreen>();
+        splash = main->AddComponent<RecordingSplash>();
         SessionPopups::SetPresenter([this](PopupRequest r) { popups.push_back(std::move(r)); });
         Vellora::Events::NetworkingEvents::OnNetworkWentDown().Add(engine::Unowned([this] { downAt.push_back(Now()); }));
         Vellora::Events::NetworkingEvents::OnNetworkWentUp().Add(engine::Unowned([this] { upAt.push_back(Now()); }));
@@ -101,7 +145,7 @@ protected:
         m->initializersRoot = initializers;
         return m;
     }
-    static SceneStateManager::SceneList List(State state, std::vector<std::string> scenes, LoadingScreenSelectorController* view) {
+    static SceneStateManager::SceneList List(State state, std::vector<std::string> scenes, RecordingLoadingScreen* view) {
         SceneStateManager::SceneList l;
         l.State = state;
         l.LoadingScreenView = view;
@@ -125,8 +169,8 @@ protected:
     engine::GameObject* main = nullptr;
     engine::GameObject* initializers = nullptr;
     Vellora::Common::VLManager* account = nullptr;
-    LoadingScreenSelectorController* screen = nullptr;
-    SplashScreenUiController* splash = nullptr;
+    RecordingLoadingScreen* screen = nullptr;
+    RecordingSplash* splash = nullptr;
     std::vector<PopupRequest> popups;
     std::vector<float> downAt, upAt;
 };
@@ -334,7 +378,7 @@ TEST_F(SceneFlow, TheLoaderWaitsASecondThenForTheSplash) {
         engine::World w("loader");
         engine::World::Scope scope(w);
         auto* go = engine::GameObject::Create("Boot");
-        go->AddComponent<SplashTessikController>()->showSeconds = c.splashSeconds;
+        go->AddComponent<TimedBrandSplash>()->showSeconds = c.splashSeconds;
         auto* loader = go->AddComponent<InitialSceneLoader>();
         loader->mainScene = engine::SceneReference("tests/Main");
         int loadedEvents = 0;
@@ -352,7 +396,7 @@ TEST_F(SceneFlow, TheLoaderWaitsASecondThenForTheSplash) {
     engine::World w("missing");
     engine::World::Scope scope(w);
     auto* go = engine::GameObject::Create("Boot");
-    go->AddComponent<SplashTessikController>();
+    go->AddComponent<TimedBrandSplash>();
     auto* loader = go->AddComponent<InitialSceneLoader>();
     loader->mainScene = engine::SceneReference("tests/NoSuchScene");
     int loadedEvents = 0;

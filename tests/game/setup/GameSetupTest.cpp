@@ -2,10 +2,14 @@
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/setup/GameProgram.h"
 #include "game/setup/GameSetup.h"
 #include "tests/support/game/GameKit.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -43,4 +47,37 @@ TEST(GameSetup, TestPeersAreSetUpLikeTheGame) {
     int late = cluster.AddPeer();
     EXPECT_NE(cluster.World(late).GetSystem<PhysicsWorld>(), nullptr);
     ASSERT_TRUE(cluster.StartAll());
+}
+
+// The run mode decides whether debug grants and shortcuts exist: the command line names it,
+// and without it an optimised build runs as a release (this test build is not one).
+TEST(GameProgram, TheRunModeComesFromTheCommandLineOrTheBuild) {
+    using Mode = Orvane::AppConstants::RunModeType;
+    struct Case {
+        std::vector<std::string> args;
+        bool parses;
+        Mode mode;
+    };
+    const Case cases[] = {
+        {{}, true, Mode::Debug},
+        {{"--run-mode", "release"}, true, Mode::Release},
+        {{"--run-mode", "playtest"}, true, Mode::Playtest},
+        {{"--run-mode", "debug"}, true, Mode::Debug},
+        {{"--run-mode", "Release"}, false, Mode::Debug},
+        {{"--run-mode", ""}, false, Mode::Debug},
+    };
+    for (const auto& c : cases) {
+        Orvane::GameOptions options;
+        CLI::App cli{"Orvane"};
+        Orvane::AddGameOptions(cli, options);
+        std::vector<std::string> args(c.args.rbegin(), c.args.rend()); // CLI11 takes them last first
+        bool parsed = true;
+        try {
+            cli.parse(args);
+        } catch (const CLI::ParseError&) {
+            parsed = false;
+        }
+        EXPECT_EQ(parsed, c.parses) << testing::PrintToString(c.args);
+        if (parsed) EXPECT_EQ(Orvane::RunModeOf(options.runMode), c.mode) << testing::PrintToString(c.args);
+    }
 }

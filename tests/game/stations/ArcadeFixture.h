@@ -156,4 +156,7 @@ struct Arcade : interact_test::Crew {
     }
 };
 
+// The cabinets' game states by id.
+constexpr int kTitle = 0, kGame = 1, kWin = 2, kLose = 3, kComplete = 4;
+
 } // namespace arcade_test

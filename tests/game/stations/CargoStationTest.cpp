@@ -16,7 +16,7 @@ using namespace Orvane::Interactable;
 namespace {
 
 using Type = ArrangeCargoTemplateSO::ObjectType;
-const engine::Vector3 kPlusX{1, 0, 0}, kPlusZ{0, 0, 1};
+const engine::Vector3 kAlongX{1, 0, 0}, kAlongZ{0, 0, 1};
 
 struct Cargo : Ship {
     testkit::ScopedPrefab crate_{"prefabs/cargo/CargoCrate.prefab.json"};
@@ -114,11 +114,11 @@ TEST(ArrangeCargo, ACratePushedIntoTheGoalOnAnotherPeerCompletesTheTaskAndForged
     }));
 
     // Peer 1 pushes up the free column (toward row 0), then along row 0 over the goal.
-    s.Push(1, kPlusZ);
+    s.Push(1, kAlongZ);
     ASSERT_TRUE(s.c.StepUntil([&] { return s.Resting(1, {0, 0}); }, 600));
     EXPECT_TRUE(s.c.StepUntil([&] { return s.Resting(0, {0, 0}) && s.Resting(2, {0, 0}); }, 120));
-    EXPECT_FALSE(s.c.In(1, [&] { return s.Handle(1, kPlusZ)->IsPickable(s.Hands(1)); })) << "row 0 is the edge";
-    s.Push(1, kPlusX);
+    EXPECT_FALSE(s.c.In(1, [&] { return s.Handle(1, kAlongZ)->IsPickable(s.Hands(1)); })) << "row 0 is the edge";
+    s.Push(1, kAlongX);
     ASSERT_TRUE(s.c.StepUntil([&] { return s.OnStation(0, [](auto& st) { return st.IsShowingResult(); }); }, 600))
         << "the goal caught the crate";
     EXPECT_TRUE(s.c.StepUntil([&] {
@@ -139,7 +139,7 @@ TEST(ArrangeCargo, AnApeInFrontOfASlidingCrateBlowsItUpAndTheSameLayoutRisesAgai
     const NetworkId first = s.CrateId(0);
 
     // Peer 1 pushes along row 2; peer 2's ape shows up in front of the crate on peer 1.
-    s.Push(1, kPlusX);
+    s.Push(1, kAlongX);
     ASSERT_TRUE(s.c.StepUntil([&] { return s.c.In(1, [&] { return s.Crate(1) && s.Crate(1)->HasDestination(); }); }, 600));
     s.c.In(1, [&] {
         ArrangeCargoPusherComponent* crate = s.Crate(1);
@@ -159,7 +159,7 @@ TEST(ArrangeCargo, AnApeInFrontOfASlidingCrateBlowsItUpAndTheSameLayoutRisesAgai
     EXPECT_FALSE(s.TaskOver(task)) << "an explosion never fails the task";
 
     // The button, pressed on peer 2, lays the layout out again once the crate was moved.
-    s.Push(1, kPlusZ);
+    s.Push(1, kAlongZ);
     ASSERT_TRUE(s.c.StepUntil([&] { return s.Resting(1, {0, 0}); }, 600));
     const NetworkId second = s.CrateId(0);
     ASSERT_TRUE(s.c.StepUntil([&] { return s.OnStation(2, [](auto& st) { return st.CanReset(); }); }, 120));

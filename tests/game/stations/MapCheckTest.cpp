@@ -1,9 +1,11 @@
 // The shipped map as a place a player meets: what the hands can use is where the aim looks and
 // shows a body, what looks solid is solid and what is solid shows, the controls a station is
 // worked with are framed by its focus camera, and every screen faces the one who reads it.
+#include "engine/assets/AssetDatabase.h"
 #include "engine/assets/LayerMask.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
@@ -14,13 +16,20 @@
 #include "game/interactable/InteractableInputComponent.h"
 #include "game/interactable/InteractableWheel.h"
 #include "game/interactable/IPlayerTargetable.h"
+#include "game/interactable/PlayerInteractController.h"
 #include "game/stations/cargo/ArrangeCargo.h"
 #include "game/stations/hazards/ClearItemsTaskComponent.h"
+#include "game/stations/repair/CoverPanelScrewComponent.h"
 #include "game/ship/RoomEnvironmentProcessor.h"
+#include "game/ship/RoomLockedConditionalObject.h"
+#include "game/stations/botany/WaterPlants.h"
+#include "game/stations/surgery/SurgeryTask.h"
+#include "game/stations/surgery/SurgeryTools.h"
 #include "tests/support/game/ShippedMapFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -68,20 +77,24 @@ bool Blocks(const engine::Collider* c) {
            !engine::Physics::GetIgnoreLayerCollision(c->gameObject()->layer, player);
 }
 
+// The collider a control is pressed on with the cursor, if it has one.
+engine::Collider* PressedAt(InteractableInputComponent* control) {
+    using namespace Orvane::Interactable;
+    if (auto* b = dynamic_cast<InteractableButtonComponent*>(control)) return b->collider.Get();
+    if (auto* j = dynamic_cast<InteractableJoystickComponent*>(control)) return j->collider.Get();
+    if (auto* k = dynamic_cast<InteractableKnobComponent*>(control)) return k->collider.Get();
+    if (auto* s = dynamic_cast<InteractableSliderComponent*>(control)) return s->collider.Get();
+    if (auto* w = dynamic_cast<InteractableWheelComponent*>(control)) return w->collider.Get();
+    return nullptr;
+}
+
 // Where a control is worked: its collider or its stick (a control may sit on its station's
 // root), else the control itself; none for a press without a place (a key or a pad button).
 std::optional<engine::Vector3> WorkedAt(InteractableInputComponent* control) {
-    using namespace Orvane::Interactable;
-    engine::Collider* c = nullptr;
+    if (engine::Collider* c = PressedAt(control)) return c->bounds().center;
     const engine::Transform* at = control->transform();
-    if (auto* b = dynamic_cast<InteractableButtonComponent*>(control)) c = b->collider.Get();
-    else if (auto* j = dynamic_cast<InteractableJoystickComponent*>(control)) {
-        c = j->collider.Get();
-        if (j->stick.IsAlive()) at = j->stick.Get();
-    } else if (auto* k = dynamic_cast<InteractableKnobComponent*>(control)) c = k->collider.Get();
-    else if (auto* s = dynamic_cast<InteractableSliderComponent*>(control)) c = s->collider.Get();
-    else if (auto* w = dynamic_cast<InteractableWheelComponent*>(control)) c = w->collider.Get();
-    if (c) return c->bounds().center;
+    if (auto* j = dynamic_cast<Orvane::Interactable::InteractableJoystickComponent*>(control); j && j->stick.IsAlive())
+        at = j->stick.Get();
     if (at == control->transform() && control->GetComponent<Orvane::Interactable::Interactable>()) return std::nullopt;
     return at->position();
 }
@@ -221,6 +234,22 @@ TEST_F(MapCheck, EveryStationWorkedWithControlsFramesThemInItsFocusCamera) {
         }
         if (const auto p = WorkedAt(control); p && !Framed(*camera, *p))
             problems.push_back(PathOf(control->gameObject()) + ": outside its station's focus camera");
+        // What the cursor presses is big enough to hit: 4 cm across at least in two directions.
+        if (auto* c = PressedAt(control)) {
+            engine::Vector3 size = c->bounds().size();
+            float e[] = {size.x, size.y, size.z};
+            std::sort(std::begin(e), std::end(e));
+            if (e[1] < 0.04f) problems.push_back(PathOf(control->gameObject()) + ": too small to press with the cursor");
+        }
+    }
+    // Cover screws are turned with the cursor, which works for a station's focused user only.
+    for (auto* screw : All<Orvane::Interactable::CoverPanelScrewComponent>(true)) {
+        auto* station = screw->gameObject()->GetComponentInParent<Orvane::Interactable::Interactable>(true);
+        auto* camera = station ? station->focusCamera.Get() : nullptr;
+        if (!camera)
+            problems.push_back(PathOf(screw->gameObject()) + ": turned with the cursor but its station has no focus camera");
+        else if (!Framed(*camera, screw->transform()->position()))
+            problems.push_back(PathOf(screw->gameObject()) + ": outside its station's focus camera");
     }
     // A station's own screens are read in its focus camera.
     for (auto* canvas : All<engine::ui::Canvas>(true)) {
@@ -280,3 +309,75 @@ TEST_F(MapCheck, EveryScreenFacesTheOneWhoReadsIt) {
 }
 
 } // namespace
+
+TEST_F(MapCheck, LooksShowOnceStandOnWhatHoldsThemAndKeepTheirSize) {
+    LOAD_MAP_OR_SKIP();
+    std::vector<std::string> problems;
+    // Before the crew's rooms are known, a room-locked object shows one of its looks.
+    for (auto* locked : All<Orvane::Ship::RoomLockedConditionalObject>(true)) {
+        auto anyActive = [](const auto& looks) {
+            return std::any_of(looks.begin(), looks.end(), [](const auto& o) { return o.IsAlive() && o->activeSelf(); });
+        };
+        if (anyActive(locked->enableIfRoomEnabled) && anyActive(locked->disableIfRoomEnabled))
+            problems.push_back(PathOf(locked->gameObject()) + ": shows its open and its closed look at once");
+    }
+    // A plant grows out of what it stands in: its body and where the water finds it sit above
+    // the surface below.
+    int plants = 0;
+    for (auto* plant : All<Orvane::Interactable::WaterablePlantComponent>(true)) {
+        ++plants;
+        const engine::Vector3 at = plant->transform()->position();
+        // The surface below: the nearest solid thing under it that is not the plant's own.
+        const engine::Collider* below = nullptr;
+        float surface = 0;
+        for (const auto& hit : engine::Physics::RaycastAll(at + engine::Vector3(0, 3, 0), engine::Vector3::down, 6,
+                                                          engine::Physics::DefaultRaycastLayers,
+                                                          engine::QueryTriggerInteraction::Ignore))
+            if (!hit.collider->transform()->IsChildOf(plant->transform()) && (!below || hit.point.y > surface)) {
+                below = hit.collider.Get();
+                surface = hit.point.y;
+            }
+        if (!below) {
+            problems.push_back(PathOf(plant->gameObject()) + ": stands on nothing");
+            continue;
+        }
+        for (auto* r : plant->GetComponentsInChildren<engine::render::Renderer>(true))
+            if (r->bounds().center.y < surface)
+                problems.push_back(PathOf(r->gameObject()) + ": sunk into " + PathOf(below->gameObject()));
+        if (auto* c = plant->GetComponent<engine::Collider>(); c && c->bounds().min().y < surface - 0.1f)
+            problems.push_back(PathOf(plant->gameObject()) + ": its watering zone is sunk into " + PathOf(below->gameObject()));
+    }
+    EXPECT_GT(plants, 0) << "the garden's plants were found";
+    // The surgery tray's tools lie on it at the size they have in the hand, in the table's view.
+    int tools = 0;
+    for (auto* slot : All<Orvane::Interactable::SurgeryToolSlot>(true)) {
+        engine::Transform* tool = slot->toolModel.Get();
+        if (!tool) continue;
+        ++tools;
+        if ((tool->lossyScale() - tool->localScale()).magnitude() > 1e-4f)
+            problems.push_back(PathOf(tool->gameObject()) + ": scaled again by what holds it");
+        auto* station = slot->taskComponent.Get();
+        auto* camera = station ? station->focusCamera.Get() : nullptr;
+        if (camera && !Framed(*camera, tool->position()))
+            problems.push_back(PathOf(tool->gameObject()) + ": outside its table's focus camera");
+    }
+    EXPECT_GT(tools, 0) << "the surgery tray's tools were found";
+    EXPECT_TRUE(problems.empty()) << Listed(problems);
+}
+
+TEST_F(MapCheck, TheApesHandsSearchAroundItsBodyWithoutTouchingAnything) {
+    LOAD_MAP_OR_SKIP();
+    auto* ape = engine::AssetDatabase::LoadPrefab("prefabs/Ape.prefab.json");
+    ASSERT_NE(ape, nullptr);
+    auto* hands = ape->GetComponent<Orvane::PlayerInteractController>();
+    ASSERT_NE(hands, nullptr);
+    auto* nearby = hands->interactNearbyCollider.Get();
+    ASSERT_NE(nearby, nullptr) << "the hands have no capsule for the nearby search";
+    EXPECT_TRUE(nearby->transform()->IsChildOf(ape->transform()));
+    EXPECT_TRUE(nearby->isTrigger()) << "it would stop the ape and what it walks into";
+    EXPECT_EQ(nearby->excludeLayers().value, ~0) << "it would start contacts and trigger zones from afar";
+    // Outside every query that looks for apes, walls or things to use.
+    EXPECT_EQ(nearby->gameObject()->layer, engine::LayerMask::NameToLayer("Ignore Raycast"));
+    const engine::Vector3 centre = ape->transform()->position() + engine::Vector3(0, 0.9f, 0);
+    EXPECT_TRUE(nearby->bounds().Contains(centre)) << "it is not around the ape's body";
+}

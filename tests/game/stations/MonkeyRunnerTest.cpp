@@ -133,7 +133,7 @@ struct Runner : arcade_test::Arcade {
     }
 };
 
-constexpr int kTitle = 0, kGame = 1, kWin = 2;
+using arcade_test::kTitle, arcade_test::kGame, arcade_test::kWin;
 
 } // namespace
 

@@ -18,7 +18,7 @@ using Decal = RoomDecalSetter::DecalType;
 namespace {
 
 constexpr int kSwitches = 5;
-constexpr int kSlots = 4;
+constexpr int kResetSlots = 4;
 
 struct ResetCrew : PanelCrew {
     std::vector<PlayerTaskSideEffectSo*> cheer = AddPlayerEffect("Cheer");
@@ -41,7 +41,7 @@ struct ResetCrew : PanelCrew {
                                           p->TaskConfig = config.at(Peer());
                                           p->roomToDecalMappings.push_back({Here().bridge, Decal::Botany});
                                           p->roomToDecalMappings.push_back({Here().hold, Decal::CargoBay});
-                                          for (int i = 0; i < kSlots; ++i) {
+                                          for (int i = 0; i < kResetSlots; ++i) {
                                               auto* slot = Child(go, (std::string("Slot") + std::to_string(i)).c_str());
                                               p->roomIndicatorObjects.emplace_back(Child(*slot, "Indicator"));
                                               p->statusLights.emplace_back(slot->AddComponent<Orvane::Interactable::TaskStageResult>());
@@ -118,7 +118,7 @@ TEST(PanelsSystemReset, SwitchesTurnedOnInTheDealtOrderCompleteTheTaskOutOfOrder
     // Labels and indicators on another peer.
     crew.c.In(1, [&] {
         auto* p = crew.Panel(1);
-        for (int slot = 0; slot < kSlots; ++slot) {
+        for (int slot = 0; slot < kResetSlots; ++slot) {
             SCOPED_TRACE(slot);
             EXPECT_EQ(p->roomIndicatorObjects[static_cast<size_t>(slot)]->activeSelf(), slot < 3);
             if (slot >= 3) continue;

@@ -54,7 +54,7 @@ void AddScrews(engine::GameObject& go, std::vector<engine::Ref<CoverPanelScrewCo
     }
 }
 
-void AddFocusCamera(engine::GameObject& go, Interactable& station) {
+void AddFocusCamera(engine::GameObject& go, Orvane::Interactable::Interactable& station) {
     auto* cam = engine::GameObject::Create("FocusCamera");
     cam->transform()->SetParent(go.transform());
     station.focusCamera = cam->AddComponent<engine::render::VirtualCamera>();

@@ -132,7 +132,7 @@ struct Solar : arcade_test::Arcade {
     std::vector<int> All(int state) { return std::vector<int>(static_cast<size_t>(c.Count()), state); }
 };
 
-constexpr int kTitle = 0, kGame = 1, kWin = 2, kLose = 3;
+using arcade_test::kTitle, arcade_test::kGame, arcade_test::kWin, arcade_test::kLose;
 
 } // namespace
 

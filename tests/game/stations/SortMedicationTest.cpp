@@ -177,7 +177,7 @@ struct Pharmacy : arcade_test::Arcade {
     }
 };
 
-constexpr int kTitle = 0, kGame = 1, kWin = 2, kLose = 3, kComplete = 4;
+using arcade_test::kTitle, arcade_test::kGame, arcade_test::kWin, arcade_test::kLose, arcade_test::kComplete;
 
 } // namespace
 

@@ -29,7 +29,7 @@ TEST_F(StationContent, TheShipHoldsEachCabinetAndTheSurgeryTableWithTheirTasksLi
     if (!LoadMap()) GTEST_SKIP() << "ORVANE_CONTENT_DIR names the repository's content folder (set by ctest)";
 
     struct Placed {
-        Interactable* station;
+        Orvane::Interactable::Interactable* station;
         const char* task;
         const char* room;
     };

@@ -19,13 +19,13 @@ using namespace engine;
 using engine::ui::Image;
 using Vellora::ZRT::Ease;
 
-constexpr float kDt = 0.125f;
+constexpr float kFrameTime = 0.125f;
 
 class RgbaTweenTest : public testkit::WorldFixture {
 protected:
     RgbaTweenTest() {
         GameObject::Create("Static")->AddComponent<Static>();
-        Frame(kDt);
+        Frame(kFrameTime);
     }
     template <class T>
     T* Make(const char* name) {
@@ -43,12 +43,12 @@ protected:
 TEST_F(RgbaTweenTest, RecolorWithAlphaBlendsAllFourChannels) {
     auto* image = Make<Image>("Star");
     RgbaTween::RecolorWithAlpha(image, Color(1, 0.5f, 0, 0.98f), 1.0f, Ease::Linear, Count());
-    Frames(3, kDt); // half a second of summed frame time, the start frame included
+    Frames(3, kFrameTime); // half a second of summed frame time, the start frame included
     ExpectColor(image->color(), Color(1, 0.75f, 0.5f, 0.99f));
-    Frames(4, kDt);
+    Frames(4, kFrameTime);
     ExpectColor(image->color(), Color(1, 0.5f, 0, 0.98f));
     EXPECT_EQ(ended, 0);
-    Frame(kDt);
+    Frame(kFrameTime);
     EXPECT_EQ(ended, 1);
 }
 
@@ -63,7 +63,7 @@ TEST_F(RgbaTweenTest, FadeReachesItsAlphaOnEveryKind) {
     RgbaTween::Fade(text, RgbaTween::FadeMode::Out, 0.25f, Ease::Linear, Count());
     RgbaTween::Fade(group, RgbaTween::FadeMode::Out, 0.25f, Ease::Linear, Count());
     RgbaTween::Fade(material, RgbaTween::FadeMode::Out, 0.25f, Ease::Linear, Count());
-    Frames(2, kDt);
+    Frames(2, kFrameTime);
     EXPECT_EQ(image->color().a, 1.0f);
     EXPECT_EQ(text->color().a, 0.0f);
     EXPECT_EQ(group->alpha(), 0.0f);
@@ -77,13 +77,13 @@ TEST_F(RgbaTweenTest, NothingToDoStillEndsOneFrameLater) {
     RgbaTween::Fade(image, RgbaTween::FadeMode::In, 1, Ease::Linear, Count());
     EXPECT_TRUE(log.Messages(LogType::Warning).empty());
     EXPECT_EQ(ended, 0);
-    Frame(kDt);
+    Frame(kFrameTime);
     EXPECT_EQ(ended, 1);
 
     image->SetColor(Color(0.5f, 0.5f, 0.5f, 0.3f));
     RgbaTween::Recolor(image, Color(0.5f, 0.5f, 0.5f, 1), 1, Ease::Linear, Count());
     EXPECT_TRUE(log.Contains(LogType::Warning, "Component has already the color <b>"));
-    Frame(kDt);
+    Frame(kFrameTime);
     EXPECT_EQ(ended, 2);
     EXPECT_EQ(image->color(), Color(0.5f, 0.5f, 0.5f, 0.3f));
 
@@ -94,14 +94,14 @@ TEST_F(RgbaTweenTest, NothingToDoStillEndsOneFrameLater) {
 TEST_F(RgbaTweenTest, MissingTargetsWarnAndStartNothing) {
     Ref<Image> image(Make<Image>("Gone"));
     Object::Destroy(image.Get()->gameObject());
-    Frame(kDt);
+    Frame(kFrameTime);
     EXPECT_FALSE(RgbaTween::Fade(image.Get(), RgbaTween::FadeMode::Out, 1, Ease::Linear, Count()));
     EXPECT_TRUE(log.Contains(LogType::Warning, "engine::ui::Image not assigned. Tween cancelled."));
     EXPECT_FALSE(RgbaTween::Recolor(static_cast<ui::CanvasGroup*>(nullptr), Color::red, 1, Ease::Linear, Count()));
     EXPECT_TRUE(log.Contains(LogType::Warning, "canvasGroup <b>is null</b>."));
     EXPECT_FALSE(RgbaTween::RecolorWithAlpha(RgbaTween::Material(), Color::red, 1, Ease::Linear, Count()));
     EXPECT_TRUE(log.Contains(LogType::Warning, "material <b>is null</b>."));
-    Frames(3, kDt);
+    Frames(3, kFrameTime);
     EXPECT_EQ(ended, 0);
     EXPECT_EQ(RgbaTween::ActiveTweens(), 0);
 }
@@ -110,15 +110,15 @@ TEST_F(RgbaTweenTest, SpriteRenderersFadeRecolourAndStopLikeTheOtherKinds) {
     auto* sprite = GameObject::Create("Sprite")->AddComponent<render::SpriteRenderer>();
     sprite->color = Color(0.2f, 0.4f, 0.6f, 1);
     RgbaTween::Fade(sprite, RgbaTween::FadeMode::Out, 0.25f, Ease::Linear, Count());
-    Frames(2, kDt);
+    Frames(2, kFrameTime);
     ExpectColor(sprite->color, Color(0.2f, 0.4f, 0.6f, 0));
     EXPECT_EQ(ended, 1) << "the end action runs after the fade";
 
     RgbaTween::Recolor(sprite, Color(1, 0, 0, 1), 1.0f, Ease::Linear, Count());
-    Frames(3, kDt);
+    Frames(3, kFrameTime);
     ExpectColor(sprite->color, Color(0.6f, 0.2f, 0.3f, 0)); // red, green and blue only
     EXPECT_TRUE(RgbaTween::DoSoftStop(sprite)) << "found by its kind through the generic stop";
-    Frames(3, kDt);
+    Frames(3, kFrameTime);
     ExpectColor(sprite->color, Color(1, 0, 0, 0));
     EXPECT_TRUE(log.Contains(LogType::Log, "Rgba <b>soft stop</b> finished for Sprite"));
     EXPECT_EQ(ended, 1) << "the stopped tween's end action never runs";
@@ -133,7 +133,7 @@ TEST_F(RgbaTweenTest, CanvasGroupTakesOnlyTheAlpha) {
     auto* group = Make<ui::CanvasGroup>("Group");
     group->SetAlpha(0.5f);
     RgbaTween::Recolor(group, Color(0, 0, 0, 0), 0, Ease::Linear, Count());
-    Frame(kDt);
+    Frame(kFrameTime);
     EXPECT_EQ(group->alpha(), 0.5f);
     RgbaTween::RecolorWithAlpha(group, Color(0, 0, 0, 0), 0, Ease::Linear);
     EXPECT_EQ(group->alpha(), 0.0f);
@@ -143,16 +143,16 @@ TEST_F(RgbaTweenTest, SoftStopFinishesAtTheTargetColourWithoutTheOldEndAction) {
     auto* image = Make<Image>("Soft");
     image->SetColor(Color(0, 0, 0, 1));
     RgbaTween::Recolor(image, Color(1, 1, 1, 1), 10.0f, Ease::Linear, Count());
-    Frame(kDt);
+    Frame(kFrameTime);
     EXPECT_EQ(RgbaTween::ActiveTweens(), 1);
     Coroutine soft = RgbaTween::StopColorTween(image);
     ASSERT_TRUE(soft);
     EXPECT_EQ(RgbaTween::ActiveTweens(), 1);
-    Frame(kDt); // the soft stop's start frame counted one step; this is the second of two
+    Frame(kFrameTime); // the soft stop's start frame counted one step; this is the second of two
     ExpectColor(image->color(), Color(1, 1, 1, 1));
-    Frame(kDt);
+    Frame(kFrameTime);
     EXPECT_TRUE(log.Contains(LogType::Log, "Rgba <b>soft stop</b> finished for Soft"));
-    Frames(5, kDt);
+    Frames(5, kFrameTime);
     EXPECT_EQ(ended, 0);
     EXPECT_EQ(RgbaTween::ActiveTweens(), 1); // the entry outlives its tween
 }
@@ -161,11 +161,11 @@ TEST_F(RgbaTweenTest, ForcedStopFreezesAndRemovesTheEntry) {
     auto* image = Make<Image>("Forced");
     image->SetColor(Color(0, 0, 0, 1));
     RgbaTween::Recolor(image, Color(1, 1, 1, 1), 1.0f, Ease::Linear, Count());
-    Frame(kDt);
+    Frame(kFrameTime);
     Color frozen = image->color();
     RgbaTween::ForcedStopColorTween(image);
     EXPECT_EQ(RgbaTween::ActiveTweens(), 0);
-    Frames(10, kDt);
+    Frames(10, kFrameTime);
     EXPECT_EQ(image->color(), frozen);
     EXPECT_EQ(ended, 0);
     RgbaTween::ForcedStopColorTween(image);
@@ -182,7 +182,7 @@ TEST_F(RgbaTweenTest, DestroyedTargetEndsQuietly) {
     auto* image = Make<Image>("Doomed");
     RgbaTween::Fade(image, RgbaTween::FadeMode::Out, 1.0f, Ease::Linear, Count());
     Object::Destroy(image->gameObject());
-    Frames(12, kDt);
+    Frames(12, kFrameTime);
     EXPECT_EQ(ended, 0);
     EXPECT_TRUE(log.Messages(LogType::Warning).empty());
 }

@@ -214,6 +214,9 @@ public:
     void Clear() {
         if (Here([] { auto* h = Hands(); return h && h->ActiveInteractable(); })) in.Click(SDL_BUTTON_RIGHT);
         Frames(5);
+        // What is still in hand is put down.
+        if (Here([] { auto* h = Hands(); return h && h->GetHeldPickupable(); })) in.Click(SDL_BUTTON_RIGHT);
+        Frames(5);
         if (watch.id)
             p.In(0, [&] {
                 if (auto* tasks = ::TaskSystem::Instance(); tasks && tasks->DoesTaskExist(watch.id)) tasks->RemoveTask(watch.id);

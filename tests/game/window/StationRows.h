@@ -37,6 +37,7 @@
 #include "game/stations/repair/ReplaceScrewedItemTaskComponent.h"
 #include "game/stations/repair/ReplaceScrewsTaskComponent.h"
 #include "game/stations/surgery/SurgeryTask.h"
+#include "tests/game/window/ItemStationPlays.h"
 #include "tests/game/window/PlayTest.h"
 
 #include <gtest/gtest.h>
@@ -247,20 +248,21 @@ inline const std::vector<StationRow>& ShipStations() {
      "its sliders dragged onto the signal: not scripted yet"},
     {"FluidBalance", Of<FluidBalanceTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
      "its valves turned until the tanks balance: not scripted yet"},
-    {"ConnectConduit", Of<ConnectConduitTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the plug carried into its slot: not scripted yet"},
-    {"MatchConduits", Of<MatchConduitsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the plugs carried into their matching slots: not scripted yet"},
-    {"LooseScrews", Of<ReplaceScrewsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the screws turned in with the tool: not scripted yet"},
-    {"ReplaceFuses", Of<ReplaceItemTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the cover unscrewed with the wrench and new fuses fetched: not scripted yet"},
-    {"ReplaceScrewedFuses", Of<ReplaceScrewedItemTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "covers unscrewed and new fuses fetched: not scripted yet"},
-    {"WaterPlants", Of<WaterPlantsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the tank filled at its wheel and the plants watered with the hose: not scripted yet"},
-    {"DeliverPackages", Of<DeliverPackageTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "packages carried from the hatches to the rooms: not scripted yet"},
+    {"ConnectConduit", Of<ConnectConduitTaskComponent>(), nullptr, kFront, PlugTheConduit, Expect::Complete, nullptr},
+    {"MatchConduits", Of<MatchConduitsTaskComponent>(), nullptr, kFront, PlugTheMatches, Expect::Complete, nullptr},
+    {"LooseScrews", Of<ReplaceScrewsTaskComponent>(), nullptr, kFront, TightenLooseScrews, Expect::Complete, nullptr},
+    {"ReplaceFuses", Of<ReplaceItemTaskComponent>(), nullptr, kFront, ReplaceTheFuses, Expect::Complete,
+     "passes when played first; after the loose-screws row, E at the fuse box with the wrench in hand leaves the hands "
+     "without the wrench and the use is refused for want of it"},
+    {"ReplaceScrewedFuses", Of<ReplaceScrewedItemTaskComponent>(), nullptr, kFront, ReplaceTheScrewedFuses, Expect::Complete,
+     "passes when played before the loose-screws row; after it, E at a cover with the wrench in hand leaves the hands "
+     "without the wrench and the use is refused for want of it"},
+    {"WaterPlants", Of<WaterPlantsTaskComponent>(), nullptr, kFront, WaterThePlants, Expect::Complete,
+     "the tank's wheel takes the mouse press in the garden's view, but circling the cursor round its hub leaves the tank "
+     "empty"},
+    {"DeliverPackages", Of<DeliverPackageTaskComponent>(), nullptr, kFront, DeliverThePackages, Expect::Complete,
+     "the hatch hands the package over, but E at the lit kitchen drop-off (aimed at, and accepting the package in "
+     "hand) hands nothing in"},
     {"SolarCollection", Of<SolarCollectionTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
      "the cabinet's game played with its joystick: not scripted yet"},
     {"SortMedication", Of<SortMedication::SortMedicationTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
@@ -272,13 +274,16 @@ inline const std::vector<StationRow>& ShipStations() {
     {"ArrangeCargo", Of<ArrangeCargoTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
      "the crates slid into place: not scripted yet"},
     {"ChoppingBlock", Of<ChoppingBlockComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "an ingredient brought and chopped: not scripted yet"},
+     "a galley station with no task of its own in the deck (its configuration carries the bad-chop penalties): "
+     "the galley's dealt tasks are the recipes served at the plating station, not scripted yet"},
     {"BoilingPot", Of<BoilingPotTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "noodles brought, the heat turned up, stirred: not scripted yet"},
+     "a galley station with no task of its own in the deck: the galley's dealt tasks are the recipes served at "
+     "the plating station, not scripted yet"},
     {"FryingPan", Of<FryingPanTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "tomatoes brought, the heat turned up, tossed: not scripted yet"},
+     "a galley station with no task of its own in the deck: the galley's dealt tasks are the recipes served at "
+     "the plating station, not scripted yet"},
     {"PlatingStation", Of<PlatingStationTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the cooked dishes plated and served: not scripted yet"},
+     "serving a dealt recipe (ingredients fetched, chopped, boiled or fried, then plated): not scripted yet"},
     {"ShootHoops", Of<ShootHoopsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
      "a ball thrown through the hoop: not scripted yet"},
     };

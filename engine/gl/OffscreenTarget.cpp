@@ -1,0 +1,108 @@
+#include "engine/gl/OffscreenTarget.h"
+
+#include "engine/log/Log.h"
+
+#include <algorithm>
+
+namespace engine::render::gl {
+
+OffscreenTarget::~OffscreenTarget() { Release(); }
+
+int OffscreenTarget::SupportedSamples(int requested) {
+    GLint limit = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &limit);
+    int samples = 1;
+    for (int s : {2, 4, 8})
+        if (requested >= s && s <= limit) samples = s;
+    return samples;
+}
+
+float OffscreenTarget::ClampScale(float requested) {
+    if (!(requested > 0)) return 1.0f;
+    return std::clamp(requested, 0.25f, 2.0f);
+}
+
+void OffscreenTarget::Release() {
+    if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
+    if (resolveFramebuffer_) glDeleteFramebuffers(1, &resolveFramebuffer_);
+    if (colour_) glDeleteRenderbuffers(1, &colour_);
+    if (depthStencil_) glDeleteRenderbuffers(1, &depthStencil_);
+    if (resolveColour_) glDeleteRenderbuffers(1, &resolveColour_);
+    framebuffer_ = resolveFramebuffer_ = colour_ = depthStencil_ = resolveColour_ = 0;
+    width_ = height_ = samples_ = 0;
+}
+
+bool OffscreenTarget::Bind(int width, int height, int samples) {
+    if (framebuffer_ && width == width_ && height == height_ && samples == samples_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        return true;
+    }
+    Release();
+    auto storage = [&](GLuint& buffer, GLenum format, int count) {
+        glGenRenderbuffers(1, &buffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffer);
+        if (count > 1)
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, count, format, width, height);
+        else
+            glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+    };
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    storage(colour_, GL_RGBA8, samples);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+    storage(depthStencil_, GL_DEPTH24_STENCIL8, samples);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete && samples > 1) {
+        // Samples resolve at the target's own size; the stretch happens from there.
+        glGenFramebuffers(1, &resolveFramebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer_);
+        storage(resolveColour_, GL_RGBA8, 1);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColour_);
+        complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (!complete) {
+        Debug::LogWarning("The driver refused an offscreen target of " + std::to_string(width) + " x " +
+                          std::to_string(height) + " with " + std::to_string(samples) + " samples; drawing without it.");
+        Release();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    samples_ = samples;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    return true;
+}
+
+void OffscreenTarget::PrepareCopy() {
+    if (!resolveFramebuffer_) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFramebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+}
+
+void OffscreenTarget::Rebind() {
+    if (framebuffer_) glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+}
+
+void OffscreenTarget::Present(int windowWidth, int windowHeight) {
+    GLuint source = framebuffer_;
+    if (resolveFramebuffer_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        source = resolveFramebuffer_;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    const bool sameSize = width_ == windowWidth && height_ == windowHeight;
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
+                      sameSize ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+} // namespace engine::render::gl

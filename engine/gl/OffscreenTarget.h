@@ -1,0 +1,46 @@
+#pragma once
+// Where the cameras draw when the quality level asks for multisampling or a render scale: a
+// framebuffer of the scaled size with that many samples (colour, depth and stencil), resolved
+// and stretched onto the window's framebuffer before the overlay canvases draw at full size.
+#include <epoxy/gl.h>
+
+namespace engine::render::gl {
+
+class OffscreenTarget {
+public:
+    OffscreenTarget() = default;
+    ~OffscreenTarget();
+    OffscreenTarget(const OffscreenTarget&) = delete;
+    OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+
+    // The samples a quality level may ask for, as the driver allows: 1, 2, 4 or 8, at most
+    // its limit.
+    static int SupportedSamples(int requested);
+    // A render scale kept to 0.25 .. 2.
+    static float ClampScale(float requested);
+
+    // Binds a target of `width` x `height` with `samples` (remade when either changed); false
+    // when the driver refuses it (the frame then draws straight to the window).
+    bool Bind(int width, int height, int samples);
+    // For a pass that copies what the cameras drew so far: the samples are resolved and the
+    // copy reads the resolved picture, while drawing still goes to the target.
+    void PrepareCopy();
+    // Reading and drawing on the target again.
+    void Rebind();
+    // Resolves the samples and stretches the picture over the window's framebuffer, which is
+    // bound afterwards.
+    void Present(int windowWidth, int windowHeight);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int samples() const { return samples_; }
+
+private:
+    void Release();
+
+    GLuint framebuffer_ = 0, colour_ = 0, depthStencil_ = 0;
+    GLuint resolveFramebuffer_ = 0, resolveColour_ = 0;
+    int width_ = 0, height_ = 0, samples_ = 0;
+};
+
+} // namespace engine::render::gl
