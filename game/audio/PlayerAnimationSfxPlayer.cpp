@@ -10,11 +10,9 @@
 
 namespace Orvane::Audio {
 
-namespace {
-PlayerAnimationSfxPlayer::Instance Make(const PlayerAnimationSfxPlayer::Event& event, engine::GameObject* on) {
+PlayerAnimationSfxPlayer::Instance PlayerAnimationSfxPlayer::instanceOf(const Event& event, engine::GameObject* on) {
     return event.IsAlive() ? event->CreateAudioEventInstance(on) : nullptr;
 }
-} // namespace
 
 void PlayerAnimationSfxPlayer::Reflect(engine::FieldVisitor& v) {
     v("footstepRepeatCooldown", footstepRepeatCooldown);
@@ -38,10 +36,10 @@ void PlayerAnimationSfxPlayer::Methods(engine::MethodList& m) {
 
 void PlayerAnimationSfxPlayer::Start() {
     const bool tutorial = TutorialStateManager::Instance() && tutorialFootstepSound.IsAlive();
-    footstepSoundInstance = Make(tutorial ? tutorialFootstepSound : footstepSound, gameObject());
-    climbGrabSoundInstance = Make(climbGrabSound, gameObject());
-    climbReleaseSoundInstance = Make(climbReleaseSound, gameObject());
-    hammerSwingSoundInstance = Make(hammerSwingSound, gameObject());
+    footstepSoundInstance = instanceOf(tutorial ? tutorialFootstepSound : footstepSound, gameObject());
+    climbGrabSoundInstance = instanceOf(climbGrabSound, gameObject());
+    climbReleaseSoundInstance = instanceOf(climbReleaseSound, gameObject());
+    hammerSwingSoundInstance = instanceOf(hammerSwingSound, gameObject());
 }
 
 void PlayerAnimationSfxPlayer::OnDestroy() {

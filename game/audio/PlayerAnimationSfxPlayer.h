@@ -42,6 +42,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    static Instance instanceOf(const Event& event, engine::GameObject* on);
     static void play(const Instance& instance);
     Instance footstepSoundInstance, climbGrabSoundInstance, climbReleaseSoundInstance, hammerSwingSoundInstance;
     float lastFootstepTime = 0.0f;

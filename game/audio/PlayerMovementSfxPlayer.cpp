@@ -11,11 +11,9 @@
 
 namespace Orvane::Audio {
 
-namespace {
-PlayerMovementSfxPlayer::Instance Make(const PlayerMovementSfxPlayer::Event& event, engine::GameObject* on) {
+PlayerMovementSfxPlayer::Instance PlayerMovementSfxPlayer::instanceOf(const Event& event, engine::GameObject* on) {
     return event.IsAlive() ? event->CreateAudioEventInstance(on) : nullptr;
 }
-} // namespace
 
 void PlayerMovementSfxPlayer::Reflect(engine::FieldVisitor& v) {
     NetworkBehaviour::Reflect(v);
@@ -31,12 +29,12 @@ void PlayerMovementSfxPlayer::Reflect(engine::FieldVisitor& v) {
 }
 
 void PlayerMovementSfxPlayer::Spawned() {
-    jumpSoundInstance = Make(jumpSound, gameObject());
-    climbStartSoundInstance = Make(climbStartSound, gameObject());
-    overheadClimbStartSoundInstance = Make(overheadClimbStartSound, gameObject());
-    wallSlideSoundInstance = Make(wallSlideSound, gameObject());
+    jumpSoundInstance = instanceOf(jumpSound, gameObject());
+    climbStartSoundInstance = instanceOf(climbStartSound, gameObject());
+    overheadClimbStartSoundInstance = instanceOf(overheadClimbStartSound, gameObject());
+    wallSlideSoundInstance = instanceOf(wallSlideSound, gameObject());
     const bool tutorial = TutorialStateManager::Instance() && tutorialPlayerLandedSound.IsAlive();
-    playerLandedSoundInstance = Make(tutorial ? tutorialPlayerLandedSound : playerLandedSound, gameObject());
+    playerLandedSoundInstance = instanceOf(tutorial ? tutorialPlayerLandedSound : playerLandedSound, gameObject());
 }
 
 void PlayerMovementSfxPlayer::Despawned(engine::net::NetworkRunner* runner, bool hasState) {

@@ -38,6 +38,7 @@ public:
 
 private:
     void grunt();
+    static Instance instanceOf(const Event& event, engine::GameObject* on);
     static void play(const Instance& instance);
 
     Instance jumpSoundInstance, playerLandedSoundInstance, climbStartSoundInstance, overheadClimbStartSoundInstance,

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace animation_sfx_test {
 
 using audio_test::RecordingEvent;
 using engine::render::AnimationEvent;
@@ -97,4 +97,4 @@ TEST_F(PlayerAnimationSfxTest, ThePlainPlayerNeedsMoreThanHalfTheBlend) {
     EXPECT_EQ(sources(), idle) << "no clips, no sound";
 }
 
-} // namespace
+} // namespace animation_sfx_test

@@ -15,7 +15,7 @@
 
 #include <string>
 
-namespace {
+namespace player_fx_test {
 
 using Player::PlayerFxController;
 using engine::render::ParticleSystem;
@@ -208,4 +208,4 @@ TEST(PlayerFx, TheApesEventsReachItsEffects) {
     });
 }
 
-} // namespace
+} // namespace player_fx_test

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-namespace {
+namespace skin_visuals_test {
 
 using engine::Color;
 using Skin = PlayerSkinVisualsController;
@@ -254,4 +254,4 @@ TEST(SkinVisualsConfig, ValidationClampsDurations) {
     }
 }
 
-} // namespace
+} // namespace skin_visuals_test
