@@ -20,6 +20,9 @@
 #include "game/audio/PlayerDisableControlTrack.h"
 #include "game/audio/SubtitleDisplay.h"
 #include "game/audio/SubtitleDisplaySetup.h"
+#include "game/audio/PlayerAnimationSfxPlayer.h"
+#include "game/audio/PlayerMovementSfxPlayer.h"
+#include "game/audio/PlayerSoundController.h"
 #include "game/audio/SubtitleTrack.h"
 #include "engine/render/timeline/TimelineAsset.h"
 
@@ -45,6 +48,9 @@ void RegisterGameAudioTypes() {
         engine::RegisterComponent<AmbienceSfxManager>();
         engine::RegisterComponent<ThrusterTaskSfxPlayer>();
         engine::RegisterComponent<ParticleSfxPlayer>();
+        engine::RegisterComponent<PlayerAnimationSfxPlayer>();
+        engine::RegisterComponent<PlayerMovementSfxPlayer>();
+        engine::RegisterComponent<PlayerSoundController>();
         engine::RegisterComponent<KestrumGames::Subtitles::SubtitleDisplay>();
         engine::RegisterComponent<KestrumGames::Subtitles::SubtitleDisplaySetup>();
         engine::render::TimelineTrackTypes::Register<KestrumGames::Audio::AudioEventTrack>();

@@ -2,6 +2,7 @@
 #include "game/interactable/PlayerTargetableController.h"
 #include "framework/audio/AudioEvent.h"
 
+#include "game/player/PlayerFxController.h"
 #include "game/player/PlayerAnimatorController.h"
 
 #include "engine/assets/LayerMask.h"
@@ -1142,6 +1143,7 @@ void PlayerInteractController::FixedUpdate() {
 }
 
 void PlayerInteractController::HoldItemInHand(const PickupableSO* kind) {
+    if (auto* fx = GetComponent<Player::PlayerFxController>()) fx->NotifyHandFx(kind);
     engine::GameObject* visual = nullptr;
     if (Pickupable* back = HeldPickupable(); back && kind && back->Type.Get() == kind) visual = holdingPickupableVisual.Get();
     else if (Pickupable* belt = HeldPickupableToolbelt(); belt && kind && belt->Type.Get() == kind)
@@ -1153,6 +1155,7 @@ void PlayerInteractController::HoldItemInHand(const PickupableSO* kind) {
 }
 
 void PlayerInteractController::ReturnItemToBackpack(const PickupableSO* kind) {
+    if (auto* fx = GetComponent<Player::PlayerFxController>()) fx->NotifyHandFx(nullptr);
     if (Pickupable* back = HeldPickupable(); back && kind && back->Type.Get() == kind) {
         if (engine::GameObject* visual = holdingPickupableVisual.Get(); visual && pickupVisualAttachPointOnBackTransform.IsAlive()) {
             visual->transform()->SetParent(pickupVisualAttachPointOnBackTransform.Get(), false);

@@ -25,6 +25,7 @@
 #include "game/player/PlayerPenaltyController.h"
 #include "game/player/PlayerVitalsController.h"
 #include "game/presentation/GameUtilities.h"
+#include "game/presentation/PlayerSkinVisualsController.h"
 #include "game/presentation/PlayerVisuals.h"
 #include "game/utilities/NetworkExtensions.h"
 
@@ -306,19 +307,19 @@ void PlayerAnimatorController::updateSkinState() {
     bool vitalsValid = vitals && vitals->IsValid();
     float temperature = vitalsValid ? vitals->Temperature.Get() : 0.0f;
     if (lostMissionSummary())
-        skin->ActivateVisualState(SkinVisualState::Frozen);
+        skin->ActivateVisualState(PlayerSkinVisualsController::SkinVisualState::Frozen);
     else if (p->StunType.Get() == Stun::Shock)
-        skin->ActivateVisualState(SkinVisualState::Shock);
+        skin->ActivateVisualState(PlayerSkinVisualsController::SkinVisualState::Shock);
     else if (temperature < -0.333f)
-        skin->ActivateVisualState(SkinVisualState::Cold);
+        skin->ActivateVisualState(PlayerSkinVisualsController::SkinVisualState::Cold);
     else if (vitalsValid && vitals->Sick.Get())
-        skin->ActivateVisualState(SkinVisualState::Sick);
+        skin->ActivateVisualState(PlayerSkinVisualsController::SkinVisualState::Sick);
     else if (vitals && vitals->TempSick)
-        skin->ActivateVisualState(SkinVisualState::TemporarySick);
+        skin->ActivateVisualState(PlayerSkinVisualsController::SkinVisualState::TemporarySick);
     else if (temperature > 0.333f)
-        skin->ActivateVisualState(SkinVisualState::Hot);
+        skin->ActivateVisualState(PlayerSkinVisualsController::SkinVisualState::Hot);
     else if (p->IsDowned())
-        skin->ActivateVisualState(SkinVisualState::Dead);
+        skin->ActivateVisualState(PlayerSkinVisualsController::SkinVisualState::Dead);
     else
         skin->DeactivateAllStates();
 }

@@ -1,46 +1,109 @@
 #pragma once
-// The avatar's own effects that the crew's tasks put on it. A team timer task makes every
-// avatar pulse while its timer runs: the timer station announces it once with the time left,
-// and removes it when the task succeeds. An announced timer that runs out stops by itself.
-// Local presentation only; each peer keeps its own.
+// The avatar's effects, shown on every peer for every ape: a pulse while a timed task runs
+// (its rate follows a curve over the task's time, with an end burst and a camera shake), the
+// effects in the hand that match the held item, the healed burst, sleep, stun, eating and
+// teleport events, and speed streaks when the ape moves fast.
+#include "engine/core/AnimationCurve.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/EventList.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
+#include "engine/math/Color.h"
 
 #include <vector>
 
 class TimerTaskSO;
+class PickupableSO;
+class CameraShakeFxConfig;
+class CameraShakeFxEvent;
+namespace engine::render {
+class ParticleSystem;
+}
 
 namespace Player {
+
+class PlayerController;
 
 class PlayerFxController : public engine::Behaviour {
     ENGINE_COMPONENT(PlayerFxController)
 public:
-    // Raised when the first timer starts showing and when the last one stops.
-    engine::EventList<> onTimerTaskFxStarted, onTimerTaskFxStopped;
+    using Particles = std::vector<engine::Ref<engine::render::ParticleSystem>>;
 
-    // Shows (or restarts) the timer effect of `config` for `timeLeft` seconds of game time.
-    void NotifyTimerTask(const TimerTaskSO* config, float timeLeft);
-    void RemoveTimerTask(const TimerTaskSO* config);
+    struct PulseEffectConfig {
+        engine::Ref<TimerTaskSO> TimerConfig;
+        float Duration = 3.0f;
+        engine::AnimationCurve PulseFrequencyCurve;
+        float BasePulsesPerSecond = 1.0f;
+        Particles ParticleSystems;
+        Particles EndParticleSystems;
+        engine::Ref<CameraShakeFxEvent> endShake;
+        engine::Ref<CameraShakeFxConfig> cameraShakeConfig;
+        engine::EventList<> OnPulse, OnEndPulse;
+        bool GroundedOnly = false;
+        void Reflect(engine::FieldVisitor& v);
+    };
 
-    bool HasTimerTask(const TimerTaskSO* config) const;
-    // Seconds left on the effect of `config`, 0 when it shows none.
-    float TimerTaskTimeLeft(const TimerTaskSO* config) const;
-    bool IsShowingTimerFx() const { return !timers.empty(); }
+    struct PulseEffectData {
+        const PulseEffectConfig* Config = nullptr;
+        float ElapsedTime = 0.0f;
+        float LastPulseTime = 0.0f;
+        bool IsComplete() const;
+        float GetNormalizedTime() const;
+    };
+
+    struct HandEffectConfig {
+        engine::Ref<PickupableSO> PickupableType;
+        Particles ParticleSystems;
+        void Reflect(engine::FieldVisitor& v);
+    };
+
+    engine::Ref<PlayerController> playerController;
+    std::vector<PulseEffectConfig> pulseEffectConfigs;
+    std::vector<HandEffectConfig> handEffectConfigs;
+    Particles healedParticleSystems;
+    engine::EventList<> OnIsSleeping, OnIsNotSleeping, OnStunned, OnPlayEatingFxTrigger, OnPlayTeleportFxTrigger;
+    engine::Ref<engine::render::ParticleSystem> SpeedFx;
+    engine::Color SpeedColor = engine::Color(1, 1, 1, 1);
+
+    // Starts (or restarts) the pulse of a timed task with `timeRemaining` seconds left; a task
+    // that began earlier joins its pulse part-way.
+    void NotifyTimerTask(const TimerTaskSO* taskConfig, float timeRemaining);
+    // Drops the task's pulses without their end effects.
+    void RemoveTimerTask(const TimerTaskSO* taskConfig);
+    void PlayHealedEffects();
+    // Plays the effects of the item now in the hand and stops the others (none: every config
+    // naming no item plays).
+    void NotifyHandFx(const PickupableSO* pickupableType);
+    void PlaySleepEffects();
+    void StopSleepEffects();
+    void PlayStunnedEffects();
+    void OnPlayEatingFx();
+    void OnPlayTeleportFx();
+
+    // The streaks at `speed` (the animator's speed factor times the real speed), each frame.
+    void ShowSpeed(float speed);
+
+    const std::vector<PulseEffectData>& ActivePulseEffects() const { return activePulseEffects; }
+    bool HasTimerTask(const TimerTaskSO* taskConfig) const;
+    // Seconds left on the task's pulse, 0 when none runs.
+    float TimerTaskTimeLeft(const TimerTaskSO* taskConfig) const;
 
     void Reflect(engine::FieldVisitor& v) override;
+    void Methods(engine::MethodList& m) override;
 
 protected:
+    void OnEnable() override;
+    void Start() override;
+    void OnDisable() override;
     void Update() override;
 
 private:
-    struct Timer {
-        engine::Ref<TimerTaskSO> config;
-        float endTime = 0;
-    };
-    void Drop(std::size_t index);
-    std::vector<Timer> timers;
+    bool pulsesAllowed() const;
+    void updateSpeedFx();
+    void onSleepingChanged(bool sleeping);
+    void listen(bool on);
+    std::vector<PulseEffectData> activePulseEffects;
+    bool listening = false;
 };
 
 } // namespace Player

@@ -1,8 +1,10 @@
+#include "game/player/PlayerAnimatorEventRelay.h"
 #include "game/player/PlayerFxController.h"
 #include "game/player/PlayerRegistration.h"
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/render/animation/AnimationTypes.h"
+#include "engine/render/effects/EffectsTypes.h"
 #include "game/player/PlayerAnimatorController.h"
 #include "game/presentation/PresentationRegistration.h"
 #include "game/core/PlayerCapabilityServices.h"
@@ -30,11 +32,13 @@ namespace Player {
 void RegisterPlayerTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
-        // The ape's animator, tail and skin states.
+        // The ape's animator, tail, skin states and effects.
         engine::render::RegisterAnimationTypes();
+        engine::render::RegisterEffectsTypes();
         Orvane::RegisterPresentationTypes();
         engine::RegisterComponent<PlayerController>();
         engine::RegisterComponent<PlayerFxController>();
+        engine::RegisterComponent<PlayerAnimatorEventRelay>();
         engine::RegisterComponent<Orvane::Map::DynamicForceProcessor>();
         engine::RegisterComponent<Orvane::Map::DynamicImpulseProcessor>();
         engine::RegisterComponent<Orvane::Map::ExplosionProcessor>();

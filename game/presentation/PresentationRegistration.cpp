@@ -5,6 +5,7 @@
 #include "game/presentation/CameraShake.h"
 #include "game/presentation/GameUtilities.h"
 #include "game/presentation/OutlineMesh.h"
+#include "game/presentation/PlayerSkinVisualsController.h"
 #include "game/presentation/PlayerVisuals.h"
 #include "game/presentation/SkyboxJourney.h"
 #include "game/presentation/VisualFX.h"

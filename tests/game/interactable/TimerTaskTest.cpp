@@ -8,6 +8,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/interactable/TaskHighlighting.h"
 #include "game/interactable/TimerTaskComponent.h"
+#include "engine/render/effects/ParticleSystem.h"
 #include "game/player/PlayerFxController.h"
 #include "tests/support/WorldFixture.h"
 
@@ -59,8 +60,19 @@ struct TimerCrew : interact_test::Crew {
                 content[static_cast<size_t>(i)].manifest->Tasks.push_back(f);
                 timer.push_back(t);
                 failing.push_back(f);
-                for (const auto& ape : PlayerSystem::Instance()->ActivePlayers())
-                    ape->gameObject()->AddComponent<Player::PlayerFxController>();
+                // Each avatar pulses for both kinds of timer.
+                for (const auto& ape : PlayerSystem::Instance()->ActivePlayers()) {
+                    auto* fx = ape->gameObject()->GetComponent<Player::PlayerFxController>();
+                    if (!fx) fx = ape->gameObject()->AddComponent<Player::PlayerFxController>();
+                    auto* pulse = engine::GameObject::Create("Pulse")->AddComponent<engine::render::ParticleSystem>();
+                    for (TimerTaskSO* kind : {t, static_cast<TimerTaskSO*>(f)}) {
+                        Player::PlayerFxController::PulseEffectConfig config;
+                        config.TimerConfig = kind;
+                        config.PulseFrequencyCurve = engine::AnimationCurve::Constant(0, 1, 1);
+                        config.ParticleSystems = {pulse};
+                        fx->pulseEffectConfigs.push_back(config);
+                    }
+                }
             });
     }
     TimerTaskComponent* Station(int peer, engine::net::NetworkId at) { return testkit::Find<TimerTaskComponent>(c.Runner(peer), at); }

@@ -10,7 +10,9 @@
 #include "game/mission/TaskConfigs.h"
 #include "game/player/PlayerAnimatorController.h"
 #include "game/player/PlayerVitalsController.h"
+#include "game/presentation/PlayerSkinVisualsController.h"
 #include "game/presentation/PlayerVisuals.h"
+#include "game/utilities/SessionLink.h"
 
 #include <set>
 
@@ -128,25 +130,30 @@ TEST_F(AnimatorBridge, ASecondEmoteGoesThroughNoneAndMoveInputRefusesOrEndsOne) 
 
 TEST_F(AnimatorBridge, StunsPickTheirFlagAndTheSkinStateReachesThePeers) {
     ASSERT_TRUE(ape && copy);
+    // The copies follow the recorded skin state only within a session's game.
+    a.c.In(1, [] {
+        auto* manager = engine::GameObject::Create("Game")->AddComponent<engine::Behaviour>();
+        Orvane::SessionLink::LinkGameManager(manager, [] { return false; });
+    });
     struct Row {
         const char* name;
         std::function<void()> set;
         const char* flag;
-        SkinVisualState skin;
+        PlayerSkinVisualsController::SkinVisualState skin;
         float locomotion;
     };
     auto vitals = ape->VitalsController.Get();
     const Row rows[] = {
         // The vitals drift back towards 0 by themselves, a little each tick.
-        {"hot", [&] { vitals->Temperature = 0.9f; }, nullptr, SkinVisualState::Hot, 5},
-        {"warm", [&] { vitals->Temperature = 0.5f; }, nullptr, SkinVisualState::Hot, 0},
-        {"cold", [&] { vitals->Temperature = -0.5f; }, nullptr, SkinVisualState::Cold, 0},
-        {"freezing", [&] { vitals->Temperature = -0.9f; }, nullptr, SkinVisualState::Cold, 6},
-        {"thin air", [&] { vitals->Temperature = 0; vitals->Oxygen = -0.9f; }, nullptr, SkinVisualState::None, 7},
-        {"rich air", [&] { vitals->Oxygen = 0.9f; }, nullptr, SkinVisualState::None, 8},
+        {"hot", [&] { vitals->Temperature = 0.9f; }, nullptr, PlayerSkinVisualsController::SkinVisualState::Hot, 5},
+        {"warm", [&] { vitals->Temperature = 0.5f; }, nullptr, PlayerSkinVisualsController::SkinVisualState::Hot, 0},
+        {"cold", [&] { vitals->Temperature = -0.5f; }, nullptr, PlayerSkinVisualsController::SkinVisualState::Cold, 0},
+        {"freezing", [&] { vitals->Temperature = -0.9f; }, nullptr, PlayerSkinVisualsController::SkinVisualState::Cold, 6},
+        {"thin air", [&] { vitals->Temperature = 0; vitals->Oxygen = -0.9f; }, nullptr, PlayerSkinVisualsController::SkinVisualState::None, 7},
+        {"rich air", [&] { vitals->Oxygen = 0.9f; }, nullptr, PlayerSkinVisualsController::SkinVisualState::None, 8},
         {"shock", [&] { vitals->Oxygen = 0; ape->NotifyStunned(5, PlayerController::StunTypeEnum::Shock); }, "StunShock",
-         SkinVisualState::Shock, 0},
-        {"bonk", [&] { ape->NotifyStunned(5, PlayerController::StunTypeEnum::Bonk); }, "StunBonk", SkinVisualState::None, 0},
+         PlayerSkinVisualsController::SkinVisualState::Shock, 0},
+        {"bonk", [&] { ape->NotifyStunned(5, PlayerController::StunTypeEnum::Bonk); }, "StunBonk", PlayerSkinVisualsController::SkinVisualState::None, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
