@@ -21,10 +21,10 @@ using namespace Orvane;
 
 namespace {
 
-struct Crew : session_test::Peers {
+struct LeavingCrew : session_test::Peers {
     // Each peer has what the game's main scene and start-up bring besides the session's own
     // pieces (input, cursor, view focus, tweens and the routine host), as a player's game does.
-    explicit Crew(int n) : Peers(n) {
+    explicit LeavingCrew(int n) : Peers(n) {
         for (int i = 0; i < n; ++i)
             In(i, [] {
                 auto* root = engine::GameObject::Create("MainServices");
@@ -60,7 +60,7 @@ struct Crew : session_test::Peers {
 };
 
 TEST(LeavingTheMap, APeerLeavingMidMissionAndTheSessionEndingLogNothing) {
-    Crew m(4);
+    LeavingCrew m(4);
     m.In(0, [&] { MatchMachine(m.Manager(0))->Server_SetState<PlayStateBehaviour>(); });
     ASSERT_TRUE(m.c.StepUntil([&] { return m.StateOf(0) == 1 && m.StateOf(1) == 1 && m.StateOf(2) == 1 && m.StateOf(3) == 1; }, 600));
     // Some mission: tasks dealt, apes spawned, the crew's state mirrored.

@@ -78,6 +78,8 @@ TEST(GameProgram, TheRunModeComesFromTheCommandLineOrTheBuild) {
             parsed = false;
         }
         EXPECT_EQ(parsed, c.parses) << testing::PrintToString(c.args);
-        if (parsed) EXPECT_EQ(Orvane::RunModeOf(options.runMode), c.mode) << testing::PrintToString(c.args);
+        if (parsed) {
+            EXPECT_EQ(Orvane::RunModeOf(options.runMode), c.mode) << testing::PrintToString(c.args);
+        }
     }
 }
