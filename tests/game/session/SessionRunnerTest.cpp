@@ -61,7 +61,7 @@ TEST(SessionRunner, AHostAndTwoJoinersReachTheMapAndSeeEachOthersRecords) {
         EXPECT_FLOAT_EQ(p.Net(i)->GetPlayerObject(me)->transform()->position().x, -3.0f + 2.0f * static_cast<float>((me.raw - 1) % 4));
     }
 
-    EXPECT_EQ(p.c.log.Count(LogType::Error), 0u) << "the content's map and missions load cleanly";
+    EXPECT_EQ(p.c.log.Messages(LogType::Error), std::vector<std::string>{}) << "the content's map and missions load cleanly";
     EXPECT_EQ(p.EventNames(0), (std::vector<std::string>{"party.try", "party.created"}));
     EXPECT_EQ(Params(p.LastEvent(0, "party.try")),
               (std::vector<std::pair<std::string, std::string>>{
