@@ -2,6 +2,8 @@
 
 #include "engine/base/WorldLocal.h"
 
+#include <atomic>
+
 namespace Orvane::Core {
 
 namespace {
@@ -14,5 +16,11 @@ SplashEvents& Events() { return engine::WorldStatic<SplashEvents>(); }
 
 engine::Event<>& OnTessikSplashFinishedEvent() { return Events().finished; }
 engine::Event<>& OnTessikSplashStartedEvent() { return Events().started; }
+
+namespace {
+std::atomic<bool> g_splashShown{true};
+}
+bool SplashIsShown() { return g_splashShown; }
+void SetSplashShown(bool shown) { g_splashShown = shown; }
 
 } // namespace Orvane::Core

@@ -34,5 +34,9 @@ public:
 engine::Event<>& OnTessikSplashFinishedEvent();
 // Per world: raised when the brand splash starts.
 engine::Event<>& OnTessikSplashStartedEvent();
+// Whether this run shows the brand splash at all: a headless run has nobody to show it to,
+// so its start-up does not wait for it. Shown unless the program says otherwise.
+bool SplashIsShown();
+void SetSplashShown(bool shown);
 
 } // namespace Orvane::Core

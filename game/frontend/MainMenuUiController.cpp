@@ -86,7 +86,7 @@ void MainMenuUiController::Methods(engine::MethodList& m) {
 // ---- life
 
 void MainMenuUiController::OnEnable() {
-    if (auto* progress = PlayerProgressSystem::Instance()) SetNickname(progress->GetPlayername());
+    if (auto* progress = PlayerProgressSystem::Instance()) ShowNickname(progress->GetPlayername());
     for (auto& field : nicknameFields)
         if (auto* f = field.Get()) f->onEndEdit.AddListener({this, &MainMenuUiController::NicknameEdited});
     if (auto* dropdown = difficultyDropdown.Get()) {
@@ -119,7 +119,7 @@ void MainMenuUiController::Update() {
     auto* progress = PlayerProgressSystem::Instance();
     if (!progress) return;
     const std::string name = progress->GetPlayername();
-    if (name != currentNickname) SetNickname(name);
+    if (name != currentNickname) ShowNickname(name);
 }
 
 // ---- the nickname
@@ -130,6 +130,14 @@ void MainMenuUiController::SetNickname(const std::string& nickname) {
     if (nickname == currentNickname) return;
     currentNickname = nickname;
     if (auto* progress = PlayerProgressSystem::Instance()) progress->SetPlayername(nickname);
+}
+
+// Shows the name the game will use without writing it: only the player's own edit changes the
+// saved name (a run's --nickname, or a generated one, stays out of the save).
+void MainMenuUiController::ShowNickname(const std::string& nickname) {
+    for (auto& field : nicknameFields)
+        if (auto* f = field.Get()) f->SetTextWithoutNotify(nickname);
+    currentNickname = nickname;
 }
 
 void MainMenuUiController::NicknameEdited(const std::string& text) {

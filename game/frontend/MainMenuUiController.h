@@ -96,6 +96,7 @@ protected:
 private:
     // Every way in plays the launch zoom first (the hangar's for the tutorial).
     void ZoomThen(bool hangar, std::function<void()> enter);
+    void ShowNickname(const std::string& nickname);
     void NicknameEdited(const std::string& text);
     engine::Routine TutorialAfterDelay();
 };

@@ -8,6 +8,7 @@
 #include "game/mission/TaskConfigs.h"
 #include "engine/net/NetworkRunner.h"
 #include "game/mission/TaskSystem.h"
+#include "game/utilities/NetworkExtensions.h"
 
 #include <algorithm>
 
@@ -183,7 +184,7 @@ void NotificationUIController::QueueTaskNotification(BaseTaskSO* taskConfig) {
 
 void NotificationUIController::auditTasks() {
     auto* tasks = TaskSystem::Instance();
-    if (!tasks) {
+    if (!Extensions::NetworkBehaviourExtensions::IsValidAndNotUnloading(tasks)) {
         isTaskAuditPending = false;
         return;
     }

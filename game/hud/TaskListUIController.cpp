@@ -182,7 +182,8 @@ void TaskListUIController::UpdateTimerLabel() {
     auto* tasks = TaskSystem::Instance();
     if (!label) return;
     float longest = 0;
-    if (tasks)
+    // Between rooms the scheduler is there but not spawned: nothing to count then.
+    if (Extensions::NetworkBehaviourExtensions::IsValidAndNotUnloading(tasks))
         for (const TaskProgress& task : tasks->Tasks)
             if (IsRelevant(task) && task.IsMissionTask())
                 longest = std::max(longest, task.Timer.RemainingTime(tasks->Runner()).value_or(0.0f));

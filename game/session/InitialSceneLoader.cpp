@@ -23,7 +23,8 @@ void InitialSceneLoader::Start() { StartCoroutine(StartUp()); }
 engine::Routine InitialSceneLoader::StartUp() {
     co_yield engine::WaitForSeconds(1.0f);
     // A splash that never reports its end must not hold the game on its first scene.
-    for (float waited = 0; !tessikSplashFinished; waited += engine::Time::unscaledDeltaTime()) {
+    for (float waited = 0; !tessikSplashFinished && Orvane::Core::SplashIsShown();
+         waited += engine::Time::unscaledDeltaTime()) {
         if (waited >= kSplashTimeoutSeconds) {
             engine::Debug::LogWarning("The splash did not finish in time; loading the main scene", this);
             break;

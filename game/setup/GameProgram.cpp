@@ -15,6 +15,7 @@
 #include "engine/platform/DeepLinks.h"
 #include "engine/platform/Reachability.h"
 #include "engine/render/QualitySettings.h"
+#include "game/core/FrontEndViews.h"
 #include "game/session/AppConstants.h"
 #include "game/session/PlayerProgress.h"
 #include "game/scripting/NetScript.h"
@@ -111,6 +112,7 @@ int RunGame(GameOptions opt, GameDisplay* display) {
 
         if (!opt.headless && !display->Open(world, opt)) opt.headless = true;
         GameDisplay* drawing = opt.headless ? nullptr : display;
+        Orvane::Core::SetSplashShown(!opt.headless);
 
         // Popups go to the popup queue where a player can press them.
         InstallPopupRouting(!opt.headless);
