@@ -325,11 +325,12 @@ void Interactable::SpawnForSideEffect(SpawnObjectTaskSideEffectSO* spawn,
 }
 
 void Interactable::Despawned(engine::net::NetworkRunner* runner, bool hasState) {
-    (void)runner;
     (void)hasState;
     if (InteractablesManager* registry = InteractablesManager::Instance()) registry->RemoveInteractable(this);
+    // A runner shutting down takes the whole task list with it: nobody is left to tell.
+    const bool sessionGoesOn = runner && runner->IsRunning();
     const std::uint16_t id = BoundTaskId();
-    if (id != 0 || IsAlwaysAvailable())
+    if (sessionGoesOn && (id != 0 || IsAlwaysAvailable()))
         if (TaskSystem* tasks = TaskSystem::Instance()) tasks->RemoveTask(id);
     isSpawned = false;
 }

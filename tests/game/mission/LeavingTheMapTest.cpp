@@ -86,4 +86,18 @@ TEST(LeavingTheMap, APeerLeavingMidMissionAndTheSessionEndingLogNothing) {
     EXPECT_EQ(m.Complaints(), "") << "the session ending";
 }
 
+TEST(LeavingTheMap, TheMasterLeavingMidMissionHandsOverQuietly) {
+    LeavingCrew m(3);
+    m.In(0, [&] { MatchMachine(m.Manager(0))->Server_SetState<PlayStateBehaviour>(); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.StateOf(0) == 1 && m.StateOf(1) == 1 && m.StateOf(2) == 1; }, 600));
+    m.c.Step(60 * 20);
+    m.c.log.Clear();
+
+    m.In(0, [&] { m.Manager(0)->LeaveGame(GameManager::LeaveGameSource::GamePause); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return !m.Running(0); }, 60 * 20)) << "the master's session ends";
+    m.c.Step(60 * 5);
+    for (int i = 1; i < 3; ++i) EXPECT_EQ(m.StateOf(i), 1) << "the mission goes on on peer " << i;
+    EXPECT_EQ(m.Complaints(), "") << "the master leaving mid-mission";
+}
+
 } // namespace
