@@ -21,7 +21,7 @@ class ViewGroupUIController;
 class ViewUIController;
 } // namespace KestrumGames::UI::Common
 
-namespace Orvane::Frontend {
+namespace Orvane::UI {
 
 class ViewSettingsTabController;
 
@@ -33,7 +33,7 @@ public:
     using Slider = KestrumGames::UI::Common::AnimatedSliderController;
     enum class MicrophoneMode : std::int32_t { PushToTalk = 0, Toggle = 1 };
     struct ViewAndButtonPair {
-        engine::Ref<ViewSettingsTabController> tab;
+        engine::Ref<Frontend::ViewSettingsTabController> tab;
         engine::Ref<KestrumGames::UI::Common::ViewUIController> view;
         void Reflect(engine::FieldVisitor& v);
     };
@@ -115,4 +115,4 @@ private:
     void OpenLink(const std::string& url);
 };
 
-} // namespace Orvane::Frontend
+} // namespace Orvane::UI

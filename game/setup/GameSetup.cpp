@@ -63,7 +63,7 @@ void RegisterGameTypes() {
         KestrumGames::Services::RegisterServicesTypes();
         KestrumGames::Async::RegisterAsyncTypes();
         AdvanceObjectpool::RegisterPoolTypes();
-        RegisterUtilities();
+        Utilities::RegisterUtilities();
         KestrumGames::UI::Common::RegisterUICommonTypes();
         KestrumGames::Atoms::RegisterAtomsTypes();
         RegisterCoreTypes();

@@ -18,7 +18,7 @@
 
 using namespace Orvane;
 using engine::net::PlayerRef;
-using Screen = Player::PlayerController::SummaryScreenTypeEnum;
+using Screen = ::Player::PlayerController::SummaryScreenTypeEnum;
 
 namespace {
 

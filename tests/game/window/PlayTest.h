@@ -109,7 +109,7 @@ public:
         return p.In(peer, std::forward<F>(f));
     }
 
-    static Player::PlayerController* Ape() { return Player::PlayerController::Local(); }
+    static ::Player::PlayerController* Ape() { return ::Player::PlayerController::Local(); }
     static Orvane::PlayerInteractController* Hands() {
         auto* ape = Ape();
         return ape ? ape->GetComponent<Orvane::PlayerInteractController>() : nullptr;
