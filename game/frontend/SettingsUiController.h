@@ -17,13 +17,17 @@ class Dropdown;
 namespace KestrumGames::UI::Common {
 class AnimatedDropdownController;
 class AnimatedSliderController;
-class ViewGroupUIController;
 class ViewUIController;
 } // namespace KestrumGames::UI::Common
+namespace Orvane::UICommon {
+class ViewGroupUIController;
+} // namespace Orvane::UICommon
+
+namespace Orvane::Frontend {
+class ViewSettingsTabController;
+}
 
 namespace Orvane::UI {
-
-class ViewSettingsTabController;
 
 class SettingsUiController : public engine::Behaviour {
     ENGINE_COMPONENT(SettingsUiController)
@@ -46,7 +50,7 @@ public:
     // Only secure links, or plain ones to this machine (the embedded publisher's pages).
     static bool IsOpenableLink(const std::string& url);
 
-    engine::Ref<KestrumGames::UI::Common::ViewGroupUIController> settingsViewGroup;
+    engine::Ref<UICommon::ViewGroupUIController> settingsViewGroup;
     std::vector<ViewAndButtonPair> settingsViews;
     engine::EventList<> onSettingsMenuReset;
     engine::Ref<Slider> mouseSensitivitySlider, gamepadSensitivitySlider, touchSensitivitySlider;

@@ -81,7 +81,7 @@ void RegisterGameTypes() {
         UI::RegisterPregameUITypes();
         Vellora::RegisterVelloraTypes();
         Audio::RegisterGameAudioTypes();
-        KestrumGames::UI::Common::RegisterViewsTypes();
+        UICommon::RegisterViewsTypes();
         Ship::RegisterShipTypes();
         Player::RegisterPlayerTypes();
         Interactable::RegisterInteractableTypes();

@@ -96,7 +96,7 @@ TEST(MissionEnd, AWinAndALossReachTheSummaryWithTheCrewPosedEverywhere) {
 TEST(MissionEnd, TheTransitionWaitsForItsFadeToBlackAndTheSummaryShowsItsScreenEverywhere) {
     using KestrumGames::UI::Common::UIAnimationAsset;
     using KestrumGames::UI::Common::ViewUIController;
-    using KestrumGames::UI::Common::ViewUIReferenceAsset;
+    using Orvane::UICommon::ViewUIReferenceAsset;
     Ending m(2);
     constexpr float kFadeSeconds = 2;
     std::vector<engine::ui::Image*> fades;

@@ -498,7 +498,7 @@ TEST(MissionConsoles, OnlyTheMasterOpensTheSettingsInTheLobbyAndEveryScreenShows
 struct SettingsScreen : Lobby {
     SettingsScreen() : Lobby(2) {}
     InteractableSettingsMenuComponent* Console(int i) { return OnMap<InteractableSettingsMenuComponent>(i, "SettingsConsole"); }
-    KestrumGames::UI::Common::ViewUIReferenceAsset* View(int i) { return In(i, [&] { return Console(i)->View.Get(); }); }
+    Orvane::UICommon::ViewUIReferenceAsset* View(int i) { return In(i, [&] { return Console(i)->View.Get(); }); }
     // Each peer has its copy of the screen; only the master client's opens.
     DifficultySelectUIController* Screen(int i) {
         return In(i, [&] {
