@@ -28,7 +28,7 @@ struct LeavingCrew : session_test::Peers {
         for (int i = 0; i < n; ++i)
             In(i, [] {
                 auto* root = engine::GameObject::Create("MainServices");
-                root->AddComponent<KestrumGames::UI::Common::ViewGroupManager>();
+                root->AddComponent<Orvane::UICommon::ViewGroupManager>();
                 root->AddComponent<Orvane::Input::InputManager>();
                 root->AddComponent<Orvane::Input::CursorManager>();
                 engine::GameObject::Create("TweenManager")->AddComponent<KestrumGames::Tweens::TweenManager>();
