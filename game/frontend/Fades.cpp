@@ -177,7 +177,7 @@ void UIDistanceFader::Reflect(engine::FieldVisitor& v) {
 void UIDistanceFader::Update() {
     engine::Transform* tracked = trackingTransform.Get();
     if (!tracked) {
-        auto* local = Player::PlayerController::Local();
+        auto* local = ::Player::PlayerController::Local();
         if (!local) return;
         tracked = local->transform();
     }

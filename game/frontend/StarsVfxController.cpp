@@ -105,7 +105,7 @@ void StarsVfxController::PopStar() {
     engine::Ref<StarsVfxController> self = this;
     Vellora::ZRT::IPoolableObject* pooled = star;
     engine::Ref<engine::GameObject> starObject = star->gameObject();
-    RectPositionTween::AnchoredMove(rect, p + d * distance, moveTime, _StarsMoveInterpolation, [self, pooled, starObject] {
+    Utilities::RectPositionTween::AnchoredMove(rect, p + d * distance, moveTime, _StarsMoveInterpolation, [self, pooled, starObject] {
         if (self.Get() && starObject.Get()) self.Get()->HideStar(pooled);
     });
 
@@ -128,13 +128,13 @@ void StarsVfxController::PopStar() {
 
     rect->SetSizeDelta({0, 0});
     const float s = _StarsMinSize + (_StarsMaxSize - _StarsMinSize) * Draw();
-    RectScaleTween::RectResize(rect, {s, s}, moveTime, _StarsSizeInterpolation);
+    Utilities::RectScaleTween::RectResize(rect, {s, s}, moveTime, _StarsSizeInterpolation);
 
     const float amount = _StarsMinRotation + (_StarsMaxRotation - _StarsMinRotation) * Draw();
     const float startAngle = Draw() * 360;
     rect->transform()->SetRotation(engine::Quaternion::Euler(0, 0, startAngle));
     const float sign = _Random.Next(0, 2) == 0 ? -1.0f : 1.0f;
-    RotationTween::Rotate(rect, engine::Quaternion::Euler(0, 0, startAngle + sign * amount), moveTime,
+    Utilities::RotationTween::Rotate(rect, engine::Quaternion::Euler(0, 0, startAngle + sign * amount), moveTime,
                           _StarsRotationInterpolation);
 }
 
