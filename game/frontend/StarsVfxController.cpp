@@ -105,9 +105,10 @@ void StarsVfxController::PopStar() {
     engine::Ref<StarsVfxController> self = this;
     Vellora::ZRT::IPoolableObject* pooled = star;
     engine::Ref<engine::GameObject> starObject = star->gameObject();
-    Utilities::RectPositionTween::AnchoredMove(rect, p + d * distance, moveTime, _StarsMoveInterpolation, [self, pooled, starObject] {
-        if (self.Get() && starObject.Get()) self.Get()->HideStar(pooled);
-    });
+    Utilities::RectPositionTween::AnchoredMove(rect, p + d * distance, moveTime, _StarsMoveInterpolation,
+                                               [self, pooled, starObject] {
+                                                   if (self.Get() && starObject.Get()) self.Get()->HideStar(pooled);
+                                               });
 
     if (auto* image = star->gameObject()->GetComponent<engine::ui::Image>()) {
         const float hold = std::max(0.0f, moveTime - _StarsFadeInTime - _StarsFadeOutTime);
@@ -135,7 +136,7 @@ void StarsVfxController::PopStar() {
     rect->transform()->SetRotation(engine::Quaternion::Euler(0, 0, startAngle));
     const float sign = _Random.Next(0, 2) == 0 ? -1.0f : 1.0f;
     Utilities::RotationTween::Rotate(rect, engine::Quaternion::Euler(0, 0, startAngle + sign * amount), moveTime,
-                          _StarsRotationInterpolation);
+                                     _StarsRotationInterpolation);
 }
 
 void StarsVfxController::Update() {
