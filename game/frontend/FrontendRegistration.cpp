@@ -16,6 +16,17 @@
 #include "game/frontend/SettingsUiController.h"
 #include "game/frontend/SplashScreens.h"
 #include "game/frontend/ViewSettingsTabController.h"
+#include "game/frontend/BadgeCelebration.h"
+#include "game/frontend/BouncingMarquee.h"
+#include "game/frontend/ButtonLooks.h"
+#include "game/frontend/Fades.h"
+#include "game/frontend/InputPanels.h"
+#include "game/frontend/InvertedMaskUI.h"
+#include "game/frontend/OptionsUIController.h"
+#include "game/frontend/RewardFlyTo.h"
+#include "game/frontend/SettingsRowLooks.h"
+#include "game/frontend/StarsVfxController.h"
+#include "game/frontend/UIPlayerPrefToggle.h"
 
 #include <mutex>
 
@@ -49,6 +60,41 @@ void RegisterFrontendTypes() {
         engine::RegisterComponent<ScrollingRawImage>();
         engine::RegisterComponent<UIRotatingSpinner>();
         engine::RegisterComponent<ScalePulse>();
+        // The flourishes: rewards flying to their counters, fades, button and row looks, and
+        // the settings' smaller panels.
+        engine::RegisterComponent<UIDoober::UIDooberController>();
+        engine::RegisterComponent<UIDooberControllerGroup>();
+        engine::RegisterComponent<UIDoober::UIDooberManager>();
+        engine::RegisterComponent<UIDoober::UIDooberTarget>();
+        engine::RegisterComponent<UIDoober::UIDooberTrigger>();
+        engine::RegisterComponent<ImageFader>();
+        engine::RegisterComponent<CanvasFader>();
+        engine::RegisterComponent<FadeShadowOnActive>();
+        engine::RegisterComponent<Utility::UIDistanceFader>();
+        engine::RegisterComponent<HoverOverSelectable>();
+        engine::RegisterComponent<ActionOnSelect>();
+        engine::RegisterComponent<FramedButtonHighlightController>();
+        engine::RegisterComponent<MenuButtonVisualsController>();
+        engine::RegisterComponent<CreditsUiControllor>();
+        engine::RegisterComponent<ViewSettingsDropdownOptionController>();
+        engine::RegisterComponent<ViewSettingsSliderOptionController>();
+        engine::RegisterComponent<ViewSettingsBindingOptionController>();
+        engine::RegisterComponent<ViewSettingsLongResetController>();
+        engine::RegisterComponent<ViewSettingsSimpleResetController>();
+        engine::RegisterComponent<ViewSettingsSimpleTextButtonController>();
+        engine::RegisterComponent<OptionsUIController>();
+        engine::RegisterComponent<UIPlayerPrefToggle>();
+        engine::RegisterComponent<GraphicsSettingsUI>();
+        engine::RegisterComponent<InputDevicesUIController>();
+        engine::RegisterComponent<InputDisabler>();
+        engine::RegisterComponent<TalkOnScreenButton>();
+        engine::RegisterComponent<StarsVfxController>();
+        engine::RegisterComponent<UIBubblePerimeterBurst>();
+        engine::RegisterComponent<UIMiniGlow>();
+        engine::RegisterComponent<UIMiniShine>();
+        engine::RegisterComponent<BadgeCelebrationController>();
+        engine::RegisterComponent<BouncingMarquee>();
+        engine::RegisterComponent<InvertedMaskUI>();
     });
 }
 
