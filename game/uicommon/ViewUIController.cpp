@@ -62,6 +62,7 @@ void ViewUIController::Methods(engine::MethodList& m) {
     Behaviour::Methods(m);
     m("Show", static_cast<void (ViewUIController::*)()>(&ViewUIController::Show));
     m("Hide", static_cast<void (ViewUIController::*)()>(&ViewUIController::Hide));
+    m("Pop", static_cast<void (ViewUIController::*)()>(&ViewUIController::Pop));
 }
 
 void ViewUIController::Awake() {

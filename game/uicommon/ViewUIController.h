@@ -37,7 +37,7 @@ class ViewUIController : public engine::Behaviour {
 public:
     using Callback = engine::Action<>;
     void Reflect(engine::FieldVisitor& v) override;
-    // Show and Hide, for designer-bound events.
+    // Show, Hide and Pop, for designer-bound events.
     void Methods(engine::MethodList& m) override;
 
     // The one scrim of the world, or none.
