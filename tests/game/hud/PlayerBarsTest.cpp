@@ -32,7 +32,7 @@ struct BarsPeer : session_test::Peers {
         EXPECT_TRUE(c.StepUntil([&] { return AllIn(1); }, 600));
     }
     static PlayerVitalsController* Vitals() { return Player::PlayerController::Local()->VitalsController.Get(); }
-    static PlayerInteractController* Hands() { return PlayerInteractController::Of(Player::PlayerController::Local()); }
+    static Orvane::PlayerInteractController* Hands() { return Orvane::PlayerInteractController::Of(Player::PlayerController::Local()); }
 };
 
 TEST(PlayerBars, TheHealthBarShowsAChangeAndFadesFiveSecondsAfterTheLastRise) {
