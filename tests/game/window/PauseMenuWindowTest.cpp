@@ -95,6 +95,7 @@ TEST(PauseMenuWindow, EscapeAndStartOpenTheMenuAndLeaveReturnsToTheMainMenu) {
     ASSERT_TRUE(PlayerControlsOn());
     auto before = game.renderer().lastFrame();
     ASSERT_TRUE(before);
+    const auto a = before->GetPixels32();
 
     // Escape opens it: the crew list names this player, the controls are off, the cursor free.
     window_test::PressKey(game.windowId(), SDL_SCANCODE_ESCAPE, frames);
@@ -112,7 +113,7 @@ TEST(PauseMenuWindow, EscapeAndStartOpenTheMenuAndLeaveReturnsToTheMainMenu) {
     ASSERT_TRUE(open);
     window_test::KeepFrame(*open, "Pause menu in the lobby");
     // Drawn: the panel's area of the frame changed.
-    const auto a = before->GetPixels32(), b = open->GetPixels32();
+    const auto b = open->GetPixels32();
     ASSERT_EQ(a.size(), b.size());
     auto* leave = PauseNamed("Hud", "PauseMenu/PauseMenu/PauseViews/Pause/Panel/Leave");
     ASSERT_NE(leave, nullptr);
