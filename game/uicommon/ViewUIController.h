@@ -108,6 +108,8 @@ private:
     // Answers whether the hide ran its course (the view was not shown again meanwhile).
     bool OnHideFinished();
     static void SetAtom(const engine::Ref<Atoms::BoolAtomVariable>& atom, bool value);
+    // Completes a running show or hide at once.
+    void CompleteActiveSequence();
 
     engine::Ref<ViewGroupUIController> groupUIController;
 };

@@ -96,6 +96,7 @@ TEST(PauseMenuWindow, EscapeAndStartOpenTheMenuAndLeaveReturnsToTheMainMenu) {
     auto before = game.renderer().lastFrame();
     ASSERT_TRUE(before);
     const auto a = before->GetPixels32();
+    window_test::KeepFrame(*before, "Lobby before the pause menu");
 
     // Escape opens it: the crew list names this player, the controls are off, the cursor free.
     window_test::PressKey(game.windowId(), SDL_SCANCODE_ESCAPE, frames);
