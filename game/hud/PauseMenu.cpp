@@ -10,7 +10,7 @@
 
 namespace Orvane::Hud {
 
-using KestrumGames::UI::Common::ViewUIReferenceAsset;
+using UICommon::ViewUIReferenceAsset;
 
 void PauseMenuLauncher::Reflect(engine::FieldVisitor& v) { v("pauseMenuRef", pauseMenuRef); }
 

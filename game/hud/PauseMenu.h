@@ -15,16 +15,16 @@
 namespace engine::input {
 class InputActionAsset;
 }
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 class ViewUIReferenceAsset;
-}
+} // namespace Orvane::UICommon
 
 namespace Orvane::Hud {
 
 class PauseMenuLauncher : public engine::Behaviour {
     ENGINE_COMPONENT(PauseMenuLauncher)
 public:
-    engine::Ref<KestrumGames::UI::Common::ViewUIReferenceAsset> pauseMenuRef;
+    engine::Ref<UICommon::ViewUIReferenceAsset> pauseMenuRef;
 
     // Pushes the pause view onto its group's back stack.
     void OpenPauseMenu();

@@ -31,7 +31,7 @@ void PlayerAccoladeController::Methods(engine::MethodList& m) {
 
 void PlayerAccoladeController::Spawned() {
     HideAll.Invoke();
-    if (!PlayerController.IsSet()) PlayerController = GetComponentInParent<Player::PlayerController>();
+    if (!PlayerController.IsSet()) PlayerController = GetComponentInParent<::Player::PlayerController>();
     // The ape's own peer hears its summary begin and end.
     auto* ape = PlayerController.Get();
     if (!ape || !HasStateAuthority() || listening) return;

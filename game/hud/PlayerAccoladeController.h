@@ -24,7 +24,7 @@ public:
     engine::net::Networked<bool> IsShowing{this, "IsShowing", false, &PlayerAccoladeController::OnIsShowingChanged};
 
     // The ape; when not authored, the one the badge sits on.
-    engine::Ref<Player::PlayerController> PlayerController;
+    engine::Ref<::Player::PlayerController> PlayerController;
     engine::Ref<engine::ui::Image> AccoladeImage;
     engine::Ref<engine::ui::TextComponent> AccoladeText;
     engine::Ref<engine::ui::CanvasGroup> CanvasGroup;

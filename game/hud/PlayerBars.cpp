@@ -26,7 +26,7 @@ void PlayerHealthBarController::Awake() {
 }
 
 void PlayerHealthBarController::Update() {
-    auto* ape = Player::PlayerController::Local();
+    auto* ape = ::Player::PlayerController::Local();
     auto* vitals = ape ? ape->VitalsController.Get() : nullptr;
     if (!vitals || !vitals->IsValid() || TutorialStateManager::Instance()) return;
     const float h = vitals->CurrentHealthValue01();
@@ -56,7 +56,7 @@ engine::Routine PlayerHealthBarController::HideAfter(float delay) {
         level = std::max(0.0f, level - engine::Time::deltaTime());
         if (emptied) break;
         if (auto* c = canvasGroup.Get()) c->SetAlpha(level);
-        auto* ape = Player::PlayerController::Local();
+        auto* ape = ::Player::PlayerController::Local();
         auto* vitals = ape ? ape->VitalsController.Get() : nullptr;
         if (auto* fill = progressImage.Get(); fill && vitals && vitals->IsValid()) fill->SetFillAmount(vitals->CurrentHealthValue01());
         co_yield nullptr;
@@ -100,7 +100,7 @@ void PlayerThrowBarController::ResetColors() {
 }
 
 void PlayerThrowBarController::Update() {
-    auto* hands = PlayerInteractController::Of(Player::PlayerController::Local());
+    auto* hands = PlayerInteractController::Of(::Player::PlayerController::Local());
     const float p = hands && hands->IsValid() ? hands->CurrentDropPressProgress() : 0;
     auto* g = group.Get();
     if (p > 0) {

@@ -23,8 +23,8 @@ namespace Orvane::Hud {
 
 namespace {
 
-Player::PlayerController* AvatarOf(const PlayerNetworkData* player) {
-    return player ? player->gameObject()->GetComponent<Player::PlayerController>() : nullptr;
+::Player::PlayerController* AvatarOf(const PlayerNetworkData* player) {
+    return player ? player->gameObject()->GetComponent<::Player::PlayerController>() : nullptr;
 }
 
 bool InPregame() {

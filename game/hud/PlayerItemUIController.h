@@ -15,7 +15,9 @@
 #include <vector>
 
 class PlayerNetworkData;
+namespace Orvane::Player {
 class PlayerVitalsController;
+} // namespace Orvane::Player
 class TaskSystem;
 
 namespace Orvane::Hud {
@@ -35,7 +37,7 @@ public:
 
     // ---- runtime
     engine::Ref<PlayerNetworkData> player;
-    engine::Ref<PlayerVitalsController> vitalsController;
+    engine::Ref<Player::PlayerVitalsController> vitalsController;
     bool callbacksRegistered = false;
     bool isPlayerAssignedTask = false;
     bool isInPlayerSitPhase = false;

@@ -69,7 +69,7 @@ void WorldUIManager::Update() {
     for (const auto& ref : players->ActivePlayers()) {
         auto* ape = ref.Get();
         auto* data = ape ? ape->NetworkData.Get() : nullptr;
-        if (!data || !data->IsValid() || ape == Player::PlayerController::Local()) continue;
+        if (!data || !data->IsValid() || ape == ::Player::PlayerController::Local()) continue;
         auto it = std::find_if(apeLabels.begin(), apeLabels.end(), [&](const ApeLabel& l) { return l.ape.Get() == ape; });
         if (it == apeLabels.end()) {
             auto* point = ape->transform()->Find(kLabelPoint);

@@ -68,7 +68,7 @@ protected:
 
 private:
     struct ApeLabel {
-        engine::Ref<Player::PlayerController> ape;
+        engine::Ref<::Player::PlayerController> ape;
         PlayerHUDView view;
         std::string shownName;
     };

@@ -31,7 +31,7 @@ struct BarsPeer : session_test::Peers {
         In(0, [&] { Machine(0)->Server_SetState<Orvane::PlayStateBehaviour>(); });
         EXPECT_TRUE(c.StepUntil([&] { return AllIn(1); }, 600));
     }
-    static PlayerVitalsController* Vitals() { return Player::PlayerController::Local()->VitalsController.Get(); }
+    static Orvane::Player::PlayerVitalsController* Vitals() { return Player::PlayerController::Local()->VitalsController.Get(); }
     static Orvane::PlayerInteractController* Hands() { return Orvane::PlayerInteractController::Of(Player::PlayerController::Local()); }
 };
 
