@@ -91,10 +91,11 @@ TEST(CrewList, FollowsJoinsALeavingMasterAndTheHandOver) {
     p.OpenMenu(1);
     ASSERT_TRUE(p.RowsAre(1, {"Ape0", "Ape1"}, "Ape0", "Ape1")) << CrewListDescribe(p.Rows(1));
 
-    // Each row's accents take its ape's colour.
+    // Each row sits in the list and its accents take its ape's colour.
     p.In(1, [&] {
         for (const auto& ref : CrewListPeers::List()->playerItems) {
             auto* row = ref.Get();
+            EXPECT_EQ(row->transform()->parent(), CrewListPeers::List()->ListRoot.Get());
             auto* ape = row->player->gameObject()->GetComponent<Player::PlayerController>();
             const float hue = PlayerSystem::Instance()->ColorMap->GetColor(ape->ColorIndex.Get());
             EXPECT_EQ(row->colorAccents[0]->color(), Orvane::UI::PlayerTint(row->playerColorFilter, hue)) << row->playerNameText->text();
