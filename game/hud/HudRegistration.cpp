@@ -8,6 +8,12 @@
 #include "game/hud/ShipStatusUIController.h"
 #include "game/hud/HudPipUiController.h"
 #include "game/hud/PlayerCapabilitiesBasedEnabler.h"
+#include "game/hud/PauseMenu.h"
+#include "game/hud/PlayerAccoladeController.h"
+#include "game/hud/PlayerBars.h"
+#include "game/hud/PlayerItemUIController.h"
+#include "game/hud/PlayerListUIController.h"
+#include "game/hud/WorldLabels.h"
 #include "game/hud/ScreenShare.h"
 #include "game/hud/TaskItemUIController.h"
 #include "game/hud/TaskListUIController.h"
@@ -34,6 +40,19 @@ void RegisterHudTypes() {
         engine::RegisterComponent<ShipStatusUIController>();
         engine::RegisterComponent<HelpRequestComponent>();
         engine::RegisterComponent<HelpRequestManager>();
+        // The pause menu, the crew list and its rows, the player bars, world labels, accolade badges.
+        engine::RegisterComponent<PauseMenuLauncher>();
+        engine::RegisterComponent<PauseMenuUiController>();
+        engine::RegisterComponent<PauseMenuInputDisabler>();
+        engine::RegisterComponent<InGamePopupInputDisabler>();
+        engine::RegisterComponent<PlayerListUIController>();
+        engine::RegisterComponent<PlayerItemUIController>();
+        engine::RegisterComponent<PlayerHealthBarController>();
+        engine::RegisterComponent<PlayerThrowBarController>();
+        engine::RegisterComponent<PlayerWorldHUDUIController>();
+        engine::RegisterComponent<WorldUIManager>();
+        engine::RegisterComponent<BillboardController>();
+        engine::RegisterComponent<PlayerAccoladeController>();
     });
 }
 
