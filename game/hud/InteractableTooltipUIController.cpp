@@ -1,5 +1,6 @@
 #include "game/hud/InteractableTooltipUIController.h"
 
+#include "engine/base/WorldLocal.h"
 #include "engine/core/EventListFields.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/log/Log.h"
@@ -52,8 +53,10 @@ std::string InteractableTooltipUIController::FormatRequirement(const std::string
                                                                const std::string& first, const std::string* second) {
     auto text = second ? engine::TryFormat(format, task, first, *second) : engine::TryFormat(format, task, first);
     if (text) return *std::move(text);
-    static std::set<std::string> reported;
-    if (reported.insert(format).second)
+    struct Reported {
+        std::set<std::string> formats;
+    };
+    if (engine::WorldStatic<Reported>().formats.insert(format).second)
         engine::Debug::LogWarning("[InteractableTooltipUIController] The template \"" + format +
                                   "\" does not fit the task and item titles; shown as it stands.");
     return format;
