@@ -92,11 +92,16 @@ int EmoteWheelUIController::GetIndexForEmote(const EmoteSo* emote) const {
 
 // ---- lifecycle
 
+void EmoteWheelUIController::TryRegisterInputUpdate() {
+    if (inputUpdateRegistered) return;
+    auto* input = InputManager::Instance();
+    if (!input) return;
+    input->RegisterInputUpdateCallback({this, &EmoteWheelUIController::OnInputUpdate});
+    inputUpdateRegistered = true;
+}
+
 void EmoteWheelUIController::Start() {
-    if (auto* input = InputManager::Instance()) {
-        input->RegisterInputUpdateCallback({this, &EmoteWheelUIController::OnInputUpdate});
-        inputUpdateRegistered = true;
-    }
+    TryRegisterInputUpdate();
     for (int i = 0; i < kSlotCount; ++i) {
         auto* image = imageSlots[size_t(i)].Get();
         if (!image) continue;
@@ -114,7 +119,8 @@ void EmoteWheelUIController::OnDestroy() {
 }
 
 void EmoteWheelUIController::OnEnable() {
-    if (!inputUpdateRegistered) Start();
+    // Shown before its first start: the input is heard from this opening on.
+    TryRegisterInputUpdate();
     openedHere = true;
     if (auto* maps = InputManager::Maps()) maps->Player.Disable();
     CursorManager::SetCursorState(CursorStateLayer::Game, Input::MouseCursorState::Regular, Input::VirtualCursorState::Hidden);

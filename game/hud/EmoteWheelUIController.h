@@ -81,6 +81,7 @@ private:
     void Select(EmoteSo* emote, int slot);
     void SelectByDirection(engine::Vector2 direction);
     void SendHelpRequest();
+    void TryRegisterInputUpdate();
 
     bool inputUpdateRegistered = false;
     bool openedHere = false;

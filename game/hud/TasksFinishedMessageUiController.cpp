@@ -134,7 +134,9 @@ void Self::OnInteractableModeEnterOrExit(Interactable::IInteractable* enteredInt
 
 bool Self::IsPlaying(Message message) const {
     const auto* player = (this->*KindOf(message).animation).Get();
-    return player && player->isPlaying && player->activeSequence && player->activeSequence->IsActive();
+    // A sequence that ran to its end still counts as active: its time tells.
+    const auto* sequence = player && player->isPlaying ? player->activeSequence.get() : nullptr;
+    return sequence && sequence->IsActive() && sequence->Time() < sequence->TotalDuration();
 }
 
 Self::Message Self::ShowingMessage() const {

@@ -5,13 +5,11 @@
 #include "engine/ui/TextComponent.h"
 #include "game/core/ControllerGuidePromptSo.h"
 #include "game/hud/ControllerGuideController.h"
-#include "game/hud/EmoteWheelLauncher.h"
 #include "game/interactable/Interactable.h"
 #include "game/interactable/SimpleStations.h"
 #include "game/interactable/pickupable/Pickupable.h"
 #include "game/interactable/pickupable/UsablePickupable.h"
-#include "game/uicommon/ViewUIController.h"
-#include "game/uicommon/ViewUIReferenceAsset.h"
+#include "tests/game/hud/EmoteWheelKit.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -59,13 +57,9 @@ protected:
         otherTool = engine::GameObject::Create("Hammer")->AddComponent<Orvane::Pickupable::UsablePickupable>();
         otherTool->ControllerGuide = GuidePrompt("other tool");
 
-        auto* handle = engine::Asset::CreateInstance<KestrumGames::UI::Common::ViewUIReferenceAsset>();
-        auto* wheelView = engine::GameObject::Create("Wheel", false);
-        wheel = wheelView->AddComponent<KestrumGames::UI::Common::ViewUIController>();
-        wheel->DefaultStateIsShown = false;
-        handle->Register(wheel);
-        auto* launcher = engine::GameObject::Create("Launcher")->AddComponent<Orvane::Hud::EmoteWheelLauncher>();
-        launcher->emoteWheelViewAsset = handle;
+        const auto parts = hudtest::MakeEmoteWheel();
+        wheel = parts.view;
+        auto* launcher = parts.launcher;
         launcher->emoteWheelControllerGuide = GuidePrompt("wheel");
     }
     std::string Shown() const { return label->text(); }

@@ -5,8 +5,7 @@
 #include "engine/math/Mathf.h"
 #include "game/hud/EmoteWheelLauncher.h"
 #include "game/hud/EmoteWheelUIController.h"
-#include "game/uicommon/ViewUIController.h"
-#include "game/uicommon/ViewUIReferenceAsset.h"
+#include "tests/game/hud/EmoteWheelKit.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -66,13 +65,9 @@ TEST(EmoteWheelGeometry, TheSelectorTurnsBackwardsByTheSlotAndEasesOutOverItsTim
 class EmoteLauncher : public testkit::WorldFixture {
 protected:
     EmoteLauncher() {
-        auto* handle = engine::Asset::CreateInstance<KestrumGames::UI::Common::ViewUIReferenceAsset>();
-        auto* viewObject = engine::GameObject::Create("Wheel", false);
-        view = viewObject->AddComponent<KestrumGames::UI::Common::ViewUIController>();
-        view->DefaultStateIsShown = false;
-        handle->Register(view);
-        launcher = engine::GameObject::Create("Launcher")->AddComponent<EmoteWheelLauncher>();
-        launcher->emoteWheelViewAsset = handle;
+        const auto parts = hudtest::MakeEmoteWheel();
+        launcher = parts.launcher;
+        view = parts.view;
         launcher->OnEmoteWheelOpenedOrClosed += engine::Unowned([this](bool opened) { raised.push_back(opened); });
         launcher->emotesEnabled = true;
     }

@@ -18,8 +18,9 @@
 #include "game/mission/TaskConfigs.h"
 #include "game/player/PlayerAnimatorController.h"
 #include "game/player/PlayerSystem.h"
-#include "tests/game/window/PlayTest.h"
+#include "game/presentation/GameUtilities.h"
 #include "tests/game/window/StationRows.h"
+#include "tests/game/window/PlayTest.h"
 #include "tests/game/window/WindowSupport.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,8 @@ TEST(EmoteWheelWindow, HoldingTheEmoteKeyAndPointingPlaysTheEmoteForTheCrewAndTh
     session_test::Peers p(2, options);
     if (!renderer) GTEST_SKIP() << "No OpenGL window on the virtual display: " << why;
     window_test::AddPlayerDevices(p, 0);
+    // The main scene's delayed actions, with which a second emote follows the first.
+    p.In(0, [] { engine::GameObject::Create("GameUtilities")->AddComponent<::GameUtilities>(); });
     ASSERT_TRUE(p.HostAndJoin(2));
     ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [] { return PlayerSystem::Instance()->ActivePlayers().size(); }) == 2u; }, 900));
     p.In(0, [&] { p.Machine(0)->Server_SetState<Orvane::PlayStateBehaviour>(); });
@@ -110,6 +113,25 @@ TEST(EmoteWheelWindow, HoldingTheEmoteKeyAndPointingPlaysTheEmoteForTheCrewAndTh
     EXPECT_FALSE(t.Here([] { return EmoteWheelLauncher::Instance()->IsEmoteWheelShowing(); })) << "releasing B closes the wheel";
     EXPECT_EQ(t.Here([&] { return wheel->lastUsedEmote.Get(); }), chosen);
 
+    // With a gamepad: the left trigger holds the wheel open and a stick picks the slot.
+    ASSERT_TRUE(in.AttachPad()) << "no virtual gamepad: " << SDL_GetError();
+    auto* left = t.Here([&] { return wheel->GetEmoteForIndex(6); });
+    ASSERT_NE(left, nullptr);
+    in.PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 1.0f);
+    ASSERT_TRUE(t.FramesUntil([&] { return t.Here([] { return EmoteWheelLauncher::Instance()->IsEmoteWheelShowing(); }); }, 120))
+        << "the left trigger does not open the wheel";
+    in.PadAxis(SDL_CONTROLLER_AXIS_RIGHTX, -1.0f);
+    ASSERT_TRUE(t.FramesUntil([&] { return t.Here([&] { return wheel->selectedEmote.Get() == left; }); }, 120))
+        << "the stick to the left does not select slot 6";
+    in.PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.0f);
+    in.PadAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0.0f);
+    const int thumbsDown = int(t.Here([&] { return left->emoteAnimation; }));
+    ASSERT_TRUE(t.FramesUntil([&] { return emoteSeenByTheOther() == thumbsDown; }, 240))
+        << "the other game never saw the emote picked with the gamepad (it sees " << emoteSeenByTheOther() << ")";
+    // Back to the keyboard and mouse for the station.
+    in.MouseMove(5, 0);
+    t.Frames(30);
+
     // The prompt over a station that needs a tool, and the hint that names both.
     auto* panel = t.Here([] {
         auto* go = engine::GameObject::Find("LooseScrewsPanel");
@@ -117,8 +139,7 @@ TEST(EmoteWheelWindow, HoldingTheEmoteKeyAndPointingPlaysTheEmoteForTheCrewAndTh
     });
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(t.Deal(panel));
-    ASSERT_TRUE(t.Place(t.Here([&] { return panel->transform()->TransformPoint(window_test::kFront); })));
-    ASSERT_TRUE(t.Aim(panel->gameObject())) << "the hands never aimed at the panel";
+    ASSERT_TRUE(window_test::StandAndAim(t, panel->gameObject())) << "the hands never aimed at the panel";
     auto* prompt = t.Here([] { return engine::FindObjectOfType<Orvane::Hud::InteractableUIController>(); });
     ASSERT_NE(prompt, nullptr);
     ASSERT_TRUE(t.FramesUntil([&] { return t.Here([&] { return prompt->interactableUI->gameObject()->activeInHierarchy(); }); }, 30))
