@@ -1,8 +1,8 @@
 // The crew's HUD in a window, played with the devices' events: the host holds the emote key,
 // points the mouse at a slot of the wheel and lets go, and the other game sees the host's ape
-// play that emote; the host then aims at a station that needs a tool it does not hold and the
-// prompt over the station appears there, and pressing Interact names the station's task and
-// the tool it needs.
+// play that emote; the wheel's help slot asks the crew for help; a gamepad's trigger and stick
+// pick another emote. Then the host aims at a station that needs a tool it does not hold: the
+// prompt stands over the station, and pressing Interact names the station's task and the tool.
 #include "engine/gl/GlRenderer.h"
 #include "engine/platform/WindowSystem.h"
 #include "engine/render/animation/Animator.h"
@@ -11,6 +11,7 @@
 #include "game/hud/EmoteSo.h"
 #include "game/hud/EmoteWheelLauncher.h"
 #include "game/hud/EmoteWheelUIController.h"
+#include "game/hud/HelpRequests.h"
 #include "game/hud/InteractableTooltipUIController.h"
 #include "game/hud/InteractableUIController.h"
 #include "game/mission/ItemDefinitions.h"
@@ -113,21 +114,57 @@ TEST(EmoteWheelWindow, HoldingTheEmoteKeyAndPointingPlaysTheEmoteForTheCrewAndTh
     EXPECT_FALSE(t.Here([] { return EmoteWheelLauncher::Instance()->IsEmoteWheelShowing(); })) << "releasing B closes the wheel";
     EXPECT_EQ(t.Here([&] { return wheel->lastUsedEmote.Get(); }), chosen);
 
+    // The help slot below the centre: the emote plays and the crew is asked for help.
+    auto helpMarkers = [&] {
+        return p.In(1, [&] {
+            int n = 0;
+            for (auto* marker : engine::FindObjectsOfType<Orvane::Hud::HelpRequestComponent>())
+                n += marker->Requester.Get() == host;
+            return n;
+        });
+    };
+    ASSERT_EQ(helpMarkers(), 0);
+    in.Key(SDL_SCANCODE_B, true);
+    ASSERT_TRUE(t.FramesUntil([&] { return t.Here([] { return EmoteWheelLauncher::Instance()->IsEmoteWheelShowing(); }); }, 60));
+    t.Frames(10);
+    in.MouseTo(int(centre.x), kWheelHeight - int(centre.y) + 60);
+    t.Frames(2);
+    in.MouseTo(int(centre.x), kWheelHeight - int(centre.y) + 120);
+    const int helpSlot = t.Here([&] { return wheel->indexOfHelpOption; });
+    ASSERT_TRUE(t.FramesUntil([&] { return t.Here([&] { return wheel->GetIndexForEmote(wheel->selectedEmote.Get()) == helpSlot; }); }, 60))
+        << "pointing below the centre does not select the help slot";
+    in.Key(SDL_SCANCODE_B, false);
+    ASSERT_TRUE(t.FramesUntil([&] { return helpMarkers() == 1; }, 240)) << "the help slot raised no help marker for the crew";
+
     // With a gamepad: the left trigger holds the wheel open and a stick picks the slot.
     ASSERT_TRUE(in.AttachPad()) << "no virtual gamepad: " << SDL_GetError();
     auto* left = t.Here([&] { return wheel->GetEmoteForIndex(6); });
     ASSERT_NE(left, nullptr);
+    // A virtual pad's trigger rests at the bottom of its axis.
+    in.PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -1.0f);
+    t.Frames(30);
+    ASSERT_TRUE(t.FramesUntil([&] { return t.Here([] { return !EmoteWheelLauncher::Instance()->IsEmoteWheelShowing(); }); }, 60));
     in.PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 1.0f);
     ASSERT_TRUE(t.FramesUntil([&] { return t.Here([] { return EmoteWheelLauncher::Instance()->IsEmoteWheelShowing(); }); }, 120))
         << "the left trigger does not open the wheel";
     in.PadAxis(SDL_CONTROLLER_AXIS_RIGHTX, -1.0f);
     ASSERT_TRUE(t.FramesUntil([&] { return t.Here([&] { return wheel->selectedEmote.Get() == left; }); }, 120))
         << "the stick to the left does not select slot 6";
-    in.PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.0f);
+    in.PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -1.0f);
     in.PadAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0.0f);
     const int thumbsDown = int(t.Here([&] { return left->emoteAnimation; }));
     ASSERT_TRUE(t.FramesUntil([&] { return emoteSeenByTheOther() == thumbsDown; }, 240))
-        << "the other game never saw the emote picked with the gamepad (it sees " << emoteSeenByTheOther() << ")";
+        << "the other game never saw the emote picked with the gamepad (it sees " << emoteSeenByTheOther() << "; "
+        << t.Here([&] {
+               auto* ape = Player::PlayerController::Local();
+               auto* animator = ape->AnimatorController();
+               const auto move = ape->MoveInput();
+               auto* last = wheel->lastUsedEmote.Get();
+               return std::string("emote ok ") + (animator->isEmoteOk() ? "yes" : "no") + ", move (" + std::to_string(move.x) +
+                      ", " + std::to_string(move.y) + "), last " + (last ? last->name() : "none") + ", own " +
+                      std::to_string(animator->AnimatorComponent()->GetInteger("EmoteType"));
+           })
+        << ")";
     // Back to the keyboard and mouse for the station.
     in.MouseMove(5, 0);
     t.Frames(30);
