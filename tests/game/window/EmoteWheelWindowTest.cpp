@@ -1,8 +1,9 @@
 // The crew's HUD in a window, played with the devices' events: the host holds the emote key,
 // points the mouse at a slot of the wheel and lets go, and the other game sees the host's ape
-// play that emote; the wheel's help slot asks the crew for help; a gamepad's trigger and stick
-// pick another emote. Then the host aims at a station that needs a tool it does not hold: the
-// prompt stands over the station, and pressing Interact names the station's task and the tool.
+// play that emote; the wheel's help slot asks the crew for help. The host aims at a station
+// that needs a tool it does not hold: the prompt stands over the station, and pressing
+// Interact names the station's task and the tool. Last, a gamepad's trigger and stick pick
+// another emote.
 #include "engine/gl/GlRenderer.h"
 #include "engine/platform/WindowSystem.h"
 #include "engine/render/animation/Animator.h"
@@ -136,39 +137,6 @@ TEST(EmoteWheelWindow, HoldingTheEmoteKeyAndPointingPlaysTheEmoteForTheCrewAndTh
     in.Key(SDL_SCANCODE_B, false);
     ASSERT_TRUE(t.FramesUntil([&] { return helpMarkers() == 1; }, 240)) << "the help slot raised no help marker for the crew";
 
-    // With a gamepad: the left trigger holds the wheel open and a stick picks the slot.
-    ASSERT_TRUE(in.AttachPad()) << "no virtual gamepad: " << SDL_GetError();
-    auto* left = t.Here([&] { return wheel->GetEmoteForIndex(6); });
-    ASSERT_NE(left, nullptr);
-    // A virtual pad's trigger rests at the bottom of its axis.
-    in.PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -1.0f);
-    t.Frames(30);
-    ASSERT_TRUE(t.FramesUntil([&] { return t.Here([] { return !EmoteWheelLauncher::Instance()->IsEmoteWheelShowing(); }); }, 60));
-    in.PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 1.0f);
-    ASSERT_TRUE(t.FramesUntil([&] { return t.Here([] { return EmoteWheelLauncher::Instance()->IsEmoteWheelShowing(); }); }, 120))
-        << "the left trigger does not open the wheel";
-    in.PadAxis(SDL_CONTROLLER_AXIS_RIGHTX, -1.0f);
-    ASSERT_TRUE(t.FramesUntil([&] { return t.Here([&] { return wheel->selectedEmote.Get() == left; }); }, 120))
-        << "the stick to the left does not select slot 6";
-    in.PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -1.0f);
-    in.PadAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0.0f);
-    const int thumbsDown = int(t.Here([&] { return left->emoteAnimation; }));
-    ASSERT_TRUE(t.FramesUntil([&] { return emoteSeenByTheOther() == thumbsDown; }, 240))
-        << "the other game never saw the emote picked with the gamepad (it sees " << emoteSeenByTheOther() << "; "
-        << t.Here([&] {
-               auto* ape = Player::PlayerController::Local();
-               auto* animator = ape->AnimatorController();
-               const auto move = ape->MoveInput();
-               auto* last = wheel->lastUsedEmote.Get();
-               return std::string("emote ok ") + (animator->isEmoteOk() ? "yes" : "no") + ", move (" + std::to_string(move.x) +
-                      ", " + std::to_string(move.y) + "), last " + (last ? last->name() : "none") + ", own " +
-                      std::to_string(animator->AnimatorComponent()->GetInteger("EmoteType"));
-           })
-        << ")";
-    // Back to the keyboard and mouse for the station.
-    in.MouseMove(5, 0);
-    t.Frames(30);
-
     // The prompt over a station that needs a tool, and the hint that names both.
     auto* panel = t.Here([] {
         auto* go = engine::GameObject::Find("LooseScrewsPanel");
@@ -200,6 +168,36 @@ TEST(EmoteWheelWindow, HoldingTheEmoteKeyAndPointingPlaysTheEmoteForTheCrewAndTh
         EXPECT_NE(text.find(panel->GetTaskConfig()->DisplayTitle()), std::string::npos) << text;
         EXPECT_NE(text.find(panel->RequiredPickupables().front()->DisplayTitle()), std::string::npos) << text;
     });
+
+    // With a gamepad: the left trigger holds the wheel open and a stick picks the slot.
+    ASSERT_TRUE(in.AttachPad()) << "no virtual gamepad: " << SDL_GetError();
+    auto* left = t.Here([&] { return wheel->GetEmoteForIndex(6); });
+    ASSERT_NE(left, nullptr);
+    // A virtual pad's trigger rests at the bottom of its axis.
+    in.PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -1.0f);
+    t.Frames(30);
+    ASSERT_TRUE(t.FramesUntil([&] { return t.Here([] { return !EmoteWheelLauncher::Instance()->IsEmoteWheelShowing(); }); }, 60));
+    in.PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 1.0f);
+    ASSERT_TRUE(t.FramesUntil([&] { return t.Here([] { return EmoteWheelLauncher::Instance()->IsEmoteWheelShowing(); }); }, 120))
+        << "the left trigger does not open the wheel";
+    in.PadAxis(SDL_CONTROLLER_AXIS_RIGHTX, -1.0f);
+    ASSERT_TRUE(t.FramesUntil([&] { return t.Here([&] { return wheel->selectedEmote.Get() == left; }); }, 120))
+        << "the stick to the left does not select slot 6";
+    in.PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -1.0f);
+    in.PadAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0.0f);
+    const int thumbsDown = int(t.Here([&] { return left->emoteAnimation; }));
+    ASSERT_TRUE(t.FramesUntil([&] { return emoteSeenByTheOther() == thumbsDown; }, 240))
+        << "the other game never saw the emote picked with the gamepad (it sees " << emoteSeenByTheOther() << "; "
+        << t.Here([&] {
+               auto* ape = Player::PlayerController::Local();
+               auto* animator = ape->AnimatorController();
+               const auto move = ape->MoveInput();
+               auto* last = wheel->lastUsedEmote.Get();
+               return std::string("emote ok ") + (animator->isEmoteOk() ? "yes" : "no") + ", move (" + std::to_string(move.x) +
+                      ", " + std::to_string(move.y) + "), last " + (last ? last->name() : "none") + ", own " +
+                      std::to_string(animator->AnimatorComponent()->GetInteger("EmoteType"));
+           })
+        << ")";
 }
 
 } // namespace
