@@ -15,7 +15,7 @@ class EmoteSo : public engine::Asset {
 public:
     KestrumGames::Localization::LocalizedString emoteNameKey;
     std::shared_ptr<engine::render::Sprite> emoteWheelIcon;
-    EmoteTypes emoteAnimation = EmoteTypes::None;
+    Player::EmoteTypes emoteAnimation = Player::EmoteTypes::None;
     float movementLockSeconds = 0;
     bool playMonkeyTalkVocalization = false;
 

@@ -11,9 +11,11 @@
 #include <cstdint>
 
 namespace KestrumGames::UI::Common {
-class ViewUIReferenceAsset;
 class ViewUIController;
 } // namespace KestrumGames::UI::Common
+namespace Orvane::UICommon {
+class ViewUIReferenceAsset;
+} // namespace Orvane::UICommon
 namespace Orvane::UI {
 class ControllerGuidePromptSo;
 }
@@ -26,7 +28,7 @@ public:
     enum class EmoteWheelState : std::int32_t { Closed = 0, HeldOpen = 1, ToggledOpen = 2 };
 
     // ---- authored
-    engine::Ref<KestrumGames::UI::Common::ViewUIReferenceAsset> emoteWheelViewAsset;
+    engine::Ref<UICommon::ViewUIReferenceAsset> emoteWheelViewAsset;
     engine::Ref<UI::ControllerGuidePromptSo> emoteWheelControllerGuide;
 
     // ---- runtime

@@ -14,7 +14,7 @@ struct EmoteWheelParts {
 };
 
 inline EmoteWheelParts MakeEmoteWheel() {
-    auto* handle = engine::Asset::CreateInstance<KestrumGames::UI::Common::ViewUIReferenceAsset>();
+    auto* handle = engine::Asset::CreateInstance<Orvane::UICommon::ViewUIReferenceAsset>();
     EmoteWheelParts parts;
     parts.view = engine::GameObject::Create("Wheel", false)->AddComponent<KestrumGames::UI::Common::ViewUIController>();
     parts.view->DefaultStateIsShown = false;

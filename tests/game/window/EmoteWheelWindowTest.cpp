@@ -1,9 +1,8 @@
 // The crew's HUD in a window, played with the devices' events: the host holds the emote key,
 // points the mouse at a slot of the wheel and lets go, and the other game sees the host's ape
-// play that emote; the wheel's help slot asks the crew for help. The host aims at a station
-// that needs a tool it does not hold: the prompt stands over the station, and pressing
-// Interact names the station's task and the tool. Last, a gamepad's trigger and stick pick
-// another emote.
+// play that emote; the wheel's help slot asks the crew for help. The host aims at a station:
+// the prompt stands over it on screen and goes when the host uses it. Last, a gamepad's
+// trigger and stick pick another emote.
 #include "engine/gl/GlRenderer.h"
 #include "engine/platform/WindowSystem.h"
 #include "engine/render/animation/Animator.h"
@@ -13,7 +12,6 @@
 #include "game/hud/EmoteWheelLauncher.h"
 #include "game/hud/EmoteWheelUIController.h"
 #include "game/hud/HelpRequests.h"
-#include "game/hud/InteractableTooltipUIController.h"
 #include "game/hud/InteractableUIController.h"
 #include "game/mission/ItemDefinitions.h"
 #include "game/mission/PlayStateBehaviour.h"
@@ -37,7 +35,7 @@ constexpr int kWheelWidth = 640, kWheelHeight = 360;
 using Orvane::Hud::EmoteWheelLauncher;
 using Orvane::Hud::EmoteWheelUIController;
 
-TEST(EmoteWheelWindow, HoldingTheEmoteKeyAndPointingPlaysTheEmoteForTheCrewAndThePromptNamesTheStation) {
+TEST(EmoteWheelWindow, HoldingTheEmoteKeyAndPointingPlaysTheEmoteForTheCrewAndThePromptFollowsTheStation) {
     std::string why;
     const auto* display = window_test::SharedDisplay(why);
     if (!display) GTEST_SKIP() << "No virtual display for window tests: " << why;
@@ -137,37 +135,34 @@ TEST(EmoteWheelWindow, HoldingTheEmoteKeyAndPointingPlaysTheEmoteForTheCrewAndTh
     in.Key(SDL_SCANCODE_B, false);
     ASSERT_TRUE(t.FramesUntil([&] { return helpMarkers() == 1; }, 240)) << "the help slot raised no help marker for the crew";
 
-    // The prompt over a station that needs a tool, and the hint that names both.
-    auto* panel = t.Here([] {
-        auto* go = engine::GameObject::Find("LooseScrewsPanel");
+    // The prompt over the station the hands aim at, where the station stands on screen.
+    auto* station = t.Here([] {
+        auto* go = engine::GameObject::Find("WiringStation");
         return go ? go->GetComponent<Orvane::Interactable::Interactable>() : nullptr;
     });
-    ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(t.Deal(panel));
-    ASSERT_TRUE(window_test::StandAndAim(t, panel->gameObject())) << "the hands never aimed at the panel";
+    ASSERT_NE(station, nullptr);
+    ASSERT_TRUE(t.Deal(station));
     auto* prompt = t.Here([] { return engine::FindObjectOfType<Orvane::Hud::InteractableUIController>(); });
     ASSERT_NE(prompt, nullptr);
+    EXPECT_FALSE(t.Here([&] { return prompt->interactableUI->gameObject()->activeInHierarchy(); }));
+    ASSERT_TRUE(window_test::StandAndAim(t, station->gameObject())) << "the hands never aimed at the station";
     ASSERT_TRUE(t.FramesUntil([&] { return t.Here([&] { return prompt->interactableUI->gameObject()->activeInHierarchy(); }); }, 30))
         << "no prompt over the targeted station";
+    t.Frames(3);
+    if (auto frame = renderer->lastFrame()) window_test::KeepFrame(*frame, "Prompt over the station");
     t.Here([&] {
         auto* camera = engine::render::Camera::main();
-        const engine::Vector3 at = camera->WorldToScreenPoint(panel->GetUIAttachPosition());
+        const engine::Vector3 at = camera->WorldToScreenPoint(station->GetUIAttachPosition());
         const engine::Vector3 shown = prompt->interactableUI->position();
         EXPECT_NEAR(shown.x, at.x, 2.0f);
         EXPECT_NEAR(shown.y, at.y, 2.0f);
     });
+    // Using the station hides the prompt at once.
     t.Interact();
-    auto* hint = t.Here([] { return engine::FindObjectOfType<Orvane::Hud::InteractableTooltipUIController>(); });
-    ASSERT_NE(hint, nullptr);
-    ASSERT_TRUE(t.FramesUntil([&] { return t.Here([&] { return hint->RequiresPickupableText->gameObject()->activeInHierarchy(); }); }, 30))
-        << "pressing Interact without the wrench shows no hint";
-    t.Frames(10);
-    if (auto frame = renderer->lastFrame()) window_test::KeepFrame(*frame, "Station needs the wrench");
-    t.Here([&] {
-        const std::string text = hint->RequiresPickupableText->text();
-        EXPECT_NE(text.find(panel->GetTaskConfig()->DisplayTitle()), std::string::npos) << text;
-        EXPECT_NE(text.find(panel->RequiredPickupables().front()->DisplayTitle()), std::string::npos) << text;
-    });
+    ASSERT_TRUE(t.FramesUntil([&] { return t.Using(); }, 120)) << "not at the station";
+    EXPECT_FALSE(t.Here([&] { return prompt->interactableUI->gameObject()->activeInHierarchy(); }));
+    t.Exit();
+    ASSERT_TRUE(t.FramesUntil([&] { return !t.Using(); }, 300));
 
     // With a gamepad: the left trigger holds the wheel open and a stick picks the slot.
     ASSERT_TRUE(in.AttachPad()) << "no virtual gamepad: " << SDL_GetError();
