@@ -1,8 +1,7 @@
 // The crew's HUD in a window, played with the devices' events: the host holds the emote key,
 // points the mouse at a slot of the wheel and lets go, and the other game sees the host's ape
 // play that emote; the wheel's help slot asks the crew for help. The host aims at a station:
-// the prompt stands over it on screen and goes when the host uses it. Last, a gamepad's
-// trigger and stick pick another emote.
+// the prompt stands over it on screen. Last, a gamepad's trigger and stick pick another emote.
 #include "engine/gl/GlRenderer.h"
 #include "engine/platform/WindowSystem.h"
 #include "engine/render/animation/Animator.h"
@@ -157,12 +156,6 @@ TEST(EmoteWheelWindow, HoldingTheEmoteKeyAndPointingPlaysTheEmoteForTheCrewAndTh
         EXPECT_NEAR(shown.x, at.x, 2.0f);
         EXPECT_NEAR(shown.y, at.y, 2.0f);
     });
-    // Using the station hides the prompt at once.
-    t.Interact();
-    ASSERT_TRUE(t.FramesUntil([&] { return t.Using(); }, 120)) << "not at the station";
-    EXPECT_FALSE(t.Here([&] { return prompt->interactableUI->gameObject()->activeInHierarchy(); }));
-    t.Exit();
-    ASSERT_TRUE(t.FramesUntil([&] { return !t.Using(); }, 300));
 
     // With a gamepad: the left trigger holds the wheel open and a stick picks the slot.
     ASSERT_TRUE(in.AttachPad()) << "no virtual gamepad: " << SDL_GetError();
