@@ -7,6 +7,15 @@
 #include "game/hud/NotificationUIController.h"
 #include "game/hud/ShipStatusUIController.h"
 #include "game/hud/HudPipUiController.h"
+#include "game/hud/ControllerGuideController.h"
+#include "game/hud/EmoteSo.h"
+#include "game/hud/EmoteWheelLauncher.h"
+#include "game/hud/EmoteWheelUIController.h"
+#include "game/hud/InteractableTooltipUIController.h"
+#include "game/hud/InteractableUIController.h"
+#include "game/hud/RespawnButton.h"
+#include "game/hud/TaskPhaseTimerLabelUpdater.h"
+#include "game/hud/TasksFinishedMessageUiController.h"
 #include "game/hud/PlayerCapabilitiesBasedEnabler.h"
 #include "game/hud/PauseMenu.h"
 #include "game/hud/PlayerAccoladeController.h"
@@ -53,6 +62,16 @@ void RegisterHudTypes() {
         engine::RegisterComponent<WorldUIManager>();
         engine::RegisterComponent<BillboardController>();
         engine::RegisterComponent<PlayerAccoladeController>();
+        // The emote wheel, the controller guide, the prompts, the phase label and the messages.
+        engine::RegisterAsset<EmoteSo>();
+        engine::RegisterComponent<EmoteWheelLauncher>();
+        engine::RegisterComponent<EmoteWheelUIController>();
+        engine::RegisterComponent<ControllerGuideController>();
+        engine::RegisterComponent<InteractableUIController>();
+        engine::RegisterComponent<InteractableTooltipUIController>();
+        engine::RegisterComponent<Vellora::Common::RespawnButton>();
+        engine::RegisterComponent<TaskPhaseTimerLabelUpdater>();
+        engine::RegisterComponent<TasksFinishedMessageUiController>();
     });
 }
 
