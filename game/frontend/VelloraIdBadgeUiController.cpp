@@ -124,8 +124,12 @@ void VelloraIdBadgeUiController::UpdateContent() {
             return;
         }
         cachedWasVerified = verified;
-        if (verified) {
+        if (verified && animatorCelebrationController) {
             Celebrate("PlayVerifiedCelebration");
+        } else if (verified) {
+            // Nothing to celebrate with: the verified look shows at once.
+            ShowWithFullAlpha(objectsWhileLoggedIn, true);
+            ShowWithFullAlpha(objectsWhileLoggedOut, false);
         } else {
             ShowWithFullAlpha(objectsWhileLoggedIn, false);
             ShowWithFullAlpha(objectsWhileLoggedOut, true);
