@@ -117,10 +117,11 @@ void OnScreenKeyboard::SetActive(bool b) {
             animator->Rebind();
             animator->SetEnabled(true);
         }
-        if (auto* first = selectKeyWhenShowingUp.Get()) SelectAtEndOfFrame(first->gameObject());
+        if (auto* first = selectKeyWhenShowingUp.Get()) SelectAtEndOfFrame(*this, first->gameObject());
     } else if (!b && isActive) {
         if (animator) animator->SetBool("Hide", true);
-        if (auto* field = focus.Get()) SelectAtEndOfFrame(field->gameObject());
+        // The field runs the wait: the keyboard's own object may go inactive before the frame ends.
+        if (auto* field = focus.Get()) SelectAtEndOfFrame(*field, field->gameObject());
         focus = nullptr;
     }
     isActive = b;
@@ -134,9 +135,9 @@ void OnScreenKeyboard::SetActiveFocus(engine::ui::InputField* field) {
     }
 }
 
-void OnScreenKeyboard::SelectAtEndOfFrame(engine::GameObject* target) {
-    if (!target || !gameObject()->activeInHierarchy()) return;
-    StartCoroutine(SelectAfterFrame(target));
+void OnScreenKeyboard::SelectAtEndOfFrame(engine::Behaviour& runner, engine::GameObject* target) {
+    if (!target || !runner.gameObject()->activeInHierarchy()) return;
+    runner.StartCoroutine(SelectAfterFrame(target));
 }
 
 engine::Routine OnScreenKeyboard::SelectAfterFrame(engine::Ref<engine::GameObject> target) {

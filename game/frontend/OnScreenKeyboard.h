@@ -72,8 +72,9 @@ protected:
 
 private:
     void FocusNeighbour(bool next);
-    void SelectAtEndOfFrame(engine::GameObject* target);
-    engine::Routine SelectAfterFrame(engine::Ref<engine::GameObject> target);
+    // Waits for the end of the frame on `runner`, then selects `target` afresh.
+    static void SelectAtEndOfFrame(engine::Behaviour& runner, engine::GameObject* target);
+    static engine::Routine SelectAfterFrame(engine::Ref<engine::GameObject> target);
 };
 
 class MyCustomKeyboard : public engine::Behaviour {
