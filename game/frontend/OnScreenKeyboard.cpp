@@ -120,8 +120,12 @@ void OnScreenKeyboard::SetActive(bool b) {
         if (auto* first = selectKeyWhenShowingUp.Get()) SelectAtEndOfFrame(*this, first->gameObject());
     } else if (!b && isActive) {
         if (animator) animator->SetBool("Hide", true);
-        // The field runs the wait: the keyboard's own object may go inactive before the frame ends.
-        if (auto* field = focus.Get()) SelectAtEndOfFrame(*field, field->gameObject());
+        if (auto* field = focus.Get()) {
+            // What was typed ends the field's edit, as leaving a field typed into does.
+            field->onEndEdit.Invoke(field->text());
+            // The field runs the wait: the keyboard's own object may go inactive before the frame ends.
+            SelectAtEndOfFrame(*field, field->gameObject());
+        }
         focus = nullptr;
     }
     isActive = b;
