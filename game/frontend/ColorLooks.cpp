@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace Orvane::Frontend {
+namespace Orvane::UI {
 
 void RainbowImageAnimator::Reflect(engine::FieldVisitor& v) {
     v("speed", speed);
@@ -30,7 +30,7 @@ void RainbowImageAnimator::Update() {
     }
 }
 
-} // namespace Orvane::Frontend
+} // namespace Orvane::UI
 
 void UIColorSO::Reflect(engine::FieldVisitor& v) {
     v("Color", Color);

@@ -11,7 +11,7 @@ namespace engine::ui {
 class Image;
 }
 
-namespace Orvane::Frontend {
+namespace Orvane::UI {
 
 class RainbowImageAnimator : public engine::Behaviour {
     ENGINE_COMPONENT(RainbowImageAnimator)
@@ -28,7 +28,7 @@ protected:
     void Update() override;
 };
 
-} // namespace Orvane::Frontend
+} // namespace Orvane::UI
 
 class UIColorSO : public engine::Asset {
     ENGINE_ASSET(UIColorSO)

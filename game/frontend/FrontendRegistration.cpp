@@ -60,9 +60,9 @@ void RegisterFrontendTypes() {
         engine::RegisterComponent<UIRotatingSpinner>();
         engine::RegisterComponent<ScalePulse>();
         // Account badge, on-screen keyboard, small behaviours and labels, screen stack.
-        engine::RegisterComponent<VelloraIdBadgeUiController>();
-        engine::RegisterComponent<VelloraIdFirstLaunchModalUiController>();
-        engine::RegisterComponent<VelloraIdQrModalUiController>();
+        engine::RegisterComponent<UI::VelloraIdBadgeUiController>();
+        engine::RegisterComponent<UI::VelloraIdFirstLaunchModalUiController>();
+        engine::RegisterComponent<UI::VelloraIdQrModalUiController>();
         engine::RegisterComponent<::OnScreenKeyboard>();
         engine::RegisterComponent<::MyCustomKeyboard>();
         engine::RegisterComponent<Vellora::Platforms::PlatformFloatingKeyboard>();
@@ -74,13 +74,13 @@ void RegisterFrontendTypes() {
         engine::RegisterComponent<Vellora::Platforms::PlatformBasedEnabler>();
         engine::RegisterComponent<Vellora::UI::CanvasPlatformScaleCorrector>();
         engine::RegisterComponent<::ScreenSleepController>();
-        engine::RegisterComponent<BuildChangesetLabelSetter>();
+        engine::RegisterComponent<UI::BuildChangesetLabelSetter>();
         engine::RegisterComponent<Vellora::UI::BuildSpecialLabelSetter>();
         engine::RegisterComponent<Vellora::UpdateLabelWithString>();
         engine::RegisterComponent<Vellora::UpdateLabelWithStringDeviceId>();
         engine::RegisterComponent<Vellora::UpdateLabelWithStringQuibMode>();
         engine::RegisterComponent<Vellora::UpdateLabelWithStringVelloraId>();
-        engine::RegisterComponent<RainbowImageAnimator>();
+        engine::RegisterComponent<UI::RainbowImageAnimator>();
         engine::RegisterAsset<::UIColorSO>();
         engine::RegisterComponent<::UIScreen>();
     });

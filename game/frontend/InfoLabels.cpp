@@ -11,7 +11,7 @@
 
 #include <cctype>
 
-namespace Orvane::Frontend {
+namespace Orvane::UI {
 
 void BuildChangesetLabelSetter::Reflect(engine::FieldVisitor& v) {
     v("buildInfoManifest", buildInfoManifest);
@@ -31,7 +31,7 @@ void BuildChangesetLabelSetter::OnEnable() {
     if (!version.empty()) shown->SetText(version + "_" + shown->text());
 }
 
-} // namespace Orvane::Frontend
+} // namespace Orvane::UI
 
 namespace Vellora::UI {
 

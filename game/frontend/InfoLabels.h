@@ -13,7 +13,7 @@ namespace engine::ui {
 class TextComponent;
 }
 
-namespace Orvane::Frontend {
+namespace Orvane::UI {
 
 class BuildChangesetLabelSetter : public engine::Behaviour {
     ENGINE_COMPONENT(BuildChangesetLabelSetter)
@@ -26,7 +26,7 @@ protected:
     void OnEnable() override;
 };
 
-} // namespace Orvane::Frontend
+} // namespace Orvane::UI
 
 namespace Vellora::UI {
 

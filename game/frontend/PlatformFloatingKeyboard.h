@@ -19,9 +19,9 @@ class InputActionAsset;
 namespace engine::ui {
 class InputField;
 }
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 class ViewUIReferenceAsset;
-}
+} // namespace Orvane::UICommon
 
 namespace Vellora::Platforms {
 
@@ -35,7 +35,7 @@ public:
     static PlatformFloatingKeyboard* CurrentlatformFloatingKeyboardController();
 
     engine::Ref<engine::ui::InputField> attachedInputField;
-    engine::Ref<KestrumGames::UI::Common::ViewUIReferenceAsset> viewOverlayKeyboard;
+    engine::Ref<Orvane::UICommon::ViewUIReferenceAsset> viewOverlayKeyboard;
     engine::input::InputActionReference inputActionReferenceForActivation;
     engine::input::InputAction* inputAction = nullptr;
     engine::EventList<> OnSubmitINotGamepad;

@@ -14,7 +14,7 @@
 #include "vellora/ui/VelloraQRCodeBehavior.h"
 #include "vellora/user/VelloraUserManager.h"
 
-namespace Orvane::Frontend {
+namespace Orvane::UI {
 
 using Vellora::Common::VelloraUserManager;
 using Vellora::Telemetry::TelemetryManager;
@@ -202,4 +202,4 @@ std::string VelloraIdBadgeUiController::MaskEmail(const std::string& email) {
     return MaskPart(local) + "@" + MaskPart(rest.substr(0, dot)) + rest.substr(dot);
 }
 
-} // namespace Orvane::Frontend
+} // namespace Orvane::UI

@@ -22,8 +22,10 @@ class VelloraQRCodeBehavior;
 }
 
 namespace Orvane::Frontend {
-
 class UIRotatingSpinner;
+}
+
+namespace Orvane::UI {
 
 class VelloraIdBadgeUiController : public engine::Behaviour {
     ENGINE_COMPONENT(VelloraIdBadgeUiController)
@@ -44,7 +46,7 @@ public:
     Visibility currentVisibility = Visibility::Compact;
     Visibility initialVisibility = Visibility::Compact;
     bool canClickToChangeVisibility = true;
-    engine::Ref<UIRotatingSpinner> rotatingSpinner;
+    engine::Ref<Frontend::UIRotatingSpinner> rotatingSpinner;
     engine::Ref<engine::GameObject> reloadIndicator;
     // The celebration's component; it is driven through its listed methods
     // ("PlayVerifiedCelebration", "PlaySoundWhenAlreadyCelebrated").
@@ -72,4 +74,4 @@ private:
     void Celebrate(const char* method);
 };
 
-} // namespace Orvane::Frontend
+} // namespace Orvane::UI

@@ -18,7 +18,7 @@
 #include "vellora/ui/VelloraQRCodeBehavior.h"
 #include "vellora/user/VelloraUserManager.h"
 
-namespace Orvane::Frontend {
+namespace Orvane::UI {
 
 using Vellora::Common::VelloraUserManager;
 using Vellora::Telemetry::TelemetryManager;
@@ -167,4 +167,4 @@ void VelloraIdFirstLaunchModalUiController::OnDismissClicked() {
 
 void VelloraIdQrModalUiController::Reflect(engine::FieldVisitor& v) { v("qrCodeImage", qrCodeImage); }
 
-} // namespace Orvane::Frontend
+} // namespace Orvane::UI

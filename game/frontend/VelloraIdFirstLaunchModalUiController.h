@@ -13,14 +13,14 @@ namespace engine::ui {
 class Image;
 class TextComponent;
 } // namespace engine::ui
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 class ViewUIReferenceAsset;
-}
+} // namespace Orvane::UICommon
 namespace Vellora::Common {
 class VelloraQRCodeBehavior;
 }
 
-namespace Orvane::Frontend {
+namespace Orvane::UI {
 
 class VelloraIdFirstLaunchModalUiController : public engine::Behaviour {
     ENGINE_COMPONENT(VelloraIdFirstLaunchModalUiController)
@@ -34,7 +34,7 @@ public:
     // Where the modal was opened from (per world); set before it is pushed, empty once it closes.
     static std::string& s_EntryPoint();
 
-    engine::Ref<KestrumGames::UI::Common::ViewUIReferenceAsset> qrPopupView, thisView;
+    engine::Ref<UICommon::ViewUIReferenceAsset> qrPopupView, thisView;
     engine::Ref<engine::GameObject> groupNoQR, groupYesQR, actualQRCode, blurredQRCode, overlaySpinner, overlayReload;
     engine::Ref<engine::ui::TextComponent> labelQRHint;
     engine::Ref<Vellora::Common::VelloraQRCodeBehavior> qRCodeBehavior;
@@ -68,4 +68,4 @@ public:
     engine::Ref<engine::ui::Image> qrCodeImage;
 };
 
-} // namespace Orvane::Frontend
+} // namespace Orvane::UI

@@ -24,7 +24,7 @@ void VelloraViewReferences::Update() {
         root->viewRefVelloraFirstBoot = [firstBoot, rootRef = engine::Ref<Vellora::Common::VLManager>(root)] {
             auto* asset = firstBoot.Get();
             if (!asset) return;
-            if (auto* live = rootRef.Get()) Frontend::VelloraIdFirstLaunchModalUiController::s_EntryPoint() = live->firstBootEntryPoint;
+            if (auto* live = rootRef.Get()) UI::VelloraIdFirstLaunchModalUiController::s_EntryPoint() = live->firstBootEntryPoint;
             asset->Push();
         };
     root->firstLaunchModalDismissed = [] {

@@ -31,8 +31,8 @@
 
 namespace {
 
-using Orvane::Frontend::VelloraIdBadgeUiController;
-using Orvane::Frontend::VelloraIdFirstLaunchModalUiController;
+using Orvane::UI::VelloraIdBadgeUiController;
+using Orvane::UI::VelloraIdFirstLaunchModalUiController;
 using State = VelloraIdFirstLaunchModalUiController::LoginButtonState;
 using Vellora::Common::VelloraUserManager;
 using Vellora::Common::VerificationStatus;
@@ -180,7 +180,7 @@ TEST_F(AccountBadgeTest, EachLoginStateShowsItsObjects) {
 TEST_F(AccountBadgeTest, TheModalWalksThroughADeviceAuthorisationAndClosesOnceVerified) {
     auto* group = MakeGroup("Overlays", true, 50);
     auto* view = MakeView("FirstBoot", group);
-    auto* ref = engine::Asset::CreateInstance<KestrumGames::UI::Common::ViewUIReferenceAsset>();
+    auto* ref = engine::Asset::CreateInstance<Orvane::UICommon::ViewUIReferenceAsset>();
     view->viewUIReferenceAsset = ref;
     auto* modal = view->gameObject()->AddComponent<VelloraIdFirstLaunchModalUiController>();
     modal->thisView = ref;

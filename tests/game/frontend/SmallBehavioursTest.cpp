@@ -100,7 +100,7 @@ TEST_F(SmallBehaviours, TheChangesetLabelJoinsTheVersionAndTheChangeset) {
         auto* manifest = engine::Asset::CreateInstance<BuildSupport::BuildTimeInfoManifest>();
         manifest->PlasticChangesetNumber = k.changeset;
         auto* label = Label("authored");
-        auto* setter = label->gameObject()->AddComponent<Orvane::Frontend::BuildChangesetLabelSetter>();
+        auto* setter = label->gameObject()->AddComponent<Orvane::UI::BuildChangesetLabelSetter>();
         setter->buildInfoManifest = manifest;
         setter->label = label;
         label->gameObject()->SetActive(true);
@@ -108,7 +108,7 @@ TEST_F(SmallBehaviours, TheChangesetLabelJoinsTheVersionAndTheChangeset) {
     }
     engine::Application::SetVersion(before);
     auto* bare = Label("x");
-    bare->gameObject()->AddComponent<Orvane::Frontend::BuildChangesetLabelSetter>()->label = bare;
+    bare->gameObject()->AddComponent<Orvane::UI::BuildChangesetLabelSetter>()->label = bare;
     bare->gameObject()->SetActive(true);
     EXPECT_TRUE(log.Contains(engine::LogType::Error, "BuildTimeInfoManifest reference missing on the main menu changeset label!"));
     EXPECT_EQ(bare->text(), "x");
@@ -152,7 +152,7 @@ TEST_F(SmallBehaviours, TheRainbowAtHalfSpeedRunsThroughAllHuesInTwoSeconds) {
     auto* go = engine::ui::RectTransform::Create("Rainbow")->gameObject();
     go->SetActive(false);
     auto* image = go->AddComponent<engine::ui::Image>();
-    auto* rainbow = go->AddComponent<Orvane::Frontend::RainbowImageAnimator>();
+    auto* rainbow = go->AddComponent<Orvane::UI::RainbowImageAnimator>();
     rainbow->speed = 0.5f;
     go->SetActive(true);
     Frames(50, 0.02f);
