@@ -9,6 +9,7 @@
 #include "engine/ui/TextComponent.h"
 #include "game/frontend/MainMenuUiController.h"
 #include "game/frontend/OnScreenKeyboard.h"
+#include "game/frontend/SplashScreens.h"
 #include "game/session/PlayerProgress.h"
 #include "game/session/SceneStateManager.h"
 #include "engine/core/Application.h"
@@ -143,7 +144,9 @@ TEST_F(AccountAndKeyboardWindow, TheFirstLaunchModalAsksANewPlayerToSignInAndCan
         },
         1500))
         << "the modal opened on the menu once the account had a code";
-    game.Frames(30);
+    ASSERT_TRUE(game.FramesUntil([] { return !engine::FindObjectOfType<Orvane::Frontend::SplashScreenUiController>(true); }, 900))
+        << "the splash went, leaving the modal over the menu";
+    game.Frames(10);
     if (auto frame = game.renderer().lastFrame()) window_test::KeepFrame(*frame, "First-launch modal");
     auto* account = Vellora::Common::VelloraUserManager::Find();
     auto* code = modal->transform()->Find("DeviceCode")->gameObject()->GetComponent<engine::ui::TextComponent>();
