@@ -27,6 +27,16 @@
 #include "game/frontend/SettingsRowLooks.h"
 #include "game/frontend/StarsVfxController.h"
 #include "game/frontend/UIPlayerPrefToggle.h"
+// Account badge, on-screen keyboard, small behaviours and labels, screen stack.
+#include "game/frontend/ColorLooks.h"
+#include "game/frontend/EventOnEnable.h"
+#include "game/frontend/InfoLabels.h"
+#include "game/frontend/OnScreenKeyboard.h"
+#include "game/frontend/PlatformFloatingKeyboard.h"
+#include "game/frontend/PlatformSwitches.h"
+#include "game/frontend/UIScreen.h"
+#include "game/frontend/VelloraIdBadgeUiController.h"
+#include "game/frontend/VelloraIdFirstLaunchModalUiController.h"
 
 #include <mutex>
 
@@ -95,6 +105,30 @@ void RegisterFrontendTypes() {
         engine::RegisterComponent<BadgeCelebrationController>();
         engine::RegisterComponent<BouncingMarquee>();
         engine::RegisterComponent<InvertedMaskUI>();
+        // Account badge, on-screen keyboard, small behaviours and labels, screen stack.
+        engine::RegisterComponent<UI::VelloraIdBadgeUiController>();
+        engine::RegisterComponent<UI::VelloraIdFirstLaunchModalUiController>();
+        engine::RegisterComponent<UI::VelloraIdQrModalUiController>();
+        engine::RegisterComponent<::OnScreenKeyboard>();
+        engine::RegisterComponent<::MyCustomKeyboard>();
+        engine::RegisterComponent<Vellora::Platforms::PlatformFloatingKeyboard>();
+        engine::RegisterComponent<Vellora::Common::OverlayKeyboardUiController>();
+        engine::RegisterComponent<Vellora::UI::RunEventOnEnable>();
+        engine::RegisterComponent<Vellora::UI::RunEventOnDisable>();
+        engine::RegisterComponent<Vellora::UI::SelectObjectOnEnable>();
+        engine::RegisterComponent<Vellora::UI::SelectObjectOnDisable>();
+        engine::RegisterComponent<Vellora::Platforms::PlatformBasedEnabler>();
+        engine::RegisterComponent<Vellora::UI::CanvasPlatformScaleCorrector>();
+        engine::RegisterComponent<::ScreenSleepController>();
+        engine::RegisterComponent<UI::BuildChangesetLabelSetter>();
+        engine::RegisterComponent<Vellora::UI::BuildSpecialLabelSetter>();
+        engine::RegisterComponent<Vellora::UpdateLabelWithString>();
+        engine::RegisterComponent<Vellora::UpdateLabelWithStringDeviceId>();
+        engine::RegisterComponent<Vellora::UpdateLabelWithStringQuibMode>();
+        engine::RegisterComponent<Vellora::UpdateLabelWithStringVelloraId>();
+        engine::RegisterComponent<UI::RainbowImageAnimator>();
+        engine::RegisterAsset<::UIColorSO>();
+        engine::RegisterComponent<::UIScreen>();
     });
 }
 
