@@ -215,7 +215,7 @@ inline const std::vector<StationRow>& ShipStations() {
     {"Fire", Of<FireComponent>(), nullptr, kFront, PutOutFire, Expect::Complete,
      "put out when played alone; after the rows before it in one session the foam misses the fire"},
     {"HullBreach", Of<PatchHullRepairComponent>(), nullptr, kFront, WeldBreach, Expect::Complete,
-     "with the welding tool in hand, a drag along the outline lands no weld: its weld surface takes no press"},
+     nullptr},
     {"ClearBugs", Of<ClearIndividualItemTaskComponent>(), nullptr, kFront, ClearBugs, Expect::Complete, nullptr, false, true},
     {"ClearSpill", Of<ClearItemsTaskComponent>(), nullptr, kFront, ClearSpots, Expect::Complete, nullptr},
     {"ReflexCheck", Of<PlayerInteractTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
@@ -238,8 +238,7 @@ inline const std::vector<StationRow>& ShipStations() {
      "passes when played before the loose-screws row; after it, E at a cover with the wrench in hand leaves the hands "
      "without the wrench and the use is refused for want of it"},
     {"WaterPlants", Of<WaterPlantsTaskComponent>(), nullptr, kFront, WaterThePlants, Expect::Complete,
-     "the tank's wheel takes the mouse press in the garden's view, but circling the cursor round its hub leaves the tank "
-     "empty"},
+     nullptr},
     {"DeliverPackages", Of<DeliverPackageTaskComponent>(), nullptr, kFront, DeliverThePackages, Expect::Complete,
      "the hatch hands the package over, but E at the lit kitchen drop-off (aimed at, and accepting the package in "
      "hand) hands nothing in"},
