@@ -240,8 +240,7 @@ inline const std::vector<StationRow>& ShipStations() {
     {"WaterPlants", Of<WaterPlantsTaskComponent>(), nullptr, kFront, WaterThePlants, Expect::Complete,
      nullptr},
     {"DeliverPackages", Of<DeliverPackageTaskComponent>(), nullptr, kFront, DeliverThePackages, Expect::Complete,
-     "the hatch hands the package over, but E at the lit kitchen drop-off (aimed at, and accepting the package in "
-     "hand) hands nothing in"},
+     nullptr},
     {"SolarCollection", Of<SolarCollectionTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
      "the cabinet's game played with its joystick: not scripted yet"},
     {"SortMedication", Of<SortMedication::SortMedicationTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
