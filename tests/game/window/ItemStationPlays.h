@@ -354,10 +354,11 @@ inline void WaterThePlants(PlayTest& t, Orvane::Interactable::Interactable& s) {
 }
 
 // The ape of a second game that joins the crew in this process (headless, standing where it
-// arrives), as the master's world shows it; null when it does not join.
-inline engine::GameObject* SecondApe(PlayTest& t) {
+// arrives) when the crew is alone, as the master's world shows it; null when it does not join.
+inline engine::GameObject* SecondApe(PlayTest& t, bool& joined) {
     auto& p = t.p;
-    if (p.c.Count() < 2) {
+    joined = p.c.Count() < 2;
+    if (joined) {
         const int i = p.Add();
         AddPlayerDevices(p, i);
         p.Start(i, false, false, p.Code(0));
@@ -375,15 +376,18 @@ inline engine::GameObject* SecondApe(PlayTest& t) {
 // Takes a reflex hammer off its rack and taps the other ape with it (the item's use, the left
 // button) from in front of it, a step away.
 inline void PlayReflexCheck(PlayTest& t, Orvane::Interactable::Interactable& s) {
-    engine::GameObject* other = SecondApe(t);
+    bool joined = false;
+    engine::GameObject* other = SecondApe(t, joined);
     ASSERT_NE(other, nullptr) << "the second game did not join";
-    // Dealt again with the crew of two: alone, there was nobody to reach.
-    const std::uint16_t alone = t.watch.id;
-    t.p.In(0, [&] {
-        if (auto* tasks = ::TaskSystem::Instance(); tasks && tasks->DoesTaskExist(alone)) tasks->RemoveTask(alone);
-    });
-    t.Frames(10);
-    ASSERT_TRUE(t.Deal(&s)) << "the master dealt no task to it";
+    if (joined) {
+        // Dealt again with the crew of two: alone, there was nobody to reach.
+        const std::uint16_t alone = t.watch.id;
+        t.p.In(0, [&] {
+            if (auto* tasks = ::TaskSystem::Instance(); tasks && tasks->DoesTaskExist(alone)) tasks->RemoveTask(alone);
+        });
+        t.Frames(10);
+        ASSERT_TRUE(t.Deal(&s)) << "the master dealt no task to it";
+    }
     ASSERT_FALSE(t.watch.complete) << "done before anybody was reached";
     auto* rack = t.Here([] { return engine::GameObject::Find("HammerRack"); });
     ASSERT_NE(rack, nullptr);
