@@ -216,7 +216,6 @@ void DeliverPackageDropoffComponent::OnDestroy() {
 
 void DeliverPackageDropoffComponent::Reflect(engine::FieldVisitor& v) {
     StationInteractable::Reflect(v);
-    v("requiredPickupables", requiredPickupables);
     v("OnActive", OnActive);
     v("OnInactive", OnInactive);
     v("OnDropoff", OnDropoff);

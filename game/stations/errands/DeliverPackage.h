@@ -87,8 +87,7 @@ class DeliverPackageDropoffComponent : public StationInteractable, public Pickup
 public:
     engine::net::Networked<bool> IsActive{this, "IsActive", false, &DeliverPackageDropoffComponent::OnActiveChangedRender};
 
-    // The package kinds this drop-off takes.
-    std::vector<engine::Ref<PickupableSO>> requiredPickupables;
+    // The package kinds it takes are the base's required items.
     engine::EventList<> OnActive, OnInactive, OnDropoff;
 
     // Takes the drop-off without asking, then writes IsActive.

@@ -60,7 +60,8 @@ struct Errands : Ship {
         go.AddComponent<AuthorityHandler>();
         auto* d = go.AddComponent<DeliverPackageDropoffComponent>();
         d->RoomSO = room;
-        d->requiredPickupables = {engine::AssetDatabase::Load<PickupableSO>("items/Package.pickupable.json")};
+        // Through the base's list, as the map's fields fill it.
+        static_cast<Interactable*>(d)->requiredPickupables = {engine::AssetDatabase::Load<PickupableSO>("items/Package.pickupable.json")};
         go.SetActive(true);
     }
     testkit::ScopedPrefab galleyDrop{"errands/GalleyDrop", [this](engine::GameObject& go) { Dropoff(go, X().galley); }};

@@ -353,4 +353,53 @@ inline void WaterThePlants(PlayTest& t, Orvane::Interactable::Interactable& s) {
     }
 }
 
+// The ape of a second game that joins the crew in this process (headless, standing where it
+// arrives) when the crew is alone, as the master's world shows it; null when it does not join.
+inline engine::GameObject* SecondApe(PlayTest& t, bool& joined) {
+    auto& p = t.p;
+    joined = p.c.Count() < 2;
+    if (joined) {
+        const int i = p.Add();
+        AddPlayerDevices(p, i);
+        p.Start(i, false, false, p.Code(0));
+        if (!p.c.StepUntil([&] { return p.Joined(i) && p.In(i, [] { return PlayTest::Ape() != nullptr; }); }, 1200))
+            return nullptr;
+        t.Frames(30);
+    }
+    return t.Here([]() -> engine::GameObject* {
+        for (auto* ape : engine::FindObjectsOfType<Player::PlayerController>())
+            if (ape != PlayTest::Ape()) return ape->gameObject();
+        return nullptr;
+    });
+}
+
+// Takes a reflex hammer off its rack and taps the other ape with it (the item's use, the left
+// button) from in front of it, a step away.
+inline void PlayReflexCheck(PlayTest& t, Orvane::Interactable::Interactable& s) {
+    bool joined = false;
+    engine::GameObject* other = SecondApe(t, joined);
+    ASSERT_NE(other, nullptr) << "the second game did not join";
+    if (joined) {
+        // Dealt again with the crew of two: alone, there was nobody to reach.
+        const std::uint16_t alone = t.watch.id;
+        t.p.In(0, [&] {
+            if (auto* tasks = ::TaskSystem::Instance(); tasks && tasks->DoesTaskExist(alone)) tasks->RemoveTask(alone);
+        });
+        t.Frames(10);
+        ASSERT_TRUE(t.Deal(&s)) << "the master dealt no task to it";
+    }
+    ASSERT_FALSE(t.watch.complete) << "done before anybody was reached";
+    auto* rack = t.Here([] { return engine::GameObject::Find("HammerRack"); });
+    ASSERT_NE(rack, nullptr);
+    ASSERT_TRUE(UseOn(t, rack, [&] { return HeldObject(t) != nullptr; })) << "the rack gave no hammer";
+    const engine::Vector3 sides[] = {{0, 0, -0.9f}, {0, 0, 0.9f}, {0.9f, 0, 0}, {-0.9f, 0, 0}};
+    for (int swing = 0; swing < 8 && !t.watch.complete; ++swing) {
+        const engine::Vector3 at = t.Here([&] { return other->transform()->position(); });
+        if (!t.Place(at + sides[swing % 4])) continue;
+        Face(t, at + engine::Vector3(0, 1.0f, 0), 120);
+        t.in.Click(SDL_BUTTON_LEFT);
+        t.FramesUntil([&] { return t.watch.complete; }, 90);
+    }
+}
+
 } // namespace window_test

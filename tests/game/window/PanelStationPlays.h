@@ -365,8 +365,9 @@ inline void WeldBreach(PlayTest& t, Orvane::Interactable::Interactable& s) {
     for (int pass = 0; pass < 4 && !t.watch.complete; ++pass) {
         const auto corners = t.Here([&] {
             std::vector<engine::Vector3> points;
-            auto* shape = breach.GetCurrentTemplate();
-            auto* outline = shape ? shape->GetComponent<PatchHullTemplate>() : nullptr;
+            // The outline as the breach shows it, placed on its surface.
+            auto* root = breach.TemplateRoot.Get();
+            auto* outline = root ? root->gameObject()->GetComponentInChildren<PatchHullTemplate>() : nullptr;
             if (outline)
                 for (const auto& node : outline->Nodes)
                     if (node.Get()) points.push_back(node->position());

@@ -213,18 +213,16 @@ inline const std::vector<StationRow>& ShipStations() {
     {"RestPod", Of<EnterInteractableTaskComponent>(), "", kFront,
      [](auto& t, auto&) { t.FramesUntil([&] { return Done(t); }, 60 * 30); }, Expect::Complete, nullptr},
     {"Fire", Of<FireComponent>(), nullptr, kFront, PutOutFire, Expect::Complete,
-     "put out when played alone; after the rows before it in one session the foam misses the fire"},
-    {"HullBreach", Of<PatchHullRepairComponent>(), nullptr, kFront, WeldBreach, Expect::Complete,
-     "with the welding tool in hand, a drag along the outline lands no weld: its weld surface takes no press"},
+     "put out within a second when played alone; after the rest-pod row, from the same spot and the same view, "
+     "every foam ball sticks 0.8 m short of the fire's base and it burns on"},
+    {"HullBreach", Of<PatchHullRepairComponent>(), nullptr, kFront, WeldBreach, Expect::Complete, nullptr},
     {"ClearBugs", Of<ClearIndividualItemTaskComponent>(), nullptr, kFront, ClearBugs, Expect::Complete, nullptr, false, true},
     {"ClearSpill", Of<ClearItemsTaskComponent>(), nullptr, kFront, ClearSpots, Expect::Complete, nullptr},
-    {"ReflexCheck", Of<PlayerInteractTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "done by reaching another ape: the play-test's session holds one player"},
+    {"ReflexCheck", Of<PlayerInteractTaskComponent>(), nullptr, kFront, PlayReflexCheck, Expect::Complete, nullptr},
     {"PatternMatching", Of<PatternMatchingTaskComponent>(), nullptr, kFront, EnterCode, Expect::Complete, nullptr},
     {"SetCourse", Of<SetCourseTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
      "the course's sliders must be set for a path round the moving obstacles: no planner scripted yet"},
-    {"AsteroidScanner", Of<AsteroidScannerTaskComponent>(), "", kFront, PlayAsteroidScanner, Expect::Complete,
-     "played through before the latest merge of main; since, a session run's scan does not end within its bound"},
+    {"AsteroidScanner", Of<AsteroidScannerTaskComponent>(), "", kFront, PlayAsteroidScanner, Expect::Complete, nullptr},
     {"AlignImage", Of<AlignImageTaskComponent>(), "", kFront, PlayAlignImage, Expect::Complete, nullptr},
     {"RadioSignal", Of<RadioSignalTaskComponent>(), "", kFront, PlayRadioSignal, Expect::Complete, nullptr},
     {"FluidBalance", Of<FluidBalanceTaskComponent>(), nullptr, kFront, BalanceFluids, Expect::Complete, nullptr},
@@ -232,17 +230,14 @@ inline const std::vector<StationRow>& ShipStations() {
     {"MatchConduits", Of<MatchConduitsTaskComponent>(), nullptr, kFront, PlugTheMatches, Expect::Complete, nullptr},
     {"LooseScrews", Of<ReplaceScrewsTaskComponent>(), nullptr, kFront, TightenLooseScrews, Expect::Complete, nullptr},
     {"ReplaceFuses", Of<ReplaceItemTaskComponent>(), nullptr, kFront, ReplaceTheFuses, Expect::Complete,
-     "passes when played first; after the loose-screws row, E at the fuse box with the wrench in hand leaves the hands "
-     "without the wrench and the use is refused for want of it"},
+     "passes alone; after the loose-screws row the wrench, taken again, can leave the hands (its slot empties, "
+     "it lies loose) a few frames after the ape stands at the fuse box, before E, and the use is refused for want "
+     "of it (one session run of two)"},
     {"ReplaceScrewedFuses", Of<ReplaceScrewedItemTaskComponent>(), nullptr, kFront, ReplaceTheScrewedFuses, Expect::Complete,
-     "passes when played before the loose-screws row; after it, E at a cover with the wrench in hand leaves the hands "
-     "without the wrench and the use is refused for want of it"},
-    {"WaterPlants", Of<WaterPlantsTaskComponent>(), nullptr, kFront, WaterThePlants, Expect::Complete,
-     "the tank's wheel takes the mouse press in the garden's view, but circling the cursor round its hub leaves the tank "
-     "empty"},
-    {"DeliverPackages", Of<DeliverPackageTaskComponent>(), nullptr, kFront, DeliverThePackages, Expect::Complete,
-     "the hatch hands the package over, but E at the lit kitchen drop-off (aimed at, and accepting the package in "
-     "hand) hands nothing in"},
+     "passes alone; after the loose-screws row the wrench, taken again, leaves the hands before E at a cover "
+     "and the use is refused for want of it"},
+    {"WaterPlants", Of<WaterPlantsTaskComponent>(), nullptr, kFront, WaterThePlants, Expect::Complete, nullptr},
+    {"DeliverPackages", Of<DeliverPackageTaskComponent>(), nullptr, kFront, DeliverThePackages, Expect::Complete, nullptr},
     {"SolarCollection", Of<SolarCollectionTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
      "the cabinet's game played with its joystick: not scripted yet"},
     {"SortMedication", Of<SortMedication::SortMedicationTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
