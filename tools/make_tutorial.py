@@ -213,7 +213,8 @@ manager.update({
 })
 tutorial_root = {'id': ROOT_ID, 'name': 'Tutorial', 'active': False, 'components': [
     {'id': manager_id, 'type': 'Orvane::Tutorial::TutorialStateManager', 'fields': manager},
-    {'id': spawner_id, 'type': 'Orvane::Tutorial::TutorialPuppetSpawner', 'fields': {'manager': {'ref': manager_id}, 'puppetCount': 2}}],
+    {'id': spawner_id, 'type': 'Orvane::Tutorial::TutorialPuppetSpawner', 'fields': {'manager': {'ref': manager_id}, 'puppetCount': 2}},
+    {'id': nid(), 'type': 'Orvane::Tutorial::TutorialDebugControls', 'fields': {'manager': {'ref': manager_id}}}],
   'children': [canvas] + sequences + [{'id': nid(), 'name': 'PuppetMarks', 'children': offscreen + reflex_marks}] + routes + [hammer, spray, welder]}
 switch = {'id': nid(), 'name': 'TutorialSwitch', 'components': [
     {'id': nid(), 'type': 'Orvane::Tutorial::TutorialMapSwitch', 'fields': {'tutorialRoot': {'ref': ROOT_ID}}}]}
