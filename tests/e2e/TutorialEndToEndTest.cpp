@@ -24,7 +24,7 @@ TEST(TutorialE2E, TheMenusTutorialEntryPlaysTheWholeTutorialAndComesBackToTheMen
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     ChildProcess game("tutorial", {ORVANE_BIN, "--headless", "--content", CONTENT_DIR, "--data-dir", (dir / "data").string(),
-                                   "--quit-after", "900", "--discover", "machine", "--tutorial"});
+                                   "--quit-after", "540", "--discover", "machine", "--tutorial"});
     // Each line after the one before it: the states in their order.
     size_t from = 0;
     auto expect = [&](const std::string& pattern) {

@@ -44,8 +44,10 @@ TEST(TutorialChain, EveryStateIsReachedAndLeftOnTheShipsMapAndTheLastLeavesTheGa
                     wigglesRan = wigglesRan || (m->wigglesExplodesWaypointController.IsAlive() &&
                                                 m->wigglesExplodesWaypointController->IsRunning());
                     auto* second = m->dummyPlayerPuppets[1].Get();
+                    // No route moves this one: only its own steering brings it to its mark.
                     secondPuppetAtCheck = secondPuppetAtCheck ||
-                                          (second && second->TargetTransform.Get() == m->dummyReflexCheckPositions[1].Get());
+                                          (second && second->TargetTransform.Get() == m->dummyReflexCheckPositions[1].Get() &&
+                                           second->GetDistanceToTarget() < 1.0f);
                 }
                 player.Act();
                 return false;
@@ -58,7 +60,7 @@ TEST(TutorialChain, EveryStateIsReachedAndLeftOnTheShipsMapAndTheLastLeavesTheGa
     for (State s : engine::EnumValues<State>()) all.push_back(s);
     EXPECT_EQ(seen, all) << "each state once, in order";
     EXPECT_TRUE(puppetsSpawned);
-    EXPECT_TRUE(secondPuppetAtCheck) << "the second crewmate walks to its reflex-check mark";
+    EXPECT_TRUE(secondPuppetAtCheck) << "the second crewmate walks to its reflex-check mark by its own fixed input";
     EXPECT_TRUE(wigglesRan) << "Wiggles runs the explosion route";
     EXPECT_TRUE(wigglesDowned) << "and falls down after it";
     EXPECT_EQ(player.TasksFinished(), 3) << "thrusters, flight plan and hull patch";
