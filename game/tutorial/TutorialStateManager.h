@@ -17,7 +17,9 @@
 #include <vector>
 
 class BaseTaskSO;
+namespace Orvane {
 class IShipCinematicSequence;
+}
 namespace KestrumGames::UI::Common {
 class ViewUIReferenceAsset;
 }
