@@ -177,7 +177,9 @@ for field, name, seconds, _ in STEPS:
         {'id': sequence, 'type': 'Orvane::Ship::TimelineSequence', 'fields': {'timelineDirector': {'ref': director}}}]})
     sequence_refs[field] = {'ref': sequence}
 
-offscreen = [mark('PuppetOffscreen0', [-12, 0, -12], 90), mark('PuppetOffscreen1', [-10.5, 0, -12], 90)]
+# The dummies walk straight at their targets (routes do the rest), so their marks lie in the
+# med bay's far corner, in line of sight of the reflex-check marks.
+offscreen = [mark('PuppetOffscreen0', [-13, 0, -23], 45), mark('PuppetOffscreen1', [-11.5, 0, -23], 45)]
 reflex_marks = [mark('PuppetReflexCheck0', [-8, 0, -19.5], 0), mark('PuppetReflexCheck1', [-10, 0, -19.5], 0)]
 run_points = [mark('WigglesRun%d' % i, p) for i, p in enumerate([[-5, 0, -16], [-2, 0, -18], [-3, 0, -22.5], [-11, 0, -22.5]])]
 explode_points = [mark('WigglesExplode%d' % i, p) for i, p in enumerate([[-6, 0, -17.5], [-4.5, 0, -19.5]])]

@@ -28,7 +28,7 @@ using State = Orvane::Tutorial::TutorialState;
 namespace {
 
 PlayerInteractController* LocalHands() {
-    auto* ape = Player::PlayerController::Local();
+    auto* ape = ::Player::PlayerController::Local();
     return ape ? ape->GetComponent<PlayerInteractController>() : nullptr;
 }
 
@@ -69,7 +69,7 @@ void TutorialPlayerScript::Act() {
     case State::SprayWiggles:
         // The spray's use on the downed crewmate.
         for (const auto& puppet : m->dummyPlayerPuppets)
-            if (auto* local = Player::PlayerController::Local(); puppet.IsAlive() && puppet->Downed() && local)
+            if (auto* local = ::Player::PlayerController::Local(); puppet.IsAlive() && puppet->Downed() && local)
                 if (auto* vitals = puppet->playerController.IsAlive() ? puppet->playerController->VitalsController.Get() : nullptr)
                     vitals->HealDowned(local->PlayerRef.Get());
         break;

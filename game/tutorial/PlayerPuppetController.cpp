@@ -70,7 +70,7 @@ void PlayerPuppetController::Reflect(engine::FieldVisitor& v) {
 
 void PlayerPuppetController::ClearTarget() {
     TargetTransform = nullptr;
-    WriteInput(PlayerInput{});
+    WriteInput(Player::PlayerInput{});
 }
 
 float PlayerPuppetController::GetDistanceToTarget() const {
@@ -94,7 +94,7 @@ void PlayerPuppetController::SetDowned(bool downed) {
     if (auto* vitals = pc ? pc->VitalsController.Get() : nullptr) vitals->SetDowned(downed);
 }
 
-void PlayerPuppetController::WriteInput(const PlayerInput& input) {
+void PlayerPuppetController::WriteInput(const Player::PlayerInput& input) {
     auto* pc = playerController.Get();
     if (auto* behaviour = pc ? pc->Input.Get() : nullptr; behaviour && behaviour->IsValid())
         behaviour->SetFixedInput(input, false);

@@ -31,7 +31,7 @@ struct PuppetSteering {
         float tickDuration = 0;
     };
     struct Output {
-        PlayerInput input;
+        Player::PlayerInput input;
         // Arrived: the ape turns to the target's rotation.
         bool faceTarget = false;
         // A random 2-vector was drawn for a stuck ape with nowhere to go.
@@ -55,7 +55,7 @@ struct PuppetSteering {
 class PlayerPuppetController : public engine::net::NetworkBehaviour {
     ENGINE_COMPONENT(PlayerPuppetController)
 public:
-    engine::Ref<Player::PlayerController> playerController;
+    engine::Ref<::Player::PlayerController> playerController;
     int colorIndex = 2;
     float stopDistance = 0.5f;
     float jumpTimeThreshold = 0.5f;
@@ -79,7 +79,7 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 
 private:
-    void WriteInput(const PlayerInput& input);
+    void WriteInput(const Player::PlayerInput& input);
 
     bool postSpawnedInit = false;
     PuppetSteering steering;

@@ -135,9 +135,9 @@ void PuppetWaypointController::WarpToCurrentWaypoint() {
         return;
     }
     const engine::Vector3 to = waypoint->position();
-    const bool viaAvatar = puppet->GetComponent<Player::PlayerController>() != nullptr;
+    const bool viaAvatar = puppet->GetComponent<::Player::PlayerController>() != nullptr;
     if (viaAvatar)
-        puppet->GetComponent<Player::PlayerController>()->RPC_WarpTo(to);
+        puppet->GetComponent<::Player::PlayerController>()->RPC_WarpTo(to);
     else
         puppet->transform()->SetPosition(to);
     hasWarpedToCurrentWaypoint = true;

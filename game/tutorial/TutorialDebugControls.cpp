@@ -10,7 +10,7 @@ namespace Orvane::Tutorial {
 void TutorialDebugControls::Reflect(engine::FieldVisitor& v) { v("manager", manager); }
 
 void TutorialDebugControls::Update() {
-    if (SessionLink::RunMode() != SessionLink::RunModeType::Debug) return;
+    if (Utilities::SessionLink::RunMode() != Utilities::SessionLink::RunModeType::Debug) return;
     auto* keyboard = engine::input::Keyboard::current();
     if (keyboard && (*keyboard)[engine::input::Key::F8].wasPressedThisFrame())
         if (auto* tutorial = manager.Get()) tutorial->SkipToNextState();

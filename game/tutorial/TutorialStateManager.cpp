@@ -146,7 +146,7 @@ TutorialStateManager::State TutorialStateManager::GetNextState(State current) {
 }
 
 bool TutorialStateManager::DebugControlsAllowed() const {
-    return SessionLink::RunMode() == SessionLink::RunModeType::Debug;
+    return Utilities::SessionLink::RunMode() == Utilities::SessionLink::RunModeType::Debug;
 }
 
 void TutorialStateManager::SkipToNextState() {
@@ -207,7 +207,7 @@ std::uint16_t TutorialStateManager::createTaskForPlayer(BaseTaskSO* config, Inte
     }
     std::vector<::TaskSystem::Station*> stations{station};
     const TaskProgress created = tasks->CreateNewTask(config, 99999, stations);
-    if (auto* local = Player::PlayerController::Local(); local && created.TaskId)
+    if (auto* local = ::Player::PlayerController::Local(); local && created.TaskId)
         tasks->AssignPlayerToTask(created.TaskId, local->PlayerRef.Get());
     return station->TaskId.Get();
 }
@@ -287,7 +287,7 @@ engine::Routine TutorialStateManager::OnInit() {
         else
             puppet->transform()->SetPosition(at->position());
     }
-    while (!Player::PlayerController::Local()) co_yield nullptr;
+    while (!::Player::PlayerController::Local()) co_yield nullptr;
     if (auto* screen = gameScreen.Get()) screen->Show();
     if (enableDebugJumpToState && DebugControlsAllowed()) {
         engine::Debug::Log(kManagerTag + engine::Format("Debug override: Jumping from Init to {0}", engine::EnumName(debugJumpToState)),
@@ -300,7 +300,7 @@ engine::Routine TutorialStateManager::OnInit() {
 }
 
 engine::Routine TutorialStateManager::OnFadeIn() {
-    while (!Player::PlayerController::Local()) co_yield nullptr;
+    while (!::Player::PlayerController::Local()) co_yield nullptr;
     co_yield PerformSequenceWithTracking(fadeInSequence);
     EnterState(State::DrVegaIntro);
 }

@@ -20,9 +20,9 @@ class BaseTaskSO;
 namespace Orvane {
 class IShipCinematicSequence;
 }
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 class ViewUIReferenceAsset;
-}
+} // namespace Orvane::UICommon
 namespace Orvane::Pickupable {
 class Pickupable;
 class ReflexHammerComponent;
@@ -60,7 +60,7 @@ enum class TutorialState : std::int32_t {
     Complete = 17,
 };
 
-class TutorialStateManager : public CoroutineStateMachine<TutorialState> {
+class TutorialStateManager : public Utilities::CoroutineStateMachine<TutorialState> {
     ENGINE_COMPONENT(TutorialStateManager)
 public:
     using State = TutorialState;
@@ -71,8 +71,8 @@ public:
     static TutorialStateManager* Instance();
 
     // ---- screens
-    engine::Ref<KestrumGames::UI::Common::ViewUIReferenceAsset> gameScreen;
-    engine::Ref<KestrumGames::UI::Common::ViewUIReferenceAsset> completeScreen;
+    engine::Ref<UICommon::ViewUIReferenceAsset> gameScreen;
+    engine::Ref<UICommon::ViewUIReferenceAsset> completeScreen;
     // ---- cinematic sequences (each a behaviour implementing IShipCinematicSequence)
     engine::Ref<engine::Behaviour> fadeInSequence, drVegaIntroSequence, strapInPromptSequence, launchSequenceSequence,
         throttleTaskSequence, planFlightSequence, reflexHammerSequence, reflexHammerBonk2Sequence,

@@ -66,11 +66,11 @@ TEST_F(TutorialManagerTest, SkippingIsForDebugRunsAndCleansUpOnlyATrackedSequenc
     Frame();
     ASSERT_EQ(m->CurrentState(), TutorialState::Init) << "Init waits for the local ape";
 
-    Orvane::SessionLink::SetRunModeSource([] { return Orvane::SessionLink::RunModeType::Release; });
+    Orvane::Utilities::SessionLink::SetRunModeSource([] { return Orvane::Utilities::SessionLink::RunModeType::Release; });
     m->SkipToNextState();
     Frames(2);
     EXPECT_EQ(m->CurrentState(), TutorialState::Init) << "a release run has no skip";
-    Orvane::SessionLink::SetRunModeSource([] { return Orvane::SessionLink::RunModeType::Debug; });
+    Orvane::Utilities::SessionLink::SetRunModeSource([] { return Orvane::Utilities::SessionLink::RunModeType::Debug; });
 
     SkipTo(m, TutorialState::DrVegaIntro);
     Frames(3);
@@ -95,10 +95,10 @@ TEST_F(TutorialManagerTest, SkippingIsForDebugRunsAndCleansUpOnlyATrackedSequenc
 }
 
 TEST_F(TutorialManagerTest, TheDebugJumpFromInitHappensOnlyInADebugRun) {
-    using Mode = Orvane::SessionLink::RunModeType;
+    using Mode = Orvane::Utilities::SessionLink::RunModeType;
     for (Mode mode : {Mode::Debug, Mode::Playtest, Mode::Release}) {
         SCOPED_TRACE(int(mode));
-        Orvane::SessionLink::SetRunModeSource([mode] { return mode; });
+        Orvane::Utilities::SessionLink::SetRunModeSource([mode] { return mode; });
         auto* m = Make(true);
         m->enableDebugJumpToState = true;
         m->debugJumpToState = TutorialState::Welder;
