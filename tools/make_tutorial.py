@@ -190,9 +190,9 @@ routes = [
     {'id': nid(), 'name': 'WigglesExplodeRun', 'components': [{'id': explode_route, 'type': 'Orvane::Tutorial::PuppetWaypointController',
         'fields': {'waypoints': [{'ref': p['id']} for p in explode_points], 'loopWaypoints': False}}], 'children': explode_points}]
 
-hammer, hammer_kinds = item('prefabs/items/ReflexHammer.prefab.json', 'TutorialReflexHammer', [-8.2, 0.3, -17.2])
-spray, spray_kinds = item('prefabs/items/MedicalSyringe.prefab.json', 'TutorialMedSpray', [-11.5, 0.3, -17.5])
-welder, welder_kinds = item('prefabs/items/WeldingTool.prefab.json', 'TutorialWelder', [-2.6, 0.3, 8.2])
+hammer, hammer_kinds = item('prefabs/items/ReflexHammer.prefab.json', 'TutorialHammerItem', [-8.2, 0.3, -17.2])
+spray, spray_kinds = item('prefabs/items/MedicalSyringe.prefab.json', 'TutorialSprayItem', [-11.5, 0.3, -17.5])
+welder, welder_kinds = item('prefabs/items/WeldingTool.prefab.json', 'TutorialWelderItem', [-2.6, 0.3, 8.2])
 
 manager_id, spawner_id = nid(), nid()
 manager = dict(sequence_refs)
