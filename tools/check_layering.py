@@ -44,7 +44,7 @@ GAME_NAMESPACES = {
     "input": "Input", "uicommon": "UICommon", "session": "Session", "mission": "Mission", "ui": "UI",
     "ship": "Ship", "player": "Player", "interactable": "Interactable", "stations": "Stations",
     "research": "Research", "audio": "Audio", "hud": "Hud", "scripting": "Scripting", "setup": "Setup",
-    "frontend": "Frontend",
+    "frontend": "Frontend", "tutorial": "Tutorial",
 }
 # Engine modules whose types are the engine's own vocabulary: they declare in engine itself.
 ENGINE_FOUNDATION = {"base", "core", "math", "log", "text", "io", "assets", "async"}

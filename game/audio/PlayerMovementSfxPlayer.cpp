@@ -33,7 +33,7 @@ void PlayerMovementSfxPlayer::Spawned() {
     climbStartSoundInstance = instanceOf(climbStartSound, gameObject());
     overheadClimbStartSoundInstance = instanceOf(overheadClimbStartSound, gameObject());
     wallSlideSoundInstance = instanceOf(wallSlideSound, gameObject());
-    const bool tutorial = TutorialStateManager::Instance() && tutorialPlayerLandedSound.IsAlive();
+    const bool tutorial = TutorialSeam::Running() && tutorialPlayerLandedSound.IsAlive();
     playerLandedSoundInstance = instanceOf(tutorial ? tutorialPlayerLandedSound : playerLandedSound, gameObject());
 }
 

@@ -1,5 +1,7 @@
 #include "game/mission/PregameStateBehaviour.h"
 
+#include "game/session/FrontEndSeams.h"
+
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
 #include "engine/log/Log.h"
@@ -156,6 +158,11 @@ void PregameStateBehaviour::OnEnterStateRender() {
 
 void PregameStateBehaviour::OnRender() {
     if (done) return;
+    // The tutorial plays in the lobby's room without the match: no lobby overlay, no launch.
+    if (TutorialSeam::Running()) {
+        if (auto* screen = pregameScreen.Get(); screen && screen->IsShowingOrShown()) screen->Hide();
+        return;
+    }
     bool everyoneSeated = EveryoneSeated();
     checkInactivity(ReadyCount());
     if (HasStateAuthority() && (everyoneSeated || launchTimer.Get() < 0) && !transitionCoroutine.IsRunning())

@@ -1,4 +1,5 @@
 #include "game/scripting/NetScript.h"
+#include "game/scripting/TutorialScript.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
@@ -404,6 +405,10 @@ void RegisterNetProbes() {
 }
 
 void StartScriptedClient(const ScriptedClientOptions& options) {
+    if (options.tutorial) {
+        StartScriptedTutorial();
+        return;
+    }
     if (options.sessionFlow) {
         auto* flow = GameObject::Create("ScriptedSessionFlow");
         engine::Object::DontDestroyOnLoad(flow);

@@ -31,8 +31,10 @@ struct ScriptedClientOptions {
     bool playAgain = false;
     // With playAgain and launchWhenCrew: every room's mission is launched and played again, in a loop.
     bool keepPlaying = false;
+    // From the main menu: press the menu's tutorial entry, play the tutorial to its end and quit.
+    bool tutorial = false;
 
-    bool WantsScriptedClient() const { return !hostCode.empty() || !joinCode.empty() || publicGame; }
+    bool WantsScriptedClient() const { return !hostCode.empty() || !joinCode.empty() || publicGame || tutorial; }
 };
 
 } // namespace Orvane::Scripting

@@ -5,15 +5,15 @@
 
 namespace {
 struct Statics {
-    engine::Ref<TutorialStateManager> tutorial;
+    engine::Ref<engine::Behaviour> tutorial;
 };
 Statics& S() { return engine::WorldStatic<Statics>(); }
 } // namespace
 
-TutorialStateManager* TutorialStateManager::Instance() { return S().tutorial.Get(); }
-void TutorialStateManager::Awake() {
-    if (!S().tutorial.IsAlive()) S().tutorial = this;
+engine::Behaviour* TutorialSeam::Running() { return S().tutorial.Get(); }
+void TutorialSeam::Register(engine::Behaviour* manager) {
+    if (!S().tutorial.IsAlive()) S().tutorial = manager;
 }
-void TutorialStateManager::OnDestroy() {
-    if (S().tutorial.Get() == this) S().tutorial = nullptr;
+void TutorialSeam::Unregister(const engine::Behaviour* manager) {
+    if (S().tutorial.Get() == manager) S().tutorial = nullptr;
 }

@@ -21,7 +21,7 @@ void PlayerSpawner::Update() {
     GameManager* gm = GameManager::Instance();
     const MatchStateMachineBase* sm = gm ? gm->StateMachine.Get() : nullptr;
     // A match state, or the tutorial, which runs without the match machine.
-    if (!gm || (!(sm && sm->HasActiveState()) && !TutorialStateManager::Instance())) return;
+    if (!gm || (!(sm && sm->HasActiveState()) && !TutorialSeam::Running())) return;
     const MapData* map = gm->GetCurrentMapData();
     int index = me.AsIndex();
     engine::Vector3 position = map ? map->GetSpawnPosition(index) : engine::Vector3{};

@@ -15,6 +15,9 @@ public:
     static const std::array<std::string, 16> RegionCodes;
     // The longest code a player may type (the tutorial's is 10, a developer start's 12).
     static constexpr size_t kMaxTypedLength = 12;
+    // A tutorial's room: this prefix and six characters of the alphabet.
+    static constexpr const char* kTutorialPrefix = "TUT0";
+    static bool IsTutorialCode(const std::string& roomCode) { return roomCode.rfind(kTutorialPrefix, 0) == 0; }
 
     // `length` characters drawn uniformly from ValidChars. The code is the only key to a
     // private game, so the characters come from a cryptographic source, not the game's

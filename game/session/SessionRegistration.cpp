@@ -35,7 +35,6 @@ void RegisterSessionTypes() {
         engine::RegisterComponent<PlayerNetworkData>();
         engine::RegisterComponent<PlayerSpawner>();
         engine::RegisterComponent<PlayerProgressSystem>();
-        engine::RegisterComponent<TutorialStateManager>();
         engine::RegisterAsset<MissionSettingsSO>();
         engine::RegisterAsset<MissionSettingsManifest>();
         engine::RegisterAsset<MissionEndlessListSO>();

@@ -33,6 +33,7 @@
 #include "framework/ui/UICommon.h"
 #include "game/audio/Registration.h"
 #include "game/hud/HudRegistration.h"
+#include "game/tutorial/TutorialRegistration.h"
 #include "game/research/ResearchRegistration.h"
 #include "game/input/InputRegistration.h"
 #include "game/interactable/InteractableRegistration.h"
@@ -87,6 +88,7 @@ void RegisterGameTypes() {
         Interactable::RegisterInteractableTypes();
         Interactable::RegisterStationTypes();
         Hud::RegisterHudTypes();
+        Tutorial::RegisterTutorialTypes();
         Research::RegisterResearchTypes();
         Frontend::RegisterFrontendTypes();
         engine::render::RegisterAnimationTypes();

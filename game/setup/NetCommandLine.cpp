@@ -66,8 +66,11 @@ void AddNetOptions(CLI::App& cli, NetOptions& o) {
     auto* host = cli.add_option("--host-code", s.hostCode, "Scripted client: create the session of this room code");
     auto* join = cli.add_option("--join-code", s.joinCode, "Scripted client: join the session of this room code");
     auto* pub = cli.add_flag("--public", s.publicGame, "Scripted client: find or create a public session");
-    host->excludes(join)->excludes(pub);
-    join->excludes(pub);
+    auto* tutorial = cli.add_flag("--tutorial", s.tutorial,
+                                  "Scripted client: start the tutorial from the main menu, play it to its end and quit");
+    host->excludes(join)->excludes(pub)->excludes(tutorial);
+    join->excludes(pub)->excludes(tutorial);
+    pub->excludes(tutorial);
     cli.add_option("--region", s.region, "Scripted client: the region to play in (default: the nearest)");
     cli.add_option("--players", s.players, "Scripted client: the capacity of a session it creates")->check(CLI::Range(1, 8));
     cli.add_option("--app-version", s.appVersion, "Scripted client: the application version sessions must share");

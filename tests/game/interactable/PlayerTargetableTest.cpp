@@ -20,6 +20,11 @@ using ::Player::PlayerController;
 
 namespace {
 
+// What the tutorial's manager is to the areas below it: a live behaviour registered in its seam.
+class PlayerTargetableTutorialStandIn : public engine::Behaviour {
+    ENGINE_COMPONENT(PlayerTargetableTutorialStandIn)
+};
+
 class TargetablePeers {
 public:
     TargetablePeers() : c(2) {
@@ -65,7 +70,11 @@ TEST(PlayerTargetable, WhoMayTakeAnApe) {
     EXPECT_FALSE(s.Pickable(nullptr));
     EXPECT_TRUE(s.c.In(0, [&] { return s.target->HasUIAttachPosition() && !s.target->IsForAssist(); }));
 
-    auto* tutorial = s.c.In(0, [&] { return engine::GameObject::Create("Tutorial")->AddComponent<TutorialStateManager>(); });
+    auto* tutorial = s.c.In(0, [&] {
+        auto* manager = engine::GameObject::Create("Tutorial")->AddComponent<PlayerTargetableTutorialStandIn>();
+        TutorialSeam::Register(manager);
+        return manager;
+    });
     EXPECT_FALSE(s.Pickable(s.Hands(0))) << "no ape is pickable during the tutorial";
     s.c.In(0, [&] { engine::Object::Destroy(tutorial->gameObject()); });
     s.c.Step();

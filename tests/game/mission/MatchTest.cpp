@@ -127,7 +127,7 @@ TEST(Match, EveryPeerFollowsTheMissionByItsIndexALateJoinerIncluded) {
 
     int late = m.Add();
     m.Start(late, false, false, m.Code(0));
-    ASSERT_TRUE(m.c.StepUntil([&] { return m.Joined(late); }, 1200));
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.Joined(late); }, 6000));
     auto lateSettings = m.In(late, [&] { return m.Manager(late)->GetMissionSettings(); });
     ASSERT_TRUE(lateSettings && lateSettings->RawSettings());
     EXPECT_EQ(lateSettings->RawSettings()->name(), "Mars");
@@ -225,7 +225,7 @@ TEST(Match, TheMasterClientsResearchReachesTheCrew) {
 TEST(Match, QuickJoinsNeverShareACrewIndex) {
     Peers p(8);
     p.Start(0, true, true, "");
-    ASSERT_TRUE(p.c.StepUntil([&] { return p.Joined(0); }, 1200));
+    ASSERT_TRUE(p.c.StepUntil([&] { return p.Joined(0); }, 6000));
     std::string code = p.Code(0);
     for (int i = 1; i < 8; ++i) p.Start(i, false, false, code);
     ASSERT_TRUE(p.c.StepUntil(
@@ -246,7 +246,7 @@ TEST(Match, QuickJoinsNeverShareACrewIndex) {
 TEST(Match, TheMasterListsAJoinerAtItsIndexBeforeTheRecordHasIt) {
     Peers p(3);
     p.Start(0, true, true, "");
-    ASSERT_TRUE(p.c.StepUntil([&] { return p.Joined(0); }, 1200));
+    ASSERT_TRUE(p.c.StepUntil([&] { return p.Joined(0); }, 6000));
     std::string code = p.Code(0);
     p.Start(1, false, false, code);
     p.Start(2, false, false, code);

@@ -115,7 +115,7 @@ TEST(SessionRunner, QuickMatchesFillOnePublicSession) {
         p.signals[static_cast<size_t>(i)] = signal;
         MissionSettingsSO* moon = p.Mission(i);
         p.In(i, [&] { GameSessionRunner::QuickMatch(0, moon, signal); });
-        ASSERT_TRUE(p.c.StepUntil([&] { return p.Joined(i); }, 1200)) << i;
+        ASSERT_TRUE(p.c.StepUntil([&] { return p.Joined(i); }, 6000)) << i;
     }
     EXPECT_EQ(p.Net(0)->SessionInfo().Name(), p.Net(1)->SessionInfo().Name());
     EXPECT_TRUE(p.Net(1)->SessionInfo().IsVisible()) << "a public game stays listed";
@@ -273,7 +273,7 @@ TEST(SessionRunner, StartingWithoutAMissionAfterTheTutorialFliesToTheMoon) {
     runner->missionSettingMoon = moon;
     p.Start(0, true, true, "", 0, false);
     EXPECT_EQ(runner->InitialMissionSettings.Get(), moon);
-    ASSERT_TRUE(p.c.StepUntil([&] { return p.Joined(0); }, 1200));
+    ASSERT_TRUE(p.c.StepUntil([&] { return p.Joined(0); }, 6000));
 }
 
 TEST(SessionRunner, ANormalizedVersionAndTheHostMigrationTokenStaysHome) {

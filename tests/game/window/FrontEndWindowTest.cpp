@@ -21,6 +21,8 @@
 #include "game/session/GameSessionRunner.h"
 #include "game/session/SceneStateManager.h"
 #include "game/player/PlayerController.h"
+#include "game/tutorial/TutorialStateManager.h"
+#include "framework/localization/LocalizationUtilities.h"
 #include "tests/game/window/GameStart.h"
 #include "tests/game/window/WindowSupport.h"
 #include "tests/support/ScopedTestEnvironment.h"
@@ -181,6 +183,36 @@ TEST_F(FrontEndWindow, TheSplashGivesWayToTheMenuAndHostingArrivesInTheLobbyOnTh
         900))
         << "the loading screen goes once the map is up";
     if (auto frame = game->renderer().lastFrame()) window_test::KeepFrame(*frame, "Hosted lobby");
+}
+
+TEST_F(FrontEndWindow, TheMenusTutorialEntryStartsTheTutorialWithItsLinesOnScreen) {
+    auto game = Start();
+    if (!game) GTEST_SKIP() << "No OpenGL window on the virtual display";
+    ASSERT_TRUE(game->FramesUntil(InMenu, 1200));
+    KeepWindowSmall(*game);
+    game->Frames(5);
+
+    // The player clicks the tutorial entry: the tutorial's own room opens on the ship's map
+    // and its first lines come up on screen, in the player's language.
+    Click(*game, "MenuCanvas/MenuUI/Tutorial");
+    auto state = [] {
+        auto* tutorial = Orvane::Tutorial::TutorialStateManager::Instance();
+        return tutorial ? tutorial->CurrentState() : Orvane::Tutorial::TutorialState::Init;
+    };
+    ASSERT_TRUE(game->FramesUntil([&] { return state() == Orvane::Tutorial::TutorialState::DrVegaIntro; }, 3000))
+        << "the tutorial did not start";
+    EXPECT_TRUE(Orvane::GameSessionRunner::Instance() &&
+                Orvane::GameSessionRunner::Instance()->RoomCodeInUse().rfind("TUT0", 0) == 0);
+    const std::string line =
+        KestrumGames::Localization::LocalizationUtilities::Translate("tutorial_vega_intro_1");
+    auto shown = [] {
+        auto* text = Named("Tutorial/TutorialSubtitles/SubtitleDisplay/Text");
+        auto* label = text ? text->GetComponent<engine::ui::TextComponent>() : nullptr;
+        return label ? label->text() : std::string();
+    };
+    ASSERT_TRUE(game->FramesUntil([&] { return !line.empty() && shown() == line; }, 600))
+        << "the subtitle shows \"" << shown() << "\"";
+    if (auto frame = game->renderer().lastFrame()) window_test::KeepFrame(*frame, "Tutorial");
 }
 
 TEST_F(FrontEndWindow, ASettingChangedInTheMenuIsAppliedSavedAndFoundOnTheNextStart) {

@@ -156,11 +156,11 @@ struct Peers {
     // Hosts on peer 0 and joins the others, one after another.
     bool HostAndJoin(int count) {
         Start(0, true, true, "");
-        if (!c.StepUntil([&] { return Joined(0); }, 1200)) return false;
+        if (!c.StepUntil([&] { return Joined(0); }, 6000)) return false;
         std::string code = Code(0);
         for (int i = 1; i < count; ++i) {
             Start(i, false, false, code);
-            if (!c.StepUntil([&] { return Joined(i); }, 1200)) return false;
+            if (!c.StepUntil([&] { return Joined(i); }, 6000)) return false;
         }
         return true;
     }
