@@ -10,7 +10,9 @@
 #include "game/hud/PlayerCapabilitiesBasedEnabler.h"
 #include "game/hud/ScreenShare.h"
 #include "game/hud/TaskItemUIController.h"
+#include "game/hud/TypewriterEffect.h"
 #include "game/hud/TaskListUIController.h"
+#include "game/hud/TaskMapIcon.h"
 
 #include <mutex>
 
@@ -34,6 +36,8 @@ void RegisterHudTypes() {
         engine::RegisterComponent<ShipStatusUIController>();
         engine::RegisterComponent<HelpRequestComponent>();
         engine::RegisterComponent<HelpRequestManager>();
+        engine::RegisterComponent<TypewriterEffect>();
+        engine::RegisterComponent<TaskMapIcon>();
     });
 }
 
