@@ -16,6 +16,7 @@ class HudLayout : public testkit::GameWorldFixture {};
 TEST_F(HudLayout, ThePanelsSitAtTheScreensCornersOnEveryScreenSize) {
     engine::GameObject* hud = engine::AssetDatabase::LoadPrefab("prefabs/ui/Hud.prefab.json");
     ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0u) << ::testing::PrintToString(log.Messages(engine::LogType::Error));
     struct Case {
         const char* path;
         int corner; // of the world corners: bottom left, top left, top right, bottom right
