@@ -20,6 +20,7 @@ namespace {
 struct RootStatics {
     engine::Ref<VLManager> instance;
     bool playtest = false;
+    bool opensFirstLaunchModal = false;
 };
 RootStatics& Statics() { return engine::WorldStatic<RootStatics>(); }
 
@@ -53,6 +54,8 @@ void ParseParams(const std::string& text, std::vector<std::pair<std::string, std
 VLManager* VLManager::Instance() { return Statics().instance.Get(); }
 bool VLManager::BuildIsPlaytest() { return Statics().playtest; }
 void VLManager::SetBuildIsPlaytest(bool value) { Statics().playtest = value; }
+bool VLManager::OpensFirstLaunchModal() { return Statics().opensFirstLaunchModal; }
+void VLManager::SetOpensFirstLaunchModal(bool value) { Statics().opensFirstLaunchModal = value; }
 
 VelloraUserManager* VLManager::GetVelloraUserManager() const { return velloraUserManager.Get(); }
 PlatformManager* VLManager::GetPlatformManager() const { return platformManager.Get(); }
@@ -101,6 +104,13 @@ void VLManager::OnApplicationQuit() {
 
 void VLManager::OnSceneLoaded(engine::Scene scene, engine::LoadSceneMode mode) {
     engine::Debug::Log("Scene loaded: " + scene.name() + ", mode: " + engine::EnumName(mode));
+    // Once per run: the main menu asks a player whose account is not verified to sign in.
+    if (scene.name() != kMainMenuSceneName || firstLaunchModalShown_ || !OpensFirstLaunchModal()) return;
+    auto* account = GetVelloraUserManager();
+    if (!account || account->IsVerified() || VelloraUserManager::IsVerifiedLocallyOnPlayerPrefs()) return;
+    if (firstLaunchModalDismissed && firstLaunchModalDismissed()) return;
+    firstLaunchModalShown_ = true;
+    ShowVelloraIdLoginModal("");
 }
 
 engine::Routine VLManager::CoCheckNetworkReachability() {

@@ -40,6 +40,11 @@ public:
     // A playtest build (a setting of the build; false unless set).
     static bool BuildIsPlaytest();
     static void SetBuildIsPlaytest(bool value);
+    // Whether the main menu's first load opens the first-launch modal for an account that is
+    // not verified (per world; a run with a window turns it on, where a player can answer it).
+    static bool OpensFirstLaunchModal();
+    static void SetOpensFirstLaunchModal(bool value);
+    static constexpr const char* kMainMenuSceneName = "Menu";
 
     VelloraUserManager* GetVelloraUserManager() const;
     PlatformManager* GetPlatformManager() const;
@@ -56,6 +61,8 @@ public:
     int timeShownVelloraFirstBoot = 0;
     // Pushes the first-launch login modal; set by the front end.
     std::function<void()> viewRefVelloraFirstBoot;
+    // Whether the player dismissed the first-launch modal for good (set by the game).
+    std::function<bool()> firstLaunchModalDismissed;
     // Shows (true) or hides (false) the full-screen spinner of the logout.
     std::function<void(bool)> viewRefOverlaySpinner;
 
@@ -79,6 +86,7 @@ private:
     engine::Routine CoCheckNetworkReachability();
     void OnSceneLoaded(engine::Scene scene, engine::LoadSceneMode mode);
     bool registered_ = false;
+    bool firstLaunchModalShown_ = false;
     std::uint64_t deepLinkSubscription_ = 0;
 };
 

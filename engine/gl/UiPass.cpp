@@ -200,7 +200,20 @@ void UiPass::DrawNode(GameObject* go, Canvas* drawing, bool root) {
                 scratch_.Clear();
                 GLuint texture = 0;
                 bool coverage = false;
-                if (Build(graphic, scratch_, texture, coverage)) Add(scratch_, texture, coverage, GrayscaleOf(*graphic));
+                if (Build(graphic, scratch_, texture, coverage)) {
+                    // A material that compares the stencil "not equal" draws where the
+                    // enclosing mask is not (an inverted mask).
+                    const bool inverted = InvertsMask(*graphic) && stencilLevel_ > 0;
+                    if (inverted) {
+                        Flush();
+                        glStencilFunc(GL_NOTEQUAL, stencilLevel_, 0xFF);
+                    }
+                    Add(scratch_, texture, coverage, GrayscaleOf(*graphic));
+                    if (inverted) {
+                        Flush();
+                        glStencilFunc(GL_EQUAL, stencilLevel_, 0xFF);
+                    }
+                }
             }
         }
     }
@@ -427,6 +440,11 @@ void UiPass::BuildText(ui::TextComponent* text, const Matrix4x4& toWorld, Rect r
         }
     }
     ++graphicsDrawn;
+}
+
+bool UiPass::InvertsMask(const ui::Graphic& graphic) {
+    auto material = graphic.materialForRendering();
+    return material && material->HasProperty("_StencilComp") && static_cast<int>(material->GetFloat("_StencilComp")) == 6;
 }
 
 float UiPass::GrayscaleOf(const ui::Graphic& graphic) {

@@ -63,6 +63,8 @@ private:
     // Graphics whose material sets "_Grayscale" draw that far towards grey, in a batch of their own.
     void Add(const Geometry& geometry, GLuint texture, bool coverage, float grayscale = 0);
     static float GrayscaleOf(const ui::Graphic& graphic);
+    // The graphic's material compares the stencil "not equal" (6): it draws outside its mask.
+    static bool InvertsMask(const ui::Graphic& graphic);
     void Flush();
     void SetScissor(const Scissor& scissor);
     Rect ScreenRectOf(GameObject* go) const;

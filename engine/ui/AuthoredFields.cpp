@@ -264,6 +264,13 @@ void Button::Reflect(FieldVisitor& v) {
 
 void Selectable::Methods(MethodList& m) { m("Select", &Selectable::Select); }
 
+void CanvasGroup::Methods(MethodList& m) {
+    UIBehaviour::Methods(m);
+    m("SetAlpha", &CanvasGroup::SetAlpha);
+    m("SetInteractable", &CanvasGroup::SetInteractable);
+    m("SetBlocksRaycasts", &CanvasGroup::SetBlocksRaycasts);
+}
+
 void Toggle::Methods(MethodList& m) {
     Selectable::Methods(m);
     m("SetIsOn", &Toggle::SetIsOn);

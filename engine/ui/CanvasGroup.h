@@ -10,6 +10,8 @@ class CanvasGroup : public UIBehaviour {
     ENGINE_COMPONENT(CanvasGroup)
 public:
     void Reflect(FieldVisitor& v) override;
+    // Designer events may set the alpha, the interactable and the raycast flags.
+    void Methods(MethodList& m) override;
     float alpha() const { return alpha_; }
     // Clamped to 0..1.
     void SetAlpha(float value);

@@ -3,7 +3,7 @@
 // text per kind of device, with the glyph set its button names are drawn from. Stations,
 // items and the emote wheel each carry one.
 #include "engine/assets/Asset.h"
-#include "engine/render/RenderAssets.h"
+#include "engine/ui/InputIconsPromptLabel.h"
 #include "framework/localization/LocalizedString.h"
 
 #include <memory>
@@ -15,9 +15,9 @@ class ControllerGuidePromptSo : public engine::Asset {
 
 public:
     KestrumGames::Localization::LocalizedString kbmPromptLocString;
-    std::shared_ptr<engine::render::SpriteSheet> kbmIconsData;
+    std::shared_ptr<engine::ui::InputIconsGlyphData> kbmIconsData;
     KestrumGames::Localization::LocalizedString gamepadPromptLocString;
-    std::shared_ptr<engine::render::SpriteSheet> gamepadIconsData;
+    std::shared_ptr<engine::ui::InputIconsGlyphData> gamepadIconsData;
     KestrumGames::Localization::LocalizedString touchscreenPromptLocString;
 
     void Reflect(engine::FieldVisitor& v) override;

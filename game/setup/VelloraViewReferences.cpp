@@ -1,6 +1,8 @@
 #include "game/setup/VelloraViewReferences.h"
 
 #include "engine/core/FieldCodecs.h"
+#include "game/frontend/VelloraIdFirstLaunchModalUiController.h"
+#include "game/session/PlayerProgress.h"
 #include "vellora/VLManager.h"
 
 namespace Orvane {
@@ -19,9 +21,16 @@ void VelloraViewReferences::Update() {
     bound_ = true;
     // The assets are looked up at each use: a view registers with its reference when it awakes.
     if (auto firstBoot = viewRefVelloraFirstBoot)
-        root->viewRefVelloraFirstBoot = [firstBoot] {
-            if (auto* asset = firstBoot.Get()) asset->Push();
+        root->viewRefVelloraFirstBoot = [firstBoot, rootRef = engine::Ref<Vellora::Common::VLManager>(root)] {
+            auto* asset = firstBoot.Get();
+            if (!asset) return;
+            if (auto* live = rootRef.Get()) UI::VelloraIdFirstLaunchModalUiController::s_EntryPoint() = live->firstBootEntryPoint;
+            asset->Push();
         };
+    root->firstLaunchModalDismissed = [] {
+        auto* progress = PlayerProgressSystem::Instance();
+        return progress && progress->GetHasDismissedFirstVelloraIdModal();
+    };
     if (auto spinner = viewRefOverlaySpinner)
         root->viewRefOverlaySpinner = [spinner](bool show) {
             auto* asset = spinner.Get();

@@ -62,6 +62,7 @@ void ViewUIController::Methods(engine::MethodList& m) {
     Behaviour::Methods(m);
     m("Show", static_cast<void (ViewUIController::*)()>(&ViewUIController::Show));
     m("Hide", static_cast<void (ViewUIController::*)()>(&ViewUIController::Hide));
+    m("Pop", static_cast<void (ViewUIController::*)()>(&ViewUIController::Pop));
 }
 
 void ViewUIController::Awake() {
@@ -124,7 +125,7 @@ void ViewUIController::ShowInternal(Callback onComplete, Callback onSkipped, boo
         Run(onComplete);
         return;
     }
-    if (activeSequence && activeSequence->IsActive()) activeSequence->Complete(true, true);
+    CompleteActiveSequence();
 
     if (ShowAnimation && !instant) {
         IsShowing = true;
@@ -223,7 +224,7 @@ void ViewUIController::HideInternal(Callback onComplete, Callback onSkipped, boo
         Orvane::UICommon::ViewGroupManager::UpdateCurrentFocus();
         return;
     }
-    if (activeSequence && activeSequence->IsActive()) activeSequence->Complete(true, true);
+    CompleteActiveSequence();
 
     IsShowing = false;
     IsShown = false;
@@ -274,7 +275,7 @@ bool ViewUIController::OnHideFinished() {
 
 void ViewUIController::HideImmediate() {
     if (IsHiding && activeSequence && activeSequence->IsActive()) {
-        activeSequence->Complete(true, true);
+        CompleteActiveSequence();
         return;
     }
     Hide({}, true, false);
@@ -287,8 +288,12 @@ void ViewUIController::Toggle() {
         Show();
 }
 
-void ViewUIController::CompleteAnimating() {
-    if (activeSequence && activeSequence->IsActive()) activeSequence->Complete(true, true);
+void ViewUIController::CompleteAnimating() { CompleteActiveSequence(); }
+
+void ViewUIController::CompleteActiveSequence() {
+    // The sequence's own completion clears activeSequence; it lives on until it has returned.
+    const auto sequence = activeSequence;
+    if (sequence && sequence->IsActive()) sequence->Complete(true, true);
 }
 
 void ViewUIController::Push(Callback onComplete) {

@@ -40,7 +40,7 @@ class ViewUIController : public engine::Behaviour {
 public:
     using Callback = engine::Action<>;
     void Reflect(engine::FieldVisitor& v) override;
-    // Show and Hide, for designer-bound events.
+    // Show, Hide and Pop, for designer-bound events.
     void Methods(engine::MethodList& m) override;
 
     // The one scrim of the world, or none.
@@ -111,6 +111,8 @@ private:
     // Answers whether the hide ran its course (the view was not shown again meanwhile).
     bool OnHideFinished();
     static void SetAtom(const engine::Ref<Atoms::BoolAtomVariable>& atom, bool value);
+    // Completes a running show or hide at once.
+    void CompleteActiveSequence();
 
     engine::Ref<Orvane::UICommon::ViewGroupUIController> groupUIController;
 };

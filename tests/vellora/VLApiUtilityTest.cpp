@@ -87,6 +87,30 @@ TEST_F(VLApiUtilityTest, HostsAreLabelPrefixAndDomainUnlessLoopbackIsSet) {
     EXPECT_EQ(VLApiUtility::VLAPIBaseUrlMedia(), "http://127.0.0.1:5");
 }
 
+// Links from web answers open only on the publisher's own hosts.
+TEST_F(VLApiUtilityTest, OnlyLinksOnThePublishersHostsCountAsItsLinks) {
+    VLApiUtility::Settings().loopbackBaseUrl.clear();
+    VLApiUtility::Settings().domain.clear();
+    EXPECT_FALSE(VLApiUtility::IsPublisherLink("https://api/approve")) << "nothing is the publisher's while none is set";
+    VLApiUtility::Settings().domain = ".publisher.example";
+    const std::pair<const char*, bool> configured[] = {
+        {"https://api.publisher.example/device?user_code=AB", true},
+        {"https://media.publisher.example/x", true},
+        {"http://api.publisher.example/device", false},
+        {"https://api.publisher.example.evil.org/device", false},
+        {"https://user@api.publisher.example/device", false},
+        {"https://api.publisher.example:8443/device", false},
+        {"https://elsewhere.example/device", false},
+        {"javascript:alert(1)", false},
+        {"", false},
+    };
+    for (const auto& [link, ok] : configured) EXPECT_EQ(VLApiUtility::IsPublisherLink(link), ok) << link;
+    ASSERT_TRUE(VLApiUtility::SetLoopbackBaseUrl("http://127.0.0.1:5/"));
+    EXPECT_TRUE(VLApiUtility::IsPublisherLink("http://127.0.0.1:5/device?user_code=AB"));
+    EXPECT_FALSE(VLApiUtility::IsPublisherLink("http://127.0.0.1:6/device"));
+    EXPECT_FALSE(VLApiUtility::IsPublisherLink("https://api.publisher.example/device")) << "the local service stands in";
+}
+
 TEST_F(VLApiUtilityTest, CancellationAbortsTheRequestAndCancelsTheLoop) {
     // Far later than any wait here: only the abort can end it (the server's stop cuts it short).
     server.Answer("GET", "/slow", {.status = 200, .body = "late", .delay = std::chrono::seconds(120)});

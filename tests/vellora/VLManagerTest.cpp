@@ -2,6 +2,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "tests/support/ScopedRegistries.h"
 #include "engine/platform/DeepLinks.h"
 #include "engine/ui/CanvasGroup.h"
 #include "framework/services/DynamicServiceRegistry.h"
@@ -136,6 +138,39 @@ TEST_F(VLManagerTest, AuthenticationServiceIsRegisteredUnderItsOwnType) {
     EXPECT_TRUE(service->IsSignedIn());
     go->SetActive(false);
     EXPECT_FALSE(registry.TryGet(service));
+}
+
+} // namespace
+
+namespace {
+
+// The main menu's first load asks a player whose account is not verified to sign in, once
+// a run, where the run allows it and unless the player dismissed the modal for good.
+TEST_F(VLManagerTest, TheMenusFirstLoadOpensTheFirstLaunchModalOnce) {
+    testkit::ScopedSceneRegistry scenes;
+    engine::SceneRegistry::Register("scenes/Menu.scene.json", [](engine::World&, engine::Scene&) {});
+    engine::SceneRegistry::Register("scenes/Main.scene.json", [](engine::World&, engine::Scene&) {});
+    struct Case {
+        bool allowed, dismissed;
+        int opened;
+    };
+    for (const Case k : {Case{false, false, 0}, Case{true, true, 0}, Case{true, false, 1}}) {
+        auto& root = StartRoot();
+        VLManager::SetOpensFirstLaunchModal(k.allowed);
+        int opened = 0;
+        root.viewRefVelloraFirstBoot = [&] { ++opened; };
+        root.firstLaunchModalDismissed = [&] { return k.dismissed; };
+        for (const char* scene : {"Main", "Menu", "Main", "Menu"}) {
+            engine::SceneManager::LoadScene(scene);
+            Frames(2);
+        }
+        EXPECT_EQ(opened, k.opened) << "allowed " << k.allowed << ", dismissed " << k.dismissed;
+        if (k.opened) {
+            EXPECT_EQ(root.firstBootEntryPoint, "unknown");
+        }
+        engine::Object::DestroyImmediate(root.gameObject());
+    }
+    VLManager::SetOpensFirstLaunchModal(false);
 }
 
 } // namespace

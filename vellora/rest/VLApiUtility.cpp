@@ -4,6 +4,7 @@
 
 #include "engine/base/Exceptions.h"
 #include "engine/log/Log.h"
+#include "engine/web/Uri.h"
 #include "engine/base/WorldLocal.h"
 #include "engine/localization/LocalizationManager.h"
 #include "vellora/rest/DevLog.h"
@@ -54,6 +55,20 @@ bool VLApiUtility::UseEmbeddedService(const std::string& url) {
 std::string VLApiUtility::VLAPIBaseUrl() { return Base(Settings().apiLabel); }
 std::string VLApiUtility::VLAPIBaseUrlTelemetry() { return Base(Settings().telemetryLabel); }
 std::string VLApiUtility::VLAPIBaseUrlMedia() { return Base(Settings().mediaLabel); }
+
+bool VLApiUtility::IsPublisherLink(const std::string& url) {
+    if (!IsConfigured()) return false;
+    auto link = engine::web::Uri::TryParse(url);
+    if (!link || link->host.empty() || !link->userInfo.empty()) return false;
+    for (const std::string& base : {VLAPIBaseUrl(), VLAPIBaseUrlTelemetry(), VLAPIBaseUrlMedia()}) {
+        auto host = engine::web::Uri::TryParse(base);
+        if (!host || host->host.empty()) continue;
+        const bool secure = host->scheme == "https" || (host->scheme == "http" && host->host == "127.0.0.1");
+        if (secure && link->scheme == host->scheme && link->host == host->host && link->port == host->port)
+            return true;
+    }
+    return false;
+}
 
 nlohmann::json VLApiUtility::WithoutNulls(const nlohmann::json& data) {
     if (data.is_object()) {

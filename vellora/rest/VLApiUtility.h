@@ -57,6 +57,10 @@ public:
     static std::string VLAPIBaseUrl();
     static std::string VLAPIBaseUrlTelemetry();
     static std::string VLAPIBaseUrlMedia();
+    // Whether a link handed out by the publisher may be opened in the browser: https on one
+    // of the configured hosts, or the embedded service's own loopback address. Links come
+    // from web answers, so anything else is refused.
+    static bool IsPublisherLink(const std::string& url);
 
     // `data` null: no body and no Content-Type. A body is dropped for GET and HEAD.
     // Null members of `data` are left out of the JSON.

@@ -4,6 +4,7 @@
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowSystem.h"
 #include "engine/gl/GlRenderer.h"
+#include "vellora/VLManager.h"
 
 namespace Orvane {
 
@@ -21,6 +22,8 @@ public:
             return false;
         }
         engine::Debug::Log("Window open.");
+        // A player sits at a window: the menu may ask them to sign in.
+        Vellora::Common::VLManager::SetOpensFirstLaunchModal(true);
         renderer_ = engine::render::gl::GlRenderer::Install(*windowSystem, why);
         if (!renderer_) engine::Debug::LogError("Nothing can be drawn: " + why);
         else if (!options.screenshot.empty()) renderer_->SetCaptureFrames(true);

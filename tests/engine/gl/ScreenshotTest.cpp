@@ -740,6 +740,38 @@ TEST_F(ScreenshotTest, AnImagesMaterialGreysItAsFarAsItsGrayscaleSays) {
     ExpectPixel(*frame, kWidth / 2, kHeight / 2, Color32(255, 0, 0, 255), 3, "a change of the value draws at once");
 }
 
+// Under a mask, a material whose stencil compare is "not equal" draws only where the mask is
+// absent, while its sibling with the plain material draws only inside.
+TEST_F(ScreenshotTest, AnInvertedMaskMaterialDrawsOutsideItsMaskOnly) {
+    auto* canvasRect = ui::RectTransform::Create("Canvas");
+    canvasRect->gameObject()->AddComponent<ui::Canvas>();
+    auto* maskRect = ui::RectTransform::Create("Mask", canvasRect);
+    maskRect->SetSizeDelta(Vector2(40, 40));
+    maskRect->gameObject()->AddComponent<ui::Image>();
+    maskRect->gameObject()->AddComponent<ui::Mask>()->showMaskGraphic = false;
+    auto child = [&](const char* name, Vector2 at, Color colour, bool inverted) {
+        auto* rt = ui::RectTransform::Create(name, maskRect);
+        rt->SetSizeDelta(Vector2(100, 40));
+        rt->SetAnchoredPosition(at);
+        auto* image = rt->gameObject()->AddComponent<ui::Image>();
+        image->SetColor(colour);
+        if (inverted) {
+            auto material = std::make_shared<Material>("UI/Default");
+            material->SetFloat("_StencilComp", 6);
+            image->SetMaterial(material);
+        }
+    };
+    child("Inverted", Vector2(0, 10), Color(1, 0, 0, 1), true);
+    child("Plain", Vector2(0, -10), Color(0, 1, 0, 1), false);
+    auto frame = Draw();
+    ASSERT_TRUE(frame);
+    const int cx = kWidth / 2, cy = kHeight / 2;
+    ExpectPixel(*frame, cx + 35, cy + 10, Color32(255, 0, 0, 255), 2, "the inverted image outside the mask");
+    ExpectPixel(*frame, cx, cy + 15, Color32(0, 0, 0, 255), 2, "the inverted image hidden inside the mask");
+    ExpectPixel(*frame, cx, cy - 15, Color32(0, 255, 0, 255), 2, "the plain image inside the mask");
+    ExpectPixel(*frame, cx + 35, cy - 20, Color32(0, 0, 0, 255), 2, "the plain image hidden outside");
+}
+
 // A bar two units tall whose upper half belongs to a bone at its middle: turning the bone
 // bends the bar sideways, the lower half staying put.
 TEST_F(ScreenshotTest, ASkinnedMeshBendsWithItsBones) {

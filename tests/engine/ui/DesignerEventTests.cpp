@@ -8,6 +8,7 @@
 #include "engine/core/Methods.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UITypes.h"
 #include "tests/engine/render/RenderContentFixture.h"
@@ -113,6 +114,15 @@ TEST_F(DesignerEvents, MethodsAreCalledByNameWithTheirArgumentType) {
     EXPECT_TRUE(InvokeMethod(*recorder->gameObject(), "SetActive", false, error));
     EXPECT_FALSE(recorder->gameObject()->activeSelf());
     EXPECT_EQ(recorder->calls, (std::vector<std::string>{"Ping", "Level 2.000000"}));
+
+    // A canvas group's flags can be set from content, as an overlay turns the screen below off.
+    auto* group = GameObject::Create("g")->AddComponent<engine::ui::CanvasGroup>();
+    EXPECT_TRUE(InvokeMethod(*group, "SetInteractable", false, error));
+    EXPECT_TRUE(InvokeMethod(*group, "SetBlocksRaycasts", false, error));
+    EXPECT_TRUE(InvokeMethod(*group, "SetAlpha", 0.25f, error));
+    EXPECT_FALSE(group->interactable());
+    EXPECT_FALSE(group->blocksRaycasts());
+    EXPECT_FLOAT_EQ(group->alpha(), 0.25f);
 }
 
 } // namespace

@@ -72,8 +72,8 @@ TEST_F(CoreContent, AControllerGuidePromptHoldsATextPerDeviceAndItsGlyphSets) {
     EXPECT_EQ(prompt->touchscreenPromptLocString.Key, "guide_break_free_touch");
     ASSERT_TRUE(prompt->kbmIconsData);
     ASSERT_TRUE(prompt->gamepadIconsData);
-    EXPECT_EQ(prompt->kbmIconsData->assetPath, "ui/glyphs/Keyboard.spritesheet.json");
-    EXPECT_EQ(prompt->gamepadIconsData->assetPath, "ui/glyphs/Gamepad.spritesheet.json");
+    EXPECT_EQ(prompt->kbmIconsData->assetPath, "ui/glyphs/Keyboard.glyphs.json");
+    EXPECT_EQ(prompt->gamepadIconsData->assetPath, "ui/glyphs/Gamepad.glyphs.json");
     EXPECT_EQ(log.Count(engine::LogType::Error), 0u);
 }
 

@@ -1,6 +1,7 @@
 // The way in, in a real window: the game starts on its first scene, the splash gives way to
 // the main menu, and a player's clicks and keys host a game and arrive in the lobby on the
-// map; the join popup refuses what is no room code.
+// map; the join popup refuses what is no room code. The menu's flourishes: stars behind it,
+// buttons that light up under the pointer, the quality preset and the devices panel.
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/QualitySettings.h"
@@ -9,7 +10,10 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/TextComponent.h"
+#include "engine/ui/Image.h"
 #include "game/frontend/AppearingLetters.h"
+#include "game/frontend/ButtonLooks.h"
+#include "game/frontend/StarsVfxController.h"
 #include "game/frontend/JoinMissionPopup.h"
 #include "game/frontend/LoadingScreenSelectorController.h"
 #include "game/frontend/MainMenuUiController.h"
@@ -255,6 +259,64 @@ TEST_F(FrontEndWindow, TheMenuIsWorkedByKeyboardAndGamepad) {
     auto* settings = Named("MenuCanvas/SettingsPopup/Settings");
     EXPECT_TRUE(settings && settings->activeInHierarchy()) << "the pad's A opened the settings";
     pad.Detach();
+}
+
+TEST_F(FrontEndWindow, TheMenusFlourishesAnswerThePointerAndTheQualityPresetTakesEffect) {
+    auto game = Start();
+    if (!game) GTEST_SKIP() << "No OpenGL window on the virtual display";
+    ASSERT_TRUE(game->FramesUntil(InMenu, 1500));
+    KeepWindowSmall(*game);
+    game->Frames(30);
+    auto* stars = engine::FindObjectOfType<Orvane::Frontend::StarsVfxController>();
+    ASSERT_NE(stars, nullptr);
+    EXPECT_GT(stars->StarsPopped(), 0) << "stars sparkle behind the menu";
+
+    // The pointer over a button gives it its lit look; leaving it puts the plain one back.
+    int width = 0, height = 0;
+    SDL_GetWindowSize(game->windows().window().sdlWindow(), &width, &height);
+    auto* settingsButton = Named("MenuCanvas/MenuUI/Settings");
+    auto* looks = settingsButton->GetComponent<Orvane::Frontend::MenuButtonVisualsController>();
+    ASSERT_NE(looks, nullptr);
+    auto moveTo = [&](SDL_Point at) {
+        SDL_Event move{};
+        move.type = SDL_MOUSEMOTION;
+        move.motion.windowID = game->windowId();
+        move.motion.x = at.x;
+        move.motion.y = at.y;
+        window_test::PushEvent(move);
+        game->Frames(3);
+    };
+    moveTo(window_test::MiddleOf(settingsButton->transform(), height));
+    EXPECT_EQ(looks->frameBackgroundImage.Get()->color(), looks->frameNegativeColor);
+    EXPECT_GT(settingsButton->transform()->localScale().x, 1) << "and grows a little";
+    moveTo({4, 4});
+    EXPECT_EQ(looks->frameBackgroundImage.Get()->color(), looks->frameColor);
+    if (auto frame = game->renderer().lastFrame()) window_test::KeepFrame(*frame, "Menu with stars");
+
+    // The quality preset of the graphics page switches the engine's level at once.
+    Click(*game, "MenuCanvas/MenuUI/Settings");
+    game->Frames(10);
+    Click(*game, "MenuCanvas/SettingsPopup/Settings/Tabs/TabGraphics");
+    game->Frames(10);
+    const std::string preset = std::string(kGraphics) + "/Preset/Dropdown";
+    auto* presetDropdown = Named(preset.c_str())->GetComponent<engine::ui::Dropdown>();
+    ASSERT_NE(presetDropdown, nullptr);
+    const int before = engine::render::QualitySettings::GetQualityLevel();
+    EXPECT_EQ(presetDropdown->value(), before) << "the preset shows the level in force";
+    const int wanted = before == 0 ? 1 : 0;
+    Pick(*game, preset, wanted);
+    EXPECT_EQ(engine::render::QualitySettings::GetQualityLevel(), wanted);
+    auto* connected = Named((std::string(kGraphics) + "/Devices/Connected").c_str())->GetComponent<engine::ui::TextComponent>();
+    EXPECT_NE(connected->text().find("Mouse"), std::string::npos) << "the devices panel lists the mouse: " << connected->text();
+    if (auto frame = game->renderer().lastFrame()) window_test::KeepFrame(*frame, "Quality preset");
+
+    // The note under the menu follows the mouse inversion once the settings close.
+    Click(*game, "MenuCanvas/SettingsPopup/Settings/Tabs/TabControls");
+    game->Frames(10);
+    Pick(*game, "MenuCanvas/SettingsPopup/Settings/Pages/ControlsPage/MouseInvertY/Dropdown", 1);
+    Click(*game, "MenuCanvas/SettingsPopup/Settings/Close");
+    ASSERT_TRUE(game->FramesUntil([] { return Named("MenuCanvas/MenuUI/LookInvertedNote/Note")->activeSelf(); }, 60))
+        << "the note shows while the inversion is stored";
 }
 
 } // namespace

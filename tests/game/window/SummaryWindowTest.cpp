@@ -1,6 +1,7 @@
 // The mission summary in a window: two games finish a mission, the host sees its result drawn
-// over the ship, moves the focus with the keyboard and the gamepad, and a mouse click on
-// "Play again" takes both crews into the next room's lobby.
+// over the ship and its merits' rewards fly to the research counter, moves the focus with the
+// keyboard and the gamepad, and a mouse click on "Play again" takes both crews into the next
+// room's lobby.
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Instantiate.h"
@@ -10,6 +11,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/TextComponent.h"
 #include "framework/tweens/TweenManager.h"
+#include "game/frontend/RewardFlyTo.h"
 #include "game/input/CursorManager.h"
 #include "game/input/InputManager.h"
 #include "game/mission/GameStateMachine.h"
@@ -84,6 +86,10 @@ TEST(SummaryWindow, TheHostSeesItsResultAndPlaysAgainWithTheMouseIntoTheNextLobb
 
     auto* results = p.In(0, [] { return engine::FindObjectOfType<MissionResultsUIController>(true); });
     ASSERT_NE(results, nullptr);
+    auto* counter = p.In(0, [] { return engine::FindObjectOfType<Orvane::Frontend::UIDoober::UIDooberTarget>(true); });
+    ASSERT_NE(counter, nullptr) << "the results carry the research counter's reward target";
+    int impacts = 0;
+    p.In(0, [&] { counter->OnImpact.AddListener(engine::Unowned([&] { ++impacts; })); });
     auto* view = p.In(0, [&] { return results->GetComponentInParent<KestrumGames::UI::Common::ViewUIController>(); });
     ASSERT_NE(view, nullptr) << "the results sit on the summary's view";
     ASSERT_TRUE(p.c.StepUntil(
@@ -120,6 +126,8 @@ TEST(SummaryWindow, TheHostSeesItsResultAndPlaysAgainWithTheMouseIntoTheNextLobb
         }
     ASSERT_GT(inside, 0u);
     EXPECT_GT(changed, inside / 50) << changed << " of " << inside << " pixels of the result's area";
+
+    EXPECT_TRUE(p.c.StepUntil([&] { return impacts > 0; }, 900)) << "no merit's rewards reached the research counter";
 
     // The leader's focus starts on "Play again"; the arrows and the pad move it along the row.
     auto* again = p.In(0, [&] { return results->summaryNextButton.Get(); });
