@@ -39,6 +39,10 @@ void WriteReference(const Object* target, JsonOut out, WriteContext& ctx);
 // A reference to an object where its Transform is wanted means that transform (files give
 // objects local ids, not their transforms).
 Object* TransformOf(Object* target);
+// A file names a prefab by its root object; a component reference to a prefab means a
+// component of that root.
+bool IsGameObject(const Object* target);
+std::vector<Object*> ComponentsOf(Object* gameObject);
 std::string IntegerRangeText(long long min, unsigned long long max);
 
 template <class T>
@@ -205,8 +209,9 @@ struct FieldCodec<E> : PlainCopy<E> {
 };
 
 // References to scene objects and components ({"ref": localId}) and to assets and
-// prefabs ({"asset": "path"}). On cloning, a reference into the cloned hierarchy
-// moves to the copy.
+// prefabs ({"asset": "path"}). A component reference naming a prefab file means the first
+// component of that type on the prefab's root. On cloning, a reference into the cloned
+// hierarchy moves to the copy.
 template <class T>
     requires std::derived_from<T, Object>
 struct FieldCodec<Ref<T>> {
@@ -222,6 +227,15 @@ struct FieldCodec<Ref<T>> {
             return true;
         }
         auto* typed = dynamic_cast<T*>(target);
+        if (!typed && j.find("asset") && detail::IsGameObject(target)) {
+            for (Object* c : detail::ComponentsOf(target))
+                if ((typed = dynamic_cast<T*>(c))) break;
+            if (!typed) {
+                ctx.Error(std::string("the prefab '") + target->name() + "' has no " + detail::CppTypeName<T>() +
+                          " on its root object");
+                return false;
+            }
+        }
         if (!typed) {
             ctx.Error(std::string("expected a reference to ") + detail::CppTypeName<T>() + ", but '" +
                       target->name() + "' is a " + detail::DynamicTypeName(target));

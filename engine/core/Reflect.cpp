@@ -186,6 +186,15 @@ Object* TransformOf(Object* target) {
     return target;
 }
 
+bool IsGameObject(const Object* target) { return dynamic_cast<const GameObject*>(target) != nullptr; }
+
+std::vector<Object*> ComponentsOf(Object* gameObject) {
+    std::vector<Object*> out;
+    if (auto* go = dynamic_cast<GameObject*>(gameObject))
+        for (Component* c : go->GetComponents<Component>()) out.push_back(c);
+    return out;
+}
+
 void WriteReference(const Object* target, JsonOut out, WriteContext& ctx) {
     out.Null();
     if (!target) return;
@@ -197,6 +206,12 @@ void WriteReference(const Object* target, JsonOut out, WriteContext& ctx) {
         out.Member("asset").String(path);
         return;
     }
+    // A component of a prefab's root: the prefab's path, as files name it.
+    if (auto* c = dynamic_cast<const Component*>(target))
+        if (std::string path = ctx.AssetPath(c->gameObject()); !path.empty()) {
+            out.Member("asset").String(path);
+            return;
+        }
     ctx.Problem("A reference to '" + target->name() + "' (" + DynamicTypeName(target) +
                 ") is written as null: it is neither in the file nor an asset.");
 }

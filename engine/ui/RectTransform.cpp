@@ -68,6 +68,8 @@ void RectTransform::Change(Fn change) {
     Vector2 local = AnchorReference(parent) + ap;
     Vector3 current = transform()->localPosition();
     if (current.x != local.x || current.y != local.y) transform()->SetLocalPosition({local.x, local.y, current.z});
+    placed_ = true;
+    placedIn_ = parent;
     Rect after = RectFor(parent.size());
     if (!(after == before)) OnRectChanged(before);
 }
@@ -155,7 +157,16 @@ void RectTransform::OnRectChanged(Rect before) {
         if (auto* rt = Of(child->gameObject())) rt->ParentRectChanged(before, after);
 }
 
+void RectTransform::RelayOutChildren() {
+    const Rect now = rect();
+    for (auto* child : transform()->Children())
+        if (auto* rt = Of(child->gameObject()); rt && rt->placed_ && !(rt->placedIn_ == now))
+            rt->ParentRectChanged(rt->placedIn_, now);
+}
+
 void RectTransform::ParentRectChanged(Rect before, Rect after) {
+    placed_ = true;
+    placedIn_ = after;
     Vector2 shift = AnchorReference(after) - AnchorReference(before);
     if (shift.x != 0 || shift.y != 0) {
         Vector3 local = transform()->localPosition();
@@ -176,6 +187,7 @@ void RectTransform::OnDisable() {
 }
 
 void RectTransform::OnTransformParentChanged() {
+    placedIn_ = parentRect();
     Rect now = rect();
     if (!(now == lastRect_)) OnRectChanged(lastRect_);
 }

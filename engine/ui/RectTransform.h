@@ -62,6 +62,10 @@ public:
     // Anchors the rect to one edge of the parent at `inset` from it, with this size.
     void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
 
+    // Moves the children placed against an older rect of this one to their anchors in its
+    // rect now (a rect whose fields were read from a file changes without telling them).
+    void RelayOutChildren();
+
     RectTransform* parentRectTransform() const;
     // The parent's rect; empty at the origin when the parent has no rect transform.
     Rect parentRect() const;
@@ -87,6 +91,9 @@ private:
     Vector2 pivot_{0.5f, 0.5f};
     Vector2 sizeDelta_{100.0f, 100.0f};
     Rect lastRect_;
+    // The parent's rect this one was last placed against; unset until it is placed.
+    bool placed_ = false;
+    Rect placedIn_;
 };
 
 // Records which rect properties a component drives. The editor shows them; the

@@ -35,11 +35,14 @@ namespace engine::ui {
 void RegisterUITypes() {
     RegisterComponent<RectTransform>();
     // Content gives a UI object's position relative to its anchors: the authored x and y of
-    // its transform become the anchored position once the anchors are read.
+    // its transform become the anchored position once the anchors are read. Parents come
+    // first, so the children copied in from nested prefabs before this rect was read are
+    // moved to their anchors in it.
     ObjectReader::SetAfterLoad(detail::CppTypeName<RectTransform>(), [](Component& c) {
         auto& rect = static_cast<RectTransform&>(c);
         const Vector3 local = rect.transform()->localPosition();
         rect.SetAnchoredPosition({local.x, local.y});
+        rect.RelayOutChildren();
     });
     // A copy keeps the original's offset from its anchors, whatever its new parent's size.
     SetAfterClone(typeid(RectTransform), [](Component& copy, const Component& original) {

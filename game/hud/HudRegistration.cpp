@@ -25,7 +25,9 @@
 #include "game/hud/WorldLabels.h"
 #include "game/hud/ScreenShare.h"
 #include "game/hud/TaskItemUIController.h"
+#include "game/hud/TypewriterEffect.h"
 #include "game/hud/TaskListUIController.h"
+#include "game/hud/TaskMapIcon.h"
 
 #include <mutex>
 
@@ -49,6 +51,8 @@ void RegisterHudTypes() {
         engine::RegisterComponent<ShipStatusUIController>();
         engine::RegisterComponent<HelpRequestComponent>();
         engine::RegisterComponent<HelpRequestManager>();
+        engine::RegisterComponent<TypewriterEffect>();
+        engine::RegisterComponent<TaskMapIcon>();
         // The pause menu, the crew list and its rows, the player bars, world labels, accolade badges.
         engine::RegisterComponent<PauseMenuLauncher>();
         engine::RegisterComponent<PauseMenuUiController>();

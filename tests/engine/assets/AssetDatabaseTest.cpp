@@ -1,3 +1,4 @@
+#include "engine/core/FieldJson.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/World.h"
 #include "tests/engine/assets/ContentTypes.h"
@@ -141,6 +142,22 @@ TEST_F(Assets, APrefabIsASleepingTemplateAndItsCopiesLive) {
     EXPECT_EQ(AssetDatabase::LoadPrefab("prefabs/Crate.prefab.json"), crate);
 }
 
+TEST_F(Assets, AComponentFieldNamingAPrefabFileMeansThatComponentOfItsRoot) {
+    Write("prefabs/Pal.prefab.json", R"({"type": "prefab", "root": {"name": "Pal",
+        "components": [{"type": "Tests::Mover", "fields": {"buddy": {"asset": "prefabs/Lid.prefab.json"}}}]}})");
+    GameObject* pal = AssetDatabase::LoadPrefab("prefabs/Pal.prefab.json");
+    ASSERT_NE(pal, nullptr) << Errors();
+    EXPECT_EQ(log.Count(LogType::Error), 0u) << Errors();
+    Mover* lid = AssetDatabase::LoadPrefab("prefabs/Lid.prefab.json")->GetComponent<Mover>();
+    EXPECT_EQ(pal->GetComponent<Mover>()->buddy.Get(), lid);
+    // A copy keeps naming the template, which lies outside the copied hierarchy.
+    EXPECT_EQ(Instantiate(pal)->GetComponent<Mover>()->buddy.Get(), lid);
+    ContentWriteContext write;
+    nlohmann::json fields = FieldsToJson(ReflectedOf(*pal->GetComponent<Mover>()), write);
+    EXPECT_EQ(fields["buddy"], nlohmann::json({{"asset", "prefabs/Lid.prefab.json"}}));
+    EXPECT_EQ(write.problemCount(), 0);
+}
+
 TEST_F(Assets, BrokenFilesAreReportedWithFileAndPlaceAndLoadAsNull) {
     struct Case {
         const char* path;
@@ -168,7 +185,14 @@ TEST_F(Assets, BrokenFilesAreReportedWithFileAndPlaceAndLoadAsNull) {
         {"bad/localref.json", R"({"type": "Tests::Room", "fields": {"prop": {"ref": 1}}})",
          "fields.prop", "references by local id are only allowed inside prefab and scene files", true},
         {"bad/key.json", R"({"type": "Tests::Room", "colour": "red"})", "colour", "unknown key", true},
+        {"bad/nopal.json", R"({"type": "prefab", "root": {"components": [{"type": "Tests::Mover",
+            "fields": {"buddy": {"asset": "prefabs/none.prefab.json"}, "label": "kept"}}]}})",
+         "root.components[0].fields.buddy", "the asset 'prefabs/none.prefab.json' could not be loaded", true},
+        {"bad/wrongpal.json", R"({"type": "prefab", "root": {"components": [{"type": "Tests::Mover",
+            "fields": {"buddy": {"asset": "bad/bare.json"}, "label": "kept"}}]}})",
+         "root.components[0].fields.buddy", "the prefab 'bare' has no content_tests::Mover on its root object", true},
     };
+    Write("bad/bare.json", R"({"type": "prefab", "root": {"name": "bare"}})");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         log.Clear();
@@ -176,6 +200,11 @@ TEST_F(Assets, BrokenFilesAreReportedWithFileAndPlaceAndLoadAsNull) {
         Object* loaded = AssetDatabase::LoadObject(c.path);
         EXPECT_EQ(loaded != nullptr, c.loads);
         EXPECT_TRUE(Reported(c.path, c.place, c.message)) << Errors();
+    }
+    for (const char* pal : {"bad/nopal.json", "bad/wrongpal.json"}) {
+        auto* mover = AssetDatabase::LoadPrefab(pal)->GetComponent<Mover>();
+        EXPECT_FALSE(mover->buddy.IsSet());
+        EXPECT_EQ(mover->label, "kept") << pal;
     }
     auto* field = AssetDatabase::Load<Room>("bad/field.json");
     EXPECT_EQ(field->capacity, 0);

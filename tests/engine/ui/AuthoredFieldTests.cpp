@@ -120,5 +120,80 @@ TEST_F(AuthoredFieldTest, APrefabsChildrenStayAtTheirAnchorsOnAnyParent) {
     }
 }
 
+// How a panel reaches the screen: whatever the order in which its parents got their real
+// size, it ends at its anchors.
+TEST_F(AuthoredFieldTest, APanelInsideStretchedParentsEndsAtItsAnchorsHoweverItArrives) {
+    RegisterUITypes();
+    testkit::TempFolder folder;
+    const char* stretch = R"({"type": "engine::ui::RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}})";
+    const std::string panel = std::string(R"({"name": "Log", "transform": {"localPosition": [-24, 24, 0]}, "components": [
+        {"type": "engine::ui::RectTransform", "fields": {"anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0], "sizeDelta": [400, 300]}}]})");
+    testkit::WriteFile(folder / "Log.prefab.json", std::string(R"({"type": "prefab", "root": {"name": "LogRoot", "components": [)") +
+                                                       stretch + R"(], "children": [)" + panel + "]}}");
+    // The log nested in a stretched group of a stretched screen prefab.
+    testkit::WriteFile(folder / "Screen.prefab.json",
+                       std::string(R"({"type": "prefab", "root": {"name": "ScreenRoot", "components": [)") + stretch +
+                           R"(], "children": [{"name": "Group", "components": [)" + stretch +
+                           R"(], "children": [{"prefab": "Log.prefab.json"}, )" + panel + "]}]}}");
+    testkit::ScopedContentRoot content(folder.path().string());
+    GameObject* screen = AssetDatabase::LoadPrefab("Screen.prefab.json");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(log.Count(LogType::Error), 0u);
+
+    struct Case {
+        const char* how;
+        // Puts a copy of the screen prefab under `parent`, whose size is `size` in the end.
+        GameObject* (*place)(GameObject* prefab, RectTransform* parent, Vector2 size);
+    };
+    const Case cases[] = {
+        {"made under its sized parent",
+         [](GameObject* prefab, RectTransform* parent, Vector2 size) {
+             parent->SetSizeDelta(size);
+             return Instantiate(prefab, parent->transform());
+         }},
+        {"made alone, then moved under its parent",
+         [](GameObject* prefab, RectTransform* parent, Vector2 size) {
+             parent->SetSizeDelta(size);
+             GameObject* copy = Instantiate(prefab);
+             copy->transform()->SetParent(parent->transform(), false);
+             return copy;
+         }},
+        {"under a parent that gets its size afterwards",
+         [](GameObject* prefab, RectTransform* parent, Vector2 size) {
+             parent->SetSizeDelta({0, 0});
+             GameObject* copy = Instantiate(prefab, parent->transform());
+             parent->SetSizeDelta(size);
+             return copy;
+         }},
+        {"moved under its parent before it wakes",
+         [](GameObject* prefab, RectTransform* parent, Vector2 size) {
+             parent->SetSizeDelta(size);
+             parent->gameObject()->SetActive(false);
+             GameObject* copy = Instantiate(prefab);
+             copy->transform()->SetParent(parent->transform(), false);
+             parent->gameObject()->SetActive(true);
+             return copy;
+         }},
+    };
+    for (const Case& c : cases)
+        for (Vector2 size : {Vector2(1920, 1080), Vector2(800, 600)}) {
+            SCOPED_TRACE(std::string(c.how) + " " + std::to_string(int(size.x)));
+            auto* parent = Box("Screen", {0, 0}, {10, 10});
+            GameObject* copy = c.place(screen, parent, size);
+            const auto corners = parent->GetWorldCorners();
+            int logs = 0;
+            for (auto* rt : copy->GetComponentsInChildren<RectTransform>(true)) {
+                if (rt->gameObject()->name() != "Log") continue;
+                ++logs;
+                ExpectNear(rt->anchoredPosition(), {-24, 24});
+                const auto mine = rt->GetWorldCorners();
+                EXPECT_NEAR(mine[3].x, corners[3].x - 24, 0.01f) << "24 left of the right edge";
+                EXPECT_NEAR(mine[3].y, corners[3].y + 24, 0.01f) << "24 above the bottom";
+            }
+            EXPECT_EQ(logs, 2) << "the nested one and the screen's own";
+            Object::DestroyImmediate(parent->gameObject());
+        }
+}
+
 } // namespace
 } // namespace ui_test

@@ -97,17 +97,26 @@ TEST(HudMission, TheShipPanelFollowsTheRealShipsHullClockAndTravelOnAClient) {
 
 TEST(HudMission, AHelpRequestIsMadeInTheSendersOwnNameRateLimitedAndShownOnEveryPeer) {
     Mission m(3);
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_NE(m.Find<HelpRequestManager>(i), nullptr) << "the map has the help requests";
-        // The marker's pip, a plain help pip made here.
-        m.In(i, [] {
-            auto* pip = engine::GameObject::Create("HelpPip", false)->AddComponent<Orvane::UI::HelpHudPipUiElement>();
-            HelpRequestManager::Instance()->helpRequestPrefab->GetComponent<HelpRequestComponent>()->helpPipPrefab = pip;
-        });
-    }
+    for (int i = 0; i < 3; ++i) ASSERT_NE(m.Find<HelpRequestManager>(i), nullptr) << "the map has the help requests";
     const auto player = [&](int i) { return m.In(i, [&] { return m.Net(i)->LocalPlayer(); }); };
+    // Each asks from the room they stand in, as the emote wheel does.
     const auto ask = [&](int from, engine::net::PlayerRef who) {
-        m.In(from, [&] { HelpRequestManager::Instance()->Rpc_NotifyPlayerHasRequestedHelp(who, 0); });
+        m.In(from, [&] {
+            auto* manifest = HelpRequestManager::Instance()->helpRequestPrefab->GetComponent<HelpRequestComponent>()->taskManifestSo.Get();
+            HelpRequestManager::Instance()->Rpc_NotifyPlayerHasRequestedHelp(
+                who, manifest->GetRoomIndex(PlayerSystem::localPlayerCurrentRoom()));
+        });
+    };
+    // The help pips a peer shows, by the names on them.
+    const auto helpPips = [&](int i) {
+        return m.In(i, [] {
+            std::vector<std::string> names;
+            if (auto* pips = Orvane::UI::HudPipManager::Instance())
+                for (const auto& shown : pips->displayedHudElements)
+                    if (auto* help = dynamic_cast<Orvane::UI::HelpHudPipUiElement*>(shown.Get()))
+                        names.push_back(help->playerNameLabel ? help->playerNameLabel->text() : "?");
+            return names;
+        });
     };
 
     // Peer 2 asks in peer 1's name: refused, nothing spawns, peer 1's cooldown is untouched.
@@ -123,7 +132,7 @@ TEST(HudMission, AHelpRequestIsMadeInTheSendersOwnNameRateLimitedAndShownOnEvery
         SCOPED_TRACE(i);
         auto* marker = m.Find<HelpRequestComponent>(i);
         EXPECT_EQ(m.In(i, [&] { return marker->PlayerName(); }), name);
-        // Room 0 of the manifest: the marker is in that room's pips.
+        // The requester's room: the marker is in that room's pips.
         EXPECT_TRUE(m.In(i, [&] {
             auto* pips = Orvane::UI::HudPipManager::Instance();
             auto* room = marker->PipRoomSO();
@@ -141,6 +150,10 @@ TEST(HudMission, AHelpRequestIsMadeInTheSendersOwnNameRateLimitedAndShownOnEvery
             300))
             << "the log line on every peer";
     }
+    // The requester stands in the marker's room: its help pip, from the marker's template
+    // file, carries the requester's name.
+    ASSERT_TRUE(m.c.StepUntil([&] { return helpPips(1) == std::vector<std::string>{name}; }, 300))
+        << ::testing::PrintToString(helpPips(1));
     // Within the cooldown a second request only calls out; another player is accepted at once.
     ask(1, player(1));
     ask(2, player(2));
