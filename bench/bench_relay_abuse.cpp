@@ -118,7 +118,9 @@ struct RawLink {
         return RawLink{UdpConnection::Open(relay, o)};
     }
     void Send(std::vector<std::uint8_t> bytes) {
-        if (link) link->Send(std::move(bytes));
+        if (!link) return;
+        link->Send(std::move(bytes));
+        link->Flush();
     }
     // A viewer's: the object whose updates it counts, how many messages carried it, and the
     // newest state message it acknowledges.

@@ -22,7 +22,7 @@ struct RunnerRegistry {
 };
 
 // Drives every runner of a world: receive and tick in the network step, render after
-// the late update.
+// the late update, and send what the frame queued at its end.
 class NetworkRunnerSystem final : public WorldSystem {
 public:
     void NetworkUpdate() override {
@@ -32,6 +32,10 @@ public:
     void PostLateUpdate() override {
         for (NetworkRunner* r : Snapshot())
             if (Alive(r)) r->RenderStep();
+    }
+    void EndOfFrame() override {
+        for (NetworkRunner* r : Snapshot())
+            if (Alive(r)) r->FlushLink();
     }
 
 private:
@@ -234,6 +238,10 @@ bool NetworkRunner::CanSend() const {
 
 void NetworkRunner::Send(std::vector<std::uint8_t> message) {
     if (connection_ && connection_->IsConnected()) connection_->Send(std::move(message));
+}
+
+void NetworkRunner::FlushLink() {
+    if (connection_ && connection_->IsConnected()) connection_->Flush();
 }
 
 bool NetworkRunner::HasActiveConnection() const {

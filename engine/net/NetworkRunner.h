@@ -196,6 +196,8 @@ public:
     // The world's network system calls these each frame.
     void NetworkStep();
     void RenderStep();
+    // Sends what the frame queued on the link, together.
+    void FlushLink();
 
 protected:
     void Awake() override;

@@ -30,8 +30,11 @@ public:
     virtual ~INetConnection() = default;
     // False once either side closed the link or it was lost.
     virtual bool IsConnected() const = 0;
-    // Queues one message for the service (dropped when not connected).
+    // Queues one message for the service (dropped when not connected). A transport that
+    // bundles messages into datagrams may hold it until Flush or the next Receive.
     virtual void Send(std::vector<std::uint8_t> message) = 0;
+    // Sends what was queued, together. A runner flushes once a frame, at its end.
+    virtual void Flush() {}
     // The next message that has arrived, in order; false when none is waiting.
     virtual bool Receive(std::vector<std::uint8_t>& message) = 0;
     // Closes the link after the messages already sent.

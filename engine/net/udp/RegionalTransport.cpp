@@ -196,6 +196,10 @@ public:
         pending_.push_back(std::move(message));
     }
 
+    void Flush() override {
+        if (inner_ && !searching_) inner_->Flush();
+    }
+
     bool Receive(std::vector<std::uint8_t>& message) override {
         Poll();
         if (!inbox_.empty()) {

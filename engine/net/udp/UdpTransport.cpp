@@ -178,6 +178,11 @@ void UdpConnection::Send(std::vector<std::uint8_t> message) {
         return;
     }
     m.SendNow(message);
+}
+
+void UdpConnection::Flush() {
+    auto& m = *impl_;
+    if (m.state != Impl::State::Connected || !m.host) return;
     detail::DatagramLoss::Scope scope(&m.loss);
     enet_host_flush(m.host);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The transport between a runner and a relay on another process or machine: one ENet link
 // per connection, on its own UDP socket. Everything runs on the caller's thread: the link
-// is serviced when messages are sent and received, which a runner does every frame (a link
-// nobody reads from goes silent and times out). Messages sent before the link is up wait for it. The link counts as connected
+// is serviced when messages are received, which a runner does every frame (a link nobody
+// reads from goes silent and times out). Messages sent wait for Flush or the next Receive,
+// so what a frame sends goes out together, packed into as few datagrams as fit; those sent
+// before the link is up wait for it. The link counts as connected
 // until the relay closes it, it times out, or the peer disconnects; what arrived before
 // that is still delivered.
 //
@@ -43,6 +45,7 @@ public:
 
     bool IsConnected() const override;
     void Send(std::vector<std::uint8_t> message) override;
+    void Flush() override;
     bool Receive(std::vector<std::uint8_t>& message) override;
     void Disconnect() override;
     TransportStats Stats() const override;

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 using namespace udptest;
 
@@ -24,9 +26,13 @@ struct RawClient {
         wire::JoinRequest join; // may not create the session
         join.appVersion = "1.0";
         join.sessionName = session;
-        link->Send(wire::EncodeJoin(join));
+        Send(wire::EncodeJoin(join));
     }
-    void Send(std::vector<std::uint8_t> bytes) { link->Send(std::move(bytes)); }
+    // Each message goes at once, in a datagram of its own.
+    void Send(std::vector<std::uint8_t> bytes) {
+        link->Send(std::move(bytes));
+        link->Flush();
+    }
     // The kinds of the messages received so far.
     std::vector<wire::Msg> Drain() {
         std::vector<wire::Msg> kinds;
@@ -50,6 +56,18 @@ public:
 
 private:
     UdpTransport inner_;
+};
+
+// Runs a function once, in its first Update.
+class OnUpdate : public Behaviour {
+    ENGINE_COMPONENT(OnUpdate)
+public:
+    std::function<void()> run;
+
+protected:
+    void Update() override {
+        if (run) std::exchange(run, nullptr)();
+    }
 };
 
 std::vector<std::uint8_t> StateWrite(NetworkId id, std::uint32_t value) {
@@ -101,7 +119,8 @@ TEST(UdpSession, EveryDatagramStaysWithinTheLinkSizeWhenMuchIsSentAtOnce) {
     auto keeping = std::make_shared<KeepingTransport>(net.Endpoint(), UdpLoopback::Link());
     int host = net.AddPeer(keeping);
     ASSERT_TRUE(net.Start(host).Ok);
-    // Many spawns in one frame go up together, and a joiner's state comes down together.
+    // Many spawns in one frame go up together (the link sends what was queued at once, not
+    // each message as it comes), and a joiner's state comes down together.
     std::vector<NetworkId> ids;
     net.In(host, [&] {
         for (int i = 0; i < 120; ++i) ids.push_back(net.Runner(host)->Spawn(NetworkPrefabTable::IdOf(kBeacon))->Id());
@@ -117,6 +136,30 @@ TEST(UdpSession, EveryDatagramStaysWithinTheLinkSizeWhenMuchIsSentAtOnce) {
     EXPECT_LE(up, 1200u);
     EXPECT_GT(down, 600u) << "the join state was bundled";
     EXPECT_LE(down, 1200u);
+}
+
+TEST(UdpSession, WhatAFrameSendsLeavesAtTheEndOfThatFrame) {
+    UdpLoopback net;
+    net.AddRelay();
+    auto keeping = std::make_shared<KeepingTransport>(net.Endpoint(), UdpLoopback::Link());
+    int host = net.AddPeer(keeping);
+    ASSERT_TRUE(net.Start(host).Ok);
+    ASSERT_FALSE(keeping->links.empty());
+    UdpConnection& link = *keeping->links.back();
+    // Spawns made in an Update, after the runner's own step, are on the wire by the frame's end.
+    int spawned = 0;
+    net.In(host, [&] {
+        GameObject::Create("Spawner")->AddComponent<OnUpdate>()->run = [&] {
+            for (; spawned < 10; ++spawned) net.Runner(host)->Spawn(NetworkPrefabTable::IdOf(kBeacon));
+        };
+    });
+    const TransportStats before = link.Stats();
+    net.In(host, [&] { net.World(host).StepRealtime(); });
+    const TransportStats after = link.Stats();
+    ASSERT_EQ(spawned, 10);
+    EXPECT_GE(after.messagesSent - before.messagesSent, 10u);
+    EXPECT_GE(after.datagramBytesSent - before.datagramBytesSent, after.bytesSent - before.bytesSent)
+        << "what the frame queued did not all go";
 }
 
 TEST(UdpSession, TheRelaySendsAndReadsItsDatagramsInBatches) {
