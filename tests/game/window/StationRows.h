@@ -23,6 +23,7 @@
 #include "game/stations/galley/ChoppingBlockComponent.h"
 #include "game/stations/galley/HeatStations.h"
 #include "game/stations/galley/PlatingStationTaskComponent.h"
+#include "game/stations/galley/Recipes.h"
 #include "game/stations/galley/ShootHoops.h"
 #include "game/stations/hazards/ClearIndividualItemTaskComponent.h"
 #include "game/stations/hazards/ClearItemsTaskComponent.h"
@@ -37,6 +38,7 @@
 #include "game/stations/repair/ReplaceScrewedItemTaskComponent.h"
 #include "game/stations/repair/ReplaceScrewsTaskComponent.h"
 #include "game/stations/surgery/SurgeryTask.h"
+#include "tests/game/window/CabinetStationPlays.h"
 #include "tests/game/window/ItemStationPlays.h"
 #include "tests/game/window/PanelStationPlays.h"
 #include "tests/game/window/PlayTest.h"
@@ -78,6 +80,8 @@ struct StationRow {
     bool gamepad = false;
     // Dealt over every station of its kind: its task wants several of them done.
     bool wholeKind = false;
+    // The task dealt to it (a content path) where the deck deals it one not its own, or null.
+    const char* deals = nullptr;
 };
 
 inline void PrintTo(const StationRow& row, std::ostream* os) { *os << row.kind; }
@@ -221,8 +225,7 @@ inline const std::vector<StationRow>& ShipStations() {
     {"ReflexCheck", Of<PlayerInteractTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
      "done by reaching another ape: the play-test's session holds one player"},
     {"PatternMatching", Of<PatternMatchingTaskComponent>(), nullptr, kFront, EnterCode, Expect::Complete, nullptr},
-    {"SetCourse", Of<SetCourseTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the course's sliders must be set for a path round the moving obstacles: no planner scripted yet"},
+    {"SetCourse", Of<SetCourseTaskComponent>(), "", kFront, PlaySetCourse, Expect::Complete, nullptr},
     {"AsteroidScanner", Of<AsteroidScannerTaskComponent>(), "", kFront, PlayAsteroidScanner, Expect::Complete,
      "played through before the latest merge of main; since, a session run's scan does not end within its bound"},
     {"AlignImage", Of<AlignImageTaskComponent>(), "", kFront, PlayAlignImage, Expect::Complete, nullptr},
@@ -243,29 +246,19 @@ inline const std::vector<StationRow>& ShipStations() {
     {"DeliverPackages", Of<DeliverPackageTaskComponent>(), nullptr, kFront, DeliverThePackages, Expect::Complete,
      "the hatch hands the package over, but E at the lit kitchen drop-off (aimed at, and accepting the package in "
      "hand) hands nothing in"},
-    {"SolarCollection", Of<SolarCollectionTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the cabinet's game played with its joystick: not scripted yet"},
-    {"SortMedication", Of<SortMedication::SortMedicationTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the cabinet's pills sorted with the cursor: not scripted yet"},
-    {"MonkeyRunner", Of<MonkeyRunner::MonkeyRunnerTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the cabinet's runner played: not scripted yet"},
-    {"Surgery", Of<SurgeryTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the operation done with the tray's tools: not scripted yet"},
-    {"ArrangeCargo", Of<ArrangeCargoTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the crates slid into place: not scripted yet"},
-    {"ChoppingBlock", Of<ChoppingBlockComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "a galley station with no task of its own in the deck (its configuration carries the bad-chop penalties): "
-     "the galley's dealt tasks are the recipes served at the plating station, not scripted yet"},
-    {"BoilingPot", Of<BoilingPotTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "a galley station with no task of its own in the deck: the galley's dealt tasks are the recipes served at "
-     "the plating station, not scripted yet"},
-    {"FryingPan", Of<FryingPanTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "a galley station with no task of its own in the deck: the galley's dealt tasks are the recipes served at "
-     "the plating station, not scripted yet"},
-    {"PlatingStation", Of<PlatingStationTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "serving a dealt recipe (ingredients fetched, chopped, boiled or fried, then plated): not scripted yet"},
-    {"ShootHoops", Of<ShootHoopsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "a ball thrown through the hoop: not scripted yet"},
+    {"SolarCollection", Of<SolarCollectionTaskComponent>(), "", kFront, PlaySolarCollection, Expect::Complete, nullptr},
+    {"SortMedication", Of<SortMedication::SortMedicationTaskComponent>(), "", kFront, PlaySortMedication, Expect::Complete,
+     nullptr},
+    {"MonkeyRunner", Of<MonkeyRunner::MonkeyRunnerTaskComponent>(), "", kFront, PlayMonkeyRunner, Expect::Complete, nullptr},
+    {"Surgery", Of<SurgeryTaskComponent>(), "", kFront, PlaySurgery, Expect::Complete, nullptr},
+    {"ArrangeCargo", Of<ArrangeCargoTaskComponent>(), nullptr, kFront, PlayArrangeCargo, Expect::Complete, nullptr},
+    {"TomatoSalad", Of<CookingTaskComponent>(), nullptr, kFront, ServeRecipe, Expect::Complete, nullptr, false, false,
+     "tasks/TomatoSalad.task.json"},
+    {"NoodleBowl", Of<CookingTaskComponent>(), nullptr, kFront, ServeRecipe, Expect::Complete, nullptr, false, false,
+     "tasks/NoodleBowl.task.json"},
+    {"FriedTomato", Of<CookingTaskComponent>(), nullptr, kFront, ServeRecipe, Expect::Complete, nullptr, false, false,
+     "tasks/FriedTomato.task.json"},
+    {"ShootHoops", Of<ShootHoopsTaskComponent>(), nullptr, kFront, PlayShootHoops, Expect::Complete, nullptr},
     };
     return rows;
 }
