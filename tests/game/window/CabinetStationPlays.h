@@ -39,6 +39,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <cstdio>
 #include <numbers>
 #include <optional>
 #include <tuple>
@@ -46,6 +47,7 @@
 #include <vector>
 
 namespace window_test {
+#define PLAYTRACE(...) (std::fprintf(stderr, "TRACE " __VA_ARGS__), std::fputc(10, stderr))
 
 // A cabinet's stick pushed left or right with A and D, held while the wanted side holds.
 class CabinetStick {
@@ -126,7 +128,8 @@ inline void PlayMonkeyRunner(PlayTest& t, Orvane::Interactable::Interactable& s)
         ASSERT_TRUE(t.FramesUntil([&] { return t.Here([&] { return machine->IsTitleActive(); }); }, 60 * 10))
             << "the title never came back";
         ASSERT_TRUE(PressStart(t, [&] { return machine->IsShowing(game); })) << "Enter did not start the run";
-        for (int frame = 0; frame < 60 * 120 && !t.watch.complete; ++frame) {
+        const int run = t.Here([&] { return int(60 * (cabinet.Config()->GameDurationSeconds + 10)); });
+        for (int frame = 0; frame < run && !t.watch.complete; ++frame) {
             const auto [running, lane] = t.Here([&] {
                 if (!machine->IsShowing(game)) return std::pair{false, 1};
                 auto* spawner = game->spawner.Get();
@@ -157,11 +160,15 @@ inline void PlayMonkeyRunner(PlayTest& t, Orvane::Interactable::Interactable& s)
                 }
                 return std::pair{true, want};
             });
+            if (frame % 60 == 0) PLAYTRACE("run %d elapsed %f score %d", frame, t.Here([&] { return game->elapsed; }), t.Here([&] { return cabinet.Score.Get(); }));
             if (!running) break;
             stick.Set(lane - 1);
             t.Frames(1);
         }
         stick.Set(0);
+        ASSERT_FALSE(t.Here([&] { return machine->IsShowing(game); }))
+            << "the run never ended (" << t.Here([&] { return game->elapsed; }) << " s run, score "
+            << t.Here([&] { return cabinet.Score.Get(); }) << ", paused " << t.Here([&] { return game->IsPaused; }) << ")";
         t.FramesUntil([&] { return t.watch.complete; }, 60 * 10);
     }
 }
@@ -422,11 +429,12 @@ inline engine::GameObject* GalleyBinFor(const std::vector<engine::Ref<Pickupable
     return nullptr;
 }
 
-// Chops what lies on the block: the knife (Enter) goes down each time a piece sits ready
-// under it, until the chopped ingredient comes into the hands.
+// Chops what lies on the block: the knife (Enter) goes down while a piece sits ready under
+// it (not once it shows cut), until the chopped ingredient comes into the hands.
 inline void ChopIngredient(PlayTest& t, Orvane::Interactable::ChoppingBlockComponent& block) {
     for (int frame = 0; frame < 60 * 60 && !HeldObject(t); ++frame) {
-        if (t.Here([&] { return block.IsChopValid(); }))
+        if (frame % 60 == 0) PLAYTRACE("chop %d state %d chops %d", frame, int(t.Here([&] { return block.ChoppingState.Get(); })), int(t.Here([&] { return block.CurrentChops.Get(); })));
+        if (t.Here([&] { return block.ChoppingState.Get() == Orvane::Interactable::ChoppingStateType::Chopping; }))
             t.in.Tap(SDL_SCANCODE_RETURN, 2);
         else
             t.Frames(1);
@@ -492,14 +500,24 @@ inline void ServeRecipe(PlayTest& t, Orvane::Interactable::Interactable& s) {
         });
         ASSERT_NE(bin, nullptr) << "no bin gives ingredient " << i;
         ASSERT_NE(station, nullptr) << "no galley station does step " << i;
+        PLAYTRACE("step %zu", i);
         ASSERT_TRUE(PutDown(t));
-        ASSERT_TRUE(UseOn(t, bin, [&] { return HeldObject(t) != nullptr; })) << bin->name() << " gave nothing";
+        ASSERT_TRUE(UseOn(t, bin, [&] { return HeldObject(t) != nullptr; }))
+            << bin->name() << " gave nothing (aim off by " << t.lastAimError.x << ", " << t.lastAimError.y << "; the hands aim at "
+            << t.Here([] {
+                   auto* h = PlayTest::Hands();
+                   auto* c = h ? dynamic_cast<engine::Component*>(h->CurrentLookingAtTargetable()) : nullptr;
+                   return c ? c->gameObject()->name() : std::string("nothing");
+               })
+            << ", device gamepad " << t.Here([] { return Orvane::Input::InputManager::CurrentDeviceTypeIsGamepad(); }) << ")";
         ASSERT_TRUE(UseOn(t, station->gameObject(), [&] { return t.Using() && !HeldObject(t); }))
             << station->gameObject()->name() << " did not take the ingredient";
+        PLAYTRACE("at station");
         t.Frames(90);
         if (auto* block = dynamic_cast<ChoppingBlockComponent*>(station)) ChopIngredient(t, *block);
         if (auto* pot = dynamic_cast<BoilingPotTaskComponent*>(station)) BoilIngredient(t, *pot);
         if (auto* pan = dynamic_cast<FryingPanTaskComponent*>(station)) FryIngredient(t, *pan);
+        PLAYTRACE("worked");
         if (::testing::Test::HasFatalFailure()) return;
         ASSERT_NE(HeldObject(t), nullptr) << station->gameObject()->name() << " handed nothing over";
         if (t.Using()) t.Exit();
@@ -507,6 +525,8 @@ inline void ServeRecipe(PlayTest& t, Orvane::Interactable::Interactable& s) {
         const size_t plated = t.Here([&] { return plate->PlatedItems().size(); });
         ASSERT_TRUE(UseOn(t, plate->gameObject(), [&] { return t.Here([&] { return plate->PlatedItems().size() > plated; }); }))
             << "the plate did not take ingredient " << i;
+        if (t.Using()) t.Exit();
+        t.FramesUntil([&] { return !t.Using(); }, 60);
     }
     if (t.Using()) t.Exit();
     t.FramesUntil([&] { return !t.Using(); }, 60);
@@ -693,7 +713,11 @@ inline void PlaySetCourse(PlayTest& t, Orvane::Interactable::Interactable& s) {
     const size_t count = t.Here([&] { return std::min(console.Sliders.size(), map.lengths.size()); });
     for (int attempt = 0; attempt < 3 && !t.watch.complete; ++attempt) {
         const auto headings = PlanCourse(map, 2.0f + 4.0f * float(attempt));
-        ASSERT_FALSE(headings.empty()) << "no course round the obstacles reaches the goal";
+        ASSERT_FALSE(headings.empty()) << "no course round the obstacles reaches the goal: ship " << map.ship.x << "," << map.ship.y
+                                       << " goal " << map.goal.x << "," << map.goal.y << " r " << map.goalRadius << " mask "
+                                       << map.halfWidth << "x" << map.halfHeight << " segments " << map.lengths.size() << " first "
+                                       << (map.lengths.empty() ? 0.0f : map.lengths[0]) << " speed " << map.speed << " tracks "
+                                       << map.tracks.size() << " dt " << map.dt;
         if (!t.Using()) {
             TakeConsole(t, console);
             if (::testing::Test::HasFatalFailure()) return;
