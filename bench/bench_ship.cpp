@@ -295,12 +295,12 @@ void BM_ShipMapThroughRelay(benchmark::State& state) {
     const double seconds = EnvNumber("ORVANE_BENCH_SHIP_SECONDS", 20);
     // Each ape walks a slow curve of its own, so it keeps moving about the rooms rather than
     // pressing on one wall.
-    PlayerInputBehaviour::SetSampleSource([](PlayerInputBehaviour& input) {
+    Orvane::Player::PlayerInputBehaviour::SetSampleSource([](Orvane::Player::PlayerInputBehaviour& input) {
         const auto t = static_cast<float>(Time::realtimeSinceStartupAsDouble());
         const float a = t * 0.9f + static_cast<float>(input.Object() ? input.Object()->Id().Raw % 11 : 0);
-        PlayerInputBehaviour::Sample sample;
+        Orvane::Player::PlayerInputBehaviour::Sample sample;
         sample.move = Vector2(std::sin(a), std::cos(a));
-        return std::optional<PlayerInputBehaviour::Sample>(sample);
+        return std::optional<Orvane::Player::PlayerInputBehaviour::Sample>(sample);
     });
 
     for (auto _ : state) {
@@ -395,7 +395,7 @@ void BM_ShipMapThroughRelay(benchmark::State& state) {
             state.counters["relay_cpu_pct"] = 100.0 * (relay.cpuAtEnd - relay.cpuAtMark) / window;
         }
     }
-    PlayerInputBehaviour::SetSampleSource({});
+    Orvane::Player::PlayerInputBehaviour::SetSampleSource({});
     Debug::SetConsoleEnabled(true);
 }
 BENCHMARK(BM_ShipMapThroughRelay)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

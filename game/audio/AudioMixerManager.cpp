@@ -49,7 +49,7 @@ void AudioMixerManager::SetVoiceBusVolume(float settingValue) {
 }
 
 float AudioMixerManager::SettingToNormalized(float settingValue) const {
-    return MathUtils::MapToRange(settingValue, minVolumeSettingValue, maxVolumeSettingValue, 0.0f, 1.0f);
+    return Utilities::MathUtils::MapToRange(settingValue, minVolumeSettingValue, maxVolumeSettingValue, 0.0f, 1.0f);
 }
 
 void AudioMixerManager::SetBusVolumeWithPlayerFacingValue(const std::string& busParameterName, float settingValue) {

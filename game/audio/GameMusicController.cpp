@@ -40,7 +40,7 @@ bool PerformingTakeoff() {
     return pregame && pregame->IsPerformingTakeoffSequence();
 }
 
-Player::PlayerController* LocalApe() {
+::Player::PlayerController* LocalApe() {
     auto* players = PlayerSystem::Instance();
     return players ? players->GetLocalPlayer() : nullptr;
 }

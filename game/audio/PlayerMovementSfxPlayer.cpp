@@ -55,7 +55,7 @@ void PlayerMovementSfxPlayer::grunt() {
 }
 
 void PlayerMovementSfxPlayer::Render() {
-    const Player::PlayerController* pc = playerController.Get();
+    const ::Player::PlayerController* pc = playerController.Get();
     if (!pc || !pc->IsValid() || !pc->CharacterMotor.IsAlive()) return;
     const engine::kcc::CharacterController& motor = *pc->CharacterMotor;
     const bool grounded = motor.FixedData().IsGrounded;

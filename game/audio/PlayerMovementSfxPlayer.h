@@ -25,7 +25,7 @@ public:
     using Event = engine::Ref<KestrumGames::Audio::AudioEvent>;
     using Instance = std::shared_ptr<KestrumGames::Audio::AudioEventInstance>;
 
-    engine::Ref<Player::PlayerController> playerController;
+    engine::Ref<::Player::PlayerController> playerController;
     engine::Ref<VocalizationEmitter> vocalizationEmitter;
     engine::Ref<VocalizationSo> gruntVocalization;
     Event jumpSound, playerLandedSound, tutorialPlayerLandedSound, climbStartSound, overheadClimbStartSound,

@@ -64,7 +64,7 @@ void PlayerSpeakerController::Update() {
 
     bool show = speaking_;
     if (data && data == PlayerNetworkData::Local()) {
-        auto* local = Player::PlayerController::Local();
+        auto* local = ::Player::PlayerController::Local();
         if (local && local->IsInteracting()) show = false;
     }
     if (sign->activeSelf() != show) sign->SetActive(show);

@@ -8,13 +8,15 @@
 #include "game/audio/VocalizationEmitter.h"
 #include "game/audio/VocalizationSo.h"
 
+namespace Orvane::Player {
 class PlayerVitalsController;
+} // namespace Orvane::Player
 namespace Player {
 class PlayerController;
 }
-namespace Orvane {
+namespace Orvane::Player {
 class PlayerAnimatorController;
-}
+} // namespace Orvane::Player
 
 namespace Orvane::Audio {
 
@@ -23,9 +25,9 @@ class PlayerStateVocalizationPlayer : public engine::Behaviour {
 public:
     void Reflect(engine::FieldVisitor& v) override;
 
-    engine::Ref<Player::PlayerController> playerController;
-    engine::Ref<::PlayerVitalsController> playerVitalsController;
-    engine::Ref<Orvane::PlayerAnimatorController> playerAnimatorController;
+    engine::Ref<::Player::PlayerController> playerController;
+    engine::Ref<Player::PlayerVitalsController> playerVitalsController;
+    engine::Ref<Player::PlayerAnimatorController> playerAnimatorController;
     engine::Ref<VocalizationEmitter> vocalizationEmitter;
     engine::Ref<VocalizationSo> dyingVocalization;
     engine::Ref<VocalizationSo> happyVocalization;

@@ -13,14 +13,15 @@ namespace Player {
 class PlayerController;
 }
 class PlayerSystem;
+// The ape's animator bridge (game/player).
+namespace Orvane::Player {
+class PlayerAnimatorController;
+}
 
 namespace Orvane {
 
 using ::Player::PlayerController;
 using ::PlayerSystem;
-// The ape's animator bridge (game/player).
-class PlayerAnimatorController;
-
 // A player's hands as the avatar sees them.
 class IPlayerHands {
 public:

@@ -117,7 +117,7 @@ void AtomDropdownController::OnEnable() {
         auto* dropdown = _dropdown.Get();
         if (!dropdown) return;
         dropdown->ClearOptions();
-        const StringListSO* values = Values.Get();
+        const Utilities::StringListSO* values = Values.Get();
         if (!values || values->List().empty()) return;
         std::vector<std::string> texts;
         const auto& list = values->List();

@@ -15,7 +15,9 @@ namespace engine::ui {
 class Dropdown;
 class Slider;
 } // namespace engine::ui
+namespace Orvane::Utilities {
 class StringListSO;
+} // namespace Orvane::Utilities
 
 namespace Orvane::Frontend {
 
@@ -54,7 +56,7 @@ class AtomDropdownController : public engine::Behaviour {
     ENGINE_COMPONENT(AtomDropdownController)
 
 public:
-    engine::Ref<StringListSO> Values;
+    engine::Ref<Utilities::StringListSO> Values;
     engine::Ref<KestrumGames::Atoms::IntAtomVariable> CurrentValue;
     bool SkipTranslation = false;
 

@@ -32,10 +32,10 @@ void RegisterFrontendTypes() {
         engine::RegisterComponent<MainMenuUiController>();
         engine::RegisterComponent<PopupJoinMissionController>();
         engine::RegisterComponent<JoinPopupInputFieldController>();
-        engine::RegisterAsset<GraphicsQualityConfig>();
-        engine::RegisterComponent<GraphicsQualityManager>();
+        engine::RegisterAsset<KestrumGames::Graphics::GraphicsQualityConfig>("Orvane::Frontend::GraphicsQualityConfig");
+        engine::RegisterComponent<KestrumGames::Graphics::GraphicsQualityManager>("Orvane::Frontend::GraphicsQualityManager");
         engine::RegisterComponent<ViewSettingsTabController>();
-        engine::RegisterComponent<SettingsUiController>();
+        engine::RegisterComponent<UI::SettingsUiController>("Orvane::Frontend::SettingsUiController");
         engine::RegisterComponent<AtomVariablePersistenceLoader>();
         engine::RegisterComponent<AtomDropdownController>();
         engine::RegisterComponent<AtomSliderController>();

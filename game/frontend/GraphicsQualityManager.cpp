@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace Orvane::Frontend {
+namespace KestrumGames::Graphics {
 
 using engine::render::FullScreenMode;
 using engine::render::QualitySettings;
@@ -164,4 +164,4 @@ void GraphicsQualityManager::SetMSAA(int msaa) {
     QualitySettings::SetRenderPipeline(copy);
 }
 
-} // namespace Orvane::Frontend
+} // namespace KestrumGames::Graphics

@@ -17,7 +17,7 @@ namespace engine::render {
 class RenderPipelineAsset;
 }
 
-namespace Orvane::Frontend {
+namespace KestrumGames::Graphics {
 
 class GraphicsQualityConfig : public engine::Asset {
     ENGINE_ASSET(GraphicsQualityConfig)
@@ -113,4 +113,4 @@ private:
     std::map<int, std::shared_ptr<engine::render::RenderPipelineAsset>> pipelineCopies_;
 };
 
-} // namespace Orvane::Frontend
+} // namespace KestrumGames::Graphics

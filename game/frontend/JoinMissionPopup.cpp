@@ -50,14 +50,14 @@ void PopupJoinMissionController::ShakeInputField() {
 }
 
 engine::Routine PopupJoinMissionController::Shake() {
-    using Ease = RectPositionTween::Ease;
+    using Ease = Utilities::RectPositionTween::Ease;
     const float steps[3][2] = {{20, 0.25f}, {-40, 0.5f}, {20, 0.25f}};
     for (const auto& step : steps) {
         auto* rect = inputFieldRT.Get();
         if (!rect) break;
         engine::Vector2 to = rect->anchoredPosition();
         to.x += step[0];
-        engine::Coroutine move = RectPositionTween::AnchoredMove(rect, to, shakeAnimDuration * step[1], Ease::Linear);
+        engine::Coroutine move = Utilities::RectPositionTween::AnchoredMove(rect, to, shakeAnimDuration * step[1], Ease::Linear);
         if (move) co_yield move;
     }
     shakeCoroutine = {};

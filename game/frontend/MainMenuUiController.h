@@ -22,9 +22,11 @@ class InputField;
 } // namespace engine::ui
 namespace KestrumGames::UI::Common {
 class AnimatedButtonController;
-class ViewGroupUIController;
 class ViewUIController;
 } // namespace KestrumGames::UI::Common
+namespace Orvane::UICommon {
+class ViewGroupUIController;
+} // namespace Orvane::UICommon
 namespace Orvane {
 class MissionSettingsSO;
 }
@@ -47,7 +49,7 @@ public:
     static constexpr const char* PERMANENT_DISCORD_INVITE = "https://community.orvane.game/invite";
     static constexpr const char* CommunityHost = "community.orvane.game";
 
-    engine::Ref<KestrumGames::UI::Common::ViewGroupUIController> rightViewGroup;
+    engine::Ref<UICommon::ViewGroupUIController> rightViewGroup;
     engine::Ref<KestrumGames::UI::Common::ViewUIController> hostTabSubview;
     engine::Ref<KestrumGames::UI::Common::ViewUIController> joinTabSubview;
     engine::Ref<engine::GameObject> privateMatchButtonContainer;

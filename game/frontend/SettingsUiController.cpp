@@ -30,7 +30,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace Orvane::Frontend {
+namespace Orvane::UI {
 
 namespace {
 using KestrumGames::Localization::LocalizationUtilities;
@@ -54,7 +54,7 @@ void Labels(engine::ui::Dropdown* dropdown, const List& list) {
 void InversionOptions(engine::ui::Dropdown* dropdown, bool quib) {
     if (!dropdown) return;
     dropdown->ClearOptions();
-    GraphicsQualityConfig* config = GraphicsQualityManager::Config();
+    KestrumGames::Graphics::GraphicsQualityConfig* config = KestrumGames::Graphics::GraphicsQualityManager::Config();
     if (!config) return;
     std::vector<std::string> texts;
     for (const auto& entry : config->VSyncSettings) {
@@ -154,13 +154,13 @@ void SettingsUiController::SetupControllerHorizontalAxisDropdown(engine::ui::Dro
 void SettingsUiController::SetupWindowModeDropdown(engine::ui::Dropdown* d) {
     if (!d) return;
     d->ClearOptions();
-    if (auto* c = GraphicsQualityManager::Config()) Labels(d, c->WindowModes);
+    if (auto* c = KestrumGames::Graphics::GraphicsQualityManager::Config()) Labels(d, c->WindowModes);
 }
 
 void SettingsUiController::SetupResolutionDropdown(engine::ui::Dropdown* d) {
     if (!d) return;
     d->ClearOptions();
-    if (!GraphicsQualityManager::Config()) return;
+    if (!KestrumGames::Graphics::GraphicsQualityManager::Config()) return;
     std::vector<std::string> texts;
     for (const auto& r : engine::render::Screen::resolutions()) texts.push_back(engine::Format("{0}x{1}", r.width, r.height));
     d->AddOptions(texts);
@@ -169,25 +169,25 @@ void SettingsUiController::SetupResolutionDropdown(engine::ui::Dropdown* d) {
 void SettingsUiController::SetupQualitySettingDropdown(engine::ui::Dropdown* d) {
     if (!d) return;
     d->ClearOptions();
-    if (auto* c = GraphicsQualityManager::Config()) Labels(d, c->GetQualitySettingsForPlatform());
+    if (auto* c = KestrumGames::Graphics::GraphicsQualityManager::Config()) Labels(d, c->GetQualitySettingsForPlatform());
 }
 
 void SettingsUiController::SetupVSyncDropdown(engine::ui::Dropdown* d) {
     if (!d) return;
     d->ClearOptions();
-    if (auto* c = GraphicsQualityManager::Config()) Labels(d, c->VSyncSettings);
+    if (auto* c = KestrumGames::Graphics::GraphicsQualityManager::Config()) Labels(d, c->VSyncSettings);
 }
 
 void SettingsUiController::SetupFPSLimitDropdown(engine::ui::Dropdown* d) {
     if (!d) return;
     d->ClearOptions();
-    if (auto* c = GraphicsQualityManager::Config()) Labels(d, c->FPSLimitSettings);
+    if (auto* c = KestrumGames::Graphics::GraphicsQualityManager::Config()) Labels(d, c->FPSLimitSettings);
 }
 
 void SettingsUiController::SetupMSAADropdown(engine::ui::Dropdown* d) {
     if (!d) return;
     d->ClearOptions();
-    if (auto* c = GraphicsQualityManager::Config()) Labels(d, c->MSAASettings);
+    if (auto* c = KestrumGames::Graphics::GraphicsQualityManager::Config()) Labels(d, c->MSAASettings);
 }
 
 void SettingsUiController::SetupMicrophoneDropdown(engine::ui::Dropdown* d) {
@@ -207,24 +207,24 @@ struct GraphicsRow {
     int (*defaultIndex)();
     void (SettingsUiController::*handler)(int);
 };
-int VSyncDefaultIndex() { return GraphicsQualityManager::VSyncDefaultValue() ? 1 : 0; }
+int VSyncDefaultIndex() { return KestrumGames::Graphics::GraphicsQualityManager::VSyncDefaultValue() ? 1 : 0; }
 const GraphicsRow kGraphicsRows[] = {
     {&SettingsUiController::windowModeDropDown, &SettingsUiController::SetupWindowModeDropdown,
-     &GraphicsQualityManager::WindowModePrefKey, &GraphicsQualityManager::WindowModeDefaultValue,
+     &KestrumGames::Graphics::GraphicsQualityManager::WindowModePrefKey, &KestrumGames::Graphics::GraphicsQualityManager::WindowModeDefaultValue,
      &SettingsUiController::OnWindowModeDropdownChanged},
     {&SettingsUiController::resolutionDropDown, &SettingsUiController::SetupResolutionDropdown,
-     &GraphicsQualityManager::ResolutionPrefKey, &GraphicsQualityManager::ResolutionDefaultValue,
+     &KestrumGames::Graphics::GraphicsQualityManager::ResolutionPrefKey, &KestrumGames::Graphics::GraphicsQualityManager::ResolutionDefaultValue,
      &SettingsUiController::OnResolutionDropdownChanged},
     {&SettingsUiController::qualitySettingDropDown, &SettingsUiController::SetupQualitySettingDropdown,
-     &GraphicsQualityManager::QualitySettingPrefKey, &GraphicsQualityManager::QualitySettingDefaultValue,
+     &KestrumGames::Graphics::GraphicsQualityManager::QualitySettingPrefKey, &KestrumGames::Graphics::GraphicsQualityManager::QualitySettingDefaultValue,
      &SettingsUiController::OnQualitySettingDropdownChanged},
-    {&SettingsUiController::vsyncDropDown, &SettingsUiController::SetupVSyncDropdown, &GraphicsQualityManager::VSyncPrefKey,
+    {&SettingsUiController::vsyncDropDown, &SettingsUiController::SetupVSyncDropdown, &KestrumGames::Graphics::GraphicsQualityManager::VSyncPrefKey,
      &VSyncDefaultIndex, &SettingsUiController::OnVSyncDropdownChanged},
     {&SettingsUiController::fpsLimitDropDown, &SettingsUiController::SetupFPSLimitDropdown,
-     &GraphicsQualityManager::FPSLimitPrefKey, &GraphicsQualityManager::FPSLimitDefaultValue,
+     &KestrumGames::Graphics::GraphicsQualityManager::FPSLimitPrefKey, &KestrumGames::Graphics::GraphicsQualityManager::FPSLimitDefaultValue,
      &SettingsUiController::OnFPSLimitDropdownChanged},
-    {&SettingsUiController::msaaDropDown, &SettingsUiController::SetupMSAADropdown, &GraphicsQualityManager::MSAAPrefKey,
-     &GraphicsQualityManager::MSAADefaultValue, &SettingsUiController::OnMSAADropdownChanged},
+    {&SettingsUiController::msaaDropDown, &SettingsUiController::SetupMSAADropdown, &KestrumGames::Graphics::GraphicsQualityManager::MSAAPrefKey,
+     &KestrumGames::Graphics::GraphicsQualityManager::MSAADefaultValue, &SettingsUiController::OnMSAADropdownChanged},
 };
 
 struct VolumeRow {
@@ -289,7 +289,7 @@ void SettingsUiController::OnEnable() {
     if (auto* s = touchSensitivitySlider.Get())
         setSlider(s, kDefaultSensitivity, engine::PlayerPrefs::GetFloat(Input::MousePrefKey, kDefaultSensitivity));
 
-    if (GraphicsQualityManager::Instance())
+    if (KestrumGames::Graphics::GraphicsQualityManager::Instance())
         for (const auto& row : kGraphicsRows)
             if (auto* d = (this->*row.widget).Get())
                 SetUpDropdown(d, row.build, row.defaultIndex(), engine::PlayerPrefs::GetInt(row.key(), row.defaultIndex()));
@@ -312,7 +312,7 @@ void SettingsUiController::OnDisable() {
 }
 
 void SettingsUiController::SubscribeHandlers(bool subscribe) {
-    if (GraphicsQualityManager::Instance())
+    if (KestrumGames::Graphics::GraphicsQualityManager::Instance())
         for (const auto& row : kGraphicsRows)
             if (auto* d = (this->*row.widget).Get()) {
                 engine::EventList<int>::Listener handler{this, row.handler};
@@ -337,7 +337,7 @@ void SettingsUiController::SavePreferences() {
     if (auto* s = gamepadSensitivitySlider.Get()) engine::PlayerPrefs::SetFloat(Input::GamepadPrefKey, s->CurrentValue);
     Input::InitializeLookSensitivity();
     Input::InitializeFromInputIconsBindings();
-    if (GraphicsQualityManager::Instance())
+    if (KestrumGames::Graphics::GraphicsQualityManager::Instance())
         for (const auto& row : kGraphicsRows)
             if (auto* d = (this->*row.widget).Get(); d && !row.key().empty()) engine::PlayerPrefs::SetInt(row.key(), d->CurrentValue());
     for (const auto& row : kVolumeRows)
@@ -361,11 +361,11 @@ void SettingsUiController::OnSfxSliderChanged(float value) { Mixer::SetSfxBusVol
 void SettingsUiController::OnVoiceSliderChanged(float value) { Mixer::SetVoiceBusVolume(value); }
 
 void SettingsUiController::OnWindowModeDropdownChanged(int index) {
-    auto* m = GraphicsQualityManager::Instance();
-    auto* c = GraphicsQualityManager::Config();
+    auto* m = KestrumGames::Graphics::GraphicsQualityManager::Instance();
+    auto* c = KestrumGames::Graphics::GraphicsQualityManager::Config();
     if (!m || !c || c->WindowModes.empty()) return;
     DebugHelper::VobranPrint(engine::Format("[Window] Requested {0}", index));
-    const int i = GraphicsQualityManager::ClampIndex(index, c->WindowModes.size());
+    const int i = KestrumGames::Graphics::GraphicsQualityManager::ClampIndex(index, c->WindowModes.size());
     DebugHelper::VobranPrint(engine::Format("[Window] Clamped to {0}", i));
     const auto mode = c->WindowModes[static_cast<size_t>(i)].Mode;
     DebugHelper::VobranPrint("[Window] Picked " + std::string(engine::EnumName(mode)));
@@ -373,41 +373,41 @@ void SettingsUiController::OnWindowModeDropdownChanged(int index) {
 }
 
 void SettingsUiController::OnResolutionDropdownChanged(int index) {
-    auto* m = GraphicsQualityManager::Instance();
+    auto* m = KestrumGames::Graphics::GraphicsQualityManager::Instance();
     const auto& list = engine::render::Screen::resolutions();
     if (!m || list.empty()) return;
-    const auto& r = list[static_cast<size_t>(GraphicsQualityManager::ClampIndex(index, list.size()))];
+    const auto& r = list[static_cast<size_t>(KestrumGames::Graphics::GraphicsQualityManager::ClampIndex(index, list.size()))];
     m->SetResolution(r.width, r.height);
 }
 
 void SettingsUiController::OnQualitySettingDropdownChanged(int index) {
-    auto* m = GraphicsQualityManager::Instance();
-    auto* c = GraphicsQualityManager::Config();
+    auto* m = KestrumGames::Graphics::GraphicsQualityManager::Instance();
+    auto* c = KestrumGames::Graphics::GraphicsQualityManager::Config();
     if (!m || !c || c->GetQualitySettingsForPlatform().empty()) return;
     const auto& list = c->GetQualitySettingsForPlatform();
-    m->SetQualitySetting(list[static_cast<size_t>(GraphicsQualityManager::ClampIndex(index, list.size()))].Level);
+    m->SetQualitySetting(list[static_cast<size_t>(KestrumGames::Graphics::GraphicsQualityManager::ClampIndex(index, list.size()))].Level);
 }
 
 void SettingsUiController::OnVSyncDropdownChanged(int index) {
-    auto* m = GraphicsQualityManager::Instance();
-    auto* c = GraphicsQualityManager::Config();
+    auto* m = KestrumGames::Graphics::GraphicsQualityManager::Instance();
+    auto* c = KestrumGames::Graphics::GraphicsQualityManager::Config();
     if (!m || !c || c->VSyncSettings.empty()) return;
-    m->SetVSync(c->VSyncSettings[static_cast<size_t>(GraphicsQualityManager::ClampIndex(index, c->VSyncSettings.size()))].VSync);
+    m->SetVSync(c->VSyncSettings[static_cast<size_t>(KestrumGames::Graphics::GraphicsQualityManager::ClampIndex(index, c->VSyncSettings.size()))].VSync);
 }
 
 void SettingsUiController::OnFPSLimitDropdownChanged(int index) {
-    auto* m = GraphicsQualityManager::Instance();
-    auto* c = GraphicsQualityManager::Config();
+    auto* m = KestrumGames::Graphics::GraphicsQualityManager::Instance();
+    auto* c = KestrumGames::Graphics::GraphicsQualityManager::Config();
     if (!m || !c || c->FPSLimitSettings.empty()) return;
     m->SetFPSLimit(
-        c->FPSLimitSettings[static_cast<size_t>(GraphicsQualityManager::ClampIndex(index, c->FPSLimitSettings.size()))].FPSLimit);
+        c->FPSLimitSettings[static_cast<size_t>(KestrumGames::Graphics::GraphicsQualityManager::ClampIndex(index, c->FPSLimitSettings.size()))].FPSLimit);
 }
 
 void SettingsUiController::OnMSAADropdownChanged(int index) {
-    auto* m = GraphicsQualityManager::Instance();
-    auto* c = GraphicsQualityManager::Config();
+    auto* m = KestrumGames::Graphics::GraphicsQualityManager::Instance();
+    auto* c = KestrumGames::Graphics::GraphicsQualityManager::Config();
     if (!m || !c || c->MSAASettings.empty()) return;
-    m->SetMSAA(c->MSAASettings[static_cast<size_t>(GraphicsQualityManager::ClampIndex(index, c->MSAASettings.size()))].MSAA);
+    m->SetMSAA(c->MSAASettings[static_cast<size_t>(KestrumGames::Graphics::GraphicsQualityManager::ClampIndex(index, c->MSAASettings.size()))].MSAA);
 }
 
 void SettingsUiController::NewLanguageSelectedSetup() {
@@ -420,7 +420,7 @@ void SettingsUiController::NewLanguageSelectedSetup() {
     };
     for (const auto& row : kInversionRows)
         redo((this->*row.widget).Get(), row.build, 0, engine::PlayerPrefs::GetInt(row.key, 0));
-    if (GraphicsQualityManager::Instance())
+    if (KestrumGames::Graphics::GraphicsQualityManager::Instance())
         for (const auto& row : kGraphicsRows)
             redo((this->*row.widget).Get(), row.build, row.defaultIndex(), engine::PlayerPrefs::GetInt(row.key(), row.defaultIndex()));
     redo(microphoneDropDown.Get(), &SettingsUiController::SetupMicrophoneDropdown, 1,
@@ -491,4 +491,4 @@ void SettingsUiController::ShowTab(int index, bool selectFirst) {
         if (auto* button = first->GetComponent<KestrumGames::UI::Common::AnimatedButtonController>()) button->Select();
 }
 
-} // namespace Orvane::Frontend
+} // namespace Orvane::UI

@@ -17,13 +17,17 @@ class Dropdown;
 namespace KestrumGames::UI::Common {
 class AnimatedDropdownController;
 class AnimatedSliderController;
-class ViewGroupUIController;
 class ViewUIController;
 } // namespace KestrumGames::UI::Common
+namespace Orvane::UICommon {
+class ViewGroupUIController;
+} // namespace Orvane::UICommon
 
 namespace Orvane::Frontend {
-
 class ViewSettingsTabController;
+}
+
+namespace Orvane::UI {
 
 class SettingsUiController : public engine::Behaviour {
     ENGINE_COMPONENT(SettingsUiController)
@@ -33,7 +37,7 @@ public:
     using Slider = KestrumGames::UI::Common::AnimatedSliderController;
     enum class MicrophoneMode : std::int32_t { PushToTalk = 0, Toggle = 1 };
     struct ViewAndButtonPair {
-        engine::Ref<ViewSettingsTabController> tab;
+        engine::Ref<Frontend::ViewSettingsTabController> tab;
         engine::Ref<KestrumGames::UI::Common::ViewUIController> view;
         void Reflect(engine::FieldVisitor& v);
     };
@@ -46,7 +50,7 @@ public:
     // Only secure links, or plain ones to this machine (the embedded publisher's pages).
     static bool IsOpenableLink(const std::string& url);
 
-    engine::Ref<KestrumGames::UI::Common::ViewGroupUIController> settingsViewGroup;
+    engine::Ref<UICommon::ViewGroupUIController> settingsViewGroup;
     std::vector<ViewAndButtonPair> settingsViews;
     engine::EventList<> onSettingsMenuReset;
     engine::Ref<Slider> mouseSensitivitySlider, gamepadSensitivitySlider, touchSensitivitySlider;
@@ -115,4 +119,4 @@ private:
     void OpenLink(const std::string& url);
 };
 
-} // namespace Orvane::Frontend
+} // namespace Orvane::UI

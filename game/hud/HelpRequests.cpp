@@ -21,7 +21,7 @@ namespace Orvane::Hud {
 
 namespace {
 
-Player::PlayerController* AvatarOf(engine::net::PlayerRef player) {
+::Player::PlayerController* AvatarOf(engine::net::PlayerRef player) {
     auto* players = PlayerSystem::Instance();
     return players ? players->GetPlayer(player) : nullptr;
 }

@@ -14,7 +14,7 @@
 
 namespace Orvane::Hud {
 
-using KestrumGames::Common::Utility::EventManager;
+using Utilities::EventManager;
 using UI::HudPipUiElement;
 
 namespace {

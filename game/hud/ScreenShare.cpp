@@ -67,12 +67,12 @@ ScreenShareOverlayUIController* ScreenShareOverlayUIController::GetOverlayById(s
 }
 
 bool ScreenShareOverlayUIController::IsLocalPlayerHost() {
-    Player::PlayerController* local = Player::PlayerController::Local();
+    ::Player::PlayerController* local = ::Player::PlayerController::Local();
     return local && local->IsValid() && MasterClientTracker::IsPlayerMasterClient(local->PlayerRef.Get());
 }
 
 void ScreenShareOverlayUIController::Start() {
-    Player::PlayerController* local = Player::PlayerController::Local();
+    ::Player::PlayerController* local = ::Player::PlayerController::Local();
     engine::net::NetworkRunner* runner = local ? local->Runner() : nullptr;
     if (!runner) return;
     engine::net::NetworkPrefabId id = engine::net::NetworkPrefabTable::IdOf(pointerPrefab);
@@ -303,7 +303,7 @@ void ScreenSharePointerUIController::SetPlayerData(PlayerNetworkData* data) {
     }
     if (colorImages.empty()) return;
     auto* system = PlayerSystem::Instance();
-    Player::PlayerController* avatar = system ? system->GetPlayer(data->Player()) : nullptr;
+    ::Player::PlayerController* avatar = system ? system->GetPlayer(data->Player()) : nullptr;
     if (!avatar || !system->ColorMap.IsAlive()) return;
     float hueShift = system->ColorMap->GetColor(avatar->ColorIndex.Get());
     float h, s, v;

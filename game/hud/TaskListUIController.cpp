@@ -395,7 +395,7 @@ engine::Routine TaskListUIController::CoAnimateTasksToCorner() {
     const float start = engine::Time::time();
     const float end = start + newTaskTranslationAnimSeconds;
     while (engine::Time::time() < end) {
-        const float t = MathUtils::MapToRange(engine::Time::time(), start, end, 0, 1);
+        const float t = Utilities::MathUtils::MapToRange(engine::Time::time(), start, end, 0, 1);
         const float e = newTaskTranslationAnimEasingCurve.Evaluate(t);
         auto squash = [&](const engine::Ref<TaskItemUIController>& placeholder, const Rows& rows) {
             if (auto* item = placeholder.Get(); item && !rows.empty()) {

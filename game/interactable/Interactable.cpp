@@ -29,10 +29,10 @@ using engine::net::PlayerRef;
 
 namespace {
 
-Player::PlayerController* LocalAvatar() { return Player::PlayerController::Local(); }
+::Player::PlayerController* LocalAvatar() { return ::Player::PlayerController::Local(); }
 
 PlayerInteractController* LocalHands() {
-    Player::PlayerController* avatar = LocalAvatar();
+    ::Player::PlayerController* avatar = LocalAvatar();
     return PlayerInteractController::Of(avatar);
 }
 
@@ -140,7 +140,7 @@ void Interactable::Interact(PlayerInteractController* interactor) {
     if (focused) {
         SetFocusCameraActive(true);
         RemovePip();
-        if (Player::PlayerController* avatar = LocalAvatar()) avatar->SetUsingInteractable(this, focusTransform.Get(), true);
+        if (::Player::PlayerController* avatar = LocalAvatar()) avatar->SetUsingInteractable(this, focusTransform.Get(), true);
     } else if (InteractionAction != IPlayerHands::InteractActionType::None) {
         interactor->CurrentInteractAction = InteractionAction;
     }
@@ -160,7 +160,7 @@ void Interactable::Interact(PlayerInteractController* interactor) {
                 me->SetFocusCameraActive(true);
                 me->RemovePip();
                 me->onDoesNotHaveTaskForPlayer.Invoke();
-                if (Player::PlayerController* avatar = LocalAvatar())
+                if (::Player::PlayerController* avatar = LocalAvatar())
                     avatar->SetUsingInteractable(me, me->focusTransform.Get(), false);
             }
             try {
@@ -199,7 +199,7 @@ void Interactable::EndInteract() {
     handleTaskForPlayerEvents();
     SetFocusCameraActive(false);
     if (IsLocalActiveInteractable())
-        if (Player::PlayerController* avatar = LocalAvatar()) avatar->ClearUsingInteractable(this, exitTransform.Get());
+        if (::Player::PlayerController* avatar = LocalAvatar()) avatar->ClearUsingInteractable(this, exitTransform.Get());
 }
 
 void Interactable::onFocusPlayerChanged() {
@@ -219,12 +219,12 @@ void Interactable::onFocusPlayerChanged() {
         onInteractFinishRender();
         onInteractFinish();
         SetFocusCameraActive(false);
-        if (Player::PlayerController* avatar = LocalAvatar()) avatar->ClearUsingInteractable(this, exitTransform.Get());
+        if (::Player::PlayerController* avatar = LocalAvatar()) avatar->ClearUsingInteractable(this, exitTransform.Get());
         handleTaskForPlayerEvents();
         return;
     }
     // A user whose avatar is already gone has nobody to show.
-    Player::PlayerController* avatar = PlayerSystem::Instance() ? PlayerSystem::Instance()->GetPlayer(focus) : nullptr;
+    ::Player::PlayerController* avatar = PlayerSystem::Instance() ? PlayerSystem::Instance()->GetPlayer(focus) : nullptr;
     if (PlayerInteractController* hands = PlayerInteractController::Of(avatar)) onInteractStartRender(hands);
     onAnyPlayerInteracting.Invoke();
 }

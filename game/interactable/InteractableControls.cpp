@@ -19,7 +19,7 @@ namespace Orvane::Interactable {
 
 using Orvane::Input::CursorManager;
 using Orvane::Input::CursorStateLayer;
-using GrabType = Player::PlayerController::IKGrabType;
+using GrabType = ::Player::PlayerController::IKGrabType;
 
 namespace {
 engine::net::PlayerRef LocalPlayerOf(const engine::net::NetworkBehaviour& b) {

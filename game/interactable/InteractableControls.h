@@ -77,7 +77,7 @@ public:
     float MouseScalar = 0;
     float MaxRadius = 0;
     engine::Ref<engine::Transform> IKGrabPoint;
-    Player::PlayerController::IKGrabType IKGrabType = Player::PlayerController::IKGrabType::ClosestHand;
+    ::Player::PlayerController::IKGrabType IKGrabType = ::Player::PlayerController::IKGrabType::ClosestHand;
     bool lockHorizontal = false;
     bool lockVertical = false;
 
@@ -120,7 +120,7 @@ public:
     float JoystickScaler = 0;
     float RotationPerInput = 0;
     engine::Ref<engine::Transform> IKGrabPoint;
-    Player::PlayerController::IKGrabType IKGrabType = Player::PlayerController::IKGrabType::ClosestHand;
+    ::Player::PlayerController::IKGrabType IKGrabType = ::Player::PlayerController::IKGrabType::ClosestHand;
 
     bool IsGrabbed() const { return isButtonDown; }
     // Turns by x x JoystickScaler x RotationPerInput, whatever the tick length.
@@ -163,7 +163,7 @@ public:
     float GuideLength = 0;
     bool IsVertical = false;
     engine::Ref<engine::Transform> IKGrabPoint;
-    Player::PlayerController::IKGrabType IKGrabType = Player::PlayerController::IKGrabType::ClosestHand;
+    ::Player::PlayerController::IKGrabType IKGrabType = ::Player::PlayerController::IKGrabType::ClosestHand;
 
     bool IsSliderComponentClicked() const { return isSliderComponentClicked; }
     // Moves by the stick's axis x BindingScaler x deltaTime.

@@ -113,11 +113,11 @@ bool InteractableInputComponent::CursorHits(const engine::Collider* collider, bo
     return collider->Raycast(TaskInput().GetCursorRay(), hit, CursorRayDistance);
 }
 
-void InteractableInputComponent::SetGrab(engine::Transform* target, Player::PlayerController::IKGrabType type) {
-    if (auto* avatar = Player::PlayerController::Local()) avatar->SetGrabIKTarget(target, type);
+void InteractableInputComponent::SetGrab(engine::Transform* target, ::Player::PlayerController::IKGrabType type) {
+    if (auto* avatar = ::Player::PlayerController::Local()) avatar->SetGrabIKTarget(target, type);
 }
 
-void InteractableInputComponent::TakeGrab(engine::Transform* grabPoint, Player::PlayerController::IKGrabType type,
+void InteractableInputComponent::TakeGrab(engine::Transform* grabPoint, ::Player::PlayerController::IKGrabType type,
                                           GrabCursor cursor) {
     SetGrab(grabPoint, type);
     if (cursor == GrabCursor::Unchanged) return;
@@ -127,7 +127,7 @@ void InteractableInputComponent::TakeGrab(engine::Transform* grabPoint, Player::
 }
 
 void InteractableInputComponent::ReleaseGrab(GrabCursor cursor) {
-    SetGrab(nullptr, Player::PlayerController::IKGrabType::ClosestHand);
+    SetGrab(nullptr, ::Player::PlayerController::IKGrabType::ClosestHand);
     if (cursor != GrabCursor::Unchanged) Input::CursorManager::ResetCursorState(Input::CursorStateLayer::Task);
 }
 

@@ -108,11 +108,11 @@ protected:
     // `anyWithoutCollider`).
     bool CursorHits(const engine::Collider* collider, bool anyWithoutCollider) const;
     // The local avatar's hand to `target` (none frees it).
-    static void SetGrab(engine::Transform* target, Player::PlayerController::IKGrabType type);
+    static void SetGrab(engine::Transform* target, ::Player::PlayerController::IKGrabType type);
     // What a control dragged with the cursor does to the task cursor while it is held.
     enum class GrabCursor { Unchanged, Regular, LockedWithoutCursor };
     // A dragged control taken: the hand on `grabPoint`, the task cursor as `cursor` says.
-    static void TakeGrab(engine::Transform* grabPoint, Player::PlayerController::IKGrabType type, GrabCursor cursor);
+    static void TakeGrab(engine::Transform* grabPoint, ::Player::PlayerController::IKGrabType type, GrabCursor cursor);
     // Let go: the hand freed and the task cursor back, unless it was left unchanged.
     static void ReleaseGrab(GrabCursor cursor);
     // Logs, once at spawn, that a cursor control has no station.

@@ -211,7 +211,7 @@ std::string Interactable::GetAssistText() const {
     BoundTaskAssignedPlayers(players, exists);
     if (players.empty()) return {};
     PlayerSystem* registry = PlayerSystem::Instance();
-    Player::PlayerController* avatar = registry ? registry->GetPlayer(players.front()) : nullptr;
+    ::Player::PlayerController* avatar = registry ? registry->GetPlayer(players.front()) : nullptr;
     if (!avatar || !avatar->NetworkData.IsAlive() || !avatar->NetworkData->IsValid()) return {};
     return avatar->NetworkData->Nickname.Get().ToString();
 }
@@ -240,12 +240,12 @@ public:
 
     std::span<const PlayerRef> TaskAssignedPlayers() const override { return players_; }
     BasePenaltyController* LocalPlayerPenalties() override {
-        Player::PlayerController* local = Player::PlayerController::Local();
+        ::Player::PlayerController* local = ::Player::PlayerController::Local();
         return local ? local->PenaltyController.Get() : nullptr;
     }
     BasePenaltyController* PlayerPenalties(PlayerRef player) override {
         PlayerSystem* registry = PlayerSystem::Instance();
-        Player::PlayerController* avatar = registry ? registry->GetPlayer(player) : nullptr;
+        ::Player::PlayerController* avatar = registry ? registry->GetPlayer(player) : nullptr;
         return avatar ? avatar->PenaltyController.Get() : nullptr;
     }
     BasePenaltyController* StationPenalties() override { return station_.GetComponent<InteractablePenaltyController>(); }
@@ -300,7 +300,7 @@ void Interactable::SpawnForSideEffect(SpawnObjectTaskSideEffectSO* spawn,
     if (spawn->SpawnAtPlayerPosition) {
         PlayerSystem* registry = PlayerSystem::Instance();
         for (PlayerRef player : taskAssignedPlayers) {
-            Player::PlayerController* avatar = registry ? registry->GetPlayer(player) : nullptr;
+            ::Player::PlayerController* avatar = registry ? registry->GetPlayer(player) : nullptr;
             if (!avatar) continue;
             engine::Ref<engine::Transform> at(avatar->transform());
             StartCoroutine(AfterDelay(spawn->Duration, [this, prefab, at] {
@@ -325,11 +325,12 @@ void Interactable::SpawnForSideEffect(SpawnObjectTaskSideEffectSO* spawn,
 }
 
 void Interactable::Despawned(engine::net::NetworkRunner* runner, bool hasState) {
-    (void)runner;
     (void)hasState;
     if (InteractablesManager* registry = InteractablesManager::Instance()) registry->RemoveInteractable(this);
+    // A runner shutting down takes the whole task list with it: nobody is left to tell.
+    const bool sessionGoesOn = runner && runner->IsRunning();
     const std::uint16_t id = BoundTaskId();
-    if (id != 0 || IsAlwaysAvailable())
+    if (sessionGoesOn && (id != 0 || IsAlwaysAvailable()))
         if (TaskSystem* tasks = TaskSystem::Instance()) tasks->RemoveTask(id);
     isSpawned = false;
 }

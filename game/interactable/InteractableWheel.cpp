@@ -22,7 +22,7 @@ using Orvane::Input::CursorManager;
 using Orvane::Input::CursorStateLayer;
 using Orvane::Input::MouseCursorState;
 using Orvane::Input::VirtualCursorState;
-using GrabType = Player::PlayerController::IKGrabType;
+using GrabType = ::Player::PlayerController::IKGrabType;
 
 namespace {
 constexpr float TwoPi = 2.0f * std::numbers::pi_v<float>;

@@ -36,7 +36,7 @@ public:
     engine::Ref<engine::Collider> collider;
     engine::Ref<engine::Rigidbody> wheel;
     engine::Ref<engine::Transform> IKGrabPoint;
-    Player::PlayerController::IKGrabType IKGrabType = Player::PlayerController::IKGrabType::ClosestHand;
+    ::Player::PlayerController::IKGrabType IKGrabType = ::Player::PlayerController::IKGrabType::ClosestHand;
     float Torque = 0;
     engine::EventList<engine::Vector3> onTorqueChange;
 

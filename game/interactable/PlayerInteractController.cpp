@@ -108,7 +108,7 @@ PlayerInteractController* PlayerInteractController::Of(const PC* player) {
 void PlayerInteractController::Awake() {
     _interactableOnlyLayerMask = engine::LayerMask::GetMask({"Interactable", "Pickupable"});
     _losBlockerLayerMask = engine::LayerMask::GetMask({"LOSBlocker"});
-    if (!playerAnimatorController.IsSet()) playerAnimatorController = GetComponent<PlayerAnimatorController>();
+    if (!playerAnimatorController.IsSet()) playerAnimatorController = GetComponent<Player::PlayerAnimatorController>();
     dropSequenceStartTime = -1;
 }
 
@@ -139,7 +139,7 @@ Orvane::Accolades::NetworkPlayerStatsSystem* MissionStats() {
     auto* stats = Orvane::Accolades::NetworkPlayerStatsSystem::Instance();
     return stats && stats->IsValid() ? stats : nullptr;
 }
-PlayerStatsUpdater* OwnStats(const ::Player::PlayerController* pc) { return pc ? pc->GetComponent<PlayerStatsUpdater>() : nullptr; }
+Player::PlayerStatsUpdater* OwnStats(const ::Player::PlayerController* pc) { return pc ? pc->GetComponent<Player::PlayerStatsUpdater>() : nullptr; }
 template <class Kind>
 std::uint16_t IndexIn(const InteractablesManifest* manifest, const Kind* kind) {
     return manifest ? manifest->GetIndexOf(kind) : InteractablesManifest::NotListed;
@@ -284,9 +284,9 @@ void PlayerInteractController::FixedUpdateNetwork() {
     if (!HasInputAuthority()) return;
     PC* pc = PlayerController.Get();
     auto* station = dynamic_cast<Interactable::Interactable*>(ActiveInteractable());
-    PlayerInputBehaviour* input = pc ? pc->Input.Get() : nullptr;
+    Player::PlayerInputBehaviour* input = pc ? pc->Input.Get() : nullptr;
     if (station) {
-        if (input && input->WasActivated(PlayerInputAction::Drop) && station->IsExitable()) {
+        if (input && input->WasActivated(Player::PlayerInputAction::Drop) && station->IsExitable()) {
             station->EndInteract();
             return;
         }
@@ -312,7 +312,7 @@ void PlayerInteractController::FixedUpdateNetwork() {
 
     bool used = false;
     IPlayerTargetable* target = currentLookingAt.Get();
-    if (input->WasActivated(PlayerInputAction::Interact) && !IsInteractCooldownActive() && target) {
+    if (input->WasActivated(Player::PlayerInputAction::Interact) && !IsInteractCooldownActive() && target) {
         if (InteractWithTarget(target)) {
             used = true;
         } else if (auto* other = TargetedPlayer()) {
@@ -324,14 +324,14 @@ void PlayerInteractController::FixedUpdateNetwork() {
         }
     }
     if (DropSequenceModeEnabled) {
-        if (input->WasActivated(PlayerInputAction::Drop)) DropSequenceStarted();
-        if (input->WasDeactivated(PlayerInputAction::Drop)) DropSequenceEnded();
-    } else if (input->WasActivated(PlayerInputAction::Drop)) {
+        if (input->WasActivated(Player::PlayerInputAction::Drop)) DropSequenceStarted();
+        if (input->WasDeactivated(Player::PlayerInputAction::Drop)) DropSequenceEnded();
+    } else if (input->WasActivated(Player::PlayerInputAction::Drop)) {
         DropWhateverIHave();
     }
     if (used || IsInteractCooldownActive()) return;
 
-    if (input->WasActivated(PlayerInputAction::Item)) {
+    if (input->WasActivated(Player::PlayerInputAction::Item)) {
         Orvane::Pickupable::Pickupable* back = HeldPickupable();
         Orvane::Pickupable::Pickupable* belt = HeldPickupableToolbelt();
         if (auto* usable = dynamic_cast<UsablePickupable*>(back)) {
@@ -346,7 +346,7 @@ void PlayerInteractController::FixedUpdateNetwork() {
             return;
         }
     }
-    if (input->WasDeactivated(PlayerInputAction::Item)) {
+    if (input->WasDeactivated(Player::PlayerInputAction::Item)) {
         if (auto* usable = dynamic_cast<UsablePickupable*>(HeldPickupable())) usable->OnUseEnd(this);
         else if (auto* beltUsable = dynamic_cast<UsablePickupable*>(HeldPickupableToolbelt())) beltUsable->OnUseEnd(this);
     }

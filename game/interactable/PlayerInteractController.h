@@ -140,7 +140,7 @@ public:
     engine::Ref<::Player::PlayerController> PlayerController;
     engine::Ref<engine::Behaviour> WearableController;
     engine::Ref<engine::kcc::CharacterController> characterController;
-    engine::Ref<PlayerAnimatorController> playerAnimatorController;
+    engine::Ref<Player::PlayerAnimatorController> playerAnimatorController;
     engine::Ref<engine::Transform> pickupAttackPointTransform;
     engine::Ref<engine::Transform> pickupVisualAttachPointOnBackTransform;
     engine::Ref<engine::Transform> pickupVisualAttachPointOnToolbeltTransform;
@@ -201,7 +201,7 @@ public:
     engine::Ray GetForwardLookRay() const;
     engine::Ray GetUseItemLookRay() const;
     engine::Transform* CarryingTransform() const { return pickupAttackPointTransform.Get(); }
-    PlayerAnimatorController* GetPlayerAnimatorController() const { return playerAnimatorController.Get(); }
+    Player::PlayerAnimatorController* GetPlayerAnimatorController() const { return playerAnimatorController.Get(); }
     engine::net::PlayerRef OwnerPlayerRef() const;
     // The statistics of what these hands did, sent as their player (the owner of the ape, the
     // only sender the counts accept): to the player's own counts and to the mission's.

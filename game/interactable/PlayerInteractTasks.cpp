@@ -25,7 +25,7 @@ bool StaticShockTimerTaskSO::TimerExpiredSuccessStatus() const {
     if (!registry || !players) return true;
     for (const auto& data : registry->Players) {
         if (!data.IsAlive() || !data->IsValid()) continue;
-        Player::PlayerController* avatar = players->GetPlayer(data->Player());
+        ::Player::PlayerController* avatar = players->GetPlayer(data->Player());
         if (!avatar) continue;
         const bool onFloor = avatar->groundedMovementState.IsGrounded() && !avatar->IsCrawling();
         if (onFloor || avatar->IsInteracting() || avatar->IsWallSliding()) return false;

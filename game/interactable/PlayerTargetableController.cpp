@@ -20,18 +20,18 @@ void PlayerTargetableController::Reflect(engine::FieldVisitor& v) {
 }
 
 void PlayerTargetableController::Awake() {
-    if (!playerController.IsSet()) playerController = GetComponentInParent<Player::PlayerController>();
+    if (!playerController.IsSet()) playerController = GetComponentInParent<::Player::PlayerController>();
 }
 
 engine::Vector3 PlayerTargetableController::GetUIAttachPosition() const { return transform()->position(); }
 
 bool PlayerTargetableController::IsValid() const {
-    Player::PlayerController* ape = playerController.Get();
+    ::Player::PlayerController* ape = playerController.Get();
     return ape && Extensions::NetworkObjectExtensions::IsValidAndNotUnloading(ape->Object());
 }
 
 bool PlayerTargetableController::IsPickable(PlayerInteractController* player) {
-    Player::PlayerController* ape = playerController.Get();
+    ::Player::PlayerController* ape = playerController.Get();
     if (!IsValid() || !player || player == PlayerInteractController::Of(ape)) return false;
     if (ape->IsBeingCarried() || !ape->CanBeCarried()) return false;
     if (TutorialStateManager::Instance()) return false;
@@ -61,8 +61,8 @@ void PlayerTargetableController::FixedUpdate() {
 }
 
 void PlayerTargetableController::Interact(PlayerInteractController* playerInteractController) {
-    Player::PlayerController* ape = playerController.Get();
-    auto* carrier = playerInteractController ? playerInteractController->GetComponent<Player::PlayerController>() : nullptr;
+    ::Player::PlayerController* ape = playerController.Get();
+    auto* carrier = playerInteractController ? playerInteractController->GetComponent<::Player::PlayerController>() : nullptr;
     if (ape && carrier) ape->Interact(carrier);
 }
 

@@ -23,8 +23,8 @@ public:
     // Living apes may be taken, not only downed ones.
     static constexpr bool AllowPickingLivingPlayers = true;
 
-    engine::Ref<Player::PlayerController> playerController;
-    Player::PlayerController* PlayerController() const { return playerController.Get(); }
+    engine::Ref<::Player::PlayerController> playerController;
+    ::Player::PlayerController* PlayerController() const { return playerController.Get(); }
     // Shown while this ape is highlighted, in the looking or the interest style.
     engine::Ref<FX::OutlineMesh> outline;
 

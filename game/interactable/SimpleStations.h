@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 class ViewUIReferenceAsset;
-}
+} // namespace Orvane::UICommon
 
 namespace Orvane::Interactable {
 
@@ -131,7 +131,7 @@ public:
 class ViewUIOpenInteractable : public Orvane::Interactable::Interactable {
     ENGINE_COMPONENT(ViewUIOpenInteractable)
 public:
-    engine::Ref<KestrumGames::UI::Common::ViewUIReferenceAsset> viewReference;
+    engine::Ref<Orvane::UICommon::ViewUIReferenceAsset> viewReference;
     bool isMasterClientOnly = false;
 
     bool IsExitable() const override { return true; }

@@ -22,9 +22,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 class ViewUIReferenceAsset;
-}
+} // namespace Orvane::UICommon
 
 namespace Orvane {
 
@@ -41,7 +41,7 @@ public:
 
     // ---- authored
     // The lobby overlay: shown on every peer when the lobby begins, hidden when it ends.
-    engine::Ref<KestrumGames::UI::Common::ViewUIReferenceAsset> pregameScreen;
+    engine::Ref<UICommon::ViewUIReferenceAsset> pregameScreen;
     // The take-off cinematic; without one the launch skips straight to space.
     engine::Ref<engine::Behaviour> takeoffSequence;
     engine::Vector2 finalCameraLookRotation{10, 30};

@@ -28,9 +28,11 @@ class Sequence;
 }
 namespace KestrumGames::UI::Common {
 class UIAnimationBaseAsset;
+} // namespace KestrumGames::UI::Common
+namespace Orvane::UICommon {
 class ViewGroupUIReferenceAsset;
 class ViewUIReferenceAsset;
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon
 
 namespace Orvane {
 
@@ -41,7 +43,7 @@ class SummaryStateTransitionBehaviour : public engine::netfsm::StateBehaviour {
 public:
     // ---- authored
     // Its views are all hidden when the transition starts.
-    engine::Ref<KestrumGames::UI::Common::ViewGroupUIReferenceAsset> pauseMenuGroup;
+    engine::Ref<UICommon::ViewGroupUIReferenceAsset> pauseMenuGroup;
     // Each implements IShipCinematicSequence; an absent one is skipped.
     engine::Ref<engine::Behaviour> victorySeatedSequence;
     engine::Ref<engine::Behaviour> victoryDeadSequence;
@@ -105,7 +107,7 @@ public:
     void HandlePreviousLegacy();
 
     // The summary screen, shown on every peer when the summary starts.
-    engine::Ref<KestrumGames::UI::Common::ViewUIReferenceAsset> summaryView;
+    engine::Ref<UICommon::ViewUIReferenceAsset> summaryView;
     engine::EventList<> onVictory, onDefeat;
     float secondsBetweenSpawnsAndInputEnabled = 0;
     // The crew in the order the transition placed it (master client).

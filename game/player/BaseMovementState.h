@@ -6,8 +6,10 @@
 #include <cstdint>
 
 namespace Player {
-
 class PlayerController;
+}
+
+namespace Orvane::Player {
 
 enum class MovementStateEnum : std::int32_t {
     GROUNDED_MOVEMENT = 0,
@@ -35,7 +37,7 @@ public:
     float CameraDistanceMultiplier = 1.0f;
     float CameraYOffset = 0.0f;
     float StateTime = 0.0f;
-    PlayerController* PC = nullptr;
+    ::Player::PlayerController* PC = nullptr;
     MovementStateEnum StateIndex = MovementStateEnum::GROUNDED_MOVEMENT;
 
     virtual void OnSpawned() {}
@@ -57,4 +59,4 @@ public:
     virtual void Reflect(engine::FieldVisitor& v);
 };
 
-} // namespace Player
+} // namespace Orvane::Player

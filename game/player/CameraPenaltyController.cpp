@@ -58,8 +58,8 @@ void CameraPenaltyController::Update() {
             shakeSource = ship;
         }
     if (ManualControl) return;
-    Player::PlayerController* local = Player::PlayerController::Local();
-    PlayerVitalsController* vitals = local ? local->VitalsController.Get() : nullptr;
+    ::Player::PlayerController* local = ::Player::PlayerController::Local();
+    Orvane::Player::PlayerVitalsController* vitals = local ? local->VitalsController.Get() : nullptr;
     if (!vitals || !vitals->IsValid()) return;
     UpdateFromVitals(vitals->Oxygen.Get(), vitals->Temperature.Get(), vitals->Downed.Get(), vitals->Stamina.Get());
 }

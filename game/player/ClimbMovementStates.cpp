@@ -12,7 +12,7 @@
 #include "game/player/PlayerInputBehaviour.h"
 #include "game/player/PlayerSensor.h"
 
-namespace Player {
+namespace Orvane::Player {
 
 bool ProbeClimbable(PlayerSensor* sensor, ClimbingType mask, engine::RaycastHit& hit) {
     if (!sensor || !sensor->IsTriggered(hit)) return false;
@@ -271,4 +271,4 @@ void CrawlFrontflipState::Reflect(engine::FieldVisitor& v) {
     v("percentBeforeRotate", percentBeforeRotate);
 }
 
-} // namespace Player
+} // namespace Orvane::Player

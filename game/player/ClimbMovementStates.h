@@ -10,9 +10,11 @@
 #include "game/player/ClimbingMask.h"
 #include "game/player/GroundMovementStates.h"
 
+namespace Orvane::Player {
 class PlayerSensor;
+} // namespace Orvane::Player
 
-namespace Player {
+namespace Orvane::Player {
 
 // The climbable probe shared by the climbs and the crawl: the sensor triggers on an object
 // whose ClimbingMask shares a flag with `mask`.
@@ -156,4 +158,4 @@ protected:
     bool ReapplyAtEnd() const override { return true; }
 };
 
-} // namespace Player
+} // namespace Orvane::Player

@@ -2,4 +2,8 @@
 
 #include "engine/core/FieldCodecs.h"
 
+namespace Orvane::Player {
+
 void ClimbingMask::Reflect(engine::FieldVisitor& v) { v("climbingMask", climbingMask); }
+
+} // namespace Orvane::Player

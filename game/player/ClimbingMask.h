@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace Orvane::Player {
+
 enum class ClimbingType : std::int32_t { None = 0, Vertical = 1, Horizontal = 2 };
 
 class ClimbingMask : public engine::Behaviour {
@@ -16,3 +18,5 @@ public:
     }
     void Reflect(engine::FieldVisitor& v) override;
 };
+
+} // namespace Orvane::Player

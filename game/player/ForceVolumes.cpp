@@ -19,10 +19,10 @@
 
 #include <cmath>
 
-namespace Orvane::Map {
+namespace Orvane::Player {
 
 using engine::Vector3;
-using Player::PlayerController;
+using ::Player::PlayerController;
 
 PlayerController* PlayerOf(engine::kcc::CharacterController& controller) {
     return controller.gameObject()->GetComponent<PlayerController>();
@@ -228,4 +228,4 @@ void JumpPad::SetKinematicVelocity(engine::kcc::StageContext& stage) {
 
 void JumpPad::Reflect(engine::FieldVisitor& v) { v("_destination", _destination); }
 
-} // namespace Orvane::Map
+} // namespace Orvane::Player

@@ -31,10 +31,10 @@ namespace Player {
 class PlayerController;
 }
 
-namespace Orvane::Map {
+namespace Orvane::Player {
 
 // The ape of a character controller, or none.
-Player::PlayerController* PlayerOf(engine::kcc::CharacterController& controller);
+::Player::PlayerController* PlayerOf(engine::kcc::CharacterController& controller);
 
 // Pushes with a constant force, turned with the volume. The landing countdown replaces the
 // force at run time, which is how the ship's landing pushes the crew.
@@ -149,4 +149,4 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-} // namespace Orvane::Map
+} // namespace Orvane::Player

@@ -4,8 +4,10 @@
 #include "engine/core/GameObject.h"
 #include "game/player/PlayerController.h"
 
+namespace Orvane::Player {
+
 void GravityManipulator::Apply() {
-    auto* local = Player::PlayerController::Local();
+    auto* local = ::Player::PlayerController::Local();
     waitingForApe = !local;
     if (!local) return;
     local->SetGlobalGravityMultiplier(gravityMultiplier);
@@ -13,12 +15,12 @@ void GravityManipulator::Apply() {
 }
 
 void GravityManipulator::Update() {
-    if (waitingForApe && Player::PlayerController::Local()) Apply();
+    if (waitingForApe && ::Player::PlayerController::Local()) Apply();
 }
 
 void GravityManipulator::Remove() {
     waitingForApe = false;
-    auto* local = Player::PlayerController::Local();
+    auto* local = ::Player::PlayerController::Local();
     if (!hasDisabledGravity || !local) return;
     local->SetGlobalGravityMultiplier(1.0f);
     hasDisabledGravity = false;
@@ -40,3 +42,5 @@ void GravityManipulator::Reflect(engine::FieldVisitor& v) {
     v("applyOnAwake", applyOnAwake);
     v("gravityMultiplier", gravityMultiplier);
 }
+
+} // namespace Orvane::Player

@@ -5,6 +5,8 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Reflect.h"
 
+namespace Orvane::Player {
+
 class GravityManipulator : public engine::Behaviour {
     ENGINE_COMPONENT(GravityManipulator)
 public:
@@ -27,3 +29,5 @@ private:
     // Asked for and not yet applied, for want of a local ape.
     bool waitingForApe = false;
 };
+
+} // namespace Orvane::Player

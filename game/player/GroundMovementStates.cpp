@@ -10,7 +10,7 @@
 #include "game/player/PlayerInputBehaviour.h"
 #include "game/player/PlayerSensor.h"
 
-namespace Player {
+namespace Orvane::Player {
 
 void BaseMovementState::Reflect(engine::FieldVisitor& v) {
     v("CameraDistanceMultiplier", CameraDistanceMultiplier);
@@ -27,7 +27,7 @@ float HeadingOf(engine::Vector3 direction) {
     return engine::Mathf::Atan2(direction.x, direction.z) * engine::Mathf::Rad2Deg;
 }
 
-void SteerByCamera(PlayerController& pc) {
+void SteerByCamera(::Player::PlayerController& pc) {
     engine::kcc::CharacterController* motor = pc.CharacterMotor.Get();
     if (!motor) return;
     engine::Vector2 move = pc.MoveInput();
@@ -138,4 +138,4 @@ void WallSlideState::Reflect(engine::FieldVisitor& v) {
     v("fallingGravityMultiplier", fallingGravityMultiplier);
 }
 
-} // namespace Player
+} // namespace Orvane::Player

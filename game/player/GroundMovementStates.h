@@ -5,12 +5,14 @@
 #include "engine/math/Vector3.h"
 #include "game/player/BaseMovementState.h"
 
+namespace Orvane::Player {
 class PlayerSensor;
+} // namespace Orvane::Player
 
-namespace Player {
+namespace Orvane::Player {
 
 // The move input turned by the camera yaw; the avatar faces where it moves, at once.
-void SteerByCamera(PlayerController& pc);
+void SteerByCamera(::Player::PlayerController& pc);
 // Yaw + 180 brought back into -180..180.
 float TurnedAround(float yaw);
 // The heading (yaw in degrees) of a direction.
@@ -74,4 +76,4 @@ private:
     void ApplyFallingGravity();
 };
 
-} // namespace Player
+} // namespace Orvane::Player

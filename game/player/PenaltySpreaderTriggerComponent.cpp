@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-using Player::PlayerController;
+using ::Player::PlayerController;
 
 namespace {
 bool OwnedHere(const PlayerController& player) { return player.IsValid() && player.HasStateAuthority(); }
@@ -24,13 +24,13 @@ bool PenaltySpreaderTriggerComponent::IsRegistered(const PlayerController* playe
 }
 
 void PenaltySpreaderTriggerComponent::OnEnter(engine::kcc::CharacterController& controller, engine::kcc::CharacterData&) {
-    PlayerController* player = Orvane::Map::PlayerOf(controller);
+    PlayerController* player = Orvane::Player::PlayerOf(controller);
     if (!player || !OwnedHere(*player) || !player->CanHaveTask(PenaltyTaskSo.Get()) || IsRegistered(player)) return;
     playersInTrigger.push_back({player, engine::Time::timeAsDouble()});
 }
 
 void PenaltySpreaderTriggerComponent::OnExit(engine::kcc::CharacterController& controller, engine::kcc::CharacterData&) {
-    PlayerController* player = Orvane::Map::PlayerOf(controller);
+    PlayerController* player = Orvane::Player::PlayerOf(controller);
     if (!player || !OwnedHere(*player)) return;
     std::erase_if(playersInTrigger, [player](const Entry& e) { return e.player.Get() == player; });
 }

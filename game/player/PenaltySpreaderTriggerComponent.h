@@ -23,7 +23,7 @@ public:
     engine::Ref<BaseTaskSO> PenaltyTaskSo;
     float SecondsBeforePenaltyApplied = 4.0f;
 
-    bool IsRegistered(const Player::PlayerController* player) const;
+    bool IsRegistered(const ::Player::PlayerController* player) const;
 
     void OnEnter(engine::kcc::CharacterController& controller, engine::kcc::CharacterData& data) override;
     void OnExit(engine::kcc::CharacterController& controller, engine::kcc::CharacterData& data) override;
@@ -38,9 +38,9 @@ protected:
 
 private:
     struct Entry {
-        engine::Ref<Player::PlayerController> player;
+        engine::Ref<::Player::PlayerController> player;
         double since = 0; // engine time, seconds
     };
-    void spreadPenalty(Player::PlayerController& player);
+    void spreadPenalty(::Player::PlayerController& player);
     std::vector<Entry> playersInTrigger;
 };

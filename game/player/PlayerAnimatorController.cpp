@@ -32,13 +32,13 @@
 #include <cmath>
 #include <limits>
 
-namespace Orvane {
+namespace Orvane::Player {
 
 namespace {
 
 using Hands = IPlayerHands;
 using Action = IPlayerHands::InteractActionType;
-using Stun = Player::PlayerController::StunTypeEnum;
+using Stun = ::Player::PlayerController::StunTypeEnum;
 
 // The parameters' hashes, computed once.
 struct Params {
@@ -87,7 +87,7 @@ bool isSeatAction(Action a) {
 
 const GameStateMachine* machine() {
     auto* gm = GameManager::Instance();
-    return gm ? Orvane::MatchMachine(gm) : nullptr;
+    return gm ? MatchMachine(gm) : nullptr;
 }
 
 } // namespace
@@ -131,7 +131,7 @@ engine::render::Animator* PlayerAnimatorController::AnimatorComponent() const {
 }
 
 float PlayerAnimatorController::Speed() const {
-    const Player::PlayerController* p = pc.Get();
+    const ::Player::PlayerController* p = pc.Get();
     float realSpeed = p && p->CharacterMotor.IsAlive() ? p->CharacterMotor->Data().RealSpeed : 0.0f;
     return speed * realSpeed;
 }
@@ -144,7 +144,7 @@ engine::Vector2 PlayerAnimatorController::DominantDirection(engine::Vector3 v) {
 }
 
 engine::Vector2 PlayerAnimatorController::directionFromDynamicVelocity() const {
-    const Player::PlayerController* p = pc.Get();
+    const ::Player::PlayerController* p = pc.Get();
     if (!p || !p->CharacterMotor.IsAlive() || !monkeyRoot.IsAlive()) return {};
     return DominantDirection(monkeyRoot->InverseTransformDirection(p->CharacterMotor->Data().DynamicVelocity));
 }
@@ -194,17 +194,17 @@ bool PlayerAnimatorController::lostMissionSummary() const {
 // ---- owner calls
 
 bool PlayerAnimatorController::isEmoteOk() const {
-    const Player::PlayerController* p = pc.Get();
+    const ::Player::PlayerController* p = pc.Get();
     if (!p || !p->IsValid()) return false;
     bool grounded = p->CharacterMotor.IsAlive() && p->CharacterMotor->Data().IsGrounded;
     bool ready = p->NetworkData.IsAlive() && p->NetworkData->IsValid() && p->NetworkData->IsReady.Get();
     return !p->IsStunned() && !p->IsDowned() && p->MovementEnabled() && grounded && !p->IsClimbing() &&
            !p->IsOverheadClimbing() && !p->IsBeingCarried() && !ready && !p->IsInteracting() &&
-           p->SummaryScreenType.Get() == Player::PlayerController::SummaryScreenTypeEnum::None;
+           p->SummaryScreenType.Get() == ::Player::PlayerController::SummaryScreenTypeEnum::None;
 }
 
 void PlayerAnimatorController::PlayEmote(EmoteTypes emote) {
-    const Player::PlayerController* p = pc.Get();
+    const ::Player::PlayerController* p = pc.Get();
     engine::render::Animator* a = AnimatorComponent();
     if (emote == EmoteTypes::None || !a || !p || !isEmoteOk() || p->MoveInput() != engine::Vector2{}) return;
     const int value = static_cast<int>(emote);
@@ -227,7 +227,7 @@ void PlayerAnimatorController::PlayEmote(EmoteTypes emote) {
 }
 
 void PlayerAnimatorController::SetTaskActive(BaseTaskSO* taskConfig, TaskActiveState state) {
-    Player::PlayerController* p = pc.Get();
+    ::Player::PlayerController* p = pc.Get();
     if (!taskConfig || !p) return;
     if (bathroomTaskConfig.IsAlive() && bathroomTaskConfig->IsRelatedTask(taskConfig)) {
         if (state == TaskActiveState::Inactive && bathroomTaskActive) {
@@ -278,7 +278,7 @@ void PlayerAnimatorController::FixedUpdateNetwork() {
 }
 
 int PlayerAnimatorController::locomotionType() const {
-    const Player::PlayerController* p = pc.Get();
+    const ::Player::PlayerController* p = pc.Get();
     const PlayerVitalsController* vitals = p->VitalsController.Get();
     const PlayerPenaltyController* penalties = p->PenaltyController.Get();
     Hands* hands = p->InteractController();
@@ -301,7 +301,7 @@ int PlayerAnimatorController::locomotionType() const {
 
 void PlayerAnimatorController::updateSkinState() {
     PlayerSkinVisualsController* skin = SkinVisualsController.Get();
-    const Player::PlayerController* p = pc.Get();
+    const ::Player::PlayerController* p = pc.Get();
     if (!skin) return;
     const PlayerVitalsController* vitals = p->VitalsController.Get();
     bool vitalsValid = vitals && vitals->IsValid();
@@ -325,7 +325,7 @@ void PlayerAnimatorController::updateSkinState() {
 }
 
 void PlayerAnimatorController::tickParameters() {
-    Player::PlayerController* p = pc.Get();
+    ::Player::PlayerController* p = pc.Get();
     engine::render::Animator* a = AnimatorComponent();
     if (!p || !p->IsValid() || !a) return;
     const Params& h = P();
@@ -437,7 +437,7 @@ void PlayerAnimatorController::tickParameters() {
 // ---- every peer
 
 bool PlayerAnimatorController::validRagdollState() const {
-    const Player::PlayerController* p = pc.Get();
+    const ::Player::PlayerController* p = pc.Get();
     if (!p || !p->IsValid()) return false;
     Stun stun = p->StunType.Get();
     return (stun == Stun::Explosion || stun == Stun::Standard || p->IsBeingCarried()) &&
@@ -457,7 +457,7 @@ void PlayerAnimatorController::setRagdollEnabled(bool enabled) {
 }
 
 void PlayerAnimatorController::Update() {
-    Player::PlayerController* p = pc.Get();
+    ::Player::PlayerController* p = pc.Get();
     if (!p || !p->IsValid()) return;
     float dt = engine::Time::deltaTime();
     nextFidgetTriggerTimer -= dt;
@@ -475,11 +475,11 @@ void PlayerAnimatorController::Update() {
     if (auto* tail = tailController.Get()) {
         engine::render::Animator* a = AnimatorComponent();
         bool seated = a && a->GetFloat(P().ActionSitType) > 0;
-        Orvane::Presentation::TailController::AvatarState state;
-        state.valid = Orvane::Extensions::NetworkBehaviourExtensions::IsValidAndNotUnloading(p);
+        Presentation::TailController::AvatarState state;
+        state.valid = Extensions::NetworkBehaviourExtensions::IsValidAndNotUnloading(p);
         state.interacting = interacting;
         state.overheadClimbing = p->IsOverheadClimbing();
-        state.frozen = p->SummaryScreenType.Get() > Player::PlayerController::SummaryScreenTypeEnum::VictoryMVP;
+        state.frozen = p->SummaryScreenType.Get() > ::Player::PlayerController::SummaryScreenTypeEnum::VictoryMVP;
         tail->SetAvatarState(state);
         tail->SetTailAnimationEnabled(!(p->IsDowned() || seated || validRagdollState()));
     }
@@ -521,8 +521,8 @@ void PlayerAnimatorController::Update() {
 }
 
 void PlayerAnimatorController::FixedUpdate() {
-    Player::PlayerController* p = pc.Get();
-    if (!p || !Orvane::Extensions::NetworkBehaviourExtensions::IsValidAndNotUnloading(p)) return;
+    ::Player::PlayerController* p = pc.Get();
+    if (!p || !Extensions::NetworkBehaviourExtensions::IsValidAndNotUnloading(p)) return;
     if (validRagdollState())
         ragdollDelay -= engine::Time::fixedDeltaTime();
     else if (inSummaryState())
@@ -547,8 +547,8 @@ void PlayerAnimatorController::FixedUpdate() {
 }
 
 void PlayerAnimatorController::LateUpdate() {
-    Player::PlayerController* p = pc.Get();
-    if (!p || !Orvane::Extensions::NetworkBehaviourExtensions::IsValidAndNotUnloading(p) || !p->IsBeingCarried()) return;
+    ::Player::PlayerController* p = pc.Get();
+    if (!p || !Extensions::NetworkBehaviourExtensions::IsValidAndNotUnloading(p) || !p->IsBeingCarried()) return;
     if (engine::Rigidbody* root = rootRigidbody.Get())
         root->transform()->SetLocalPositionAndRotation(engine::Vector3::zero, engine::Quaternion::identity);
 }
@@ -558,7 +558,7 @@ void PlayerAnimatorController::resetRagdollTransforms() {
 }
 
 void PlayerAnimatorController::applyCarryParenting() {
-    Player::PlayerController* p = pc.Get();
+    ::Player::PlayerController* p = pc.Get();
     engine::Transform* body = monkeyRoot.Get();
     if (!p || !body) return;
     engine::Transform* tracking = p->CarryTrackingTransform();
@@ -591,4 +591,4 @@ void PlayerAnimatorController::DisableLimbColliders() {
     }
 }
 
-} // namespace Orvane
+} // namespace Orvane::Player

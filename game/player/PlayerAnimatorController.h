@@ -41,7 +41,7 @@ namespace Player {
 class PlayerController;
 }
 
-namespace Orvane {
+namespace Orvane::Player {
 
 enum class EmoteTypes : std::int32_t {
     None = 0, Dance1 = 1, Dance2 = 2, Victory = 3, Victory2 = 4, ThumbsUp = 5, ThumbsDown = 6, Salute = 7,
@@ -54,10 +54,10 @@ class PlayerAnimatorController : public engine::net::NetworkBehaviour {
 public:
     // ---- authored
     engine::Ref<PlayerSkinVisualsController> SkinVisualsController;
-    engine::Ref<Orvane::Presentation::TailController> tailController;
+    engine::Ref<Presentation::TailController> tailController;
     engine::Ref<engine::Transform> monkeyRoot;
     engine::Ref<engine::render::NetworkAnimator> netAnim;
-    engine::Ref<Player::PlayerController> pc;
+    engine::Ref<::Player::PlayerController> pc;
     engine::Ref<engine::render::SoftBone> tailDynamicBone;
     engine::Ref<engine::render::RagdollUtility> ragdollUtility;
     engine::Ref<engine::Rigidbody> rootRigidbody;
@@ -173,4 +173,4 @@ private:
     float ragdollStillDelayTimeRemaining = 0;
 };
 
-} // namespace Orvane
+} // namespace Orvane::Player

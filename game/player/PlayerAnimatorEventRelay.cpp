@@ -5,7 +5,7 @@
 #include "game/player/PlayerAnimatorController.h"
 #include "game/player/PlayerFxController.h"
 
-namespace Player {
+namespace Orvane::Player {
 
 void PlayerAnimatorEventRelay::OnFidgetAnimationEnd() {
     if (auto* c = controller.Get()) c->OnFidgetAnimationEnd();
@@ -31,4 +31,4 @@ void PlayerAnimatorEventRelay::Methods(engine::MethodList& m) {
     m("OnPlayEatingFx", &PlayerAnimatorEventRelay::OnPlayEatingFx);
 }
 
-} // namespace Player
+} // namespace Orvane::Player

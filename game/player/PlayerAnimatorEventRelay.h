@@ -4,17 +4,17 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 
-namespace Orvane {
+namespace Orvane::Player {
 class PlayerAnimatorController;
-}
-namespace Player {
+} // namespace Orvane::Player
+namespace Orvane::Player {
 
 class PlayerFxController;
 
 class PlayerAnimatorEventRelay : public engine::Behaviour {
     ENGINE_COMPONENT(PlayerAnimatorEventRelay)
 public:
-    engine::Ref<Orvane::PlayerAnimatorController> controller;
+    engine::Ref<PlayerAnimatorController> controller;
     engine::Ref<PlayerFxController> fxController;
 
     void OnFidgetAnimationEnd();
@@ -25,4 +25,4 @@ public:
     void Methods(engine::MethodList& m) override;
 };
 
-} // namespace Player
+} // namespace Orvane::Player

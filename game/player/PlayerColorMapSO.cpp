@@ -2,6 +2,8 @@
 
 #include "engine/core/FieldCodecs.h"
 
+namespace Orvane::Player {
+
 void PlayerColorMapSO::ColorEntry::Reflect(engine::FieldVisitor& v) { v("ColorShift", ColorShift); }
 
 float PlayerColorMapSO::GetColor(int index) const {
@@ -11,3 +13,5 @@ float PlayerColorMapSO::GetColor(int index) const {
 }
 
 void PlayerColorMapSO::Reflect(engine::FieldVisitor& v) { v("Colors", Colors); }
+
+} // namespace Orvane::Player

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace Orvane::Player {
+
 class PlayerColorMapSO : public engine::Asset {
     ENGINE_ASSET(PlayerColorMapSO)
 public:
@@ -18,3 +20,5 @@ public:
     float GetColor(int index) const;
     void Reflect(engine::FieldVisitor& v) override;
 };
+
+} // namespace Orvane::Player

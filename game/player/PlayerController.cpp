@@ -58,13 +58,13 @@ bool PlayerController::IsInteracting() const {
 }
 
 bool PlayerController::IsJumping() const {
-    switch (IsValid() ? currentStateEnum.Get() : MovementStateEnum::GROUNDED_MOVEMENT) {
-    case MovementStateEnum::GROUNDED_JUMP:
-    case MovementStateEnum::CLIMBING_JUMP:
-    case MovementStateEnum::OVERHEAD_CLIMBING_JUMP:
-    case MovementStateEnum::WALL_JUMP:
-    case MovementStateEnum::BACKFLIP_TO_JUMP:
-    case MovementStateEnum::FRONTFLIP_TO_JUMP: return true;
+    switch (IsValid() ? currentStateEnum.Get() : Orvane::Player::MovementStateEnum::GROUNDED_MOVEMENT) {
+    case Orvane::Player::MovementStateEnum::GROUNDED_JUMP:
+    case Orvane::Player::MovementStateEnum::CLIMBING_JUMP:
+    case Orvane::Player::MovementStateEnum::OVERHEAD_CLIMBING_JUMP:
+    case Orvane::Player::MovementStateEnum::WALL_JUMP:
+    case Orvane::Player::MovementStateEnum::BACKFLIP_TO_JUMP:
+    case Orvane::Player::MovementStateEnum::FRONTFLIP_TO_JUMP: return true;
     default: return false;
     }
 }
@@ -73,14 +73,14 @@ engine::Vector2 PlayerController::MoveInput() const {
     return Input.IsAlive() && Input->IsValid() ? Input->FixedInput().MoveDirection : engine::Vector2{};
 }
 
-std::array<BaseMovementState*, 16> PlayerController::States() {
+std::array<Orvane::Player::BaseMovementState*, 16> PlayerController::States() {
     return {&groundedMovementState, &groundedJumpState,   &climbingState,         &overheadClimbState,
             &climbingJumpState,     &overheadClimbingJumpState, &overheadDropState, &hopToClimbState,
             &mantleState,           &crawlClimbState,     &overheadBackflipState, &crawlFrontflipState,
             &wallSlideState,        &wallJumpState,       &backflipToJumpState,   &frontflipToJumpState};
 }
 
-BaseMovementState* PlayerController::StateOf(MovementStateEnum id) {
+Orvane::Player::BaseMovementState* PlayerController::StateOf(Orvane::Player::MovementStateEnum id) {
     auto index = static_cast<size_t>(id);
     return index < 16 ? States()[index] : nullptr;
 }
@@ -140,7 +140,7 @@ void PlayerController::onCharacterMotorSpawn() {
     auto states = States();
     for (size_t i = 0; i < states.size(); ++i) {
         states[i]->PC = this;
-        states[i]->StateIndex = static_cast<MovementStateEnum>(i);
+        states[i]->StateIndex = static_cast<Orvane::Player::MovementStateEnum>(i);
         states[i]->OnSpawned();
     }
 }
@@ -174,7 +174,7 @@ void PlayerController::Despawned(engine::net::NetworkRunner*, bool) {
     shipShakeSource = nullptr;
     if (HasInputAuthority() || Local() == this) {
         if (Local() == this) SetLocal(nullptr);
-        SetCursorLayerIfPresent(Orvane::Input::CursorStateLayer::Task, false);
+        Orvane::Player::SetCursorLayerIfPresent(Orvane::Input::CursorStateLayer::Task, false);
     }
 }
 
@@ -264,7 +264,7 @@ void PlayerController::FixedUpdateNetwork() {
         }
         if (AllowSelfExitCarryEnabled && IsBeingCarried() && BeingCarriedStartedTime.Get() > 0 &&
             runner->SimulationTime() - BeingCarriedStartedTime.Get() > AllowSelfExitCarryTimeThreshold && Input.IsAlive() &&
-            Input->WasActivated(PlayerInputAction::Jump))
+            Input->WasActivated(Orvane::Player::PlayerInputAction::Jump))
             SelfExitFromCarry();
         if (BeingCarryTrackingTransform.IsAlive()) {
             ZeroForceAndInertia();
@@ -298,7 +298,7 @@ void PlayerController::FixedUpdateNetwork() {
     BeingCarryTrackingTransform = nullptr;
     carryingPlayerRef = engine::net::PlayerRef::None();
     beingCarryPlayer = nullptr;
-    bool jump = Input.IsAlive() && Input->WasActivated(PlayerInputAction::Jump);
+    bool jump = Input.IsAlive() && Input->WasActivated(Orvane::Player::PlayerInputAction::Jump);
     freezeMoveTime -= dt;
     bool frozen = freezeMoveTime > 0 || !movementEnabled;
     if (frozen) {

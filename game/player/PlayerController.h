@@ -55,13 +55,17 @@ class ShipSystem;
 namespace Orvane {
 class GameManager;
 class PlayerInteractController;
-class PlayerAnimatorController;
 } // namespace Orvane
+namespace Orvane::Player {
+class PlayerAnimatorController;
+} // namespace Orvane::Player
 namespace Orvane::Interactable {
 class IInteractable;
 }
 
+namespace Orvane::Player {
 class PlayerInputBehaviour;
+} // namespace Orvane::Player
 class PlayerNetworkData;
 
 namespace Player {
@@ -70,7 +74,7 @@ class PlayerController : public engine::net::NetworkBehaviour, public engine::ne
                          public Orvane::IMissionCrewMember, public Orvane::Map::IRoomOccupant {
     ENGINE_COMPONENT(PlayerController)
 public:
-    using MovementStateEnum = Player::MovementStateEnum;
+    using MovementStateEnum = Orvane::Player::MovementStateEnum;
     enum class StunTypeEnum : std::int32_t { None = 0, Standard = 1, Bonk = 2, Shock = 3, Sleep = 4, Explosion = 5 };
     enum class SummaryScreenTypeEnum : std::int32_t {
         None = 0, Victory = 1, VictoryAccolade = 2, VictoryMVP = 3, Defeat = 4, Defeat_2 = 5, Defeat_Final = 6
@@ -92,13 +96,13 @@ public:
     // ---- authored
     engine::Ref<engine::kcc::CharacterController> CharacterMotor;
     engine::Ref<engine::kcc::EnvironmentProcessor> Env;
-    engine::Ref<PlayerInputBehaviour> Input;
+    engine::Ref<Orvane::Player::PlayerInputBehaviour> Input;
     engine::Ref<::PlayerNetworkData> NetworkData;
     // The hands (an Orvane::IPlayerHands).
     engine::Ref<engine::net::NetworkBehaviour> interactController;
-    engine::Ref<Orvane::PlayerAnimatorController> animatorController;
+    engine::Ref<Orvane::Player::PlayerAnimatorController> animatorController;
     engine::Ref<PlayerPenaltyController> PenaltyController;
-    engine::Ref<PlayerVitalsController> VitalsController;
+    engine::Ref<Orvane::Player::PlayerVitalsController> VitalsController;
     engine::Ref<engine::GameObject> hitColliderObject;
     bool IsDummyPlayer = false;
     bool ForcedPanic = false;
@@ -143,28 +147,28 @@ public:
     bool debugLogSpeed = false;
 
     // The sixteen states, in MovementStateEnum order.
-    GroundedMovementState groundedMovementState;
-    GroundedJumpState groundedJumpState;
-    ClimbingState climbingState;
-    OverheadClimbingState overheadClimbState;
-    ClimbingJumpState climbingJumpState;
-    OverheadClimbingJumpState overheadClimbingJumpState;
-    OverheadDropState overheadDropState;
-    HopToClimbState hopToClimbState;
-    MantleState mantleState;
-    CrawlClimbState crawlClimbState;
-    OverheadBackflipState overheadBackflipState;
-    CrawlFrontflipState crawlFrontflipState;
-    WallSlideState wallSlideState;
-    WallJumpState wallJumpState;
-    BackflipToJumpState backflipToJumpState;
-    FrontflipToJumpState frontflipToJumpState;
+    Orvane::Player::GroundedMovementState groundedMovementState;
+    Orvane::Player::GroundedJumpState groundedJumpState;
+    Orvane::Player::ClimbingState climbingState;
+    Orvane::Player::OverheadClimbingState overheadClimbState;
+    Orvane::Player::ClimbingJumpState climbingJumpState;
+    Orvane::Player::OverheadClimbingJumpState overheadClimbingJumpState;
+    Orvane::Player::OverheadDropState overheadDropState;
+    Orvane::Player::HopToClimbState hopToClimbState;
+    Orvane::Player::MantleState mantleState;
+    Orvane::Player::CrawlClimbState crawlClimbState;
+    Orvane::Player::OverheadBackflipState overheadBackflipState;
+    Orvane::Player::CrawlFrontflipState crawlFrontflipState;
+    Orvane::Player::WallSlideState wallSlideState;
+    Orvane::Player::WallJumpState wallJumpState;
+    Orvane::Player::BackflipToJumpState backflipToJumpState;
+    Orvane::Player::FrontflipToJumpState frontflipToJumpState;
 
     // ---- networked (14 words)
     engine::net::Networked<engine::net::PlayerRef> PlayerRef{this, "PlayerRef"};
     engine::net::Networked<engine::net::TickTimer> lastPoopTime{this, "lastPoopTime"};
     engine::net::Networked<engine::net::TickTimer> TalkVocalizationTimer{this, "TalkVocalizationTimer"};
-    engine::net::Networked<MovementStateEnum> currentStateEnum{this, "currentStateEnum", MovementStateEnum::GROUNDED_MOVEMENT};
+    engine::net::Networked<Orvane::Player::MovementStateEnum> currentStateEnum{this, "currentStateEnum", Orvane::Player::MovementStateEnum::GROUNDED_MOVEMENT};
     engine::net::Networked<engine::Vector2> CameraLookRotation{this, "CameraLookRotation"};
     engine::net::Networked<bool> CameraLookRotationHasOverride{this, "CameraLookRotationHasOverride"};
     engine::net::Networked<engine::Vector2> CameraLookRotationOverrideValue{this, "CameraLookRotationOverrideValue"};
@@ -239,7 +243,7 @@ public:
 
     // ---- queries
     Orvane::IPlayerHands* InteractController() const { return dynamic_cast<Orvane::IPlayerHands*>(interactController.Get()); }
-    Orvane::PlayerAnimatorController* AnimatorController() const { return animatorController.Get(); }
+    Orvane::Player::PlayerAnimatorController* AnimatorController() const { return animatorController.Get(); }
     bool IsRunnerRunning() const;
     float BaseKinematicSpeed() const { return baseKinematicSpeed; }
     engine::Vector3 BaseGravity() const { return baseGravity; }
@@ -252,21 +256,21 @@ public:
     bool IsDowned() const override;
     bool IsConscious() const { return !IsStunned() && !IsDowned(); }
     bool IsInteracting() const;
-    bool IsClimbing() const { return Is(MovementStateEnum::CLIMBING) || Is(MovementStateEnum::HOP_TO_CLIMB); }
-    bool IsCrawling() const { return Is(MovementStateEnum::CRAWL_CLIMB); }
-    bool IsOverheadClimbing() const { return Is(MovementStateEnum::OVERHEAD_CLIMBING); }
-    bool IsMantling() const { return Is(MovementStateEnum::MANTLE); }
-    bool IsBackflipping() const { return Is(MovementStateEnum::OVERHEAD_BACKFLIP); }
-    bool IsFrontflipping() const { return Is(MovementStateEnum::CRAWL_FRONTFLIP); }
-    bool IsWallSliding() const { return Is(MovementStateEnum::WALL_SLIDE); }
+    bool IsClimbing() const { return Is(Orvane::Player::MovementStateEnum::CLIMBING) || Is(Orvane::Player::MovementStateEnum::HOP_TO_CLIMB); }
+    bool IsCrawling() const { return Is(Orvane::Player::MovementStateEnum::CRAWL_CLIMB); }
+    bool IsOverheadClimbing() const { return Is(Orvane::Player::MovementStateEnum::OVERHEAD_CLIMBING); }
+    bool IsMantling() const { return Is(Orvane::Player::MovementStateEnum::MANTLE); }
+    bool IsBackflipping() const { return Is(Orvane::Player::MovementStateEnum::OVERHEAD_BACKFLIP); }
+    bool IsFrontflipping() const { return Is(Orvane::Player::MovementStateEnum::CRAWL_FRONTFLIP); }
+    bool IsWallSliding() const { return Is(Orvane::Player::MovementStateEnum::WALL_SLIDE); }
     bool IsJumping() const;
     bool IsBeingCarried() const { return carryingPlayerRef.Get() != engine::net::PlayerRef::None(); }
     bool IsWarping() const { return requestedWarpPosition.has_value(); }
     int ClimbableLayerMask() const { return climbingState.ClimbableLayerMask.value; }
     // The move input of this tick.
     engine::Vector2 MoveInput() const;
-    BaseMovementState* CurrentState() const { return currentState; }
-    BaseMovementState* StateOf(MovementStateEnum id);
+    Orvane::Player::BaseMovementState* CurrentState() const { return currentState; }
+    Orvane::Player::BaseMovementState* StateOf(Orvane::Player::MovementStateEnum id);
     float FallingTime() const { return fallingTime; }
     // The look the last rendered frame computed (the camera writes it; the tick copies it).
     void SetRenderCameraLookRotation(engine::Vector2 look) { renderCameraLookRotation = look; }
@@ -274,7 +278,7 @@ public:
     // ---- movement-state selection and gravity
     void checkState(float deltaTime, bool jumpPress);
     bool checkSharedMovementState(bool grounded, bool jumpPress);
-    void setState(BaseMovementState* state);
+    void setState(Orvane::Player::BaseMovementState* state);
     void ResetMovementState() { setState(&groundedMovementState); }
     void SetGravityEnabled(bool enableGrav);
     void SetGlobalGravityMultiplier(float gravityMult);
@@ -395,7 +399,7 @@ protected:
     void OnDisable() override;
 
 private:
-    bool Is(MovementStateEnum id) const { return IsValid() && currentStateEnum.Get() == id; }
+    bool Is(Orvane::Player::MovementStateEnum id) const { return IsValid() && currentStateEnum.Get() == id; }
     void onCharacterMotorSpawn();
     void OnNetworkDataChange();
     void OnColorChangedRender();
@@ -431,13 +435,13 @@ private:
     bool InSummaryFlow() const;
     void OnNotifyTaskWithCooldownGroup(TaskCooldownGroup group, const engine::net::RpcInfo& info);
     void SetCapsuleRadius(float radius);
-    std::array<BaseMovementState*, 16> States();
+    std::array<Orvane::Player::BaseMovementState*, 16> States();
 
     bool movementEnabled = true;
     engine::Vector3 lastWallNormal;
     float baseKinematicSpeed = 0;
     engine::Vector3 baseGravity;
-    BaseMovementState* currentState = nullptr;
+    Orvane::Player::BaseMovementState* currentState = nullptr;
     bool lastClimbCheck = false;
     bool lastOverheadClimateCheck = false;
     float minStunTime = 0, maxStunTime = 0, freezeMoveTime = 0, minStunFromMovingTime = 0;

@@ -192,7 +192,7 @@ void PlayerController::refreshCamera() {
 namespace Player {
 
 void PlayerController::DownIfNotSeated() {
-    if (PlayerVitalsController* vitals = VitalsController.Get()) vitals->Rpc_DownPlayerIfNotSeated();
+    if (Orvane::Player::PlayerVitalsController* vitals = VitalsController.Get()) vitals->Rpc_DownPlayerIfNotSeated();
 }
 
 bool PlayerController::DisableCameraEffects() {

@@ -11,11 +11,11 @@
 
 namespace Player {
 
-using E = MovementStateEnum;
+using E = Orvane::Player::MovementStateEnum;
 
-void PlayerController::setState(BaseMovementState* state) {
+void PlayerController::setState(Orvane::Player::BaseMovementState* state) {
     if (currentState) {
-        BaseMovementState* old = currentState;
+        Orvane::Player::BaseMovementState* old = currentState;
         currentState = nullptr;
         old->OnExit();
     }
@@ -69,7 +69,7 @@ void PlayerController::checkState(float, bool jumpPress) {
         break;
     case E::HOP_TO_CLIMB:
         if (hopToClimbState.IsHopping()) break;
-        setState(C ? static_cast<BaseMovementState*>(&climbingState) : &groundedMovementState);
+        setState(C ? static_cast<Orvane::Player::BaseMovementState*>(&climbingState) : &groundedMovementState);
         break;
     case E::CLIMBING:
         if (O)
@@ -86,7 +86,7 @@ void PlayerController::checkState(float, bool jumpPress) {
         if (G)
             setState(&groundedMovementState);
         else if (O) {
-            if (J) setState(moving ? static_cast<BaseMovementState*>(&overheadClimbingJumpState) : &overheadDropState);
+            if (J) setState(moving ? static_cast<Orvane::Player::BaseMovementState*>(&overheadClimbingJumpState) : &overheadDropState);
         } else if (overheadClimbState.StateTime >= overheadClimbState.MinStateTimeBeforeFlip &&
                    overheadBackflipState.ShouldBackflip())
             setState(&overheadBackflipState);
@@ -125,13 +125,13 @@ void PlayerController::checkState(float, bool jumpPress) {
         if (J)
             setState(&backflipToJumpState);
         else if (!overheadBackflipState.IsFlipping())
-            setState(O ? static_cast<BaseMovementState*>(&overheadClimbState) : &groundedMovementState);
+            setState(O ? static_cast<Orvane::Player::BaseMovementState*>(&overheadClimbState) : &groundedMovementState);
         break;
     case E::CRAWL_FRONTFLIP:
         if (J)
             setState(&frontflipToJumpState);
         else if (!crawlFrontflipState.IsFlipping())
-            setState(O || overheadClimbState.CheckForClimb() ? static_cast<BaseMovementState*>(&overheadClimbState)
+            setState(O || overheadClimbState.CheckForClimb() ? static_cast<Orvane::Player::BaseMovementState*>(&overheadClimbState)
                                                               : &groundedMovementState);
         break;
     }

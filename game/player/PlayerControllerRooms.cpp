@@ -7,7 +7,7 @@
 namespace Player {
 
 Orvane::Map::IRoomStatusListener* PlayerController::RoomStatusListener() const {
-    PlayerVitalsController* vitals = VitalsController.Get();
+    Orvane::Player::PlayerVitalsController* vitals = VitalsController.Get();
     if (vitals && vitals->isActiveAndEnabled()) return vitals;
     // Another listener on the ape (a switched-off vitals hears nothing).
     for (auto* listener : gameObject()->GetComponents<Orvane::Map::IRoomStatusListener>()) {

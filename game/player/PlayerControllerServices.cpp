@@ -37,7 +37,7 @@ void PlayerController::SetUsingInteractable(Orvane::Interactable::IInteractable*
     updateGravityEnabled();
     using Orvane::Input::CursorManager;
     using Orvane::Input::CursorStateLayer;
-    SetCursorLayerIfPresent(CursorStateLayer::Task, true);
+    Orvane::Player::SetCursorLayerIfPresent(CursorStateLayer::Task, true);
     if (!interactable) return;
     if (interactable->DisablesCursor() && CursorManager::Instance())
         CursorManager::SetCursorState(CursorStateLayer::Task, Orvane::Input::MouseCursorState::LockedWithoutCursor,
@@ -55,7 +55,7 @@ void PlayerController::ClearUsingInteractable(Orvane::Interactable::IInteractabl
     }
     localGravityEnabled = true;
     updateGravityEnabled();
-    SetCursorLayerIfPresent(Orvane::Input::CursorStateLayer::Task, false);
+    Orvane::Player::SetCursorLayerIfPresent(Orvane::Input::CursorStateLayer::Task, false);
     if (interactable) interactable->UpdateCursorUsingGamepad(false);
     movementEnabled = true;
 }

@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-namespace Player {
+namespace Orvane::Player {
 
 namespace {
 
@@ -87,7 +87,7 @@ void PlayerFxController::Start() { listen(true); }
 void PlayerFxController::OnDisable() { listen(false); }
 
 void PlayerFxController::listen(bool on) {
-    PlayerController* pc = playerController.Get();
+    ::Player::PlayerController* pc = playerController.Get();
     if (!pc || on == listening) return;
     listening = on;
     PlayerVitalsController* vitals = pc->VitalsController.Get();
@@ -163,7 +163,7 @@ float PlayerFxController::TimerTaskTimeLeft(const TimerTaskSO* taskConfig) const
 }
 
 bool PlayerFxController::pulsesAllowed() const {
-    const PlayerController* pc = playerController.Get();
+    const ::Player::PlayerController* pc = playerController.Get();
     if (!pc) return false;
     const bool grounded = pc->CharacterMotor.IsAlive() && pc->CharacterMotor->Data().IsGrounded;
     return (grounded && !pc->IsCrawling()) || pc->IsInteracting() || pc->IsWallSliding();
@@ -197,8 +197,8 @@ void PlayerFxController::Update() {
 }
 
 void PlayerFxController::updateSpeedFx() {
-    const PlayerController* pc = playerController.Get();
-    const Orvane::PlayerAnimatorController* animator = pc ? pc->AnimatorController() : nullptr;
+    const ::Player::PlayerController* pc = playerController.Get();
+    const PlayerAnimatorController* animator = pc ? pc->AnimatorController() : nullptr;
     if (animator) ShowSpeed(animator->Speed());
 }
 
@@ -210,4 +210,4 @@ void PlayerFxController::ShowSpeed(float speed) {
     SpeedFx->main.startColor = SpeedColor;
 }
 
-} // namespace Player
+} // namespace Orvane::Player

@@ -21,8 +21,10 @@ class ParticleSystem;
 }
 
 namespace Player {
-
 class PlayerController;
+}
+
+namespace Orvane::Player {
 
 class PlayerFxController : public engine::Behaviour {
     ENGINE_COMPONENT(PlayerFxController)
@@ -57,7 +59,7 @@ public:
         void Reflect(engine::FieldVisitor& v);
     };
 
-    engine::Ref<PlayerController> playerController;
+    engine::Ref<::Player::PlayerController> playerController;
     std::vector<PulseEffectConfig> pulseEffectConfigs;
     std::vector<HandEffectConfig> handEffectConfigs;
     Particles healedParticleSystems;
@@ -106,4 +108,4 @@ private:
     bool listening = false;
 };
 
-} // namespace Player
+} // namespace Orvane::Player

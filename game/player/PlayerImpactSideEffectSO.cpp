@@ -5,6 +5,8 @@
 #include "game/session/PlayerRegistryManager.h"
 #include "game/player/PlayerSystem.h"
 
+namespace Orvane::Player {
+
 void PlayerImpactSideEffectSO::Reflect(engine::FieldVisitor& v) {
     BaseTaskSideEffectSO::Reflect(v);
     v("UpForce", UpForce);
@@ -19,11 +21,11 @@ void PlayerImpactSideEffectSO::Apply(SideEffectContext& context) {
     auto* registry = Orvane::Managers::PlayerRegistryManager::Instance();
     PlayerSystem* players = PlayerSystem::Instance();
     if (!registry || !players) return;
-    using Stun = Player::PlayerController::StunTypeEnum;
+    using Stun = ::Player::PlayerController::StunTypeEnum;
     const float minStunTime = MinStunTime.IsAlive() ? MinStunTime->Value() : 0.0f;
     for (const auto& data : registry->Players) {
         if (!data.IsAlive() || !data->IsValid()) continue;
-        Player::PlayerController* avatar = players->GetPlayer(data->Player());
+        ::Player::PlayerController* avatar = players->GetPlayer(data->Player());
         if (!avatar || !avatar->IsValid()) continue;
         // Grounded only: an ape in the air or crawling is spared unless it is at a station or on a wall.
         if (GroundedOnly && (!avatar->groundedMovementState.IsGrounded() || avatar->IsCrawling()) && !avatar->IsInteracting() &&
@@ -35,3 +37,5 @@ void PlayerImpactSideEffectSO::Apply(SideEffectContext& context) {
             avatar->Rpc_ApplyImpulseStun(engine::Vector3::zero, 0.0f, UpForce, minStunTime, ShouldDown, Stun::Standard, 0.0f);
     }
 }
+
+} // namespace Orvane::Player

@@ -6,6 +6,8 @@
 #include "game/mission/TaskSideEffects.h"
 #include "game/player/PlayerController.h"
 
+namespace Orvane::Player {
+
 class PlayerImpactSideEffectSO : public BaseTaskSideEffectSO {
     ENGINE_ASSET(PlayerImpactSideEffectSO)
 public:
@@ -13,10 +15,12 @@ public:
     // The shortest stun (seconds), from an observable variable; none means no minimum.
     engine::Ref<KestrumGames::Atoms::FloatAtomVariable> MinStunTime;
     bool ShouldDown = false;
-    Player::PlayerController::StunTypeEnum StunType = Player::PlayerController::StunTypeEnum::Shock;
+    ::Player::PlayerController::StunTypeEnum StunType = ::Player::PlayerController::StunTypeEnum::Shock;
     // Only players standing on the ground are thrown.
     bool GroundedOnly = false;
 
     void Reflect(engine::FieldVisitor& v) override;
     void Apply(SideEffectContext& context) override;
 };
+
+} // namespace Orvane::Player

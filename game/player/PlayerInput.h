@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <tuple>
 
+namespace Orvane::Player {
+
 enum class PlayerInputAction : std::int32_t { Jump = 0, Sprint = 1, Interact = 2, Drop = 3, Exit = 4, Item = 5 };
 
 struct PlayerInput {
@@ -41,3 +43,5 @@ inline bool WasDeactivated(PlayerInputAction action, const PlayerInput& current,
     return !current.Actions.IsSet(action) && previous.Actions.IsSet(action);
 }
 } // namespace PlayerInputActionExtensions
+
+} // namespace Orvane::Player

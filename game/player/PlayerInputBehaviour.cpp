@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+namespace Orvane::Player {
+
 namespace {
 
 struct SampleSourceSlot {
@@ -216,3 +218,5 @@ void PlayerInputBehaviour::Reflect(engine::FieldVisitor& v) {
 void SetCursorLayerIfPresent(Orvane::Input::CursorStateLayer layer, bool active) {
     if (Orvane::Input::CursorManager::Instance()) Orvane::Input::CursorManager::SetLayerActive(layer, active);
 }
+
+} // namespace Orvane::Player

@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 
+namespace Orvane::Player {
+
 class PlayerInputBehaviour : public engine::net::NetworkBehaviour,
                              public engine::net::INetworkRunnerCallbacks,
                              public engine::net::IBeforeTick,
@@ -84,3 +86,5 @@ private:
 
 // Switches a cursor layer when the scene has a cursor manager (headless peers and tests may not).
 void SetCursorLayerIfPresent(Orvane::Input::CursorStateLayer layer, bool active);
+
+} // namespace Orvane::Player

@@ -5,7 +5,7 @@
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
 
-Player::PlayerController* PlayerLinkController::PlayerController() {
+::Player::PlayerController* PlayerLinkController::PlayerController() {
     if (!playerController.IsAlive() && IsValid())
         if (auto* system = PlayerSystem::Instance()) playerController = system->GetPlayer(PlayerRef.Get());
     return playerController.Get();

@@ -24,7 +24,7 @@ public:
     // Written at the next tick of the state authority.
     void SetPlayerRef(engine::net::PlayerRef playerRef) { playerRefToSet = playerRef; }
     // The linked avatar, looked up until found and then kept.
-    Player::PlayerController* PlayerController();
+    ::Player::PlayerController* PlayerController();
     engine::Transform* PlayerTransform();
 
     void FixedUpdateNetwork() override;
@@ -32,7 +32,7 @@ public:
 
 private:
     engine::net::PlayerRef playerRefToSet = engine::net::PlayerRef::None();
-    engine::Ref<Player::PlayerController> playerController;
+    engine::Ref<::Player::PlayerController> playerController;
     engine::Ref<engine::Transform> playerTransform;
 };
 

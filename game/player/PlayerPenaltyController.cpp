@@ -51,7 +51,7 @@ void PlayerPenaltyController::OnMovementSideEffectAdd(const PenaltyEffect&) { re
 void PlayerPenaltyController::OnMovementSideEffectRemove(const PenaltyEffect&) { refreshMovementSpeed(); }
 
 void PlayerPenaltyController::refreshMovementSpeed() {
-    auto* player = GetComponent<Player::PlayerController>();
+    auto* player = GetComponent<::Player::PlayerController>();
     if (!player || !player->Env.IsAlive()) return;
     player->Env->KinematicSpeed = player->GetMovementKinematicSpeed();
 }
@@ -74,9 +74,9 @@ void PlayerPenaltyController::OnSicknessHighOxygenRenderState() {
 }
 
 Orvane::Map::IRoomStatusListener* PlayerPenaltyController::vitalsListener() const {
-    PlayerVitalsController* vitals = vitalsController.Get();
+    Orvane::Player::PlayerVitalsController* vitals = vitalsController.Get();
     if (vitals && vitals->isActiveAndEnabled()) return vitals;
-    auto* player = GetComponent<Player::PlayerController>();
+    auto* player = GetComponent<::Player::PlayerController>();
     return player ? player->RoomStatusListener() : nullptr;
 }
 

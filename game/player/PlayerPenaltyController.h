@@ -9,7 +9,9 @@
 #include "engine/net/Networked.h"
 #include "game/mission/BasePenaltyController.h"
 
+namespace Orvane::Player {
 class PlayerVitalsController;
+} // namespace Orvane::Player
 class BaseTaskSideEffectSO;
 namespace Orvane::Map {
 class IRoomStatusListener;
@@ -19,7 +21,7 @@ class PlayerPenaltyController : public BasePenaltyController {
     ENGINE_COMPONENT(PlayerPenaltyController)
 public:
     // The ape's vitals, given the virus's units every tick.
-    engine::Ref<PlayerVitalsController> vitalsController;
+    engine::Ref<Orvane::Player::PlayerVitalsController> vitalsController;
 
     engine::net::Networked<bool> isSicknessLowOxygenActive{this, "isSicknessLowOxygenActive", false,
                                                            &PlayerPenaltyController::OnSicknessLowOxygenRenderState};

@@ -27,7 +27,7 @@
 
 #include <mutex>
 
-namespace Player {
+namespace Orvane::Player {
 
 void RegisterPlayerTypes() {
     static std::once_flag once;
@@ -35,33 +35,33 @@ void RegisterPlayerTypes() {
         // The ape's animator, tail, skin states and effects.
         engine::render::RegisterAnimationTypes();
         engine::render::RegisterEffectsTypes();
-        Orvane::RegisterPresentationTypes();
-        engine::RegisterComponent<PlayerController>();
-        engine::RegisterComponent<PlayerFxController>();
-        engine::RegisterComponent<PlayerAnimatorEventRelay>();
-        engine::RegisterComponent<Orvane::Map::DynamicForceProcessor>();
-        engine::RegisterComponent<Orvane::Map::DynamicImpulseProcessor>();
-        engine::RegisterComponent<Orvane::Map::ExplosionProcessor>();
-        engine::RegisterComponent<Orvane::Map::ReviveTankProcessor>();
-        engine::RegisterComponent<Orvane::Map::ForceSequenceProcessor>();
-        engine::RegisterComponent<Orvane::Map::JumpPad>();
+        RegisterPresentationTypes();
+        engine::RegisterComponent<::Player::PlayerController>();
+        engine::RegisterComponent<PlayerFxController>("Player::PlayerFxController");
+        engine::RegisterComponent<PlayerAnimatorEventRelay>("Player::PlayerAnimatorEventRelay");
+        engine::RegisterComponent<DynamicForceProcessor>("Orvane::Map::DynamicForceProcessor");
+        engine::RegisterComponent<DynamicImpulseProcessor>("Orvane::Map::DynamicImpulseProcessor");
+        engine::RegisterComponent<ExplosionProcessor>("Orvane::Map::ExplosionProcessor");
+        engine::RegisterComponent<ReviveTankProcessor>("Orvane::Map::ReviveTankProcessor");
+        engine::RegisterComponent<ForceSequenceProcessor>("Orvane::Map::ForceSequenceProcessor");
+        engine::RegisterComponent<JumpPad>("Orvane::Map::JumpPad");
         engine::RegisterComponent<::PenaltySpreaderTriggerComponent>();
-        engine::RegisterComponent<::PlayerInputBehaviour>();
+        engine::RegisterComponent<PlayerInputBehaviour>("PlayerInputBehaviour");
         engine::RegisterComponent<::PlayerSystem>();
-        engine::RegisterAsset<::PlayerColorMapSO>();
+        engine::RegisterAsset<PlayerColorMapSO>("PlayerColorMapSO");
         engine::RegisterComponent<::PlayerLinkController>();
         engine::RegisterComponent<::FollowLinkedPlayer>();
-        engine::RegisterComponent<::PlayerSensor>();
-        engine::RegisterComponent<::ClimbingMask>();
-        engine::RegisterComponent<::GravityManipulator>();
-        engine::RegisterComponent<::MMEnvironmentProcessor>();
+        engine::RegisterComponent<PlayerSensor>("PlayerSensor");
+        engine::RegisterComponent<ClimbingMask>("ClimbingMask");
+        engine::RegisterComponent<GravityManipulator>("GravityManipulator");
+        engine::RegisterComponent<MMEnvironmentProcessor>("MMEnvironmentProcessor");
         engine::RegisterComponent<::PlayerPenaltyController>();
         engine::RegisterComponent<::CameraPenaltyController>();
-        engine::RegisterAsset<::PlayerImpactSideEffectSO>();
-        engine::RegisterComponent<::PlayerVitalsController>();
-        engine::RegisterComponent<::PlayerStatsUpdater>();
-        engine::RegisterComponent<Orvane::PlayerAnimatorController>();
+        engine::RegisterAsset<PlayerImpactSideEffectSO>("PlayerImpactSideEffectSO");
+        engine::RegisterComponent<PlayerVitalsController>("PlayerVitalsController");
+        engine::RegisterComponent<PlayerStatsUpdater>("PlayerStatsUpdater");
+        engine::RegisterComponent<PlayerAnimatorController>("Orvane::PlayerAnimatorController");
     });
 }
 
-} // namespace Player
+} // namespace Orvane::Player

@@ -6,6 +6,8 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
 
+namespace Orvane::Player {
+
 bool PlayerSensor::IsTriggered(engine::RaycastHit& hit) {
     float now = engine::Time::time();
     if (probed && lastCacheTime == now && lastCheckPassed && passTime >= MinTime) {
@@ -41,3 +43,5 @@ void PlayerSensor::Reflect(engine::FieldVisitor& v) {
     v("Mask", Mask);
     v("MinTime", MinTime);
 }
+
+} // namespace Orvane::Player

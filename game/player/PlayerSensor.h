@@ -8,6 +8,8 @@
 #include "engine/physics/PhysicsFields.h"
 #include "engine/physics/RaycastHit.h"
 
+namespace Orvane::Player {
+
 enum class SensorType : int { Raycast = 0, SphereCast = 1 };
 
 class PlayerSensor : public engine::Behaviour {
@@ -34,3 +36,5 @@ private:
     bool lastCheckPassed = false;
     bool probed = false;
 };
+
+} // namespace Orvane::Player

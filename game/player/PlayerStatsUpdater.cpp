@@ -17,6 +17,8 @@
 
 using engine::net::PlayerRef;
 
+namespace Orvane::Player {
+
 void PlayerStatsUpdater::Reflect(engine::FieldVisitor& v) {
     v("taskManifestSo", taskManifestSo);
     v("interactablesManifest", interactablesManifest);
@@ -31,7 +33,7 @@ const BaseTaskSO* PlayerStatsUpdater::CountedTask(const BaseTaskSO* config) {
 bool PlayerStatsUpdater::senderHoldsAnotherApe(const engine::net::RpcInfo& info, const char* rpc) const {
     if (info.IsInvokeLocal) return true;
     auto* system = PlayerSystem::Instance();
-    Player::PlayerController* senderApe = system ? system->GetPlayer(info.Source) : nullptr;
+    ::Player::PlayerController* senderApe = system ? system->GetPlayer(info.Source) : nullptr;
     bool ok = senderApe && senderApe->Object() != Object() && senderApe->StateAuthority() == info.Source;
     if (!ok) engine::Debug::LogWarning(std::string(rpc) + " refused from player " + info.Source.ToString(), this);
     return ok;
@@ -149,3 +151,5 @@ void PlayerStatsUpdater::OnHitByTool(std::uint16_t toolIndex, const engine::net:
         interactablesManifest.IsAlive() ? interactablesManifest->GetPickupableForIndex(toolIndex) : nullptr;
     if (tracker && tool) ++tracker->TimesHitBySpecificTool[tool];
 }
+
+} // namespace Orvane::Player

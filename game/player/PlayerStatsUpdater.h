@@ -19,6 +19,8 @@ class InteractablesManifest;
 class PickupableSO;
 class TaskManifestSO;
 
+namespace Orvane::Player {
+
 class PlayerStatsUpdater : public engine::net::NetworkBehaviour, public Orvane::IPlayerTaskStats {
     ENGINE_COMPONENT(PlayerStatsUpdater)
 public:
@@ -85,3 +87,5 @@ private:
     void OnHitAllyWithTool(std::uint16_t toolIndex);
     void OnHitByTool(std::uint16_t toolIndex, const engine::net::RpcInfo& info);
 };
+
+} // namespace Orvane::Player

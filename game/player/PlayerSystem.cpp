@@ -13,7 +13,7 @@
 
 void PlayerSystem::onAwake() {
     // Avatars that arrived before the map scene (and this system) was loaded join now.
-    for (Player::PlayerController* pc : engine::FindObjectsOfType<Player::PlayerController>())
+    for (::Player::PlayerController* pc : engine::FindObjectsOfType<::Player::PlayerController>())
         if (!pc->IsDummyPlayer && std::none_of(activePlayers.begin(), activePlayers.end(),
                                                [&](const auto& p) { return p.UncheckedPtr() == pc; }))
             RegisterPlayer(pc);
@@ -26,21 +26,21 @@ void PlayerSystem::onAwake() {
     });
 }
 
-void PlayerSystem::RegisterPlayer(Player::PlayerController* player) { activePlayers.emplace_back(player); }
+void PlayerSystem::RegisterPlayer(::Player::PlayerController* player) { activePlayers.emplace_back(player); }
 
-void PlayerSystem::UnregisterPlayer(Player::PlayerController* player) {
+void PlayerSystem::UnregisterPlayer(::Player::PlayerController* player) {
     auto it = std::find_if(activePlayers.begin(), activePlayers.end(),
-                           [&](const engine::Ref<Player::PlayerController>& p) { return p.UncheckedPtr() == player; });
+                           [&](const engine::Ref<::Player::PlayerController>& p) { return p.UncheckedPtr() == player; });
     if (it != activePlayers.end()) activePlayers.erase(it);
 }
 
-Player::PlayerController* PlayerSystem::GetPlayer(engine::net::PlayerRef playerRef) const {
+::Player::PlayerController* PlayerSystem::GetPlayer(engine::net::PlayerRef playerRef) const {
     for (const auto& p : activePlayers)
         if (p.IsAlive() && p->IsValid() && p->PlayerRef.Get() == playerRef) return p.Get();
     return nullptr;
 }
 
-Player::PlayerController* PlayerSystem::GetLocalPlayer() const {
+::Player::PlayerController* PlayerSystem::GetLocalPlayer() const {
     engine::net::NetworkRunner* runner = Runner();
     return runner ? GetPlayer(runner->LocalPlayer()) : nullptr;
 }

@@ -13,7 +13,9 @@ namespace Player {
 class PlayerController;
 }
 
+namespace Orvane::Player {
 class PlayerColorMapSO;
+} // namespace Orvane::Player
 namespace Orvane::Map {
 class RoomSO;
 }
@@ -21,16 +23,16 @@ class RoomSO;
 class PlayerSystem : public Utils::NetworkedSingleton<PlayerSystem> {
     ENGINE_COMPONENT(PlayerSystem)
 public:
-    engine::Ref<PlayerColorMapSO> ColorMap;
+    engine::Ref<Orvane::Player::PlayerColorMapSO> ColorMap;
 
     // Appends without a duplicate test; removal takes the first occurrence.
-    void RegisterPlayer(Player::PlayerController* player);
-    void UnregisterPlayer(Player::PlayerController* player);
-    const std::vector<engine::Ref<Player::PlayerController>>& ActivePlayers() const { return activePlayers; }
+    void RegisterPlayer(::Player::PlayerController* player);
+    void UnregisterPlayer(::Player::PlayerController* player);
+    const std::vector<engine::Ref<::Player::PlayerController>>& ActivePlayers() const { return activePlayers; }
     // The first registered avatar of that player, else null.
-    Player::PlayerController* GetPlayer(engine::net::PlayerRef playerRef) const;
+    ::Player::PlayerController* GetPlayer(engine::net::PlayerRef playerRef) const;
     // The runner's local player's avatar; null without a runner or before it registered.
-    Player::PlayerController* GetLocalPlayer() const;
+    ::Player::PlayerController* GetLocalPlayer() const;
 
     // The room the local avatar is in (per world).
     static Orvane::Map::RoomSO* localPlayerCurrentRoom();
@@ -42,7 +44,7 @@ protected:
     void onAwake() override;
 
 private:
-    std::vector<engine::Ref<Player::PlayerController>> activePlayers;
+    std::vector<engine::Ref<::Player::PlayerController>> activePlayers;
 };
 
 namespace Orvane {

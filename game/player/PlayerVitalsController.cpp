@@ -24,6 +24,8 @@
 
 using engine::net::PlayerRef;
 
+namespace Orvane::Player {
+
 namespace {
 
 void logVerbose(const std::string& message, std::string_view member) {
@@ -58,7 +60,7 @@ void PlayerVitalsController::Reflect(engine::FieldVisitor& v) {
 }
 
 void PlayerVitalsController::Spawned() {
-    if (!PlayerController.IsSet()) PlayerController = GetComponent<Player::PlayerController>();
+    if (!PlayerController.IsSet()) PlayerController = GetComponent<::Player::PlayerController>();
     if (HasStateAuthority()) Stamina = 1.0f;
     wasDownedLastUpdate = Downed.Get();
     wasSleepingLastUpdate = isSleeping();
@@ -136,7 +138,7 @@ void PlayerVitalsController::HealDowned(PlayerRef healer) {
     Oxygen = 0.0f;
     Temperature = 0.0f;
     auto* system = PlayerSystem::Instance();
-    Player::PlayerController* healerAvatar = system ? system->GetPlayer(healer) : nullptr;
+    ::Player::PlayerController* healerAvatar = system ? system->GetPlayer(healer) : nullptr;
     if (!healerAvatar || !Orvane::Extensions::NetworkObjectExtensions::IsValidAndNotUnloading(healerAvatar->Object())) return;
     if (auto* stats = healerAvatar->GetComponent<PlayerStatsUpdater>()) stats->Rpc_NotifyCreditReceivedForRevive();
     if (auto* mission = Orvane::Accolades::NetworkPlayerStatsSystem::Instance(); mission && mission->IsValid())
@@ -174,7 +176,7 @@ void PlayerVitalsController::OnRpcSubstractStamina(float staminaAmount) {
 void PlayerVitalsController::citeBlamed(const std::vector<PlayerRef>& blamed) {
     auto* system = PlayerSystem::Instance();
     for (PlayerRef player : blamed) {
-        Player::PlayerController* avatar = system ? system->GetPlayer(player) : nullptr;
+        ::Player::PlayerController* avatar = system ? system->GetPlayer(player) : nullptr;
         if (!avatar) continue;
         if (auto* stats = avatar->GetComponent<PlayerStatsUpdater>()) stats->Rpc_NotifyBlamedForKillingAlly();
         if (auto* mission = Orvane::Accolades::NetworkPlayerStatsSystem::Instance(); mission && mission->IsValid())
@@ -266,7 +268,7 @@ void PlayerVitalsController::Render() {
         if (pc) {
             pc->ResetMovementState();
             Orvane::IPlayerHands* hands = pc->InteractController();
-            Player::PlayerController* carried = hands ? hands->HeldPlayer() : nullptr;
+            ::Player::PlayerController* carried = hands ? hands->HeldPlayer() : nullptr;
             if (carried && pc->HasInputAuthority()) carried->Drop(1.0f);
         }
         OnDownedRender.Invoke();
@@ -298,3 +300,5 @@ void PlayerVitalsController::OnDownedChanged() {
 void PlayerVitalsController::OnSickChanged() {
     if (!Sick.Get()) OnHealedEffects.Invoke();
 }
+
+} // namespace Orvane::Player

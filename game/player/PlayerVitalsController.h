@@ -30,11 +30,13 @@ namespace Player {
 class PlayerController;
 }
 
+namespace Orvane::Player {
+
 class PlayerVitalsController : public engine::net::NetworkBehaviour, public Orvane::Map::IRoomStatusListener {
     ENGINE_COMPONENT(PlayerVitalsController)
 public:
     // ---- authored
-    engine::Ref<Player::PlayerController> PlayerController;
+    engine::Ref<::Player::PlayerController> PlayerController;
     float downTimer = 5.0f;
     float oxygenChangePerUnitRate = 0.00625f;
     float oxygenStabilizeRate = 1.5f;
@@ -131,3 +133,5 @@ private:
     std::vector<engine::net::PlayerRef> playersResponsibleForLowTemperature;
     std::vector<engine::net::PlayerRef> playersResponsibleForHighTemperature;
 };
+
+} // namespace Orvane::Player

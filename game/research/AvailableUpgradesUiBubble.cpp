@@ -78,7 +78,7 @@ engine::Routine AvailableUpgradesUiBubble::Pop() {
     if (auto* sfx = _PopSfx.Get()) sfx->Play();
     SetText("!");
     if (auto* rt = _BubbleRT.Get()) {
-        engine::Coroutine grow = RectScaleTween::RectResize(rt, _OriginalSizeDelta, _PopDuration, _PopEase);
+        engine::Coroutine grow = Orvane::Utilities::RectScaleTween::RectResize(rt, _OriginalSizeDelta, _PopDuration, _PopEase);
         if (grow.IsRunning()) co_yield grow;
     }
     if (AvailableUpgrades() <= 0) HideBubble();

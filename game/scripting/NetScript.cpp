@@ -306,7 +306,7 @@ private:
             Debug::Log(Format("NET apes count={0}", static_cast<int>(apesSeen_)));
         }
         for (const auto& ref : apes) {
-            Player::PlayerController* ape = ref.Get();
+            ::Player::PlayerController* ape = ref.Get();
             if (!ape || !ape->IsValid()) continue;
             std::string who = ape->StateAuthority().ToString();
             engine::Vector3 at = ape->transform()->position();
@@ -319,10 +319,10 @@ private:
         if (options.walk && !walkStarted_ && system->GetLocalPlayer() && apes.size() >= 2) {
             walkStarted_ = true;
             double until = Time::realtimeSinceStartupAsDouble() + 2.0;
-            PlayerInputBehaviour::SetSampleSource([until](PlayerInputBehaviour&) {
-                PlayerInputBehaviour::Sample sample;
+            Player::PlayerInputBehaviour::SetSampleSource([until](Player::PlayerInputBehaviour&) {
+                Player::PlayerInputBehaviour::Sample sample;
                 if (Time::realtimeSinceStartupAsDouble() < until) sample.move = {0, 1};
-                return std::optional<PlayerInputBehaviour::Sample>(sample);
+                return std::optional<Player::PlayerInputBehaviour::Sample>(sample);
             });
         }
     }

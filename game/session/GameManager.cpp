@@ -57,13 +57,13 @@ void GameManager::Reflect(engine::FieldVisitor& v) {
 }
 
 void GameManager::onAwake() {
-    SessionLink::LinkGameManager(this, [this] { return IsLeavingGame; });
+    Utilities::SessionLink::LinkGameManager(this, [this] { return IsLeavingGame; });
 }
 
 void GameManager::onDestroy() {
     if (engine::net::NetworkRunner* r = callbacksRunner.Get()) r->RemoveCallbacks(this);
     callbacksRunner = nullptr;
-    SessionLink::UnlinkGameManager(this);
+    Utilities::SessionLink::UnlinkGameManager(this);
 }
 
 void GameManager::Spawned() {

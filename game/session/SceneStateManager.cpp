@@ -30,7 +30,7 @@
 
 using KestrumGames::Async::AsyncUtil;
 using KestrumGames::Async::Extensions::TaskExtensions;
-using KestrumGames::Common::Utility::EventManager;
+using Orvane::Utilities::EventManager;
 
 namespace {
 

@@ -63,7 +63,7 @@ void RegisterGameTypes() {
         KestrumGames::Services::RegisterServicesTypes();
         KestrumGames::Async::RegisterAsyncTypes();
         AdvanceObjectpool::RegisterPoolTypes();
-        RegisterUtilities();
+        Utilities::RegisterUtilities();
         KestrumGames::UI::Common::RegisterUICommonTypes();
         KestrumGames::Atoms::RegisterAtomsTypes();
         RegisterCoreTypes();
@@ -81,7 +81,7 @@ void RegisterGameTypes() {
         UI::RegisterPregameUITypes();
         Vellora::RegisterVelloraTypes();
         Audio::RegisterGameAudioTypes();
-        KestrumGames::UI::Common::RegisterViewsTypes();
+        UICommon::RegisterViewsTypes();
         Ship::RegisterShipTypes();
         Player::RegisterPlayerTypes();
         Interactable::RegisterInteractableTypes();

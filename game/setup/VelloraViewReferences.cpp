@@ -5,7 +5,7 @@
 
 namespace Orvane {
 
-using KestrumGames::UI::Common::ViewUIReferenceAsset;
+using UICommon::ViewUIReferenceAsset;
 
 void VelloraViewReferences::Reflect(engine::FieldVisitor& v) {
     v("viewRefVelloraFirstBoot", viewRefVelloraFirstBoot);

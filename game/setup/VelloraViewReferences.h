@@ -14,8 +14,8 @@ class VelloraViewReferences : public engine::Behaviour {
 public:
     void Reflect(engine::FieldVisitor& v) override;
 
-    engine::Ref<KestrumGames::UI::Common::ViewUIReferenceAsset> viewRefVelloraFirstBoot;
-    engine::Ref<KestrumGames::UI::Common::ViewUIReferenceAsset> viewRefOverlaySpinner;
+    engine::Ref<UICommon::ViewUIReferenceAsset> viewRefVelloraFirstBoot;
+    engine::Ref<UICommon::ViewUIReferenceAsset> viewRefOverlaySpinner;
 
 protected:
     void Update() override;

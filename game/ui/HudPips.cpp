@@ -53,13 +53,13 @@ void HudPipUiElement::Uninitialize() {
 
 void HudPipUiElement::Register() {
     registered = true;
-    KestrumGames::Common::Utility::EventManager::TriggerEvent(RegisterEventKey, std::any(engine::Ref<HudPipUiElement>(this)));
+    Utilities::EventManager::TriggerEvent(RegisterEventKey, std::any(engine::Ref<HudPipUiElement>(this)));
 }
 
 void HudPipUiElement::Unregister() {
     if (!registered) return;
     registered = false;
-    KestrumGames::Common::Utility::EventManager::TriggerEvent(UnregisterEventKey, std::any(engine::Ref<HudPipUiElement>(this)));
+    Utilities::EventManager::TriggerEvent(UnregisterEventKey, std::any(engine::Ref<HudPipUiElement>(this)));
 }
 
 void HudPipUiElement::Awake() {
@@ -112,7 +112,7 @@ void HudPipUiElement::Reposition(const engine::render::Camera& cam, const engine
     }
     float scale = scaleAtMaxDistance;
     if (!alwaysSmall && playerPosition)
-        scale = MathUtils::MapToRangeClamped(engine::Vector3::Distance(*playerPosition, tracked->position()),
+        scale = Utilities::MathUtils::MapToRangeClamped(engine::Vector3::Distance(*playerPosition, tracked->position()),
             distanceScalingMinDistance, distanceScalingMaxDistance, scaleAtMinDistance, scaleAtMaxDistance);
     rect->transform()->SetLocalScale({scale, scale, scale});
 }

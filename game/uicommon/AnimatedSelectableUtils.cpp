@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 
 namespace {
 
@@ -44,9 +44,9 @@ void AnimatedSelectableUtils::SelectTopLeftSelectableInViewportRect(engine::ui::
                                                                     engine::ui::RectTransform* contentRect) {
     if (!viewportRect || !contentRect) return;
     Edges view = EdgesOf(viewportRect);
-    AnimatedSelectableController* best = nullptr;
+    KestrumGames::UI::Common::AnimatedSelectableController* best = nullptr;
     float bestTop = 0, bestLeft = 0;
-    for (auto* control : contentRect->gameObject()->GetComponentsInChildren<AnimatedSelectableController>(false)) {
+    for (auto* control : contentRect->gameObject()->GetComponentsInChildren<KestrumGames::UI::Common::AnimatedSelectableController>(false)) {
         if (!control->gameObject()->activeInHierarchy() || !control->isAutoFocusable || !control->selectable ||
             !control->IsInteractable())
             continue;
@@ -76,4 +76,4 @@ void AnimatedSelectableUtils::SelectTopLeftSelectableInViewportRect(engine::ui::
     if (auto* eventSystem = engine::ui::EventSystem::current()) eventSystem->SetSelectedGameObject(best->gameObject());
 }
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

@@ -3,7 +3,7 @@
 // inside a viewport, and putting the selection on the top-left animated control that does.
 #include "engine/ui/RectTransform.h"
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 
 class AnimatedSelectableUtils {
 public:
@@ -20,4 +20,4 @@ public:
                                                       engine::ui::RectTransform* contentRect);
 };
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

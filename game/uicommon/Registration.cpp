@@ -24,35 +24,35 @@
 
 #include <mutex>
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 
 void RegisterViewsTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
-        RegisterUICommonTypes();
-        engine::RegisterComponent<AnimatedSelectableController>();
-        engine::RegisterComponent<AnimatedButtonController>();
-        engine::RegisterComponent<AnimatedCycleButtonController>();
-        engine::RegisterComponent<AnimatedDropdownController>();
-        engine::RegisterComponent<AnimatedSliderController>();
-        engine::RegisterStartupHook(engine::StartupStage::BeforeSceneLoad, &AnimatedButtonController::ResetCooldown);
+        KestrumGames::UI::Common::RegisterUICommonTypes();
+        engine::RegisterComponent<KestrumGames::UI::Common::AnimatedSelectableController>();
+        engine::RegisterComponent<KestrumGames::UI::Common::AnimatedButtonController>();
+        engine::RegisterComponent<KestrumGames::UI::Common::AnimatedCycleButtonController>();
+        engine::RegisterComponent<KestrumGames::UI::Common::AnimatedDropdownController>();
+        engine::RegisterComponent<KestrumGames::UI::Common::AnimatedSliderController>();
+        engine::RegisterStartupHook(engine::StartupStage::BeforeSceneLoad, &KestrumGames::UI::Common::AnimatedButtonController::ResetCooldown);
         engine::RegisterStartupHook(engine::StartupStage::BeforeSceneLoad,
-                                    &AnimatedCycleButtonController::ResetCooldown);
-        engine::RegisterComponent<ViewUIController>();
-        engine::RegisterComponent<ViewUIScrim>();
-        engine::RegisterComponent<ViewHeaderUIController>();
-        engine::RegisterComponent<ViewGroupUIController>();
-        engine::RegisterComponent<ViewGroupManager>();
-        engine::RegisterComponent<ViewUIAssetReferenceInitializer>();
-        engine::RegisterComponent<ViewScopedInputActionListener>();
-        engine::RegisterAsset<ViewUIReferenceAsset>();
-        engine::RegisterAsset<ViewGroupUIReferenceAsset>();
-        engine::RegisterComponent<UIPopupController>();
-        engine::RegisterComponent<UIPopupSurveyController>();
-        engine::RegisterComponent<UIPopupManager>();
-        engine::RegisterComponent<ScrollRectStickScroller>();
-        engine::RegisterComponent<ReselectScrollViewOnSwitchToGamepad>();
+                                    &KestrumGames::UI::Common::AnimatedCycleButtonController::ResetCooldown);
+        engine::RegisterComponent<KestrumGames::UI::Common::ViewUIController>();
+        engine::RegisterComponent<ViewUIScrim>("KestrumGames::UI::Common::ViewUIScrim");
+        engine::RegisterComponent<ViewHeaderUIController>("KestrumGames::UI::Common::ViewHeaderUIController");
+        engine::RegisterComponent<ViewGroupUIController>("KestrumGames::UI::Common::ViewGroupUIController");
+        engine::RegisterComponent<ViewGroupManager>("KestrumGames::UI::Common::ViewGroupManager");
+        engine::RegisterComponent<ViewUIAssetReferenceInitializer>("KestrumGames::UI::Common::ViewUIAssetReferenceInitializer");
+        engine::RegisterComponent<ViewScopedInputActionListener>("KestrumGames::UI::Common::ViewScopedInputActionListener");
+        engine::RegisterAsset<ViewUIReferenceAsset>("KestrumGames::UI::Common::ViewUIReferenceAsset");
+        engine::RegisterAsset<ViewGroupUIReferenceAsset>("KestrumGames::UI::Common::ViewGroupUIReferenceAsset");
+        engine::RegisterComponent<UIPopupController>("KestrumGames::UI::Common::UIPopupController");
+        engine::RegisterComponent<UIPopupSurveyController>("KestrumGames::UI::Common::UIPopupSurveyController");
+        engine::RegisterComponent<KestrumGames::UI::Common::UIPopupManager>();
+        engine::RegisterComponent<ScrollRectStickScroller>("KestrumGames::UI::Common::ScrollRectStickScroller");
+        engine::RegisterComponent<ReselectScrollViewOnSwitchToGamepad>("KestrumGames::UI::Common::ReselectScrollViewOnSwitchToGamepad");
     });
 }
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

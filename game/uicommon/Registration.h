@@ -1,5 +1,5 @@
 #pragma once
 // Registers the screens, widgets and popups by type name, with their start-up hooks.
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 void RegisterViewsTypes();
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

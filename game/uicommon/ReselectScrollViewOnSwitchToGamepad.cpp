@@ -4,9 +4,9 @@
 #include "engine/log/Log.h"
 #include "game/uicommon/AnimatedSelectableUtils.h"
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 
-using Orvane::Input::InputManager;
+using Input::InputManager;
 
 void ReselectScrollViewOnSwitchToGamepad::Reflect(engine::FieldVisitor& v) { v("scrollRect", scrollRect); }
 
@@ -37,4 +37,4 @@ void ReselectScrollViewOnSwitchToGamepad::OnDeviceTypeChanged(InputManager::Inpu
         AnimatedSelectableUtils::SelectTopLeftSelectableInViewportRect(viewportRect.Get(), contentRect.Get());
 }
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

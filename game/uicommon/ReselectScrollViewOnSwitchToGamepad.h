@@ -8,7 +8,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "game/input/InputManager.h"
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 
 class ReselectScrollViewOnSwitchToGamepad : public engine::Behaviour {
     ENGINE_COMPONENT(ReselectScrollViewOnSwitchToGamepad)
@@ -16,7 +16,7 @@ public:
     engine::Ref<engine::ui::ScrollRect> scrollRect;
     void Reflect(engine::FieldVisitor& v) override;
 
-    void OnDeviceTypeChanged(Orvane::Input::InputManager::InputDeviceType newDeviceType);
+    void OnDeviceTypeChanged(Input::InputManager::InputDeviceType newDeviceType);
 
 protected:
     void Start() override;
@@ -28,4 +28,4 @@ private:
     bool subscribed = false;
 };
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

@@ -12,9 +12,9 @@
 
 #include <algorithm>
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 
-using Orvane::Input::InputManager;
+using Input::InputManager;
 
 void ScrollRectStickScroller::Reflect(engine::FieldVisitor& v) {
     v("scrollRect", scrollRect);
@@ -33,7 +33,7 @@ void ScrollRectStickScroller::Start() {
 }
 
 void ScrollRectStickScroller::Update() {
-    if (!InputManager::Instance() || Orvane::Input::InputGuards::IsUiDropdownOpen()) return;
+    if (!InputManager::Instance() || Input::InputGuards::IsUiDropdownOpen()) return;
     auto* maps = InputManager::Maps();
     auto* scroll = scrollRect.Get();
     if (!maps || !maps->UI.GamepadScroll || !scroll) return;
@@ -62,4 +62,4 @@ void ScrollRectStickScroller::Update() {
                                                                        scrollRectContent.Get());
 }
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

@@ -8,7 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 
 class ScrollRectStickScroller : public engine::Behaviour {
     ENGINE_COMPONENT(ScrollRectStickScroller)
@@ -31,4 +31,4 @@ private:
     engine::Ref<engine::ui::RectTransform> scrollRectContent;
 };
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

@@ -7,7 +7,7 @@
 #include "engine/core/Time.h"
 #include "game/uicommon/AnimatedButtonController.h"
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 
 namespace {
 void SetObjects(const std::vector<engine::Ref<engine::GameObject>>& objects, bool active) {
@@ -17,7 +17,7 @@ void SetObjects(const std::vector<engine::Ref<engine::GameObject>>& objects, boo
 } // namespace
 
 void UIPopupController::Reflect(engine::FieldVisitor& v) {
-    ViewUIController::Reflect(v);
+    KestrumGames::UI::Common::ViewUIController::Reflect(v);
     v("TitleLabel", TitleLabel);
     v("BodyLabel", BodyLabel);
     v("InfoImage", InfoImage);
@@ -41,14 +41,14 @@ void UIPopupController::SetLabelText(engine::ui::TextComponent* label, const std
 
 void UIPopupController::ListenToClick(engine::ui::Button* button, engine::EventList<>::Listener onClick) {
     if (!button) return;
-    if (auto* animated = button->gameObject()->GetComponent<AnimatedButtonController>())
+    if (auto* animated = button->gameObject()->GetComponent<KestrumGames::UI::Common::AnimatedButtonController>())
         animated->OnClickOverride.AddListener(onClick);
     else
         button->onClick.AddListener(std::move(onClick));
 }
 
 void UIPopupController::Awake() {
-    ViewUIController::Awake();
+    KestrumGames::UI::Common::ViewUIController::Awake();
     if (TitleLabel) titleRichText = TitleLabel->richText();
     if (BodyLabel) bodyRichText = BodyLabel->richText();
     ListenToClick(PrimaryButton.Get(), {this, [this] {
@@ -104,20 +104,20 @@ void UIPopupController::Dismiss() {
 }
 
 void UIPopupController::Methods(engine::MethodList& m) {
-    ViewUIController::Methods(m);
+    KestrumGames::UI::Common::ViewUIController::Methods(m);
     m("Dismiss", &UIPopupController::Dismiss);
 }
 
 void UIPopupController::SetPrimaryInteractable(bool shouldBeInteractable) {
     if (!PrimaryButton) return;
-    if (auto* animated = PrimaryButton->gameObject()->GetComponent<AnimatedButtonController>())
+    if (auto* animated = PrimaryButton->gameObject()->GetComponent<KestrumGames::UI::Common::AnimatedButtonController>())
         animated->SetInteractable(shouldBeInteractable);
     else
         PrimaryButton->SetInteractable(shouldBeInteractable);
 }
 
 void UIPopupController::Update() {
-    ViewUIController::Update();
+    KestrumGames::UI::Common::ViewUIController::Update();
     if (!IsShowingOrShown() || primaryButtonEnableDelay <= 0) return;
     primaryButtonEnableDelay -= engine::Time::deltaTime();
     if (PrimaryButtonLabel) PrimaryButtonLabel->SetText(engine::ToString(primaryButtonEnableDelay, "F1"));
@@ -127,4 +127,4 @@ void UIPopupController::Update() {
     }
 }
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 
-class UIPopupController : public ViewUIController {
+class UIPopupController : public KestrumGames::UI::Common::ViewUIController {
     ENGINE_COMPONENT(UIPopupController)
 public:
     using Action = std::function<void()>;
@@ -70,4 +70,4 @@ private:
     bool titleRichText = true, bodyRichText = true;
 };
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

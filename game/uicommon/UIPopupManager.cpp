@@ -108,7 +108,7 @@ void UIPopupManager::QueuePopup(PopupInfo popupInfo) {
 }
 
 void UIPopupManager::Awake() {
-    popupViewGroup = gameObject()->GetComponent<ViewGroupUIController>();
+    popupViewGroup = gameObject()->GetComponent<Orvane::UICommon::ViewGroupUIController>();
     if (Inst()) {
         engine::Debug::LogWarning("Multiple UIPopupSystem in the game. There should only be one UIPopupSystem", this);
         return;
@@ -153,7 +153,7 @@ void UIPopupManager::ShowQueuedPopup() {
         PopupInfo info = std::move(queue.front());
         queue.pop_front();
         SetPopupCursor(true);
-        engine::Ref<UIPopupController> controller;
+        engine::Ref<Orvane::UICommon::UIPopupController> controller;
         if (!PopupControllers.TryGetValue(info.Type, controller) || !controller) {
             engine::Debug::LogError("No popup controller for the popup type <b>" + engine::EnumName(info.Type) +
                                         "</b>; the popup is dropped",

@@ -47,7 +47,7 @@ public:
 
     // A duplicated type proposes the next one.
     class PopupControllerDictionary final
-        : public Collections::SerializableDictionary<PopupType, engine::Ref<UIPopupController>> {
+        : public Collections::SerializableDictionary<PopupType, engine::Ref<Orvane::UICommon::UIPopupController>> {
     protected:
         PopupType ReassignDuplicateKey(const PopupType& key, const std::unordered_set<PopupType>&) override {
             return static_cast<PopupType>(static_cast<std::int32_t>(key) + 1);
@@ -75,9 +75,9 @@ public:
     // Closes the current popup, if any, then shows the next queued one.
     void ShowNextPopup();
 
-    engine::Ref<ViewGroupUIController> popupViewGroup;
+    engine::Ref<Orvane::UICommon::ViewGroupUIController> popupViewGroup;
     PopupControllerDictionary PopupControllers;
-    engine::Ref<UIPopupController> currentlyShownPopup;
+    engine::Ref<Orvane::UICommon::UIPopupController> currentlyShownPopup;
 
 protected:
     void Awake() override;

@@ -6,7 +6,7 @@
 #include "framework/localization/LocalizationUtilities.h"
 #include "game/uicommon/UIPopupManager.h"
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 
 void UIPopupSurveyController::Reflect(engine::FieldVisitor& v) {
     UIPopupController::Reflect(v);
@@ -49,15 +49,15 @@ void UIPopupSurveyController::Initialize(const std::string& rawTitle, const std:
             return;
         }
         if (OptionObjects[i]) OptionObjects[i]->SetActive(true);
-        auto text = Localization::LocalizationUtilities::TryGetTranslation(options[i]);
+        auto text = KestrumGames::Localization::LocalizationUtilities::TryGetTranslation(options[i]);
         SetLabelText(OptionLabels[i].Get(), text, text != options[i], i < optionRichText.size() && optionRichText[i]);
     }
 }
 
 void UIPopupSurveyController::OnOptionClick(int) {
-    UIPopupManager::ShowQuestionPopup("survey_followup_title", "survey_followup_body", "button_give_feedback", {},
+    KestrumGames::UI::Common::UIPopupManager::ShowQuestionPopup("survey_followup_title", "survey_followup_body", "button_give_feedback", {},
                                       "button_close", {});
-    if (auto* manager = UIPopupManager::Inst()) manager->ShowNextPopup();
+    if (auto* manager = KestrumGames::UI::Common::UIPopupManager::Inst()) manager->ShowNextPopup();
 }
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 
 class UIPopupSurveyController : public UIPopupController {
     ENGINE_COMPONENT(UIPopupSurveyController)
@@ -32,4 +32,4 @@ private:
     std::vector<bool> optionRichText;
 };
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

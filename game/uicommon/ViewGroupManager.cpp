@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 
 ViewGroupUIController* ViewGroupManager::CurrentViewGroup() {
     auto* manager = Instance();
@@ -69,4 +69,4 @@ void ViewGroupManager::Update() {
     previousViewGroup = current;
 }
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

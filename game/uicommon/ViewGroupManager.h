@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 
 class ViewGroupUIController;
 
@@ -31,4 +31,4 @@ protected:
     void Update() override;
 };
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

@@ -9,12 +9,12 @@
 
 #include <algorithm>
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 
 namespace {
 // A copy to walk: hiding a view can change the group's lists.
-std::vector<ViewUIController*> Live(const std::vector<engine::Ref<ViewUIController>>& views) {
-    std::vector<ViewUIController*> out;
+std::vector<KestrumGames::UI::Common::ViewUIController*> Live(const std::vector<engine::Ref<KestrumGames::UI::Common::ViewUIController>>& views) {
+    std::vector<KestrumGames::UI::Common::ViewUIController*> out;
     for (const auto& view : views)
         if (auto* v = view.Get()) out.push_back(v);
     return out;
@@ -57,7 +57,7 @@ bool ViewGroupUIController::IsFocussed() const {
     return focus == this || focus == parentViewGroup.Get();
 }
 
-void ViewGroupUIController::SetCurrentView(ViewUIController* view) {
+void ViewGroupUIController::SetCurrentView(KestrumGames::UI::Common::ViewUIController* view) {
     if (view && std::find(Views.begin(), Views.end(), view) == Views.end()) {
         engine::Debug::LogError("View " + view->gameObject()->name() + " is not part of this view group!", gameObject());
         return;
@@ -68,7 +68,7 @@ void ViewGroupUIController::SetCurrentView(ViewUIController* view) {
     if ((old == nullptr) != (view == nullptr)) ViewGroupManager::UpdateCurrentFocus();
 }
 
-void ViewGroupUIController::NotifyWillShow(ViewUIController* viewThatWillShow) {
+void ViewGroupUIController::NotifyWillShow(KestrumGames::UI::Common::ViewUIController* viewThatWillShow) {
     for (auto* view : Live(Views)) {
         if (view == viewThatWillShow) continue;
         view->OnNextViewWillShow.Invoke();
@@ -83,7 +83,7 @@ void ViewGroupUIController::HideAllViews() {
     if (hadCurrent) ViewGroupManager::UpdateCurrentFocus();
 }
 
-void ViewGroupUIController::HideAllViewsExcept(ViewUIController* view) {
+void ViewGroupUIController::HideAllViewsExcept(KestrumGames::UI::Common::ViewUIController* view) {
     bool notCurrent = view != currentView.Get();
     for (auto* other : Live(Views))
         if (other != view) other->Hide({}, false, true);
@@ -93,7 +93,7 @@ void ViewGroupUIController::HideAllViewsExcept(ViewUIController* view) {
     }
 }
 
-void ViewGroupUIController::PushView(ViewUIController* view, Callback onComplete) {
+void ViewGroupUIController::PushView(KestrumGames::UI::Common::ViewUIController* view, Callback onComplete) {
     auto* previous = currentView.Get();
     if (previous) viewHistory.emplace_back(previous);
     view->Show(std::move(onComplete), false);
@@ -101,7 +101,7 @@ void ViewGroupUIController::PushView(ViewUIController* view, Callback onComplete
     if (!previous) ViewGroupManager::UpdateCurrentFocus();
 }
 
-void ViewGroupUIController::PopView(ViewUIController* view, Callback onComplete) {
+void ViewGroupUIController::PopView(KestrumGames::UI::Common::ViewUIController* view, Callback onComplete) {
     // Views destroyed meanwhile cannot be returned to.
     while (!viewHistory.empty() && !viewHistory.back()) viewHistory.pop_back();
     if (viewHistory.empty()) {
@@ -116,15 +116,15 @@ void ViewGroupUIController::PopView(ViewUIController* view, Callback onComplete)
     SetCurrentView(previous);
 }
 
-void ViewGroupUIController::RemoveFromStack(ViewUIController* view) {
+void ViewGroupUIController::RemoveFromStack(KestrumGames::UI::Common::ViewUIController* view) {
     auto it = std::find(viewHistory.begin(), viewHistory.end(), view);
     if (it != viewHistory.end()) viewHistory.erase(it);
 }
 
-void ViewGroupUIController::ReplaceView(ViewUIController* oldView, ViewUIController* newView) {
+void ViewGroupUIController::ReplaceView(KestrumGames::UI::Common::ViewUIController* oldView, KestrumGames::UI::Common::ViewUIController* newView) {
     bool wasCurrent = currentView.Get() == oldView;
     if (oldView->IsShown) {
-        engine::Ref<ViewUIController> old(oldView);
+        engine::Ref<KestrumGames::UI::Common::ViewUIController> old(oldView);
         newView->Show(
             [old] {
                 if (old) old->Hide();
@@ -141,13 +141,13 @@ void ViewGroupUIController::ReplaceView(ViewUIController* oldView, ViewUIControl
 }
 
 bool ViewGroupUIController::HasViewShowing() const { return HasViewShowingExcept(nullptr); }
-bool ViewGroupUIController::HasViewShowingExcept(const ViewUIController* view) const {
+bool ViewGroupUIController::HasViewShowingExcept(const KestrumGames::UI::Common::ViewUIController* view) const {
     for (const auto& v : Views)
         if (v && v.Get() != view && v->IsShowing) return true;
     return false;
 }
 bool ViewGroupUIController::HasViewShowingOrShown() const { return HasViewShowingOrShownExcept(nullptr); }
-bool ViewGroupUIController::HasViewShowingOrShownExcept(const ViewUIController* view) const {
+bool ViewGroupUIController::HasViewShowingOrShownExcept(const KestrumGames::UI::Common::ViewUIController* view) const {
     for (const auto& v : Views)
         if (v && v.Get() != view && v->IsShowingOrShown()) return true;
     return false;
@@ -164,4 +164,4 @@ void ViewGroupUIController::OnGroupUnFocussed() {
     OnGroupLostInputFocus.Invoke();
 }
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

@@ -11,9 +11,12 @@
 #include <vector>
 
 namespace KestrumGames::UI::Common {
+class ViewUIController;
+}
+
+namespace Orvane::UICommon {
 
 class ViewGroupUIReferenceAsset;
-class ViewUIController;
 
 class ViewGroupUIController : public engine::Behaviour {
     ENGINE_COMPONENT(ViewGroupUIController)
@@ -26,27 +29,27 @@ public:
     bool isInputFocusable = false;
     int inputStealingPriority = 0;
     engine::Ref<engine::ui::CanvasGroup> canvasGroup;
-    std::vector<engine::Ref<ViewUIController>> Views;
-    std::vector<engine::Ref<ViewUIController>> viewHistory;
+    std::vector<engine::Ref<KestrumGames::UI::Common::ViewUIController>> Views;
+    std::vector<engine::Ref<KestrumGames::UI::Common::ViewUIController>> viewHistory;
     engine::EventList<> OnGroupLostInputFocus, OnGroupGainedInputFocus;
-    engine::Ref<ViewUIController> currentView;
+    engine::Ref<KestrumGames::UI::Common::ViewUIController> currentView;
 
     // This group, or its parent, holds focus (with no focus group and no parent, too).
     bool IsFocussed() const;
 
-    void SetCurrentView(ViewUIController* view);
-    void NotifyWillShow(ViewUIController* viewThatWillShow);
+    void SetCurrentView(KestrumGames::UI::Common::ViewUIController* view);
+    void NotifyWillShow(KestrumGames::UI::Common::ViewUIController* viewThatWillShow);
     void HideAllViews();
-    void HideAllViewsExcept(ViewUIController* view);
-    void PushView(ViewUIController* view, Callback onComplete);
-    void PopView(ViewUIController* view, Callback onComplete);
-    void RemoveFromStack(ViewUIController* view);
-    void ReplaceView(ViewUIController* oldView, ViewUIController* newView);
+    void HideAllViewsExcept(KestrumGames::UI::Common::ViewUIController* view);
+    void PushView(KestrumGames::UI::Common::ViewUIController* view, Callback onComplete);
+    void PopView(KestrumGames::UI::Common::ViewUIController* view, Callback onComplete);
+    void RemoveFromStack(KestrumGames::UI::Common::ViewUIController* view);
+    void ReplaceView(KestrumGames::UI::Common::ViewUIController* oldView, KestrumGames::UI::Common::ViewUIController* newView);
 
     bool HasViewShowing() const;
-    bool HasViewShowingExcept(const ViewUIController* view) const;
+    bool HasViewShowingExcept(const KestrumGames::UI::Common::ViewUIController* view) const;
     bool HasViewShowingOrShown() const;
-    bool HasViewShowingOrShownExcept(const ViewUIController* view) const;
+    bool HasViewShowingOrShownExcept(const KestrumGames::UI::Common::ViewUIController* view) const;
 
     void OnGroupFocussed();
     void OnGroupUnFocussed();
@@ -57,4 +60,4 @@ protected:
     void OnDisable() override;
 };
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

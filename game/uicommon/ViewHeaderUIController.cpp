@@ -4,7 +4,7 @@
 #include "game/uicommon/ViewUIController.h"
 #include "game/uicommon/ViewUIReferenceAsset.h"
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 
 void ViewHeaderUIController::ViewEntry::Reflect(engine::FieldVisitor& v) { v("View", View); }
 
@@ -18,21 +18,21 @@ void ViewHeaderUIController::Start() {
         if (entry.View) entry.View->RegisterHeaderController(this);
 }
 
-void ViewHeaderUIController::NotifyShow(ViewUIController* callingView, bool instant) {
+void ViewHeaderUIController::NotifyShow(KestrumGames::UI::Common::ViewUIController* callingView, bool instant) {
     for (auto& entry : GroupViews)
         if (entry.View && entry.View->View() == callingView) entry.OnWillShow.Invoke();
     if (HeaderView) HeaderView->Show({}, instant);
 }
 
-void ViewHeaderUIController::NotifyDidShow(ViewUIController* callingView) {
+void ViewHeaderUIController::NotifyDidShow(KestrumGames::UI::Common::ViewUIController* callingView) {
     for (auto& entry : GroupViews)
         if (entry.View && entry.View->View() == callingView) entry.OnDidShow.Invoke();
 }
 
-void ViewHeaderUIController::NotifyHide(ViewUIController*) {
+void ViewHeaderUIController::NotifyHide(KestrumGames::UI::Common::ViewUIController*) {
     for (auto& entry : GroupViews)
         if (entry.View && entry.View->IsShowingOrShown()) return;
     if (HeaderView) HeaderView->Hide();
 }
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

@@ -8,8 +8,11 @@
 #include <vector>
 
 namespace KestrumGames::UI::Common {
-
 class ViewUIController;
+}
+
+namespace Orvane::UICommon {
+
 class ViewUIReferenceAsset;
 
 class ViewHeaderUIController : public engine::Behaviour {
@@ -22,16 +25,16 @@ public:
     };
     void Reflect(engine::FieldVisitor& v) override;
 
-    engine::Ref<ViewUIController> HeaderView;
+    engine::Ref<KestrumGames::UI::Common::ViewUIController> HeaderView;
     std::vector<ViewEntry> GroupViews;
 
-    void NotifyShow(ViewUIController* callingView, bool instant);
-    void NotifyDidShow(ViewUIController* callingView);
+    void NotifyShow(KestrumGames::UI::Common::ViewUIController* callingView, bool instant);
+    void NotifyDidShow(KestrumGames::UI::Common::ViewUIController* callingView);
     // Hides the header unless one of its views is still showing or shown.
-    void NotifyHide(ViewUIController* callingView);
+    void NotifyHide(KestrumGames::UI::Common::ViewUIController* callingView);
 
 protected:
     void Start() override;
 };
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

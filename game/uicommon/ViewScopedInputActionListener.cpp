@@ -15,9 +15,9 @@
 #include "game/uicommon/ViewGroupUIController.h"
 #include "game/uicommon/ViewUIController.h"
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 
-using Orvane::Input::InputGuards;
+using Input::InputGuards;
 
 void ViewScopedInputActionListener::Reflect(engine::FieldVisitor& v) {
     v("view", view);
@@ -33,7 +33,7 @@ void ViewScopedInputActionListener::Awake() {
             "There is no view reference! This InputAction will always trigger, even if another view group has focus.",
             this);
     if (!inputActionReference.actionNameOrId().empty())
-        if (auto* maps = Orvane::Input::InputManager::Maps()) {
+        if (auto* maps = Input::InputManager::Maps()) {
             inputAction = maps->asset().FindAction(inputActionReference.actionNameOrId());
             inputActionAsset = maps->assetPtr();
             actionFromGameAsset = inputAction != nullptr;
@@ -113,4 +113,4 @@ bool ViewScopedInputActionListener::IsFocusCaptured() {
     return dropdown && dropdown->gameObject() != selected;
 }
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

@@ -20,15 +20,18 @@ class CanvasGroup;
 }
 
 namespace KestrumGames::UI::Common {
-
 class ViewUIController;
+}
+
+namespace Orvane::UICommon {
+
 
 class ViewScopedInputActionListener : public engine::Behaviour {
     ENGINE_COMPONENT(ViewScopedInputActionListener)
 public:
     void Reflect(engine::FieldVisitor& v) override;
 
-    engine::Ref<ViewUIController> view;
+    engine::Ref<KestrumGames::UI::Common::ViewUIController> view;
     engine::input::InputActionReference inputActionReference;
     bool androidBackButtonTriggersAction = false;
     engine::EventList<> onInputActionPerformed, onInputActionReleased;
@@ -60,4 +63,4 @@ private:
     bool ActionGone() const { return actionFromGameAsset && inputActionAsset.expired(); }
 };
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

@@ -3,7 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "game/uicommon/ViewUIController.h"
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 
 void ViewUIAssetReferenceInitializer::Reflect(engine::FieldVisitor& v) { v("viewUIControllers", viewUIControllers); }
 
@@ -12,4 +12,4 @@ void ViewUIAssetReferenceInitializer::Awake() {
         if (view) view->SetupAssetReference();
 }
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

@@ -7,17 +7,20 @@
 #include <vector>
 
 namespace KestrumGames::UI::Common {
-
 class ViewUIController;
+}
+
+namespace Orvane::UICommon {
+
 
 class ViewUIAssetReferenceInitializer : public engine::Behaviour {
     ENGINE_COMPONENT(ViewUIAssetReferenceInitializer)
 public:
     void Reflect(engine::FieldVisitor& v) override;
-    std::vector<engine::Ref<ViewUIController>> viewUIControllers;
+    std::vector<engine::Ref<KestrumGames::UI::Common::ViewUIController>> viewUIControllers;
 
 protected:
     void Awake() override;
 };
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

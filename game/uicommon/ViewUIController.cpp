@@ -22,7 +22,7 @@ namespace KestrumGames::UI::Common {
 namespace {
 
 struct ScrimSlot {
-    engine::Ref<ViewUIScrim> scrim;
+    engine::Ref<Orvane::UICommon::ViewUIScrim> scrim;
 };
 
 void Run(const engine::Action<>& callback) {
@@ -31,8 +31,8 @@ void Run(const engine::Action<>& callback) {
 
 } // namespace
 
-ViewUIScrim* ViewUIController::Scrim() { return engine::WorldStatic<ScrimSlot>().scrim.Get(); }
-void ViewUIController::SetScrim(ViewUIScrim* scrim) { engine::WorldStatic<ScrimSlot>().scrim = scrim; }
+Orvane::UICommon::ViewUIScrim* ViewUIController::Scrim() { return engine::WorldStatic<ScrimSlot>().scrim.Get(); }
+void ViewUIController::SetScrim(Orvane::UICommon::ViewUIScrim* scrim) { engine::WorldStatic<ScrimSlot>().scrim = scrim; }
 
 void ViewUIController::Reflect(engine::FieldVisitor& v) {
     v("viewUIReferenceAsset", viewUIReferenceAsset);
@@ -97,12 +97,12 @@ void ViewUIController::SetupAssetReference() {
     if (auto* handle = viewUIReferenceAsset.Get()) handle->Register(this);
 }
 
-void ViewUIController::RegisterGroupController(ViewGroupUIController* newController) {
+void ViewUIController::RegisterGroupController(Orvane::UICommon::ViewGroupUIController* newController) {
     SetupAssetReference();
     groupUIController = newController;
 }
 
-void ViewUIController::RegisterHeaderController(ViewHeaderUIController* header) {
+void ViewUIController::RegisterHeaderController(Orvane::UICommon::ViewHeaderUIController* header) {
     headerUIControllers.emplace_back(header);
 }
 
@@ -131,7 +131,7 @@ void ViewUIController::ShowInternal(Callback onComplete, Callback onSkipped, boo
         if (auto* group = GroupUIController()) group->SetCurrentView(this);
         // The group may have lost the focus while this, its current view, hid: showing it again
         // must give it back, as hiding took it.
-        ViewGroupManager::UpdateCurrentFocus();
+        Orvane::UICommon::ViewGroupManager::UpdateCurrentFocus();
         engine::Ref<ViewUIController> self(this);
         auto holder = std::make_shared<const Tweens::Sequence*>(nullptr);
         auto sequence = ShowAnimation->Play(
@@ -159,7 +159,7 @@ void ViewUIController::ShowInternal(Callback onComplete, Callback onSkipped, boo
         group->SetCurrentView(this);
         group->HideAllViewsExcept(this);
     }
-    ViewGroupManager::UpdateCurrentFocus();
+    Orvane::UICommon::ViewGroupManager::UpdateCurrentFocus();
     SetAtom(ViewIsShowing, true);
     SetAtom(ViewIsFullyShown, true);
     Run(onComplete);
@@ -220,7 +220,7 @@ void ViewUIController::HideInternal(Callback onComplete, Callback onSkipped, boo
         if (!skipGroup)
             if (auto* group = GroupUIController()) group->RemoveFromStack(this);
         Run(onComplete);
-        ViewGroupManager::UpdateCurrentFocus();
+        Orvane::UICommon::ViewGroupManager::UpdateCurrentFocus();
         return;
     }
     if (activeSequence && activeSequence->IsActive()) activeSequence->Complete(true, true);
@@ -248,18 +248,18 @@ void ViewUIController::HideInternal(Callback onComplete, Callback onSkipped, boo
         *holder = sequence.get();
         activeSequence = sequence;
         if (isImmediate) sequence->Complete(true, true);
-        ViewGroupManager::UpdateCurrentFocus();
+        Orvane::UICommon::ViewGroupManager::UpdateCurrentFocus();
         return;
     }
 
     if (IsShown) {
         Run(onSkipped);
-        ViewGroupManager::UpdateCurrentFocus();
+        Orvane::UICommon::ViewGroupManager::UpdateCurrentFocus();
         return;
     }
     OnHideFinished();
     Run(onComplete);
-    ViewGroupManager::UpdateCurrentFocus();
+    Orvane::UICommon::ViewGroupManager::UpdateCurrentFocus();
 }
 
 bool ViewUIController::OnHideFinished() {

@@ -25,12 +25,15 @@
 #include <string>
 #include <vector>
 
-namespace KestrumGames::UI::Common {
-
+namespace Orvane::UICommon {
 class ViewGroupUIController;
 class ViewHeaderUIController;
 class ViewUIReferenceAsset;
 class ViewUIScrim;
+}
+
+namespace KestrumGames::UI::Common {
+
 
 class ViewUIController : public engine::Behaviour {
     ENGINE_COMPONENT(ViewUIController)
@@ -41,11 +44,11 @@ public:
     void Methods(engine::MethodList& m) override;
 
     // The one scrim of the world, or none.
-    static ViewUIScrim* Scrim();
-    static void SetScrim(ViewUIScrim* scrim);
+    static Orvane::UICommon::ViewUIScrim* Scrim();
+    static void SetScrim(Orvane::UICommon::ViewUIScrim* scrim);
 
-    engine::Ref<ViewUIReferenceAsset> viewUIReferenceAsset;
-    std::vector<engine::Ref<ViewUIReferenceAsset>> visibilityLinkedViews;
+    engine::Ref<Orvane::UICommon::ViewUIReferenceAsset> viewUIReferenceAsset;
+    std::vector<engine::Ref<Orvane::UICommon::ViewUIReferenceAsset>> visibilityLinkedViews;
     engine::EventList<> OnWillShow, OnDidShow, OnNextViewWillShow, OnWillHide, OnDidHide;
     engine::Ref<UIAnimationAsset> ShowAnimation, HideAnimation;
     bool StartHideOnNextViewWillShow = false;
@@ -57,12 +60,12 @@ public:
     bool StartDisabled = false;
     bool HardDisable = false;
     std::shared_ptr<Tweens::Sequence> activeSequence;
-    std::vector<engine::Ref<ViewHeaderUIController>> headerUIControllers;
+    std::vector<engine::Ref<Orvane::UICommon::ViewHeaderUIController>> headerUIControllers;
     std::string AnalyticsName;
     bool UseScrim = false;
     engine::Ref<engine::GameObject> firstSelectedSelectable;
 
-    ViewGroupUIController* GroupUIController() const { return groupUIController.Get(); }
+    Orvane::UICommon::ViewGroupUIController* GroupUIController() const { return groupUIController.Get(); }
 
     bool IsShowingOrShown() const { return (IsShowing || IsShown) && !IsHiding; }
     bool IsHidden() const { return !IsShowing && !IsShown && !IsHiding; }
@@ -87,8 +90,8 @@ public:
     void Pop(Callback onComplete);
     void ReplaceViewInStack(ViewUIController* view);
 
-    void RegisterGroupController(ViewGroupUIController* newController);
-    void RegisterHeaderController(ViewHeaderUIController* header);
+    void RegisterGroupController(Orvane::UICommon::ViewGroupUIController* newController);
+    void RegisterHeaderController(Orvane::UICommon::ViewHeaderUIController* header);
     void SetupAssetReference();
     void TryTakeNavigationFocus();
 
@@ -109,7 +112,7 @@ private:
     bool OnHideFinished();
     static void SetAtom(const engine::Ref<Atoms::BoolAtomVariable>& atom, bool value);
 
-    engine::Ref<ViewGroupUIController> groupUIController;
+    engine::Ref<Orvane::UICommon::ViewGroupUIController> groupUIController;
 };
 
 } // namespace KestrumGames::UI::Common

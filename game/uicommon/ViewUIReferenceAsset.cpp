@@ -5,7 +5,7 @@
 #include "game/uicommon/ViewGroupUIController.h"
 #include "game/uicommon/ViewUIController.h"
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 
 void ViewUIReferenceAsset::Reflect(engine::FieldVisitor& v) { v("developerNotes", developerNotes); }
 
@@ -33,14 +33,14 @@ void ViewUIReferenceAsset::RegisterHeaderController(ViewHeaderUIController* head
     if (auto* view = View()) view->RegisterHeaderController(header);
 }
 
-void ViewUIReferenceAsset::Register(ViewUIController* view) {
+void ViewUIReferenceAsset::Register(KestrumGames::UI::Common::ViewUIController* view) {
     if (auto* current = View(); current && current != view)
         engine::Debug::LogError("Multiple popups hooked up to ViewReferenceAsset. Current: " +
                                 current->gameObject()->name() + " New: " + view->gameObject()->name());
     viewReference = view;
 }
 
-void ViewUIReferenceAsset::Unregister(ViewUIController* view) {
+void ViewUIReferenceAsset::Unregister(KestrumGames::UI::Common::ViewUIController* view) {
     if (viewReference.UncheckedPtr() == view) viewReference = nullptr;
 }
 
@@ -64,4 +64,4 @@ void ViewGroupUIReferenceAsset::Unregister(ViewGroupUIController* viewGroup) {
     if (viewGroupReference.UncheckedPtr() == viewGroup) viewGroupReference = nullptr;
 }
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

@@ -10,10 +10,13 @@
 #include <string>
 
 namespace KestrumGames::UI::Common {
+class ViewUIController;
+}
+
+namespace Orvane::UICommon {
 
 class ViewGroupUIController;
 class ViewHeaderUIController;
-class ViewUIController;
 
 class ViewUIReferenceAsset : public engine::Asset {
     ENGINE_ASSET(ViewUIReferenceAsset)
@@ -21,9 +24,9 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 
     std::string developerNotes;
-    engine::Ref<ViewUIController> viewReference;
+    engine::Ref<KestrumGames::UI::Common::ViewUIController> viewReference;
 
-    ViewUIController* View() const { return viewReference.Get(); }
+    KestrumGames::UI::Common::ViewUIController* View() const { return viewReference.Get(); }
     bool IsValid() const { return View() != nullptr; }
     bool IsShowing() const;
     bool IsShown() const;
@@ -38,8 +41,8 @@ public:
     T* GetComponent() const;
     void RegisterHeaderController(ViewHeaderUIController* header);
     // Logs when another live view was registered; `view` is registered in every case.
-    void Register(ViewUIController* view);
-    void Unregister(ViewUIController* view);
+    void Register(KestrumGames::UI::Common::ViewUIController* view);
+    void Unregister(KestrumGames::UI::Common::ViewUIController* view);
 };
 
 class ViewGroupUIReferenceAsset : public engine::Asset {
@@ -58,12 +61,16 @@ public:
     void Unregister(ViewGroupUIController* viewGroup);
 };
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon
 
 #include "game/uicommon/ViewUIController.h"
 
+namespace Orvane::UICommon {
+
 template <class T>
-T* KestrumGames::UI::Common::ViewUIReferenceAsset::GetComponent() const {
+T* ViewUIReferenceAsset::GetComponent() const {
     auto* view = View();
     return view ? view->gameObject()->GetComponent<T>() : nullptr;
 }
+
+} // namespace Orvane::UICommon

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 
 void ViewUIScrim::Reflect(engine::FieldVisitor& v) {
     v("ScrimColor", ScrimColor);
@@ -18,8 +18,8 @@ void ViewUIScrim::Reflect(engine::FieldVisitor& v) {
 void ViewUIScrim::Awake() {
     image = gameObject()->GetComponent<engine::ui::Image>();
     if (image) ScrimColor = image->color();
-    if (auto* other = ViewUIController::Scrim(); other && other != this) engine::Object::Destroy(other->gameObject());
-    ViewUIController::SetScrim(this);
+    if (auto* other = KestrumGames::UI::Common::ViewUIController::Scrim(); other && other != this) engine::Object::Destroy(other->gameObject());
+    KestrumGames::UI::Common::ViewUIController::SetScrim(this);
     originalParent = transform()->parent();
     originalSiblingIndex = transform()->GetSiblingIndex();
     Reset();
@@ -96,4 +96,4 @@ void ViewUIScrim::Update() {
     image->SetColor(c);
 }
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

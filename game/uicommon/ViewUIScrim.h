@@ -11,7 +11,7 @@
 
 #include <vector>
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 
 class ViewUIScrim : public engine::Behaviour {
     ENGINE_COMPONENT(ViewUIScrim)
@@ -40,4 +40,4 @@ private:
     void MoveBack();
 };
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UICommon

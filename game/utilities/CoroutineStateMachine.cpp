@@ -6,6 +6,8 @@
 #include <cxxabi.h>
 #include <typeinfo>
 
+namespace Orvane::Utilities {
+
 engine::Routine CoroutineStateMachineBase::RunYieldInstructionWrapper(engine::YieldValue instruction) {
     auto done = std::make_shared<bool>(false);
     StartCoroutine(RunYieldInstruction(std::move(instruction), done));
@@ -61,3 +63,5 @@ std::string CoroutineStateMachineBase::ConcreteClassName() const {
     }
     return std::string(name.substr(start));
 }
+
+} // namespace Orvane::Utilities

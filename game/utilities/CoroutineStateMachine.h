@@ -28,6 +28,8 @@
 #include <utility>
 #include <vector>
 
+namespace Orvane::Utilities {
+
 // A task to wait for from a routine, with its failure reported: a machine's routine that
 // yields WaitForTask(task) resumes once the task has ended, and a faulted task's error is
 // written to the exception log. (A task yielded directly is waited for the same way, but
@@ -267,3 +269,5 @@ private:
 
 // BindStateMethod("OnX", &ThisClass::OnX) without repeating the name.
 #define ORVANE_STATE_METHOD(Machine, Method) BindStateMethod(#Method, &Machine::Method)
+
+} // namespace Orvane::Utilities

@@ -10,13 +10,15 @@ namespace engine::ui {
 class Dropdown;
 }
 
+namespace Orvane::Utilities {
+
 // Switches its object off whenever it is enabled, so the object never shows in this build.
 class DevelopmentBuildOnlyComponent : public engine::Behaviour {
     ENGINE_COMPONENT(DevelopmentBuildOnlyComponent)
 public:
     bool KeepOff = false;
     // This setting only affects editor play and non-release builds.
-    Orvane::SessionLink::RunModeType highestVisibleRunMode = Orvane::SessionLink::RunModeType::Debug;
+    SessionLink::RunModeType highestVisibleRunMode = SessionLink::RunModeType::Debug;
 
     bool ShouldTurnOff() const { return true; }
 
@@ -44,6 +46,8 @@ protected:
 class DebugUIOnScreenLogs : public engine::Behaviour {
     ENGINE_COMPONENT(DebugUIOnScreenLogs)
 };
+
+} // namespace Orvane::Utilities
 
 namespace Utils {
 

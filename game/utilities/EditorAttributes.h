@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+namespace Orvane::Utilities {
+
 class ButtonAttribute {
 public:
     explicit ButtonAttribute(std::string methodName) : methodName_(std::move(methodName)) {}
@@ -12,6 +14,8 @@ public:
 private:
     std::string methodName_;
 };
+
+} // namespace Orvane::Utilities
 
 namespace Utility {
 

@@ -4,7 +4,7 @@
 #include "engine/log/Log.h"
 #include "engine/base/WorldLocal.h"
 
-namespace KestrumGames::Common::Utility {
+namespace Orvane::Utilities {
 namespace {
 
 struct Recorded {
@@ -56,4 +56,4 @@ void EventManager::TriggerEvent(const std::string& eventName, std::any eventData
     }
 }
 
-} // namespace KestrumGames::Common::Utility
+} // namespace Orvane::Utilities

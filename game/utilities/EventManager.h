@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-namespace KestrumGames::Common::Utility {
+namespace Orvane::Utilities {
 
 class EventManager : public engine::Behaviour {
     ENGINE_COMPONENT(EventManager)
@@ -32,4 +32,4 @@ protected:
     void Awake() override;
 };
 
-} // namespace KestrumGames::Common::Utility
+} // namespace Orvane::Utilities

@@ -47,7 +47,11 @@ engine::LayerMask BitUtil::Flag(engine::LayerMask mask, const std::string& layer
 
 } // namespace Helpers::Bits
 
+namespace Orvane::Utilities {
+
 void ReflectionUtility::GetInterpolationData(const engine::net::NetworkRunner& runner, int& fromTick, int& toTick,
                                              float& alpha) {
     runner.GetInterpolationData(fromTick, toTick, alpha);
 }
+
+} // namespace Orvane::Utilities

@@ -46,6 +46,8 @@ public:
 
 } // namespace Helpers::Bits
 
+namespace Orvane::Utilities {
+
 class ReflectionUtility {
 public:
     // The runner's interpolation window: the previous and the current tick with the
@@ -54,3 +56,5 @@ public:
     static void GetInterpolationData(const engine::net::NetworkRunner& runner, int& fromTick, int& toTick,
                                      float& alpha);
 };
+
+} // namespace Orvane::Utilities

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace Orvane::Utilities {
+
 namespace {
 float Clamp(float value, float min, float max) {
     if (value < min) return min;
@@ -50,3 +52,5 @@ float ExtensionFloat::Remap(float value, float from1, float to1, float from2, fl
 bool ExtensionFloat::FastApproximatelyTo(float a, float b, float threshold) { return std::fabs(a - b) <= threshold; }
 
 float ExtensionFloat::Jiggle(float a) { return a + 1.0f; }
+
+} // namespace Orvane::Utilities

@@ -1,4 +1,6 @@
 #pragma once
+namespace Orvane::Utilities {
+
 // Range mappings, clamps and wraps on single-precision floats.
 class MathUtils {
 public:
@@ -24,3 +26,5 @@ public:
     static bool FastApproximatelyTo(float a, float b, float threshold);
     static float Jiggle(float a);
 };
+
+} // namespace Orvane::Utilities

@@ -10,6 +10,8 @@
 #include <cstddef>
 
 #if defined(__SANITIZE_ADDRESS__)
+namespace Orvane::Utilities {
+
 // From the address sanitizer's runtime, which replaces the C library's allocator.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -77,3 +79,5 @@ engine::Routine MemoryManager::Collect() {
     ForceCollect();
     engine::Debug::Log("MemoryManager: Unload and collect completed.");
 }
+
+} // namespace Orvane::Utilities

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace Orvane::Utilities {
+
 class InsufficientMemoryException : public engine::Exception {
 public:
     using engine::Exception::Exception;
@@ -38,3 +40,5 @@ protected:
     void Awake() override;
     void Update() override;
 };
+
+} // namespace Orvane::Utilities

@@ -9,7 +9,7 @@
 namespace Orvane::Extensions {
 namespace {
 
-bool SessionAllowsNetworking() { return SessionLink::HasGameManager() && !SessionLink::IsLeavingGame(); }
+bool SessionAllowsNetworking() { return Utilities::SessionLink::HasGameManager() && !Utilities::SessionLink::IsLeavingGame(); }
 
 bool ObjectValid(const engine::net::NetworkObject* object) { return object && object->IsValid(); }
 

@@ -3,6 +3,8 @@
 #include "engine/core/Event.h"
 #include "game/utilities/Singleton.h"
 
+namespace Orvane::Utilities {
+
 class RecorderDetector : public Utils::Singleton<RecorderDetector> {
     ENGINE_COMPONENT(RecorderDetector)
 public:
@@ -17,3 +19,5 @@ public:
 private:
     bool isRecordingActive_ = false;
 };
+
+} // namespace Orvane::Utilities

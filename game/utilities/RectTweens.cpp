@@ -23,8 +23,10 @@ using engine::Routine;
 using engine::Vector2;
 using engine::Vector3;
 using engine::ui::RectTransform;
-using RoutineTween::EndAction;
+using Orvane::Utilities::RoutineTween::EndAction;
 using Vellora::ZRT::Ease;
+
+namespace Orvane::Utilities {
 
 namespace {
 
@@ -407,3 +409,5 @@ Coroutine RotationTween::Rotate(engine::ui::Image* image, Vector3 targetRotation
     return StartEulerRotate(OfTransform(RectOf(image)->transform()), targetRotation, rotateTime, interpolation,
                             std::move(endAction));
 }
+
+} // namespace Orvane::Utilities

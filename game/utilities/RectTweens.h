@@ -21,6 +21,8 @@ class RectTransform;
 class Rigidbody;
 } // namespace engine
 
+namespace Orvane::Utilities {
+
 class RectPositionTween {
 public:
     using Ease = Vellora::ZRT::Ease;
@@ -87,3 +89,5 @@ public:
     static engine::Coroutine Rotate(engine::ui::Image* image, engine::Vector3 targetRotation, float rotateTime,
                                     Ease interpolation, RoutineTween::EndAction endAction = {});
 };
+
+} // namespace Orvane::Utilities

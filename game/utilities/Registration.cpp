@@ -15,7 +15,7 @@
 
 #include <mutex>
 
-namespace Orvane {
+namespace Orvane::Utilities {
 
 void RegisterUtilities() {
     static std::once_flag once;
@@ -26,21 +26,21 @@ void RegisterUtilities() {
         engine::RegisterComponent<::AuthorityHandler>();
         engine::RegisterComponent<Utils::LazySingletonInstantiate>();
         engine::RegisterComponent<Utils::EditorOnlyObject>();
-        engine::RegisterComponent<KestrumGames::Common::Utility::EventManager>();
-        engine::RegisterComponent<SteamManager>();
-        engine::RegisterComponent<SteamAuth>();
-        engine::RegisterComponent<SteamDebugScript>();
-        engine::RegisterComponent<MemoryManager>();
-        engine::RegisterComponent<DevelopmentBuildOnlyComponent>();
-        engine::RegisterComponent<DebugRunModeUIDropdownController>();
-        engine::RegisterComponent<DebugUIOnScreenLogs>();
-        engine::RegisterComponent<RecorderDetector>();
+        engine::RegisterComponent<EventManager>("KestrumGames::Common::Utility::EventManager");
+        engine::RegisterComponent<SteamManager>("SteamManager");
+        engine::RegisterComponent<SteamAuth>("SteamAuth");
+        engine::RegisterComponent<SteamDebugScript>("SteamDebugScript");
+        engine::RegisterComponent<MemoryManager>("MemoryManager");
+        engine::RegisterComponent<DevelopmentBuildOnlyComponent>("DevelopmentBuildOnlyComponent");
+        engine::RegisterComponent<DebugRunModeUIDropdownController>("DebugRunModeUIDropdownController");
+        engine::RegisterComponent<DebugUIOnScreenLogs>("DebugUIOnScreenLogs");
+        engine::RegisterComponent<RecorderDetector>("RecorderDetector");
         engine::RegisterComponent<Static>();
-        engine::RegisterComponent<FollowTarget>();
+        engine::RegisterComponent<FollowTarget>("FollowTarget");
         engine::RegisterComponent<Utility::IgnoreCollider>();
         engine::RegisterComponent<Utility::MeshMaterialSetter>();
-        engine::RegisterAsset<StringListSO>();
+        engine::RegisterAsset<StringListSO>("StringListSO");
     });
 }
 
-} // namespace Orvane
+} // namespace Orvane::Utilities

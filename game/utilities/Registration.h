@@ -3,8 +3,8 @@
 // base pieces' component and asset types for content and their start-up hooks (the
 // earliest stage clears the list of instantiated templates; after the first scene load
 // the routine host is created). Calling it again does nothing.
-namespace Orvane {
+namespace Orvane::Utilities {
 
 void RegisterUtilities();
 
-} // namespace Orvane
+} // namespace Orvane::Utilities

@@ -28,7 +28,7 @@ namespace {
 
 bool Same(Color a, Color b) {
     const Color d = a - b;
-    return d.r * d.r + d.g * d.g + d.b * d.b + d.a * d.a < RoutineTween::kSquaredTolerance;
+    return d.r * d.r + d.g * d.g + d.b * d.b + d.a * d.a < Orvane::Utilities::RoutineTween::kSquaredTolerance;
 }
 
 // One colour target: a sprite renderer, a UI graphic, a canvas group or a material.
@@ -129,9 +129,9 @@ Registry& _TweenValues() {
 }
 
 Routine MorphRgbaCoroutine(ColorTarget target, Color color, float time, RgbaTween::Ease ease) {
-    return RoutineTween::StepLoopWhile(
+    return Orvane::Utilities::RoutineTween::StepLoopWhile(
         [target] { return target.Alive(); }, color, time, ease, [target] { return target.Get(); },
-        [target](Color c) { target.Set(c); }, RoutineTween::NoFirst{}, RoutineTween::NoLast{}, RoutineTween::LinearBlend{});
+        [target](Color c) { target.Set(c); }, Orvane::Utilities::RoutineTween::NoFirst{}, Orvane::Utilities::RoutineTween::NoLast{}, Orvane::Utilities::RoutineTween::LinearBlend{});
 }
 
 enum class Morph { Alpha, RGB, RGBA };
@@ -174,7 +174,7 @@ std::optional<Routine> Build(Morph morph, ColorTarget target, Color requested, f
 Coroutine StartTween(Morph morph, ColorTarget target, Color requested, float time, RgbaTween::Ease ease,
                      RgbaTween::EndAction endAction) {
     const Color start = target.Get();
-    Coroutine handle = RoutineTween::StartOnHost(RoutineTween::Outer(
+    Coroutine handle = Orvane::Utilities::RoutineTween::StartOnHost(Orvane::Utilities::RoutineTween::Outer(
         [=] { return Build(morph, target, requested, time, ease); }, endAction,
         std::function<bool()>([target] { return target.Alive(); })));
     _TweenValues()[target.Key()] = Entry{handle, start, Goal(morph, start, requested), time, ease, std::move(endAction)};
@@ -221,7 +221,7 @@ Coroutine SoftStop(const ColorTarget& target) {
     const Entry old = it->second;
     const std::string name = target.Name();
     RgbaTween::EndAction finished = [name] { engine::Debug::Log("Rgba <b>soft stop</b> finished for " + name); };
-    Coroutine handle = RoutineTween::StartOnHost(RoutineTween::Outer(
+    Coroutine handle = Orvane::Utilities::RoutineTween::StartOnHost(Orvane::Utilities::RoutineTween::Outer(
         [=] { return Build(Morph::RGB, target, old.targetColor, RgbaTween::SOFT_STOP_TIME, RgbaTween::Ease::Linear); },
         finished, std::function<bool()>([target] { return target.Alive(); })));
     registry[target.Key()] =

@@ -31,7 +31,7 @@ class TextComponent;
 class RgbaTween {
 public:
     using Ease = Vellora::ZRT::Ease;
-    using EndAction = RoutineTween::EndAction;
+    using EndAction = Orvane::Utilities::RoutineTween::EndAction;
     using Material = std::shared_ptr<engine::render::Material>;
 
     enum class FadeMode : std::int32_t { In = 0, Out = 1 };

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-namespace RoutineTween {
+namespace Orvane::Utilities::RoutineTween {
 
 engine::Routine Inline(engine::Routine body) {
     std::vector<std::shared_ptr<engine::Routine>> stack;
@@ -65,4 +65,4 @@ engine::Routine Outer(std::function<std::optional<engine::Routine>()> build, End
     return Outer(std::move(build), std::move(endAction), std::function<bool()>([target] { return target.IsAlive(); }));
 }
 
-} // namespace RoutineTween
+} // namespace Orvane::Utilities::RoutineTween

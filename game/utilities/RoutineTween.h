@@ -19,7 +19,7 @@
 #include <string>
 
 
-namespace RoutineTween {
+namespace Orvane::Utilities::RoutineTween {
 
 using EndAction = std::function<void()>;
 using Vellora::ZRT::Ease;
@@ -95,4 +95,4 @@ struct LinearBlend {
     }
 };
 
-} // namespace RoutineTween
+} // namespace Orvane::Utilities::RoutineTween

@@ -6,7 +6,7 @@
 #include "engine/render/RenderAssets.h"
 #include "engine/physics/Physics.h"
 
-void FollowTarget::Update() {
+void Orvane::Utilities::FollowTarget::Update() {
     if (auto* t = target.Get()) transform()->SetPosition(t->position());
 }
 
@@ -32,7 +32,7 @@ void Utility::MeshMaterialSetter::SetMaterial(size_t slot, std::shared_ptr<engin
     renderer->SetMaterials(std::move(materials));
 }
 
-void FollowTarget::Reflect(engine::FieldVisitor& v) {
+void Orvane::Utilities::FollowTarget::Reflect(engine::FieldVisitor& v) {
     v("target", target);
 }
 

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace Orvane::Utilities {
+
 // Keeps this object at its target's world position (rotation and scale untouched).
 class FollowTarget : public engine::Behaviour {
     ENGINE_COMPONENT(FollowTarget)
@@ -21,6 +23,8 @@ public:
 protected:
     void Update() override;
 };
+
+} // namespace Orvane::Utilities
 
 namespace Utility {
 

@@ -3,7 +3,7 @@
 #include "engine/core/Ref.h"
 #include "engine/base/WorldLocal.h"
 
-namespace Orvane::SessionLink {
+namespace Orvane::Utilities::SessionLink {
 namespace {
 
 struct Links {
@@ -43,4 +43,4 @@ RunModeType RunMode() {
     return s.runMode ? s.runMode() : RunModeType::Debug;
 }
 
-} // namespace Orvane::SessionLink
+} // namespace Orvane::Utilities::SessionLink

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace Orvane::SessionLink {
+namespace Orvane::Utilities::SessionLink {
 
 // AppConstants::RunModeType.
 enum class RunModeType { Debug = 0, Playtest = 1, Release = 2 };
@@ -26,4 +26,4 @@ void SetRunModeSource(std::function<RunModeType()> source);
 // AppConstants.RunMode.
 RunModeType RunMode();
 
-} // namespace Orvane::SessionLink
+} // namespace Orvane::Utilities::SessionLink

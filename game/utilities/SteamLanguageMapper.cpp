@@ -2,6 +2,8 @@
 
 #include "engine/log/Log.h"
 
+namespace Orvane::Utilities {
+
 const std::unordered_map<std::string, std::string>& SteamLanguageMapper::SteamToIsoMap() {
     static const std::unordered_map<std::string, std::string> map = {
         {"english", "en"},   {"german", "de"},     {"french", "fr"},    {"italian", "it"},   {"spanish", "es"},
@@ -22,3 +24,5 @@ std::string SteamLanguageMapper::ToIsoCode(const std::string& steamLang) {
     engine::Debug::Log("[SteamLanguageMapper] Unknown Steam language: " + steamLang);
     return "en";
 }
+
+} // namespace Orvane::Utilities

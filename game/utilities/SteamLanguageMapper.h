@@ -3,6 +3,8 @@
 #include <string>
 #include <unordered_map>
 
+namespace Orvane::Utilities {
+
 class SteamLanguageMapper {
 public:
     static const std::unordered_map<std::string, std::string>& SteamToIsoMap();
@@ -10,3 +12,5 @@ public:
     // for a name that is not listed.
     static std::string ToIsoCode(const std::string& steamLang);
 };
+
+} // namespace Orvane::Utilities

@@ -2,6 +2,8 @@
 // The desktop store's components, carried by this build without being used.
 #include "engine/core/Behaviour.h"
 
+namespace Orvane::Utilities {
+
 class SteamManager : public engine::Behaviour {
     ENGINE_COMPONENT(SteamManager)
 public:
@@ -18,3 +20,5 @@ class SteamDebugScript : public engine::Behaviour {
 protected:
     void Start() override {}
 };
+
+} // namespace Orvane::Utilities

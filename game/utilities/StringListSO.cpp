@@ -2,6 +2,10 @@
 
 #include "engine/core/FieldCodecs.h"
 
+namespace Orvane::Utilities {
+
 void StringListSO::Reflect(engine::FieldVisitor& v) {
     v("list", list);
 }
+
+} // namespace Orvane::Utilities

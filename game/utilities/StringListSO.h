@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace Orvane::Utilities {
+
 class StringListSO : public engine::Asset {
     ENGINE_ASSET(StringListSO)
 public:
@@ -23,3 +25,5 @@ public:
         runtimeOverride = std::move(overrideList);
     }
 };
+
+} // namespace Orvane::Utilities

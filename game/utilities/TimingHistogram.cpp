@@ -6,6 +6,8 @@
 
 #include <limits>
 
+namespace Orvane::Utilities {
+
 int TimingHistogram::ToMicroseconds(double time) {
     return engine::Mathf::CeilToInt(static_cast<float>(time * 1000.0 * 1000.0));
 }
@@ -73,3 +75,5 @@ float TimingHistogram::GetViolationFactorMicroseconds(int threshold) const {
         engine::Format("Passed invalid threshold: {0} to GetViolationFactorMicroseconds", threshold));
     return fraction(0);
 }
+
+} // namespace Orvane::Utilities

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+namespace Orvane::Utilities {
+
 class TimingHistogram {
 public:
     // Seconds to whole microseconds, rounded up (in single precision).
@@ -40,3 +42,5 @@ private:
     std::optional<std::vector<int>> thresholds_;
     std::vector<int> thresholdViolationCounts_;
 };
+
+} // namespace Orvane::Utilities

@@ -7,8 +7,8 @@
 std::string_view Unifont::FindByName(std::string_view name) {
     static const std::unordered_map<std::string_view, std::string_view> byName = [] {
         std::unordered_map<std::string_view, std::string_view> map;
-        map.reserve(UnifontTable::kRows.size());
-        for (const auto& row : UnifontTable::kRows) map.emplace(row.name, row.glyph);
+        map.reserve(Orvane::Utilities::UnifontTable::kRows.size());
+        for (const auto& row : Orvane::Utilities::UnifontTable::kRows) map.emplace(row.name, row.glyph);
         return map;
     }();
     auto it = byName.find(name);

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-namespace UnifontTable {
+namespace Orvane::Utilities::UnifontTable {
 
 struct Row {
     std::string_view name;
@@ -13,4 +13,4 @@ struct Row {
 
 extern const std::array<Row, 2317> kRows;
 
-} // namespace UnifontTable
+} // namespace Orvane::Utilities::UnifontTable

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace Orvane::Utilities {
+
 bool ExtensionVectors::FastTheSame(const engine::Vector3& a, const engine::Vector3& b, float threshold) {
     return ExtensionFloat::FastApproximatelyTo(a.x, b.x, threshold) &&
            ExtensionFloat::FastApproximatelyTo(a.y, b.y, threshold) &&
@@ -20,3 +22,5 @@ float Vector3Extensions::Distance2D(const engine::Vector3& a, const engine::Vect
     float dz = a.z - b.z;
     return static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dz * dz)));
 }
+
+} // namespace Orvane::Utilities

@@ -3,6 +3,8 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 
+namespace Orvane::Utilities {
+
 class ExtensionVectors {
 public:
     // Each component differs by at most `threshold`.
@@ -15,3 +17,5 @@ public:
     // The distance on the horizontal plane (x and z), ignoring height.
     static float Distance2D(const engine::Vector3& a, const engine::Vector3& b);
 };
+
+} // namespace Orvane::Utilities

@@ -896,8 +896,10 @@ struct SessionService::Impl {
             if (rec.stateAuthority != c.player) {
                 if (const Replica& rep = s.replicas[e.id.Raw];
                     (rep.formerAuthorities & Replica::Bit(c.player.raw)) && clock() - rep.movedAt < kStaleWriteSeconds) {
-                    warnings.WarnOfKind(Format("SessionService: dropped a stale state write to {0} from {1}: its authority moved to {2}",
-                                               e.id.ToString(), c.player.ToString(), rec.stateAuthority.ToString()));
+                    // Expected on every hand-over (the writer has not heard of it yet): a note, not a warning.
+                    warnings.Write(LogType::Log, "stale state write",
+                                   Format("SessionService: dropped a stale state write to {0} from {1}: its authority moved to {2}",
+                                          e.id.ToString(), c.player.ToString(), rec.stateAuthority.ToString()));
                     continue;
                 }
                 Warn(Format("refused a state write to {0} from {1}, who has no state authority over it", e.id.ToString(),

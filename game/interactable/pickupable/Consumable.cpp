@@ -35,14 +35,14 @@ void Consumable::Consume(PlayerInteractController* hands, std::function<void()> 
 
 bool Consumable::ApplyTo(engine::Ref<engine::GameObject> consumer) {
     if (isDespawning) return false;
-    Player::PlayerController* avatar = consumer ? consumer->GetComponent<Player::PlayerController>() : nullptr;
+    ::Player::PlayerController* avatar = consumer ? consumer->GetComponent<::Player::PlayerController>() : nullptr;
     ConsumableSO* config = Config.Get();
     if (avatar && config) {
         if (PlayerPenaltyController* penalties = avatar->PenaltyController.Get())
             for (const auto& effect : config->ConsumeSideEffects)
                 if (auto* playerEffect = dynamic_cast<PlayerTaskSideEffectSo*>(effect.Get()))
                     penalties->AddTaskPenalty(playerEffect);
-        if (Orvane::PlayerAnimatorController* animator = avatar->AnimatorController()) animator->NotifyConsumableUsed(config);
+        if (Player::PlayerAnimatorController* animator = avatar->AnimatorController()) animator->NotifyConsumableUsed(config);
     }
     if (engine::net::NetworkRunner* runner = Runner()) {
         isDespawning = true;

@@ -46,7 +46,7 @@ void BananaPickupable::OnUseStart(PlayerInteractController* hands) {
     IsUsing = true;
     hands->NotifyAction(interactType, Type.Get());
     ::Player::PlayerController* eater = hands->PlayerController.Get();
-    if (Orvane::PlayerAnimatorController* animator = eater ? eater->AnimatorController() : nullptr) animator->NotifyEat();
+    if (Player::PlayerAnimatorController* animator = eater ? eater->AnimatorController() : nullptr) animator->NotifyEat();
     hands->ReportConsumableUse(Config.Get());
 
     // Only the side effects wait for the grant: the peel follows after EatDelay either way.
@@ -63,7 +63,7 @@ void BananaPickupable::OnUseStart(PlayerInteractController* hands) {
                 for (const auto& effect : config->ConsumeSideEffects)
                     if (auto* playerEffect = dynamic_cast<PlayerTaskSideEffectSo*>(effect.Get()))
                         penalties->AddTaskPenalty(playerEffect);
-                if (Orvane::PlayerAnimatorController* animator = avatar->AnimatorController())
+                if (Player::PlayerAnimatorController* animator = avatar->AnimatorController())
                     animator->NotifyConsumableUsed(config);
             },
             {});
@@ -166,9 +166,9 @@ void PlayerInteractPickupable::HandleHit(::Player::PlayerController* target) {
     const std::uint16_t index = ManifestIndexOf(swingerHands, Type.Get());
     auto* mission = Accolades::NetworkPlayerStatsSystem::Instance();
     if (mission && !mission->IsValid()) mission = nullptr;
-    if (auto* stats = swinger ? swinger->GetComponent<PlayerStatsUpdater>() : nullptr) stats->Rpc_NotifyHitAllyWithTool(index);
+    if (auto* stats = swinger ? swinger->GetComponent<Player::PlayerStatsUpdater>() : nullptr) stats->Rpc_NotifyHitAllyWithTool(index);
     if (mission && swingerHands) mission->Rpc_NotifyHitAllyWithTool(swingerHands->OwnerPlayerRef(), index);
-    if (auto* stats = target->GetComponent<PlayerStatsUpdater>()) stats->Rpc_NotifyHitByTool(index);
+    if (auto* stats = target->GetComponent<Player::PlayerStatsUpdater>()) stats->Rpc_NotifyHitByTool(index);
     if (mission) mission->Rpc_NotifyHitByTool(target->PlayerRef.Get(), index);
 }
 

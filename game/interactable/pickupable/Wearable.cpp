@@ -29,7 +29,7 @@ PlayerWearableController* WearablesOf(engine::GameObject* avatar) {
 }
 
 BasePenaltyController* PenaltiesOf(engine::GameObject* avatar) {
-    auto* player = avatar ? avatar->GetComponent<Player::PlayerController>() : nullptr;
+    auto* player = avatar ? avatar->GetComponent<::Player::PlayerController>() : nullptr;
     return player ? player->PenaltyController.Get() : nullptr;
 }
 

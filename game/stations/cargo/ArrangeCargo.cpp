@@ -301,7 +301,7 @@ bool ArrangeCargoPushDirectionComponent::IsPickable(PlayerInteractController* pl
 void ArrangeCargoPushDirectionComponent::onInteractStart(PlayerInteractController* interactor) {
     if (auto* crate = ArrangeCargoPusherComponent.Get()) crate->Push(LocalPushDirection);
     PlayerController* ape = interactor ? interactor->PlayerController.Get() : nullptr;
-    if (Orvane::PlayerAnimatorController* animator = ape ? ape->AnimatorController() : nullptr) animator->NotifyPush();
+    if (Player::PlayerAnimatorController* animator = ape ? ape->AnimatorController() : nullptr) animator->NotifyPush();
 }
 
 void ArrangeCargoPushDirectionComponent::Reflect(engine::FieldVisitor& v) {

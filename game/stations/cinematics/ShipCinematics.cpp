@@ -27,7 +27,7 @@
 namespace Orvane::Ship {
 
 bool BindLocalMonkeyTracks(engine::render::PlayableDirector& director) {
-    auto* local = Player::PlayerController::Local();
+    auto* local = ::Player::PlayerController::Local();
     auto* bridge = local ? local->AnimatorController() : nullptr;
     engine::render::Animator* animator = bridge ? bridge->AnimatorComponent() : nullptr;
     if (!animator) return false;
@@ -78,7 +78,7 @@ void TimelineSetMonkey::TryInitialize() {
 
 engine::Routine ShipExplosionSequence::PerformSequence() {
     onSequenceStart.Invoke();
-    auto* local = Player::PlayerController::Local();
+    auto* local = ::Player::PlayerController::Local();
     const engine::Vector3 at = local ? local->transform()->position() : transform()->position();
 
     if (auto* diorama = shipExplodeDioramaScenePrefab.Get()) {
@@ -224,7 +224,7 @@ void LandingCountdownSceneController::SetGravity(float multiplier) {
     auto* gravity = gravityManipulator.Get();
     if (!gravity) return;
     gravity->gravityMultiplier = multiplier;
-    if (auto* local = Player::PlayerController::Local()) local->SetGlobalGravityMultiplier(multiplier);
+    if (auto* local = ::Player::PlayerController::Local()) local->SetGlobalGravityMultiplier(multiplier);
 }
 
 void LandingCountdownSceneController::Update() {

@@ -22,11 +22,13 @@
 class CameraPenaltyController;
 class CameraShakeFxConfig;
 class DutchAngleTrigger;
+namespace Orvane::Player {
 class GravityManipulator;
+} // namespace Orvane::Player
 
-namespace Orvane::Map {
+namespace Orvane::Player {
 class DynamicForceProcessor;
-}
+} // namespace Orvane::Player
 
 namespace engine::render {
 class Material;
@@ -125,8 +127,8 @@ public:
     static constexpr const char* kFlameIntensityProperty = "_intensity";
 
     engine::Ref<DutchAngleTrigger> dutchAngleTrigger;
-    engine::Ref<Orvane::Map::DynamicForceProcessor> dynamicForceProcessor;
-    engine::Ref<GravityManipulator> gravityManipulator;
+    engine::Ref<Player::DynamicForceProcessor> dynamicForceProcessor;
+    engine::Ref<Player::GravityManipulator> gravityManipulator;
     std::vector<std::shared_ptr<engine::render::Material>> flameMaterials;
     engine::Vector3 dynamicForceOffset{1, 0, 1};
     engine::AnimationCurve dutchAngleCurve = engine::AnimationCurve::Linear(0, 0, 1, 15);

@@ -270,13 +270,13 @@ void ConnectConduitWireComponent::ChargeTick(float dt) {
         const int n = engine::Physics::RaycastNonAlloc(points[k], along / length, raycastHits, length, PlayerLayerMask);
         for (int h = 0; h < n; ++h) {
             engine::Collider* c = raycastHits[static_cast<size_t>(h)].collider.Get();
-            auto* ape = c ? c->gameObject()->GetComponentInParent<Player::PlayerController>() : nullptr;
+            auto* ape = c ? c->gameObject()->GetComponentInParent<::Player::PlayerController>() : nullptr;
             if (!ape || !ape->Object()) continue;
             const engine::net::PlayerRef who = ape->Object()->StateAuthority();
             if (std::find(plugHoldingPlayers.begin(), plugHoldingPlayers.end(), who) != plugHoldingPlayers.end()) continue;
             if (HasCooldown(ape->Object()->Id())) continue;
             const float minStun = MinStunSeconds();
-            using Stun = Player::PlayerController::StunTypeEnum;
+            using Stun = ::Player::PlayerController::StunTypeEnum;
             if (ape->HasStateAuthority()) ape->ApplyImpulseStun(Vector3::zero, 0, ImpulseUpwardForce, minStun, false, Stun::Shock, 0);
             else ape->Rpc_ApplyImpulseStun(Vector3::zero, 0.0f, ImpulseUpwardForce, minStun, false, Stun::Shock, 0.0f);
             AddCooldown(ape->Object()->Id());

@@ -232,13 +232,13 @@ void FluidSwitchComponent::AnimateTo(float target) {
 void FluidSwitchComponent::OnNetworkedSwitchStateChanged() { AnimateTo(TargetAngle(NetworkedSwitchState.Get())); }
 
 void FluidSwitchComponent::onInteractStart(PlayerInteractController*) {
-    if (auto* local = Player::PlayerController::Local()) local->SetGrabIKTarget(ikGrabPoint.Get(), ikGrabType);
+    if (auto* local = ::Player::PlayerController::Local()) local->SetGrabIKTarget(ikGrabPoint.Get(), ikGrabType);
     animating = false;
     TurnHandleTo(neutralZAxisRotation);
 }
 
 void FluidSwitchComponent::onInteractFinish() {
-    if (auto* local = Player::PlayerController::Local()) local->SetGrabIKTarget(nullptr, ikGrabType);
+    if (auto* local = ::Player::PlayerController::Local()) local->SetGrabIKTarget(nullptr, ikGrabType);
     isHandleClicked = false;
     if (NetworkedSwitchState.Get() == SwitchState::Neutral) AnimateTo(neutralZAxisRotation);
 }

@@ -90,7 +90,7 @@ public:
                                                              &FluidSwitchComponent::OnNetworkedSwitchStateChanged};
 
     engine::Ref<engine::Transform> ikGrabPoint;
-    Player::PlayerController::IKGrabType ikGrabType = Player::PlayerController::IKGrabType::ClosestHand;
+    ::Player::PlayerController::IKGrabType ikGrabType = ::Player::PlayerController::IKGrabType::ClosestHand;
     engine::Ref<engine::Transform> handleRootTransform, handleRotationTransform;
     engine::Ref<engine::Collider> handleCollider;
     float neutralZAxisRotation = 0, leftZAxisRotation = 90, rightZAxisRotation = -90;

@@ -28,7 +28,7 @@ public:
     engine::net::Networked<bool> HasInitialStart{this, "HasInitialStart", false};
 
     engine::Ref<engine::Transform> ikGrabPoint;
-    Player::PlayerController::IKGrabType ikGrabType = Player::PlayerController::IKGrabType::ClosestHand;
+    ::Player::PlayerController::IKGrabType ikGrabType = ::Player::PlayerController::IKGrabType::ClosestHand;
     float MeterLength = 1;
     engine::Ref<engine::Transform> FillTransform, GoalMaxTransform, GoalMidTransform, GoalMinTransform;
     engine::Ref<engine::Transform> FailMinTransform, FailMaxTransform, GoalTimeFillTransform, FailTimeFillTransform;

@@ -143,7 +143,7 @@ void ThrustersTaskComponent::HandleBindingInput(float dt, engine::Vector2 input)
 void ThrustersTaskComponent::ReleaseGrab() {
     OnHandleReleased.Invoke();
     isThrottleGrabbed = false;
-    if (auto* local = Player::PlayerController::Local()) local->SetGrabIKTarget(nullptr, ikGrabType);
+    if (auto* local = ::Player::PlayerController::Local()) local->SetGrabIKTarget(nullptr, ikGrabType);
 }
 
 void ThrustersTaskComponent::HandleCursorDrag() {
@@ -158,7 +158,7 @@ void ThrustersTaskComponent::HandleCursorDrag() {
         if (collider && collider->Raycast(input.GetCursorRay(), hit, InteractableInputComponent::CursorRayDistance)) {
             isThrottleGrabbed = true;
             OnHandleGrabbed.Invoke();
-            if (auto* local = Player::PlayerController::Local()) local->SetGrabIKTarget(ikGrabPoint.Get(), ikGrabType);
+            if (auto* local = ::Player::PlayerController::Local()) local->SetGrabIKTarget(ikGrabPoint.Get(), ikGrabType);
             prevMousePosition = input.NormalizedCursorPosition();
         }
         return;

@@ -40,9 +40,9 @@ PlayerRef LocalPlayer(const engine::net::NetworkBehaviour* behaviour) {
     return runner ? runner->LocalPlayer() : PlayerRef::None();
 }
 
-void TellLocalAnimator(BaseTaskSO* config, TaskActiveState state) {
-    Player::PlayerController* local = Player::PlayerController::Local();
-    if (PlayerAnimatorController* animator = local ? local->AnimatorController() : nullptr) animator->SetTaskActive(config, state);
+void TellLocalAnimator(BaseTaskSO* config, Player::TaskActiveState state) {
+    ::Player::PlayerController* local = ::Player::PlayerController::Local();
+    if (Player::PlayerAnimatorController* animator = local ? local->AnimatorController() : nullptr) animator->SetTaskActive(config, state);
 }
 
 // The master's binding step shared by the station and the hub: no task id is written.
@@ -111,7 +111,7 @@ void EnterInteractableTaskComponent::Reset() { ResetByRequest(this, &EnterIntera
 
 void EnterInteractableTaskComponent::CancelTask(std::uint16_t) {
     UI::HudPipManager::RemoveTaskPip(this);
-    TellLocalAnimator(GetTaskConfig(), TaskActiveState::Cancelled);
+    TellLocalAnimator(GetTaskConfig(), Player::TaskActiveState::Cancelled);
     onDoesNotHaveTaskForPlayer.Invoke();
 }
 
@@ -145,7 +145,7 @@ void EnterInteractableTaskComponent::FixedUpdate() {
                 if (!Lists(task, self, focus)) continue;
                 lastCompletedTaskId = task.TaskId;
                 if (focus == LocalPlayer(this)) {
-                    TellLocalAnimator(task.TaskConfig(), TaskActiveState::Completed);
+                    TellLocalAnimator(task.TaskConfig(), Player::TaskActiveState::Completed);
                     onDoesNotHaveTaskForPlayer.Invoke();
                 }
             }
@@ -164,12 +164,12 @@ void EnterInteractableTaskComponent::handleTaskForPlayerEvents() {
         for (const TaskProgress& task : tasks->Tasks) {
             if (task.TaskId == lastCompletedTaskId.Get() || !task.IsActive() || !Lists(task, self, local)) continue;
             UI::HudPipManager::AddTaskPip(this);
-            TellLocalAnimator(task.TaskConfig(), TaskActiveState::Started);
+            TellLocalAnimator(task.TaskConfig(), Player::TaskActiveState::Started);
             onHasTaskForPlayer.Invoke();
             return;
         }
     UI::HudPipManager::RemoveTaskPip(this);
-    TellLocalAnimator(GetTaskConfig(), TaskActiveState::Inactive);
+    TellLocalAnimator(GetTaskConfig(), Player::TaskActiveState::Inactive);
     onDoesNotHaveTaskForPlayer.Invoke();
 }
 
@@ -204,7 +204,7 @@ void EnterInteractableTaskHubComponent::Reset() { ResetByRequest(this, &EnterInt
 
 void EnterInteractableTaskHubComponent::CancelTask(std::uint16_t) {
     UI::HudPipManager::RemoveTaskPip(this);
-    TellLocalAnimator(GetTaskConfig(), TaskActiveState::Cancelled);
+    TellLocalAnimator(GetTaskConfig(), Player::TaskActiveState::Cancelled);
     onDoesNotHaveTaskForPlayer.Invoke();
 }
 
@@ -248,13 +248,13 @@ void EnterInteractableTaskHubComponent::handleTaskForPlayerEvents() {
             if (LastCompletedTaskIds.Contains(task.TaskId) || !task.IsActive() || !Lists(task, self, local)) continue;
             for (const auto& remote : RemoteComponents)
                 if (remote.IsAlive()) UI::HudPipManager::AddTaskPip(remote.Get());
-            TellLocalAnimator(task.TaskConfig(), TaskActiveState::Started);
+            TellLocalAnimator(task.TaskConfig(), Player::TaskActiveState::Started);
             onHasTaskForPlayer.Invoke();
             return;
         }
     for (const auto& remote : RemoteComponents)
         if (remote.IsAlive()) UI::HudPipManager::RemoveTaskPip(remote.Get());
-    TellLocalAnimator(GetTaskConfig(), TaskActiveState::Inactive);
+    TellLocalAnimator(GetTaskConfig(), Player::TaskActiveState::Inactive);
     onDoesNotHaveTaskForPlayer.Invoke();
 }
 
@@ -296,9 +296,9 @@ void EnterInteractableTaskRemoteComponent::onInteractStart(PlayerInteractControl
     CurrentWaitTime = TickTimer::CreateFromSeconds(Runner(), config ? config->WaitTimeRequiredSeconds : 3.0f);
     if (!hub) return;
     hub->RequestRemoteEnter(GetTaskId(FocusPlayer.Get()));
-    Player::PlayerController* avatar = interactor ? interactor->PlayerController.Get() : nullptr;
-    if (PlayerAnimatorController* animator = avatar ? avatar->AnimatorController() : nullptr)
-        animator->SetTaskActive(hub->GetTaskConfig(), TaskActiveState::Completed);
+    ::Player::PlayerController* avatar = interactor ? interactor->PlayerController.Get() : nullptr;
+    if (Player::PlayerAnimatorController* animator = avatar ? avatar->AnimatorController() : nullptr)
+        animator->SetTaskActive(hub->GetTaskConfig(), Player::TaskActiveState::Completed);
 }
 
 void EnterInteractableTaskRemoteComponent::onInteractFinish() { CurrentWaitTime = TickTimer::None(); }

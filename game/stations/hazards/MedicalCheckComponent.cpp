@@ -116,7 +116,7 @@ void MedicalCheckComponent::FixedUpdateNetwork() {
     }
     if (displaySicknessIndicatorTimer.Get().Expired(runner)) displaySicknessIndicatorTimer = engine::net::TickTimer::None();
     ::Player::PlayerController* player = LinkedPlayer();
-    PlayerVitalsController* vitals = player ? player->VitalsController.Get() : nullptr;
+    Player::PlayerVitalsController* vitals = player ? player->VitalsController.Get() : nullptr;
     if (vitals && vitals->Downed.Get() && hasTriggeredSickness.Get()) HealSickness();
 }
 
@@ -259,7 +259,7 @@ void MedicalCheckComponent::Reflect(engine::FieldVisitor& v) {
 }
 
 void MedicalSyringeComponent::OnToolCollide(::Player::PlayerController* target) {
-    PlayerVitalsController* vitals = target ? target->VitalsController.Get() : nullptr;
+    Player::PlayerVitalsController* vitals = target ? target->VitalsController.Get() : nullptr;
     ::Player::PlayerController* holder = HoldingPlayerController();
     if (!vitals || !holder) return;
     const PlayerRef healer = holder->PlayerRef.Get();

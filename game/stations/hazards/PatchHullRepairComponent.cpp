@@ -141,7 +141,7 @@ engine::GameObject* PatchHullRepairComponent::GetCurrentTemplate() {
 }
 
 void PatchHullRepairComponent::BuildTemplate() {
-    if (TemplateRoot) Helpers::Common::CommonUtil::DestroyAllChildren(*TemplateRoot);
+    if (TemplateRoot) ::Helpers::Common::CommonUtil::DestroyAllChildren(*TemplateRoot);
     RemoveWeldPoints();
     templ = nullptr;
     engine::GameObject* source = GetCurrentTemplate();

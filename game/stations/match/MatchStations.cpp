@@ -106,9 +106,9 @@ void ReadyChair::FixedUpdateNetwork() {
     if (!local || !local->Object() || local->Object()->InputAuthority() != FocusPlayer.Get() || FocusPlayer.Get().raw <= 0)
         return;
     PlayerInteractController* hands = PlayerInteractController::Of(local);
-    PlayerInputBehaviour* input = local->Input.Get();
+    Player::PlayerInputBehaviour* input = local->Input.Get();
     if (!hands || !input) return;
-    PlayerInput tick = input->CurrentFixedInput.Get();
+    Player::PlayerInput tick = input->CurrentFixedInput.Get();
     bool pressed = tick.Interact() || tick.Item() || tick.Jump();
     if (pressed != lastActionButtonPressed) {
         lastActionButtonPressed = pressed;

@@ -27,9 +27,9 @@ class Image;
 class TextComponent;
 } // namespace engine::ui
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UICommon {
 class ViewUIReferenceAsset;
-}
+} // namespace Orvane::UICommon
 
 namespace Orvane::Interactable {
 
@@ -119,7 +119,7 @@ private:
 class InteractableSettingsMenuComponent : public Interactable {
     ENGINE_COMPONENT(InteractableSettingsMenuComponent)
 public:
-    engine::Ref<KestrumGames::UI::Common::ViewUIReferenceAsset> View;
+    engine::Ref<UICommon::ViewUIReferenceAsset> View;
     engine::EventList<> onMatchStarted;
     engine::EventList<> onIsLeaderClient, onIsNotLeaderClient;
 

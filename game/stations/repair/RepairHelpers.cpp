@@ -11,20 +11,20 @@ const PickupableSO* Tool(const Interactable& station) {
     return required.empty() ? nullptr : required.front().Get();
 }
 PlayerInteractController* LocalHands() {
-    auto* avatar = Player::PlayerController::Local();
+    auto* avatar = ::Player::PlayerController::Local();
     return avatar ? PlayerInteractController::Of(avatar) : nullptr;
 }
 } // namespace
 
-void ShowToolInHand(const Interactable& station, engine::Transform* grabPoint, Player::PlayerController::IKGrabType type) {
-    if (auto* avatar = Player::PlayerController::Local()) avatar->SetGrabIKTarget(grabPoint, type);
+void ShowToolInHand(const Interactable& station, engine::Transform* grabPoint, ::Player::PlayerController::IKGrabType type) {
+    if (auto* avatar = ::Player::PlayerController::Local()) avatar->SetGrabIKTarget(grabPoint, type);
     if (auto* hands = LocalHands())
         if (const PickupableSO* tool = Tool(station)) hands->HoldItemInHand(tool);
 }
 
 void ReturnTool(const Interactable& station) {
-    if (auto* avatar = Player::PlayerController::Local())
-        avatar->SetGrabIKTarget(nullptr, Player::PlayerController::IKGrabType::ClosestHand);
+    if (auto* avatar = ::Player::PlayerController::Local())
+        avatar->SetGrabIKTarget(nullptr, ::Player::PlayerController::IKGrabType::ClosestHand);
     if (auto* hands = LocalHands())
         if (const PickupableSO* tool = Tool(station)) hands->ReturnItemToBackpack(tool);
 }

@@ -11,7 +11,7 @@ namespace Orvane::Interactable {
 
 class Interactable;
 
-void ShowToolInHand(const Interactable& station, engine::Transform* grabPoint, Player::PlayerController::IKGrabType type);
+void ShowToolInHand(const Interactable& station, engine::Transform* grabPoint, ::Player::PlayerController::IKGrabType type);
 void ReturnTool(const Interactable& station);
 
 } // namespace Orvane::Interactable

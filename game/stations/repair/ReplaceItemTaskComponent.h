@@ -97,7 +97,7 @@ public:
     std::vector<engine::Ref<ReplaceItemSlotComponent>> Slots;
     std::vector<engine::Ref<CoverPanelScrewComponent>> Screws;
     engine::Ref<engine::Transform> IKGrabPoint;
-    Player::PlayerController::IKGrabType IKGrabType = Player::PlayerController::IKGrabType::ClosestHand;
+    ::Player::PlayerController::IKGrabType IKGrabType = ::Player::PlayerController::IKGrabType::ClosestHand;
     engine::Ref<engine::Transform> CoverRoot;
     engine::EventList<> OnCovered, OnUncovered;
     // Absent while its type is None.

@@ -137,7 +137,7 @@ public:
     engine::Ref<::Orvane::Interactable::ReplaceScrewedItemSlotComponent> ReplaceScrewedItemSlotComponent;
     std::vector<engine::Ref<CoverPanelScrewComponent>> Screws;
     engine::Ref<engine::Transform> IKGrabPoint;
-    Player::PlayerController::IKGrabType IKGrabType = Player::PlayerController::IKGrabType::ClosestHand;
+    ::Player::PlayerController::IKGrabType IKGrabType = ::Player::PlayerController::IKGrabType::ClosestHand;
     engine::Ref<engine::Transform> CoverRoot;
     engine::EventList<> OnUnscrew, OnScrew;
 

@@ -42,7 +42,7 @@ public:
     std::vector<engine::Ref<CoverPanelScrewComponent>> screws;
     std::int16_t EmergencyUnits = 1;
     engine::Ref<engine::Transform> ikGrabPoint;
-    Player::PlayerController::IKGrabType ikGrabType = Player::PlayerController::IKGrabType::ClosestHand;
+    ::Player::PlayerController::IKGrabType ikGrabType = ::Player::PlayerController::IKGrabType::ClosestHand;
     engine::Ref<engine::Transform> coverRoot;
     engine::EventList<> onCovered, onUncovered;
     // Absent while its type is None.

@@ -738,7 +738,8 @@ TEST_F(AmplificationFixture, WritesInFlightWhenAuthorityMovesAreDroppedButNotHel
     EXPECT_TRUE(out.closed.empty());
     EXPECT_EQ(service.CachedState("ROOM", kept.Raw).at(0), 9u);
     EXPECT_EQ(service.CachedState("ROOM", open[1].Raw).at(0), 7u);
-    EXPECT_LE(log.Count(LogType::Warning), 12u);
+    EXPECT_EQ(log.Count(LogType::Warning), 0u) << "writes in flight over a hand-over are expected";
+    EXPECT_TRUE(log.Contains(LogType::Log, "dropped a stale state write"));
 
     // The same writes from a player who never held the objects are forged, and end its link.
     for (std::uint32_t tick = 1; tick <= 3; ++tick) service.OnMessage(forger, wire::EncodeState(wire::Msg::State, {tick, 0, 0}, entries));

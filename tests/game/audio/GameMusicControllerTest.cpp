@@ -108,7 +108,7 @@ protected:
             tasks->OnTasksChanged.Invoke();
         });
     }
-    PlayerVitalsController* Vitals() { return m.ape->VitalsController.Get(); }
+    Orvane::Player::PlayerVitalsController* Vitals() { return m.ape->VitalsController.Get(); }
 
     testkit::MatchPeer m;
     SustainedAudioEvent* stinger = nullptr;

@@ -40,10 +40,10 @@ protected:
         auto* ape = GameObject::Create("Ape", false);
         ape->AddComponent<engine::net::NetworkObject>();
         emitter = ape->AddComponent<VocalizationEmitter>();
-        vitals = ape->AddComponent<PlayerVitalsController>();
-        animator = ape->AddComponent<Orvane::PlayerAnimatorController>();
+        vitals = ape->AddComponent<Orvane::Player::PlayerVitalsController>();
+        animator = ape->AddComponent<Orvane::Player::PlayerAnimatorController>();
         hands = ape->AddComponent<Orvane::PlayerInteractController>();
-        controller = ape->AddComponent<Player::PlayerController>();
+        controller = ape->AddComponent<::Player::PlayerController>();
         controller->interactController = hands;
         controller->VitalsController = vitals;
         player = ape->AddComponent<PlayerStateVocalizationPlayer>();
@@ -90,10 +90,10 @@ protected:
     using Lines = std::vector<std::string>;
     std::unique_ptr<testkit::LocalSession> session;
     VocalizationEmitter* emitter = nullptr;
-    PlayerVitalsController* vitals = nullptr;
-    Orvane::PlayerAnimatorController* animator = nullptr;
+    Orvane::Player::PlayerVitalsController* vitals = nullptr;
+    Orvane::Player::PlayerAnimatorController* animator = nullptr;
     Orvane::PlayerInteractController* hands = nullptr;
-    Player::PlayerController* controller = nullptr;
+    ::Player::PlayerController* controller = nullptr;
     PlayerStateVocalizationPlayer* player = nullptr;
 };
 
@@ -159,7 +159,7 @@ TEST(PlayerStateVocalizationOnASpawnedApe, PanicOnItsEdgeOutsideStations) {
         VocalizationEmitter::VocalizationInstance entry;
         entry.so = so;
         emitter->vocalizations.push_back(entry);
-        auto* controller = ape->AddComponent<Player::PlayerController>();
+        auto* controller = ape->AddComponent<::Player::PlayerController>();
         controller->interactController = ape->AddComponent<Orvane::PlayerInteractController>();
         auto* player = ape->AddComponent<PlayerStateVocalizationPlayer>();
         player->playerController = controller;
@@ -171,7 +171,7 @@ TEST(PlayerStateVocalizationOnASpawnedApe, PanicOnItsEdgeOutsideStations) {
     ASSERT_TRUE(c.StartAll());
     auto* obj = c.In(0, [&] { return c.Runner(0)->Spawn(std::string("tests/VocalApe")); });
     ASSERT_NE(obj, nullptr);
-    auto* controller = obj->GetComponent<Player::PlayerController>();
+    auto* controller = obj->GetComponent<::Player::PlayerController>();
     auto* hands = obj->GetComponent<Orvane::PlayerInteractController>();
     c.Step(2);
     auto panics = [&](int frames) {

@@ -169,16 +169,16 @@ TEST(SpeakingSignsInACluster, SignsFollowTheChannelAndHoldAfterTheLastSound) {
         auto* ape = GameObject::Create("Ape");
         auto* hands = ape->AddComponent<Orvane::PlayerInteractController>();
         hands->SetUsingInteractable(ape->AddComponent<testkit::ReadOnlyConsole>(), false);
-        auto* controller = ape->AddComponent<Player::PlayerController>();
+        auto* controller = ape->AddComponent<::Player::PlayerController>();
         controller->interactController = hands;
-        Player::PlayerController::SetLocal(controller);
+        ::Player::PlayerController::SetLocal(controller);
         return 0;
     });
     run(2);
     EXPECT_FALSE(signs[1]->speakingSignalObject->activeSelf());
     EXPECT_TRUE(reported[1].back());
     cluster.In(1, [&] {
-        Player::PlayerController::Local()->InteractController()->ClearUsingInteractable();
+        ::Player::PlayerController::Local()->InteractController()->ClearUsingInteractable();
         return 0;
     });
 

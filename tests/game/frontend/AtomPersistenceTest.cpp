@@ -76,7 +76,7 @@ TEST_F(AtomPersistence, ASecondLoaderGoesAndTheFirstStays) {
 }
 
 TEST_F(AtomPersistence, TheDropdownSkipsEmptyEntriesAndWritesThePick) {
-    auto* values = engine::Asset::CreateInstance<StringListSO>();
+    auto* values = engine::Asset::CreateInstance<Orvane::Utilities::StringListSO>();
     values->list = {"Low", "", "High"};
     auto* go = engine::GameObject::Create("Picker");
     engine::ui::RectTransform::Require(go);

@@ -13,6 +13,7 @@
 namespace {
 
 using namespace Orvane::Frontend;
+using namespace KestrumGames::Graphics;
 using engine::render::FullScreenMode;
 using engine::render::QualitySettings;
 using engine::render::Screen;

@@ -20,7 +20,7 @@
 namespace hudtest {
 
 struct Crew : tasktest::Sched {
-    std::vector<Player::PlayerController*> apes; // the master client's copies, by peer
+    std::vector<::Player::PlayerController*> apes; // the master client's copies, by peer
 
     explicit Crew(int n) : Sched(n) {
         RegisterPrefabs();

@@ -152,7 +152,7 @@ TEST(HudMission, AHelpRequestIsMadeInTheSendersOwnNameRateLimitedAndShownOnEvery
 TEST(HudMission, AnApeGoingDownIsLoggedEverywhereAndBannedForItsOwnPlayerAndTheOthers) {
     Mission m(2);
     const std::string name = m.In(1, [] { return PlayerNetworkData::Local()->Nickname.Get().Value(); });
-    m.In(1, [&] { Player::PlayerController::Local()->VitalsController->SetDowned(true); });
+    m.In(1, [&] { ::Player::PlayerController::Local()->VitalsController->SetDowned(true); });
     auto banner = [&](int i) {
         return m.In(i, [] {
             auto* b = Orvane::Hud::NotificationUIController::Instance();

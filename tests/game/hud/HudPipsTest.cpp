@@ -20,7 +20,7 @@ using Orvane::UI::HudPipUiElement;
 
 // The ape of peer i walks into the room at `at`, and the peer learns which room it is in.
 bool Enter(Crew& crew, int i, engine::Vector3 at, const std::string& room) {
-    crew.In(i, [&] { Player::PlayerController::Local()->WarpTo(at); });
+    crew.In(i, [&] { ::Player::PlayerController::Local()->WarpTo(at); });
     return crew.c.StepUntil(
         [&] {
             return crew.In(i, [&] {

@@ -30,7 +30,7 @@ public:
 };
 
 // The animator's emote test, set by hand: the enabler only relays it.
-class EmoteSwitch : public Orvane::PlayerAnimatorController {
+class EmoteSwitch : public Orvane::Player::PlayerAnimatorController {
     ENGINE_COMPONENT(EmoteSwitch)
 public:
     bool emoteOk = true;

@@ -125,7 +125,7 @@ TEST(Fabricator, TheCapNeverExceedsWhatItsListHolds) {
 TEST(Fabricator, TheShipsFabricatorsMakeListedNetworkedItems) {
     session_test::Peers p(1);
     ASSERT_TRUE(p.HostAndJoin(1));
-    ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [] { return Player::PlayerController::Local() != nullptr; }); }, 1200));
+    ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [] { return ::Player::PlayerController::Local() != nullptr; }); }, 1200));
     p.In(0, [] {
         std::vector<std::string> made;
         for (auto* f : engine::FindObjectsOfType<FabricatorComponent>()) {

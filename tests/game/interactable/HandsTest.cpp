@@ -37,7 +37,7 @@ using Orvane::IToolbeltWearer;
 using Orvane::PlayerInteractController;
 using Orvane::Pickupable::Pickupable;
 using Orvane::Pickupable::PickupableThrowHitComponent;
-using Player::PlayerController;
+using ::Player::PlayerController;
 
 struct Belt : engine::Behaviour, IToolbeltWearer {
     bool worn = false;
@@ -50,8 +50,8 @@ struct Deck {
                                   go.SetActive(false);
                                   auto* a = go.AddComponent<PlayerController>();
                                   a->CharacterMotor = go.AddComponent<engine::kcc::CharacterController>();
-                                  a->VitalsController = go.AddComponent<PlayerVitalsController>();
-                                  a->animatorController = go.AddComponent<Orvane::PlayerAnimatorController>();
+                                  a->VitalsController = go.AddComponent<Orvane::Player::PlayerVitalsController>();
+                                  a->animatorController = go.AddComponent<Orvane::Player::PlayerAnimatorController>();
                                   auto* hands = go.AddComponent<PlayerInteractController>();
                                   a->interactController = hands;
                                   hands->PlayerController = a;

@@ -20,15 +20,15 @@ TEST(ImpactSideEffect, EveryApeOfTheCrewIsThrownWithAStandardStunOnItsOwnPeer) {
         return p.In(viewer, [] {
             int n = 0;
             for (const auto& ape : PlayerSystem::Instance()->ActivePlayers())
-                n += ape.IsAlive() && ape->StunType.Get() == Player::PlayerController::StunTypeEnum::Standard;
+                n += ape.IsAlive() && ape->StunType.Get() == ::Player::PlayerController::StunTypeEnum::Standard;
             return n;
         });
     };
     ASSERT_EQ(stunned(0), 0);
     p.In(0, [&] {
-        auto* impact = engine::Asset::CreateInstance<PlayerImpactSideEffectSO>();
+        auto* impact = engine::Asset::CreateInstance<Orvane::Player::PlayerImpactSideEffectSO>();
         impact->UpForce = 2;
-        impact->StunType = Player::PlayerController::StunTypeEnum::Shock; // the dispatch always stuns Standard
+        impact->StunType = ::Player::PlayerController::StunTypeEnum::Shock; // the dispatch always stuns Standard
         auto stations = engine::FindObjectsOfType<Orvane::Interactable::ActivateSwitchTask>();
         ASSERT_FALSE(stations.empty()) << "the map's stations";
         stations.front()->HandleTaskPenalty(impact, {});

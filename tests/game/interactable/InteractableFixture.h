@@ -113,9 +113,9 @@ struct Crew {
     // An ape with hands, a penalty controller and wearable slots.
     testkit::ScopedPrefab ape{"test/Ape", [](engine::GameObject& go) {
                                   go.SetActive(false);
-                                  auto* a = go.AddComponent<Player::PlayerController>();
-                                  a->VitalsController = go.AddComponent<PlayerVitalsController>();
-                                  a->animatorController = go.AddComponent<Orvane::PlayerAnimatorController>();
+                                  auto* a = go.AddComponent<::Player::PlayerController>();
+                                  a->VitalsController = go.AddComponent<Orvane::Player::PlayerVitalsController>();
+                                  a->animatorController = go.AddComponent<Orvane::Player::PlayerAnimatorController>();
                                   a->interactController = go.AddComponent<Orvane::PlayerInteractController>();
                                   a->PenaltyController = go.AddComponent<PlayerPenaltyController>();
                                   go.AddComponent<Orvane::Wearable::PlayerWearableController>();
@@ -182,7 +182,7 @@ struct Crew {
             });
         EXPECT_TRUE(c.StepUntil([&] {
             for (int i = 0; i < c.Count(); ++i)
-                if (!c.In(i, [&] { return Player::PlayerController::Local() != nullptr; })) return false;
+                if (!c.In(i, [&] { return ::Player::PlayerController::Local() != nullptr; })) return false;
             return true;
         }));
     }
@@ -200,7 +200,7 @@ struct Crew {
     Console* At(int peer, engine::net::NetworkId id) { return testkit::Find<Console>(c.Runner(peer), id); }
     engine::net::PlayerRef Player(int peer) { return c.Runner(peer)->LocalPlayer(); }
     PlayerInteractController* Hands(int peer) {
-        return c.In(peer, [] { return PlayerInteractController::Of(Player::PlayerController::Local()); });
+        return c.In(peer, [] { return PlayerInteractController::Of(::Player::PlayerController::Local()); });
     }
     void Interact(int peer, engine::net::NetworkId id) {
         c.In(peer, [&] { At(peer, id)->Interact(Hands(peer)); });
@@ -221,7 +221,7 @@ struct Crew {
         });
     }
     PlayerPenaltyController* Penalties(int peer) {
-        return c.In(peer, [] { return Player::PlayerController::Local()->PenaltyController.Get(); });
+        return c.In(peer, [] { return ::Player::PlayerController::Local()->PenaltyController.Get(); });
     }
     // The effects of peer `owner`'s ape as peer `viewer` sees them.
     int EffectsOn(int viewer, int owner) {

@@ -98,7 +98,7 @@ TEST(InteractableUse, AUserTakenOverIsPutOutAtTheExitAndFinishesLocally) {
     ASSERT_TRUE(crew.c.StepUntil([&] { return crew.Using(1) == nullptr; }));
     EXPECT_EQ(crew.At(1, id)->Trace(), "finishRender finish");
     EXPECT_FALSE(crew.At(1, id)->focusCamera->gameObject()->activeSelf());
-    EXPECT_TRUE(crew.c.In(1, [&] { return Player::PlayerController::Local()->MovementEnabled(); })) << "free to walk";
+    EXPECT_TRUE(crew.c.In(1, [&] { return ::Player::PlayerController::Local()->MovementEnabled(); })) << "free to walk";
 }
 
 TEST(InteractableUse, AFailingStartIsLoggedAndUndoesNothing) {

@@ -48,7 +48,7 @@ namespace items_test {
 using engine::Vector3;
 using engine::net::NetworkId;
 using Orvane::PlayerInteractController;
-using Player::PlayerController;
+using ::Player::PlayerController;
 namespace P = Orvane::Pickupable;
 
 struct Content {
@@ -82,8 +82,8 @@ struct Ship {
                                   go.SetActive(false);
                                   auto* a = go.AddComponent<PlayerController>();
                                   a->CharacterMotor = go.AddComponent<engine::kcc::CharacterController>();
-                                  a->VitalsController = go.AddComponent<PlayerVitalsController>();
-                                  a->animatorController = go.AddComponent<Orvane::PlayerAnimatorController>();
+                                  a->VitalsController = go.AddComponent<Orvane::Player::PlayerVitalsController>();
+                                  a->animatorController = go.AddComponent<Orvane::Player::PlayerAnimatorController>();
                                   a->PenaltyController = go.AddComponent<PlayerPenaltyController>();
                                   auto* hands = go.AddComponent<PlayerInteractController>();
                                   a->interactController = hands;

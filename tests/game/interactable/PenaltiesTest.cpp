@@ -112,9 +112,9 @@ struct PenaltyShip {
                                   go.SetActive(false);
                                   auto* env = go.AddComponent<engine::kcc::EnvironmentProcessor>();
                                   env->KinematicSpeed = 8;
-                                  auto* a = go.AddComponent<Player::PlayerController>();
+                                  auto* a = go.AddComponent<::Player::PlayerController>();
                                   a->Env = env;
-                                  a->animatorController = go.AddComponent<Orvane::PlayerAnimatorController>();
+                                  a->animatorController = go.AddComponent<Orvane::Player::PlayerAnimatorController>();
                                   a->interactController = go.AddComponent<Orvane::PlayerInteractController>();
                                   a->PenaltyController = go.AddComponent<PlayerPenaltyController>();
                                   go.AddComponent<PenaltyVitals>();
@@ -202,7 +202,7 @@ struct PenaltyShip {
         EXPECT_TRUE(c.StepUntil([&] {
             for (int i = 0; i < c.Count(); ++i)
                 if (!c.In(i, [&] {
-                        return Player::PlayerController::Local() != nullptr && ::WorldSystem::Instance() != nullptr &&
+                        return ::Player::PlayerController::Local() != nullptr && ::WorldSystem::Instance() != nullptr &&
                                PlayerSystem::Instance() && PlayerSystem::Instance()->GetPlayer(c.Runner(1 - i)->LocalPlayer());
                     }))
                     return false;
@@ -241,7 +241,7 @@ struct PenaltyShip {
         return id;
     }
     // Peer `viewer`'s copy of peer `owner`'s ape.
-    Player::PlayerController* Ape(int viewer, int owner) {
+    ::Player::PlayerController* Ape(int viewer, int owner) {
         return c.In(viewer, [&] { return PlayerSystem::Instance()->GetPlayer(c.Runner(owner)->LocalPlayer()); });
     }
     PlayerPenaltyController* Penalties(int viewer, int owner) { return Ape(viewer, owner)->PenaltyController.Get(); }
@@ -382,7 +382,7 @@ TEST(Penalties, AStationsLockoutAndBrokenStatesRaiseTheirEventsOnEveryPeer) {
     auto refusal = [&](int i) {
         return ship.c.In(i, [&] {
             InteractFailureType f;
-            at(i)->CanInteract(Orvane::PlayerInteractController::Of(Player::PlayerController::Local()), f);
+            at(i)->CanInteract(Orvane::PlayerInteractController::Of(::Player::PlayerController::Local()), f);
             return f;
         });
     };

@@ -31,17 +31,17 @@ TEST_F(PlayerInteractTaskAsset, NeverAsksForMorePlayersThanThereAreOthers) {
 TEST(PlayerInteractTasks, AStaticShockSucceedsOnlyWhileTheApeIsOffTheFloor) {
     session_test::Peers p(1);
     ASSERT_TRUE(p.HostAndJoin(1));
-    ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [] { return Player::PlayerController::Local() != nullptr; }); }, 1200));
+    ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [] { return ::Player::PlayerController::Local() != nullptr; }); }, 1200));
     auto success = [&] {
         return p.In(0, [] { return engine::Asset::CreateInstance<StaticShockTimerTaskSO>()->TimerExpiredSuccessStatus(); });
     };
-    auto grounded = [&] { return p.In(0, [] { return Player::PlayerController::Local()->groundedMovementState.IsGrounded(); }); };
+    auto grounded = [&] { return p.In(0, [] { return ::Player::PlayerController::Local()->groundedMovementState.IsGrounded(); }); };
     ASSERT_TRUE(p.c.StepUntil(grounded, 600)) << "the ape stands on the ship's floor";
     EXPECT_FALSE(success());
 
     // Lifted far above the floor: a long fall without floor contact.
     p.In(0, [] {
-        Player::PlayerController* me = Player::PlayerController::Local();
+        ::Player::PlayerController* me = ::Player::PlayerController::Local();
         me->CharacterMotor->SetPosition(me->transform()->position() + engine::Vector3(0, 200, 0));
     });
     EXPECT_TRUE(p.c.StepUntil(success, 120)) << "in the air";

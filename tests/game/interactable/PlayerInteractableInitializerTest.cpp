@@ -25,7 +25,7 @@ namespace {
 using engine::net::NetworkId;
 using Orvane::PlayerInteractableInitializer;
 using Orvane::PlayerInteractController;
-using Player::PlayerController;
+using ::Player::PlayerController;
 
 // A content folder of its own: two station templates, one that follows its player.
 struct StationContent {
@@ -52,8 +52,8 @@ struct InitializerCrew {
     testkit::ScopedPrefab ape{"owned/Ape", [](engine::GameObject& go) {
                                   go.SetActive(false);
                                   auto* a = go.AddComponent<PlayerController>();
-                                  a->VitalsController = go.AddComponent<PlayerVitalsController>();
-                                  a->animatorController = go.AddComponent<Orvane::PlayerAnimatorController>();
+                                  a->VitalsController = go.AddComponent<Orvane::Player::PlayerVitalsController>();
+                                  a->animatorController = go.AddComponent<Orvane::Player::PlayerAnimatorController>();
                                   auto* hands = go.AddComponent<PlayerInteractController>();
                                   a->interactController = hands;
                                   hands->PlayerController = a;

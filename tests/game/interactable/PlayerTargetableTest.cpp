@@ -16,7 +16,7 @@
 #include <string>
 
 using Orvane::Interactable::PlayerTargetableController;
-using Player::PlayerController;
+using ::Player::PlayerController;
 
 namespace {
 

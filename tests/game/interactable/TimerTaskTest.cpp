@@ -62,11 +62,11 @@ struct TimerCrew : interact_test::Crew {
                 failing.push_back(f);
                 // Each avatar pulses for both kinds of timer.
                 for (const auto& ape : PlayerSystem::Instance()->ActivePlayers()) {
-                    auto* fx = ape->gameObject()->GetComponent<Player::PlayerFxController>();
-                    if (!fx) fx = ape->gameObject()->AddComponent<Player::PlayerFxController>();
+                    auto* fx = ape->gameObject()->GetComponent<Orvane::Player::PlayerFxController>();
+                    if (!fx) fx = ape->gameObject()->AddComponent<Orvane::Player::PlayerFxController>();
                     auto* pulse = engine::GameObject::Create("Pulse")->AddComponent<engine::render::ParticleSystem>();
                     for (TimerTaskSO* kind : {t, static_cast<TimerTaskSO*>(f)}) {
-                        Player::PlayerFxController::PulseEffectConfig config;
+                        Orvane::Player::PlayerFxController::PulseEffectConfig config;
                         config.TimerConfig = kind;
                         config.PulseFrequencyCurve = engine::AnimationCurve::Constant(0, 1, 1);
                         config.ParticleSystems = {pulse};
@@ -93,7 +93,7 @@ struct TimerCrew : interact_test::Crew {
             n += c.In(i, [&] {
                 int k = 0;
                 for (const auto& ape : PlayerSystem::Instance()->ActivePlayers())
-                    k += ape->gameObject()->GetComponent<Player::PlayerFxController>()->HasTimerTask(config[static_cast<size_t>(i)]);
+                    k += ape->gameObject()->GetComponent<Orvane::Player::PlayerFxController>()->HasTimerTask(config[static_cast<size_t>(i)]);
                 return k;
             });
         return n;
@@ -108,7 +108,7 @@ TEST(TimerTasks, ATeamTimerShowsOnEveryAvatarAndSucceedsWhenItRunsOut) {
     ASSERT_TRUE(crew.c.StepUntil([&] { return crew.Showing(crew.timer) == 9; }));
     for (int i = 0; i < 3; ++i)
         crew.c.In(i, [&] {
-            auto* fx = Player::PlayerController::Local()->gameObject()->GetComponent<Player::PlayerFxController>();
+            auto* fx = ::Player::PlayerController::Local()->gameObject()->GetComponent<Orvane::Player::PlayerFxController>();
             const float left = fx->TimerTaskTimeLeft(crew.timer[static_cast<size_t>(i)]);
             EXPECT_GT(left, 0.5f);
             EXPECT_LE(left, 2.0f);

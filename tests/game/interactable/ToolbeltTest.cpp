@@ -30,7 +30,7 @@ using Orvane::PlayerInteractController;
 using Orvane::Pickupable::Pickupable;
 using Orvane::Wearable::PlayerWearableController;
 using Orvane::Wearable::Wearable;
-using Player::PlayerController;
+using ::Player::PlayerController;
 
 struct ToolbeltWorkshop {
     std::vector<WearableSO*> beltKinds; // one per peer
@@ -43,8 +43,8 @@ struct ToolbeltWorkshop {
                                   go.SetActive(false);
                                   auto* a = go.AddComponent<PlayerController>();
                                   a->CharacterMotor = go.AddComponent<engine::kcc::CharacterController>();
-                                  a->VitalsController = go.AddComponent<PlayerVitalsController>();
-                                  a->animatorController = go.AddComponent<Orvane::PlayerAnimatorController>();
+                                  a->VitalsController = go.AddComponent<Orvane::Player::PlayerVitalsController>();
+                                  a->animatorController = go.AddComponent<Orvane::Player::PlayerAnimatorController>();
                                   auto* hands = go.AddComponent<PlayerInteractController>();
                                   a->interactController = hands;
                                   hands->PlayerController = a;

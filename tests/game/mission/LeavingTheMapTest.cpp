@@ -28,7 +28,7 @@ struct LeavingCrew : session_test::Peers {
         for (int i = 0; i < n; ++i)
             In(i, [] {
                 auto* root = engine::GameObject::Create("MainServices");
-                root->AddComponent<KestrumGames::UI::Common::ViewGroupManager>();
+                root->AddComponent<Orvane::UICommon::ViewGroupManager>();
                 root->AddComponent<Orvane::Input::InputManager>();
                 root->AddComponent<Orvane::Input::CursorManager>();
                 engine::GameObject::Create("TweenManager")->AddComponent<KestrumGames::Tweens::TweenManager>();
@@ -84,6 +84,20 @@ TEST(LeavingTheMap, APeerLeavingMidMissionAndTheSessionEndingLogNothing) {
         << "every peer's session ends";
     m.c.Step(60 * 2);
     EXPECT_EQ(m.Complaints(), "") << "the session ending";
+}
+
+TEST(LeavingTheMap, TheMasterLeavingMidMissionHandsOverQuietly) {
+    LeavingCrew m(3);
+    m.In(0, [&] { MatchMachine(m.Manager(0))->Server_SetState<PlayStateBehaviour>(); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.StateOf(0) == 1 && m.StateOf(1) == 1 && m.StateOf(2) == 1; }, 600));
+    m.c.Step(60 * 20);
+    m.c.log.Clear();
+
+    m.In(0, [&] { m.Manager(0)->LeaveGame(GameManager::LeaveGameSource::GamePause); });
+    ASSERT_TRUE(m.c.StepUntil([&] { return !m.Running(0); }, 60 * 20)) << "the master's session ends";
+    m.c.Step(60 * 5);
+    for (int i = 1; i < 3; ++i) EXPECT_EQ(m.StateOf(i), 1) << "the mission goes on on peer " << i;
+    EXPECT_EQ(m.Complaints(), "") << "the master leaving mid-mission";
 }
 
 } // namespace

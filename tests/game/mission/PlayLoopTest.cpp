@@ -320,7 +320,7 @@ TEST(PlayLoop, ADestroyedHullOrACrewDownedLongerThanThreeSecondsInAllFailsTheMis
             m.In(0, [&] {
                 auto& players = PlayerSystem::Instance()->ActivePlayers();
                 for (size_t i = 0; i < players.size(); ++i) {
-                    PlayerVitalsController* vitals = players[i]->VitalsController.Get();
+                    Orvane::Player::PlayerVitalsController* vitals = players[i]->VitalsController.Get();
                     if (static_cast<int>(i) < count && !vitals->Downed.Get()) vitals->Rpc_SubstractStamina(1.0f);
                     if (static_cast<int>(i) >= count && vitals->Downed.Get())
                         vitals->Rpc_HealDowned(vitals->Runner()->LocalPlayer());

@@ -18,7 +18,7 @@
 
 using namespace Orvane;
 using engine::net::PlayerRef;
-using Screen = Player::PlayerController::SummaryScreenTypeEnum;
+using Screen = ::Player::PlayerController::SummaryScreenTypeEnum;
 
 namespace {
 
@@ -96,7 +96,7 @@ TEST(MissionEnd, AWinAndALossReachTheSummaryWithTheCrewPosedEverywhere) {
 TEST(MissionEnd, TheTransitionWaitsForItsFadeToBlackAndTheSummaryShowsItsScreenEverywhere) {
     using KestrumGames::UI::Common::UIAnimationAsset;
     using KestrumGames::UI::Common::ViewUIController;
-    using KestrumGames::UI::Common::ViewUIReferenceAsset;
+    using Orvane::UICommon::ViewUIReferenceAsset;
     Ending m(2);
     constexpr float kFadeSeconds = 2;
     std::vector<engine::ui::Image*> fades;

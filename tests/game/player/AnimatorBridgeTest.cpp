@@ -20,11 +20,11 @@ namespace {
 
 using engine::Vector2;
 using engine::Vector3;
-using Orvane::EmoteTypes;
-using Orvane::PlayerAnimatorController;
+using Orvane::Player::EmoteTypes;
+using Orvane::Player::PlayerAnimatorController;
 using player_test::ApeArena;
 using player_test::Stick;
-using Player::PlayerController;
+using ::Player::PlayerController;
 
 engine::render::Animator* AnimatorOf(PlayerController* ape) { return ape->AnimatorController()->AnimatorComponent(); }
 float F(PlayerController* ape, const char* name) { return AnimatorOf(ape)->GetFloat(name); }
@@ -133,7 +133,7 @@ TEST_F(AnimatorBridge, StunsPickTheirFlagAndTheSkinStateReachesThePeers) {
     // The copies follow the recorded skin state only within a session's game.
     a.c.In(1, [] {
         auto* manager = engine::GameObject::Create("Game")->AddComponent<engine::Behaviour>();
-        Orvane::SessionLink::LinkGameManager(manager, [] { return false; });
+        Orvane::Utilities::SessionLink::LinkGameManager(manager, [] { return false; });
     });
     struct Row {
         const char* name;
@@ -241,7 +241,7 @@ TEST_F(AnimatorBridge, OnlyLeavingARunningPersonalTaskPlaysItsEnding) {
     bathroomPart->ConnectedTask = bathroom;
     bridge->bathroomTaskConfig = bathroom;
     bridge->bedTaskConfig = bed;
-    using Orvane::TaskActiveState;
+    using Orvane::Player::TaskActiveState;
     using StunType = PlayerController::StunTypeEnum;
 
     a.c.In(0, [&] {

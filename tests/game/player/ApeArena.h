@@ -36,8 +36,8 @@
 
 namespace player_test {
 
-using Player::PlayerController;
-using State = Player::MovementStateEnum;
+using ::Player::PlayerController;
+using State = Orvane::Player::MovementStateEnum;
 
 inline void RegisterOnce() {
     static std::once_flag once;
@@ -47,10 +47,10 @@ inline void RegisterOnce() {
         engine::net::RegisterNetTypes();
         engine::kcc::RegisterKccTypes();
         engine::render::RegisterRigTypes();
-        Orvane::RegisterUtilities();
+        Orvane::Utilities::RegisterUtilities();
         Orvane::RegisterMissionTypes();
         Orvane::Ship::RegisterShipTypes();
-        Player::RegisterPlayerTypes();
+        Orvane::Player::RegisterPlayerTypes();
         Orvane::Interactable::RegisterInteractableTypes();
         engine::RegisterContentScenes();
         engine::net::NetworkPrefabTable::Register("tests/PlayerSystem", [] {
@@ -76,12 +76,12 @@ public:
         for (int i = 0; i < peers; ++i)
             c.In(i, [&, i] {
                 engine::SceneManager::LoadScene("scenes/TestShip.scene.json", engine::LoadSceneMode::Additive);
-                PlayerInputBehaviour::SetSampleSource([this, i](PlayerInputBehaviour&) {
+                Orvane::Player::PlayerInputBehaviour::SetSampleSource([this, i](Orvane::Player::PlayerInputBehaviour&) {
                     Stick s = scripts[static_cast<size_t>(i)] ? scripts[static_cast<size_t>(i)]() : Stick{};
-                    PlayerInputBehaviour::Sample sample;
+                    Orvane::Player::PlayerInputBehaviour::Sample sample;
                     sample.move = {s.x, s.y};
                     sample.jump = s.jump;
-                    return std::optional<PlayerInputBehaviour::Sample>(sample);
+                    return std::optional<Orvane::Player::PlayerInputBehaviour::Sample>(sample);
                 });
             });
         EXPECT_TRUE(c.StartAll());
@@ -92,7 +92,7 @@ public:
     // Spawns peer i's ape at a point facing +z (yaw 0).
     PlayerController* Spawn(int i, engine::Vector3 at) {
         auto* obj = c.In(i, [&] {
-            return c.Runner(i)->Spawn(std::string(Player::kApePrefab), at, engine::Quaternion::identity,
+            return c.Runner(i)->Spawn(std::string(Orvane::Player::kApePrefab), at, engine::Quaternion::identity,
                                       c.Runner(i)->LocalPlayer());
         });
         EXPECT_NE(obj, nullptr);

@@ -24,7 +24,7 @@ using engine::Vector3;
 using engine::render::CameraBrain;
 using engine::render::VirtualCamera;
 using player_test::ApeArena;
-using Player::PlayerController;
+using ::Player::PlayerController;
 
 // A station with its own camera that the ape only watches.
 class FocusConsole : public testkit::ReadOnlyConsole {

@@ -130,7 +130,7 @@ TEST(ApeController, TheSuitTakesTheCrewColourOnEveryPeerAndToolHitsReachTheHands
     ApeArena a(2);
     for (int i = 0; i < 2; ++i)
         a.c.In(i, [] {
-            auto* map = engine::Asset::CreateInstance<PlayerColorMapSO>();
+            auto* map = engine::Asset::CreateInstance<Orvane::Player::PlayerColorMapSO>();
             for (float shift : {0.0f, 45.0f, 90.0f}) map->Colors.push_back({shift});
             PlayerSystem::Instance()->ColorMap = map;
         });

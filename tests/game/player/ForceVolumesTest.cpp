@@ -15,8 +15,8 @@
 
 using namespace player_test;
 using engine::Vector3;
-using Orvane::Map::ForceSequenceProcessor;
-using Orvane::Map::ForceSequenceStep;
+using Orvane::Player::ForceSequenceProcessor;
+using Orvane::Player::ForceSequenceStep;
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST(ForceVolumes, AForceSequencePushesStepByStepThenDespawnsAtTheEndOfItsSteps)
     // The sequence acts only while the session's game is not being left.
     a.c.In(0, [] {
         auto* manager = engine::GameObject::Create("Game")->AddComponent<engine::Behaviour>();
-        Orvane::SessionLink::LinkGameManager(manager, [] { return false; });
+        Orvane::Utilities::SessionLink::LinkGameManager(manager, [] { return false; });
     });
     testkit::ScopedPrefab prefab("tests/ForceSequence", [](engine::GameObject& go) {
         Trigger(go, {4, 4, 4});
@@ -84,7 +84,7 @@ TEST(ForceVolumes, ABlastThrowsTheApeInsideDuringItsLifetimeOnly) {
     a.c.Step(30);
     testkit::ScopedPrefab prefab("tests/Explosion", [](engine::GameObject& go) {
         Trigger(go, {4, 4, 4});
-        go.AddComponent<Orvane::Map::ExplosionProcessor>()->shouldDownPlayer = false;
+        go.AddComponent<Orvane::Player::ExplosionProcessor>()->shouldDownPlayer = false;
     });
     engine::net::NetworkObject* blast = a.c.In(0, [&] { return a.c.Runner(0)->Spawn(prefab.id(), {-1, 1, -10}); });
     ASSERT_NE(blast, nullptr);
@@ -102,13 +102,13 @@ TEST(ForceVolumes, AJumpPadFliesTheApeToTheTopOfItsArcAndLetsGoOnceLanded) {
     PlayerController* ape = a.Spawn(0, {0, 0, -10});
     a.c.Step(30);
     Vector3 start = ape->CharacterMotor->Data().TargetPosition;
-    Orvane::Map::JumpPad* pad = a.c.In(0, [&] {
+    Orvane::Player::JumpPad* pad = a.c.In(0, [&] {
         auto* target = engine::GameObject::Create("PadTarget");
         target->transform()->SetPosition(start + Vector3{3, 2.5f, 0});
         auto* go = engine::GameObject::Create("Pad");
         go->transform()->SetPosition(start + Vector3{0, 0.5f, 0});
         Trigger(*go, {1.5f, 1, 1.5f});
-        auto* p = go->AddComponent<Orvane::Map::JumpPad>();
+        auto* p = go->AddComponent<Orvane::Player::JumpPad>();
         p->_destination = target->transform();
         return p;
     });
@@ -132,13 +132,13 @@ TEST(ForceVolumes, AJumpPadBelowTheApeNeverTakesOver) {
     PlayerController* ape = a.Spawn(0, {0, 0, -10});
     a.c.Step(30);
     Vector3 start = ape->CharacterMotor->Data().TargetPosition;
-    Orvane::Map::JumpPad* pad = a.c.In(0, [&] {
+    Orvane::Player::JumpPad* pad = a.c.In(0, [&] {
         auto* target = engine::GameObject::Create("PadTarget");
         target->transform()->SetPosition(start + Vector3{3, -1, 0});
         auto* go = engine::GameObject::Create("Pad");
         go->transform()->SetPosition(start + Vector3{0, 0.5f, 0});
         Trigger(*go, {1.5f, 1, 1.5f});
-        auto* p = go->AddComponent<Orvane::Map::JumpPad>();
+        auto* p = go->AddComponent<Orvane::Player::JumpPad>();
         p->_destination = target->transform();
         return p;
     });
@@ -209,8 +209,8 @@ TEST(ForceVolumes, LocalVolumesTurnTheirPushWithTheVolumeAndZeroDoesNothing) {
     a.c.In(0, [&] {
         auto* go = engine::GameObject::Create("Volumes");
         go->transform()->SetPositionAndRotation({0, -50, 0}, engine::Quaternion::Euler(0, 90, 0));
-        auto* impulse = go->AddComponent<Orvane::Map::DynamicImpulseProcessor>();
-        auto* force = go->AddComponent<Orvane::Map::DynamicForceProcessor>();
+        auto* impulse = go->AddComponent<Orvane::Player::DynamicImpulseProcessor>();
+        auto* force = go->AddComponent<Orvane::Player::DynamicForceProcessor>();
         auto& motor = *ape->CharacterMotor;
         for (const Case& c : cases) {
             motor.SetKinematicVelocity({1, 0, 1});
@@ -244,12 +244,12 @@ TEST(ForceVolumes, AReviveTankRevivesTheDownedApeInsideOnlyWhileItIsOn) {
     a.c.Step(30);
     testkit::ScopedPrefab prefab("tests/ReviveTank", [](engine::GameObject& go) {
         Trigger(go, {4, 4, 4});
-        go.AddComponent<Orvane::Map::ReviveTankProcessor>()->activationTime = 1.0f;
+        go.AddComponent<Orvane::Player::ReviveTankProcessor>()->activationTime = 1.0f;
     });
     engine::net::NetworkObject* volume = a.c.In(0, [&] { return a.c.Runner(0)->Spawn(prefab.id(), {0, 1, -10}); });
     ASSERT_NE(volume, nullptr);
-    auto* tank = volume->GetComponent<Orvane::Map::ReviveTankProcessor>();
-    PlayerVitalsController* vitals = ape->VitalsController.Get();
+    auto* tank = volume->GetComponent<Orvane::Player::ReviveTankProcessor>();
+    Orvane::Player::PlayerVitalsController* vitals = ape->VitalsController.Get();
     ASSERT_NE(vitals, nullptr);
     auto downed = [&] { return a.c.In(0, [&] { return vitals->Downed.Get(); }); };
 

@@ -14,13 +14,13 @@ class GravityManipulatorTest : public testkit::WorldFixture {};
 
 TEST_F(GravityManipulatorTest, WaitsForTheLocalApeAndGivesItsGravityBack) {
     engine::LogCapture log;
-    auto* manipulator = engine::GameObject::Create("LandingCountdown")->AddComponent<GravityManipulator>();
+    auto* manipulator = engine::GameObject::Create("LandingCountdown")->AddComponent<Orvane::Player::GravityManipulator>();
     Frames(3);
     EXPECT_FALSE(manipulator->HasDisabledGravity()) << "no ape yet";
     EXPECT_EQ(log.Count(engine::LogType::Warning) + log.Count(engine::LogType::Error), 0u);
 
-    auto* ape = engine::GameObject::Create("Ape")->AddComponent<Player::PlayerController>();
-    Player::PlayerController::SetLocal(ape);
+    auto* ape = engine::GameObject::Create("Ape")->AddComponent<::Player::PlayerController>();
+    ::Player::PlayerController::SetLocal(ape);
     Frames(2);
     EXPECT_TRUE(manipulator->HasDisabledGravity()) << "the ape got the scale once it spawned";
 
@@ -28,7 +28,7 @@ TEST_F(GravityManipulatorTest, WaitsForTheLocalApeAndGivesItsGravityBack) {
     EXPECT_FALSE(manipulator->HasDisabledGravity());
     Frames(2);
     EXPECT_FALSE(manipulator->HasDisabledGravity()) << "a disabled scale does not come back";
-    Player::PlayerController::SetLocal(nullptr);
+    ::Player::PlayerController::SetLocal(nullptr);
 }
 
 } // namespace

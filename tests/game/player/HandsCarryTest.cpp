@@ -6,7 +6,7 @@
 
 using namespace player_test;
 using Orvane::PlayerInteractController;
-using Player::PlayerController;
+using ::Player::PlayerController;
 
 TEST(HandsCarry, TheCarriedApeJumpsOffThroughItsCarriersHandsAndNobodyElseCanMakeThemLetGo) {
     ApeArena a(3);

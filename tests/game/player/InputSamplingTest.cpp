@@ -8,10 +8,10 @@ namespace {
 struct Sampling : ::testing::Test {
     ApeArena a{1};
     PlayerController* ape = a.Spawn(0, {0, 0, -10});
-    PlayerInputBehaviour* in() { return ape->Input.Get(); }
-    PlayerInput Poll(float x, float y, bool jump = false) {
+    Orvane::Player::PlayerInputBehaviour* in() { return ape->Input.Get(); }
+    Orvane::Player::PlayerInput Poll(float x, float y, bool jump = false) {
         a.scripts[0] = [=] { return Stick{x, y, jump}; };
-        return a.c.In(0, [&] { return in()->PollInput().value_or(PlayerInput{}); });
+        return a.c.In(0, [&] { return in()->PollInput().value_or(Orvane::Player::PlayerInput{}); });
     }
 };
 
@@ -24,7 +24,7 @@ TEST_F(Sampling, TheDeadZoneKeepsTheWholeMoveOnceOneComponentLeavesIt) {
         {0.09f, -0.09f, 0, 0}, {0.1f, 0, 0.1f, 0}, {0.5f, 0.05f, 0.5f, 0.05f}, {0, -0.1f, 0, -0.1f}, {-0.099f, 0.0f, 0, 0},
     };
     for (const Case& c : cases) {
-        PlayerInput got = Poll(c.x, c.y);
+        Orvane::Player::PlayerInput got = Poll(c.x, c.y);
         EXPECT_FLOAT_EQ(got.MoveDirection.x, c.wantX) << c.x << "," << c.y;
         EXPECT_FLOAT_EQ(got.MoveDirection.y, c.wantY) << c.x << "," << c.y;
         EXPECT_FALSE(got.Sprint() || got.Exit()) << "nothing sets those bits";
@@ -32,21 +32,21 @@ TEST_F(Sampling, TheDeadZoneKeepsTheWholeMoveOnceOneComponentLeavesIt) {
 }
 
 TEST_F(Sampling, AHeldJumpActivatesOnceAndAMovementLockStillSendsButtons) {
-    a.c.In(0, [&] { in()->SetFixedInput(PlayerInput{}, true); });
+    a.c.In(0, [&] { in()->SetFixedInput(Orvane::Player::PlayerInput{}, true); });
     Poll(0, 0, true);
-    EXPECT_TRUE(in()->WasActivated(PlayerInputAction::Jump));
+    EXPECT_TRUE(in()->WasActivated(Orvane::Player::PlayerInputAction::Jump));
     Poll(0, 0, true);
-    EXPECT_FALSE(in()->WasActivated(PlayerInputAction::Jump)) << "held across two polls";
+    EXPECT_FALSE(in()->WasActivated(Orvane::Player::PlayerInputAction::Jump)) << "held across two polls";
     Poll(0, 0, false);
-    EXPECT_TRUE(in()->WasDeactivated(PlayerInputAction::Jump));
+    EXPECT_TRUE(in()->WasDeactivated(Orvane::Player::PlayerInputAction::Jump));
 
-    PlayerInput scripted;
+    Orvane::Player::PlayerInput scripted;
     scripted.SetJump(true);
     a.c.In(0, [&] { in()->SetFixedInput(scripted, true); });
-    EXPECT_FALSE(in()->WasActivated(PlayerInputAction::Jump)) << "a scripted input with its previous shows no edge";
+    EXPECT_FALSE(in()->WasActivated(Orvane::Player::PlayerInputAction::Jump)) << "a scripted input with its previous shows no edge";
 
     a.c.In(0, [&] { in()->LockMovementForSeconds(1); });
-    PlayerInput locked = Poll(1, 0, true);
+    Orvane::Player::PlayerInput locked = Poll(1, 0, true);
     EXPECT_FLOAT_EQ(locked.MoveDirection.x, 0);
     EXPECT_TRUE(locked.Jump());
 }

@@ -17,7 +17,7 @@
 
 namespace player_fx_test {
 
-using Player::PlayerFxController;
+using Orvane::Player::PlayerFxController;
 using engine::render::ParticleSystem;
 
 ParticleSystem* Particles(const char* name) {
@@ -34,7 +34,7 @@ ParticleSystem* Particles(const char* name) {
 class PulseTest : public testkit::WorldFixture {
 protected:
     PulseTest() {
-        Player::RegisterPlayerTypes();
+        Orvane::Player::RegisterPlayerTypes();
         fx = engine::GameObject::Create("Ape")->AddComponent<PlayerFxController>();
         task = engine::Asset::CreateInstance<TimerTaskSO>();
         pulse = Particles("Pulse");
@@ -174,7 +174,7 @@ TEST_F(PulseTest, SpeedStreaksShowAboveTwelve) {
 
 TEST(PlayerFx, TheApesEventsReachItsEffects) {
     player_test::ApeArena a(1);
-    Player::PlayerController* ape = a.Spawn(0, {0, 0, -10});
+    ::Player::PlayerController* ape = a.Spawn(0, {0, 0, -10});
     ASSERT_NE(ape, nullptr);
     a.c.Step(5);
     a.c.In(0, [&] {
@@ -199,7 +199,7 @@ TEST(PlayerFx, TheApesEventsReachItsEffects) {
         ape->TeleportFxPlayed.Invoke();
         bool eaten = false;
         fx->OnPlayEatingFxTrigger.AddListener(engine::Unowned([&] { eaten = true; }));
-        auto* relay = ape->GetComponentInChildren<Player::PlayerAnimatorEventRelay>();
+        auto* relay = ape->GetComponentInChildren<Orvane::Player::PlayerAnimatorEventRelay>();
         ASSERT_NE(relay, nullptr);
         relay->OnPlayEatingFx();
         EXPECT_TRUE(eaten) << "the model's eating event goes through the relay";

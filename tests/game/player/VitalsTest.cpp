@@ -27,7 +27,7 @@
 #include <string>
 
 using engine::net::PlayerRef;
-using Player::PlayerController;
+using ::Player::PlayerController;
 
 namespace {
 
@@ -38,7 +38,7 @@ public:
     std::int16_t lowO2 = 0, highO2 = 0, lowTemp = 0, highTemp = 0;
     Orvane::Map::RoomBlameList blame;
     void FixedUpdateNetwork() override {
-        auto* vitals = GetComponent<PlayerVitalsController>();
+        auto* vitals = GetComponent<Orvane::Player::PlayerVitalsController>();
         if (!HasStateAuthority() || !vitals) return;
         if (lowO2) vitals->NotifyLowO2Environment(lowO2, blame);
         if (highO2) vitals->NotifyHighO2Environment(highO2, blame);
@@ -58,9 +58,9 @@ void RegisterApe() {
             auto* data = go->AddComponent<PlayerNetworkData>();
             auto* ape = go->AddComponent<PlayerController>();
             ape->NetworkData = data;
-            ape->VitalsController = go->AddComponent<PlayerVitalsController>();
+            ape->VitalsController = go->AddComponent<Orvane::Player::PlayerVitalsController>();
             ape->interactController = go->AddComponent<Orvane::PlayerInteractController>();
-            go->AddComponent<PlayerStatsUpdater>();
+            go->AddComponent<Orvane::Player::PlayerStatsUpdater>();
             go->SetActive(true);
             return go;
         });
@@ -105,7 +105,7 @@ public:
             return system ? system->GetPlayer(Player(owner)) : nullptr;
         });
     }
-    PlayerVitalsController* Vitals(int owner, int viewer) { return Ape(owner, viewer)->VitalsController.Get(); }
+    Orvane::Player::PlayerVitalsController* Vitals(int owner, int viewer) { return Ape(owner, viewer)->VitalsController.Get(); }
     TestRoom* Room(int owner) { return Ape(owner, owner)->GetComponent<TestRoom>(); }
     int Tick(int i) { return c.In(i, [&] { return c.Runner(i)->Tick(); }); }
     template <class T>
@@ -143,7 +143,7 @@ TEST(PlayerVitals, EachRoomConditionDownsTheApeAfterFiveSecondsAtItsExtremeAndCi
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         VitalsPeers s;
-        PlayerVitalsController* seen = s.Vitals(1, 0); // the master's copy of peer 1's ape
+        Orvane::Player::PlayerVitalsController* seen = s.Vitals(1, 0); // the master's copy of peer 1's ape
         auto value = [&] {
             return s.Read<float>(0, [&] { return k.oxygen ? seen->Oxygen.Get() : seen->Temperature.Get(); });
         };
@@ -169,7 +169,7 @@ TEST(PlayerVitals, EachRoomConditionDownsTheApeAfterFiveSecondsAtItsExtremeAndCi
 
 TEST(PlayerVitals, DriftBackOpposedRoomsAndTheDownCounter) {
     VitalsPeers s;
-    PlayerVitalsController* own = s.Vitals(1, 1);
+    Orvane::Player::PlayerVitalsController* own = s.Vitals(1, 1);
     auto oxygen = [&] { return s.Read<float>(1, [&] { return own->Oxygen.Get(); }); };
     auto health = [&] { return s.Read<float>(1, [&] { return own->CurrentHealthValue01(); }); };
 
@@ -208,7 +208,7 @@ TEST(PlayerVitals, DriftBackOpposedRoomsAndTheDownCounter) {
         t.Room(1)->lowO2 = 100;
         t.Room(1)->highO2 = 40;
     });
-    PlayerVitalsController* other = t.Vitals(1, 1);
+    Orvane::Player::PlayerVitalsController* other = t.Vitals(1, 1);
     ASSERT_TRUE(t.c.StepUntil([&] { return t.Read<float>(1, [&] { return other->Oxygen.Get(); }) < 0; }, 20));
     start = t.Tick(1);
     const float first = t.Read<float>(1, [&] { return other->Oxygen.Get(); });
@@ -233,7 +233,7 @@ TEST(PlayerVitals, StaminaHitsDownInPlayButNeverInThePregameLobbyOrWhileSeated) 
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         VitalsPeers s(/*withMatch=*/true);
-        PlayerVitalsController* own = s.Vitals(0, 0);
+        Orvane::Player::PlayerVitalsController* own = s.Vitals(0, 0);
         s.c.In(0, [&] {
             auto* machine = Orvane::MatchMachine(Orvane::GameManager::Instance());
             if (k.pregame)
@@ -252,7 +252,7 @@ TEST(PlayerVitals, StaminaHitsDownInPlayButNeverInThePregameLobbyOrWhileSeated) 
 
     // Recovery at 0.15 a second stops at exactly 1.
     VitalsPeers s;
-    PlayerVitalsController* own = s.Vitals(0, 0);
+    Orvane::Player::PlayerVitalsController* own = s.Vitals(0, 0);
     s.c.In(0, [&] { own->SubstractStamina(0.05f); });
     ASSERT_TRUE(s.c.StepUntil([&] { return s.Read<float>(0, [&] { return own->Stamina.Get(); }) == 1.0f; }, 60));
     EXPECT_NEAR(s.Read<float>(0, [&] { return own->CurrentHealthValue01(); }), 1.0f, 1e-6f);
@@ -263,7 +263,7 @@ TEST(PlayerVitals, StaminaHitsDownInPlayButNeverInThePregameLobbyOrWhileSeated) 
 // A revive is credited to the peer that sent it, and only when the ape was down.
 TEST(PlayerVitals, AReviveCreditsTheHealerThatSentItAndOnlyWhenDown) {
     VitalsPeers s(/*withMatch=*/true);
-    PlayerVitalsController* seen = s.Vitals(1, 0);
+    Orvane::Player::PlayerVitalsController* seen = s.Vitals(1, 0);
     auto downed = [&] { return s.Read<bool>(0, [&] { return seen->Downed.Get(); }); };
     // Every peer sees the down and the revive in its render step.
     int downs = 0, revives = 0, healedEffects = 0;
@@ -345,7 +345,7 @@ TEST(PlayerStatsNotifications, OnlyTheAllowedSenderChangesTheOwnersStatistics) {
         auto* items = engine::Asset::CreateInstance<InteractablesManifest>();
         hammer = engine::Asset::CreateInstance<PickupableSO>();
         items->pickupableSos = {hammer};
-        auto* stats = s.Ape(0, 0)->GetComponent<PlayerStatsUpdater>();
+        auto* stats = s.Ape(0, 0)->GetComponent<Orvane::Player::PlayerStatsUpdater>();
         stats->taskManifestSo = tasks;
         stats->interactablesManifest = items;
     });
@@ -353,39 +353,39 @@ TEST(PlayerStatsNotifications, OnlyTheAllowedSenderChangesTheOwnersStatistics) {
     struct Case {
         const char* what;
         int sender;
-        std::function<void(PlayerStatsUpdater*)> send;
+        std::function<void(Orvane::Player::PlayerStatsUpdater*)> send;
         std::function<std::uint32_t()> count;
         std::uint32_t expected;
     } cases[] = {
-        {"a task assigned by a client", 1, [](PlayerStatsUpdater* u) { u->Rpc_NotifyTaskAssigned(0); },
+        {"a task assigned by a client", 1, [](Orvane::Player::PlayerStatsUpdater* u) { u->Rpc_NotifyTaskAssigned(0); },
          [&] { return static_cast<std::uint32_t>(t->TimesAssignedAnyMissionTask); }, 0},
-        {"a task assigned by the master", 0, [](PlayerStatsUpdater* u) { u->Rpc_NotifyTaskAssigned(0); },
+        {"a task assigned by the master", 0, [](Orvane::Player::PlayerStatsUpdater* u) { u->Rpc_NotifyTaskAssigned(0); },
          [&] { return static_cast<std::uint32_t>(t->TimesAssignedAnyMissionTask); }, 1},
         {"a repair completed counts as its connected task", 0,
-         [](PlayerStatsUpdater* u) { u->Rpc_NotifyTaskCompleted(1, 12.5f); },
+         [](Orvane::Player::PlayerStatsUpdater* u) { u->Rpc_NotifyTaskCompleted(1, 12.5f); },
          [&] { return t->TimesCompletedSpecificTaskSo[mission]; }, 1},
-        {"an unknown task index", 0, [](PlayerStatsUpdater* u) { u->Rpc_NotifyTaskAssigned(65535); },
+        {"an unknown task index", 0, [](Orvane::Player::PlayerStatsUpdater* u) { u->Rpc_NotifyTaskAssigned(65535); },
          [&] { return static_cast<std::uint32_t>(t->TimesAssignedAnyMissionTask); }, 1},
-        {"a grab claimed by another peer", 1, [](PlayerStatsUpdater* u) { u->Rpc_NotifyGrabbedPickupable(0); },
+        {"a grab claimed by another peer", 1, [](Orvane::Player::PlayerStatsUpdater* u) { u->Rpc_NotifyGrabbedPickupable(0); },
          [&] { return t->TimesGrabbedSpecificPickupable[hammer]; }, 0},
-        {"a grab by the owner's own hands", 0, [](PlayerStatsUpdater* u) { u->Rpc_NotifyGrabbedPickupable(0); },
+        {"a grab by the owner's own hands", 0, [](Orvane::Player::PlayerStatsUpdater* u) { u->Rpc_NotifyGrabbedPickupable(0); },
          [&] { return t->TimesGrabbedSpecificPickupable[hammer]; }, 1},
-        {"a blame from a peer without an ape", 2, [](PlayerStatsUpdater* u) { u->Rpc_NotifyBlamedForKillingAlly(); },
+        {"a blame from a peer without an ape", 2, [](Orvane::Player::PlayerStatsUpdater* u) { u->Rpc_NotifyBlamedForKillingAlly(); },
          [&] { return t->TimesKilledAlly; }, 0},
-        {"a blame from another ape's owner", 1, [](PlayerStatsUpdater* u) { u->Rpc_NotifyBlamedForKillingAlly(); },
+        {"a blame from another ape's owner", 1, [](Orvane::Player::PlayerStatsUpdater* u) { u->Rpc_NotifyBlamedForKillingAlly(); },
          [&] { return t->TimesKilledAlly; }, 1},
         {"a revive credit from a peer without an ape", 2,
-         [](PlayerStatsUpdater* u) { u->Rpc_NotifyCreditReceivedForRevive(); }, [&] { return t->TimesRevivedAlly; }, 0},
-        {"a tool hit from a peer without an ape", 2, [](PlayerStatsUpdater* u) { u->Rpc_NotifyHitByTool(0); },
+         [](Orvane::Player::PlayerStatsUpdater* u) { u->Rpc_NotifyCreditReceivedForRevive(); }, [&] { return t->TimesRevivedAlly; }, 0},
+        {"a tool hit from a peer without an ape", 2, [](Orvane::Player::PlayerStatsUpdater* u) { u->Rpc_NotifyHitByTool(0); },
          [&] { return t->TimesHitBySpecificTool[hammer]; }, 0},
-        {"a tool hit from another ape's owner", 1, [](PlayerStatsUpdater* u) { u->Rpc_NotifyHitByTool(0); },
+        {"a tool hit from another ape's owner", 1, [](Orvane::Player::PlayerStatsUpdater* u) { u->Rpc_NotifyHitByTool(0); },
          [&] { return t->TimesHitBySpecificTool[hammer]; }, 1},
-        {"hitting an ally with no task to excuse it", 0, [](PlayerStatsUpdater* u) { u->Rpc_NotifyHitAllyWithTool(0); },
+        {"hitting an ally with no task to excuse it", 0, [](Orvane::Player::PlayerStatsUpdater* u) { u->Rpc_NotifyHitAllyWithTool(0); },
          [&] { return t->TimesHitAllyWithSpecificToolForNoReason[hammer]; }, 1},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        s.c.In(k.sender, [&] { k.send(s.Ape(0, k.sender)->GetComponent<PlayerStatsUpdater>()); });
+        s.c.In(k.sender, [&] { k.send(s.Ape(0, k.sender)->GetComponent<Orvane::Player::PlayerStatsUpdater>()); });
         if (k.expected > 0) {
             ASSERT_TRUE(s.c.StepUntil([&] { return s.c.In(0, k.count) >= k.expected; }, 60));
         }
@@ -396,9 +396,9 @@ TEST(PlayerStatsNotifications, OnlyTheAllowedSenderChangesTheOwnersStatistics) {
     EXPECT_EQ(t->TimesCompletedAnyMissionTask, 1) << "the connected task is a mission task";
     EXPECT_EQ(t->TimesAssignedSpecificTaskSo.count(repair), 0u);
     // A cancelled mission task lowers the count even without an entry of its own.
-    s.c.In(0, [&] { s.Ape(0, 0)->GetComponent<PlayerStatsUpdater>()->Rpc_NotifyTaskCancelled(0); });
+    s.c.In(0, [&] { s.Ape(0, 0)->GetComponent<Orvane::Player::PlayerStatsUpdater>()->Rpc_NotifyTaskCancelled(0); });
     s.c.In(0, [&] { t->TimesAssignedSpecificTaskSo.clear(); });
-    s.c.In(0, [&] { s.Ape(0, 0)->GetComponent<PlayerStatsUpdater>()->Rpc_NotifyTaskCancelled(0); });
+    s.c.In(0, [&] { s.Ape(0, 0)->GetComponent<Orvane::Player::PlayerStatsUpdater>()->Rpc_NotifyTaskCancelled(0); });
     EXPECT_EQ(t->TimesAssignedAnyMissionTask, -1) << "the master's own call runs at once";
     EXPECT_EQ(t->TimesAssignedSpecificTaskSo.count(mission), 0u) << "no entry is made by a cancel";
 }

@@ -38,7 +38,7 @@ TEST_F(ApeModelTest, ThePrefabsBonesAreTheSkinsJointsInTheirRestPose) {
     ASSERT_NE(model, nullptr);
     SkinnedMeshRenderer* fromFile = Skin(model);
     ASSERT_NE(fromFile, nullptr);
-    GameObject* ape = Instantiate(AssetDatabase::LoadPrefab(Player::kApePrefab));
+    GameObject* ape = Instantiate(AssetDatabase::LoadPrefab(Orvane::Player::kApePrefab));
     ASSERT_NE(ape, nullptr);
     SkinnedMeshRenderer* body = Skin(ape);
     ASSERT_NE(body, nullptr);
@@ -63,7 +63,7 @@ TEST_F(ApeModelTest, ThePrefabsBonesAreTheSkinsJointsInTheirRestPose) {
 }
 
 TEST_F(ApeModelTest, TheAnimatorsClipsTurnTheBones) {
-    GameObject* ape = Instantiate(AssetDatabase::LoadPrefab(Player::kApePrefab));
+    GameObject* ape = Instantiate(AssetDatabase::LoadPrefab(Orvane::Player::kApePrefab));
     ASSERT_NE(ape, nullptr);
     SkinnedMeshRenderer* body = Skin(ape);
     ASSERT_NE(body, nullptr);

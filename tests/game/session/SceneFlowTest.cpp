@@ -121,7 +121,7 @@ protected:
         main = engine::GameObject::Create("Main");
         main->AddComponent<KestrumGames::Services::RuntimeAppServicesInitializer>();
         main->AddComponent<MainThreadDispatcher>();
-        main->AddComponent<KestrumGames::Common::Utility::EventManager>();
+        main->AddComponent<Orvane::Utilities::EventManager>();
         account = main->AddComponent<Vellora::Common::VLManager>();
         account->GetVelloraUserManager()->SetAccessToken("local");
         // These tests count the scene flow's own network notifications, not the root's checks.
@@ -222,7 +222,7 @@ TEST_F(SceneFlow, TransitionsKeepSharedScenesAndLoadTheOthersInOrder) {
     fx->Spawn(engine::GameObject::Create("Spark"), engine::Vector3::zero, engine::Quaternion::identity);
     ASSERT_EQ(fx->objectPools.Count(), 1);
     int gameEvents = 0;
-    KestrumGames::Common::Utility::EventManager::StartListening("EnterState_Game", engine::Unowned([&](std::any) { ++gameEvents; }));
+    Orvane::Utilities::EventManager::StartListening("EnterState_Game", engine::Unowned([&](std::any) { ++gameEvents; }));
     auto signal = std::make_shared<engine::TaskCompletionSource<bool>>();
     auto priority = engine::Application::backgroundLoadingPriority();
     m->SetSceneState(State::Game, true, nullptr, signal, SceneStateManager::LoadingType::Launch);
@@ -282,7 +282,7 @@ TEST_F(SceneFlow, AFailureEventReloadsToTheFirstStateAfterThePopup) {
     Frames(3);
     ASSERT_EQ(probe->runs, 1);
 
-    KestrumGames::Common::Utility::EventManager::TriggerEvent("CatastrophicFailureEvent", std::string("X42"));
+    Orvane::Utilities::EventManager::TriggerEvent("CatastrophicFailureEvent", std::string("X42"));
     m->ReloadToInitialStateWithErrorCode("again"); // ignored while the first runs
     Frames(10);
     EXPECT_TRUE(log.Contains(LogType::Error, "Reload Init Error: Error_Generic X42"));

@@ -92,7 +92,7 @@ TEST(SessionRunner, EachPeerSeesTheMapThroughTheFollowCameraItsOwnApePlaces) {
             EXPECT_EQ(brain->liveVirtualCamera(), vcam);
             EXPECT_EQ(engine::render::Camera::main(), brain->GetComponent<engine::render::Camera>());
             int placing = 0;
-            for (auto* pc : engine::FindObjectsOfType<Player::PlayerController>()) {
+            for (auto* pc : engine::FindObjectsOfType<::Player::PlayerController>()) {
                 const bool mine = pc->Object()->InputAuthority() == me;
                 EXPECT_EQ(pc->camera.Get(), mine ? vcam : nullptr);
                 if (!mine) continue;

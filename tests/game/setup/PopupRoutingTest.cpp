@@ -26,7 +26,7 @@
 #include <cstdlib>
 
 using KestrumGames::UI::Common::UIPopupManager;
-using KestrumGames::UI::Common::ViewUIReferenceAsset;
+using Orvane::UICommon::ViewUIReferenceAsset;
 using Orvane::Managers::SessionPopups;
 using Vellora::Common::VLApiUtility;
 

@@ -96,16 +96,16 @@ TEST(MapPenalties, AVirusHeatsTheApesOwnVitalsAndItsOwnCameraFollows) {
         }));
     auto vitals = [&](int viewer) {
         return s.In(viewer, [&] {
-            auto* ape = Player::PlayerController::Local();
+            auto* ape = ::Player::PlayerController::Local();
             return std::pair{ape->VitalsController->Temperature.Get(), ape->VitalsController->Oxygen.Get()};
         });
     };
     s.In(1, [&] {
-        auto* penalties = Player::PlayerController::Local()->PenaltyController.Get();
+        auto* penalties = ::Player::PlayerController::Local()->PenaltyController.Get();
         penalties->AddTaskPenalty(TaskSystem::Instance()->TaskManifestSO->GetTaskPenalty(index));
     });
     ASSERT_TRUE(s.c.StepUntil([&] { return vitals(1).first > 0.5f && vitals(1).second < -0.5f; }));
-    EXPECT_TRUE(s.In(1, [] { return Player::PlayerController::Local()->VitalsController->Sick.Get(); }));
+    EXPECT_TRUE(s.In(1, [] { return ::Player::PlayerController::Local()->VitalsController->Sick.Get(); }));
     const float t = vitals(1).first;
     EXPECT_TRUE(cameras[1]->HighTemperatureVolume->gameObject()->activeSelf());
     EXPECT_NEAR(cameras[1]->HighTemperatureVolume->Intensity(), cameras[1]->HighTemperatureIntensityCurve.Evaluate(t), 1e-5f);

@@ -19,7 +19,7 @@ namespace {
 using namespace room_test;
 
 struct SpreaderPeers : RoomPeers {
-    Player::PlayerController* ape = nullptr;
+    ::Player::PlayerController* ape = nullptr;
     PenaltySpreaderTriggerComponent* spreader = nullptr;
     PlayerTaskSideEffectSo* penalty = nullptr;
     BaseTaskSO* task = nullptr;
@@ -50,7 +50,7 @@ struct SpreaderPeers : RoomPeers {
                 auto* made = go->AddComponent<PenaltySpreaderTriggerComponent>();
                 made->PlayerPenaltySo = added[static_cast<size_t>(i)].penalty;
                 made->PenaltyTaskSo = added[static_cast<size_t>(i)].task;
-                if (i == 1) spreader = made, ape = Player::PlayerController::Local();
+                if (i == 1) spreader = made, ape = ::Player::PlayerController::Local();
             });
     }
     ~SpreaderPeers() {

@@ -11,8 +11,8 @@ namespace {
 
 using namespace room_test;
 
-Player::PlayerController* Ape(RoomPeers& s, int i) {
-    return s.In(i, [] { return Player::PlayerController::Local(); });
+::Player::PlayerController* Ape(RoomPeers& s, int i) {
+    return s.In(i, [] { return ::Player::PlayerController::Local(); });
 }
 
 TEST(RoomEnvironment, TheApesVitalsHearTheRoomItStandsInAndItsCurrentRoomFollows) {

@@ -104,8 +104,8 @@ TEST(ShipSystem, SideEffectsDamageOrRepairByTheRateAndShakeEveryPeer) {
 
     // An interrupting shake stuns each peer's own ape briefly.
     ASSERT_TRUE(s.c.StepUntil([&] {
-        return s.In(0, [] { return Player::PlayerController::Local() != nullptr; }) &&
-               s.In(1, [] { return Player::PlayerController::Local() != nullptr; });
+        return s.In(0, [] { return ::Player::PlayerController::Local() != nullptr; }) &&
+               s.In(1, [] { return ::Player::PlayerController::Local() != nullptr; });
     }, 300));
     s.c.Step(3);
     auto* interrupting = s.Effect(0, 0.5f);
@@ -113,7 +113,7 @@ TEST(ShipSystem, SideEffectsDamageOrRepairByTheRateAndShakeEveryPeer) {
     s.In(0, [&] { s.Ship(0)->ApplyShipSideEffect(interrupting); });
     s.c.Step(3);
     for (int i = 0; i < 2; ++i)
-        EXPECT_TRUE(s.In(i, [] { return Player::PlayerController::Local()->IsStunned(); })) << i;
+        EXPECT_TRUE(s.In(i, [] { return ::Player::PlayerController::Local()->IsStunned(); })) << i;
 
     // Only the master client applies; a client's direct call changes nothing.
     s.In(1, [&] { s.Ship(1)->ApplyShipSideEffect(s.Effect(50, 0)); });
@@ -127,19 +127,19 @@ TEST(ShipSystem, SideEffectsDamageOrRepairByTheRateAndShakeEveryPeer) {
 TEST(ShipSystem, TheMissionInterfacesLeadToEachPeersShipAndOwnApe) {
     ShipPeers s(2);
     ASSERT_TRUE(s.c.StepUntil([&] {
-        return s.In(0, [] { return Player::PlayerController::Local() != nullptr; }) &&
-               s.In(1, [] { return Player::PlayerController::Local() != nullptr; });
+        return s.In(0, [] { return ::Player::PlayerController::Local() != nullptr; }) &&
+               s.In(1, [] { return ::Player::PlayerController::Local() != nullptr; });
     }, 300));
     for (int i = 0; i < 2; ++i) {
         s.In(i, [&] {
             ASSERT_NE(ShipSystem::Instance(), nullptr);
             EXPECT_EQ(IMissionShip::Current(), static_cast<IMissionShip*>(ShipSystem::Instance())) << i;
-            EXPECT_EQ(IMissionCrewMember::Local(), static_cast<IMissionCrewMember*>(Player::PlayerController::Local()))
+            EXPECT_EQ(IMissionCrewMember::Local(), static_cast<IMissionCrewMember*>(::Player::PlayerController::Local()))
                 << i;
         });
     }
-    EXPECT_NE(s.In(0, [] { return Player::PlayerController::Local(); }),
-              s.In(1, [] { return Player::PlayerController::Local(); }));
+    EXPECT_NE(s.In(0, [] { return ::Player::PlayerController::Local(); }),
+              s.In(1, [] { return ::Player::PlayerController::Local(); }));
 }
 
 TEST(ShipSystem, ASideEffectRequestCountsOnlyFromAPeerHoldingAStationOfATaskThatListsIt) {

@@ -92,7 +92,7 @@ struct Arcade : interact_test::Crew {
         for (int i = 0; i < c.Count(); ++i)
             c.In(i, [] {
                 auto* manager = engine::GameObject::Create("Game")->AddComponent<engine::Behaviour>();
-                Orvane::SessionLink::LinkGameManager(manager, [] { return false; });
+                Orvane::Utilities::SessionLink::LinkGameManager(manager, [] { return false; });
             });
     }
 

@@ -29,7 +29,7 @@ using Orvane::Networking::FSM::CameraShakeInterval;
 using Orvane::Networking::FSM::LandingCountdownSceneController;
 using Orvane::Ship::ShipExplosionSequence;
 using Orvane::Ship::TimelineSequence;
-using Orvane::Map::DynamicForceProcessor;
+using Orvane::Player::DynamicForceProcessor;
 
 namespace {
 
@@ -56,7 +56,7 @@ protected:
         trigger->dutchAngle = 0;
         trigger->applyOnAwake = true;
         push = go->AddComponent<DynamicForceProcessor>();
-        gravity = go->AddComponent<GravityManipulator>();
+        gravity = go->AddComponent<Orvane::Player::GravityManipulator>();
         gravity->gravityMultiplier = 1;
         flame = std::make_shared<engine::render::Material>();
         flame->SetFloat("_intensity", 2.0f);
@@ -83,7 +83,7 @@ protected:
     CameraShakeEffectController* shake = nullptr;
     CameraDutchEffectController* dutch = nullptr;
     DynamicForceProcessor* push = nullptr;
-    GravityManipulator* gravity = nullptr;
+    Orvane::Player::GravityManipulator* gravity = nullptr;
     std::shared_ptr<engine::render::Material> flame;
     LandingCountdownSceneController* countdown = nullptr;
     int starts = 0, finishes = 0;

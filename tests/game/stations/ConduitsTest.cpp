@@ -157,7 +157,7 @@ TEST(ConnectConduit, TheChargedWireShocksApesAcrossItOncePerCooldown) {
     ASSERT_TRUE(w.c.StepUntil([&] { return w.c.In(2, [&] { return w.Wire(2)->IsCharged.Get(); }); })) << "the dealt task charges";
     ASSERT_TRUE(w.c.StepUntil([&] { return w.Cooldown(0, 1).has_value() && w.Cooldown(0, 2).has_value(); }));
     ASSERT_TRUE(w.c.StepUntil([&] {
-        return w.c.In(1, [&] { return w.ApeOf(1, 1)->StunType.Get() == Player::PlayerController::StunTypeEnum::Shock; });
+        return w.c.In(1, [&] { return w.ApeOf(1, 1)->StunType.Get() == ::Player::PlayerController::StunTypeEnum::Shock; });
     })) << "the shock reaches the ape's own peer";
     EXPECT_FALSE(w.Cooldown(0, 0).has_value()) << "the cable starts inside that ape: no ray meets it";
 

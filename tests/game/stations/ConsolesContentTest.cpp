@@ -188,12 +188,12 @@ TEST(ConsoleContent, OnTheShipTheShieldButtonHeatsTheCargoBayWhileChargedAndBlam
     };
     ASSERT_NE(cargo(0), nullptr);
     ASSERT_TRUE(p.c.StepUntil([&] {
-        return p.In(1, [] { return Player::PlayerController::Local() != nullptr; });
+        return p.In(1, [] { return ::Player::PlayerController::Local() != nullptr; });
     }, 600));
     ScriptedInput input;
     p.In(1, [&] {
         shield(1)->SetTaskInput(&input);
-        shield(1)->Interact(Orvane::PlayerInteractController::Of(Player::PlayerController::Local()));
+        shield(1)->Interact(Orvane::PlayerInteractController::Of(::Player::PlayerController::Local()));
     });
     const engine::net::PlayerRef client = p.Net(1)->LocalPlayer();
     ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [&] { return shield(0)->FocusPlayer.Get(); }) == client; }));
@@ -221,7 +221,7 @@ TEST(ConsoleContent, OnTheShipTwoPlayersTurnTwoFluidValvesAtOnceAndThePoursKeepE
     };
     for (int i : {1, 2})
         ASSERT_TRUE(p.c.StepUntil([&] {
-            return console(i) != nullptr && p.In(i, [] { return Player::PlayerController::Local() != nullptr; });
+            return console(i) != nullptr && p.In(i, [] { return ::Player::PlayerController::Local() != nullptr; });
         }, 600)) << i;
     auto valve = [&](int i, int v) { return p.In(i, [&] { return console(i)->switchesAB_BC_AC[static_cast<size_t>(v)].Get(); }); };
     // Each valve is a networked object of its own, not a part of the console's.
@@ -248,7 +248,7 @@ TEST(ConsoleContent, OnTheShipTwoPlayersTurnTwoFluidValvesAtOnceAndThePoursKeepE
     for (int i : {1, 2})
         p.In(i, [&] {
             valve(i, taken[i])->SetTaskInput(&input[i]);
-            valve(i, taken[i])->Interact(Orvane::PlayerInteractController::Of(Player::PlayerController::Local()));
+            valve(i, taken[i])->Interact(Orvane::PlayerInteractController::Of(::Player::PlayerController::Local()));
         });
     const engine::net::PlayerRef one = p.Net(1)->LocalPlayer(), two = p.Net(2)->LocalPlayer();
     ASSERT_TRUE(p.c.StepUntil([&] {

@@ -22,7 +22,7 @@ using Orvane::Interactable::FireExtinguisherFoamTriggerComponent;
 struct SprayPeers : hazard_test::HazardPeers {
     FireExtinguisherComponent* Extinguisher(int i) { return Find<FireExtinguisherComponent>(i, "CockpitExtinguisher"); }
     Orvane::PlayerInteractController* Hands(int i) {
-        return In(i, [] { return Orvane::PlayerInteractController::Of(Player::PlayerController::Local()); });
+        return In(i, [] { return Orvane::PlayerInteractController::Of(::Player::PlayerController::Local()); });
     }
     std::vector<FireExtinguisherFoamComponent*> Foam(int i) {
         return In(i, [] { return engine::FindObjectsOfType<FireExtinguisherFoamComponent>(); });

@@ -35,7 +35,7 @@ struct BreachPeers : hazard_test::HazardPeers {
         return task;
     }
     Orvane::PlayerInteractController* Hands(int i) {
-        return In(i, [] { return Orvane::PlayerInteractController::Of(Player::PlayerController::Local()); });
+        return In(i, [] { return Orvane::PlayerInteractController::Of(::Player::PlayerController::Local()); });
     }
     // Peer i's ape picks up the engine room's welding tool.
     void Arm(int i) {
@@ -53,7 +53,7 @@ struct BreachPeers : hazard_test::HazardPeers {
     // Peer i's ape takes the station (and with it the breach's authority), welding tool in hand.
     void Take(int i) {
         Arm(i);
-        In(i, [&] { Breach(i)->Interact(Orvane::PlayerInteractController::Of(Player::PlayerController::Local())); });
+        In(i, [&] { Breach(i)->Interact(Orvane::PlayerInteractController::Of(::Player::PlayerController::Local())); });
         ASSERT_TRUE(c.StepUntil([&] { return In(i, [&] { return Breach(i)->HasStateAuthority(); }); }, 120));
         ASSERT_EQ(In(i, [&] { return Breach(i)->FocusPlayer.Get(); }), Player(i));
     }

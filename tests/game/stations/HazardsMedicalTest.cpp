@@ -81,7 +81,7 @@ struct MedicalPeers : hazard_test::HazardPeers {
         return In(viewer, [&] { return PlayerSystem::Instance()->GetPlayer(Player(owner))->PenaltyController->ActiveEffects.Count(); });
     }
     Orvane::PlayerInteractController* Hands(int i) {
-        return In(i, [] { return Orvane::PlayerInteractController::Of(Player::PlayerController::Local()); });
+        return In(i, [] { return Orvane::PlayerInteractController::Of(::Player::PlayerController::Local()); });
     }
     void Hold(int i, const char* item) {
         In(i, [&] {
@@ -151,7 +151,7 @@ TEST(MedicalCheck, ASicknessOfTenEffectsAppliesTheEightItCanRecordAndGoingDownCu
     EXPECT_EQ(s.Effects(1, 1), 8);
     EXPECT_EQ(s.In(0, [&] { return s.Check(0, 1)->activePenaltyUIDs.Count(); }), 8);
 
-    s.In(1, [&] { Player::PlayerController::Local()->VitalsController->SetDowned(true); });
+    s.In(1, [&] { ::Player::PlayerController::Local()->VitalsController->SetDowned(true); });
     EXPECT_TRUE(s.c.StepUntil([&] { return s.Effects(1, 1) == 0; }, 120)) << "every applied penalty is removed";
     EXPECT_TRUE(s.c.StepUntil([&] { return s.Task(task).IsComplete(); }, 60));
 }

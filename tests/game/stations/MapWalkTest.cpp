@@ -16,7 +16,7 @@
 namespace {
 
 using engine::Vector3;
-using Player::PlayerController;
+using ::Player::PlayerController;
 
 // Steers the local ape toward one point after another, as a stick relative to its camera.
 struct Walker {
@@ -26,8 +26,8 @@ struct Walker {
 
     explicit Walker(session_test::Peers& peers) : p(peers) {
         p.In(0, [this] {
-            PlayerInputBehaviour::SetSampleSource([this](PlayerInputBehaviour&) {
-                PlayerInputBehaviour::Sample s;
+            Orvane::Player::PlayerInputBehaviour::SetSampleSource([this](Orvane::Player::PlayerInputBehaviour&) {
+                Orvane::Player::PlayerInputBehaviour::Sample s;
                 s.interact = interact;
                 PlayerController* me = PlayerController::Local();
                 if (steering && me) {
@@ -40,12 +40,12 @@ struct Walker {
                         s.move = {local.x, local.z};
                     }
                 }
-                return std::optional<PlayerInputBehaviour::Sample>(s);
+                return std::optional<Orvane::Player::PlayerInputBehaviour::Sample>(s);
             });
         });
     }
     ~Walker() {
-        p.In(0, [] { PlayerInputBehaviour::SetSampleSource(nullptr); });
+        p.In(0, [] { Orvane::Player::PlayerInputBehaviour::SetSampleSource(nullptr); });
     }
 
     Vector3 Where() {

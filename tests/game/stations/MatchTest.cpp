@@ -66,7 +66,7 @@ struct Lobby : session_test::Peers {
         EXPECT_TRUE(c.StepUntil(
             [&] {
                 for (int i = 0; i < n; ++i)
-                    if (In(i, [&] { return !Player::PlayerController::Local() || Registered(i) != n; })) return false;
+                    if (In(i, [&] { return !::Player::PlayerController::Local() || Registered(i) != n; })) return false;
                 return true;
             },
             1200));
@@ -110,7 +110,7 @@ struct Lobby : session_test::Peers {
         return In(i, [&] { return dynamic_cast<ReadyChair*>(Pregame(i)->readyChairs[static_cast<size_t>(k)].Get()); });
     }
     PlayerInteractController* Hands(int i) {
-        return In(i, [] { return PlayerInteractController::Of(Player::PlayerController::Local()); });
+        return In(i, [] { return PlayerInteractController::Of(::Player::PlayerController::Local()); });
     }
     void Sit(int i, int k) {
         In(i, [&] { Chair(i, k)->Interact(Hands(i)); });
@@ -411,7 +411,7 @@ TEST(MatchCinematics, TheMapsTakeOffTimelineHoldsTheLaunchOnEveryPeerUntilItEnds
     EXPECT_TRUE(m.Every([&](int i) {
         engine::render::PlayableDirector* d = director(i);
         const engine::render::TrackAsset* track = d->playableAsset->FindTrack("MonkeyAnim");
-        auto* bridge = Player::PlayerController::Local()->AnimatorController();
+        auto* bridge = ::Player::PlayerController::Local()->AnimatorController();
         return track && bridge && bridge->AnimatorComponent() &&
                d->GetGenericBinding(track) == static_cast<engine::Object*>(bridge->AnimatorComponent());
     }));
@@ -498,7 +498,7 @@ TEST(MissionConsoles, OnlyTheMasterOpensTheSettingsInTheLobbyAndEveryScreenShows
 struct SettingsScreen : Lobby {
     SettingsScreen() : Lobby(2) {}
     InteractableSettingsMenuComponent* Console(int i) { return OnMap<InteractableSettingsMenuComponent>(i, "SettingsConsole"); }
-    KestrumGames::UI::Common::ViewUIReferenceAsset* View(int i) { return In(i, [&] { return Console(i)->View.Get(); }); }
+    Orvane::UICommon::ViewUIReferenceAsset* View(int i) { return In(i, [&] { return Console(i)->View.Get(); }); }
     // Each peer has its copy of the screen; only the master client's opens.
     DifficultySelectUIController* Screen(int i) {
         return In(i, [&] {

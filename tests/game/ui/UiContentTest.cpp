@@ -30,7 +30,7 @@ TEST_F(UiContentTest, TheUiDemoSceneComesUp) {
     const char* dir = std::getenv("ORVANE_CONTENT_DIR");
     if (!dir) GTEST_SKIP() << "ORVANE_CONTENT_DIR names the repository's content folder (set by ctest)";
     engine::ui::RegisterUITypes();
-    Orvane::RegisterUtilities();
+    Orvane::Utilities::RegisterUtilities();
     RegisterUICommonTypes();
     RegisterSafeAreaTypes();
     RegisterTextFilterTypes();

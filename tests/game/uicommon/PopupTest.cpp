@@ -16,6 +16,7 @@
 #include <vector>
 
 using namespace KestrumGames::UI::Common;
+using namespace Orvane::UICommon;
 using engine::GameObject;
 using Orvane::Input::CursorManager;
 using Orvane::Input::CursorStateLayer;

@@ -20,6 +20,7 @@
 
 using namespace engine;
 using namespace KestrumGames::UI::Common;
+using namespace Orvane::UICommon;
 using engine::ui::RectTransform;
 using engine::ui::ScrollRect;
 using Orvane::Input::InputGuards;

@@ -17,7 +17,7 @@ namespace uicommon_test {
 class UICommonFixture : public testkit::WorldFixture {
 protected:
     UICommonFixture() {
-        KestrumGames::UI::Common::RegisterViewsTypes();
+        Orvane::UICommon::RegisterViewsTypes();
         tweens = engine::GameObject::Create("Tweens")->AddComponent<KestrumGames::Tweens::TweenManager>();
         eventSystem = engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
     }

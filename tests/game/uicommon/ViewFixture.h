@@ -16,11 +16,11 @@ namespace uicommon_test {
 class ViewFixture : public UICommonFixture {
 protected:
     using View = KestrumGames::UI::Common::ViewUIController;
-    using Group = KestrumGames::UI::Common::ViewGroupUIController;
+    using Group = Orvane::UICommon::ViewGroupUIController;
 
     ViewFixture() {
         manager = engine::GameObject::Create("ViewGroupManager")
-                      ->AddComponent<KestrumGames::UI::Common::ViewGroupManager>();
+                      ->AddComponent<Orvane::UICommon::ViewGroupManager>();
     }
 
     // A hidden view; with a group, it is appended to the group's views (set up the group
@@ -51,7 +51,7 @@ protected:
     }
     static void Activate(Group* group) { group->gameObject()->SetActive(true); }
 
-    KestrumGames::UI::Common::ViewGroupManager* manager = nullptr;
+    Orvane::UICommon::ViewGroupManager* manager = nullptr;
 };
 
 } // namespace uicommon_test

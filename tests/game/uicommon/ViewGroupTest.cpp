@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace KestrumGames::UI::Common;
+using namespace Orvane::UICommon;
 using engine::GameObject;
 
 namespace {

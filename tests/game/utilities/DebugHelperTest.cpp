@@ -68,13 +68,13 @@ TEST(DebugHelperNames, MemberNamesFromCompilerSignatures) {
 }
 
 TEST_F(DebugChannels, SteamLanguagesMapToIsoCodes) {
-    EXPECT_EQ(SteamLanguageMapper::ToIsoCode("Brazilian"), "pt");
-    EXPECT_EQ(SteamLanguageMapper::ToIsoCode("schinese"), "zh");
-    EXPECT_EQ(SteamLanguageMapper::ToIsoCode("KOREANA"), "ko");
+    EXPECT_EQ(Orvane::Utilities::SteamLanguageMapper::ToIsoCode("Brazilian"), "pt");
+    EXPECT_EQ(Orvane::Utilities::SteamLanguageMapper::ToIsoCode("schinese"), "zh");
+    EXPECT_EQ(Orvane::Utilities::SteamLanguageMapper::ToIsoCode("KOREANA"), "ko");
     EXPECT_EQ(log.Entries().size(), 0u);
-    EXPECT_EQ(SteamLanguageMapper::ToIsoCode("Klingon"), "en");
+    EXPECT_EQ(Orvane::Utilities::SteamLanguageMapper::ToIsoCode("Klingon"), "en");
     EXPECT_EQ(log.Messages(LogType::Log),
               std::vector<std::string>{"[SteamLanguageMapper] Unknown Steam language: Klingon"});
-    EXPECT_EQ(SteamLanguageMapper::SteamToIsoMap().size(), 25u);
-    EXPECT_FALSE(SteamManager::Initialized());
+    EXPECT_EQ(Orvane::Utilities::SteamLanguageMapper::SteamToIsoMap().size(), 25u);
+    EXPECT_FALSE(Orvane::Utilities::SteamManager::Initialized());
 }

@@ -13,7 +13,7 @@
 using namespace engine;
 
 TEST(TimingHistogramNumbers, ExtremesStayOutOfTheRunningAverage) {
-    TimingHistogram h;
+    Orvane::Utilities::TimingHistogram h;
     int min = -1, max = -1, avg = -1;
     EXPECT_FALSE(h.GetMicrosecondStats(min, max, avg));
     EXPECT_EQ(std::tie(min, max, avg), std::make_tuple(0, 0, 0));
@@ -40,7 +40,7 @@ TEST(TimingHistogramNumbers, AverageRoundsHalvesToEven) {
         {{3e-6, 1e-6, 5e-6, 5e-6}, 4}, // 3 + 2 / 4 = 3.5 -> 4
     };
     for (const auto& row : rows) {
-        TimingHistogram h;
+        Orvane::Utilities::TimingHistogram h;
         for (double s : row.samples) h.RecordSample(s);
         int min = 0, max = 0, avg = 0;
         h.GetMicrosecondStats(min, max, avg);
@@ -49,15 +49,15 @@ TEST(TimingHistogramNumbers, AverageRoundsHalvesToEven) {
 }
 
 TEST(TimingHistogramNumbers, MicrosecondsRoundUp) {
-    EXPECT_EQ(TimingHistogram::ToMicroseconds(0.0000001), 1);
-    EXPECT_EQ(TimingHistogram::ToMicroseconds(0.0), 0);
-    EXPECT_EQ(TimingHistogram::ToMicroseconds(0.016), 16000);
-    EXPECT_EQ(TimingHistogram::ToMicroseconds(0.0160001), 16001);
+    EXPECT_EQ(Orvane::Utilities::TimingHistogram::ToMicroseconds(0.0000001), 1);
+    EXPECT_EQ(Orvane::Utilities::TimingHistogram::ToMicroseconds(0.0), 0);
+    EXPECT_EQ(Orvane::Utilities::TimingHistogram::ToMicroseconds(0.016), 16000);
+    EXPECT_EQ(Orvane::Utilities::TimingHistogram::ToMicroseconds(0.0160001), 16001);
 }
 
 TEST(TimingHistogramNumbers, ThresholdsCountStrictlyGreaterSamples) {
     LogCapture log;
-    TimingHistogram h;
+    Orvane::Utilities::TimingHistogram h;
     EXPECT_TRUE(std::isnan(h.GetViolationFactorMicroseconds(16000)));
     h.SetThresholds({16000, 33000});
     h.RecordSample(0.016);
@@ -78,7 +78,7 @@ TEST(TimingHistogramNumbers, ThresholdsCountStrictlyGreaterSamples) {
 }
 
 TEST(TimingHistogramNumbers, TheQueueKeepsTheLatestHundredAndEnoughMeansEleven) {
-    TimingHistogram h;
+    Orvane::Utilities::TimingHistogram h;
     for (int i = 1; i <= 10; ++i) h.RecordSample(i * 1e-6);
     EXPECT_FALSE(h.HasEnoughSamples());
     h.RecordSample(11e-6);
@@ -95,7 +95,7 @@ class Development : public testkit::GameWorldFixture {};
 } // namespace
 
 TEST_F(Development, LowMemoryIsReportedTwiceAndStartsOneUnloadAndCollect) {
-    auto* manager = GameObject::Create("memory")->AddComponent<MemoryManager>();
+    auto* manager = GameObject::Create("memory")->AddComponent<Orvane::Utilities::MemoryManager>();
     auto unload = std::make_shared<AsyncOperation>();
     manager->unloadUnusedAssets = [unload] { return unload; };
     Application::RaiseLowMemory();
@@ -130,7 +130,7 @@ TEST_F(Development, LowMemoryIsReportedTwiceAndStartsOneUnloadAndCollect) {
 
 TEST_F(Development, DevelopmentAndEditorOnlyObjectsSwitchOffOrGo) {
     auto* dev = GameObject::Create("dev panel");
-    auto* component = dev->AddComponent<DevelopmentBuildOnlyComponent>();
+    auto* component = dev->AddComponent<Orvane::Utilities::DevelopmentBuildOnlyComponent>();
     EXPECT_FALSE(dev->activeSelf());
     EXPECT_TRUE(component->ShouldTurnOff());
     dev->SetActive(true);
@@ -143,11 +143,11 @@ TEST_F(Development, DevelopmentAndEditorOnlyObjectsSwitchOffOrGo) {
 }
 
 TEST_F(Development, RunModeDropdownShowsTheModeAndRemovesItself) {
-    Orvane::SessionLink::SetRunModeSource([] { return Orvane::SessionLink::RunModeType::Playtest; });
+    Orvane::Utilities::SessionLink::SetRunModeSource([] { return Orvane::Utilities::SessionLink::RunModeType::Playtest; });
     auto* go = GameObject::Create("run mode");
     auto* dropdown = go->AddComponent<ui::Dropdown>();
     dropdown->AddOptions(std::vector<std::string>{"Debug", "Playtest", "Release"});
-    go->AddComponent<DebugRunModeUIDropdownController>();
+    go->AddComponent<Orvane::Utilities::DebugRunModeUIDropdownController>();
     EXPECT_EQ(dropdown->value(), 1);
     EXPECT_EQ(dropdown->onValueChanged.GetListenerCount(), 1u);
     go->SetActive(false);

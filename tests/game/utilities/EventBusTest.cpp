@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace engine;
-using KestrumGames::Common::Utility::EventManager;
+using Orvane::Utilities::EventManager;
 
 namespace {
 

@@ -19,44 +19,44 @@ TEST(MathUtilsTable, RangeMappingsAndClamps) {
         float got, want;
     };
     const Row rows[] = {
-        {MathUtils::MapToRange(5, 0, 10, 100, 200), 150},
-        {MathUtils::MapToRange(15, 0, 10, 100, 200), 250},
-        {MathUtils::MapToRangeClamped(15, 0, 10, 100, 200), 200},
-        {MathUtils::MapToRangeClamped(15, 0, 10, 1, 0), 0},
-        {MathUtils::MapToRangeClamped(-5, 0, 10, 1, 0), 1},
-        {MathUtils::MapToRangePower(0.5f, 2, 0, 1, 0, 10), 2.5f},
-        {MathUtils::MapToRangePowerClamped(0.5f, 2, 0, 1, 0, 10), 2.5f},
-        {MathUtils::MapToRangePowerClamped(2.0f, 2, 0, 1, 0, 10), 10},
-        {MathUtils::ReverseSafeClamp(5, 3, 3), 3},
-        {MathUtils::ReverseSafeClamp(0.5f, 1, 0), 0.5f},
-        {MathUtils::ReverseSafeClamp(-2, 1, 0), 0},
-        {MathUtils::ReverseSafeClamp(7, 1, 0), 1},
-        {ExtensionFloat::Remap(5, 0, 10, 100, 200), 150},
-        {ExtensionFloat::Jiggle(2.5f), 3.5f},
+        {Orvane::Utilities::MathUtils::MapToRange(5, 0, 10, 100, 200), 150},
+        {Orvane::Utilities::MathUtils::MapToRange(15, 0, 10, 100, 200), 250},
+        {Orvane::Utilities::MathUtils::MapToRangeClamped(15, 0, 10, 100, 200), 200},
+        {Orvane::Utilities::MathUtils::MapToRangeClamped(15, 0, 10, 1, 0), 0},
+        {Orvane::Utilities::MathUtils::MapToRangeClamped(-5, 0, 10, 1, 0), 1},
+        {Orvane::Utilities::MathUtils::MapToRangePower(0.5f, 2, 0, 1, 0, 10), 2.5f},
+        {Orvane::Utilities::MathUtils::MapToRangePowerClamped(0.5f, 2, 0, 1, 0, 10), 2.5f},
+        {Orvane::Utilities::MathUtils::MapToRangePowerClamped(2.0f, 2, 0, 1, 0, 10), 10},
+        {Orvane::Utilities::MathUtils::ReverseSafeClamp(5, 3, 3), 3},
+        {Orvane::Utilities::MathUtils::ReverseSafeClamp(0.5f, 1, 0), 0.5f},
+        {Orvane::Utilities::MathUtils::ReverseSafeClamp(-2, 1, 0), 0},
+        {Orvane::Utilities::MathUtils::ReverseSafeClamp(7, 1, 0), 1},
+        {Orvane::Utilities::ExtensionFloat::Remap(5, 0, 10, 100, 200), 150},
+        {Orvane::Utilities::ExtensionFloat::Jiggle(2.5f), 3.5f},
     };
     for (size_t i = 0; i < std::size(rows); ++i) EXPECT_FLOAT_EQ(rows[i].got, rows[i].want) << "row " << i;
 }
 
 TEST(MathUtilsTable, ZeroWidthSourcesAreNotGuarded) {
     // An infinity clamps to the nearer bound; not-a-number passes through.
-    EXPECT_FLOAT_EQ(MathUtils::MapToRangeClamped(5, 3, 3, 0, 1), 1);
-    EXPECT_TRUE(std::isnan(MathUtils::MapToRangeClamped(3, 3, 3, 0, 1)));
-    EXPECT_TRUE(std::isnan(MathUtils::ReverseSafeClamp(std::nanf(""), 0, 1)));
+    EXPECT_FLOAT_EQ(Orvane::Utilities::MathUtils::MapToRangeClamped(5, 3, 3, 0, 1), 1);
+    EXPECT_TRUE(std::isnan(Orvane::Utilities::MathUtils::MapToRangeClamped(3, 3, 3, 0, 1)));
+    EXPECT_TRUE(std::isnan(Orvane::Utilities::MathUtils::ReverseSafeClamp(std::nanf(""), 0, 1)));
 }
 
 TEST(MathUtilsTable, WrapAndApproximateComparisons) {
-    EXPECT_EQ(MathUtils::Wrap(-1, 4), 3);
-    EXPECT_EQ(MathUtils::Wrap(5, 4), 1);
-    EXPECT_EQ(MathUtils::Wrap(7, 0), 0);
-    EXPECT_EQ(MathUtils::Wrap(-8, 4), 0);
-    EXPECT_EQ(MathUtils::Wrap(INT_MIN, -1), 0);
-    EXPECT_TRUE(ExtensionFloat::FastApproximatelyTo(1, 1.5f, 0.5f));
-    EXPECT_FALSE(ExtensionFloat::FastApproximatelyTo(1, 1.6f, 0.5f));
-    EXPECT_FALSE(ExtensionFloat::FastApproximatelyTo(std::nanf(""), 1, 10));
-    EXPECT_FALSE(ExtensionVectors::FastTheSame(Vector3(1, 2, 3), Vector3(1, 2, 3.2f), 0.1f));
-    EXPECT_TRUE(ExtensionVectors::FastTheSame(Vector3(1, 2, 3), Vector3(1.05f, 2, 2.95f), 0.1f));
-    EXPECT_FALSE(ExtensionVectors::FastTheSame(Vector2(0, 0), Vector2(0, 0.5f), 0.1f));
-    EXPECT_FLOAT_EQ(Vector3Extensions::Distance2D(Vector3(0, 100, 0), Vector3(3, -7, 4)), 5);
+    EXPECT_EQ(Orvane::Utilities::MathUtils::Wrap(-1, 4), 3);
+    EXPECT_EQ(Orvane::Utilities::MathUtils::Wrap(5, 4), 1);
+    EXPECT_EQ(Orvane::Utilities::MathUtils::Wrap(7, 0), 0);
+    EXPECT_EQ(Orvane::Utilities::MathUtils::Wrap(-8, 4), 0);
+    EXPECT_EQ(Orvane::Utilities::MathUtils::Wrap(INT_MIN, -1), 0);
+    EXPECT_TRUE(Orvane::Utilities::ExtensionFloat::FastApproximatelyTo(1, 1.5f, 0.5f));
+    EXPECT_FALSE(Orvane::Utilities::ExtensionFloat::FastApproximatelyTo(1, 1.6f, 0.5f));
+    EXPECT_FALSE(Orvane::Utilities::ExtensionFloat::FastApproximatelyTo(std::nanf(""), 1, 10));
+    EXPECT_FALSE(Orvane::Utilities::ExtensionVectors::FastTheSame(Vector3(1, 2, 3), Vector3(1, 2, 3.2f), 0.1f));
+    EXPECT_TRUE(Orvane::Utilities::ExtensionVectors::FastTheSame(Vector3(1, 2, 3), Vector3(1.05f, 2, 2.95f), 0.1f));
+    EXPECT_FALSE(Orvane::Utilities::ExtensionVectors::FastTheSame(Vector2(0, 0), Vector2(0, 0.5f), 0.1f));
+    EXPECT_FLOAT_EQ(Orvane::Utilities::Vector3Extensions::Distance2D(Vector3(0, 100, 0), Vector3(3, -7, 4)), 5);
 }
 
 TEST(BitUtilTable, OverrideBitSetsAndClearsAndRejectsPositionsOutside) {
@@ -87,8 +87,8 @@ TEST_F(PhysicsHelpers, CapsuleEndPointsFollowAxisAndTransform) {
     capsule->SetHeight(2);
     capsule->SetRadius(0.5f);
     auto [top, bottom] = Helpers::Physics::PhysicsUtil::GetPoints(*capsule);
-    EXPECT_TRUE(ExtensionVectors::FastTheSame(top, Vector3(0, 0.5f, 0), 1e-6f));
-    EXPECT_TRUE(ExtensionVectors::FastTheSame(bottom, Vector3(0, -0.5f, 0), 1e-6f));
+    EXPECT_TRUE(Orvane::Utilities::ExtensionVectors::FastTheSame(top, Vector3(0, 0.5f, 0), 1e-6f));
+    EXPECT_TRUE(Orvane::Utilities::ExtensionVectors::FastTheSame(bottom, Vector3(0, -0.5f, 0), 1e-6f));
 
     capsule->SetDirection(2);
     capsule->SetCenter(Vector3(0, 1, 0));
@@ -97,8 +97,8 @@ TEST_F(PhysicsHelpers, CapsuleEndPointsFollowAxisAndTransform) {
     go->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
     std::tie(top, bottom) = Helpers::Physics::PhysicsUtil::GetPoints(*capsule);
     // Local z of 0.5 becomes world x of +1 (rotated 90 degrees about y, scaled twice).
-    EXPECT_TRUE(ExtensionVectors::FastTheSame(top, Vector3(11, 2, 0), 1e-5f));
-    EXPECT_TRUE(ExtensionVectors::FastTheSame(bottom, Vector3(9, 2, 0), 1e-5f));
+    EXPECT_TRUE(Orvane::Utilities::ExtensionVectors::FastTheSame(top, Vector3(11, 2, 0), 1e-5f));
+    EXPECT_TRUE(Orvane::Utilities::ExtensionVectors::FastTheSame(bottom, Vector3(9, 2, 0), 1e-5f));
 
     // The collider itself refuses a fourth axis, so the end points never see one.
     EXPECT_THROW(capsule->SetDirection(3), engine::ArgumentOutOfRangeException);
@@ -122,16 +122,16 @@ TEST_F(PhysicsHelpers, InterpolationWindowIsTheLastTickAndTheFractionOfTheNext) 
     testkit::LocalSession session(32);
     int from = -1, to = -1;
     float alpha = -1;
-    ReflectionUtility::GetInterpolationData(session.runner(), from, to, alpha);
+    Orvane::Utilities::ReflectionUtility::GetInterpolationData(session.runner(), from, to, alpha);
     EXPECT_EQ(std::tie(from, to), std::make_tuple(0, 0));
     EXPECT_EQ(alpha, 0.0f);
     // Frames of one and a half ticks.
     Frame(1.5f / 32);
-    ReflectionUtility::GetInterpolationData(session.runner(), from, to, alpha);
+    Orvane::Utilities::ReflectionUtility::GetInterpolationData(session.runner(), from, to, alpha);
     EXPECT_EQ(std::tie(from, to), std::make_tuple(0, 1));
     EXPECT_FLOAT_EQ(alpha, 0.5f);
     Frame(1.5f / 32);
-    ReflectionUtility::GetInterpolationData(session.runner(), from, to, alpha);
+    Orvane::Utilities::ReflectionUtility::GetInterpolationData(session.runner(), from, to, alpha);
     EXPECT_EQ(std::tie(from, to), std::make_tuple(2, 3));
     EXPECT_NEAR(alpha, 0.0f, 1e-5f);
 }

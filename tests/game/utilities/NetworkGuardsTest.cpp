@@ -28,9 +28,9 @@ public:
 
 protected:
     void onAwake() override {
-        Orvane::SessionLink::LinkGameManager(this, [this] { return IsLeavingGame; });
+        Orvane::Utilities::SessionLink::LinkGameManager(this, [this] { return IsLeavingGame; });
     }
-    void onDestroy() override { Orvane::SessionLink::UnlinkGameManager(this); }
+    void onDestroy() override { Orvane::Utilities::SessionLink::UnlinkGameManager(this); }
 };
 
 struct Crate : NetworkBehaviour {
@@ -105,7 +105,7 @@ TEST_F(Guards, TheSessionEndingClearsTheGameManager) {
     EXPECT_TRUE(NetworkBehaviourExtensions::IsValidAndNotUnloading(crate));
     Object::Destroy(manager->gameObject());
     Frame();
-    EXPECT_FALSE(Orvane::SessionLink::HasGameManager());
+    EXPECT_FALSE(Orvane::Utilities::SessionLink::HasGameManager());
     EXPECT_FALSE(NetworkBehaviourExtensions::IsValidAndNotUnloading(crate));
     // The next session's manager.
     StartSession();

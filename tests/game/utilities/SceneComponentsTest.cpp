@@ -75,7 +75,7 @@ TEST_F(SceneComponents, FollowTargetCopiesPositionOnlyAndStopsWhenTheTargetGoes)
     auto* target = GameObject::Create("target");
     auto* follower = GameObject::Create("follower");
     follower->transform()->SetRotation(Quaternion::Euler(0, 45, 0));
-    auto* follow = follower->AddComponent<FollowTarget>();
+    auto* follow = follower->AddComponent<Orvane::Utilities::FollowTarget>();
     Frame();
     EXPECT_EQ(follower->transform()->position(), Vector3::zero);
     follow->target = target->transform();
@@ -126,7 +126,7 @@ TEST_F(SceneComponents, MaterialSetterReplacesOneSlotOfThisRendererOnly) {
 }
 
 TEST_F(SceneComponents, StringListOverrideWithEntriesWinsAndAnEmptyOneFallsBack) {
-    auto& strings = *Asset::CreateInstance<StringListSO>();
+    auto& strings = *Asset::CreateInstance<Orvane::Utilities::StringListSO>();
     strings.list = {"a", "b"};
     EXPECT_EQ(strings.List(), (std::vector<std::string>{"a", "b"}));
     strings.SetRuntimeOverride(std::vector<std::string>{"c"});
@@ -135,5 +135,5 @@ TEST_F(SceneComponents, StringListOverrideWithEntriesWinsAndAnEmptyOneFallsBack)
     EXPECT_EQ(strings.List(), (std::vector<std::string>{"a", "b"}));
     strings.SetRuntimeOverride(std::nullopt);
     EXPECT_EQ(strings.List(), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(ButtonAttribute("Rebuild").MethodName(), "Rebuild");
+    EXPECT_EQ(Orvane::Utilities::ButtonAttribute("Rebuild").MethodName(), "Rebuild");
 }

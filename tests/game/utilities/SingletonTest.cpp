@@ -143,8 +143,8 @@ TEST_F(Singletons, InstancesArePerWorldAndDerivedClassesCanExtendCreation) {
 }
 
 TEST_F(Singletons, RecorderDetectorIsAPersistentFlagHolder) {
-    auto* recorder = Spawn("recorder")->AddComponent<RecorderDetector>();
-    EXPECT_EQ(RecorderDetector::Instance(), recorder);
+    auto* recorder = Spawn("recorder")->AddComponent<Orvane::Utilities::RecorderDetector>();
+    EXPECT_EQ(Orvane::Utilities::RecorderDetector::Instance(), recorder);
     EXPECT_EQ(recorder->gameObject()->scene().name(), "DontDestroyOnLoad");
     EXPECT_FALSE(recorder->IsRecordingActive());
     recorder->SetIsRecordingActive(true);

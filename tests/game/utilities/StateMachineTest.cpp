@@ -14,7 +14,7 @@ namespace {
 
 enum class Phase { Idle, A, B, C };
 
-class TraceMachine : public CoroutineStateMachine<Phase> {
+class TraceMachine : public Orvane::Utilities::CoroutineStateMachine<Phase> {
     ENGINE_COMPONENT(TraceMachine)
 public:
     using Script = std::function<Routine(TraceMachine&)>;
@@ -29,7 +29,7 @@ public:
 
     void OnExceptionDuringState(Phase state, const std::exception& e) override {
         hookErrors.push_back(EnumName(state) + ": " + e.what());
-        CoroutineStateMachine::OnExceptionDuringState(state, e);
+        Orvane::Utilities::CoroutineStateMachine<Phase>::OnExceptionDuringState(state, e);
     }
 
 protected:
@@ -176,7 +176,7 @@ TEST_F(StateMachine, TasksArePolledFromTheNextFrameAndAFaultIsLogged) {
     machine->scripts[Phase::A] = [](TraceMachine& m) -> Routine {
         co_yield pending.Task();
         m.Note("task done");
-        co_yield WaitForTask(failing.Task());
+        co_yield Orvane::Utilities::WaitForTask(failing.Task());
         m.Note("after fault");
     };
     machine->EnterState(Phase::A);
@@ -248,7 +248,7 @@ namespace {
 
 enum class Lesson { Intro, Missing, Silent };
 
-class PartialMachine : public CoroutineStateMachine<Lesson> {
+class PartialMachine : public Orvane::Utilities::CoroutineStateMachine<Lesson> {
     ENGINE_COMPONENT(PartialMachine)
 public:
     size_t stackDepth() const { return routineStack.size(); }

@@ -35,7 +35,7 @@ TEST(Unifont, OnlyTheExactWholeNameMatches) {
 
 TEST(Unifont, TableIsOneToOneOnPrivateUseCharacters) {
     std::set<char16_t> seen;
-    for (const auto& row : UnifontTable::kRows) {
+    for (const auto& row : Orvane::Utilities::UnifontTable::kRows) {
         std::u16string units = engine::ui::ToUtf16(Unifont::FindByName(row.name));
         ASSERT_EQ(units.size(), 1u) << row.name;
         EXPECT_GE(units[0], 0xE800) << row.name;

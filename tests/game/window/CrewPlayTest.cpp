@@ -139,7 +139,7 @@ TEST(CrewPlayTest, TwoGamesSitLaunchWorkLandAndComeBackToTheLobby) {
     ASSERT_TRUE(p.c.StepUntil(
         [&] {
             for (int i = 0; i < 2; ++i)
-                if (!p.In(i, [] { return Player::PlayerController::Local() != nullptr; })) return false;
+                if (!p.In(i, [] { return ::Player::PlayerController::Local() != nullptr; })) return false;
             return true;
         },
         1200));

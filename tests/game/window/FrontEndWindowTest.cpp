@@ -154,7 +154,7 @@ TEST_F(FrontEndWindow, TheSplashGivesWayToTheMenuAndHostingArrivesInTheLobbyOnTh
         [&] {
             auto* launch = Named("LoadingScreen/Launch");
             launchLook = launchLook || (launch && launch->activeInHierarchy());
-            return Player::PlayerController::Local() != nullptr;
+            return ::Player::PlayerController::Local() != nullptr;
         },
         3000))
         << "hosting reaches the map";

@@ -50,7 +50,7 @@ TEST(HudWindow, ALaunchedMissionDrawsTheDealtTaskInTheListAndAPipForItsStation) 
     session_test::Peers p(1, options);
     if (!renderer) GTEST_SKIP() << "No OpenGL window on the virtual display: " << why;
     ASSERT_TRUE(p.HostAndJoin(1));
-    ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [] { return Player::PlayerController::Local() != nullptr; }); }, 600));
+    ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [] { return ::Player::PlayerController::Local() != nullptr; }); }, 600));
     p.In(0, [&] { p.Machine(0)->Server_SetState<Orvane::PlayStateBehaviour>(); });
     ASSERT_TRUE(p.c.StepUntil([&] { return p.AllIn(1); }, 600));
 

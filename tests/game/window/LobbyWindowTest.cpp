@@ -28,7 +28,7 @@ TEST(LobbyWindow, TheLobbyOverlayDrawsOverTheShip) {
     session_test::Peers p(1, options);
     if (!renderer) GTEST_SKIP() << "No OpenGL window on the virtual display: " << why;
     ASSERT_TRUE(p.HostAndJoin(1));
-    ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [] { return Player::PlayerController::Local() != nullptr; }); }, 600));
+    ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [] { return ::Player::PlayerController::Local() != nullptr; }); }, 600));
 
     auto overlay = [&] {
         return p.In(0, [] { return engine::GameObject::Find("LobbyScreen")->transform()->Find("LobbyOverlay")->gameObject(); });

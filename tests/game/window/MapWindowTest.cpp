@@ -33,7 +33,7 @@ TEST(MapWindow, TheHostSeesTheMapAndItsApeAsSoonAsTheApeSpawns) {
     p.c.Step(5);
     p.In(0, [] {
         auto* follow = PlayerCameraFollow::Instance();
-        auto* ape = Player::PlayerController::Local();
+        auto* ape = ::Player::PlayerController::Local();
         ASSERT_TRUE(follow && ape);
         ASSERT_NE(engine::render::Camera::main(), nullptr);
         EXPECT_LT(engine::Vector3::Distance(engine::render::Camera::main()->transform()->position(), ape->CameraPosition()),

@@ -50,7 +50,7 @@ inline void AddPlayerDevices(session_test::Peers& peers, int i) {
         }
         auto* root = engine::GameObject::Create("PlayerDevices");
         root->AddComponent<Orvane::Input::InputManager>();
-        root->AddComponent<KestrumGames::UI::Common::ViewGroupManager>();
+        root->AddComponent<Orvane::UICommon::ViewGroupManager>();
         root->AddComponent<KestrumGames::Tweens::TweenManager>();
         for (const char* path : {"prefabs/CursorManager.prefab.json", "prefabs/Overlays.prefab.json", "prefabs/EventSystem.prefab.json"}) {
             auto* prefab = engine::AssetDatabase::LoadPrefab(path);
@@ -110,7 +110,7 @@ public:
         return p.In(peer, std::forward<F>(f));
     }
 
-    static Player::PlayerController* Ape() { return Player::PlayerController::Local(); }
+    static ::Player::PlayerController* Ape() { return ::Player::PlayerController::Local(); }
     static Orvane::PlayerInteractController* Hands() {
         auto* ape = Ape();
         return ape ? ape->GetComponent<Orvane::PlayerInteractController>() : nullptr;

@@ -30,7 +30,7 @@
 
 namespace {
 
-using KestrumGames::UI::Common::UIPopupController;
+using Orvane::UICommon::UIPopupController;
 using KestrumGames::UI::Common::UIPopupManager;
 
 constexpr int kWidth = 320, kHeight = 180;
@@ -62,7 +62,7 @@ public:
 
         engine::GameObject::Create("InputManager")->AddComponent<Orvane::Input::InputManager>();
         engine::GameObject::Create("CursorManager")->AddComponent<Orvane::Input::CursorManager>();
-        engine::GameObject::Create("ViewGroupManager")->AddComponent<KestrumGames::UI::Common::ViewGroupManager>();
+        engine::GameObject::Create("ViewGroupManager")->AddComponent<Orvane::UICommon::ViewGroupManager>();
         // The game makes it after its first scene; the popup's animations run on it.
         engine::GameObject::Create("Tweens")->AddComponent<KestrumGames::Tweens::TweenManager>();
         for (const char* path : {"prefabs/Overlays.prefab.json", "prefabs/EventSystem.prefab.json"}) {

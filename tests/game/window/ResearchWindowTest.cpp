@@ -65,7 +65,7 @@ public:
 
         engine::GameObject::Create("InputManager")->AddComponent<Orvane::Input::InputManager>();
         engine::GameObject::Create("CursorManager")->AddComponent<Orvane::Input::CursorManager>();
-        engine::GameObject::Create("ViewGroupManager")->AddComponent<KestrumGames::UI::Common::ViewGroupManager>();
+        engine::GameObject::Create("ViewGroupManager")->AddComponent<Orvane::UICommon::ViewGroupManager>();
         engine::GameObject::Create("Tweens")->AddComponent<KestrumGames::Tweens::TweenManager>();
         progress_ = PlayerProgressSystem::Instance();
         if (!progress_) progress_ = engine::GameObject::Create("Progress")->AddComponent<PlayerProgressSystem>();

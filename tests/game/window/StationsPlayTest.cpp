@@ -52,7 +52,7 @@ public:
         // A crew whose research opened every room, so that every station can be used.
         p.OpenAllRooms(0);
         if (!p.HostAndJoin(1) ||
-            !p.c.StepUntil([&] { return p.In(0, [] { return Player::PlayerController::Local() != nullptr; }); }, 600)) {
+            !p.c.StepUntil([&] { return p.In(0, [] { return ::Player::PlayerController::Local() != nullptr; }); }, 600)) {
             s.why = "the host did not reach the map";
             s.renderer = nullptr;
             return;

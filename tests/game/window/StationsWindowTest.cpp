@@ -48,7 +48,7 @@ TEST(StationsWindow, EachStationsDrawingFillsAReadablePartOfTheFrame) {
     session_test::Peers p(1, options);
     if (!renderer) GTEST_SKIP() << "No OpenGL window on the virtual display: " << why;
     ASSERT_TRUE(p.HostAndJoin(1));
-    ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [] { return Player::PlayerController::Local() != nullptr; }); }, 600));
+    ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [] { return ::Player::PlayerController::Local() != nullptr; }); }, 600));
 
     // Each station is dealt its task, so that it draws what a player at work sees.
     auto deal = [&](Interactable* station) {

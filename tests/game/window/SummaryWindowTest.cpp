@@ -51,7 +51,7 @@ void AddMainScenePieces(session_test::Peers& p, int i, bool window) {
         if (!window) return;
         engine::GameObject::Create("InputManager")->AddComponent<Orvane::Input::InputManager>();
         engine::GameObject::Create("CursorManager")->AddComponent<Orvane::Input::CursorManager>();
-        engine::GameObject::Create("ViewGroupManager")->AddComponent<KestrumGames::UI::Common::ViewGroupManager>();
+        engine::GameObject::Create("ViewGroupManager")->AddComponent<Orvane::UICommon::ViewGroupManager>();
         engine::Instantiate(engine::AssetDatabase::LoadPrefab("prefabs/EventSystem.prefab.json"));
     });
 }

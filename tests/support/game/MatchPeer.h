@@ -40,7 +40,7 @@ public:
         EXPECT_NE(body, nullptr);
         manager = match ? match->GetComponent<Orvane::GameManager>() : nullptr;
         machine = match ? match->GetComponent<Orvane::GameStateMachine>() : nullptr;
-        ape = body ? body->GetComponent<Player::PlayerController>() : nullptr;
+        ape = body ? body->GetComponent<::Player::PlayerController>() : nullptr;
     }
 
     // Enters a match state at once (exit and entry run; nothing when it is the active one),
@@ -62,7 +62,7 @@ public:
     NetCluster c;
     Orvane::GameManager* manager = nullptr;
     Orvane::GameStateMachine* machine = nullptr;
-    Player::PlayerController* ape = nullptr;
+    ::Player::PlayerController* ape = nullptr;
 
     // "testkit/Match", "testkit/PlayerSystem", "testkit/Ape" and "testkit/TaskSystem" (the
     // scheduler of the master client, without a manifest), for clusters of their own.
@@ -98,9 +98,9 @@ public:
             engine::net::NetworkPrefabTable::Register("testkit/Ape", [] {
                 auto* go = GameObject::Create("Ape", false);
                 go->AddComponent<engine::net::NetworkObject>();
-                auto* ape = go->AddComponent<Player::PlayerController>();
-                ape->VitalsController = go->AddComponent<PlayerVitalsController>();
-                ape->animatorController = go->AddComponent<Orvane::PlayerAnimatorController>();
+                auto* ape = go->AddComponent<::Player::PlayerController>();
+                ape->VitalsController = go->AddComponent<Orvane::Player::PlayerVitalsController>();
+                ape->animatorController = go->AddComponent<Orvane::Player::PlayerAnimatorController>();
                 ape->interactController = go->AddComponent<Orvane::PlayerInteractController>();
                 go->SetActive(true);
                 return go;

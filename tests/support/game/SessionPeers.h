@@ -54,7 +54,7 @@ struct Peers {
             engine::net::SetWorldDefaultTransport(c.NetworkPtr());
             auto* root = engine::GameObject::Create("Main");
             root->AddComponent<MainThreadDispatcher>();
-            root->AddComponent<KestrumGames::Common::Utility::EventManager>();
+            root->AddComponent<Orvane::Utilities::EventManager>();
             auto* progress = root->AddComponent<Orvane::PlayerProgressSystem>();
             progress->savedName = "Ape" + std::to_string(i);
             progress->savedLevel = 1 + i;
