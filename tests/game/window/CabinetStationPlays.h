@@ -5,20 +5,20 @@
 // play reads only what shows on the station's screen (where the falling things are, which card
 // scores) to decide the next move.
 #include "engine/core/GameObject.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
 #include "engine/net/NetworkRunner.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "game/interactable/FabricatorComponent.h"
 #include "game/stations/arcade/MonkeyRunner.h"
 #include "game/stations/arcade/SolarCollection.h"
 #include "game/stations/arcade/SortMedication.h"
 #include "game/stations/cargo/ArrangeCargo.h"
 #include "game/stations/cargo/CargoGridRules.h"
-#include "game/interactable/FabricatorComponent.h"
 #include "game/stations/galley/ChoppingBlockComponent.h"
 #include "game/stations/galley/CookingStation.h"
 #include "game/stations/galley/HeatStations.h"
@@ -28,8 +28,8 @@
 #include "game/stations/panels/SetCourse.h"
 #include "game/stations/surgery/SurgeryTask.h"
 #include "game/stations/surgery/SurgeryTools.h"
-#include "tests/game/window/PanelStationPlays.h"
 #include "tests/game/window/ItemStationPlays.h"
+#include "tests/game/window/PanelStationPlays.h"
 #include "tests/game/window/PlayTest.h"
 
 #include <SDL.h>
@@ -39,40 +39,22 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <cstdio>
 #include <numbers>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 namespace window_test {
-#define PLAYTRACE(...) (std::fprintf(stderr, "TRACE " __VA_ARGS__), std::fputc(10, stderr))
 
-// A cabinet's stick pushed left or right with A and D, held while the wanted side holds.
-class CabinetStick {
-public:
-    explicit CabinetStick(SdlInput& in) : in_(in) {}
-    ~CabinetStick() { Set(0); }
-    CabinetStick(const CabinetStick&) = delete;
-    CabinetStick& operator=(const CabinetStick&) = delete;
-    // -1 left, 0 let go, 1 right.
-    void Set(int direction) {
-        if (direction == held_) return;
-        if (held_ > 0) in_.Key(SDL_SCANCODE_D, false);
-        if (held_ < 0) in_.Key(SDL_SCANCODE_A, false);
-        if (direction > 0) in_.Key(SDL_SCANCODE_D, true);
-        if (direction < 0) in_.Key(SDL_SCANCODE_A, true);
-        held_ = direction;
+// Presses the cabinet's start (Enter) until `started` holds; the cabinet is taken first (aimed
+// at, E) where the hands have let go of it, as after a lost game or a use another station ended.
+inline bool PressStart(PlayTest& t, Orvane::Interactable::Interactable& cabinet, const std::function<bool()>& started) {
+    if (!t.Using()) {
+        if (!PressOn(t, cabinet.gameObject(), [&] { return t.Using(); })) return false;
+        t.Frames(90);
     }
-
-private:
-    SdlInput& in_;
-    int held_ = 0;
-};
-
-// Presses the cabinet's start (Enter) until `started` holds.
-inline bool PressStart(PlayTest& t, const std::function<bool()>& started) {
     for (int press = 0; press < 5; ++press) {
         t.in.Tap(SDL_SCANCODE_RETURN);
         if (t.FramesUntil([&] { return t.Here(started); }, 60)) return true;
@@ -89,11 +71,11 @@ inline void PlaySolarCollection(PlayTest& t, Orvane::Interactable::Interactable&
     ASSERT_NE(machine, nullptr);
     auto* game = t.Here([&] { return machine->GameState.Get(); });
     ASSERT_NE(game, nullptr);
-    CabinetStick stick(t.in);
+    KeyPush stick{t.in, SDL_SCANCODE_D, SDL_SCANCODE_A};
     for (int attempt = 0; attempt < 4 && !t.watch.complete; ++attempt) {
         ASSERT_TRUE(t.FramesUntil([&] { return t.Here([&] { return machine->IsShowing(machine->TitleState.Get()); }); }, 60 * 10))
             << "the title never came back";
-        ASSERT_TRUE(PressStart(t, [&] { return machine->IsShowing(game); })) << "Enter did not start the game";
+        ASSERT_TRUE(PressStart(t, s, [&] { return machine->IsShowing(game); })) << "Enter did not start the game";
         for (int frame = 0; frame < 60 * 120 && !t.watch.complete; ++frame) {
             const auto [playing, direction] = t.Here([&] {
                 if (!machine->IsShowing(game)) return std::pair{false, 0};
@@ -123,11 +105,11 @@ inline void PlayMonkeyRunner(PlayTest& t, Orvane::Interactable::Interactable& s)
     ASSERT_NE(machine, nullptr);
     auto* game = t.Here([&] { return machine->gameState.Get(); });
     ASSERT_NE(game, nullptr);
-    CabinetStick stick(t.in);
+    KeyPush stick{t.in, SDL_SCANCODE_D, SDL_SCANCODE_A};
     for (int attempt = 0; attempt < 3 && !t.watch.complete; ++attempt) {
         ASSERT_TRUE(t.FramesUntil([&] { return t.Here([&] { return machine->IsTitleActive(); }); }, 60 * 10))
             << "the title never came back";
-        ASSERT_TRUE(PressStart(t, [&] { return machine->IsShowing(game); })) << "Enter did not start the run";
+        ASSERT_TRUE(PressStart(t, s, [&] { return machine->IsShowing(game); })) << "Enter did not start the run";
         const int run = t.Here([&] { return int(60 * (cabinet.Config()->GameDurationSeconds + 10)); });
         for (int frame = 0; frame < run && !t.watch.complete; ++frame) {
             const auto [running, lane] = t.Here([&] {
@@ -160,7 +142,6 @@ inline void PlayMonkeyRunner(PlayTest& t, Orvane::Interactable::Interactable& s)
                 }
                 return std::pair{true, want};
             });
-            if (frame % 60 == 0) PLAYTRACE("run %d elapsed %f score %d", frame, t.Here([&] { return game->elapsed; }), t.Here([&] { return cabinet.Score.Get(); }));
             if (!running) break;
             stick.Set(lane - 1);
             t.Frames(1);
@@ -192,14 +173,9 @@ inline void PlaySortMedication(PlayTest& t, Orvane::Interactable::Interactable& 
                 half = std::max(half, std::abs(engine::Vector3::Dot(c->bounds().extents, bottle->railDir)));
         return half;
     });
-    CabinetStick stick(t.in);
+    KeyPush stick{t.in, SDL_SCANCODE_D, SDL_SCANCODE_A};
     for (int attempt = 0; attempt < 5 && !t.watch.complete; ++attempt) {
-        // Taken again where a lost game let go of the cabinet.
-        if (!t.Using()) {
-            t.Interact();
-            t.Frames(90);
-        }
-        ASSERT_TRUE(PressStart(t, [&] { return machine->IsShowing(game); })) << "Enter did not start the game";
+        ASSERT_TRUE(PressStart(t, s, [&] { return machine->IsShowing(game); })) << "Enter did not start the game";
         for (int frame = 0; frame < 60 * 120 && !t.watch.complete; ++frame) {
             const auto [playing, direction] = t.Here([&] {
                 if (!machine->IsShowing(game)) return std::pair{false, 0};
@@ -433,7 +409,6 @@ inline engine::GameObject* GalleyBinFor(const std::vector<engine::Ref<Pickupable
 // it (not once it shows cut), until the chopped ingredient comes into the hands.
 inline void ChopIngredient(PlayTest& t, Orvane::Interactable::ChoppingBlockComponent& block) {
     for (int frame = 0; frame < 60 * 60 && !HeldObject(t); ++frame) {
-        if (frame % 60 == 0) PLAYTRACE("chop %d state %d chops %d", frame, int(t.Here([&] { return block.ChoppingState.Get(); })), int(t.Here([&] { return block.CurrentChops.Get(); })));
         if (t.Here([&] { return block.ChoppingState.Get() == Orvane::Interactable::ChoppingStateType::Chopping; }))
             t.in.Tap(SDL_SCANCODE_RETURN, 2);
         else
@@ -468,7 +443,7 @@ inline void BoilIngredient(PlayTest& t, Orvane::Interactable::BoilingPotTaskComp
 inline void FryIngredient(PlayTest& t, Orvane::Interactable::FryingPanTaskComponent& pan) {
     if (!t.Here([&] { return pan.IsHeatOn.Get(); })) t.in.Tap(SDL_SCANCODE_RETURN);
     ASSERT_TRUE(t.Here([&] { return pan.IsHeatOn.Get(); })) << "Enter did not turn the pan's heat on";
-    CabinetStick shake(t.in);
+    KeyPush shake{t.in, SDL_SCANCODE_D, SDL_SCANCODE_A};
     int direction = 1, held = 0;
     for (int frame = 0; frame < 60 * 60 && !HeldObject(t); ++frame) {
         const float speed = t.Here([&] { auto* food = pan.FoodBody(); return food ? food->velocity().magnitude() : 0.0f; });
@@ -500,7 +475,6 @@ inline void ServeRecipe(PlayTest& t, Orvane::Interactable::Interactable& s) {
         });
         ASSERT_NE(bin, nullptr) << "no bin gives ingredient " << i;
         ASSERT_NE(station, nullptr) << "no galley station does step " << i;
-        PLAYTRACE("step %zu", i);
         ASSERT_TRUE(PutDown(t));
         ASSERT_TRUE(UseOn(t, bin, [&] { return HeldObject(t) != nullptr; }))
             << bin->name() << " gave nothing (aim off by " << t.lastAimError.x << ", " << t.lastAimError.y << "; the hands aim at "
@@ -509,15 +483,13 @@ inline void ServeRecipe(PlayTest& t, Orvane::Interactable::Interactable& s) {
                    auto* c = h ? dynamic_cast<engine::Component*>(h->CurrentLookingAtTargetable()) : nullptr;
                    return c ? c->gameObject()->name() : std::string("nothing");
                })
-            << ", device gamepad " << t.Here([] { return Orvane::Input::InputManager::CurrentDeviceTypeIsGamepad(); }) << ")";
+            << ")";
         ASSERT_TRUE(UseOn(t, station->gameObject(), [&] { return t.Using() && !HeldObject(t); }))
             << station->gameObject()->name() << " did not take the ingredient";
-        PLAYTRACE("at station");
         t.Frames(90);
         if (auto* block = dynamic_cast<ChoppingBlockComponent*>(station)) ChopIngredient(t, *block);
         if (auto* pot = dynamic_cast<BoilingPotTaskComponent*>(station)) BoilIngredient(t, *pot);
         if (auto* pan = dynamic_cast<FryingPanTaskComponent*>(station)) FryIngredient(t, *pan);
-        PLAYTRACE("worked");
         if (::testing::Test::HasFatalFailure()) return;
         ASSERT_NE(HeldObject(t), nullptr) << station->gameObject()->name() << " handed nothing over";
         if (t.Using()) t.Exit();
@@ -564,7 +536,9 @@ inline void PlayShootHoops(PlayTest& t, Orvane::Interactable::Interactable& s) {
     });
     float low = 15, high = 80, pitch = 50, yaw = 0;
     engine::GameObject* ball = nullptr;
-    for (int shot = 0; shot < 24 && !t.watch.complete; ++shot) {
+    // How each toss came down through the rim's height, for the report of a miss.
+    std::string tosses;
+    for (int shot = 0; shot < 16 && !t.watch.complete; ++shot) {
         if (!HeldObject(t)) {
             if (!ball || !TakeItem(t, ball)) {
                 ASSERT_TRUE(UseOn(t, rack, [&] { return HeldObject(t) != nullptr; })) << "the rack gave no ball";
@@ -597,19 +571,25 @@ inline void PlayShootHoops(PlayTest& t, Orvane::Interactable::Interactable& s) {
             t.Frames(int(60 * hoop.scoreCooldownTime));
             continue;
         }
+        std::string last = "; pitch " + std::to_string(int(pitch)) + " yaw " + std::to_string(int(yaw));
         if (!through) {
             // Never as high as the rim: a steeper toss.
             low = pitch;
+            last += " below the rim";
         } else {
             const engine::Vector3 off = *through - rim;
+            last += " " + std::to_string(engine::Vector3::Dot(off, forward)) + " long " +
+                    std::to_string(engine::Vector3::Dot(off, right)) + " right";
             if (engine::Vector3::Dot(off, forward) > 0)
                 low = pitch;
             else
                 high = pitch;
-            yaw -= std::atan2(engine::Vector3::Dot(off, right), 2.5f) * engine::Mathf::Rad2Deg;
+            yaw = std::clamp(yaw - std::atan2(engine::Vector3::Dot(off, right), 2.5f) * engine::Mathf::Rad2Deg, -30.0f, 30.0f);
         }
+        tosses += last;
         pitch = (low + high) / 2;
     }
+    if (!t.watch.complete) ADD_FAILURE() << "no basket" << tosses;
 }
 
 // The course console's map as its screen shows it, and its flight worked out ahead: the ship
@@ -713,11 +693,8 @@ inline void PlaySetCourse(PlayTest& t, Orvane::Interactable::Interactable& s) {
     const size_t count = t.Here([&] { return std::min(console.Sliders.size(), map.lengths.size()); });
     for (int attempt = 0; attempt < 3 && !t.watch.complete; ++attempt) {
         const auto headings = PlanCourse(map, 2.0f + 4.0f * float(attempt));
-        ASSERT_FALSE(headings.empty()) << "no course round the obstacles reaches the goal: ship " << map.ship.x << "," << map.ship.y
-                                       << " goal " << map.goal.x << "," << map.goal.y << " r " << map.goalRadius << " mask "
-                                       << map.halfWidth << "x" << map.halfHeight << " segments " << map.lengths.size() << " first "
-                                       << (map.lengths.empty() ? 0.0f : map.lengths[0]) << " speed " << map.speed << " tracks "
-                                       << map.tracks.size() << " dt " << map.dt;
+        ASSERT_FALSE(headings.empty()) << "no course round the obstacles reaches the goal (" << map.lengths.size()
+                                       << " segments, " << map.tracks.size() << " obstacles)";
         if (!t.Using()) {
             TakeConsole(t, console);
             if (::testing::Test::HasFatalFailure()) return;

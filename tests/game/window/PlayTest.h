@@ -61,6 +61,22 @@ inline void AddPlayerDevices(session_test::Peers& peers, int i) {
     peers.c.Step(2);
 }
 
+// Keys held as the wanted direction changes: a keyboard player's steady push, let go at the end.
+struct KeyPush {
+    SdlInput& in;
+    SDL_Scancode up, down;
+    int held = 0;
+    ~KeyPush() { Set(0); }
+    void Set(int direction) {
+        if (direction == held) return;
+        if (held > 0) in.Key(up, false);
+        if (held < 0) in.Key(down, false);
+        if (direction > 0) in.Key(up, true);
+        if (direction < 0) in.Key(down, true);
+        held = direction;
+    }
+};
+
 // What the master shows of one task while a player works at it: the most progress seen, and
 // whether it was seen complete (a completed task leaves the list after its resolve time).
 struct TaskWatch {

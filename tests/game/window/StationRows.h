@@ -95,21 +95,6 @@ inline StationRow::Kind Of() {
 // In front of a station, a step away from its face (stations face -z).
 inline const engine::Vector3 kFront{0, 0, -1.3f};
 
-// Keys held as the wanted direction changes: a keyboard player's steady push.
-struct KeyPush {
-    SdlInput& in;
-    SDL_Scancode up, down;
-    int held = 0;
-    void Set(int direction) {
-        if (direction == held) return;
-        if (held > 0) in.Key(up, false);
-        if (held < 0) in.Key(down, false);
-        if (direction > 0) in.Key(up, true);
-        if (direction < 0) in.Key(down, true);
-        held = direction;
-    }
-};
-
 inline bool Done(PlayTest& t) { return t.watch.complete; }
 
 // Works the throttle with W and S while reading the meter: pushes the handle towards the
@@ -258,7 +243,9 @@ inline const std::vector<StationRow>& ShipStations() {
      "tasks/NoodleBowl.task.json"},
     {"FriedTomato", Of<CookingTaskComponent>(), nullptr, kFront, ServeRecipe, Expect::Complete, nullptr, false, false,
      "tasks/FriedTomato.task.json"},
-    {"ShootHoops", Of<ShootHoopsTaskComponent>(), nullptr, kFront, PlayShootHoops, Expect::Complete, nullptr},
+    {"ShootHoops", Of<ShootHoopsTaskComponent>(), nullptr, kFront, PlayShootHoops, Expect::Complete,
+     "tossed along a pitch and yaw learnt from each miss, but no basket yet: after the first toss E does not take the "
+     "ball where it lies and the rack can no longer be aimed at from any side"},
     };
     return rows;
 }
