@@ -49,8 +49,13 @@
 namespace window_test {
 
 // Presses the cabinet's start (Enter) until `started` holds; the cabinet is taken first (aimed
-// at, E) where the hands have let go of it, as after a lost game or a use another station ended.
+// at, E) where the hands have let go of it, as after a lost game.
 inline bool PressStart(PlayTest& t, Orvane::Interactable::Interactable& cabinet, const std::function<bool()>& started) {
+    // Hands still at work elsewhere are taken off first.
+    for (int exit = 0; exit < 3 && t.Using() && !t.Here([&] { return cabinet.IsInteracting(); }); ++exit) {
+        t.Exit();
+        t.FramesUntil([&] { return !t.Using(); }, 60);
+    }
     if (!t.Using()) {
         if (!PressOn(t, cabinet.gameObject(), [&] { return t.Using(); })) return false;
         t.Frames(90);
@@ -75,7 +80,10 @@ inline void PlaySolarCollection(PlayTest& t, Orvane::Interactable::Interactable&
     for (int attempt = 0; attempt < 4 && !t.watch.complete; ++attempt) {
         ASSERT_TRUE(t.FramesUntil([&] { return t.Here([&] { return machine->IsShowing(machine->TitleState.Get()); }); }, 60 * 10))
             << "the title never came back";
-        ASSERT_TRUE(PressStart(t, s, [&] { return machine->IsShowing(game); })) << "Enter did not start the game";
+        ASSERT_TRUE(PressStart(t, s, [&] { return machine->IsShowing(game); }))
+            << "Enter did not start the game (using " << t.Using() << ", the cabinet in use "
+            << t.Here([&] { return cabinet.IsInteracting(); }) << ", title " << t.Here([&] { return machine->IsShowing(machine->TitleState.Get()); })
+            << ", state " << t.Here([&] { return machine->ActiveStateId(); }) << ")";
         for (int frame = 0; frame < 60 * 120 && !t.watch.complete; ++frame) {
             const auto [playing, direction] = t.Here([&] {
                 if (!machine->IsShowing(game)) return std::pair{false, 0};
@@ -429,12 +437,10 @@ inline void BoilIngredient(PlayTest& t, Orvane::Interactable::BoilingPotTaskComp
         const float speed = t.Here([&] { return pot.SpoonSpeed(); });
         step = std::clamp(step * (speed < want ? 1.02f : 0.98f), 0.01f, 0.5f);
         angle = std::remainder(angle + step, 2 * std::numbers::pi_v<float>);
-        t.in.PadAxis(SDL_CONTROLLER_AXIS_LEFTX, std::cos(angle));
-        t.in.PadAxis(SDL_CONTROLLER_AXIS_LEFTY, -std::sin(angle));
+        t.in.PadStickAt(angle);
         t.Frames(1);
     }
-    t.in.PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 0);
-    t.in.PadAxis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+    t.in.PadStickRest();
     t.Frames(2);
 }
 

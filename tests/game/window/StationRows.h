@@ -135,13 +135,10 @@ inline void PlayWheelByPad(PlayTest& t, Interactable& s) {
             angle += std::clamp(0.02f * ((goal.Min + goal.Max) / 2 - value) - 0.006f * velocity, -0.6f, 0.6f);
             angle = std::remainder(angle, 2 * std::numbers::pi_v<float>);
         });
-        // SDL's stick y grows downwards.
-        t.in.PadAxis(SDL_CONTROLLER_AXIS_LEFTX, std::cos(angle));
-        t.in.PadAxis(SDL_CONTROLLER_AXIS_LEFTY, -std::sin(angle));
+        t.in.PadStickAt(angle);
         t.Frames(1);
     }
-    t.in.PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 0);
-    t.in.PadAxis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+    t.in.PadStickRest();
     t.Frames(2);
 }
 
