@@ -57,6 +57,17 @@ TEST_F(StationContent, TheShipHoldsEachCabinetAndTheSurgeryTableWithTheirTasksLi
     EXPECT_TRUE(sort->stateMachine->gameState->spawner->targetPillPrefab.IsAlive());
     EXPECT_EQ(monkey->bananaObjects.size(), 10u);
     EXPECT_TRUE(monkey->stateMachine->gameState->spawner.IsAlive());
+    {
+        // A banana falls from its lane to the monkey (in the screen's units, at the configured
+        // speed) several times over in one run.
+        auto* game = monkey->stateMachine->gameState.Get();
+        auto* screen = game->spawner->parent.Get();
+        ASSERT_TRUE(screen && game->monkeyTransform.IsAlive() && !game->lanePositions.empty() && monkey->Config());
+        const float drop = screen->InverseTransformPoint(game->lanePositions[0]->position()).y -
+                           screen->InverseTransformPoint(game->monkeyTransform->position()).y;
+        ASSERT_GT(drop, 0);
+        EXPECT_LT(drop / monkey->Config()->MoveSpeedNormal, monkey->Config()->GameDurationSeconds / 4) << drop << " units to fall";
+    }
     EXPECT_EQ(surgery->incisionSpots.size(), 3u);
     EXPECT_TRUE(surgery->toolController.IsAlive() && surgery->scalpelSlot.IsAlive());
     EXPECT_EQ(surgery->scalpelSlot->toolKind, SurgeryToolMouseController::Tool::Scalpel);

@@ -18,6 +18,7 @@
 #include "game/interactable/Interactable.h"
 #include "game/interactable/PlayerInteractController.h"
 #include "game/session/SceneStateManager.h"
+#include "game/mission/TaskConfigs.h"
 #include "game/mission/TaskSystem.h"
 #include "game/player/PlayerController.h"
 #include "tests/game/window/SdlInput.h"
@@ -59,6 +60,22 @@ inline void AddPlayerDevices(session_test::Peers& peers, int i) {
     });
     peers.c.Step(2);
 }
+
+// Keys held as the wanted direction changes: a keyboard player's steady push, let go at the end.
+struct KeyPush {
+    SdlInput& in;
+    SDL_Scancode up, down;
+    int held = 0;
+    ~KeyPush() { Set(0); }
+    void Set(int direction) {
+        if (direction == held) return;
+        if (held > 0) in.Key(up, false);
+        if (held < 0) in.Key(down, false);
+        if (direction > 0) in.Key(up, true);
+        if (direction < 0) in.Key(down, true);
+        held = direction;
+    }
+};
 
 // What the master shows of one task while a player works at it: the most progress seen, and
 // whether it was seen complete (a completed task leaves the list after its resolve time).
@@ -201,8 +218,11 @@ public:
     bool Deal(Orvane::Interactable::Interactable* station, float seconds = 600) {
         return Deal(std::vector<Orvane::Interactable::Interactable*>{station}, seconds);
     }
-    // The same over `stations`, all of one kind, for a task that wants several of them.
-    bool Deal(const std::vector<Orvane::Interactable::Interactable*>& stations, float seconds = 600) {
+    // The same over `stations`, all of one kind, for a task that wants several of them; `task`
+    // (a content path) is dealt instead of the station's own, as the deck deals a recipe to a
+    // poster that takes any.
+    bool Deal(const std::vector<Orvane::Interactable::Interactable*>& stations, float seconds = 600,
+              const char* task = nullptr) {
         if (stations.empty() || !stations.front()) return false;
         auto* station = stations.front();
         watch = {};
@@ -213,11 +233,12 @@ public:
         });
         const auto id = p.In(0, [&]() -> std::uint16_t {
             auto* tasks = ::TaskSystem::Instance();
-            if (!tasks || !station->TaskConfig.IsAlive()) return 0;
+            BaseTaskSO* config = task ? engine::AssetDatabase::Load<BaseTaskSO>(task) : station->TaskConfig.Get();
+            if (!tasks || !config) return 0;
             std::vector<::TaskSystem::Station*> pool(stations.begin(), stations.end());
-            const auto task = tasks->CreateNewTask(station->TaskConfig.Get(), seconds, pool).TaskId;
-            if (task) tasks->AssignPlayerToTask(task, player);
-            return task;
+            const auto dealt = tasks->CreateNewTask(config, seconds, pool).TaskId;
+            if (dealt) tasks->AssignPlayerToTask(dealt, player);
+            return dealt;
         });
         watch.id = id;
         Frames(3);

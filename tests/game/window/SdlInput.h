@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace window_test {
@@ -123,6 +124,17 @@ public:
         ASSERT_NE(pad_, nullptr) << "no virtual gamepad";
         const float v = value < -1 ? -1 : value > 1 ? 1 : value;
         ASSERT_EQ(SDL_JoystickSetVirtualAxis(pad_, axis, Sint16(v * 32767)), 0) << SDL_GetError();
+    }
+
+    // The left stick pushed fully towards `angle` (radians, counter-clockwise from the right;
+    // SDL's stick y grows downwards), and let go.
+    void PadStickAt(float angle) {
+        PadAxis(SDL_CONTROLLER_AXIS_LEFTX, std::cos(angle));
+        PadAxis(SDL_CONTROLLER_AXIS_LEFTY, -std::sin(angle));
+    }
+    void PadStickRest() {
+        PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+        PadAxis(SDL_CONTROLLER_AXIS_LEFTY, 0);
     }
 
 private:

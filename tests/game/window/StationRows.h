@@ -23,6 +23,7 @@
 #include "game/stations/galley/ChoppingBlockComponent.h"
 #include "game/stations/galley/HeatStations.h"
 #include "game/stations/galley/PlatingStationTaskComponent.h"
+#include "game/stations/galley/Recipes.h"
 #include "game/stations/galley/ShootHoops.h"
 #include "game/stations/hazards/ClearIndividualItemTaskComponent.h"
 #include "game/stations/hazards/ClearItemsTaskComponent.h"
@@ -37,6 +38,7 @@
 #include "game/stations/repair/ReplaceScrewedItemTaskComponent.h"
 #include "game/stations/repair/ReplaceScrewsTaskComponent.h"
 #include "game/stations/surgery/SurgeryTask.h"
+#include "tests/game/window/CabinetStationPlays.h"
 #include "tests/game/window/ItemStationPlays.h"
 #include "tests/game/window/PanelStationPlays.h"
 #include "tests/game/window/PlayTest.h"
@@ -78,6 +80,8 @@ struct StationRow {
     bool gamepad = false;
     // Dealt over every station of its kind: its task wants several of them done.
     bool wholeKind = false;
+    // The task dealt to it (a content path) where the deck deals it one not its own, or null.
+    const char* deals = nullptr;
 };
 
 inline void PrintTo(const StationRow& row, std::ostream* os) { *os << row.kind; }
@@ -90,21 +94,6 @@ inline StationRow::Kind Of() {
 
 // In front of a station, a step away from its face (stations face -z).
 inline const engine::Vector3 kFront{0, 0, -1.3f};
-
-// Keys held as the wanted direction changes: a keyboard player's steady push.
-struct KeyPush {
-    SdlInput& in;
-    SDL_Scancode up, down;
-    int held = 0;
-    void Set(int direction) {
-        if (direction == held) return;
-        if (held > 0) in.Key(up, false);
-        if (held < 0) in.Key(down, false);
-        if (direction > 0) in.Key(up, true);
-        if (direction < 0) in.Key(down, true);
-        held = direction;
-    }
-};
 
 inline bool Done(PlayTest& t) { return t.watch.complete; }
 
@@ -146,13 +135,10 @@ inline void PlayWheelByPad(PlayTest& t, Interactable& s) {
             angle += std::clamp(0.02f * ((goal.Min + goal.Max) / 2 - value) - 0.006f * velocity, -0.6f, 0.6f);
             angle = std::remainder(angle, 2 * std::numbers::pi_v<float>);
         });
-        // SDL's stick y grows downwards.
-        t.in.PadAxis(SDL_CONTROLLER_AXIS_LEFTX, std::cos(angle));
-        t.in.PadAxis(SDL_CONTROLLER_AXIS_LEFTY, -std::sin(angle));
+        t.in.PadStickAt(angle);
         t.Frames(1);
     }
-    t.in.PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 0);
-    t.in.PadAxis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+    t.in.PadStickRest();
     t.Frames(2);
 }
 
@@ -220,8 +206,7 @@ inline const std::vector<StationRow>& ShipStations() {
     {"ClearSpill", Of<ClearItemsTaskComponent>(), nullptr, kFront, ClearSpots, Expect::Complete, nullptr},
     {"ReflexCheck", Of<PlayerInteractTaskComponent>(), nullptr, kFront, PlayReflexCheck, Expect::Complete, nullptr},
     {"PatternMatching", Of<PatternMatchingTaskComponent>(), nullptr, kFront, EnterCode, Expect::Complete, nullptr},
-    {"SetCourse", Of<SetCourseTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the course's sliders must be set for a path round the moving obstacles: no planner scripted yet"},
+    {"SetCourse", Of<SetCourseTaskComponent>(), "", kFront, PlaySetCourse, Expect::Complete, nullptr},
     {"AsteroidScanner", Of<AsteroidScannerTaskComponent>(), "", kFront, PlayAsteroidScanner, Expect::Complete, nullptr},
     {"AlignImage", Of<AlignImageTaskComponent>(), "", kFront, PlayAlignImage, Expect::Complete, nullptr},
     {"RadioSignal", Of<RadioSignalTaskComponent>(), "", kFront, PlayRadioSignal, Expect::Complete, nullptr},
@@ -238,29 +223,21 @@ inline const std::vector<StationRow>& ShipStations() {
      "and the use is refused for want of it"},
     {"WaterPlants", Of<WaterPlantsTaskComponent>(), nullptr, kFront, WaterThePlants, Expect::Complete, nullptr},
     {"DeliverPackages", Of<DeliverPackageTaskComponent>(), nullptr, kFront, DeliverThePackages, Expect::Complete, nullptr},
-    {"SolarCollection", Of<SolarCollectionTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the cabinet's game played with its joystick: not scripted yet"},
-    {"SortMedication", Of<SortMedication::SortMedicationTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the cabinet's pills sorted with the cursor: not scripted yet"},
-    {"MonkeyRunner", Of<MonkeyRunner::MonkeyRunnerTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the cabinet's runner played: not scripted yet"},
-    {"Surgery", Of<SurgeryTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the operation done with the tray's tools: not scripted yet"},
-    {"ArrangeCargo", Of<ArrangeCargoTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "the crates slid into place: not scripted yet"},
-    {"ChoppingBlock", Of<ChoppingBlockComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "a galley station with no task of its own in the deck (its configuration carries the bad-chop penalties): "
-     "the galley's dealt tasks are the recipes served at the plating station, not scripted yet"},
-    {"BoilingPot", Of<BoilingPotTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "a galley station with no task of its own in the deck: the galley's dealt tasks are the recipes served at "
-     "the plating station, not scripted yet"},
-    {"FryingPan", Of<FryingPanTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "a galley station with no task of its own in the deck: the galley's dealt tasks are the recipes served at "
-     "the plating station, not scripted yet"},
-    {"PlatingStation", Of<PlatingStationTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "serving a dealt recipe (ingredients fetched, chopped, boiled or fried, then plated): not scripted yet"},
-    {"ShootHoops", Of<ShootHoopsTaskComponent>(), "", kFront, [](auto&, auto&) {}, Expect::Complete,
-     "a ball thrown through the hoop: not scripted yet"},
+    {"SolarCollection", Of<SolarCollectionTaskComponent>(), "", kFront, PlaySolarCollection, Expect::Complete, nullptr},
+    {"SortMedication", Of<SortMedication::SortMedicationTaskComponent>(), "", kFront, PlaySortMedication, Expect::Complete,
+     nullptr},
+    {"MonkeyRunner", Of<MonkeyRunner::MonkeyRunnerTaskComponent>(), "", kFront, PlayMonkeyRunner, Expect::Complete, nullptr},
+    {"Surgery", Of<SurgeryTaskComponent>(), "", kFront, PlaySurgery, Expect::Complete, nullptr},
+    {"ArrangeCargo", Of<ArrangeCargoTaskComponent>(), nullptr, kFront, PlayArrangeCargo, Expect::Complete, nullptr},
+    {"TomatoSalad", Of<CookingTaskComponent>(), nullptr, kFront, ServeRecipe, Expect::Complete, nullptr, false, false,
+     "tasks/TomatoSalad.task.json"},
+    {"NoodleBowl", Of<CookingTaskComponent>(), nullptr, kFront, ServeRecipe, Expect::Complete, nullptr, false, false,
+     "tasks/NoodleBowl.task.json"},
+    {"FriedTomato", Of<CookingTaskComponent>(), nullptr, kFront, ServeRecipe, Expect::Complete, nullptr, false, false,
+     "tasks/FriedTomato.task.json"},
+    {"ShootHoops", Of<ShootHoopsTaskComponent>(), nullptr, kFront, PlayShootHoops, Expect::Complete,
+     "tossed along a pitch and yaw learnt from each miss, but no basket yet: after the first toss E does not take the "
+     "ball where it lies and the rack can no longer be aimed at from any side"},
     };
     return rows;
 }

@@ -88,7 +88,7 @@ TEST_P(StationsPlayTest, TheStationsTaskMovesOnTheMaster) {
                 if (row.station.is(s)) all.push_back(s);
             return all;
         });
-    ASSERT_TRUE(t.Deal(pool)) << "the master dealt no task to it";
+    ASSERT_TRUE(t.Deal(pool, 600, row.deals)) << "the master dealt no task to it";
     struct Cleanup {
         window_test::PlayTest& t;
         ~Cleanup() { t.Clear(); }
