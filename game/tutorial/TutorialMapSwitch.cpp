@@ -14,7 +14,7 @@ bool TutorialMapSwitch::IsTutorialSession() {
     return session && RoomCode::IsTutorialCode(session->RoomCodeInUse());
 }
 
-void TutorialMapSwitch::Awake() {
+void TutorialMapSwitch::Start() {
     if (!tutorialRoot.IsAlive()) {
         engine::Debug::LogError("[TutorialMapSwitch] No tutorial root assigned.", this);
         SetEnabled(false);

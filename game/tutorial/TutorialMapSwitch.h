@@ -20,7 +20,7 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
-    void Awake() override;
+    void Start() override;
 };
 
 } // namespace Orvane::Tutorial

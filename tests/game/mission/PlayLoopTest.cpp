@@ -224,9 +224,12 @@ TEST(PlayLoop, UrgentTasksComeAtDrawnIntervalsAndASinglePlayerTaskGoesToOnePlaye
         m.In(0, [&] { m.Play(0)->nextEmergentTaskTimer = TickTimer::CreateFromTicks(m.Net(0), 1); });
         m.c.Step(2);
     };
-    // The urgent deck starts with an emergency (a team task)...
-    fireNow();
-    auto fires = m.ActiveOf(TaskCategory::Emergency);
+    // The urgent deck deals an emergency (a team task)...
+    std::vector<TaskProgress> fires;
+    for (int i = 0; i < 12 && fires.empty(); ++i) {
+        fireNow();
+        fires = m.ActiveOf(TaskCategory::Emergency);
+    }
     ASSERT_EQ(fires.size(), 1u);
     EXPECT_TRUE(fires[0].AssignedPlayers.IsEmpty());
     // ... and the next interval: (min, max − scale × players) × g, g = 1 + 0.3 (0.5 − f).
@@ -237,9 +240,13 @@ TEST(PlayLoop, UrgentTasksComeAtDrawnIntervalsAndASinglePlayerTaskGoesToOnePlaye
     EXPECT_GE(*remaining, (40 - 4) * g - 3 * kTick);
     EXPECT_LE(*remaining, (70 - 4) * g + kTick);
 
-    // A single-player task goes to exactly one crew member.
-    fireNow();
-    auto single = m.ActiveOf(TaskCategory::EmergentTask);
+    // A single-player task goes to exactly one crew member. The deck draws at random, so deal
+    // until its single-player task comes (it holds six entries).
+    std::vector<TaskProgress> single;
+    for (int i = 0; i < 12 && single.empty(); ++i) {
+        fireNow();
+        single = m.ActiveOf(TaskCategory::EmergentTask);
+    }
     ASSERT_EQ(single.size(), 1u);
     ASSERT_EQ(single[0].AssignedPlayers.Count(), 1);
     EXPECT_TRUE(single[0].AssignedPlayers[0].IsRealPlayer());
@@ -252,7 +259,10 @@ TEST(PlayLoop, UrgentTasksComeAtDrawnIntervalsAndASinglePlayerTaskGoesToOnePlaye
         row.MinUrgentTaskInterval = row.MaxUrgentTaskInterval = 1;
         row.UrgentTaskRepairScale = 0;
     }
-    ASSERT_NE(m.Create("tasks/ReactorRepair.task.json"), 0);
+    // The deals above may have drawn the reactor's repair already.
+    if (m.ActiveOf(TaskCategory::MajorRepair).empty()) {
+        ASSERT_NE(m.Create("tasks/ReactorRepair.task.json"), 0);
+    }
     m.c.Step(2);
     ASSERT_TRUE(m.In(0, [&] { return m.Play(0)->IsShipStalled(); }));
     fireNow();

@@ -46,7 +46,8 @@ protected:
 TEST_F(PanelsContentTest, TheMapBuildsEachPanelWiredAndItsGridsFitTheirFogAndCapacity) {
     engine::BuildContentScene("scenes/MoonMap.scene.json");
     Frame();
-    EXPECT_FALSE(log.Contains(engine::LogType::Error, "")) << "the map loads without errors";
+    for (const auto& e : log.Entries())
+        if (e.type == engine::LogType::Error) ADD_FAILURE() << "the map loads without errors: " << e.message;
 
     auto toggles = engine::FindObjectsOfType<ToggleMatchingTaskComponent>();
     ASSERT_EQ(toggles.size(), 1u);
