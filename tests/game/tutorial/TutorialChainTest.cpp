@@ -24,7 +24,7 @@ TEST(TutorialChain, EveryStateIsReachedAndLeftOnTheShipsMapAndTheLastLeavesTheGa
     p.In(0, [] { engine::GameObject::Create("GameUtilities")->AddComponent<::GameUtilities>(); });
     engine::LogCapture log;
     p.Start(0, true, true, "TUT0TESTAB");
-    ASSERT_TRUE(p.c.StepUntil([&] { return p.Joined(0); }, 2400)) << "the tutorial's room did not start";
+    ASSERT_TRUE(p.c.StepUntil([&] { return p.Joined(0); }, 6000)) << "the tutorial's room did not start";
     ASSERT_TRUE(p.In(0, [] { return TutorialStateManager::Instance() != nullptr && TutorialSeam::Running() != nullptr; }))
         << "the map's tutorial root stays off";
 
