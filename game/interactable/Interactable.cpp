@@ -302,8 +302,9 @@ void Interactable::UpdateCursorUsingGamepad(bool isLocalPlayerInteracting) {
 
 void Interactable::FixedUpdate() {
     if (!focusPlayerInitialized && isSpawned && PlayerSystem::Instance() && LocalAvatar()) {
-        // A joining peer shows the current user.
-        onFocusPlayerChanged();
+        // A joining peer shows the current user; a use this peer began before its first step
+        // here is its own, and is not ended for the unset user it has not heard back about yet.
+        if (!IsLocalActiveInteractable()) onFocusPlayerChanged();
         focusPlayerInitialized = true;
     }
     if (lastHightlightTick != 0) {

@@ -319,10 +319,11 @@ private:
         }
         if (options.walk && !walkStarted_ && system->GetLocalPlayer() && apes.size() >= 2) {
             walkStarted_ = true;
-            double until = Time::realtimeSinceStartupAsDouble() + 2.0;
+            // Game time, not the clock's: a loaded machine's slow frames still walk as far.
+            double until = Time::timeAsDouble() + 2.0;
             Player::PlayerInputBehaviour::SetSampleSource([until](Player::PlayerInputBehaviour&) {
                 Player::PlayerInputBehaviour::Sample sample;
-                if (Time::realtimeSinceStartupAsDouble() < until) sample.move = {0, 1};
+                if (Time::timeAsDouble() < until) sample.move = {0, 1};
                 return std::optional<Player::PlayerInputBehaviour::Sample>(sample);
             });
         }

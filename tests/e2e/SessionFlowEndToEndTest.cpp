@@ -23,7 +23,7 @@ using e2e::ChildProcess;
 namespace {
 
 // Seconds any expected line may take at most: only a guard against a hung test.
-constexpr double kWait = 90;
+constexpr double kWait = 240;
 
 class SessionFlowE2E : public ::testing::Test {
 protected:
