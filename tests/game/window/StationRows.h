@@ -198,9 +198,7 @@ inline const std::vector<StationRow>& ShipStations() {
      nullptr},
     {"RestPod", Of<EnterInteractableTaskComponent>(), "", kFront,
      [](auto& t, auto&) { t.FramesUntil([&] { return Done(t); }, 60 * 30); }, Expect::Complete, nullptr},
-    {"Fire", Of<FireComponent>(), nullptr, kFront, PutOutFire, Expect::Complete,
-     "put out within a second when played alone; after the rest-pod row, from the same spot and the same view, "
-     "every foam ball sticks 0.8 m short of the fire's base and it burns on"},
+    {"Fire", Of<FireComponent>(), nullptr, kFront, PutOutFire, Expect::Complete, nullptr},
     {"HullBreach", Of<PatchHullRepairComponent>(), nullptr, kFront, WeldBreach, Expect::Complete, nullptr},
     {"ClearBugs", Of<ClearIndividualItemTaskComponent>(), nullptr, kFront, ClearBugs, Expect::Complete, nullptr, false, true},
     {"ClearSpill", Of<ClearItemsTaskComponent>(), nullptr, kFront, ClearSpots, Expect::Complete, nullptr},
@@ -214,13 +212,8 @@ inline const std::vector<StationRow>& ShipStations() {
     {"ConnectConduit", Of<ConnectConduitTaskComponent>(), nullptr, kFront, PlugTheConduit, Expect::Complete, nullptr},
     {"MatchConduits", Of<MatchConduitsTaskComponent>(), nullptr, kFront, PlugTheMatches, Expect::Complete, nullptr},
     {"LooseScrews", Of<ReplaceScrewsTaskComponent>(), nullptr, kFront, TightenLooseScrews, Expect::Complete, nullptr},
-    {"ReplaceFuses", Of<ReplaceItemTaskComponent>(), nullptr, kFront, ReplaceTheFuses, Expect::Complete,
-     "passes alone; after the loose-screws row the wrench, taken again, can leave the hands (its slot empties, "
-     "it lies loose) a few frames after the ape stands at the fuse box, before E, and the use is refused for want "
-     "of it (one session run of two)"},
-    {"ReplaceScrewedFuses", Of<ReplaceScrewedItemTaskComponent>(), nullptr, kFront, ReplaceTheScrewedFuses, Expect::Complete,
-     "passes alone; after the loose-screws row the wrench, taken again, leaves the hands before E at a cover "
-     "and the use is refused for want of it"},
+    {"ReplaceFuses", Of<ReplaceItemTaskComponent>(), nullptr, kFront, ReplaceTheFuses, Expect::Complete, nullptr},
+    {"ReplaceScrewedFuses", Of<ReplaceScrewedItemTaskComponent>(), nullptr, kFront, ReplaceTheScrewedFuses, Expect::Complete, nullptr},
     {"WaterPlants", Of<WaterPlantsTaskComponent>(), nullptr, kFront, WaterThePlants, Expect::Complete, nullptr},
     {"DeliverPackages", Of<DeliverPackageTaskComponent>(), nullptr, kFront, DeliverThePackages, Expect::Complete, nullptr},
     {"SolarCollection", Of<SolarCollectionTaskComponent>(), "", kFront, PlaySolarCollection, Expect::Complete, nullptr},
