@@ -7,6 +7,7 @@
 #include "game/presentation/OutlineMesh.h"
 #include "game/presentation/PlayerSkinVisualsController.h"
 #include "game/presentation/PlayerVisuals.h"
+#include "game/presentation/RoomCulling.h"
 #include "game/presentation/SkyboxJourney.h"
 #include "game/presentation/VisualFX.h"
 #include "game/presentation/VisualIntensitySetter.h"
@@ -41,6 +42,11 @@ void RegisterPresentationTypes() {
         engine::RegisterComponent<Presentation::SkyboxObjectComponent>();
         engine::RegisterComponent<Presentation::SkyboxSplineComponent>();
         engine::RegisterComponent<Presentation::SkyboxController>();
+        engine::RegisterComponent<Presentation::RoomRendererList>();
+        engine::RegisterComponent<Presentation::OcclusionVolumeManager>();
+        engine::RegisterComponent<Presentation::DynamicObjectOcclusion>();
+        engine::RegisterComponent<Presentation::FogDisabler>();
+        engine::RegisterComponent<Presentation::FollowMainCamera>();
     });
 }
 
