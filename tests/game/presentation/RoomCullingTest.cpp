@@ -1,6 +1,6 @@
 // Room culling: which rooms, extra objects and moving objects the volumes the probe touches
-// leave drawn, how the room switches spread over frames, and the probe and a moving object
-// reported by the physics as they cross volumes.
+// leave drawn, how the room switches spread over frames, the probe and a moving object
+// reported by the physics as they cross volumes, and the map's volumes as authored.
 #include "engine/core/GameObject.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/Transform.h"
@@ -13,9 +13,11 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/presentation/RoomCulling.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/support/game/ShippedMapFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -365,6 +367,48 @@ TEST_F(RoomCulling, TheProbeFollowingTheCameraAndAMovingObjectAreReportedByThePh
     Frames(10);
     EXPECT_EQ(HiddenRooms(), "");
     EXPECT_EQ(ape->transform()->GetChild(0)->gameObject()->layer, kCullPlayer);
+}
+
+} // namespace
+
+namespace {
+
+class RoomCullingMap : public ShippedMapFixture {
+protected:
+    // The rooms whose scenery is hidden, after the camera stood at `at` for a while.
+    std::string HiddenAt(engine::Vector3 at) {
+        for (int i = 0; i < 20; ++i) {
+            engine::render::Camera::main()->transform()->SetPosition(at);
+            Frame();
+        }
+        std::string out;
+        for (auto* room : engine::FindObjectsOfType<RoomRendererList>())
+            if (!room->renderObjects.empty() && room->renderObjects.front().renderObject->layer == kCullHidden)
+                out += (out.empty() ? "" : " ") + room->name().substr(std::string("RoomScenery").size());
+        return out;
+    }
+};
+
+TEST_F(RoomCullingMap, TheMapsVolumesHideOnlyRoomsTheCameraCannotSeeFromWhereItStands) {
+    if (!LoadMap()) GTEST_SKIP() << "ORVANE_CONTENT_DIR names the repository's content folder (set by ctest)";
+    auto* manager = OcclusionVolumeManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->occlusionVolumeMap.size(), manager->occlusionVolumeList.size());
+    for (auto* room : engine::FindObjectsOfType<RoomRendererList>())
+        EXPECT_FALSE(room->renderObjects.empty()) << room->name() << " holds the room's scenery";
+    ASSERT_NE(engine::render::Camera::main(), nullptr);
+
+    struct Spot {
+        const char* where;
+        engine::Vector3 at;
+        const char* hidden;
+    };
+    const Spot spots[] = {
+        {"the galley, behind the cargo bay", {10, 2, -10}, "Mechanical Medical Quarters Botany"},
+        {"the cockpit's fore end, which sees through every door", {0, 2, 0}, ""},
+        {"above the walls, in no volume", {0, 8, 0}, ""},
+    };
+    for (const auto& s : spots) EXPECT_EQ(HiddenAt(s.at), s.hidden) << s.where;
 }
 
 } // namespace
