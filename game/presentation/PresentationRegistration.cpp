@@ -9,6 +9,7 @@
 #include "game/presentation/PlayerVisuals.h"
 #include "game/presentation/RoomCulling.h"
 #include "game/presentation/SkyboxJourney.h"
+#include "game/presentation/SplineBenchmarker.h"
 #include "game/presentation/VisualFX.h"
 #include "game/presentation/VisualIntensitySetter.h"
 
@@ -47,6 +48,7 @@ void RegisterPresentationTypes() {
         engine::RegisterComponent<Presentation::DynamicObjectOcclusion>();
         engine::RegisterComponent<Presentation::FogDisabler>();
         engine::RegisterComponent<Presentation::FollowMainCamera>();
+        engine::RegisterComponent<::Benchmarking::SplineBenchmarker>();
     });
 }
 
