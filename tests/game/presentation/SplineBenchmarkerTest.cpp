@@ -1,5 +1,7 @@
 // The spline benchmark on a manual clock: its sample window, a run from the baseline to the
 // summary with and without slow frames, what its GUI pass issues, and the GUI line drawing.
+#include "engine/assets/ContentFile.h"
+#include "engine/assets/ContentScenes.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -7,10 +9,13 @@
 #include "engine/render/timeline/SplineContainer.h"
 #include "engine/ui/GUI.h"
 #include "game/presentation/SplineBenchmarker.h"
+#include "game/setup/GameSetup.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -149,6 +154,34 @@ TEST_F(SplineBenchmark, ALineIsItsTextureTurnedAboutItsStartOntoItsEnd) {
         EXPECT_EQ(GUI::color(), engine::Color::white) << "the colour is put back";
         engine::GameObject::DestroyImmediate(line->gameObject());
     }
+}
+
+} // namespace
+
+namespace {
+
+class SplineBenchmarkScene : public testkit::WorldFixture {};
+
+TEST_F(SplineBenchmarkScene, TheBenchmarkSceneFliesItsCameraRoundThePathToTheSummary) {
+    const char* dir = std::getenv("ORVANE_CONTENT_DIR");
+    if (!dir) GTEST_SKIP() << "ORVANE_CONTENT_DIR names the repository's content folder (set by ctest)";
+    Orvane::RegisterGameTypes();
+    engine::SetContentRoot(dir);
+    engine::BuildContentScene("scenes/SplineBenchmark.scene.json");
+    for (const auto& e : log.Messages(engine::LogType::Error)) ADD_FAILURE() << e;
+    auto benches = engine::FindObjectsOfType<SplineBenchmarker>();
+    ASSERT_EQ(benches.size(), 1u);
+    SplineBenchmarker* bench = benches[0];
+    ASSERT_TRUE(bench->cameraTransform.IsAlive() && bench->spline.IsAlive());
+    float farthest = 0;
+    for (int i = 0; i < 3000 && !bench->benchmarkFinished; ++i) {
+        Frame(0.02f);
+        farthest = std::max(farthest, bench->cameraTransform->position().x);
+    }
+    EXPECT_TRUE(bench->benchmarkFinished);
+    EXPECT_GT(farthest, 9) << "the camera went round the path";
+    EXPECT_EQ(bench->summaryLog.rfind("Benchmark complete. Frames: ", 0), 0u);
+    engine::SetContentRoot("");
 }
 
 } // namespace
