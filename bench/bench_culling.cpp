@@ -1,7 +1,6 @@
 // What room culling saves: the shipped map drawn into a 1280 x 720 window from the galley
 // (whose walls hide four rooms from it), its frame time and draw calls with the culling
-// hiding those rooms against the same view with every room shown. Without a display it runs
-// itself again under xvfb-run when there is one.
+// hiding those rooms against the same view with every room shown.
 #include "engine/assets/ContentFile.h"
 #include "engine/assets/ContentScenes.h"
 #include "engine/core/GameObject.h"
@@ -11,21 +10,16 @@
 #include "engine/gl/GlRenderer.h"
 #include "engine/log/Log.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/Window.h"
-#include "engine/platform/WindowSystem.h"
 #include "engine/render/Camera.h"
-#include "engine/render/QualitySettings.h"
 #include "engine/render/rig/CameraBrain.h"
 #include "game/presentation/RoomCulling.h"
+#include "bench/GlBench.h"
 #include "game/setup/GameSetup.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
-#include <vector>
 
 using namespace engine;
 using namespace engine::render;
@@ -34,30 +28,14 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 
-double SecondsPerFrame(World& world, int frames) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) world.Step(1.0f / 60.0f);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
-}
+using gl_bench::SecondsPerFrame;
 
 void BM_MapFromTheGalleyCulledAgainstAllRoomsShown(benchmark::State& state) {
     const char* content = std::getenv("ORVANE_CONTENT_DIR");
     World world("window");
     World::Scope scope(world);
-    platform::WindowOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.resizable = false;
-    options.openGL = true;
-    std::string why;
-    auto* system = platform::Window::DisplayNamed() ? platform::WindowSystem::Install(world, options, why) : nullptr;
-    auto* renderer = system ? gl::GlRenderer::Install(*system, why) : nullptr;
-    if (!renderer) {
-        state.SkipWithError(("no window that draws: " + (why.empty() ? std::string("no display") : why)).c_str());
-        world.Shutdown();
-        return;
-    }
-    QualitySettings::SetVSyncCount(0);
+    auto* renderer = gl_bench::OpenWindow(world, state, kWidth, kHeight);
+    if (!renderer) return;
     Orvane::RegisterGameTypes();
     SetContentRoot(content ? content : "content");
     PhysicsWorld::Get(world);
@@ -107,17 +85,5 @@ BENCHMARK(BM_MapFromTheGalleyCulledAgainstAllRoomsShown)->Unit(benchmark::kMilli
 
 int main(int argc, char** argv) {
     Debug::SetConsoleEnabled(false);
-    // No display: run again under a virtual one when xvfb-run is there.
-    if (!platform::Window::DisplayNamed() && !std::getenv("ORVANE_BENCH_XVFB") && ::access("/usr/bin/xvfb-run", X_OK) == 0) {
-        setenv("ORVANE_BENCH_XVFB", "1", 1);
-        std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                                const_cast<char*>("-screen 0 1280x720x24")};
-        for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-        args.push_back(nullptr);
-        ::execv("/usr/bin/xvfb-run", args.data());
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return gl_bench::Main(argc, argv);
 }
