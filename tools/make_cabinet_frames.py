@@ -6,8 +6,8 @@
 Plain shapes; run it again after changing one."""
 import math
 import os
-import struct
-import zlib
+
+from png_file import write_png
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 FRAME = 32
@@ -16,18 +16,6 @@ FUR = (150, 90, 40)
 FACE = (230, 190, 140)
 GOLD = (250, 205, 60)
 GOLD_FACE = (255, 245, 190)
-
-
-def write_png(path, width, height, rows):
-    raw = b"".join(b"\x00" + bytes(row) for row in rows)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 def near_segment(x, y, ax, ay, bx, by, width):
