@@ -10,6 +10,7 @@
 #include "engine/render/LineRenderer.h"
 #include "game/presentation/ArcLines.h"
 
+#include <climits>
 #include <cmath>
 
 namespace Orvane::Presentation {
@@ -54,7 +55,7 @@ void ElectricArc::SpawnArc() {
     engine::RaycastHit hit;
     if (!engine::Physics::Raycast(from, engine::Vector3::down, hit, rayDistance, groundMask)) return;
     // Both ends included.
-    int n = engine::Random::Range(minArcPoints, maxArcPoints + 1);
+    int n = engine::Random::Range(minArcPoints, maxArcPoints == INT_MAX ? INT_MAX : maxArcPoints + 1);
     if (n < 2) return;
 
     auto* arc = engine::GameObject::Create("ArcInstance");
