@@ -39,6 +39,8 @@ void FlyByForceController::OnEnable() {
 void FlyByForceController::OnDisable() { hasTriggered = false; }
 
 void FlyByForceReceiver::Reflect(engine::FieldVisitor& v) {
+    v("rb", rb);
+    v("explosionCenter", explosionCenter);
     v("minForce", minForce);
     v("maxForce", maxForce);
     v("minTorque", minTorque);
