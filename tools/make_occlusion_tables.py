@@ -7,8 +7,8 @@ when some straight line from a point of the volume to a point of the room misses
 (the walls a little shorter at their ends, so doors count a little wide); the camera stays
 under the walls' top, so the plan decides. Each volume hides the rooms it cannot see and
 names the volumes it can see as its neighbours. A room's scenery is every object with a
-renderer or canvas standing in it, less the walls, the deck, items and the screens over
-everything.
+renderer or canvas standing in it, less the walls, the deck, items, what flies about, what
+stands above the walls' top (seen over them) and the screens over everything.
 
 Run it from the repository after moving a wall, a door or a room's scenery:
     python3 tools/make_occlusion_tables.py
@@ -20,6 +20,7 @@ import os
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..')
 MAP = os.path.join(ROOT, 'content', 'scenes', 'MoonMap.scene.json')
 BLOCK = 10400000
+WALL_TOP = 4
 ANCHOR = '''      {"id": 384, "type": "Orvane::Map::ModuleLinkComponent", "fields": {"Room": {"asset": "rooms/Botany.room.json"}}}
     ]},
 '''
@@ -114,10 +115,10 @@ def scenery(objects, rooms):
         else:
             if o.get('name') in NOT_SCENERY or o.get('layer') == 'Pickupable' or not has_renderer(o):
                 continue
-            if any('Pickupable' in c.get('type', '') for c in o.get('components', [])):
+            if any('Pickupable' in c.get('type', '') or 'FlyBy' in c.get('type', '') for c in o.get('components', [])):
                 continue
             pos = o.get('transform', {}).get('localPosition')
-        if not pos:
+        if not pos or pos[1] > WALL_TOP:
             continue
         for r, (x0, x1, z0, z1) in rooms.items():
             if x0 <= pos[0] <= x1 and z0 <= pos[2] <= z1:
