@@ -13,7 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/rig/CameraBrain.h"
 #include "game/presentation/RoomCulling.h"
-#include "bench/GlBench.h"
+#include "bench/gl_bench.h"
 #include "game/setup/GameSetup.h"
 
 #include <benchmark/benchmark.h>

@@ -21,7 +21,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextComponent.h"
 
-#include "bench/GlBench.h"
+#include "bench/gl_bench.h"
 
 #include <benchmark/benchmark.h>
 
