@@ -83,6 +83,17 @@ void PlayerIKController::PlaceIdle(int limb, const IKTargets* idle) {
     else Free(limb);
 }
 
+PlayerIKController::GrabHands PlayerIKController::HandsFor(const Transform& grab) const {
+    switch (grabType_) {
+    case IKGrabType::LeftHand: return {true, false};
+    case IKGrabType::RightHand: return {false, true};
+    case IKGrabType::BothHands: return {true, true};
+    case IKGrabType::ClosestHand: break;
+    }
+    bool left = LeftIsNearer(grab.position());
+    return {left, !left};
+}
+
 bool PlayerIKController::LeftIsNearer(Vector3 point) const {
     Transform *left = Bone(LeftHand), *right = Bone(RightHand);
     if (!left || !right) return left != nullptr;
@@ -166,29 +177,11 @@ void PlayerIKController::UpdateInteracting(const AvatarView& avatar) {
     Interactable::IInteractable* station = avatar.activeInteractable;
     const IKTargets* idle = station ? station->GetIdleIKTargets() : nullptr;
     if (Transform* grab = currentGrabIKTarget_.Get()) {
-        switch (grabType_) {
-        case IKGrabType::ClosestHand:
-            if (LeftIsNearer(grab->position())) {
-                Place(LeftHand, grab);
-                PlaceIdle(RightHand, idle);
-            } else {
-                Place(RightHand, grab);
-                PlaceIdle(LeftHand, idle);
-            }
-            break;
-        case IKGrabType::LeftHand:
-            Place(LeftHand, grab);
-            PlaceIdle(RightHand, idle);
-            break;
-        case IKGrabType::RightHand:
-            Place(RightHand, grab);
-            PlaceIdle(LeftHand, idle);
-            break;
-        case IKGrabType::BothHands:
-            Place(LeftHand, grab);
-            Place(RightHand, grab);
-            break;
-        }
+        GrabHands hands = HandsFor(*grab);
+        if (hands.left) Place(LeftHand, grab);
+        else PlaceIdle(LeftHand, idle);
+        if (hands.right) Place(RightHand, grab);
+        else PlaceIdle(RightHand, idle);
         return;
     }
     if (avatar.inputAuthority && station && !station->DisablesCursor() && !debugDisableCursorTracking)
@@ -245,15 +238,9 @@ void PlayerIKController::UpdateClimbing(const AvatarView& avatar) {
 void PlayerIKController::ApplyCarryPlacement() {
     Transform* grab = currentGrabIKTarget_.Get();
     if (!grab) return;
-    switch (grabType_) {
-    case IKGrabType::ClosestHand: Place(LeftIsNearer(grab->position()) ? LeftHand : RightHand, grab); break;
-    case IKGrabType::LeftHand: Place(LeftHand, grab); break;
-    case IKGrabType::RightHand: Place(RightHand, grab); break;
-    case IKGrabType::BothHands:
-        Place(LeftHand, grab);
-        Place(RightHand, grab);
-        break;
-    }
+    GrabHands hands = HandsFor(*grab);
+    if (hands.left) Place(LeftHand, grab);
+    if (hands.right) Place(RightHand, grab);
 }
 
 // ---- the avatar

@@ -98,7 +98,13 @@ private:
     void Place(int limb, engine::Transform* target);
     void PlaceIdle(int limb, const IKTargets* idle);
     void Free(int limb);
+    // The left hand only when strictly nearer.
     bool LeftIsNearer(engine::Vector3 point) const;
+    struct GrabHands {
+        bool left, right;
+    };
+    // The hands the grab type gives a grab point.
+    GrabHands HandsFor(const engine::Transform& grab) const;
     void CheckState(const AvatarView& avatar);
     void UpdateInteracting(const AvatarView& avatar);
     void FollowCursor(const IKTargets* idle);
