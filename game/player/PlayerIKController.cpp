@@ -263,7 +263,8 @@ PlayerIKController::AvatarView PlayerIKController::ReadAvatar() const {
 
 bool PlayerIKController::CursorOnCameraFacingPlane(Vector3 pointOnPlane, Vector3& point, Vector3& cameraForward) const {
     auto* camera = engine::render::Camera::main();
-    if (!camera) return false;
+    // A world without the input manager (a headless peer) has no cursor.
+    if (!camera || !Input::InputManager::Instance()) return false;
     point = Input::InputManager::RaycastCursorToCameraFacingPlane(pointOnPlane);
     cameraForward = camera->transform()->forward();
     return true;

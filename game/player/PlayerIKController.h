@@ -86,7 +86,7 @@ protected:
     // From `controller` (tests stand in for the avatar here).
     virtual AvatarView ReadAvatar() const;
     // Where the cursor ray meets the plane through `pointOnPlane` facing the main camera, and
-    // the camera's forward direction; false without a main camera.
+    // the camera's forward direction; false without a main camera or a cursor.
     virtual bool CursorOnCameraFacingPlane(engine::Vector3 pointOnPlane, engine::Vector3& point,
                                            engine::Vector3& cameraForward) const;
 
