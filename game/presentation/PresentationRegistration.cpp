@@ -12,9 +12,11 @@
 #include "game/presentation/PlayerSkinVisualsController.h"
 #include "game/presentation/PlayerVisuals.h"
 #include "game/presentation/PresentationLinks.h"
+#include "game/presentation/RoomCulling.h"
 #include "game/presentation/SkyboxJourney.h"
 #include "game/presentation/SmallMotion.h"
 #include "game/presentation/SparklesVfxController.h"
+#include "game/presentation/SplineBenchmarker.h"
 #include "game/presentation/TextureSwapTrack.h"
 #include "game/presentation/VisualFX.h"
 #include "game/presentation/VisualIntensitySetter.h"
@@ -61,6 +63,12 @@ void RegisterPresentationTypes() {
         engine::RegisterComponent<Presentation::MeshColliderLinker>();
         engine::RegisterComponent<Vellora::ZRT::SparklesVfxController>();
         engine::render::TimelineTrackTypes::Register<Presentation::TextureSwapTrack>();
+        engine::RegisterComponent<Presentation::RoomRendererList>();
+        engine::RegisterComponent<Presentation::OcclusionVolumeManager>();
+        engine::RegisterComponent<Presentation::DynamicObjectOcclusion>();
+        engine::RegisterComponent<Presentation::FogDisabler>();
+        engine::RegisterComponent<Presentation::FollowMainCamera>();
+        engine::RegisterComponent<::Benchmarking::SplineBenchmarker>();
     });
 }
 
