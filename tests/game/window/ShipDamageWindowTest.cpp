@@ -37,7 +37,15 @@ std::shared_ptr<Material> ShipDamagePaint(const char* shader, Color colour, int 
 struct ShipDamagePicture {
     int width = 0;
     std::vector<Color32> pixels;
-    Color32 At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    // Black outside the picture.
+    Color32 At(int x, int y) const {
+        const int height = width > 0 ? int(pixels.size()) / width : 0;
+        if (x < 0 || y < 0 || x >= width || y >= height) {
+            ADD_FAILURE() << "(" << x << ", " << y << ") lies outside the picture";
+            return Color32(0, 0, 0, 255);
+        }
+        return pixels[size_t(y) * size_t(width) + size_t(x)];
+    }
 };
 
 Camera* ShipDamageScene() {
