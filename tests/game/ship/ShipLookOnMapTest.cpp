@@ -6,6 +6,7 @@
 #include "engine/render/PostProcessing.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/ShaderProperties.h"
+#include "engine/ui/RectTransform.h"
 #include "game/mission/PlayStateBehaviour.h"
 #include "game/ship/ShipDamageVisualManager.h"
 #include "game/ship/ShipStatusBoardVisuals.h"
@@ -63,8 +64,12 @@ TEST(ShipLookOnMap, TheHullsDamageBlendsTheLookAndFillsTheBoardOnlyInPlay) {
         EXPECT_NEAR(Shader::GetGlobalFloat("_CrackDamage"), 3.0f + (manager->cracksAtMax - 3.0f) * level, 1e-3f);
         EXPECT_NEAR(RenderSettings::fogDensity(), 0.012f + (manager->fogDensityAtMax - 0.012f) * level, 1e-4f);
         EXPECT_GT(manager->vignette->intensity.value, manager->vignetteIntensityAtMin);
-        EXPECT_NEAR(board->damageMask->transform()->localScale().y, 1.0f - Orvane::Ship::ShipSystem::Instance()->GetShipHealthPercent(),
-                    1e-4f);
+        const float damage = 1.0f - Orvane::Ship::ShipSystem::Instance()->GetShipHealthPercent();
+        EXPECT_NEAR(board->damageMask->transform()->localScale().y, damage, 1e-4f);
+        // The fill grows up from the bottom of its bar on the board (0.92 m when full).
+        const auto corners = board->damageMask->GetWorldCorners();
+        EXPECT_NEAR(corners[0].y, 2.4f - 0.46f, 0.01f);
+        EXPECT_NEAR(corners[1].y - corners[0].y, 0.92f * damage, 0.01f);
     });
 }
 
