@@ -1,6 +1,6 @@
 // The damaged ship's look in a window: blended to full damage, the vignette reddens the corners,
 // thicker fog swallows a far wall and the crack panel shows its cracks, where the undamaged
-// frame showed none of these.
+// frame showed none of these; the status board's bars draw as high as the board sets them.
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -10,7 +10,11 @@
 #include "engine/render/PostProcessing.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/ShaderProperties.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "game/ship/ShipDamageVisualManager.h"
+#include "game/ship/ShipStatusBoardVisuals.h"
 #include "tests/game/window/WindowSupport.h"
 #include "tests/support/game/GameKit.h"
 
@@ -70,6 +74,25 @@ Camera* ShipDamageScene() {
     cracks->SetFloat("_Cull", 0);
     shape("Cracks", Vector3(1.5f, 0, 0), Vector3(2.5f, 2.5f, 1), cracks, PrimitiveType::Quad);
 
+    // The status board: two bar fills growing up from their bottoms, empty until the board sets them.
+    auto* board = ui::RectTransform::Create("Board");
+    board->gameObject()->AddComponent<ui::Canvas>()->SetRenderMode(ui::RenderMode::WorldSpace);
+    board->SetSizeDelta(Vector2(100, 100));
+    board->transform()->SetPosition(Vector3(-1.3f, -1.5f, 0));
+    board->transform()->SetLocalScale(Vector3(0.01f, 0.01f, 0.01f));
+    auto* bars = board->gameObject()->AddComponent<Orvane::Ship::ShipStatusBoardVisuals>();
+    auto fill = [&](const char* name, float x, Color colour) {
+        auto* r = ui::RectTransform::Create(name, board);
+        r->SetPivot(Vector2(0.5f, 0));
+        r->SetSizeDelta(Vector2(40, 90));
+        r->transform()->SetLocalPosition(Vector3(x, -45, 0));
+        r->transform()->SetLocalScale(Vector3(1, 0, 1));
+        r->gameObject()->AddComponent<ui::Image>()->SetColor(colour);
+        return r;
+    };
+    bars->damageMask = fill("DamageFill", -25, Color(1, 0, 0, 1));
+    bars->distanceMask = fill("DistanceFill", 25, Color(0, 1, 1, 1));
+
     auto profile = std::make_shared<VolumeProfile>();
     profile->Add<ChromaticAberration>()->intensity.Override(0);
     auto* vignette = profile->Add<Vignette>();
@@ -87,7 +110,7 @@ Camera* ShipDamageScene() {
     return cam;
 }
 
-TEST(ShipDamageWindow, FullDamageReddensTheCornersThickensTheFogAndShowsTheCracks) {
+TEST(ShipDamageWindow, FullDamageReddensTheCornersThickensTheFogAndShowsTheCracksAndTheBoardDrawsItsBars) {
     std::string why;
     const auto* display = window_test::SharedDisplay(why);
     if (!display) GTEST_SKIP() << "No virtual display for window tests: " << why;
@@ -110,6 +133,19 @@ TEST(ShipDamageWindow, FullDamageReddensTheCornersThickensTheFogAndShowsTheCrack
     const ShipDamagePicture before = picture("Ship undamaged");
 
     auto* manager = c.In(0, [] { return FindObjectOfType<Orvane::Ship::ShipDamageVisualManager>(); });
+    auto* bars = c.In(0, [] { return FindObjectOfType<Orvane::Ship::ShipStatusBoardVisuals>(); });
+    // The point at `share` of a bar's full height, in pixels.
+    auto barPoint = [&](ui::RectTransform* bar, float share) {
+        return c.In(0, [&] {
+            const Vector3 scale = bar->transform()->localScale();
+            bar->transform()->SetLocalScale(Vector3(1, 1, 1));
+            const auto corners = bar->GetWorldCorners();
+            bar->transform()->SetLocalScale(scale);
+            // Corners from the bottom left, clockwise.
+            return cam->WorldToScreenPoint((corners[0] + corners[3]) * 0.5f + (corners[1] - corners[0]) * share);
+        });
+    };
+    c.In(0, [&] { bars->ShowBars(0.25f, 0.5); });
     // A short blend, to spare the frames of a window test.
     c.In(0, [&] {
         manager->transitionTime = 0.5f;
@@ -120,6 +156,25 @@ TEST(ShipDamageWindow, FullDamageReddensTheCornersThickensTheFogAndShowsTheCrack
     c.Step(3);
     const ShipDamagePicture after = picture("Ship damaged");
     ASSERT_FALSE(before.pixels.empty() || after.pixels.empty());
+
+    // The board: a quarter of the hull left fills the damage bar to three quarters, half the way the other to half.
+    const struct {
+        ui::RectTransform* bar;
+        float share;
+        bool filled;
+        const char* what;
+    } barPoints[] = {{bars->damageMask.Get(), 0.65f, true, "damage bar at 65%"},
+                     {bars->damageMask.Get(), 0.85f, false, "damage bar at 85%"},
+                     {bars->distanceMask.Get(), 0.35f, true, "travel bar at 35%"},
+                     {bars->distanceMask.Get(), 0.65f, false, "travel bar at 65%"}};
+    for (const auto& b : barPoints) {
+        const Vector3 at = barPoint(b.bar, b.share);
+        const Color32 was = before.At(int(at.x), int(at.y)), is = after.At(int(at.x), int(at.y));
+        const bool damageBar = b.bar == bars->damageMask.Get();
+        auto lit = [&](Color32 p) { return damageBar ? p.r > 200 && p.g < 60 : p.g > 200 && p.b > 200 && p.r < 60; };
+        EXPECT_FALSE(lit(was)) << b.what << ": empty before the board sets it";
+        EXPECT_EQ(lit(is), b.filled) << b.what;
+    }
 
     const Color32 cornerBefore = before.At(2, 2), cornerAfter = after.At(2, 2);
     EXPECT_LT(std::abs(cornerBefore.r - cornerBefore.b), 8) << "a grey corner undamaged";
