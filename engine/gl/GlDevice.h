@@ -71,9 +71,10 @@ struct MeshLook {
     // "_Color_Fresnel" lighting the rim by its alpha; clear where a material sets neither.
     Color overrideColour = Color::clear;
     Color fresnelColour = Color::clear;
-    // The depth a crack must reach to show (the material value "_CrackDamage", else the global
-    // one; below 0 no cracks): the surface draws its colour only along the crack lines deeper
-    // than this, on a pattern of its UVs whose depths run from 0 to 3.
+    // For a "Custom/Cracks" material, the depth a crack must reach to show (the material value
+    // "_CrackDamage", else the global one; 3 and above none): the surface draws its colour only
+    // along the crack lines deeper than this, on a pattern of its UVs whose depths run from 0
+    // to 3. Below 0 for other materials, which draw whole.
     float crackThreshold = -1;
     bool operator==(const MeshLook&) const = default;
 };

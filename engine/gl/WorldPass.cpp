@@ -46,10 +46,11 @@ const char* const kOutlineMask = "Custom/Outline Mask";
 const char* const kOutlineFill = "Custom/Outline Fill";
 const char* const kCracks = "Custom/Cracks";
 
-// The crack depth a surface of this material needs to show, or -1 where it draws no cracks.
+// The crack depth a surface of this material needs to show, or -1 for a material without
+// cracks. A crack material that no value reaches shows none (the deepest crack is 3).
 float CrackThreshold(const Renderer& renderer, const Material& material, size_t slot) {
     if (material.shader() != kCracks) return -1;
-    if (!material.HasProperty("_CrackDamage") && !Shader::HasGlobal("_CrackDamage")) return -1;
+    if (!material.HasProperty("_CrackDamage") && !Shader::HasGlobal("_CrackDamage")) return 3;
     return std::max(renderer.EffectiveFloat(slot, "_CrackDamage"), 0.0f);
 }
 
