@@ -21,12 +21,13 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextComponent.h"
 
+#include "bench/gl_bench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace engine;
@@ -111,31 +112,9 @@ void BuildHud() {
                "Thrusters warm\nShields up\nCargo secured\nCourse set");
 }
 
-// A 1280 x 720 window drawn by the renderer, without vsync (drawing is measured, not the
-// display's refresh); null, with the benchmark skipped and the world shut down, when none.
-gl::GlRenderer* OpenWindow(World& world, benchmark::State& state) {
-    platform::WindowOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.resizable = false;
-    options.openGL = true;
-    std::string why;
-    auto* system = platform::Window::DisplayNamed() ? platform::WindowSystem::Install(world, options, why) : nullptr;
-    auto* renderer = system ? gl::GlRenderer::Install(*system, why) : nullptr;
-    if (!renderer) {
-        state.SkipWithError(("no window that draws: " + (why.empty() ? std::string("no display") : why)).c_str());
-        world.Shutdown();
-        return nullptr;
-    }
-    QualitySettings::SetVSyncCount(0);
-    return renderer;
-}
+using gl_bench::SecondsPerFrame;
 
-double SecondsPerFrame(World& world, int frames) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) world.Step(1.0f / 60.0f);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
-}
+gl::GlRenderer* OpenWindow(World& world, benchmark::State& state) { return gl_bench::OpenWindow(world, state, kWidth, kHeight); }
 
 double HeadlessSecondsPerFrame() {
     World world("headless");
@@ -223,17 +202,5 @@ BENCHMARK(BM_DrawnFrame200Against2000)->Arg(0)->Arg(1)->Unit(benchmark::kMillise
 
 int main(int argc, char** argv) {
     Debug::SetConsoleEnabled(false);
-    // No display: run again under a virtual one when xvfb-run is there.
-    if (!platform::Window::DisplayNamed() && !std::getenv("ORVANE_BENCH_XVFB") && ::access("/usr/bin/xvfb-run", X_OK) == 0) {
-        setenv("ORVANE_BENCH_XVFB", "1", 1);
-        std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                                const_cast<char*>("-screen 0 1280x720x24")};
-        for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-        args.push_back(nullptr);
-        ::execv("/usr/bin/xvfb-run", args.data());
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return gl_bench::Main(argc, argv);
 }

@@ -78,6 +78,22 @@ def ticks(count, step, freq):
     return out
 
 
+def door_slide(seconds, f0, f1, thunk):
+    # Smoothed noise over a gliding hum, swelling and fading; a closing door ends on a knock.
+    rng = random.Random(13)
+    n = int(seconds * RATE)
+    out, low, phase = [], 0.0, 0.0
+    for i in range(n):
+        t = i / RATE
+        low += 0.08 * ((rng.random() * 2 - 1) - low)
+        phase += 2 * math.pi * (f0 + (f1 - f0) * t / seconds) / RATE
+        env = math.sin(math.pi * t / seconds)
+        out.append(env * (0.5 * low + 0.15 * math.sin(phase)))
+    if thunk:
+        out += [0.7 * s for s in noise_burst(0.12, 1.0)]
+    return out
+
+
 def melody(notes, step):
     out = []
     for f in notes:
@@ -114,3 +130,5 @@ write("ApeHammerSwing.wav", glide(900, 300, 0.2, amp=0.15))
 write("ApeWallSlide.wav", hum(1.0, base=110.0))
 write("TaskSucceeded.wav", melody([523, 659, 784], 0.12))
 write("TaskFailed.wav", glide(330, 165, 0.5, amp=0.3))
+write("DoorOpen.wav", door_slide(0.6, 90, 160, False))
+write("DoorClose.wav", door_slide(0.5, 160, 90, True))

@@ -98,13 +98,36 @@ uniform vec3 uFogParams; // density, start, end
 uniform vec3 uEye;
 uniform vec4 uOverride;
 uniform vec4 uFresnel;
+uniform float uCracks;
 out vec4 fragColour;
+vec2 Hash2(vec2 p) {
+    p = vec2(dot(p, vec2(127.1, 311.7)), dot(p, vec2(269.5, 183.3)));
+    return fract(sin(p) * 43758.5453);
+}
+// 1 on the lines between the cells of a jittered grid whose cell is deeper (0..3) than the
+// threshold, 0 elsewhere.
+float Crack(vec2 uv, float threshold) {
+    vec2 cell = floor(uv), f = fract(uv);
+    float d1 = 8.0, d2 = 8.0;
+    vec2 nearest = cell;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x) {
+            vec2 o = vec2(float(x), float(y));
+            vec2 p = o + Hash2(cell + o) - f;
+            float d = dot(p, p);
+            if (d < d1) { d2 = d1; d1 = d; nearest = cell + o; }
+            else if (d < d2) d2 = d;
+        }
+    float depth = Hash2(nearest + 17.0).x * 3.0;
+    return depth > threshold ? 1.0 - smoothstep(0.03, 0.07, sqrt(d2) - sqrt(d1)) : 0.0;
+}
 void main() {
     vec4 texel = texture(uTex, vUV);
     vec4 c = uCoverage != 0 ? vec4(vColour.rgb, vColour.a * texel.r) : texel * vColour;
     c *= vTint;
     c.rgb = mix(c.rgb, vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114))), uGrayscale);
     c.rgb = mix(c.rgb, uOverride.rgb, clamp(uOverride.a, 0.0, 1.0));
+    if (uCracks >= 0.0) c.a *= Crack(vUV * 4.0, uCracks);
     float len = length(vNormal);
     if (uLit != 0) {
         // Geometry without normals is lit as if it faced the light.
@@ -306,6 +329,7 @@ bool GlDevice::Init(std::string& error) {
     uExtrude_ = at("uExtrude");
     uOverride_ = at("uOverride");
     uFresnel_ = at("uFresnel");
+    uCracks_ = at("uCracks");
 
     glGenVertexArrays(1, &streamVao_);
     glGenBuffers(1, &streamVbo_);
@@ -361,8 +385,9 @@ void GlDevice::BeginPass(const Matrix4x4& viewProjection, Vector3 eye, const Fra
     glUniform3f(uEye_, eye.x, eye.y, eye.z);
     Vector3 d = lighting.lightDirection.normalized();
     glUniform3f(uLightDir_, d.x, d.y, d.z);
-    glUniform3f(uLightColour_, lighting.lightColour.r, lighting.lightColour.g, lighting.lightColour.b);
-    glUniform3f(uAmbient_, lighting.ambient.r, lighting.ambient.g, lighting.ambient.b);
+    const float level = std::clamp(lighting.lightLevel, 0.0f, 1.0f);
+    glUniform3f(uLightColour_, lighting.lightColour.r * level, lighting.lightColour.g * level, lighting.lightColour.b * level);
+    glUniform3f(uAmbient_, lighting.ambient.r * level, lighting.ambient.g * level, lighting.ambient.b * level);
     glUniform4f(uFogColour_, lighting.fogColour.r, lighting.fogColour.g, lighting.fogColour.b, 1);
     glUniform3f(uFogParams_, lighting.fogDensity, lighting.fogStart, lighting.fogEnd);
     glUniform1i(uTex_, 0);
@@ -391,6 +416,7 @@ void GlDevice::Apply(const DrawState& state) {
     glUniform1f(uExtrude_, 0);
     glUniform4f(uOverride_, 0, 0, 0, 0);
     glUniform4f(uFresnel_, 0, 0, 0, 0);
+    glUniform1f(uCracks_, -1);
     glBindTexture(GL_TEXTURE_2D, state.texture ? state.texture : white_);
 }
 
@@ -536,6 +562,7 @@ void GlDevice::DrawMeshInstances(const Mesh& mesh, const std::shared_ptr<Mesh>& 
     const Color o = look.overrideColour, f = look.fresnelColour;
     glUniform4f(uOverride_, o.r, o.g, o.b, o.a);
     glUniform4f(uFresnel_, f.r, f.g, f.b, f.a);
+    glUniform1f(uCracks_, look.crackThreshold);
     glUniform1i(uCoverage_, 0);
     glUniform1i(uLit_, look.lit ? 1 : 0);
     glUniform1f(uGrayscale_, 0);

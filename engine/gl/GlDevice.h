@@ -71,6 +71,11 @@ struct MeshLook {
     // "_Color_Fresnel" lighting the rim by its alpha; clear where a material sets neither.
     Color overrideColour = Color::clear;
     Color fresnelColour = Color::clear;
+    // For a "Custom/Cracks" material, the depth a crack must reach to show (the material value
+    // "_CrackDamage", else the global one; 3 and above none): the surface draws its colour only
+    // along the crack lines deeper than this, on a pattern of its UVs whose depths run from 0
+    // to 3. Below 0 for other materials, which draw whole.
+    float crackThreshold = -1;
     bool operator==(const MeshLook&) const = default;
 };
 
@@ -81,6 +86,8 @@ struct FrameLighting {
     int fogMode = 0; // 0 off, 1 linear, 2 exponential, 3 exponential squared
     Color fogColour;
     float fogDensity = 0, fogStart = 0, fogEnd = 1;
+    // The share of the light (main and ambient) on lit surfaces now: 1 steady, lower while it flickers.
+    float lightLevel = 1;
 };
 
 class GlDevice {
@@ -133,7 +140,8 @@ private:
     GLuint program_ = 0;
     GLint uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uColour_ = -1, uTex_ = -1, uCoverage_ = -1, uLit_ = -1, uGrayscale_ = -1,
           uLightDir_ = -1, uLightColour_ = -1, uAmbient_ = -1, uFogMode_ = -1, uFogColour_ = -1, uFogParams_ = -1,
-          uEye_ = -1, uInstanced_ = -1, uSkinned_ = -1, uJointTex_ = -1, uJointCount_ = -1, uExtrude_ = -1, uOverride_ = -1, uFresnel_ = -1;
+          uEye_ = -1, uInstanced_ = -1, uSkinned_ = -1, uJointTex_ = -1, uJointCount_ = -1, uExtrude_ = -1, uOverride_ = -1, uFresnel_ = -1,
+          uCracks_ = -1;
     FrameLighting lighting_;
     GLuint streamVao_ = 0, streamVbo_ = 0, streamEbo_ = 0;
     GLuint instanceVbo_ = 0;

@@ -16,6 +16,7 @@
 #include "engine/gl/UiPass.h"
 #include "engine/gl/WorldPass.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/GUI.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,6 +164,8 @@ void GlRenderer::DrawFrame(platform::Window& window) {
     overlay.m13 = -1;
     overlay.m22 = -1.0f / 10000.0f;
     ui_->Draw(canvases.overlay, overlay, Rect(0, 0, float(width), float(height)), false, lighting);
+    // The immediate-mode GUI over everything: its pass runs here, once a drawn frame.
+    ui_->DrawGui(ui::GUI::RunPass(), width, height, lighting);
 
     stats_.renderers = world_->renderersDrawn;
     stats_.graphics = ui_->graphicsDrawn;

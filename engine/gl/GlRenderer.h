@@ -2,7 +2,7 @@
 // Draws the current world into the window's OpenGL 3.3 context each frame: every active
 // camera in ascending depth (its world, post-processed by the volumes at the camera, then the
 // canvases drawn with it), then the
-// overlay canvases over the whole drawable. The drawable's pixel size is the screen's (a
+// overlay canvases over the whole drawable, then the immediate-mode GUI's pass over them. The drawable's pixel size is the screen's (a
 // high-DPI display gives more pixels than the window's points), so a resize or a
 // full-screen switch is followed on the next frame. The swap interval follows the quality
 // settings' vsync count; the quality level's render pipeline gives the cameras' sample count

@@ -315,17 +315,18 @@ bool UiPass::Build(ui::Graphic* graphic, Geometry& out, GLuint& texture, bool& c
     return out.vertices.size() > first;
 }
 
-void UiPass::BuildText(ui::TextComponent* text, const Matrix4x4& toWorld, Rect rect) {
-    auto font = text->font;
-    if (!font) {
-        if (!defaultFontTried_) {
-            defaultFontTried_ = true;
-            std::string error;
-            defaultFont_ = ui::FontAsset::Load("fonts/DejaVuSans.ttf", error);
-            if (!defaultFont_) Debug::LogWarning("Text without a font is not drawn: " + error);
-        }
-        font = defaultFont_;
+std::shared_ptr<ui::FontAsset> UiPass::DefaultFont() {
+    if (!defaultFontTried_) {
+        defaultFontTried_ = true;
+        std::string error;
+        defaultFont_ = ui::FontAsset::Load("fonts/DejaVuSans.ttf", error);
+        if (!defaultFont_) Debug::LogWarning("Text without a font is not drawn: " + error);
     }
+    return defaultFont_;
+}
+
+void UiPass::BuildText(ui::TextComponent* text, const Matrix4x4& toWorld, Rect rect) {
+    auto font = text->font ? text->font : DefaultFont();
     if (!font || text->text().empty()) return;
 
     const float fontSize = text->fontSize();

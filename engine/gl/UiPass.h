@@ -20,6 +20,7 @@ namespace engine::render {
 class Camera;
 }
 namespace engine::ui {
+struct GUICommand;
 class Canvas;
 class Graphic;
 class TextComponent;
@@ -48,9 +49,18 @@ public:
     void Draw(const std::vector<ui::Canvas*>& canvases, const Matrix4x4& viewProjection, Rect viewport,
               bool depthTest, const FrameLighting& lighting);
 
+    // The immediate-mode GUI's commands of this frame over everything, in GUI pixels (top
+    // left origin) of a `width` x `height` drawable: labels, boxes and textures, each under
+    // the GUI matrix it was issued with.
+    void DrawGui(const std::vector<ui::GUICommand>& commands, int width, int height, const FrameLighting& lighting);
+
     int graphicsDrawn = 0;
 
 private:
+    std::shared_ptr<ui::FontAsset> DefaultFont();
+    // A label's text inside `rect` (GUI pixels, y down) by the style's size, alignment,
+    // wrapping and padding; quads are built y down and turned by `toScreen`.
+    void BuildGuiText(const ui::GUICommand& command, const Matrix4x4& toScreen);
     struct Scissor {
         bool on = false;
         Rect rect;

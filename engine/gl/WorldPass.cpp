@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 
@@ -42,6 +44,15 @@ std::optional<float> Number(const Material& material, const char* property) {
 
 const char* const kOutlineMask = "Custom/Outline Mask";
 const char* const kOutlineFill = "Custom/Outline Fill";
+const char* const kCracks = "Custom/Cracks";
+
+// The crack depth a surface of this material needs to show, or -1 for a material without
+// cracks. A crack material that no value reaches shows none (the deepest crack is 3).
+float CrackThreshold(const Renderer& renderer, const Material& material, size_t slot) {
+    if (material.shader() != kCracks) return -1;
+    if (!material.HasProperty("_CrackDamage") && !Shader::HasGlobal("_CrackDamage")) return 3;
+    return std::max(renderer.EffectiveFloat(slot, "_CrackDamage"), 0.0f);
+}
 
 } // namespace
 
@@ -93,6 +104,17 @@ Color SkyColour() {
     return c;
 }
 
+float FlickerDip(float time) {
+    // A new draw ten times a second: mostly a slight waver, now and then the light drops out.
+    const auto step = static_cast<std::uint32_t>(std::floor(std::max(time, 0.0f) * 10.0f));
+    std::uint32_t h = step * 2654435761u;
+    h ^= h >> 16;
+    h *= 2246822519u;
+    h ^= h >> 13;
+    const float r = float(h & 0xFFFF) / 65535.0f;
+    return r > 0.8f ? 1.0f : r * 0.25f;
+}
+
 FrameLighting SceneLighting() {
     FrameLighting l;
     l.ambient = RenderSettings::ambientLight();
@@ -101,6 +123,7 @@ FrameLighting SceneLighting() {
         if (Vector3(d.x, d.y, d.z).sqrMagnitude() > 1e-8f) l.lightDirection = Vector3(d.x, d.y, d.z);
     }
     if (Shader::HasGlobal("_MainLightColor")) l.lightColour = Shader::GetGlobalColor("_MainLightColor");
+    l.lightLevel = 1.0f - std::clamp(Shader::GetGlobalFloat("_FlickerAmount"), 0.0f, 1.0f) * FlickerDip(Time::time());
     if (RenderSettings::fog()) {
         const auto& v = RenderSettings::Values();
         l.fogMode = int(v.fogMode);
@@ -155,6 +178,7 @@ void WorldPass::AddMeshItems(const Renderer& renderer, const std::shared_ptr<Mes
         };
         part.look.overrideColour = tint("_Color_Override");
         part.look.fresnelColour = tint("_Color_Fresnel");
+        part.look.crackThreshold = CrackThreshold(renderer, *material, slot);
         part.instance = MeshInstance::Of(model, colour);
         part.palette = palette;
         item.part = int(parts_.size());

@@ -43,8 +43,12 @@ PassState PassOf(const Material& material, bool transparent);
 // The sky's colour: the sky material's tint (or colour) at its exposure.
 Color SkyColour();
 
+// How far a flickering light drops at `time` (0 none .. 1 out), a new draw every tenth of a second.
+float FlickerDip(float time);
+
 // The scene's lighting for a frame: ambient and fog from the render settings, the main
-// light from the global shader values "_MainLightDirection" and "_MainLightColor" when set.
+// light from the global shader values "_MainLightDirection" and "_MainLightColor" when set,
+// dimmed by the flicker the global "_FlickerAmount" (0..1) asks for.
 FrameLighting SceneLighting();
 
 class WorldPass {

@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/interactable/pickupable/Pickupable.h"
 #include "game/utilities/NetworkExtensions.h"
+#include "game/presentation/RoomCulling.h"
 
 namespace Orvane::Interactable {
 
@@ -64,10 +65,13 @@ bool InteractablePickupableHolder::HoldItem(Pickupable* pickupable) {
 engine::GameObject* InteractablePickupableHolder::CopyVisual(Pickupable* item, engine::Transform* parent) {
     engine::GameObject* source = item ? item->Visual.Get() : nullptr;
     if (!source) return nullptr;
+    // The copy takes the item's own layers, and is culled with the holder.
+    Orvane::Presentation::DynamicObjectOcclusion::RevertHiddenOf(item->gameObject());
     engine::GameObject* copy = engine::Instantiate(source, parent ? parent : transform(), false);
     copy->transform()->SetLocalPosition(engine::Vector3::zero);
     copy->transform()->SetLocalRotation(engine::Quaternion::identity);
     copy->SetActive(true);
+    Orvane::Presentation::DynamicObjectOcclusion::UpdateVisibilityOf(gameObject());
     return copy;
 }
 

@@ -35,6 +35,7 @@
 #include "game/player/PlayerInputBehaviour.h"
 #include "game/player/PlayerStatsUpdater.h"
 #include "game/player/PlayerSystem.h"
+#include "game/presentation/RoomCulling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1175,8 +1176,11 @@ void PlayerInteractController::ReturnItemToBackpack(const PickupableSO* kind) {
 engine::GameObject* PlayerInteractController::MakeVisualCopy(Pickupable* p, engine::Transform* parent) {
     engine::GameObject* source = p ? p->Visual.Get() : nullptr;
     if (!source) return nullptr;
+    // The copy takes the item's own layers, and is culled with the ape.
+    Orvane::Presentation::DynamicObjectOcclusion::RevertHiddenOf(p->gameObject());
     engine::GameObject* copy = engine::Instantiate(source, parent ? parent : transform(), false);
     copy->SetActive(true);
+    Orvane::Presentation::DynamicObjectOcclusion::UpdateVisibilityOf(gameObject());
     return copy;
 }
 

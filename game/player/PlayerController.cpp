@@ -27,6 +27,7 @@
 #include "game/player/PlayerSystem.h"
 #include "game/presentation/PlayerVisuals.h"
 #include "game/ship/ShipSystem.h"
+#include "game/presentation/RoomCulling.h"
 
 #include <cmath>
 
@@ -116,6 +117,8 @@ void PlayerController::Spawned() {
             cameraBrain = follow->Brain();
         }
     }
+    if (HasStateAuthority() && !IsDummyPlayer)
+        if (auto* culling = Orvane::Presentation::OcclusionVolumeManager::Instance()) culling->ForceRecalculate();
     cameraDampVelocity = 0;
     if (CameraPivot.IsAlive() && CameraHandle.IsAlive())
         targetCameraDistance = currentCameraDistance =
@@ -341,6 +344,7 @@ void PlayerController::Reflect(engine::FieldVisitor& v) {
     v("defaultSuitMaterial", defaultSuitMaterial);
     v("deepSpaceSuitMaterial", deepSpaceSuitMaterial);
     v("missionSuitMaps", missionSuitMaps);
+    v("playerIKController", playerIKController);
     v("CameraPivot", CameraPivot);
     v("CameraHandle", CameraHandle);
     v("MaxCameraDownAngle", MaxCameraDownAngle);

@@ -10,7 +10,10 @@
 #include "game/ship/RoomEnvironmentReaderComponent.h"
 #include "game/ship/RoomLockedConditionalObject.h"
 #include "game/ship/RoomVentComponent.h"
+#include "game/ship/ShipDamageVisualManager.h"
+#include "game/ship/ShipStatusBoardVisuals.h"
 #include "game/ship/ShipSystem.h"
+#include "game/ship/SlidingDoorTrigger.h"
 
 #include <mutex>
 
@@ -26,6 +29,9 @@ void RegisterShipTypes() {
         engine::RegisterComponent<Map::PointForceProcessor>();
         engine::RegisterComponent<Map::RoomEnvironmentReaderComponent>();
         engine::RegisterComponent<RoomLockedConditionalObject>();
+        engine::RegisterComponent<ShipDamageVisualManager>();
+        engine::RegisterComponent<ShipStatusBoardVisuals>();
+        engine::RegisterComponent<SlidingDoorTrigger>();
         engine::RegisterComponent<Interactable::EnvironmentManager>();
         // Its fields name a sound, which the ship links; the other task types register with the managers.
         engine::RegisterAsset<::ShipSideEffectSo>();

@@ -17,6 +17,7 @@
 #include "game/player/PlayerPenaltyController.h"
 #include "game/utilities/AuthorityHandler.h"
 #include "game/utilities/NetworkExtensions.h"
+#include "game/presentation/RoomCulling.h"
 
 #include <exception>
 
@@ -151,11 +152,14 @@ void PlayerWearableController::ShowWearableVisual(Wearable* wearable, std::uint1
     if (!wearable || !wearable->Visual.IsAlive() || !wearable->Config.IsAlive()) return;
     engine::Transform* parent = GetAttachPointTransform(wearable->Config->Attach);
     if (!parent) parent = transform();
+    // The copy takes the wearable's own layers, and is culled with the ape.
+    Orvane::Presentation::DynamicObjectOcclusion::RevertHiddenOf(wearable->gameObject());
     engine::GameObject* copy = engine::Instantiate(wearable->Visual.Get(), parent, false);
     copy->SetActive(true);
     copy->transform()->SetLocalPosition(copy->transform()->localPosition() + wearable->AttachOffset);
     copy->transform()->SetLocalRotation(copy->transform()->localRotation() * wearable->AttachRotation);
     copy->transform()->SetLocalScale(wearable->AttachScale);
+    Orvane::Presentation::DynamicObjectOcclusion::UpdateVisibilityOf(gameObject());
     wornWearableVisuals[slot] = copy;
 }
 

@@ -20,6 +20,7 @@
 #include "engine/ui/UITypes.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Instantiate.h"
+#include "engine/ui/GUI.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
@@ -941,3 +942,45 @@ TEST_F(ScreenshotTest, OverrideAndFresnelColoursTintASurface) {
 }
 
 } // namespace
+
+namespace {
+
+// What a development overlay issues in the immediate-mode GUI: a bar turned about its start,
+// a box and a label.
+class ScreenshotGuiOverlay : public Behaviour, public ui::IOnGUI {
+    ENGINE_COMPONENT(ScreenshotGuiOverlay)
+public:
+    void OnGUI() override {
+        const Matrix4x4 before = ui::GUI::matrix();
+        ui::GUI::SetColor(Color(0, 1, 0, 1));
+        ui::GUIUtility::RotateAroundPivot(90, Vector2(80, 20));
+        ui::GUI::DrawTexture(Rect(80, 20, 60, 4), ui::WhiteTexture());
+        ui::GUI::SetMatrix(before);
+        ui::GUI::SetColor(Color::white);
+        ui::GUI::Box(Rect(10, 70, 50, 40), "");
+        ui::GUIStyle style;
+        style.fontSize = 24;
+        style.alignment = ui::TextAnchor::MiddleCenter;
+        ui::GUI::Label(Rect(100, 70, 60, 40), "Hi", style);
+    }
+};
+
+} // namespace
+
+TEST_F(ScreenshotTest, TheImmediateModeGuiDrawsTurnedTexturesBoxesAndLabelsOverTheFrame) {
+    ViewCamera(Color(0, 0, 1, 1));
+    GameObject::Create("Overlay")->AddComponent<ScreenshotGuiOverlay>();
+    auto frame = Draw();
+    ASSERT_TRUE(frame);
+    ExpectMatchesReference(*frame, "immediate_gui");
+    // GUI pixels count from the top; the frame's rows from the bottom.
+    auto at = [&](int x, int y) { return frame->GetPixel32(x, kHeight - 1 - y); };
+    ExpectPixel(*frame, 78, kHeight - 1 - 50, Color32(0, 255, 0, 255), 8, "the bar turned down about its start");
+    ExpectPixel(*frame, 120, kHeight - 1 - 22, Color32(0, 0, 255, 255), 8, "where the bar lay before it was turned");
+    ExpectPixel(*frame, 35, kHeight - 1 - 90, Color32(41, 41, 92, 255), 10, "the box's see-through fill over the background");
+    int lit = 0;
+    for (int y = 70; y < 110; ++y)
+        for (int x = 100; x < 160; ++x) lit += at(x, y).r > 160 && at(x, y).b > 160;
+    EXPECT_GT(lit, 20) << "the label's glyphs";
+    EXPECT_GE(renderer->stats().drawCalls, 2) << "the GUI draws";
+}
