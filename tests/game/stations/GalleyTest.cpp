@@ -5,6 +5,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/ui/HudPips.h"
 
+#include <tuple>
+
 namespace galley_test {
 namespace {
 
@@ -150,6 +152,63 @@ TEST(Galley, ARecipeIsChoppedPlatedAndServedAcrossTwoPeers) {
     ASSERT_TRUE(g.c.StepUntil([&] { return g.CountOf(0, "TomatoSalad") == 1; }));
     EXPECT_EQ(g.CountOf(0, "FailedDish"), 0);
     EXPECT_EQ(g.c.In(0, [&] { return g.At<I::PlatingStationTaskComponent>(0, plateId)->HoldersCount.Get(); }), 0);
+}
+
+TEST(Galley, AKnifePressCountsInChoppingAndInTheGraceWindowWhichStartsThePauseAgain) {
+    Galley g(1);
+    const NetworkId blockId = g.Spawn(0, g.block, Vector3(0, 0, 3));
+    const NetworkId tomatoId = g.Spawn(0, g.tomato, Vector3(2, 0, 0));
+    auto* block = g.At<I::ChoppingBlockComponent>(0, blockId);
+    g.PickUp(0, tomatoId);
+    g.Use<I::ChoppingBlockComponent>(0, blockId);
+    ASSERT_TRUE(g.c.StepUntil([&] { return g.c.In(0, [&] { return block->ChoppingState.Get() == I::ChoppingStateType::Chopping; }); }));
+    const auto [chops, buffer, pause] =
+        g.c.In(0, [&] { return std::tuple{block->NumChops(), block->InvalidChopBuffer, block->ChoppedDelay}; });
+    ASSERT_GT(chops, 1);
+    ASSERT_GT(pause, 0.1f);
+
+    using S = I::ChoppingStateType;
+    struct Press {
+        S state;
+        float time;
+        int chopsBefore;
+        bool valid;
+        S stateAfter;
+        float timeAfter;
+    };
+    for (const Press& p : std::initializer_list<Press>{
+             {S::Setup, 0.1f, 0, false, S::Setup, 0.1f},
+             {S::Chopping, 0, 0, true, S::Chopping, 0},
+             {S::Chopping, 0, chops - 1, true, S::Chopped, 0},
+             {S::Chopped, buffer / 2, chops, true, S::Chopped, 0},
+             {S::Chopped, buffer, chops, true, S::Chopped, 0},
+             {S::Chopped, buffer + 0.05f, chops, false, S::Chopped, buffer + 0.05f},
+         }) {
+        SCOPED_TRACE(testing::Message() << "state " << int(p.state) << " at " << p.time << " s after " << p.chopsBefore << " chops");
+        g.c.In(0, [&] {
+            block->ChoppingState = p.state;
+            block->ChoppingTime = p.time;
+            block->CurrentChops = std::uint8_t(p.chopsBefore);
+            block->CurrentInvalidChops = 0;
+            block->KnifePressed();
+            EXPECT_EQ(block->CurrentChops.Get(), p.chopsBefore + (p.valid ? 1 : 0));
+            EXPECT_EQ(block->CurrentInvalidChops.Get(), p.valid ? 0 : 1);
+            EXPECT_EQ(block->ChoppingState.Get(), p.stateAfter);
+            EXPECT_FLOAT_EQ(block->ChoppingTime.Get(), p.timeAfter);
+        });
+    }
+
+    // A chop late in the grace window holds the cut piece for a whole pause after it.
+    g.c.In(0, [&] {
+        block->ChoppingState = S::Chopped;
+        block->ChoppingTime = buffer;
+        block->CurrentChops = std::uint8_t(chops);
+        block->KnifePressed();
+    });
+    g.c.Step(int((pause - 0.1f) * 60));
+    EXPECT_EQ(g.c.In(0, [&] { return block->ChoppingState.Get(); }), S::Chopped);
+    ASSERT_TRUE(g.c.StepUntil([&] { return g.c.In(0, [&] { return block->ChoppingState.Get() == S::Setup; }); }, 60));
+    EXPECT_EQ(g.c.In(0, [&] { return block->CurrentStage.Get(); }), 1) << "the next stage";
 }
 
 TEST(Galley, ThePlateTakesBackSwapsAndFailsWhatMatchesNoRecipe) {

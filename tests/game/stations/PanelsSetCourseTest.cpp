@@ -140,6 +140,9 @@ TEST(PanelsSetCourse, CrashesCostLivesUntilTheSideEffectAndAStraightCourseReache
     crew.Use<SetCourseTaskComponent>(1, crew.id);
     crew.Fly();
     ASSERT_TRUE(crew.c.StepUntil([&] { return crew.TaskOver(task); }, 60 * 10));
+    crew.c.Step(10);
+    EXPECT_EQ(crew.Using(1), nullptr) << "the console let the user go at the goal: the hands are free for the next station";
+    EXPECT_FALSE(crew.InUseBy<SetCourseTaskComponent>(0, crew.id, 1));
     EXPECT_EQ(crew.Lives(2), 3) << "no life lost on the way";
     EXPECT_EQ(crew.EffectsOn(1, 1), 1);
 }

@@ -18,6 +18,7 @@
 #include "game/stations/panels/AsteroidScanner.h"
 #include "game/stations/panels/PatternMatching.h"
 #include "game/mission/TaskSystem.h"
+#include "game/stations/hazards/FireComponent.h"
 #include "game/stations/hazards/FireExtinguisher.h"
 #include "game/stations/hazards/PatchHullRepairComponent.h"
 #include "game/interactable/pickupable/Pickupable.h"
@@ -143,9 +144,30 @@ inline bool LookAtPoint(PlayTest& t, engine::Vector3 point, int limit = 300) {
     return false;
 }
 
-// Fetches the ship's extinguisher, walks to the fire and sprays it (the item's use, held on
-// the left button) while looking at its base, until it is out.
-inline void PutOutFire(PlayTest& t, Orvane::Interactable::Interactable& fire) {
+// Sprays `fire` (the item's use, held on the left button) from a spot `step` off it towards
+// `from`, looking at its base, until it is out; a bound of frames.
+inline void SprayOut(PlayTest& t, Orvane::Interactable::FireComponent& fire, engine::Vector3 from, float step = 2.2f) {
+    const engine::Vector3 base = t.Here([&] { return fire.transform()->position(); });
+    engine::Vector3 away = from - base;
+    away.y = 0;
+    ASSERT_TRUE(t.Place(base + away.normalized() * step));
+    ASSERT_TRUE(LookAtPoint(t, base)) << "the view never came round to " << fire.gameObject()->name();
+    auto burns = [&] { return t.Here([&] { return fire.IsActive.Get(); }); };
+    t.in.MouseButton(SDL_BUTTON_LEFT, true);
+    for (int frame = 0; frame < 60 * 20 && burns() && !t.watch.complete; ++frame) {
+        if (frame % 30 == 0) LookAtPoint(t, base, 10);
+        t.Frames(1);
+    }
+    t.in.MouseButton(SDL_BUTTON_LEFT, false);
+    t.Frames(2);
+    EXPECT_FALSE(burns()) << fire.gameObject()->name() << " burns on";
+}
+
+// Fetches the ship's extinguisher, walks to the fire and sprays it out; then each fire it has
+// spread to meanwhile (it lights its children as it grows), from the side it was reached from.
+inline void PutOutFire(PlayTest& t, Orvane::Interactable::Interactable& s) {
+    using Orvane::Interactable::FireComponent;
+    auto& fire = static_cast<FireComponent&>(s);
     auto* extinguisher = t.Here([]() -> engine::GameObject* {
         auto* e = engine::FindObjectOfType<Orvane::Interactable::FireExtinguisherComponent>();
         return e ? e->gameObject() : nullptr;
@@ -153,16 +175,17 @@ inline void PutOutFire(PlayTest& t, Orvane::Interactable::Interactable& fire) {
     ASSERT_NE(extinguisher, nullptr) << "no extinguisher on the map";
     TakeItem(t, extinguisher, "the extinguisher");
     if (::testing::Test::HasFatalFailure()) return;
-    const engine::Vector3 base = t.Here([&] { return fire.transform()->position(); });
-    ASSERT_TRUE(t.Place(t.Here([&] { return fire.transform()->TransformPoint(engine::Vector3(0, 0, -2.2f)); })));
-    ASSERT_TRUE(LookAtPoint(t, base)) << "the view never came round to the fire";
-    t.in.MouseButton(SDL_BUTTON_LEFT, true);
-    for (int frame = 0; frame < 60 * 30 && !t.watch.complete; ++frame) {
-        if (frame % 30 == 0) LookAtPoint(t, base, 10);
-        t.Frames(1);
-    }
-    t.in.MouseButton(SDL_BUTTON_LEFT, false);
-    t.Frames(2);
+    const engine::Vector3 front = t.Here([&] { return fire.transform()->TransformPoint(engine::Vector3(0, 0, -1)); });
+    SprayOut(t, fire, front);
+    const auto family = t.Here([&] {
+        std::vector<FireComponent*> all{&fire};
+        for (size_t i = 0; i < all.size(); ++i)
+            for (const auto& child : all[i]->childrenFire)
+                if (child.Get() && std::find(all.begin(), all.end(), child.Get()) == all.end()) all.push_back(child.Get());
+        return all;
+    });
+    for (FireComponent* other : family)
+        if (!t.watch.complete && t.Here([&] { return other->IsActive.Get(); })) SprayOut(t, *other, front);
 }
 
 // The shortest run of valve turns that leaves `goal` units in vat B: each turn pours all that

@@ -248,8 +248,11 @@ public:
     void Clear() {
         if (Here([] { auto* h = Hands(); return h && h->ActiveInteractable(); })) in.Click(SDL_BUTTON_RIGHT);
         Frames(5);
-        // What is still in hand is put down.
-        if (Here([] { auto* h = Hands(); return h && h->GetHeldPickupable(); })) in.Click(SDL_BUTTON_RIGHT);
+        // What is still in hand is put down; the throw leaves the hands a moment after the
+        // press, and the next row must not find it still held and then lose it.
+        auto held = [&] { return Here([] { auto* h = Hands(); return h && h->GetHeldPickupable(); }); };
+        if (held()) in.Click(SDL_BUTTON_RIGHT);
+        FramesUntil([&] { return !held(); }, 120);
         Frames(5);
         if (watch.id)
             p.In(0, [&] {

@@ -198,9 +198,7 @@ inline const std::vector<StationRow>& ShipStations() {
      nullptr},
     {"RestPod", Of<EnterInteractableTaskComponent>(), "", kFront,
      [](auto& t, auto&) { t.FramesUntil([&] { return Done(t); }, 60 * 30); }, Expect::Complete, nullptr},
-    {"Fire", Of<FireComponent>(), nullptr, kFront, PutOutFire, Expect::Complete,
-     "put out within a second when played alone; after the rest-pod row, from the same spot and the same view, "
-     "every foam ball sticks 0.8 m short of the fire's base and it burns on"},
+    {"Fire", Of<FireComponent>(), nullptr, kFront, PutOutFire, Expect::Complete, nullptr},
     {"HullBreach", Of<PatchHullRepairComponent>(), nullptr, kFront, WeldBreach, Expect::Complete, nullptr},
     {"ClearBugs", Of<ClearIndividualItemTaskComponent>(), nullptr, kFront, ClearBugs, Expect::Complete, nullptr, false, true},
     {"ClearSpill", Of<ClearItemsTaskComponent>(), nullptr, kFront, ClearSpots, Expect::Complete, nullptr},
@@ -214,13 +212,8 @@ inline const std::vector<StationRow>& ShipStations() {
     {"ConnectConduit", Of<ConnectConduitTaskComponent>(), nullptr, kFront, PlugTheConduit, Expect::Complete, nullptr},
     {"MatchConduits", Of<MatchConduitsTaskComponent>(), nullptr, kFront, PlugTheMatches, Expect::Complete, nullptr},
     {"LooseScrews", Of<ReplaceScrewsTaskComponent>(), nullptr, kFront, TightenLooseScrews, Expect::Complete, nullptr},
-    {"ReplaceFuses", Of<ReplaceItemTaskComponent>(), nullptr, kFront, ReplaceTheFuses, Expect::Complete,
-     "passes alone; after the loose-screws row the wrench, taken again, can leave the hands (its slot empties, "
-     "it lies loose) a few frames after the ape stands at the fuse box, before E, and the use is refused for want "
-     "of it (one session run of two)"},
-    {"ReplaceScrewedFuses", Of<ReplaceScrewedItemTaskComponent>(), nullptr, kFront, ReplaceTheScrewedFuses, Expect::Complete,
-     "passes alone; after the loose-screws row the wrench, taken again, leaves the hands before E at a cover "
-     "and the use is refused for want of it"},
+    {"ReplaceFuses", Of<ReplaceItemTaskComponent>(), nullptr, kFront, ReplaceTheFuses, Expect::Complete, nullptr},
+    {"ReplaceScrewedFuses", Of<ReplaceScrewedItemTaskComponent>(), nullptr, kFront, ReplaceTheScrewedFuses, Expect::Complete, nullptr},
     {"WaterPlants", Of<WaterPlantsTaskComponent>(), nullptr, kFront, WaterThePlants, Expect::Complete, nullptr},
     {"DeliverPackages", Of<DeliverPackageTaskComponent>(), nullptr, kFront, DeliverThePackages, Expect::Complete, nullptr},
     {"SolarCollection", Of<SolarCollectionTaskComponent>(), "", kFront, PlaySolarCollection, Expect::Complete, nullptr},
@@ -236,8 +229,8 @@ inline const std::vector<StationRow>& ShipStations() {
     {"FriedTomato", Of<CookingTaskComponent>(), nullptr, kFront, ServeRecipe, Expect::Complete, nullptr, false, false,
      "tasks/FriedTomato.task.json"},
     {"ShootHoops", Of<ShootHoopsTaskComponent>(), nullptr, kFront, PlayShootHoops, Expect::Complete,
-     "tossed along a pitch and yaw learnt from each miss, but no basket yet: after the first toss E does not take the "
-     "ball where it lies and the rack can no longer be aimed at from any side"},
+     "tossed along a pitch and yaw learnt from each miss and taken again after each, but no basket yet: every toss "
+     "comes down through the rim's height about 0.9 m short and 1 m to the left of it, whatever the yaw"},
     };
     return rows;
 }
