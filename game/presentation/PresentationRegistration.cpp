@@ -1,8 +1,11 @@
 #include "game/presentation/PresentationRegistration.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "engine/render/animation/StateMachineBehaviour.h"
 #include "game/presentation/CameraDutch.h"
 #include "game/presentation/CameraShake.h"
+#include "game/presentation/DevelopmentShells.h"
+#include "game/presentation/EmoteStateBehaviour.h"
 #include "game/presentation/GameUtilities.h"
 #include "game/presentation/OutlineMesh.h"
 #include "game/presentation/PlayerSkinVisualsController.h"
@@ -41,6 +44,12 @@ void RegisterPresentationTypes() {
         engine::RegisterComponent<Presentation::SkyboxObjectComponent>();
         engine::RegisterComponent<Presentation::SkyboxSplineComponent>();
         engine::RegisterComponent<Presentation::SkyboxController>();
+        engine::render::RegisterStateMachineBehaviour<Presentation::EmoteStateBehaviour>();
+        engine::RegisterComponent<Presentation::DebugAnimationController>();
+        engine::RegisterComponent<Presentation::RecorderBasedEnabler>();
+        engine::RegisterComponent<Presentation::RecorderBrainController>();
+        engine::RegisterComponent<Presentation::RecorderCameraController>();
+        engine::RegisterComponent<Presentation::RecorderSessionController>();
     });
 }
 
