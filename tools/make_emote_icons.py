@@ -4,8 +4,8 @@ eight icons) and writes a sprite file per icon beside it. Plain shapes on colour
 run it again after changing a shape."""
 import math
 import os
-import struct
-import zlib
+
+from png_file import write_png
 
 SIZE = 64
 NAMES = ["Dance", "Victory", "ThumbsUp", "Salute", "Help", "ChestPound", "ThumbsDown", "EarTug"]
@@ -47,16 +47,6 @@ def pixel(i, px, py):
         return (255, 255, 255, 255)
     c = COLOURS[i]
     return (int(c[0] * 255), int(c[1] * 255), int(c[2] * 255), 255)
-
-
-def write_png(path, width, height, rows):
-    raw = b"".join(b"\x00" + bytes(row) for row in rows)
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 def main():

@@ -239,7 +239,7 @@ void ObjectReader::ReadComponentOverride(const nlohmann::json& entry, GameObject
         ctx_.Error("expected an object");
         return;
     }
-    ctx_.CheckKeys(entry, {"type", "index", "enabled", "fields"});
+    ctx_.CheckKeys(entry, {"id", "type", "index", "enabled", "fields"});
     std::string type;
     if (!ReadKey(entry, "type", type)) {
         if (!entry.contains("type")) ctx_.Error("expected \"type\": the component to override");
@@ -258,6 +258,7 @@ void ObjectReader::ReadComponentOverride(const nlohmann::json& entry, GameObject
         ctx_.Error("the prefab's root has no " + type + " component at index " + std::to_string(index));
         return;
     }
+    RegisterId(entry, found);
     ReadEnabled(entry, *found);
     if (entry.contains("fields")) Defer(ReflectedOf(*found), entry, "fields");
 }

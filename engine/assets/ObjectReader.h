@@ -10,7 +10,8 @@
 // or a prefab instance:
 // {"id": 3, "prefab": "prefabs/Crate.prefab.json",
 //  "overrides": {"name", "active", "layer", "tag", "transform": {...},
-//                "components": [{"type": "Orvane::Crate", "index": 0, "enabled": true, "fields": {...}}]}}
+//                "components": [{"id": 4, "type": "Orvane::Crate", "index": 0, "enabled": true, "fields": {...}}]}}
+// (an override's "id" lets the file refer to that component of the instance's root)
 //
 // References: {"ref": localId} to an object or component of the same file, {"asset":
 // "path"} to an asset or prefab. A bad entry is reported with its place and left out

@@ -764,6 +764,13 @@ void PhysicsWorld::Register(Rigidbody* rb) {
     // Colliders below the body that were static until now join it.
     for (Collider* col : rb->gameObject()->GetComponentsInChildren<Collider>())
         if (auto* s = col->physicsState(); s && s->world == impl_.get() && s->body != &b) impl_->Place(*s);
+    // Pushes given while it was out of the world, now that its shape and mass are known.
+    if (d.impulse != Vector3::zero || d.torqueImpulse != Vector3::zero) {
+        b.body->applyCentralImpulse(ToBt(d.impulse));
+        b.body->applyTorqueImpulse(ToBt(d.torqueImpulse));
+        b.body->activate(true);
+        d.impulse = d.torqueImpulse = Vector3::zero;
+    }
 }
 
 void PhysicsWorld::Unregister(Rigidbody* rb) {

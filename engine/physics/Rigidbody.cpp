@@ -220,6 +220,11 @@ void Rigidbody::ResetCenterOfMass() {
 Vector3 Rigidbody::worldCenterOfMass() const { return transform()->position() + transform()->rotation() * centerOfMass(); }
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
+    if (!state_ && !isKinematic_) {
+        if (mode == ForceMode::Impulse) detached_.impulse += force;
+        if (mode == ForceMode::VelocityChange) detached_.velocity += force;
+        return;
+    }
     if (!state_ || isKinematic_) return;
     btRigidBody& b = *state_->body;
     b.activate(true);
@@ -247,6 +252,11 @@ void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 position, ForceMode mo
 }
 
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
+    if (!state_ && !isKinematic_) {
+        if (mode == ForceMode::Impulse) detached_.torqueImpulse += torque;
+        if (mode == ForceMode::VelocityChange) detached_.angularVelocity += torque;
+        return;
+    }
     if (!state_ || isKinematic_) return;
     btRigidBody& b = *state_->body;
     b.activate(true);

@@ -119,9 +119,13 @@ public:
         physicsWorld_ = world;
     }
     // Internal: the values kept while the body is not in a physics world.
+    // Instant pushes given before the body is in a world (a parent's OnEnable runs before its
+    // children's bodies join) are applied as it joins.
     struct Detached {
         Vector3 velocity;
         Vector3 angularVelocity;
+        Vector3 impulse;
+        Vector3 torqueImpulse;
         bool sleeping = false;
     };
     Detached& detached() { return detached_; }

@@ -4,6 +4,7 @@
 // avatar and its input read how a player uses it. Every usable object derives from the
 // interactable base, which implements this; callers below it hold this and never the base.
 #include "engine/net/PlayerRef.h"
+#include "game/core/IKTargets.h"
 
 #include <cstdint>
 #include <span>
@@ -71,6 +72,8 @@ public:
     // The ape stays visible while it uses the object (a use with its own camera hides it unless
     // the ape acts on it).
     virtual bool ShouldRenderPlayer() const { return true; }
+    // Where the user's hands and feet rest while it uses the object (null: nowhere set).
+    virtual const Core::IKTargets* GetIdleIKTargets() const { return nullptr; }
 };
 
 } // namespace Orvane::Interactable

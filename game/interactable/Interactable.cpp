@@ -346,6 +346,7 @@ void Interactable::Reflect(engine::FieldVisitor& v) {
     v("exitTransform", exitTransform);
     v("InteractablePenaltyController", InteractablePenaltyController);
     v("InteractableSideEffectSpawner", InteractableSideEffectSpawner);
+    v("IdleIKTargets", IdleIKTargets);
     v("DisableCursor", DisableCursor);
     v("DisableCursorUsingGamepad", DisableCursorUsingGamepad);
     v("AllowCameraLook", AllowCameraLook);

@@ -105,6 +105,8 @@ public:
     engine::Ref<Orvane::Interactable::InteractablePenaltyController> InteractablePenaltyController;
     // Where spawn side effects put their objects; without one they spawn nothing here.
     engine::Ref<::InteractableSideEffectSpawner> InteractableSideEffectSpawner;
+    // Where the user's hands and feet rest while it uses the object.
+    Core::IKTargets IdleIKTargets;
     bool DisableCursor = false;
     bool DisableCursorUsingGamepad = false;
     bool AllowCameraLook = false;
@@ -195,6 +197,7 @@ public:
     std::uint16_t BoundTaskId() const override;
     void SendNotifyComplete(bool wasSuccess) override { Rpc_NotifyComplete(wasSuccess); }
     bool DisablesCursor() const override { return DisableCursor; }
+    const Core::IKTargets* GetIdleIKTargets() const override { return &IdleIKTargets; }
     bool DisablesCursorUsingGamepad() const override { return DisableCursorUsingGamepad; }
     bool AllowsCameraLook() const override { return AllowCameraLook; }
     bool AllowsEmote() const override { return AllowEmote; }

@@ -341,6 +341,7 @@ void PlayerController::Reflect(engine::FieldVisitor& v) {
     v("defaultSuitMaterial", defaultSuitMaterial);
     v("deepSpaceSuitMaterial", deepSpaceSuitMaterial);
     v("missionSuitMaps", missionSuitMaps);
+    v("playerIKController", playerIKController);
     v("CameraPivot", CameraPivot);
     v("CameraHandle", CameraHandle);
     v("MaxCameraDownAngle", MaxCameraDownAngle);

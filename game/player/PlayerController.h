@@ -22,6 +22,7 @@
 #include "game/player/BaseMovementState.h"
 #include "game/player/ClimbMovementStates.h"
 #include "game/player/GroundMovementStates.h"
+#include "game/core/IKTargets.h"
 #include "game/core/IRoomOccupant.h"
 #include "game/core/PlayerCapabilityServices.h"
 #include "game/core/MissionInterfaces.h"
@@ -58,6 +59,7 @@ class PlayerInteractController;
 } // namespace Orvane
 namespace Orvane::Player {
 class PlayerAnimatorController;
+class PlayerIKController;
 } // namespace Orvane::Player
 namespace Orvane::Interactable {
 class IInteractable;
@@ -81,7 +83,7 @@ public:
     };
     static constexpr const char* colorShiftString = "_Color_Shift";
     // Which hand a station's grab point takes.
-    enum class IKGrabType : std::int32_t { ClosestHand = 0, RightHand = 1, LeftHand = 2, BothHands = 3 };
+    using IKGrabType = Orvane::Core::IKGrabType;
     // The suit a mission dresses the crew in.
     struct MissionSuitEntry {
         engine::Ref<Orvane::MissionSettingsSO> Mission;
@@ -120,6 +122,8 @@ public:
     std::shared_ptr<engine::render::Material> defaultSuitMaterial;
     std::shared_ptr<engine::render::Material> deepSpaceSuitMaterial;
     std::vector<MissionSuitEntry> missionSuitMaps;
+    // The hands' and feet's IK.
+    engine::Ref<Orvane::Player::PlayerIKController> playerIKController;
     // ---- camera and rendering
     engine::Ref<engine::Transform> CameraPivot;
     engine::Ref<engine::Transform> CameraHandle;
@@ -379,10 +383,8 @@ public:
     const std::shared_ptr<engine::render::Material>& RuntimeSuitMaterial() const { return runtimeSuitMaterialInstance; }
     // A tool of `playerController` hit this avatar; the hands pass it on.
     void HitWithPickupable(PlayerController* playerController);
-    // Where a station wants the hands (none releases them). Kept here for the hand solver to read.
+    // Where a station wants the hands (none releases them): passed to the avatar's IK.
     void SetGrabIKTarget(engine::Transform* target, IKGrabType type);
-    engine::Transform* GrabIKTarget() const { return grabIKTarget.Get(); }
-    IKGrabType GrabIKGrabType() const { return grabIKType; }
     bool IsPanic() const;
     void PlayTalkVocalization();
     int TalkLinesPlayed() const { return talkLinesPlayed; }
@@ -456,8 +458,6 @@ private:
     int talkLinesPlayed = 0;
     std::shared_ptr<engine::render::Material> runtimeSuitMaterialInstance;
     std::shared_ptr<engine::render::Material> lastSourceSuitMaterial;
-    engine::Ref<engine::Transform> grabIKTarget;
-    IKGrabType grabIKType = IKGrabType::ClosestHand;
     engine::Ref<Orvane::GameManager> missionSettingsSource;
     float floatVelocity = 0;
     engine::Vector3 previousFloatDirection;

@@ -9,6 +9,7 @@
 #include "game/session/PlayerNetworkData.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerAnimatorController.h"
+#include "game/player/PlayerIKController.h"
 #include "game/player/PlayerSystem.h"
 
 #include <algorithm>
@@ -160,6 +161,7 @@ void PlayerController::ClearCarry() {
     BeingCarryTrackingTransform = nullptr;
     beingCarryPlayer = nullptr;
     BeingCarriedStartedTime = -1.0f;
+    if (auto* ik = playerIKController.Get()) ik->ClearIKTarget();
     ZeroForceAndInertia();
 }
 

@@ -9,6 +9,7 @@
 #include "game/session/GameManager.h"
 #include "game/player/PlayerColorMapSO.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerIKController.h"
 #include "game/player/PlayerSystem.h"
 
 namespace Player {
@@ -79,8 +80,7 @@ void PlayerController::HitWithPickupable(PlayerController* playerController) {
 }
 
 void PlayerController::SetGrabIKTarget(engine::Transform* target, IKGrabType type) {
-    grabIKTarget = target;
-    grabIKType = type;
+    if (auto* ik = playerIKController.Get()) ik->SetGrabIKTarget(target, type);
 }
 
 } // namespace Player

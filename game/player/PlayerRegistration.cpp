@@ -1,5 +1,6 @@
 #include "game/player/PlayerAnimatorEventRelay.h"
 #include "game/player/PlayerFxController.h"
+#include "game/player/PlayerIKController.h"
 #include "game/player/PlayerRegistration.h"
 
 #include "engine/assets/TypeRegistry.h"
@@ -42,6 +43,7 @@ void RegisterPlayerTypes() {
         engine::RegisterComponent<::Player::PlayerController>();
         engine::RegisterComponent<PlayerFxController>("Player::PlayerFxController");
         engine::RegisterComponent<PlayerAnimatorEventRelay>("Player::PlayerAnimatorEventRelay");
+        engine::RegisterComponent<PlayerIKController>();
         engine::RegisterComponent<DynamicForceProcessor>("Orvane::Map::DynamicForceProcessor");
         engine::RegisterComponent<DynamicImpulseProcessor>("Orvane::Map::DynamicImpulseProcessor");
         engine::RegisterComponent<ExplosionProcessor>("Orvane::Map::ExplosionProcessor");

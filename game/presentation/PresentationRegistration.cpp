@@ -2,15 +2,23 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/render/animation/StateMachineBehaviour.h"
+#include "engine/render/timeline/TimelineAsset.h"
 #include "game/presentation/CameraDutch.h"
 #include "game/presentation/CameraShake.h"
 #include "game/presentation/DevelopmentShells.h"
+#include "game/presentation/ElectricArc.h"
+#include "game/presentation/ElectricV1.h"
 #include "game/presentation/EmoteStateBehaviour.h"
+#include "game/presentation/FlyByForce.h"
 #include "game/presentation/GameUtilities.h"
 #include "game/presentation/OutlineMesh.h"
 #include "game/presentation/PlayerSkinVisualsController.h"
 #include "game/presentation/PlayerVisuals.h"
+#include "game/presentation/PresentationLinks.h"
 #include "game/presentation/SkyboxJourney.h"
+#include "game/presentation/SmallMotion.h"
+#include "game/presentation/SparklesVfxController.h"
+#include "game/presentation/TextureSwapTrack.h"
 #include "game/presentation/VisualFX.h"
 #include "game/presentation/VisualIntensitySetter.h"
 
@@ -50,6 +58,18 @@ void RegisterPresentationTypes() {
         engine::RegisterComponent<Presentation::RecorderBrainController>();
         engine::RegisterComponent<Presentation::RecorderCameraController>();
         engine::RegisterComponent<Presentation::RecorderSessionController>();
+        engine::RegisterComponent<Presentation::ElectricArc>();
+        engine::RegisterComponent<Presentation::ElectricV1>();
+        engine::RegisterComponent<Presentation::FlyByForceController>();
+        engine::RegisterComponent<Presentation::FlyByForceReceiver>();
+        engine::RegisterComponent<Presentation::SimpleAnimRotation>();
+        engine::RegisterComponent<Presentation::RotateOverTime>();
+        engine::RegisterComponent<Presentation::ShakeOverTime>();
+        engine::RegisterComponent<Presentation::HideAfterDuration>();
+        engine::RegisterComponent<Presentation::AnimationUtil>();
+        engine::RegisterComponent<Presentation::MeshColliderLinker>();
+        engine::RegisterComponent<Vellora::ZRT::SparklesVfxController>();
+        engine::render::TimelineTrackTypes::Register<Presentation::TextureSwapTrack>();
     });
 }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -40,10 +41,16 @@ protected:
     }
     ChildProcess& Game(const std::string& name, std::vector<std::string> extra = {}) {
         std::vector<std::string> argv = {ORVANE_BIN, "--headless", "--content", CONTENT_DIR, "--data-dir",
-                                         (dir_ / "data").string(), "--quit-after", "4"};
+                                         (dir_ / "data").string(), "--quit-after", "240"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         procs_.push_back(std::make_unique<ChildProcess>(name, argv));
         return *procs_.back();
+    }
+    // A game started by Game() runs until it is told to quit, as a player closing it would: its
+    // time limit only guards against a hung test, so a slow machine never quits it early.
+    static std::optional<int> Quit(ChildProcess& p) {
+        p.Signal(SIGTERM);
+        return p.WaitExit(kWait);
     }
     static int Expect(ChildProcess& p, const std::string& pattern) {
         int line = p.WaitLine(pattern, kWait);
@@ -59,13 +66,13 @@ TEST_F(PublisherE2E, AFreshMachineSignsUpWithTheEmbeddedServiceAndKeepsTheAccoun
     auto& first = Game("first run");
     Expect(first, R"(Local publisher service on http://127\.0\.0\.1:\d+)");
     Expect(first, "CreateUnverifiedAccount -- signup succeeded");
-    ASSERT_TRUE(first.WaitExit(kWait));
+    ASSERT_TRUE(Quit(first));
     // A signup is appended to the journal; the snapshot is written once the journal grows.
     EXPECT_TRUE(std::filesystem::exists(dir_ / "data" / "publisher" / "accounts.journal"));
 
     auto& second = Game("second run");
     Expect(second, "RefreshAuthenticationToken -- refresh succeeded");
-    ASSERT_TRUE(second.WaitExit(kWait));
+    ASSERT_TRUE(Quit(second));
     for (const auto& line : second.Lines()) EXPECT_EQ(line.find("CreateUnverifiedAccount"), std::string::npos) << line;
 }
 
@@ -80,7 +87,7 @@ TEST_F(PublisherE2E, TheStandAloneServiceServesAGameThatNamesIt) {
     ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(http://127\.0\.0\.1:\d+)")));
     auto& game = Game("game", {"--publisher-url", m[0].str()});
     Expect(game, "CreateUnverifiedAccount -- signup succeeded");
-    ASSERT_TRUE(game.WaitExit(kWait));
+    ASSERT_TRUE(Quit(game));
     EXPECT_TRUE(std::filesystem::exists(dir_ / "service" / "accounts.journal"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "data" / "publisher"));
 }
@@ -111,6 +118,8 @@ TEST_F(PublisherE2E, TelemetryFlushedAtQuitReachesAStandAloneService) {
     std::string text = service.Line(static_cast<size_t>(listening));
     ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(http://127\.0\.0\.1:\d+)")));
     auto& game = Game("game", {"--publisher-url", m[0].str()});
+    Expect(game, "CreateUnverifiedAccount -- signup succeeded");
+    game.Signal(SIGTERM);
     Expect(game, "Game is quitting, flushing telemetry.");
     ASSERT_TRUE(game.WaitExit(kWait));
     std::ifstream in(dir_ / "service" / "telemetry.jsonl");
@@ -144,13 +153,13 @@ TEST_F(PublisherE2E, AFreshMachineSavesItsProgressAndFindsItAfterARestart) {
     auto& first = Game("first run", {"--add-research", "25"});
     Expect(first, "CreateUnverifiedAccount -- signup succeeded");
     Expect(first, R"(^Saved player progress: Level 1, XP 0, Research 25$)");
-    ASSERT_TRUE(first.WaitExit(kWait));
+    ASSERT_TRUE(Quit(first));
     EXPECT_TRUE(std::filesystem::exists(dir_ / "data" / "localSaveCache.json"));
 
     auto& second = Game("second run");
     Expect(second, "RefreshAuthenticationToken -- refresh succeeded");
     Expect(second, R"(^Loaded player progress: Level 1, XP 0, Research 25$)");
-    ASSERT_TRUE(second.WaitExit(kWait));
+    ASSERT_TRUE(Quit(second));
     for (const auto& line : second.Lines()) EXPECT_EQ(line.find("Saved player progress"), std::string::npos) << line;
 }
 
@@ -158,7 +167,7 @@ TEST_F(PublisherE2E, AFreshMachineSavesItsProgressAndFindsItAfterARestart) {
 TEST_F(PublisherE2E, ADamagedSaveComesBackFromItsCopyAndADamagedAccountsFileStopsNothing) {
     auto& first = Game("first run", {"--add-research", "25"});
     Expect(first, R"(^Saved player progress: Level 1, XP 0, Research 25$)");
-    ASSERT_TRUE(first.WaitExit(kWait));
+    ASSERT_TRUE(Quit(first));
     const auto data = dir_ / "data";
     std::filesystem::resize_file(data / "localSaveCache.json", std::filesystem::file_size(data / "localSaveCache.json") / 2);
     std::ofstream(data / "publisher" / "accounts.json", std::ios::trunc) << "{\"accounts\":{\"a";
@@ -168,7 +177,7 @@ TEST_F(PublisherE2E, ADamagedSaveComesBackFromItsCopyAndADamagedAccountsFileStop
     Expect(second, "CreateUnverifiedAccount -- signup succeeded");
     Expect(second, "CloudSave - the unreadable save cache was kept as");
     Expect(second, R"(^Loaded player progress: Level 1, XP 0, Research 25$)");
-    auto code = second.WaitExit(kWait);
+    auto code = Quit(second);
     ASSERT_TRUE(code);
     EXPECT_EQ(*code, 0);
     EXPECT_TRUE(std::filesystem::exists(data / "localSaveCache.json.malformed"));
@@ -181,11 +190,11 @@ TEST_F(PublisherE2E, AnEmbeddedServiceThatCannotStartLeavesTheGameOffline) {
     std::ofstream(dir_ / "data" / "publisher") << "not a folder";
     procs_.push_back(std::make_unique<ChildProcess>(
         "offline game", std::vector<std::string>{ORVANE_BIN, "--headless", "--content", CONTENT_DIR, "--data-dir",
-                                                 (dir_ / "data").string(), "--quit-after", "14"}));
+                                                 (dir_ / "data").string(), "--quit-after", "240"}));
     auto& game = *procs_.back();
     Expect(game, "the local publisher service did not start .*; playing offline");
     Expect(game, "SceneStateManager - EnterState: Menu from None");
-    auto code = game.WaitExit(kWait);
+    auto code = Quit(game);
     ASSERT_TRUE(code);
     EXPECT_EQ(*code, 0);
 }

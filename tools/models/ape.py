@@ -152,6 +152,18 @@ def clips():
             ('Head', 'x', hold(1.0, 12)),
             ('Chest', 'x', hold(1.0, 8)),
         ]),
+        # Arms reaching up the wall and knees drawn in, hand over hand; the limb IK puts
+        # hands and feet on the holds.
+        'ApeClimb': clip('ApeClimb', 1.0, True, [
+            ('LeftArm', 'x', wave(1.0, 10, 0, -100)),
+            ('RightArm', 'x', wave(1.0, 10, 0.5, -100)),
+            ('LeftForearm', 'x', hold(1.0, -20)),
+            ('RightForearm', 'x', hold(1.0, -20)),
+            ('LeftLeg', 'x', wave(1.0, 8, 0.5, -70)),
+            ('RightLeg', 'x', wave(1.0, 8, 0, -70)),
+            ('LeftShin', 'x', hold(1.0, 60)),
+            ('RightShin', 'x', hold(1.0, 60)),
+        ]),
         'ApeEmoteWave': clip('ApeEmoteWave', 1.6, False, [
             ('RightArm', 'z', ramp([(0, 0), (0.25, 150), (1.35, 150), (1.6, 0)])),
             ('RightForearm', 'z', wave(1.6, 25, 0, 0, 8)),

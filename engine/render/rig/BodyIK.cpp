@@ -1,10 +1,13 @@
 #include "engine/render/rig/BodyIK.h"
 
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/World.h"
+#include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace engine::render {
 
@@ -33,6 +36,20 @@ IKLimb& BodyIK::Limb(int index) {
 
 void BodyIK::Awake() {
     for (int i = 0; i < 4; ++i) effectors_[i].bone_ = Limb(i).end;
+}
+
+void BodyIK::OnEnable() { BodyIKSystem::Get(world()).Add(this); }
+
+void BodyIK::OnDisable() {
+    RestorePose();
+    if (auto* system = world().GetSystem<BodyIKSystem>()) system->Remove(this);
+}
+
+void BodyIK::RestorePose() {
+    // Last saved first: a bone saved twice gets its earliest rotation.
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+        if (Transform* bone = it->bone.Get()) bone->SetLocalRotation(it->localRotation);
+    saved_.clear();
 }
 
 IKEffector& BodyIK::GetEffector(IKEffectorType type) {
@@ -76,6 +93,7 @@ void BodyIK::SolveTwoBone(Transform& upper, Transform& middle, Transform& end, V
 }
 
 void BodyIK::Solve() {
+    RestorePose();
     for (int i = 0; i < 4; ++i) {
         IKLimb& limb = Limb(i);
         IKEffector& e = effectors_[i];
@@ -84,6 +102,7 @@ void BodyIK::Solve() {
         if (!upper || !middle || !end) continue;
         float pw = Mathf::Clamp01(e.positionWeight), rw = Mathf::Clamp01(e.rotationWeight);
         if (pw <= 0 && rw <= 0) continue;
+        for (Transform* bone : {upper, middle, end}) saved_.push_back({bone, bone->localRotation()});
         Transform* target = e.target.Get();
         Vector3 goal = target ? target->position() : e.position;
         Quaternion goalRotation = target ? target->rotation() : e.rotation;
@@ -95,6 +114,40 @@ void BodyIK::Solve() {
         }
         if (rw > 0) end->SetRotation(Quaternion::Slerp(end->rotation(), goalRotation, rw));
     }
+}
+
+BodyIKSystem& BodyIKSystem::Get(World& world) {
+    if (auto* s = world.GetSystem<BodyIKSystem>()) return *s;
+    return world.AddSystem<BodyIKSystem>();
+}
+
+void BodyIKSystem::Add(BodyIK* body) {
+    for (auto& b : bodies_)
+        if (b.Get() == body) return;
+    bodies_.emplace_back(body);
+}
+
+void BodyIKSystem::Remove(BodyIK* body) {
+    std::erase_if(bodies_, [body](const Ref<BodyIK>& b) { return !b || b.Get() == body; });
+}
+
+void BodyIKSystem::EarlyUpdate() {
+    for (auto& ref : bodies_)
+        if (BodyIK* body = ref.Get()) body->RestorePose();
+}
+
+void BodyIKSystem::PostLateUpdate() {
+    auto bodies = bodies_;
+    for (auto& ref : bodies) {
+        BodyIK* body = ref.Get();
+        if (!body || !body->isActiveAndEnabled()) continue;
+        try {
+            body->Solve();
+        } catch (const std::exception& e) {
+            Debug::LogException(e, body);
+        }
+    }
+    std::erase_if(bodies_, [](const Ref<BodyIK>& b) { return !b; });
 }
 
 } // namespace engine::render

@@ -2,10 +2,17 @@
 // Inverse kinematics for a biped's four limbs on top of the animated pose. Each limb is a
 // chain of three transforms (upper: thigh or upper arm, middle: calf or forearm, end: foot or
 // hand) with an effector: a target transform to follow, or a world position and rotation when
-// it has none, and position and rotation weights in 0..1. After the frame's updates each limb
-// with a weight is solved analytically in the plane of its bend: the end reaches a reachable
-// goal exactly and lies fully stretched towards one out of reach; the knee or elbow bends
-// towards the limb's bend goal when one is set, else the way it is bent already.
+// it has none, and position and rotation weights in 0..1. After the late updates (so what
+// they set this frame counts) and before drawing, each limb with a weight is solved
+// analytically in the plane of its bend: the end reaches a reachable goal exactly and lies
+// fully stretched towards one out of reach; the knee or elbow bends towards the limb's bend
+// goal when one is set, else the way it is bent already.
+//
+// The solve is laid over the pose, never into it: at the start of the next frame the limbs'
+// bones get back the rotations they had before it, so an animation that keys only some of a
+// bone's axes, or none, starts from its own pose and a limb whose weights fall to 0 is
+// animated again at once.
+#include "engine/base/WorldSystem.h"
 #include "engine/core/Behaviour.h"
 #include "engine/math/Quaternion.h"
 #include "engine/core/Ref.h"
@@ -13,6 +20,7 @@
 #include "engine/math/Vector3.h"
 
 #include <array>
+#include <vector>
 
 namespace engine::render {
 
@@ -50,8 +58,11 @@ public:
     IKEffector& GetEffector(IKEffectorType type);
     // In the order left foot, right foot, left hand, right hand.
     std::array<IKEffector, 4>& effectors();
-    // Solves every limb once (LateUpdate does it each frame).
+    // Puts back the pose of before the last solve, then solves every limb with a weight
+    // (the rig does it each frame after the late updates).
     void Solve();
+    // Gives the limbs' bones back the rotations they had before the last solve.
+    void RestorePose();
 
     // One limb: moves upper and middle so the end reaches `goal` (or stretches towards it),
     // bending towards `bendHint` (a world point; the current bend when null).
@@ -59,11 +70,33 @@ public:
 
 protected:
     void Awake() override;
-    void LateUpdate() override { Solve(); }
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     IKLimb& Limb(int index);
     std::array<IKEffector, 4> effectors_;
+    struct Saved {
+        Ref<Transform> bone;
+        Quaternion localRotation;
+    };
+    std::vector<Saved> saved_;
+};
+
+// Solves a world's enabled bodies after the late updates and the network render hooks, and
+// puts their pose back when the next frame begins.
+class BodyIKSystem final : public WorldSystem {
+public:
+    BodyIKSystem() { order = 20; } // after the network render hooks, before the camera rig
+    static BodyIKSystem& Get(World& world);
+
+    void Add(BodyIK* body);
+    void Remove(BodyIK* body);
+    void EarlyUpdate() override;
+    void PostLateUpdate() override;
+
+private:
+    std::vector<Ref<BodyIK>> bodies_;
 };
 
 } // namespace engine::render

@@ -140,9 +140,9 @@ void SolarCollectionTaskComponent::onReset() {
 void SolarCollectionTaskComponent::Highlight(bool on) {
     if (auto* sparkles = SparklesVfx.Get()) {
         if (on)
-            sparkles->Play();
+            sparkles->StartSparkles();
         else
-            sparkles->Stop();
+            sparkles->StopSparkles();
     }
     // One highlight at a time, however often it is asked for.
     if (on == highlighted) return;

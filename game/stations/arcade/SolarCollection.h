@@ -10,6 +10,7 @@
 #include "engine/net/NetworkLinkedList.h"
 #include "engine/netfsm/StateBehaviour.h"
 #include "game/mission/TaskConfigs.h"
+#include "game/presentation/SparklesVfxController.h"
 #include "game/stations/arcade/ArcadeCabinet.h"
 
 #include <cstdint>
@@ -90,7 +91,7 @@ public:
     engine::Ref<SolarCollectionStateMachine> StateMachine;
     engine::Ref<InteractableJoystickComponent> Joystick;
     engine::Ref<InteractableButtonComponent> StartButton;
-    engine::Ref<engine::render::ParticleSystem> SparklesVfx;
+    engine::Ref<Vellora::ZRT::SparklesVfxController> SparklesVfx;
     std::shared_ptr<engine::render::Material> highlightMaterial;
     engine::Ref<engine::render::Renderer> joystickSphere;
     engine::EventList<> OnActive, OnInactive;

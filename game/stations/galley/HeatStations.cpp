@@ -159,6 +159,12 @@ void HeatCookingStation::Fail() {
 void HeatCookingStation::SetHighlight(bool on) {
     if (on == highlighted) return;
     highlighted = on;
+    if (auto* sparkles = sparklesVfxController.Get()) {
+        if (on)
+            sparkles->StartSparkles();
+        else
+            sparkles->StopSparkles();
+    }
     engine::render::Renderer* renderer = HighlightRenderer();
     if (!renderer) return;
     auto materials = renderer->materials();
@@ -223,6 +229,7 @@ void HeatCookingStation::Reflect(engine::FieldVisitor& v) {
     v("FailPickupableTransmuter", FailPickupableTransmuter);
     v("FailPrefab", FailPrefab);
     v("highlightMaterial", highlightMaterial);
+    v("sparklesVfxController", sparklesVfxController);
     v("OnUsing", OnUsing);
     v("OnNotUsing", OnNotUsing);
     v("OnHeatOn", OnHeatOn);

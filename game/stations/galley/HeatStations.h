@@ -12,6 +12,7 @@
 #include "engine/net/TickTimer.h"
 #include "game/mission/TaskConfigs.h"
 #include "game/player/PlayerController.h"
+#include "game/presentation/SparklesVfxController.h"
 #include "game/stations/galley/CookingStation.h"
 
 #include <limits>
@@ -62,6 +63,7 @@ public:
     engine::Ref<Orvane::Pickupable::PickupableTransmuter> FailPickupableTransmuter;
     engine::Ref<engine::GameObject> FailPrefab;
     std::shared_ptr<engine::render::Material> highlightMaterial;
+    engine::Ref<Vellora::ZRT::SparklesVfxController> sparklesVfxController;
     engine::EventList<> OnUsing, OnNotUsing, OnHeatOn, OnHeatOff, OnInsideGoal, OnOutsideGoal, OnInsideFail, OnOutsideFail;
 
     // The loaded ingredient's limits for this station (0 without one).

@@ -298,7 +298,7 @@ void SurgeryTaskComponent::SetToolHighlight(Tool tool, bool on) {
     bool* flag = nullptr;
     engine::render::Renderer* renderer = nullptr;
     std::vector<engine::Ref<SurgerySizeHighlightAnimation>>* pulses = nullptr;
-    engine::render::ParticleSystem* sparkles = nullptr;
+    Vellora::ZRT::SparklesVfxController* sparkles = nullptr;
     switch (tool) {
     case Tool::Scalpel:
         flag = &scalpelHighlighted, renderer = scalpelMeshRenderer.Get(), pulses = &scapelSizeAnimationControllers;
@@ -329,9 +329,9 @@ void SurgeryTaskComponent::SetToolHighlight(Tool tool, bool on) {
         }
     if (sparkles) {
         if (on)
-            sparkles->Play();
+            sparkles->StartSparkles();
         else
-            sparkles->Stop();
+            sparkles->StopSparkles();
     }
 }
 

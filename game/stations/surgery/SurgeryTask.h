@@ -16,6 +16,7 @@
 #include "engine/physics/PhysicsMessages.h"
 #include "game/interactable/Interactable.h"
 #include "game/mission/TaskConfigs.h"
+#include "game/presentation/SparklesVfxController.h"
 #include "game/stations/surgery/SurgeryTools.h"
 
 #include <cstdint>
@@ -74,7 +75,8 @@ public:
     engine::Ref<SurgeryToolSlot> scalpelSlot, tweezersSlot, glueGunSlot;
     std::vector<engine::Ref<SurgerySizeHighlightAnimation>> scapelSizeAnimationControllers, tweezersSizeAnimationControllers,
         glueGunSizeAnimationControllers;
-    engine::Ref<engine::render::ParticleSystem> scapelSparklesController, tweezersSparklesController, glueGunSparklesController;
+    engine::Ref<Vellora::ZRT::SparklesVfxController> scapelSparklesController, tweezersSparklesController,
+        glueGunSparklesController;
     std::vector<engine::Ref<SurgeryIncisionSpotComponent>> incisionSpots;
     std::vector<engine::Ref<SurgeryIncisionFaultComponent>> faultSpots;
     std::vector<engine::Ref<SurgeryRemovalSpotComponent>> removalSpots;

@@ -39,9 +39,10 @@ TEST_F(ContentScenes, ManifestScenesLoadWithObjectsFieldsAndPrefabInstances) {
              "fields": {"label": "seat", "target": {"ref": 1}}}]}]},
         {"id": 2, "prefab": "prefabs/Crate.prefab.json", "overrides": {"name": "Cargo", "tag": "Loot",
             "transform": {"localPosition": {"y": 9}},
-            "components": [{"type": "Tests::Mover", "fields": {"speed": 9, "target": {"ref": 1}}}]}},
+            "components": [{"id": 12, "type": "Tests::Mover", "fields": {"speed": 9, "target": {"ref": 1}}}]}},
         {"prefab": "prefabs/Crate.prefab.json", "overrides": {"name": "Spare", "active": false}},
-        {"name": "Sleeper", "active": false, "components": [{"type": "Tests::Mover", "fields": {"label": "sleeper"}}]}
+        {"name": "Sleeper", "active": false, "components": [{"type": "Tests::Mover", "fields": {"label": "sleeper",
+            "buddy": {"ref": 12}}}]}
     ]})");
     Write("scenes/Hold.scene.json", R"({"type": "scene", "objects": [{"name": "Hold"}]})");
 
@@ -73,6 +74,7 @@ TEST_F(ContentScenes, ManifestScenesLoadWithObjectsFieldsAndPrefabInstances) {
     EXPECT_EQ(cm->label, "crate");
     EXPECT_EQ(cm->speed, 9.0f);
     EXPECT_EQ(cm->target.Get(), pilot);
+    EXPECT_EQ(Root("Sleeper")->GetComponent<Mover>()->buddy.Get(), cm) << "an instance's component, by the id its override gives it";
     EXPECT_EQ(pilot->transform()->localScale(), Vector3(2, 2, 2));
     EXPECT_EQ(cargo->transform()->localPosition(), Vector3(1, 9, 3)) << "an override may change one axis";
     EXPECT_EQ(cargo->transform()->localRotation(), Quaternion::Euler(0, 90, 0));

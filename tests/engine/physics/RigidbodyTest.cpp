@@ -68,6 +68,34 @@ TEST_F(Bodies, ForceModesChangeVelocityByTheirRule) {
     EXPECT_THROW(Body(Sphere("Bad", {0, 50, 0}, 1))->SetMass(0), ArgumentOutOfRangeException);
 }
 
+TEST_F(Bodies, InstantPushesBeforeTheBodyJoinsItsWorldApplyAsItJoins) {
+    // A parent's OnEnable runs before its children's bodies are in the world: a blast
+    // thrown then must still move them.
+    Physics::SetGravity({0, 0, 0});
+    struct Case {
+        ForceMode mode;
+        float expected; // x velocity, mass 2, push 10
+    };
+    const Case cases[] = {{ForceMode::Impulse, 5.0f}, {ForceMode::VelocityChange, 10.0f}, {ForceMode::Force, 0.0f}};
+    float x = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(EnumName(c.mode));
+        auto* ball = Sphere("Ball", {x, 0, 0}, 0.5f);
+        x += 10;
+        ball->gameObject()->SetActive(false);
+        auto* rb = Body(ball);
+        rb->SetMass(2);
+        rb->AddForce({10, 0, 0}, c.mode);
+        rb->AddTorque({0, 0.1f, 0}, c.mode);
+        ball->gameObject()->SetActive(true);
+        Frame();
+        EXPECT_NEAR(rb->velocity().x, c.expected, 1e-4f);
+        EXPECT_EQ(rb->angularVelocity().y > 0, c.expected > 0);
+        Frame(); // applied once
+        EXPECT_NEAR(rb->velocity().x, c.expected, 1e-4f);
+    }
+}
+
 TEST_F(Bodies, TorqueDragAndTheSpinLimit) {
     Physics::SetGravity({0, 0, 0});
     auto* rb = Body(Box("Wheel", {0, 0, 0}, {1, 1, 0.2f}));

@@ -3,6 +3,7 @@
 // readings, set by the test; it takes no task and ignores side effects.
 #include "engine/net/NetworkBehaviour.h"
 #include "game/core/IInteractable.h"
+#include "game/core/IKTargets.h"
 
 namespace testkit {
 
@@ -27,15 +28,18 @@ public:
     void SendNotifyComplete(bool) override {}
     void HandleTaskPenalty(BaseTaskSideEffectSO*, std::span<const engine::net::PlayerRef>) override {}
     bool IsExitable() const override { return isExitable; }
-    bool DisablesCursor() const override { return false; }
+    bool DisablesCursor() const override { return DisableCursor; }
     bool DisablesCursorUsingGamepad() const override { return false; }
     void UpdateCursorUsingGamepad(bool) override {}
     bool AllowsCameraLook() const override { return AllowCameraLook; }
     bool AllowsEmote() const override { return AllowEmote; }
+    const Orvane::Core::IKTargets* GetIdleIKTargets() const override { return &IdleIKTargets; }
 
     bool isExitable = true;
     bool AllowCameraLook = true;
     bool AllowEmote = false;
+    bool DisableCursor = false;
+    Orvane::Core::IKTargets IdleIKTargets;
 };
 
 } // namespace testkit

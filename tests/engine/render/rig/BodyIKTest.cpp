@@ -1,7 +1,10 @@
 #include "engine/render/rig/BodyIK.h"
+#include "engine/math/Mathf.h"
 #include "tests/engine/render/rig/RigFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -81,12 +84,59 @@ TEST_F(BodyIKTest, LimbsReachReachableGoalsAndStretchTowardsOnesOutOfReach) {
         }
     }
     EXPECT_LT(Quaternion::Angle(ik->GetEffector(IKEffectorType::RightHand).bone()->rotation(), handle->rotation()), 0.01f);
-    // A limb without weight keeps its pose.
+    // A limb whose weights fall to 0 is back in its own pose the next frame, whatever its goal.
     ik->GetEffector(IKEffectorType::LeftFoot).positionWeight = 0;
-    Vector3 before = ik->GetEffector(IKEffectorType::LeftFoot).bone()->position();
     ik->GetEffector(IKEffectorType::LeftFoot).position = {5, 5, 5};
     Frame();
-    ExpectNear(ik->GetEffector(IKEffectorType::LeftFoot).bone()->position(), before, 1e-6f);
+    ExpectNear(ik->GetEffector(IKEffectorType::LeftFoot).bone()->position(), {-0.3f, 0, 0}, 1e-5f);
+}
+
+// Sets the right hand's goal in its LateUpdate and turns the forearm's x angle each Update,
+// as an animation keying one axis does.
+class BodyIKTestDriver : public Behaviour {
+    ENGINE_COMPONENT(BodyIKTestDriver)
+public:
+    BodyIK* ik = nullptr;
+    Transform* forearm = nullptr;
+    Vector3 goal;
+    float forearmX = 0;
+    std::vector<Vector3> forearmEulerSeen;
+
+protected:
+    void Update() override {
+        forearmEulerSeen.push_back(forearm->localEulerAngles());
+        Vector3 e = forearm->localEulerAngles();
+        forearm->SetLocalEulerAngles({forearmX, e.y, e.z});
+    }
+    void LateUpdate() override {
+        auto& hand = ik->GetEffector(IKEffectorType::RightHand);
+        hand.position = goal;
+        hand.positionWeight = 1;
+    }
+};
+
+TEST_F(BodyIKTest, SolvesAfterTheLateUpdatesAndLaysItsSolveOverThePoseNotIntoIt) {
+    auto* ik = Body();
+    auto* driver = GameObject::Create("Driver")->AddComponent<BodyIKTestDriver>();
+    driver->ik = ik;
+    driver->forearm = ik->rightHand.middle.Get();
+    Quaternion upperRest = ik->rightHand.upper->localRotation();
+    // Goals set in a LateUpdate are reached in the same frame, wherever the driver runs.
+    for (Vector3 goal : {Vector3(1.5f, 1, 1), Vector3(0.5f, 1.5f, 1.2f)}) {
+        driver->goal = goal;
+        Frame();
+        ExpectNear(ik->GetEffector(IKEffectorType::RightHand).bone()->position(), goal, 1e-3f);
+    }
+    // Each Update sees the pose without the solve: the forearm's other axes as they were.
+    ASSERT_GE(driver->forearmEulerSeen.size(), 2u);
+    for (const Vector3& e : driver->forearmEulerSeen) {
+        EXPECT_NEAR(Mathf::DeltaAngle(e.y, 0), 0, 1e-3f);
+        EXPECT_NEAR(Mathf::DeltaAngle(e.z, 0), 0, 1e-3f);
+    }
+    // Switched off, the limb is its own again.
+    ik->SetEnabled(false);
+    Frame();
+    EXPECT_LT(Quaternion::Angle(ik->rightHand.upper->localRotation(), upperRest), 1e-3f);
 }
 
 TEST_F(BodyIKTest, TheKneeBendsTowardsItsBendGoalAndHalfWeightGoesHalfWay) {
