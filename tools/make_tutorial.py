@@ -30,7 +30,9 @@ def collect(o):
     for c in o.get('components', []): ids.append(c.get('id', 0))
     for ch in o.get('children', []): collect(ch)
 collect(root)
-root['components'].append({'id': max(i for i in ids if i) + 1, 'type': 'Orvane::Tutorial::PlayerPuppetController',
+# A fixed id, so a new component on the ape does not renumber the puppet's steering.
+assert 18101 not in ids
+root['components'].append({'id': 18101, 'type': 'Orvane::Tutorial::PlayerPuppetController',
                            'fields': {'playerController': {'ref': pc['id']}, 'colorIndex': 2}})
 with open(os.path.join(ROOT, 'prefabs', 'TutorialPuppet.prefab.json'), 'w') as f:
     json.dump(ape, f, indent=1)

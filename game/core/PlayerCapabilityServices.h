@@ -59,6 +59,8 @@ public:
     virtual engine::Transform* HoldingOnBackTransform() const = 0;
 
     // ---- items
+    // An item is held in the hands' main slot (on the back), the toolbelt aside.
+    virtual bool IsHoldingPickupable() const = 0;
     // A tool of `attacker` hit this player.
     virtual void HitWithPickupable(PlayerController* attacker) = 0;
     // A player who leaves, or whose avatar goes, lets go of everything.

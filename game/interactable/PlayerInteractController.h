@@ -228,7 +228,7 @@ public:
     Pickupable* HeldPickupable() const { return heldPickupable.Get(); }
     Pickupable* HeldPickupableToolbelt() const { return heldPickupableToolbelt.Get(); }
     std::vector<Pickupable*> HeldStackedPickupables() const;
-    bool IsHoldingPickupable() const { return HoldingPickupable.Get().IsValid(); }
+    bool IsHoldingPickupable() const override { return HoldingPickupable.Get().IsValid(); }
     bool IsHoldingPickupableToolbelt() const { return HoldingPickupableToolbelt.Get().IsValid(); }
     Pickupable* GetHeldPickupable() const;
     bool HasPickupable(const PickupableSO* pickupableType) const;

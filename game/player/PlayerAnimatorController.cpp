@@ -74,6 +74,7 @@ struct Params {
     int EmoteType = engine::render::Animator::StringToHash("EmoteType");
     int ActionEatTrigger = engine::render::Animator::StringToHash("ActionEatTrigger");
     int ActionPushTrigger = engine::render::Animator::StringToHash("ActionPushTrigger");
+    int Carrying = engine::render::Animator::StringToHash("Carrying");
 };
 const Params& P() {
     static const Params params;
@@ -406,6 +407,8 @@ void PlayerAnimatorController::tickParameters() {
     a->SetBool(h.ActionEat, A == Action::Eat);
     a->SetBool(h.Climbing, p->IsClimbing());
     a->SetBool(h.OverheadClimbing, p->IsOverheadClimbing());
+    // The arms hold up what the ape carries on its back: an item or another ape.
+    a->SetBool(h.Carrying, hands && (hands->HeldPlayer() || hands->IsHoldingPickupable()));
 
     // 4. Motion in the body's frame.
     if (downed) {

@@ -9,7 +9,10 @@
 #include "game/player/PlayerAnimatorController.h"
 #include "game/presentation/PresentationRegistration.h"
 #include "game/core/PlayerCapabilityServices.h"
+#include "game/player/BlockKickForce.h"
+#include "game/player/CameraFollowHelpers.h"
 #include "game/player/CameraPenaltyController.h"
+#include "game/player/PlayerMapIcon.h"
 #include "game/player/PlayerImpactSideEffectSO.h"
 #include "game/player/PlayerPenaltyController.h"
 #include "game/player/PlayerStatsUpdater.h"
@@ -63,6 +66,13 @@ void RegisterPlayerTypes() {
         engine::RegisterComponent<PlayerVitalsController>("PlayerVitalsController");
         engine::RegisterComponent<PlayerStatsUpdater>("PlayerStatsUpdater");
         engine::RegisterComponent<PlayerAnimatorController>("Orvane::PlayerAnimatorController");
+        engine::RegisterComponent<CameraFollowPlayer>();
+        engine::RegisterComponent<CameraSetRotationOnDisable>();
+        engine::RegisterComponent<CameraLookRotationOverride>();
+        engine::RegisterComponent<CameraHideCursorWhenEnabled>();
+        engine::RegisterComponent<FollowPlayer>();
+        engine::RegisterComponent<PlayerMapIcon>();
+        engine::RegisterComponent<BlockKickForce>();
     });
 }
 

@@ -1,11 +1,14 @@
 #include "game/presentation/PresentationRegistration.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "engine/render/animation/StateMachineBehaviour.h"
 #include "engine/render/timeline/TimelineAsset.h"
 #include "game/presentation/CameraDutch.h"
 #include "game/presentation/CameraShake.h"
+#include "game/presentation/DevelopmentShells.h"
 #include "game/presentation/ElectricArc.h"
 #include "game/presentation/ElectricV1.h"
+#include "game/presentation/EmoteStateBehaviour.h"
 #include "game/presentation/FlyByForce.h"
 #include "game/presentation/GameUtilities.h"
 #include "game/presentation/OutlineMesh.h"
@@ -51,6 +54,12 @@ void RegisterPresentationTypes() {
         engine::RegisterComponent<Presentation::SkyboxObjectComponent>();
         engine::RegisterComponent<Presentation::SkyboxSplineComponent>();
         engine::RegisterComponent<Presentation::SkyboxController>();
+        engine::render::RegisterStateMachineBehaviour<Presentation::EmoteStateBehaviour>();
+        engine::RegisterComponent<Presentation::DebugAnimationController>();
+        engine::RegisterComponent<Presentation::RecorderBasedEnabler>();
+        engine::RegisterComponent<Presentation::RecorderBrainController>();
+        engine::RegisterComponent<Presentation::RecorderCameraController>();
+        engine::RegisterComponent<Presentation::RecorderSessionController>();
         engine::RegisterComponent<Presentation::ElectricArc>();
         engine::RegisterComponent<Presentation::ElectricV1>();
         engine::RegisterComponent<Presentation::FlyByForceController>();

@@ -100,7 +100,9 @@ def clip(name, length, loop, curves, events=()):
 
 
 def gait(name, length, swing, lean, bounce_arms, knee):
-    """Legs swing about X in opposition, the arms against them, the chest leans forward."""
+    """Legs swing about X in opposition, the arms against them, the chest leans forward; a
+    footstep as each leg is furthest out."""
+    steps = ((round(length * 0.25, 4), 'OnFootstep'), (round(length * 0.75, 4), 'OnFootstep'))
     return clip(name, length, True, [
         ('LeftLeg', 'x', wave(length, swing)),
         ('RightLeg', 'x', wave(length, swing, 0.5)),
@@ -112,7 +114,7 @@ def gait(name, length, swing, lean, bounce_arms, knee):
         ('RightForearm', 'x', hold(length, -20)),
         ('Chest', 'x', wave(length, 2, 0.25, lean)),
         ('Chest', 'y', wave(length, 6)),
-    ])
+    ], steps)
 
 
 def clips():

@@ -8,22 +8,14 @@
 #include "engine/core/Scene.h"
 #include "engine/kcc/CharacterController.h"
 #include "engine/kcc/EnvironmentProcessor.h"
-#include "engine/kcc/KccRegistration.h"
-#include "engine/net/NetTypes.h"
 #include "engine/net/NetworkObject.h"
 #include "engine/net/NetworkPrefabTable.h"
 #include "engine/net/NetworkRunner.h"
-#include "engine/physics/PhysicsRegistration.h"
-#include "engine/render/RenderTypes.h"
-#include "engine/render/rig/RigTypes.h"
-#include "game/interactable/InteractableRegistration.h"
-#include "game/mission/MissionRegistration.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInputBehaviour.h"
 #include "game/player/PlayerRegistration.h"
 #include "game/player/PlayerSystem.h"
-#include "game/ship/ShipRegistration.h"
-#include "game/utilities/Registration.h"
+#include "game/setup/GameSetup.h"
 #include "tests/support/NetCluster.h"
 
 #include <gtest/gtest.h>
@@ -42,16 +34,9 @@ using State = Orvane::Player::MovementStateEnum;
 inline void RegisterOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
-        engine::RegisterPhysicsTypes();
-        engine::render::RegisterRenderTypes();
-        engine::net::RegisterNetTypes();
-        engine::kcc::RegisterKccTypes();
-        engine::render::RegisterRigTypes();
-        Orvane::Utilities::RegisterUtilities();
-        Orvane::RegisterMissionTypes();
-        Orvane::Ship::RegisterShipTypes();
-        Orvane::Player::RegisterPlayerTypes();
-        Orvane::Interactable::RegisterInteractableTypes();
+        // The ape carries components of several areas (its sounds among them): the game's one
+        // registration way in knows them all.
+        Orvane::RegisterGameTypes();
         engine::RegisterContentScenes();
         engine::net::NetworkPrefabTable::Register("tests/PlayerSystem", [] {
             auto* go = engine::GameObject::Create("PlayerSystem");

@@ -237,7 +237,9 @@ inline const std::vector<StationRow>& ShipStations() {
 
 // Takes the row's station as a player: stands in front of it, aims with the mouse and presses
 // Interact (or the gamepad's west button), then works its controls.
-inline void PlayStation(PlayTest& t, const StationRow& row, Interactable& station) {
+// `aimed` sees the target once the hands aim at it, before Interact takes the station.
+inline void PlayStation(PlayTest& t, const StationRow& row, Interactable& station,
+                        const std::function<void(engine::GameObject*)>& aimed = {}) {
     if (row.aimAt) {
         engine::GameObject* target = t.Here([&]() -> engine::GameObject* {
             if (!*row.aimAt) return station.gameObject();
@@ -256,6 +258,7 @@ inline void PlayStation(PlayTest& t, const StationRow& row, Interactable& statio
         ASSERT_NE(t.Here([&] { return PlayTest::AimCollider(target); }), nullptr) << "nothing on the aim's layers to aim at";
         ASSERT_TRUE(t.Aim(target)) << "the hands never aimed at it (off by " << t.lastAimError.x << ", " << t.lastAimError.y
                                    << " degrees)";
+        if (aimed) aimed(target);
         if (row.gamepad) t.in.PadTap(SDL_CONTROLLER_BUTTON_X);
         else t.Interact();
         // A station with a view of its own is worked once the view has come round to it.

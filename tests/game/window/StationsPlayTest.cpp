@@ -1,15 +1,17 @@
 // Every kind of station on the ship, played in the window: the ape stands in front of it, the
-// mouse turns the view until the hands aim at it, Interact (E, or the gamepad's west button)
-// takes it, and the station's own controls are worked through SDL's events as a player works
-// them. The master's record of the task shows progress or completion. A row that cannot pass
-// yet says why and is skipped.
+// mouse turns the view until the hands aim at it (the console's row sees its outline in the
+// frame), Interact (E, or the gamepad's west button) takes it, and the station's own controls
+// are worked through SDL's events as a player works them. The master's record of the task
+// shows progress or completion. A row that cannot pass yet says why and is skipped.
 #include "engine/gl/GlRenderer.h"
 #include "engine/platform/WindowSystem.h"
+#include "game/presentation/OutlineMesh.h"
 #include "tests/game/window/StationRows.h"
 #include "tests/game/window/WindowSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +21,51 @@ namespace {
 
 using window_test::StationRow;
 constexpr int kWidth = 640, kHeight = 360;
+
+// What the hands aim at is outlined in the frame, in the looking style: the same view drawn
+// with its outline and with the outline taken off differs in the outline's lighter pixels.
+void ExpectOutlineShown(engine::render::gl::GlRenderer& renderer, window_test::PlayTest& t) {
+    auto* aimed = t.Here([] {
+        auto* hands = window_test::PlayTest::Hands();
+        return hands ? dynamic_cast<Orvane::Interactable::Interactable*>(hands->CurrentLookingAtTargetable()) : nullptr;
+    });
+    ASSERT_NE(aimed, nullptr) << "the hands aim at no station";
+    Orvane::FX::OutlineMesh* outline = t.Here([&] { return aimed->outline.Get(); });
+    ASSERT_NE(outline, nullptr) << aimed->gameObject()->name() << " has no outline";
+    EXPECT_TRUE(t.Here([&] { return outline->isActiveAndEnabled() && outline->IsLooking(); }));
+    auto pixels = [&] {
+        auto frame = t.Here([&] { return renderer.lastFrame(); });
+        return frame ? frame->GetPixels32() : std::vector<engine::Color32>{};
+    };
+    t.Frames(2);
+    if (auto frame = t.Here([&] { return renderer.lastFrame(); })) window_test::KeepFrame(*frame, "Outlined");
+    const auto with = pixels();
+    // Without its outline the hands cannot switch it back on.
+    t.Here([&] {
+        aimed->outline = nullptr;
+        outline->SetEnabled(false);
+        return 0;
+    });
+    t.Frames(2);
+    if (auto frame = t.Here([&] { return renderer.lastFrame(); })) window_test::KeepFrame(*frame, "Not outlined");
+    const auto without = pixels();
+    t.Here([&] {
+        aimed->outline = outline;
+        return 0;
+    });
+    t.Frames(2);
+    ASSERT_EQ(with.size(), without.size());
+    ASSERT_FALSE(with.empty()) << "no frame was kept";
+    // The white line is lighter in every channel than what it covers, also under a banner
+    // that tints the frame.
+    size_t outlined = 0;
+    for (size_t i = 0; i < with.size(); ++i) {
+        const int r = with[i].r - without[i].r, g = with[i].g - without[i].g, b = with[i].b - without[i].b;
+        if (r >= 30 && g >= 30 && b >= 30 && r + g + b >= 120) ++outlined;
+    }
+    // A line a few pixels wide round a station a fair part of the frame.
+    EXPECT_GT(outlined, 60u) << aimed->gameObject()->name() << ": " << outlined << " pixels lighter";
+}
 
 class StationsPlayTest : public ::testing::TestWithParam<StationRow> {
 public:
@@ -94,7 +141,10 @@ TEST_P(StationsPlayTest, TheStationsTaskMovesOnTheMaster) {
         ~Cleanup() { t.Clear(); }
     } cleanup{t};
 
-    window_test::PlayStation(t, row, *station);
+    // The console's row also sees the aimed station outlined, in a frame no banner covers yet.
+    std::function<void(engine::GameObject*)> aimed;
+    if (std::string(row.kind) == "ActivateSwitch") aimed = [&](engine::GameObject*) { ExpectOutlineShown(*s.renderer, t); };
+    window_test::PlayStation(t, row, *station, aimed);
     if (auto frame = s.renderer->lastFrame()) window_test::KeepFrame(*frame, std::string("Play ") + row.kind);
     EXPECT_TRUE(window_test::Expected(t, row)) << "progress " << t.watch.progress << ", complete " << t.watch.complete;
 }
