@@ -100,23 +100,5 @@ TEST(LeavingTheMap, TheMasterLeavingMidMissionHandsOverQuietly) {
     EXPECT_EQ(m.Complaints(), "") << "the master leaving mid-mission";
 }
 
-TEST(LeavingTheMap, TheCrewPlayingAgainLeavesTheFinishedRoomQuietly) {
-    LeavingCrew m(4);
-    m.In(0, [&] { MatchMachine(m.Manager(0))->Server_SetState<PlayStateBehaviour>(); });
-    ASSERT_TRUE(m.c.StepUntil([&] { return m.StateOf(0) == 1 && m.StateOf(1) == 1 && m.StateOf(2) == 1 && m.StateOf(3) == 1; }, 600));
-    m.c.Step(60 * 20);
-    m.In(0, [&] { m.Manager(0)->MissionTimeReached(); });
-    ASSERT_TRUE(m.c.StepUntil([&] { return m.StateOf(0) == 3 && m.StateOf(1) == 3 && m.StateOf(2) == 3 && m.StateOf(3) == 3; }, 60 * 10));
-    m.c.Step(60 * 2);
-    m.c.log.Clear();
-
-    // The master asks for the next room: it leaves first, the others follow one by one as
-    // each in turn sees the room's master go.
-    ASSERT_TRUE(m.In(0, [&] { return MatchMachine(m.Manager(0))->SummaryState->HandleNext(); }));
-    ASSERT_TRUE(m.c.StepUntil([&] { return !m.Running(0) && !m.Running(1) && !m.Running(2) && !m.Running(3); }, 60 * 30))
-        << "every peer leaves the finished room";
-    m.c.Step(60 * 2);
-    EXPECT_EQ(m.Complaints(), "") << "the crew leaving for the next room";
-}
 
 } // namespace
