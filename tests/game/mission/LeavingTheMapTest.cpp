@@ -100,5 +100,4 @@ TEST(LeavingTheMap, TheMasterLeavingMidMissionHandsOverQuietly) {
     EXPECT_EQ(m.Complaints(), "") << "the master leaving mid-mission";
 }
 
-
 } // namespace
