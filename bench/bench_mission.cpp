@@ -417,11 +417,15 @@ int main() {
     };
     const int maxTicks = 60 * 60 * 30; // half an hour of mission is a failure
     size_t errors = 0, warnings = 0;
+    std::map<std::string, int> kinds; // each warning or error line, and how often it came
     // The cluster keeps every log line; counted and dropped now and then so that it is not
     // taken for the peers' memory.
     auto drainLog = [&] {
         errors += peers.c.log.Count(engine::LogType::Error);
         warnings += peers.c.log.Count(engine::LogType::Warning);
+        for (const auto& line : peers.c.log.Entries())
+            if (line.type != engine::LogType::Log)
+                ++kinds[std::string(engine::LogTypeName(line.type)) + ": " + line.message + " (" + line.contextName + ")"];
         peers.c.log.Clear();
     };
     const int trace = EnvInt("ORVANE_BENCH_MISSION_TRACE", 0) * 60;
@@ -538,6 +542,7 @@ int main() {
     if (trace)
         for (const auto& [why, lost] : hullLost) std::printf("  hull lost %.1f to %s\n", lost, why.c_str());
     std::printf("  log: %zu errors, %zu warnings during the mission\n", errors, warnings);
+    for (const auto& [line, n] : kinds) std::printf("    %dx %s\n", n, line.c_str());
     std::printf("  wall %.2f s: %.1f simulated s per wall s (10 min mission in %.1f s)\n", wall, sim / wall,
                 600.0 * wall / sim);
     std::printf("  CPU %.2f s: %.3f ms per tick per peer\n", cpu, cpu * 1000.0 / ticks / count);

@@ -5,8 +5,11 @@
 #include "engine/base/Exceptions.h"
 #include "engine/log/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneBuildWaits.h"
 
 #include <nlohmann/json.hpp>
+
+#include <condition_variable>
 
 #include "engine/async/ThreadPool.h"
 
@@ -70,6 +73,7 @@ namespace {
 // The parsed file, handed over from the worker that reads it.
 struct ParsedFile {
     std::mutex mutex;
+    std::condition_variable done;
     bool ready = false;
     std::optional<nlohmann::json> doc;
     std::string error;
@@ -142,6 +146,7 @@ private:
                 parsed->doc = std::move(doc);
                 parsed->error = std::move(error);
                 parsed->ready = true;
+                parsed->done.notify_all();
             };
             // A small file parses in less than a step takes; a large one parses on a worker
             // so the frames go on meanwhile.
@@ -152,11 +157,12 @@ private:
             } else {
                 parsedOnWorker_ = true;
                 ThreadPool::Default().Post(std::move(parse));
-                return StepResult::Wait;
+                if (!SceneBuildWaitsForWorkers()) return StepResult::Wait;
             }
         }
         {
-            std::lock_guard lock(parsed_->mutex);
+            std::unique_lock lock(parsed_->mutex);
+            if (SceneBuildWaitsForWorkers()) parsed_->done.wait(lock, [&] { return parsed_->ready; });
             if (!parsed_->ready) return StepResult::Wait;
             if (!parsed_->doc) throw IOException(parsed_->error);
             doc_ = std::move(parsed_->doc);

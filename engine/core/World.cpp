@@ -5,12 +5,16 @@
 #include "engine/base/Exceptions.h"
 #include "engine/log/Log.h"
 #include "engine/core/RoutineRunner.h"
+#include "engine/core/SceneBuildWaits.h"
 
 #include <algorithm>
 #include <thread>
 
 namespace engine {
 namespace {
+
+// Set while a world on a load clock of its own steps a scene build.
+thread_local bool g_sceneBuildWaits = false;
 
 struct StartupHooks {
     std::mutex mutex;
@@ -55,6 +59,8 @@ void Guarded(Component* c, Fn&& fn) {
 bool IsTransform(const Component* c) { return c == c->gameObject()->transform(); }
 
 } // namespace
+
+bool SceneBuildWaitsForWorkers() { return g_sceneBuildWaits; }
 
 bool RegisterStartupHook(StartupStage stage, void (*hook)()) {
     auto& h = Hooks();
@@ -741,6 +747,8 @@ bool World::StepSpreadLoad(SceneRequest& r, double frameStart, double budget, bo
     int steps = 0;
     const int previousBuilding = buildingScene_;
     buildingScene_ = r.handle;
+    const bool previousWaits = g_sceneBuildWaits;
+    g_sceneBuildWaits = static_cast<bool>(loadClock_);
     SuspendActivation();
     try {
         while (!built) {
@@ -759,6 +767,7 @@ bool World::StepSpreadLoad(SceneRequest& r, double frameStart, double budget, bo
         Debug::LogError("Scene '" + r.path + "' failed to load: " + r.error);
     }
     buildingScene_ = previousBuilding;
+    g_sceneBuildWaits = previousWaits;
     if (activationSuspended_ > 0) --activationSuspended_;
     r.op->SetProgress(0.9f * std::clamp(r.job->progress(), 0.0f, 1.0f));
     return built;

@@ -11,6 +11,7 @@
 #include "game/hud/EmoteSo.h"
 #include "game/hud/EmoteWheelLauncher.h"
 #include "game/hud/HelpRequests.h"
+#include "game/uicommon/ViewUIController.h"
 #include "game/input/CursorManager.h"
 #include "game/input/InputManager.h"
 #include "game/mission/TaskConfigs.h"

@@ -35,6 +35,14 @@ using Orvane::Interactable::DeckPosition;
 
 namespace {
 
+// Rpc_NotifyTasksUpdated after a player or authority change. Nothing to tell when no record
+// changed, nor while this peer leaves the room: between rooms the crew leaves one after
+// another, and each would otherwise broadcast to peers that are going as well.
+void NotifyTasksChanged(TaskSystem& tasks, bool changed) {
+    if (!changed || !Orvane::Extensions::NetworkBehaviourExtensions::IsValidAndNotUnloading(&tasks)) return;
+    tasks.Rpc_NotifyTasksUpdated();
+}
+
 std::uint16_t SaturatingAdd(std::uint16_t value, int delta) {
     return static_cast<std::uint16_t>(std::clamp(static_cast<int>(value) + delta, 0, 0xFFFF));
 }
@@ -740,6 +748,7 @@ void TaskSystem::FixedUpdateNetwork() {
 void TaskSystem::PlayerLeft(PlayerRef player) {
     if (!CanWrite()) return;
     engine::net::NetworkRunner* runner = Runner();
+    bool changed = false;
     for (int i = Tasks.Count(); i-- > 0;) {
         TaskProgress record = Tasks[i];
         bool affected = record.AssignedPlayers.Contains(player);
@@ -748,6 +757,7 @@ void TaskSystem::PlayerLeft(PlayerRef player) {
             if (object && !Orvane::Extensions::NetworkObjectExtensions::IsValidAndNotUnloading(object)) affected = true;
         }
         if (!affected) continue;
+        changed = true;
         const BaseTaskSO* config = record.TaskConfig();
         if (config && config->IsTransferable) {
             record.AssignedPlayers.Remove(player);
@@ -756,12 +766,13 @@ void TaskSystem::PlayerLeft(PlayerRef player) {
             removeAt(i, true);
         }
     }
-    Rpc_NotifyTasksUpdated();
+    NotifyTasksChanged(*this, changed);
 }
 
 void TaskSystem::StateAuthorityChanged() {
     if (!CanWrite()) return;
     engine::net::NetworkRunner* runner = Runner();
+    bool changed = false;
     const std::vector<PlayerRef> active = runner ? runner->ActivePlayers() : std::vector<PlayerRef>{};
     auto isActive = [&](PlayerRef p) { return std::find(active.begin(), active.end(), p) != active.end(); };
     for (int i = Tasks.Count(); i-- > 0;) {
@@ -774,6 +785,7 @@ void TaskSystem::StateAuthorityChanged() {
             if (object && !Orvane::Extensions::NetworkObjectExtensions::IsValidAndNotUnloading(object)) affected = true;
         }
         if (!affected) continue;
+        changed = true;
         const BaseTaskSO* config = record.TaskConfig();
         if (!config || !config->IsTransferable) {
             removeAt(i, true);
@@ -783,5 +795,6 @@ void TaskSystem::StateAuthorityChanged() {
             if (!isActive(record.AssignedPlayers[p])) record.AssignedPlayers.RemoveAt(p);
         Tasks.Set(i, record);
     }
-    Rpc_NotifyTasksUpdated();
+    NotifyTasksChanged(*this, changed);
 }
+

@@ -14,7 +14,9 @@ class VirtualCamera;
 class CameraDutchEffectController : public Utils::Singleton<CameraDutchEffectController> {
     ENGINE_COMPONENT(CameraDutchEffectController)
 public:
-    bool IsPersistentSingleton() const override { return true; }
+    // It sits on a child of the map's camera rig, which each room's map brings anew: kept
+    // across loads, it would carry the old rig along and refuse the next room's.
+    bool IsPersistentSingleton() const override { return false; }
 
     float transitionSpeed = 2.0f;
     bool enablePreview = false;

@@ -10,11 +10,11 @@
 #include <cstddef>
 
 #if defined(__SANITIZE_ADDRESS__)
-namespace Orvane::Utilities {
-
 // From the address sanitizer's runtime, which replaces the C library's allocator.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
+
+namespace Orvane::Utilities {
 
 namespace {
 

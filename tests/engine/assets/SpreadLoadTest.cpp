@@ -2,6 +2,7 @@
 // the same objects in the same order, with the same fields, references, messages and
 // wake-up order.
 #include "engine/assets/ContentScenes.h"
+#include "engine/async/ThreadPool.h"
 #include "engine/core/Application.h"
 #include "engine/core/FieldJson.h"
 #include "engine/core/World.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 using namespace engine;
 using namespace content_tests;
@@ -192,11 +194,17 @@ TEST_F(SpreadLoads, ASceneMadeOverFramesMatchesTheOneMadeInOneFrameObjectByObjec
     EXPECT_FALSE(spreadAwakes.empty());
 }
 
-TEST_F(SpreadLoads, ALargeFileIsReadOnAWorkerWhileTheFramesGoOn) {
-    // Padding takes the file past what is parsed inline; the frames run while it is read.
+static std::string PaddedShipScene() {
+    // Padding takes the file past what is parsed inline.
     std::string scene = ShipScene();
     scene.insert(scene.size() - 2, ", {\"name\": \"Padding\", \"tag\": \"Untagged\"}" + std::string(400 * 1024, ' '));
-    Write("scenes/Ship.scene.json", scene);
+    return scene;
+}
+
+TEST_F(SpreadLoads, ALargeFileIsReadOnAWorkerWhileTheFramesGoOn) {
+    // On the steady clock, as in the game, the frames run while the file is read.
+    world.SetLoadClock(nullptr);
+    Write("scenes/Ship.scene.json", PaddedShipScene());
     auto load = SceneManager::LoadSceneAsync("Ship", LoadSceneMode::Additive);
     int frames = 0;
     const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60); // a failure guard only
@@ -209,4 +217,25 @@ TEST_F(SpreadLoads, ALargeFileIsReadOnAWorkerWhileTheFramesGoOn) {
     EXPECT_GE(frames, 2) << "the first frame only starts the read";
     EXPECT_NE(GameObject::Find("Padding"), nullptr);
     EXPECT_NE(GameObject::Find("Bridge"), nullptr);
+}
+
+TEST_F(SpreadLoads, OnTheManualClockALoadTakesTheSameFramesHoweverSlowItsWorker) {
+    Write("scenes/Ship.scene.json", PaddedShipScene());
+    auto framesToLoad = [&] {
+        auto load = SceneManager::LoadSceneAsync("Ship", LoadSceneMode::Additive);
+        int frames = 0;
+        for (; !load->isDone() && frames < 10000; ++frames) Frame();
+        EXPECT_TRUE(load->isDone());
+        EXPECT_EQ(load->status(), AsyncOperation::Status::Succeeded);
+        auto unload = SceneManager::UnloadSceneAsync("Ship");
+        for (int i = 0; i < 10 && !unload->isDone(); ++i) Frame();
+        return frames;
+    };
+    const int quick = framesToLoad();
+    // A loaded machine: every worker is busy for a while before it reaches the read.
+    ThreadPool& pool = ThreadPool::Default();
+    for (unsigned i = 0; i < pool.ThreadCount(); ++i)
+        pool.Post([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+    EXPECT_EQ(framesToLoad(), quick);
+    EXPECT_LE(quick, 3) << "read, made and woken without frames spent waiting";
 }

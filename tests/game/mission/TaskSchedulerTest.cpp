@@ -369,4 +369,34 @@ TEST(TaskScheduler, ANewMasterClientGoesOnWithTheRunningTasksAndTrimsTheLeftPlay
     ASSERT_TRUE(s.c.StepUntil([&] { return s.In(2, [&] { return s.Tasks(2)->NumMissionTasksCompleted(); }) == 1; }, 60));
 }
 
+TEST(TaskScheduler, PlayersAndTheMasterLeavingTellThePeersOnlyWhenATaskChanged) {
+    Sched s(4);
+    auto stations = s.Stations(4);
+    int heard = 0;
+    s.In(1, [&] { s.Tasks(1)->OnTasksChanged.Add(engine::Unowned([&] { ++heard; })); });
+    const PlayerRef third = s.Player(2);
+    s.In(0, [&] {
+        std::vector<Orvane::Interactable::IInteractable*> one{stations[0]};
+        std::uint16_t id = s.Tasks(0)->CreateNewTask(s.Config(0, "Fixed"), 30, one).TaskId;
+        s.Tasks(0)->LimitTaskVisibility(s.Config(0, "Fixed"), id, std::span<const PlayerRef>(&third, 1));
+    });
+    s.c.Step(5);
+    heard = 0;
+
+    // The crew leaving a finished room: peers without a task go, then the master; nothing
+    // to tell (between rooms each notice would race the peers' own leaving).
+    s.In(3, [&] { (void)s.c.Runner(3)->Shutdown(); });
+    s.c.Step(60);
+    EXPECT_EQ(heard, 0) << "a peer without a task left";
+    // The one with a task goes: its fixed task is dropped, and the peers hear of it.
+    s.In(2, [&] { (void)s.c.Runner(2)->Shutdown(); });
+    ASSERT_TRUE(s.c.StepUntil([&] { return heard > 0; }, 120)) << "a peer with a task left";
+    s.c.Step(5);
+    heard = 0;
+    s.In(0, [&] { (void)s.c.Runner(0)->Shutdown(); });
+    ASSERT_TRUE(s.c.StepUntil([&] { return s.In(1, [&] { return s.Tasks(1)->HasStateAuthority(); }); }, 120));
+    s.c.Step(60);
+    EXPECT_EQ(heard, 0) << "the master left, with no task of its own";
+}
+
 } // namespace
