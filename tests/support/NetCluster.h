@@ -7,7 +7,6 @@
 #include "engine/net/NetworkRunner.h"
 #include "engine/net/relay/InProcessNetwork.h"
 
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,9 +52,6 @@ public:
     // Frames until `done` answers true (checked before each frame); false after `maxFrames`.
     bool StepUntil(const std::function<bool()>& done, int maxFrames = 600);
     double Now() const { return now_; }
-    // The length of every peer's frames from the next one on (LongFrames sets it for a wait).
-    void SetFrame(float seconds) { options_.frame = seconds; }
-    float Frame() const { return options_.frame; }
 
     // Runs `fn` with peer i's world current.
     template <class F>
@@ -79,23 +75,6 @@ private:
     double now_ = 0;
     std::shared_ptr<engine::net::relay::InProcessNetwork> network_;
     std::vector<Peer> peers_;
-};
-
-// While it lives, the cluster steps in frames of `seconds`: a wait in which nothing is given
-// to the peers' devices and only the outcome is checked costs fewer frames of work. The
-// runners still tick at their own rates and physics at its fixed step.
-class LongFrames {
-public:
-    LongFrames(NetCluster& cluster, float seconds) : cluster_(cluster), saved_(cluster.Frame()) { cluster.SetFrame(seconds); }
-    ~LongFrames() { cluster_.SetFrame(saved_); }
-    LongFrames(const LongFrames&) = delete;
-    LongFrames& operator=(const LongFrames&) = delete;
-    // The frames `seconds` of game time take.
-    int Frames(float seconds) const { return static_cast<int>(std::ceil(seconds / cluster_.Frame())); }
-
-private:
-    NetCluster& cluster_;
-    float saved_;
 };
 
 } // namespace testkit

@@ -21,9 +21,6 @@ using namespace Orvane;
 
 namespace {
 
-// The mission played before and after a leave runs in longer frames; the leaves themselves at 60.
-constexpr float kMissionFrame = 1.0f / 15;
-
 struct LeavingCrew : session_test::Peers {
     // Each peer has what the game's main scene and start-up bring besides the session's own
     // pieces (input, cursor, view focus, tweens and the routine host), as a player's game does.
@@ -53,11 +50,6 @@ struct LeavingCrew : session_test::Peers {
             return r && r->IsRunning();
         });
     }
-    // `seconds` of the mission in longer frames.
-    void Play(float seconds) {
-        testkit::LongFrames wait(c, kMissionFrame);
-        c.Step(wait.Frames(seconds));
-    }
     // Every warning, error and exception logged so far, one per line.
     std::string Complaints() const {
         std::string all;
@@ -72,13 +64,13 @@ TEST(LeavingTheMap, APeerLeavingMidMissionAndTheSessionEndingLogNothing) {
     m.In(0, [&] { MatchMachine(m.Manager(0))->Server_SetState<PlayStateBehaviour>(); });
     ASSERT_TRUE(m.c.StepUntil([&] { return m.StateOf(0) == 1 && m.StateOf(1) == 1 && m.StateOf(2) == 1 && m.StateOf(3) == 1; }, 600));
     // Some mission: tasks dealt, apes spawned, the crew's state mirrored.
-    m.Play(20);
+    m.c.Step(60 * 20);
     m.c.log.Clear();
 
     // A follower leaves mid-mission; the others play on.
     m.In(3, [&] { m.Manager(3)->LeaveGame(GameManager::LeaveGameSource::GamePause); });
     ASSERT_TRUE(m.c.StepUntil([&] { return !m.Running(3); }, 60 * 20)) << "the leaver's session ends";
-    m.Play(5);
+    m.c.Step(60 * 5);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(m.StateOf(i), 1) << "the mission goes on on peer " << i;
     EXPECT_EQ(m.Complaints(), "") << "a peer leaving mid-mission";
     m.c.log.Clear();
@@ -98,12 +90,12 @@ TEST(LeavingTheMap, TheMasterLeavingMidMissionHandsOverQuietly) {
     LeavingCrew m(3);
     m.In(0, [&] { MatchMachine(m.Manager(0))->Server_SetState<PlayStateBehaviour>(); });
     ASSERT_TRUE(m.c.StepUntil([&] { return m.StateOf(0) == 1 && m.StateOf(1) == 1 && m.StateOf(2) == 1; }, 600));
-    m.Play(20);
+    m.c.Step(60 * 20);
     m.c.log.Clear();
 
     m.In(0, [&] { m.Manager(0)->LeaveGame(GameManager::LeaveGameSource::GamePause); });
     ASSERT_TRUE(m.c.StepUntil([&] { return !m.Running(0); }, 60 * 20)) << "the master's session ends";
-    m.Play(5);
+    m.c.Step(60 * 5);
     for (int i = 1; i < 3; ++i) EXPECT_EQ(m.StateOf(i), 1) << "the mission goes on on peer " << i;
     EXPECT_EQ(m.Complaints(), "") << "the master leaving mid-mission";
 }

@@ -45,9 +45,6 @@ using engine::net::PlayerRef;
 namespace {
 
 constexpr int kFramesPerSecond = 60;
-// The public countdown's minute-long waits, where only the clock, the ticks and the outcome
-// matter, run in longer frames.
-constexpr float kWaitFrame = 1.0f / 15;
 
 // A take-off cinematic that plays until the test lets it finish.
 class HeldTakeoff : public engine::Behaviour, public IShipCinematicSequence {
@@ -191,8 +188,8 @@ TEST(MatchLobby, APrivateLobbyLaunchesWhenTheLastPlayerSitsAndNobodyStandsUpDuri
 TEST(MatchLobby, APublicCountdownCallsTheCrewEveryTwentySecondsThenSeatsTheStandingOnesAndLaunches) {
     Lobby m(3, true);
     m.Sit(1, 0);
-    testkit::LongFrames wait(m.c, kWaitFrame);
-    ASSERT_TRUE(m.c.StepUntil([&] { return m.In(0, [&] { return m.Pregame(0)->LaunchTime() < 0; }); }, wait.Frames(70)));
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.In(0, [&] { return m.Pregame(0)->LaunchTime() < 0; }); },
+                              kFramesPerSecond * 70));
     ASSERT_TRUE(m.c.StepUntil([&] { return m.AllIn(1); }, 600)) << "launched without a cinematic";
     EXPECT_TRUE(m.EveryPeerSeesReady(3));
     // The last free chairs of the list first, in registry order.
@@ -209,8 +206,7 @@ TEST(MatchLobby, WithFewerFreeChairsThanStandingPlayersTheCountdownSeatsWhomItCa
     Lobby m(3, true);
     // The master's seating knows one chair only.
     m.In(0, [&] { m.Pregame(0)->readyChairs.resize(1); });
-    testkit::LongFrames wait(m.c, kWaitFrame);
-    ASSERT_TRUE(m.c.StepUntil([&] { return m.AllIn(1); }, wait.Frames(75))) << "launched all the same";
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.AllIn(1); }, kFramesPerSecond * 75)) << "launched all the same";
     EXPECT_EQ(m.In(1, [&] { return m.Chair(1, 0)->FocusPlayer.Get(); }), m.Player(0)) << "the first standing player";
     EXPECT_TRUE(m.EveryPeerSeesReady(1));
     EXPECT_TRUE(m.c.log.Contains(LogType::Warning, "No free ready chair left for player"));
@@ -220,9 +216,8 @@ TEST(MatchLobby, TheOneStandingPlayerOfAPublicLobbyIsSentAwayAfterThirtySecondsW
     Lobby m(3, true);
     m.Sit(0, 0);
     m.Sit(1, 1);
-    testkit::LongFrames wait(m.c, kWaitFrame);
     ASSERT_TRUE(m.c.StepUntil([&] { return m.In(2, [&] { return m.Pregame(2)->InactivityKickTriggered(); }); },
-                              wait.Frames(45)));
+                              kFramesPerSecond * 45));
     float left = m.In(0, [&] { return m.Pregame(0)->LaunchTime(); });
     EXPECT_GT(left, 25.0f) << "after about 30 s, not the 120 s of a lobby where more stand";
     EXPECT_LT(left, 31.0f);

@@ -26,16 +26,12 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace {
 
 constexpr int kWidth = 640, kHeight = 360;
-// The waits in which nobody touches a device (the take-off, the deal, the flight, the way to
-// the next lobby) run in longer frames; walking, aiming and the station's play run at 60.
-constexpr float kWaitFrame = 1.0f / 15;
 // Why the run cannot pass yet (it is skipped), or empty.
 constexpr std::string_view kPending = "";
 
@@ -184,10 +180,7 @@ TEST(CrewPlayTest, TwoGamesSitLaunchWorkLandAndComeBackToTheLobby) {
         });
     };
     auto allIn = [&](auto test) { return inState(0, test) && inState(1, test); };
-    {
-        testkit::LongFrames wait(p.c, kWaitFrame);
-        ASSERT_TRUE(host.FramesUntil([&] { return allIn([](auto& m) { return m.IsInGame(); }); }, wait.Frames(60))) << "no launch";
-    }
+    ASSERT_TRUE(host.FramesUntil([&] { return allIn([](auto& m) { return m.IsInGame(); }); }, 60 * 60)) << "no launch";
     if (auto frame = renderer->lastFrame()) window_test::KeepFrame(*frame, "Crew launched");
     // Up from the chairs, as the crew gets to work.
     for (auto& game : games) {
@@ -201,7 +194,6 @@ TEST(CrewPlayTest, TwoGamesSitLaunchWorkLandAndComeBackToTheLobby) {
     const window_test::StationRow* row = nullptr;
     Orvane::Interactable::Interactable* station = nullptr;
     std::uint16_t task = 0;
-    std::optional<testkit::LongFrames> wait(std::in_place, p.c, kWaitFrame);
     host.FramesUntil(
         [&] {
             if (inState(0, [](auto& m) { return m.IsInSummaryFlow(); })) return true;
@@ -226,8 +218,7 @@ TEST(CrewPlayTest, TwoGamesSitLaunchWorkLandAndComeBackToTheLobby) {
                 return false;
             });
         },
-        wait->Frames(90));
-    wait.reset();
+        60 * 90);
     if (!row) GTEST_SKIP() << "no task was dealt at a station the play-test can work yet";
     host.watch = {task};
     window_test::PlayStation(host, *row, *station);
@@ -235,10 +226,8 @@ TEST(CrewPlayTest, TwoGamesSitLaunchWorkLandAndComeBackToTheLobby) {
     host.Exit();
 
     // The ship arrives and both reach the summary.
-    wait.emplace(p.c, kWaitFrame);
-    ASSERT_TRUE(host.FramesUntil([&] { return allIn([](auto& m) { return m.IsInSummary(); }); }, wait->Frames(180)))
+    ASSERT_TRUE(host.FramesUntil([&] { return allIn([](auto& m) { return m.IsInSummary(); }); }, 60 * 180))
         << "the mission never ended";
-    wait.reset();
     host.Frames(120);
     if (auto frame = renderer->lastFrame()) window_test::KeepFrame(*frame, "Crew summary");
 
@@ -266,9 +255,7 @@ TEST(CrewPlayTest, TwoGamesSitLaunchWorkLandAndComeBackToTheLobby) {
                    state->StateId() == 0;
         });
     };
-    wait.emplace(p.c, kWaitFrame);
-    EXPECT_TRUE(host.FramesUntil([&] { return inNextLobby(0) && inNextLobby(1); }, wait->Frames(60)))
-        << "not both in the next lobby";
+    EXPECT_TRUE(host.FramesUntil([&] { return inNextLobby(0) && inNextLobby(1); }, 60 * 60)) << "not both in the next lobby";
     if (auto frame = renderer->lastFrame()) window_test::KeepFrame(*frame, "Crew next lobby");
 }
 
