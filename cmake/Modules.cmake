@@ -140,32 +140,59 @@ function(orvane_module name dir)
   endif()
 endfunction()
 
-# One test program per module test folder, each test case registered with CTest. TIMEOUT
+# Registers the GoogleTest cases of test program `target` with CTest once it is built: one
+# CTest case per suite (`--gtest_filter=Suite.*`), since every start of a test program costs
+# about a CPU-second under the sanitizers. SPLIT entries `Suite=N` run a long suite's cases in
+# N parts of consecutive cases (0: a CTest case per test case); COST entries `Name=seconds`
+# (a suite or a part, `Suite.part2`) start the long ones first on a clean build, which has no
+# timings yet; PROCESSORS entries `Name=N` (as COST) count the processes a case keeps busy;
+# PER_CASE registers every test case alone.
+set(ORVANE_REGISTER_SUITES ${CMAKE_CURRENT_LIST_DIR}/RegisterSuites.cmake)
+function(orvane_register_tests target)
+  cmake_parse_arguments(ARG "PER_CASE" "TIMEOUT" "ENV;LABELS;SPLIT;COST;PROCESSORS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_BINARY_DIR})
+  set(settings "set(EXE [==[$<TARGET_FILE:${target}>]==])\nset(OUT [==[${dir}/${target}_tests.cmake]==])\n")
+  foreach(v SPLIT COST LABELS TIMEOUT PROCESSORS PER_CASE)
+    if(DEFINED ARG_${v})
+      string(APPEND settings "set(${v} [==[${ARG_${v}}]==])\n")
+    endif()
+  endforeach()
+  string(APPEND settings "set(ENVIRONMENT [==[${ARG_ENV}]==])\n")
+  file(GENERATE OUTPUT ${dir}/${target}_settings.cmake CONTENT "${settings}")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D SETTINGS=${dir}/${target}_settings.cmake -P ${ORVANE_REGISTER_SUITES}
+    BYPRODUCTS ${dir}/${target}_tests.cmake VERBATIM)
+  # CTest reads the list once the program has been built and listed.
+  file(WRITE ${dir}/${target}_include.cmake
+    "if(EXISTS [==[${dir}/${target}_tests.cmake]==])\n  include([==[${dir}/${target}_tests.cmake]==])\n"
+    "else()\n  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${dir}/${target}_include.cmake)
+endfunction()
+
+# One test program per module test folder, its suites registered with CTest. TIMEOUT
 # (seconds) overrides the preset's for programs whose cases play whole missions; NO_UNITY
-# compiles each of the program's files alone.
+# compiles each of the program's files alone; SPLIT and COST as for orvane_register_tests.
 function(orvane_tests name dir)
-  cmake_parse_arguments(ARG "NO_UNITY" "TIMEOUT" "DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "TIMEOUT" "DEPS;ENV;SPLIT;COST" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${ORVANE_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest test_main)
   orvane_use_pch(${name} TEST)
   if(NOT ARG_NO_UNITY)
     orvane_unity(${name})
   endif()
-  set(extra_env "")
-  foreach(entry IN LISTS ARG_ENV)
-    string(APPEND extra_env ";${entry}")
+  set(options "")
+  foreach(v TIMEOUT SPLIT COST)
+    if(ARG_${v})
+      list(APPEND options ${v} ${ARG_${v}})
+    endif()
   endforeach()
-  set(timeout "")
-  if(ARG_TIMEOUT)
-    set(timeout TIMEOUT ${ARG_TIMEOUT})
-  endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ${timeout} ENVIRONMENT "ORVANE_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content;ORVANE_DATA_DIR=${CMAKE_BINARY_DIR}/test-data;ORVANE_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config${extra_env}")
+  orvane_register_tests(${name} ${options} ENV "ORVANE_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content"
+    "ORVANE_DATA_DIR=${CMAKE_BINARY_DIR}/test-data" "ORVANE_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config" ${ARG_ENV})
 endfunction()
 
 function(orvane_program name dir)

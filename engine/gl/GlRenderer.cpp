@@ -189,15 +189,21 @@ void GlRenderer::DrawFrame(platform::Window& window) {
 }
 
 void GlRenderer::Capture(int width, int height) {
-    std::vector<Color32> pixels(size_t(width) * size_t(height));
+    // The kept frame is opaque: the drawable's alpha is set to one where the frame is read
+    // (the driver does it at once, where a loop over every pixel is dear in a checked build).
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    captured_.resize(size_t(width) * size_t(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     // Rows come bottom up, as the texture keeps them.
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    for (auto& p : pixels) p.a = 255;
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, captured_.data());
     if (!lastFrame_ || lastFrame_->width != width || lastFrame_->height != height)
         lastFrame_ = std::make_shared<Texture2D>(width, height);
-    lastFrame_->SetPixels32(pixels);
+    lastFrame_->LoadRawTextureData(captured_);
 }
 
 bool GlRenderer::WriteLastFrame(const std::string& path, std::string& error) const {

@@ -11,8 +11,10 @@
 // Only the window build links this module; headless runs draw nothing.
 #include "engine/render/Texture.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine::platform {
 class Window;
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<OffscreenTarget> offscreen_;
     bool capture_ = false;
     std::shared_ptr<Texture2D> lastFrame_;
+    std::vector<std::uint8_t> captured_;
     FrameStats stats_;
     int swapInterval_ = -1;
     bool swapAccepted_ = false;

@@ -58,6 +58,9 @@ public:
     // Raises ArgumentException unless there is exactly one colour per pixel.
     void SetPixels(const std::vector<Color>& colors);
     void SetPixels32(const std::vector<Color32>& colors);
+    // RGBA bytes for every pixel, row by row from the bottom, copied in as they are (a frame
+    // read back from the screen); raises ArgumentException unless there are four per pixel.
+    void LoadRawTextureData(std::span<const std::uint8_t> rgba);
     // Resizes to transparent black pixels (same bounds as the constructor).
     void Reinitialize(int width, int height);
 

@@ -94,6 +94,13 @@ void Texture2D::SetPixels32(const std::vector<Color32>& colors) {
     }
 }
 
+void Texture2D::LoadRawTextureData(std::span<const std::uint8_t> rgba) {
+    if (rgba.size() != pixels_.size())
+        throw ArgumentException("LoadRawTextureData needs " + std::to_string(pixels_.size()) + " bytes, got " +
+                                std::to_string(rgba.size()));
+    std::copy(rgba.begin(), rgba.end(), pixels_.begin());
+}
+
 void Texture2D::SetPixels(const std::vector<Color>& colors) {
     std::vector<Color32> raw;
     raw.reserve(colors.size());

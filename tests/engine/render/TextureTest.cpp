@@ -41,6 +41,15 @@ TEST(TextureTest, PixelsAreReadBackAndOutOfRangeReadsFollowTheWrapMode) {
     t.SetPixels(all);
     EXPECT_EQ(t.GetPixel(1, 1), Color::blue);
     EXPECT_THROW(t.SetPixels(std::vector<Color>(5)), ArgumentException);
+    // Raw bytes go in as they are, bottom row first; a short buffer changes nothing.
+    std::vector<std::uint8_t> raw(6 * 4);
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(i * 10);
+    t.LoadRawTextureData(raw);
+    EXPECT_EQ(t.GetPixel32(1, 0), Color32(40, 50, 60, 70));
+    EXPECT_EQ(t.GetPixel32(2, 1), Color32(200, 210, 220, 230));
+    raw.pop_back();
+    EXPECT_THROW(t.LoadRawTextureData(raw), ArgumentException);
+    EXPECT_EQ(t.GetPixel32(2, 1), Color32(200, 210, 220, 230));
     unsigned before = t.version();
     t.Apply();
     EXPECT_EQ(t.version(), before + 1);
