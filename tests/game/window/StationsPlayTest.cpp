@@ -5,6 +5,7 @@
 // shows progress or completion. A row that cannot pass yet says why and is skipped.
 #include "engine/gl/GlRenderer.h"
 #include "engine/platform/WindowSystem.h"
+#include "game/hud/TasksFinishedMessageUiController.h"
 #include "game/presentation/OutlineMesh.h"
 #include "tests/game/window/StationRows.h"
 #include "tests/game/window/WindowSupport.h"
@@ -33,6 +34,22 @@ void ExpectOutlineShown(engine::render::gl::GlRenderer& renderer, window_test::P
     Orvane::FX::OutlineMesh* outline = t.Here([&] { return aimed->outline.Get(); });
     ASSERT_NE(outline, nullptr) << aimed->gameObject()->name() << " has no outline";
     EXPECT_TRUE(t.Here([&] { return outline->isActiveAndEnabled() && outline->IsLooking(); }));
+    // A previous row's success message covers the frame in its colour: the outline is looked
+    // for once the centre messages are done.
+    auto messageShowing = [&] {
+        return t.Here([] {
+            using Messages = Orvane::Hud::TasksFinishedMessageUiController;
+            for (auto* m : engine::FindObjectsOfType<Messages>())
+                if (m->ShowingMessage() != Messages::Message::Count || m->taskSucceededNotificationsPending > 0 ||
+                    m->taskFailedNotificationsPending > 0 || m->emergencySucceededNotificationsPending > 0 ||
+                    m->repairSucceededNotificationsPending > 0)
+                    return true;
+            return false;
+        });
+    };
+    for (int frame = 0; frame < 1800 && messageShowing(); ++frame) t.Frames(1);
+    ASSERT_FALSE(messageShowing()) << "a centre message stayed on screen";
+    t.Frames(5);
     auto pixels = [&] {
         auto frame = t.Here([&] { return renderer.lastFrame(); });
         return frame ? frame->GetPixels32() : std::vector<engine::Color32>{};
