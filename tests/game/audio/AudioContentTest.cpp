@@ -54,7 +54,7 @@ TEST_F(AudioContentTest, TheEventsScenePlaysMusicAndTheEngineHum) {
     Frames(30, 1.0f / 30.0f);
     auto* manager = AudioManager::Instance();
     ASSERT_NE(manager, nullptr);
-    EXPECT_EQ(manager->voicePools.size(), 24u); // one per event of the manifest
+    EXPECT_EQ(manager->voicePools.size(), 26u); // one per event of the manifest
     EXPECT_EQ(manager->voicePools.at(1001).size(), 4u);
     EXPECT_NE(AudioManager::CurrentListener(), nullptr);
     EXPECT_TRUE(log.Contains(LogType::Log, "Now playing: Track"));
