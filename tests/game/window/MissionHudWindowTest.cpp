@@ -86,7 +86,8 @@ TEST(MissionHudWindow, ALaunchedMissionShowsTheShipPanelAndALogEntry) {
                 if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24) ++changed;
             }
         ASSERT_GT(inside, 0u) << "off the frame";
-        EXPECT_GT(changed, inside / 10) << changed << " of " << inside << " pixels";
+        // A twentieth: the ship panel is dark and, from the cockpit, drawn over the dark sky.
+        EXPECT_GT(changed, inside / 20) << changed << " of " << inside << " pixels";
     };
     // The panel itself, top right within the component's full-screen root.
     expectDrawn(p.In(0, [&] { return panel->transform()->GetChild(0)->gameObject(); }), "the ship panel");
