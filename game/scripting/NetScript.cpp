@@ -297,7 +297,7 @@ private:
     }
 
     // Counts the apes this peer sees and tells once of each that walked a metre from where it
-    // was first seen; with --walk the local ape walks forward for two seconds once another ape is there.
+    // was first seen; with --walk the local ape walks to and fro once another ape is there.
     void WatchApes() {
         PlayerSystem* system = PlayerSystem::Instance();
         if (!system) return;
@@ -319,11 +319,14 @@ private:
         }
         if (options.walk && !walkStarted_ && system->GetLocalPlayer() && apes.size() >= 2) {
             walkStarted_ = true;
-            // Game time, not the clock's: a loaded machine's slow frames still walk as far.
-            double until = Time::timeAsDouble() + 2.0;
-            Player::PlayerInputBehaviour::SetSampleSource([until](Player::PlayerInputBehaviour&) {
+            // Forward and back for two seconds of game time each, for as long as the run lasts: a
+            // peer that sees this ape late (a loaded machine) still sees it walk a metre, and slow
+            // frames walk as far as fast ones.
+            double from = Time::timeAsDouble();
+            Player::PlayerInputBehaviour::SetSampleSource([from](Player::PlayerInputBehaviour&) {
                 Player::PlayerInputBehaviour::Sample sample;
-                if (Time::timeAsDouble() < until) sample.move = {0, 1};
+                const bool forward = static_cast<long long>((Time::timeAsDouble() - from) / 2.0) % 2 == 0;
+                sample.move = {0, forward ? 1.0f : -1.0f};
                 return std::optional<Player::PlayerInputBehaviour::Sample>(sample);
             });
         }

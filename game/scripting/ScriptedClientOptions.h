@@ -18,7 +18,7 @@ struct ScriptedClientOptions {
     bool sessionFlow = false;
     // The player's name for this run (any run, scripted or not); never saved.
     std::string nickname;
-    // In the session flow, the local ape walks forward for two seconds once another ape is in the map.
+    // In the session flow, the local ape walks to and fro, two seconds each way, once another ape is in the map.
     bool walk = false;
     // In the session flow, the master client launches the mission once this many players are
     // in its crew (0: never), and then logs how the mission goes.

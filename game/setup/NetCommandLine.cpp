@@ -81,7 +81,7 @@ void AddNetOptions(CLI::App& cli, NetOptions& o) {
     cli.add_option("--launch-when-crew", s.launchWhenCrew,
                    "Scripted client: the master launches the mission once this many players are in the crew")
         ->check(CLI::Range(1, 8));
-    cli.add_flag("--walk", s.walk, "Scripted client: the ape walks forward for two seconds once another ape is in the map");
+    cli.add_flag("--walk", s.walk, "Scripted client: the ape walks to and fro (two seconds each way) once another ape is in the map");
     cli.add_flag("--fast-win", s.fastWin, "Scripted client: as master, fly the mission to a landing within seconds");
     cli.add_flag("--play-again", s.playAgain, "Scripted client: as master, play again from the summary");
     cli.add_flag("--keep-playing", s.keepPlaying,

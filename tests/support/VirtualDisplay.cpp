@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -29,6 +30,14 @@ bool OnPath(const std::string& program) {
         start = end + 1;
     }
     return false;
+}
+
+// The process id an X server wrote into its lock file, or -1.
+pid_t LockOwner(const std::string& lock) {
+    std::ifstream in(lock);
+    long owner = -1;
+    if (!(in >> owner)) return -1;
+    return static_cast<pid_t>(owner);
 }
 
 } // namespace
@@ -68,7 +77,10 @@ bool VirtualDisplay::Start(std::string& why, int width, int height) {
                 pid = -1;
                 break;
             }
+            // Two tests may try the same number at once: the socket is ours only when the lock
+            // names our server (the server writes it before it listens).
             if (std::filesystem::exists(socket)) {
+                if (LockOwner(lock) != pid) break;
                 pid_ = pid;
                 name_ = display;
                 return true;
