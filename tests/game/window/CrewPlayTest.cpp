@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 360;
+constexpr int kWidth = 320, kHeight = 180;
 // Why the run cannot pass yet (it is skipped), or empty.
 constexpr std::string_view kPending = "";
 

@@ -21,7 +21,7 @@
 namespace {
 
 using window_test::StationRow;
-constexpr int kWidth = 640, kHeight = 360;
+constexpr int kWidth = 320, kHeight = 180;
 
 // What the hands aim at is outlined in the frame, in the looking style: the same view drawn
 // with its outline and with the outline taken off differs in the outline's lighter pixels.
