@@ -108,7 +108,11 @@ void PregameStateBehaviour::OnFixedUpdate() {
     bool publicGame = isPublicGame();
     bool minimum = hasMinimumPlayers();
     if (runner->IsSharedModeMasterClient() && !transitionCoroutine.IsRunning()) {
-        if (publicGame != wasPublicGame || (!minimum && hadMinimumPlayers)) ResetLaunchTimer();
+        // A countdown that ran out stays run out until the launch: the session it closed no longer
+        // reads as public, and a frame whose ticks ran past that moment would otherwise never
+        // see the launch time below zero.
+        const bool ranOut = launchTimer.Get() < 0;
+        if (!ranOut && (publicGame != wasPublicGame || (!minimum && hadMinimumPlayers))) ResetLaunchTimer();
         if (launchTimer.Get() >= 0 && publicGame && minimum) {
             launchTimer = launchTimer.Get() - dt;
             if (launchTimer.Get() < 0) seatStandingPlayers();

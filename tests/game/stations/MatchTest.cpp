@@ -45,6 +45,13 @@ using engine::net::PlayerRef;
 namespace {
 
 constexpr int kFramesPerSecond = 60;
+// A slow machine's frames: several network ticks run in each.
+constexpr int kSlowFramesPerSecond = 15;
+testkit::ClusterOptions SlowFrames() {
+    testkit::ClusterOptions options;
+    options.frame = 1.0f / kSlowFramesPerSecond;
+    return options;
+}
 
 // A take-off cinematic that plays until the test lets it finish.
 class HeldTakeoff : public engine::Behaviour, public IShipCinematicSequence {
@@ -61,7 +68,7 @@ public:
 struct Lobby : session_test::Peers {
     std::vector<int> seatCalls;
 
-    explicit Lobby(int n, bool isPublic = false) : Peers(n), seatCalls(static_cast<size_t>(n), 0) {
+    explicit Lobby(int n, bool isPublic = false, testkit::ClusterOptions options = {}) : Peers(n, std::move(options)), seatCalls(static_cast<size_t>(n), 0) {
         EXPECT_TRUE(HostAndJoin(n));
         EXPECT_TRUE(c.StepUntil(
             [&] {
@@ -185,11 +192,13 @@ TEST(MatchLobby, APrivateLobbyLaunchesWhenTheLastPlayerSitsAndNobodyStandsUpDuri
     }
 }
 
+// At fifteen frames a second: the run-out countdown holds until the launch, however many ticks a
+// frame runs.
 TEST(MatchLobby, APublicCountdownCallsTheCrewEveryTwentySecondsThenSeatsTheStandingOnesAndLaunches) {
-    Lobby m(3, true);
+    Lobby m(3, true, SlowFrames());
     m.Sit(1, 0);
     ASSERT_TRUE(m.c.StepUntil([&] { return m.In(0, [&] { return m.Pregame(0)->LaunchTime() < 0; }); },
-                              kFramesPerSecond * 70));
+                              kSlowFramesPerSecond * 70));
     ASSERT_TRUE(m.c.StepUntil([&] { return m.AllIn(1); }, 600)) << "launched without a cinematic";
     EXPECT_TRUE(m.EveryPeerSeesReady(3));
     // The last free chairs of the list first, in registry order.
@@ -203,10 +212,10 @@ TEST(MatchLobby, APublicCountdownCallsTheCrewEveryTwentySecondsThenSeatsTheStand
 }
 
 TEST(MatchLobby, WithFewerFreeChairsThanStandingPlayersTheCountdownSeatsWhomItCanAndStillLaunches) {
-    Lobby m(3, true);
+    Lobby m(3, true, SlowFrames());
     // The master's seating knows one chair only.
     m.In(0, [&] { m.Pregame(0)->readyChairs.resize(1); });
-    ASSERT_TRUE(m.c.StepUntil([&] { return m.AllIn(1); }, kFramesPerSecond * 75)) << "launched all the same";
+    ASSERT_TRUE(m.c.StepUntil([&] { return m.AllIn(1); }, kSlowFramesPerSecond * 75)) << "launched all the same";
     EXPECT_EQ(m.In(1, [&] { return m.Chair(1, 0)->FocusPlayer.Get(); }), m.Player(0)) << "the first standing player";
     EXPECT_TRUE(m.EveryPeerSeesReady(1));
     EXPECT_TRUE(m.c.log.Contains(LogType::Warning, "No free ready chair left for player"));
