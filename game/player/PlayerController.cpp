@@ -1,6 +1,7 @@
 #include "game/player/PlayerController.h"
 
 #include "game/player/PlayerAnimatorController.h"
+#include "game/player/PlayerIKController.h"
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"

@@ -473,8 +473,8 @@ void GameManager::LostConnection(const std::string& reason) {
 void GameManager::StateAuthorityChanged() {
     if (!IsValid() || !HasStateAuthority() || IsLeavingGame) return;
     engine::Debug::Log(engine::Format("GameManager state authority changed to {0}.", Object()->StateAuthority().ToString()), this);
-    // A master that left hands the role on before the session tells who left: choose at the
-    // next tick, once the messages that came with the role have been read.
+    // Choose at the next tick, once the messages that came with the role (the other objects'
+    // authority, the players' data) have been read.
     masterChoicePending = true;
 }
 

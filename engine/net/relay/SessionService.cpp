@@ -656,6 +656,12 @@ struct SessionService::Impl {
             EraseSession(*s);
             return;
         }
+        // Who left comes first: a peer given the master's role or its objects already knows
+        // who is still here, however late the rest of these messages reach it.
+        wire::Writer left(wire::Msg::PlayerLeft);
+        left.Player(leaving);
+        left.U16(static_cast<std::uint16_t>(s->Count()));
+        Broadcast(*s, left.Take());
         bool masterChanged = s->master == leaving;
         if (masterChanged) {
             s->master = s->order.front();
@@ -704,10 +710,6 @@ struct SessionService::Impl {
                 Broadcast(*s, w.Take());
             }
         }
-        wire::Writer left(wire::Msg::PlayerLeft);
-        left.Player(leaving);
-        left.U16(static_cast<std::uint16_t>(s->Count()));
-        Broadcast(*s, left.Take());
     }
 
     // ---- the session's state ----

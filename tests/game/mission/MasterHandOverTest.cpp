@@ -2,6 +2,7 @@
 // most experienced ape takes the role and the mission goes on; the next room's code; a crew
 // that plays again from the summary leaves the finished session together.
 #include "engine/base/Exceptions.h"
+#include "engine/net/relay/InProcessNetwork.h"
 #include "game/mission/GameStateMachine.h"
 #include "game/session/RoomCode.h"
 #include "game/mission/SummaryStates.h"
@@ -107,27 +108,44 @@ TEST(MasterHandOver, TheMostExperiencedApeTakesOverAndTheMissionGoesOn) {
 
 // A master that is cut off (no goodbye) was the most experienced: the one the session hands
 // the role to chooses among the apes still in it, and the session service takes the choice.
+// Then the new master is cut off while half the messages are lost on the way, so what
+// follows its departure reaches the others late: the choice still leaves it out.
 TEST(MasterHandOver, AMasterCutOffIsNotChosenAgain) {
     HandOverCrew m(4);
     m.SetProgress({0, 1, 2, 3}, {{9, 999}, {2, 900}, {5, 0}, {3, 500}});
     m.In(0, [&] { m.Machine(0)->Server_SetState<PlayStateBehaviour>(); });
     ASSERT_TRUE(m.c.StepUntil([&] { return m.StateOf(1) == 1 && m.StateOf(2) == 1 && m.StateOf(3) == 1; }, 600));
-    const PlayerRef gone = m.Me(0);
-    auto client = m.c.Network().Service().ClientOf(m.Net(0)->SessionInfo().Name(), gone);
-    ASSERT_TRUE(client.has_value());
-    m.c.Network().Sever(*client);
+    const struct {
+        const char* name;
+        int gone;
+        double lossRate;
+        int successor;
+        std::vector<int> staying;
+    } stages[] = {{"a clean link", 0, 0.0, 2, {1, 2, 3}}, {"half the messages sent again", 2, 0.5, 3, {1, 3}}};
+    for (const auto& st : stages) {
+        SCOPED_TRACE(st.name);
+        m.c.log.Clear(); // the role came to this stage's master by a transfer
+        const PlayerRef gone = m.Me(st.gone);
+        auto client = m.c.Network().Service().ClientOf(m.Net(st.gone)->SessionInfo().Name(), gone);
+        ASSERT_TRUE(client.has_value());
+        engine::net::relay::LinkConditions link;
+        link.lossRate = st.lossRate;
+        m.c.Network().SetConditions(link);
+        m.c.Network().Sever(*client);
 
-    ASSERT_TRUE(m.c.StepUntil(
-        [&] {
-            for (int i = 1; i < 4; ++i)
-                if (m.In(i, [&] { return m.Net(i)->MasterClient(); }) != m.Me(2)) return false;
-            return m.In(2, [&] { return m.Manager(2)->HasStateAuthority(); });
-        },
-        1200))
-        << "the most experienced ape still in the session is master everywhere";
-    EXPECT_FALSE(m.c.log.Contains(engine::LogType::Log, "Transferring state authority to player " + gone.ToString()));
-    EXPECT_FALSE(m.c.log.Contains(engine::LogType::Warning, "not in the session"));
-    for (int i = 1; i < 4; ++i) EXPECT_EQ(m.StateOf(i), 1) << "the mission goes on on peer " << i;
+        const PlayerRef successor = m.Me(st.successor);
+        ASSERT_TRUE(m.c.StepUntil(
+            [&] {
+                for (int i : st.staying)
+                    if (m.In(i, [&] { return m.Net(i)->MasterClient(); }) != successor) return false;
+                return m.In(st.successor, [&] { return m.Manager(st.successor)->HasStateAuthority(); });
+            },
+            1200))
+            << "the most experienced ape still in the session is master everywhere";
+        EXPECT_FALSE(m.c.log.Contains(engine::LogType::Log, "Transferring state authority to player " + gone.ToString()));
+        EXPECT_FALSE(m.c.log.Contains(engine::LogType::Warning, "not in the session"));
+        for (int i : st.staying) EXPECT_EQ(m.StateOf(i), 1) << "the mission goes on on peer " << i;
+    }
 }
 
 TEST(NextRoomCode, AdvancesTheLastCharacterAndReencodesPublicNames) {
