@@ -551,7 +551,14 @@ inline void PlayShootHoops(PlayTest& t, Orvane::Interactable::Interactable& s) {
             }
         }
         ball = HeldObject(t);
-        ASSERT_TRUE(t.Place(stand)) << "no room before the hoop";
+        // A step up to the line, as a player walks to it: the ape turns only to where it walks,
+        // and the hands throw no further round than it faces.
+        ASSERT_TRUE(t.Place(stand - forward * 0.4f)) << "no room before the hoop";
+        ASSERT_TRUE(Face(t, t.Here([] { return engine::render::Camera::main()->transform()->position(); }) + forward * 10));
+        t.Hold(SDL_SCANCODE_W, 4);
+        t.Frames(20);
+        ASSERT_GT(t.Here([&] { return engine::Vector3::Dot(PlayTest::Ape()->transform()->forward(), forward); }), 0.98f)
+            << "the ape does not face the way it walked";
         const engine::Vector3 eye = t.Here([] { return engine::render::Camera::main()->transform()->position(); });
         const float a = yaw * engine::Mathf::Deg2Rad, b = pitch * engine::Mathf::Deg2Rad;
         const engine::Vector3 flat = forward * std::cos(a) + right * std::sin(a);
