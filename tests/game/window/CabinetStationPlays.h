@@ -556,19 +556,21 @@ inline void PlayShootHoops(PlayTest& t, Orvane::Interactable::Interactable& s) {
         // A step up to the line, as a player walks to it: the ape turns only to where it walks,
         // and the hands throw no further round than it faces.
         ASSERT_TRUE(t.Place(stand - forward * 0.4f)) << "no room before the hoop";
-        ASSERT_TRUE(LookAtPoint(t, t.Here([] { return engine::render::Camera::main()->transform()->position(); }) + forward * 10));
+        auto eyeAt = [&] { return t.Here([] { return engine::render::Camera::main()->transform()->position(); }); };
+        ASSERT_TRUE(LookAtPoint(t, eyeAt() + forward * 10));
         t.Hold(SDL_SCANCODE_W, 4);
         t.Frames(20);
         const float facing = t.Here([&] { return engine::Vector3::Dot(PlayTest::Ape()->transform()->forward(), forward); });
-        ASSERT_GT(facing, 0.95f) << "the ape does not face the way it walked (" << std::acos(std::min(facing, 1.0f)) * engine::Mathf::Rad2Deg
-                                 << " degrees off)";
-        const engine::Vector3 eye = t.Here([] { return engine::render::Camera::main()->transform()->position(); });
+        ASSERT_GT(facing, 0.95f) << "the ape does not face the way it walked ("
+                                 << std::acos(std::min(facing, 1.0f)) * engine::Mathf::Rad2Deg << " degrees off)";
+        const engine::Vector3 eye = eyeAt();
         const float a = yaw * engine::Mathf::Deg2Rad, b = pitch * engine::Mathf::Deg2Rad;
         const engine::Vector3 flat = forward * std::cos(a) + right * std::sin(a);
         LookAtPoint(t, eye + (flat * std::cos(b) + engine::Vector3::up * std::sin(b)) * 10);
         const int before = t.Here([&] { return hoop.Score.Get(); });
         // A basket counts once the last one's cooldown is over.
-        t.FramesUntil([&] { return t.Here([&] { return hoop.scoreCooldown.Get().ExpiredOrNotRunning(hoop.Runner()); }); }, 600);
+        t.FramesUntil([&] { return t.Here([&] { return hoop.scoreCooldown.Get().ExpiredOrNotRunning(hoop.Runner()); }); },
+                      600);
         t.in.Click(SDL_BUTTON_RIGHT, 3);
         // Its flight, to where it comes down through the rim's height.
         std::optional<engine::Vector3> through;
