@@ -540,7 +540,9 @@ inline void PlayShootHoops(PlayTest& t, Orvane::Interactable::Interactable& s) {
         f = f.normalized();
         return std::tuple{r, spot, f, engine::Vector3::Cross(engine::Vector3::up, f)};
     });
-    float low = 15, high = 80, pitch = 50, yaw = 0;
+    // The steepest toss is as far up as the view turns: a tap along it falls about the hoop's
+    // distance from the line, so the search starts there.
+    float low = 15, high = t.Here([] { return PlayTest::Ape()->MaxCameraUpAngle; }) - 1, pitch = high, yaw = 0;
     engine::GameObject* ball = nullptr;
     // How each toss came down through the rim's height, for the report of a miss.
     std::string tosses;
@@ -551,12 +553,24 @@ inline void PlayShootHoops(PlayTest& t, Orvane::Interactable::Interactable& s) {
             }
         }
         ball = HeldObject(t);
-        ASSERT_TRUE(t.Place(stand)) << "no room before the hoop";
-        const engine::Vector3 eye = t.Here([] { return engine::render::Camera::main()->transform()->position(); });
+        // A step up to the line, as a player walks to it: the ape turns only to where it walks,
+        // and the hands throw no further round than it faces.
+        ASSERT_TRUE(t.Place(stand - forward * 0.4f)) << "no room before the hoop";
+        auto eyeAt = [&] { return t.Here([] { return engine::render::Camera::main()->transform()->position(); }); };
+        ASSERT_TRUE(LookAtPoint(t, eyeAt() + forward * 10));
+        t.Hold(SDL_SCANCODE_W, 4);
+        t.Frames(20);
+        const float facing = t.Here([&] { return engine::Vector3::Dot(PlayTest::Ape()->transform()->forward(), forward); });
+        ASSERT_GT(facing, 0.95f) << "the ape does not face the way it walked ("
+                                 << std::acos(std::min(facing, 1.0f)) * engine::Mathf::Rad2Deg << " degrees off)";
+        const engine::Vector3 eye = eyeAt();
         const float a = yaw * engine::Mathf::Deg2Rad, b = pitch * engine::Mathf::Deg2Rad;
         const engine::Vector3 flat = forward * std::cos(a) + right * std::sin(a);
         LookAtPoint(t, eye + (flat * std::cos(b) + engine::Vector3::up * std::sin(b)) * 10);
         const int before = t.Here([&] { return hoop.Score.Get(); });
+        // A basket counts once the last one's cooldown is over.
+        t.FramesUntil([&] { return t.Here([&] { return hoop.scoreCooldown.Get().ExpiredOrNotRunning(hoop.Runner()); }); },
+                      600);
         t.in.Click(SDL_BUTTON_RIGHT, 3);
         // Its flight, to where it comes down through the rim's height.
         std::optional<engine::Vector3> through;
@@ -572,11 +586,8 @@ inline void PlayShootHoops(PlayTest& t, Orvane::Interactable::Interactable& s) {
             t.Frames(1);
         }
         t.Frames(30);
-        if (t.Here([&] { return hoop.Score.Get(); }) > before) {
-            // The same toss again, once the hoop counts the next basket.
-            t.Frames(int(60 * hoop.scoreCooldownTime));
-            continue;
-        }
+        // A basket: the same toss again.
+        if (t.Here([&] { return hoop.Score.Get(); }) > before) continue;
         std::string last = "; pitch " + std::to_string(int(pitch)) + " yaw " + std::to_string(int(yaw));
         if (!through) {
             // Never as high as the rim: a steeper toss.

@@ -228,9 +228,7 @@ inline const std::vector<StationRow>& ShipStations() {
      "tasks/NoodleBowl.task.json"},
     {"FriedTomato", Of<CookingTaskComponent>(), nullptr, kFront, ServeRecipe, Expect::Complete, nullptr, false, false,
      "tasks/FriedTomato.task.json"},
-    {"ShootHoops", Of<ShootHoopsTaskComponent>(), nullptr, kFront, PlayShootHoops, Expect::Complete,
-     "tossed along a pitch and yaw learnt from each miss and taken again after each, but no basket yet: every toss "
-     "comes down through the rim's height about 0.9 m short and 1 m to the left of it, whatever the yaw"},
+    {"ShootHoops", Of<ShootHoopsTaskComponent>(), nullptr, kFront, PlayShootHoops, Expect::Complete, nullptr},
     };
     return rows;
 }
