@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -121,7 +122,7 @@ ui::Text* FillHud(Transform* hud) {
             if (auto* timer = LabelAt(row->transform(), "Timer/TimerText")) timer->SetText("0:4" + std::to_string(i));
         }
     }
-    using Orvane::ActionLogType;
+    using Orvane::UI::ActionLogType;
     for (auto type : {ActionLogType::NewTasksAvailable, ActionLogType::UrgentTask, ActionLogType::PlayerDown})
         Orvane::Hud::ActionLogUIController::AddLogEntry(type, std::string("Galley"));
     return LabelAt(list, "TasksTimer");
@@ -213,6 +214,13 @@ void BM_WindowedMapWithHudFrameTimes(benchmark::State& state) {
     for (auto _ : state) {
         Measure(world, *renderer, 30, Countdown(ticking));
         run = Measure(world, *renderer, 240, Countdown(ticking));
+    }
+    // ORVANE_BENCH_FRAME=file.png keeps the last frame of the run, to look at.
+    if (const char* keep = std::getenv("ORVANE_BENCH_FRAME")) {
+        std::string why;
+        renderer->SetCaptureFrames(true);
+        world.Step(1.0f / 60.0f);
+        if (!renderer->WriteLastFrame(keep, why)) std::fprintf(stderr, "The frame was not kept: %s\n", why.c_str());
     }
     Report(state, "", run);
     state.counters["p95_ms"] = run.p95Ms;
