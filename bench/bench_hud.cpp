@@ -4,7 +4,8 @@
 // calls (all, and the canvases' own), and the glyphs written into the atlas per frame, which
 // stay at zero while a screen is shown. Then the shipped map with its HUD from the galley,
 // frame by frame: mean, 95th percentile and worst frame against the 16.7 ms of 60 frames a
-// second. Without a display it runs itself again under xvfb-run when there is one.
+// second, and the same view without the HUD. Without a display it runs itself again under
+// xvfb-run when there is one.
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ContentFile.h"
 #include "engine/assets/ContentScenes.h"
@@ -98,8 +99,8 @@ ui::Text* LabelAt(Transform* root, const std::string& path) {
     return t ? t->gameObject()->GetComponent<ui::Text>() : nullptr;
 }
 
-// The HUD as a mission fills it: rows from its own templates and entries in the log.
-// Null when the HUD has no task list.
+// The HUD as a mission fills it: rows from its own templates and entries in the log; the
+// label to change every frame. Null when the HUD has no task list or rows.
 ui::Text* FillHud(Transform* hud) {
     auto* list = hud->Find("TaskList");
     if (!list) return nullptr;
@@ -110,6 +111,7 @@ ui::Text* FillHud(Transform* hud) {
     };
     const char* titles[] = {"Refuel the reactor", "Feed the crew", "Patch the hull", "Sort the cargo", "Water the garden"};
     const char* places[] = {"Machine room", "Galley", "Airlock", "Cargo bay", "Quarters"};
+    ui::Text* ticking = nullptr; // the first row's timer: the task list writes its own header's
     for (const Rows& rows : {Rows{"Templates/TaskRow", "MissionTasks", 5}, Rows{"Templates/UrgentTaskRow", "UrgentTasks", 2}}) {
         auto* templ = list->Find(rows.templ);
         auto* into = list->Find(rows.into);
@@ -119,13 +121,16 @@ ui::Text* FillHud(Transform* hud) {
             row->SetActive(true);
             if (auto* title = LabelAt(row->transform(), "Title")) title->SetText(titles[i]);
             if (auto* place = LabelAt(row->transform(), "Location")) place->SetText(places[i]);
-            if (auto* timer = LabelAt(row->transform(), "Timer/TimerText")) timer->SetText("0:4" + std::to_string(i));
+            if (auto* timer = LabelAt(row->transform(), "Timer/TimerText")) {
+                timer->SetText("0:4" + std::to_string(i));
+                if (!ticking) ticking = timer;
+            }
         }
     }
     using Orvane::UI::ActionLogType;
     for (auto type : {ActionLogType::NewTasksAvailable, ActionLogType::UrgentTask, ActionLogType::PlayerDown})
         Orvane::Hud::ActionLogUIController::AddLogEntry(type, std::string("Galley"));
-    return LabelAt(list, "TasksTimer");
+    return ticking;
 }
 
 // A countdown as the task timer shows it, new text every frame.
@@ -210,10 +215,15 @@ void BM_WindowedMapWithHudFrameTimes(benchmark::State& state) {
     }
     for (auto* brain : FindObjectsOfType<CameraBrain>()) brain->SetEnabled(false);
     camera->transform()->SetPositionAndRotation(Vector3(12, 2, -9), Quaternion::Euler(5, -90, 0));
-    FrameRun run;
+    FrameRun run, bare;
     for (auto _ : state) {
         Measure(world, *renderer, 30, Countdown(ticking));
         run = Measure(world, *renderer, 240, Countdown(ticking));
+        // The same view without the HUD: what the HUD itself costs.
+        hud->SetActive(false);
+        Measure(world, *renderer, 10, nullptr);
+        bare = Measure(world, *renderer, 120, nullptr);
+        hud->SetActive(true);
     }
     // ORVANE_BENCH_FRAME=file.png keeps the last frame of the run, to look at.
     if (const char* keep = std::getenv("ORVANE_BENCH_FRAME")) {
@@ -228,6 +238,8 @@ void BM_WindowedMapWithHudFrameTimes(benchmark::State& state) {
     state.counters["fps"] = run.meanMs > 0 ? 1000.0 / run.meanMs : 0;
     state.counters["frames_over_16.7ms"] = run.overBudget;
     state.counters["renderers"] = run.renderers;
+    state.counters["ms_without_hud"] = bare.meanMs;
+    state.counters["ratio_to_without_hud"] = bare.meanMs > 0 ? run.meanMs / bare.meanMs : 0;
     state.counters["samples"] = renderer->stats().samples;
     state.counters["target_width"] = renderer->stats().targetWidth;
     world.Shutdown();
