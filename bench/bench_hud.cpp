@@ -4,8 +4,8 @@
 // calls (all, and the canvases' own), and the glyphs written into the atlas per frame, which
 // stay at zero while a screen is shown. Then the shipped map with its HUD from the galley,
 // frame by frame: mean, 95th percentile and worst frame against the 16.7 ms of 60 frames a
-// second, and the same view without the HUD. Without a display it runs itself again under
-// xvfb-run when there is one.
+// second, and the same view without the HUD, then without the post effects too. Without a
+// display it runs itself again under xvfb-run when there is one.
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ContentFile.h"
 #include "engine/assets/ContentScenes.h"
@@ -18,6 +18,7 @@
 #include "engine/log/Log.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
+#include "engine/render/PostProcessing.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/rig/CameraBrain.h"
 #include "engine/ui/TextComponent.h"
@@ -215,7 +216,7 @@ void BM_WindowedMapWithHudFrameTimes(benchmark::State& state) {
     }
     for (auto* brain : FindObjectsOfType<CameraBrain>()) brain->SetEnabled(false);
     camera->transform()->SetPositionAndRotation(Vector3(12, 2, -9), Quaternion::Euler(5, -90, 0));
-    FrameRun run, bare;
+    FrameRun run, bare, worldOnly;
     for (auto _ : state) {
         Measure(world, *renderer, 30, Countdown(ticking));
         run = Measure(world, *renderer, 240, Countdown(ticking));
@@ -223,6 +224,14 @@ void BM_WindowedMapWithHudFrameTimes(benchmark::State& state) {
         hud->SetActive(false);
         Measure(world, *renderer, 10, nullptr);
         bare = Measure(world, *renderer, 120, nullptr);
+        // And without the post effects' volumes: what is left is the world's own drawing.
+        std::vector<Volume*> volumes;
+        for (auto* volume : FindObjectsOfType<Volume>())
+            if (volume->enabled()) volumes.push_back(volume);
+        for (auto* volume : volumes) volume->SetEnabled(false);
+        Measure(world, *renderer, 10, nullptr);
+        worldOnly = Measure(world, *renderer, 120, nullptr);
+        for (auto* volume : volumes) volume->SetEnabled(true);
         hud->SetActive(true);
     }
     // ORVANE_BENCH_FRAME=file.png keeps the last frame of the run, to look at.
@@ -239,6 +248,7 @@ void BM_WindowedMapWithHudFrameTimes(benchmark::State& state) {
     state.counters["frames_over_16.7ms"] = run.overBudget;
     state.counters["renderers"] = run.renderers;
     state.counters["ms_without_hud"] = bare.meanMs;
+    state.counters["ms_without_hud_or_post"] = worldOnly.meanMs;
     state.counters["ratio_to_without_hud"] = bare.meanMs > 0 ? run.meanMs / bare.meanMs : 0;
     state.counters["samples"] = renderer->stats().samples;
     state.counters["target_width"] = renderer->stats().targetWidth;
