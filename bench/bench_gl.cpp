@@ -37,33 +37,8 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 
-void BuildCamera() {
-    auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
-    cam->transform()->SetPosition(Vector3(0, 18, -30));
-    cam->transform()->SetRotation(Quaternion::Euler(35, 0, 0));
-    cam->farClipPlane = 200;
-}
-
-// Renderers `from` .. `to` - 1 of the deck: four shapes times four paints; with `cubesOnly`
-// every renderer draws the 12-triangle cube instead (the triangle-count check).
-void BuildThings(int from, int to, bool cubesOnly = false) {
-    static std::vector<std::shared_ptr<Material>> paints;
-    if (paints.empty())
-        for (Color c : {Color(0.8f, 0.3f, 0.2f, 1), Color(0.3f, 0.6f, 0.9f, 1), Color(0.6f, 0.6f, 0.6f, 1), Color(0.4f, 0.8f, 0.4f, 1)}) {
-            auto m = std::make_shared<Material>("Standard");
-            m->renderQueue = 2000;
-            m->SetColor(c);
-            paints.push_back(m);
-        }
-    const PrimitiveType shapes[] = {PrimitiveType::Cube, PrimitiveType::Sphere, PrimitiveType::Cylinder, PrimitiveType::Capsule};
-    for (int i = from; i < to; ++i) {
-        auto* go = GameObject::Create("Thing");
-        go->transform()->SetPosition(Vector3(float(i % 50) * 1.2f - 30, 0.5f, float(i / 50) * 1.2f - 10));
-        go->transform()->SetLocalScale(Vector3(0.8f, 0.8f, 0.8f));
-        go->AddComponent<MeshFilter>()->sharedMesh = Mesh::SharedPrimitive(cubesOnly ? PrimitiveType::Cube : shapes[i % 4]);
-        go->AddComponent<MeshRenderer>()->SetSharedMaterial(paints[size_t(i / 4) % paints.size()]);
-    }
-}
+using gl_bench::BuildCamera;
+using gl_bench::BuildThings;
 
 void BuildDeck() {
     BuildCamera();

@@ -1,16 +1,21 @@
 #pragma once
 // What the drawing benchmarks share: a window that draws without vsync, the time a frame
 // takes, and a main that runs itself again under a virtual display where none is named.
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlRenderer.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/QualitySettings.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -35,6 +40,37 @@ inline engine::render::gl::GlRenderer* OpenWindow(engine::World& world, benchmar
     }
     engine::render::QualitySettings::SetVSyncCount(0);
     return renderer;
+}
+
+// The deck's camera, looking down over the rows of renderers.
+inline void BuildCamera() {
+    auto* cam = engine::GameObject::Create("Camera")->AddComponent<engine::render::Camera>();
+    cam->transform()->SetPosition(engine::Vector3(0, 18, -30));
+    cam->transform()->SetRotation(engine::Quaternion::Euler(35, 0, 0));
+    cam->farClipPlane = 200;
+}
+
+// Renderers `from` .. `to` - 1 of the deck, 50 a row: four shapes times four paints (16
+// mesh-material pairs); with `cubesOnly` every renderer draws the 12-triangle cube instead.
+inline void BuildThings(int from, int to, bool cubesOnly = false) {
+    using namespace engine;
+    using namespace engine::render;
+    static std::vector<std::shared_ptr<Material>> paints;
+    if (paints.empty())
+        for (Color c : {Color(0.8f, 0.3f, 0.2f, 1), Color(0.3f, 0.6f, 0.9f, 1), Color(0.6f, 0.6f, 0.6f, 1), Color(0.4f, 0.8f, 0.4f, 1)}) {
+            auto m = std::make_shared<Material>("Standard");
+            m->renderQueue = 2000;
+            m->SetColor(c);
+            paints.push_back(m);
+        }
+    const PrimitiveType shapes[] = {PrimitiveType::Cube, PrimitiveType::Sphere, PrimitiveType::Cylinder, PrimitiveType::Capsule};
+    for (int i = from; i < to; ++i) {
+        auto* go = GameObject::Create("Thing");
+        go->transform()->SetPosition(Vector3(float(i % 50) * 1.2f - 30, 0.5f, float(i / 50) * 1.2f - 10));
+        go->transform()->SetLocalScale(Vector3(0.8f, 0.8f, 0.8f));
+        go->AddComponent<MeshFilter>()->sharedMesh = Mesh::SharedPrimitive(cubesOnly ? PrimitiveType::Cube : shapes[i % 4]);
+        go->AddComponent<MeshRenderer>()->SetSharedMaterial(paints[size_t(i / 4) % paints.size()]);
+    }
 }
 
 inline double SecondsPerFrame(engine::World& world, int frames) {

@@ -147,7 +147,9 @@ void GlRenderer::DrawFrame(platform::Window& window) {
         if (auto it = canvases.camera.find(camera); it != canvases.camera.end()) seen = it->second;
         for (auto* c : canvases.world)
             if (camera->cullingMask & (1 << (c->gameObject()->layer & 31))) seen.push_back(c);
+        const int before = device_->drawCalls;
         ui_->Draw(seen, viewProjection, viewport, true, lighting);
+        stats_.uiDrawCalls += device_->drawCalls - before;
         ++stats_.cameras;
     }
     if (offscreen) {
@@ -163,9 +165,13 @@ void GlRenderer::DrawFrame(platform::Window& window) {
     overlay.m11 = 2.0f / float(height);
     overlay.m13 = -1;
     overlay.m22 = -1.0f / 10000.0f;
+    const int beforeOverlay = device_->drawCalls;
     ui_->Draw(canvases.overlay, overlay, Rect(0, 0, float(width), float(height)), false, lighting);
     // The immediate-mode GUI over everything: its pass runs here, once a drawn frame.
     ui_->DrawGui(ui::GUI::RunPass(), width, height, lighting);
+    stats_.uiDrawCalls += device_->drawCalls - beforeOverlay;
+    stats_.glyphUploads = ui_->atlas().uploadsThisFrame();
+    stats_.atlasPagesCleared = ui_->atlas().clearsThisFrame();
 
     stats_.renderers = world_->renderersDrawn;
     stats_.graphics = ui_->graphicsDrawn;

@@ -34,6 +34,11 @@ struct FrameStats {
     int renderers = 0;
     int graphics = 0;
     int drawCalls = 0;
+    // Of those, the canvases' and the immediate-mode GUI's.
+    int uiDrawCalls = 0;
+    // Glyphs rastered into the glyph atlas this frame, and its pages cleared for them.
+    int glyphUploads = 0;
+    int atlasPagesCleared = 0;
     // What the cameras drew into: the quality level's samples and the scaled size.
     int samples = 1;
     int targetWidth = 0;

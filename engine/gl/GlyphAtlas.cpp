@@ -87,7 +87,11 @@ int GlyphAtlas::RasterPixels(float pixels) {
     return std::clamp(int(std::lround(pixels / float(step))) * step, 32, 256);
 }
 
-void GlyphAtlas::BeginFrame() { ++frame_; }
+void GlyphAtlas::BeginFrame() {
+    ++frame_;
+    uploads_ = 0;
+    clears_ = 0;
+}
 
 bool GlyphAtlas::IsPage(GLuint texture) const {
     return texture != 0 && std::any_of(pages_.begin(), pages_.end(), [texture](const Page& p) { return p.texture == texture; });
@@ -119,6 +123,7 @@ int GlyphAtlas::Place(int width, int height, int& x, int& y) {
             if (oldest->lastUsed >= frame_) reset_ = true;
             current_ = int(oldest - pages_.begin());
             Clear(current_);
+            ++clears_;
         }
         fits(pages_[size_t(current_)]);
     }
@@ -171,6 +176,7 @@ const GlyphImage& GlyphAtlas::Glyph(const std::shared_ptr<ui::FontAsset>& font, 
                 glBindTexture(GL_TEXTURE_2D, image.texture);
                 glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
                 glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, image.width, image.height, GL_RED, GL_UNSIGNED_BYTE, rows.data());
+                ++uploads_;
                 image.u0 = float(x) / kSize;
                 image.v0 = float(y) / kSize;
                 image.u1 = float(x + image.width) / kSize;

@@ -57,6 +57,10 @@ public:
     // Whether, since the last call, one frame needed more glyphs than all the pages hold, so
     // a page it had used was cleared (text built before in that frame may show wrong glyphs).
     bool TakeReset();
+    // Glyph images written into the pages, and pages cleared for new glyphs, since
+    // BeginFrame: both stay at zero on a screen whose glyphs were packed in frames before.
+    int uploadsThisFrame() const { return uploads_; }
+    int clearsThisFrame() const { return clears_; }
 
 private:
     struct Face;
@@ -81,6 +85,8 @@ private:
     int current_ = 0;
     std::uint64_t frame_ = 1;
     bool reset_ = false;
+    int uploads_ = 0;
+    int clears_ = 0;
     void* library_ = nullptr;
     std::map<const ui::FontAsset*, std::unique_ptr<Face>> faces_;
     std::map<Key, Entry> glyphs_;

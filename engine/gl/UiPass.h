@@ -55,6 +55,7 @@ public:
     void DrawGui(const std::vector<ui::GUICommand>& commands, int width, int height, const FrameLighting& lighting);
 
     int graphicsDrawn = 0;
+    const GlyphAtlas& atlas() const { return *atlas_; }
 
 private:
     std::shared_ptr<ui::FontAsset> DefaultFont();

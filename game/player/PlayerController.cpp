@@ -24,6 +24,7 @@
 #include "game/session/GameSessionRunner.h"
 #include "game/mission/GameStateMachine.h"
 #include "game/session/PlayerNetworkData.h"
+#include "game/player/PlayerIKController.h"
 #include "game/player/PlayerInputBehaviour.h"
 #include "game/player/PlayerSystem.h"
 #include "game/presentation/PlayerVisuals.h"

@@ -427,6 +427,7 @@ TEST_F(ScreenshotTest, UiQuadsAndTextOfTheGlyphAtlasDrawAsOneBatchAndATextureBre
     auto frame = Draw();
     ASSERT_TRUE(frame);
     EXPECT_EQ(renderer->stats().drawCalls, 1);
+    EXPECT_EQ(renderer->stats().uiDrawCalls, 1) << "the canvas's call counts as the UI's";
     const int cx = kWidth / 2, cy = kHeight / 2;
     ExpectPixel(*frame, cx - 50, cy + 30, Color32(255, 0, 0, 255), 2, "a plain quad in the text's batch");
     ExpectPixel(*frame, cx + 50, cy + 30, Color32(0, 255, 0, 255), 2, "another");
@@ -469,6 +470,8 @@ TEST_F(ScreenshotTest, TextInManySizesStaysPackedInTheGlyphAtlasFromFrameToFrame
     probe->SetSizeDelta(Vector2(60, 60));
     probe->gameObject()->GetComponent<ui::Text>()->alignment = ui::TextAnchor::MiddleCenter;
 
+    Frames(1);
+    EXPECT_GT(renderer->stats().glyphUploads, 200) << "the first frame packs the screen's glyphs";
     ASSERT_TRUE(Draw());
     log.Clear();
     for (int frame = 0; frame < 60; ++frame) {
@@ -480,6 +483,8 @@ TEST_F(ScreenshotTest, TextInManySizesStaysPackedInTheGlyphAtlasFromFrameToFrame
     ASSERT_TRUE(frame);
     for (LogType type : {LogType::Log, LogType::Warning})
         EXPECT_FALSE(log.Contains(type, "The glyph atlas was full")) << "the atlas started over on a steady screen";
+    EXPECT_EQ(renderer->stats().glyphUploads, 0) << "a steady screen writes no glyph";
+    EXPECT_EQ(renderer->stats().atlasPagesCleared, 0);
     int white = 0;
     for (int y = kHeight / 2 - 15; y < kHeight / 2 + 15; ++y)
         for (int x = kWidth / 2 - 15; x < kWidth / 2 + 15; ++x) white += frame->GetPixel32(x, y).r > 200;
