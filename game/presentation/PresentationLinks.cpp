@@ -1,6 +1,7 @@
 #include "game/presentation/PresentationLinks.h"
 
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Methods.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/MeshCollider.h"
