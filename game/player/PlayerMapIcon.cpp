@@ -1,5 +1,6 @@
 #include "game/player/PlayerMapIcon.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/net/NetworkObject.h"

@@ -2,6 +2,7 @@
 
 #include "engine/base/WorldLocal.h"
 #include "engine/core/Application.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
 #include "engine/log/Log.h"
