@@ -51,6 +51,8 @@ public:
     void Capture(const Transform* t);
     // 0 unchanged, 1 a pose changed, 2 the chain itself changed (re-parented).
     int Compare(const Transform* t) const;
+    // The hierarchy stamp the watch last saw the chain at (0: never captured).
+    uint64_t stamp() const { return stamp_; }
 
 private:
     // Moved on by a Compare that found the values as captured, so a transform set to the same
@@ -96,6 +98,7 @@ struct ColliderState {
     TransformWatch watch;
     bool dirty = true; // placement, shape or flags must be rebuilt
     bool warnedConcave = false;
+    size_t watchSlot = 0; // its entry in the world's watch list
 };
 
 struct BodyState {
@@ -113,6 +116,10 @@ struct BodyState {
     bool moveTarget = false; // a kinematic move is pending for this step
     Vector3 preStepVelocity;
     Vector3 preStepAngularVelocity;
+    // The drags and step the body's damping was last set for (-1: not yet).
+    struct Damped {
+        float drag = -1, angularDrag = -1, dt = -1;
+    } damped;
 };
 
 struct JointState {

@@ -511,43 +511,65 @@ void PhysicsWorld::Impl::Sync() {
             dynamics->updateSingleAabb(b.body.get());
         }
     }
-    for (auto& [id, cp] : colliders) {
+    // Most colliders are scenery that has not moved since the last sync: a run down the flat
+    // list finds the few whose chain took a stamp or whose layer changed.
+    std::vector<ColliderState*> due = std::move(syncScratch);
+    due.clear();
+    for (const Watched& e : watched)
+        if (e.transform->hierarchyStamp() != e.stamp || (e.object->layer & 31) != e.layer) due.push_back(e.state);
+    std::sort(due.begin(), due.end(), [](const ColliderState* a, const ColliderState* b) { return a->id < b->id; });
+    for (ColliderState* cp : due) {
         ColliderState& c = *cp;
         Collider* col = c.collider;
         Transform* t = col->transform();
         if (c.dirty) {
             Place(c);
-            continue;
-        }
-        int change = c.watch.Compare(t);
-        if (change == 2) {
+        } else if (int change = c.watch.Compare(t); change == 2) {
             Place(c);
-            continue;
-        }
-        if ((col->gameObject()->layer & 31) != c.layer) {
-            c.layer = col->gameObject()->layer & 31;
-            RefreshObject(c);
-        }
-        if (change == 0) continue;
-        if (t->lossyScale() != c.scale) {
-            Place(c);
-            continue;
-        }
-        if (c.object) {
-            UpdateStandalonePose(c);
-        } else if (c.body && c.childIndex >= 0 && c.body->compound) {
-            btTransform local = BodyFrame(*c.body).inverse() * ColliderPose(c);
-            if (Differs(local, c.bodyLocal)) {
-                c.bodyLocal = local;
-                c.body->compound->updateChildTransform(c.childIndex, local, true);
-                if (c.body->inWorld) dynamics->updateSingleAabb(c.body->body.get());
+        } else {
+            if ((col->gameObject()->layer & 31) != c.layer) {
+                c.layer = col->gameObject()->layer & 31;
+                RefreshObject(c);
+            }
+            if (change != 0) {
+                if (t->lossyScale() != c.scale) {
+                    Place(c);
+                } else {
+                    if (c.object) {
+                        UpdateStandalonePose(c);
+                    } else if (c.body && c.childIndex >= 0 && c.body->compound) {
+                        btTransform local = BodyFrame(*c.body).inverse() * ColliderPose(c);
+                        if (Differs(local, c.bodyLocal)) {
+                            c.bodyLocal = local;
+                            c.body->compound->updateChildTransform(c.childIndex, local, true);
+                            if (c.body->inWorld) dynamics->updateSingleAabb(c.body->body.get());
+                        }
+                    }
+                    c.watch.Capture(t);
+                }
             }
         }
-        c.watch.Capture(t);
+        Watched& entry = watched[c.watchSlot];
+        entry.stamp = c.dirty ? 0 : c.watch.stamp();
+        entry.layer = c.layer;
     }
+    due.clear();
+    syncScratch = std::move(due);
     TakeInWithinBudget();
     Rebalance();
     BuildJoints();
+}
+
+void PhysicsWorld::Impl::Watch(ColliderState& c) {
+    c.watchSlot = watched.size();
+    watched.push_back({&c, c.collider->transform(), c.collider->gameObject(), 0, 0});
+}
+
+void PhysicsWorld::Impl::Unwatch(ColliderState& c) {
+    Watched& gone = watched[c.watchSlot];
+    gone = watched.back();
+    gone.state->watchSlot = c.watchSlot;
+    watched.pop_back();
 }
 
 void PhysicsWorld::Impl::SyncIfStale() {
@@ -607,10 +629,15 @@ void PhysicsWorld::Impl::Step(float dt) {
         BodyState& b = *bp;
         if (!b.inWorld) continue;
         Rigidbody* rb = b.rigidbody;
-        auto damping = [dt](float drag) {
-            return drag <= 0 ? 0.0f : std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
-        };
-        b.body->setDamping(damping(rb->drag()), damping(rb->angularDrag()));
+        // The damping factors change only with the drags and the step: two powers a body a
+        // step add up over a crew of ragdoll bones.
+        if (rb->drag() != b.damped.drag || rb->angularDrag() != b.damped.angularDrag || dt != b.damped.dt) {
+            auto damping = [dt](float drag) {
+                return drag <= 0 ? 0.0f : std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
+            };
+            b.damped = {rb->drag(), rb->angularDrag(), dt};
+            b.body->setDamping(damping(rb->drag()), damping(rb->angularDrag()));
+        }
         b.preStepVelocity = FromBt(b.body->getLinearVelocity());
         b.preStepAngularVelocity = FromBt(b.body->getAngularVelocity());
     }
@@ -730,6 +757,7 @@ void PhysicsWorld::Register(Collider* collider) {
     // Ids rise as objects are made, so a scene's colliders mostly go in at the end.
     impl_->colliders.insert_or_assign(impl_->colliders.end(), c.id, std::move(state));
     collider->SetPhysicsState(&c, this);
+    impl_->Watch(c);
     impl_->Place(c);
 }
 
@@ -739,6 +767,7 @@ void PhysicsWorld::Unregister(Collider* collider, bool sendExits) {
     if (it == impl_->colliders.end()) return;
     if (sendExits) impl_->SendExitsFor(collider);
     impl_->Detach(*it->second);
+    impl_->Unwatch(*it->second);
     impl_->colliders.erase(it);
     collider->SetPhysicsState(nullptr, nullptr);
 }

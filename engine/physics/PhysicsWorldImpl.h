@@ -33,6 +33,21 @@ struct PhysicsWorld::Impl {
 
     // Members, by instance id (ordered, so sync and messages run in a stable order).
     std::map<int, std::unique_ptr<physics::ColliderState>> colliders;
+    // The same colliders in a flat list the sync runs down (in no order), each entry with
+    // what tells at a glance that nothing needs doing: the hierarchy stamp and layer the
+    // collider was last synced at. Only the entries that differ take the full check, in id
+    // order. A stamp of 0 always differs.
+    struct Watched {
+        physics::ColliderState* state = nullptr;
+        const Transform* transform = nullptr;
+        const GameObject* object = nullptr;
+        uint64_t stamp = 0;
+        int layer = 0;
+    };
+    std::vector<Watched> watched;
+    std::vector<physics::ColliderState*> syncScratch; // the entries that differ, reused
+    void Watch(physics::ColliderState& c);
+    void Unwatch(physics::ColliderState& c);
     std::map<int, std::unique_ptr<physics::BodyState>> bodies;
     // Objects carrying a registered body (with how many), so placing a collider with none
     // above it skips the component search up its parents.

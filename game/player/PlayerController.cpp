@@ -4,6 +4,7 @@
 #include "game/player/PlayerIKController.h"
 
 #include "engine/core/FieldCodecs.h"
+#include "game/player/PlayerIKController.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "engine/core/Time.h"

@@ -5,6 +5,8 @@
 #include "engine/physics/PhysicsMessages.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace engine;
 using namespace physics_test;
@@ -190,4 +192,29 @@ TEST_F(Sync, CollidersMovedWhileDisabledOrAddedMidFrameAreWhereTheirTransformSay
     Frame();
     EXPECT_EQ(Below(4, -7), "Late");
     EXPECT_EQ(Below(4, 7), "");
+}
+
+// Colliders come and go in any order; the ones left are still followed, through a move of
+// their own or of a parent, and through a change of layer alone.
+TEST_F(Sync, CollidersLeftAfterOthersWentFollowTheirMovesAndLayers) {
+    std::vector<BoxCollider*> boxes;
+    for (int i = 0; i < 8; ++i) boxes.push_back(Box("Box" + std::to_string(i), {4.0f * static_cast<float>(i), 0, 0}, {2, 2, 2}));
+    auto* holder = Node("Holder", nullptr, {0, 0, 0});
+    boxes[7]->transform()->SetParent(holder, true);
+    Frame();
+    for (int i : {0, 2, 3}) Object::DestroyImmediate(boxes[static_cast<size_t>(i)]->gameObject());
+    Frame();
+    boxes[1]->transform()->SetPosition({4, 0, 10});
+    boxes[6]->transform()->SetPosition({24, 0, 10});
+    holder->SetPosition({0, 0, 10}); // box 7 goes along
+    boxes[5]->gameObject()->layer = 3; // not moved
+    Frame();
+    for (int i : {1, 6, 7}) {
+        EXPECT_EQ(Below(4.0f * static_cast<float>(i), 10), "Box" + std::to_string(i));
+        EXPECT_EQ(Below(4.0f * static_cast<float>(i), 0), "");
+    }
+    EXPECT_EQ(Below(16, 0), "Box4");
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({20, 50, 0}, {0, -1, 0}, hit, 100, ~(1 << 3)));
+    EXPECT_TRUE(Physics::Raycast({20, 50, 0}, {0, -1, 0}, hit, 100, 1 << 3));
 }
