@@ -108,7 +108,7 @@ void PlayerStateVocalizationPlayer::StepPanic() {
     const bool lostMission = machine && dynamic_cast<SummaryStateTransitionBehaviour*>(machine->ActiveState()) &&
                              !machine->IsCrewWin();
     const bool seated =
-        interact && interact->CurrentInteractActionType() == IPlayerHands::InteractActionType::Sit;
+        interact && interact->CurrentInteractActionType() == Core::IPlayerHands::InteractActionType::Sit;
     if (lostMission && !seated && !wasDead) {
         if (!wasPanickedBecauseOfGameOver) {
             wasPanickedBecauseOfGameOver = true;

@@ -63,7 +63,7 @@ void HelpRequestComponent::Spawned() {
             playerColorHueInDegrees = colours->GetColor(avatar->ColorIndex.Get());
     }
     UI::HudPipManager::AddTaskPip(this);
-    Core::IActionLogFeed::AddLogEntry(UI::ActionLogType::PlayerHelp, playerName);
+    Core::IActionLogFeed::AddLogEntry(Core::ActionLogType::PlayerHelp, playerName);
 }
 
 void HelpRequestComponent::FixedUpdateNetwork() {

@@ -151,7 +151,7 @@ void TaskListUIController::UnregisterCallbacks() {
     handsSource = nullptr;
 }
 
-void TaskListUIController::OnInteractableModeEnterOrExit(Interactable::IInteractable* enteredInteractable) {
+void TaskListUIController::OnInteractableModeEnterOrExit(Core::IInteractable* enteredInteractable) {
     playerIsInTaskMode = enteredInteractable != nullptr;
 }
 

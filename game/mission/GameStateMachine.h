@@ -26,7 +26,7 @@ namespace Orvane {
 
 class GameManager;
 
-class GameStateMachine : public MatchStateMachineBase, public engine::netfsm::IStateMachineOwner {
+class GameStateMachine : public Core::MatchStateMachineBase, public engine::netfsm::IStateMachineOwner {
     ENGINE_COMPONENT(GameStateMachine)
 
 public:

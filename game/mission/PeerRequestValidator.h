@@ -34,15 +34,15 @@ namespace engine::net {
 class NetworkRunner;
 }
 
-namespace Orvane::Interactable {
+namespace Orvane::Core {
 class IInteractable;
-}
+} // namespace Orvane::Core
 
 namespace Orvane {
 
 class PeerRequestValidator {
 public:
-    using Station = Interactable::IInteractable;
+    using Station = Core::IInteractable;
 
     // What an RPC decided here names as its check (it is open to anyone, and the handler asks
     // this validator).

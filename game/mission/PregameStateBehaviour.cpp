@@ -40,7 +40,7 @@ int RegisteredCount() {
     return n;
 }
 
-ILobbyChair* ChairOf(const engine::Ref<engine::net::NetworkBehaviour>& ref) { return dynamic_cast<ILobbyChair*>(ref.Get()); }
+Core::ILobbyChair* ChairOf(const engine::Ref<engine::net::NetworkBehaviour>& ref) { return dynamic_cast<Core::ILobbyChair*>(ref.Get()); }
 
 } // namespace
 
@@ -127,9 +127,9 @@ void PregameStateBehaviour::OnFixedUpdate() {
 }
 
 void PregameStateBehaviour::seatStandingPlayers() {
-    std::stack<ILobbyChair*> free;
+    std::stack<Core::ILobbyChair*> free;
     for (const auto& ref : readyChairs)
-        if (ILobbyChair* chair = ChairOf(ref); chair && !chair->IsChairInUse()) free.push(chair);
+        if (Core::ILobbyChair* chair = ChairOf(ref); chair && !chair->IsChairInUse()) free.push(chair);
     auto* registry = Registry();
     if (!registry) return;
     for (const auto& ref : registry->Players) {
@@ -140,7 +140,7 @@ void PregameStateBehaviour::seatStandingPlayers() {
             engine::Debug::LogWarning("No free ready chair left for player " + std::to_string(data->Player().raw), this);
             continue;
         }
-        ILobbyChair* chair = free.top();
+        Core::ILobbyChair* chair = free.top();
         free.pop();
         RPC_ForceMonkeyButtInSeat(data->Player(), chair->ChairObjectRawId());
     }
@@ -198,7 +198,7 @@ void PregameStateBehaviour::OnForceMonkeyButtInSeat(PlayerRef playerRef, std::ui
     engine::net::NetworkRunner* runner = Runner();
     if (!runner || runner->LocalPlayer() != playerRef) return;
     for (const auto& ref : readyChairs) {
-        ILobbyChair* chair = ChairOf(ref);
+        Core::ILobbyChair* chair = ChairOf(ref);
         if (chair && chair->ChairObjectRawId() == readyChairRawId) {
             chair->SeatLocalPlayerForLaunch();
             return;
@@ -215,7 +215,7 @@ void PregameStateBehaviour::OnPlayTakeYourSeatSfx(const engine::net::RpcInfo&) {
 
 void PregameStateBehaviour::OnStartGame(const engine::net::RpcInfo&) {
     if (transitionCoroutine.IsRunning() || done) return;
-    if (auto* local = IMissionCrewMember::Local()) local->SetCameraBasedCullingEnabled(false);
+    if (auto* local = Core::IMissionCrewMember::Local()) local->SetCameraBasedCullingEnabled(false);
     transitionCoroutine = StartCoroutine(transitionToGameStart());
 }
 
@@ -223,11 +223,11 @@ engine::Routine PregameStateBehaviour::transitionToGameStart() {
     using Input::CursorManager;
     CursorManager::SetCursorState(Input::CursorStateLayer::Game, Input::MouseCursorState::HiddenAndConfinedToWindow,
                                   Input::VirtualCursorState::Disabled);
-    auto* sequence = dynamic_cast<IShipCinematicSequence*>(takeoffSequence.Get());
+    auto* sequence = dynamic_cast<Core::IShipCinematicSequence*>(takeoffSequence.Get());
     auto* sessionRunner = GameSessionRunner::Instance();
     bool fastStart = sessionRunner && sessionRunner->DebugFastStart;
     if (sequence && !fastStart) {
-        if (auto* local = IMissionCrewMember::Local()) {
+        if (auto* local = Core::IMissionCrewMember::Local()) {
             local->SetCameraLookRotation(finalCameraLookRotation);
             local->TakeoffStart();
         }
@@ -236,7 +236,7 @@ engine::Routine PregameStateBehaviour::transitionToGameStart() {
         EnteredSpace.Invoke();
     }
     done = true;
-    if (auto* local = IMissionCrewMember::Local()) {
+    if (auto* local = Core::IMissionCrewMember::Local()) {
         local->SetCameraLookRotation(finalCameraLookRotation);
         local->TakeoffEnd();
         local->SetCameraBasedCullingEnabled(true);
@@ -245,7 +245,7 @@ engine::Routine PregameStateBehaviour::transitionToGameStart() {
     if (HasStateAuthority())
         if (auto* gm = GameManager::Instance()) gm->Server_StartGame();
     // The cinematic may have gone with its scene while it played.
-    if (auto* still = dynamic_cast<IShipCinematicSequence*>(takeoffSequence.Get())) still->Cleanup();
+    if (auto* still = dynamic_cast<Core::IShipCinematicSequence*>(takeoffSequence.Get())) still->Cleanup();
     CursorManager::ResetCursorState(Input::CursorStateLayer::Game);
 
     std::string roomCode = runner ? runner->SessionInfo().Name() : std::string();

@@ -26,9 +26,11 @@ namespace Orvane::UICommon {
 class ViewUIReferenceAsset;
 } // namespace Orvane::UICommon
 
-namespace Orvane {
-
+namespace Orvane::Core {
 class IShipCinematicSequence;
+}
+
+namespace Orvane {
 
 class PregameStateBehaviour : public engine::netfsm::StateBehaviour {
     ENGINE_COMPONENT(PregameStateBehaviour)

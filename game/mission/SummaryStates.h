@@ -34,9 +34,11 @@ class ViewGroupUIReferenceAsset;
 class ViewUIReferenceAsset;
 } // namespace Orvane::UICommon
 
-namespace Orvane {
-
+namespace Orvane::Core {
 class IShipCinematicSequence;
+}
+
+namespace Orvane {
 
 class SummaryStateTransitionBehaviour : public engine::netfsm::StateBehaviour {
     ENGINE_COMPONENT(SummaryStateTransitionBehaviour)
@@ -76,7 +78,7 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 
 private:
-    IShipCinematicSequence* chosenSequence() const;
+    Core::IShipCinematicSequence* chosenSequence() const;
     engine::Routine PerformTransition();
     bool fadeFinished = false;
 };

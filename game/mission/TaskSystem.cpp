@@ -54,8 +54,8 @@ T* OnAvatar(engine::net::NetworkRunner* runner, PlayerRef player) {
     return object ? object->GetComponent<T>() : nullptr;
 }
 
-Orvane::IMissionCrewMember* AvatarOf(engine::net::NetworkRunner* runner, PlayerRef player) {
-    return OnAvatar<Orvane::IMissionCrewMember>(runner, player);
+Orvane::Core::IMissionCrewMember* AvatarOf(engine::net::NetworkRunner* runner, PlayerRef player) {
+    return OnAvatar<Orvane::Core::IMissionCrewMember>(runner, player);
 }
 
 // The session's mission statistics, once spawned.
@@ -64,8 +64,8 @@ Orvane::Accolades::NetworkPlayerStatsSystem* MissionStats() {
     return stats && stats->IsValid() ? stats : nullptr;
 }
 
-Orvane::IPlayerTaskStats* TaskStatsOf(engine::net::NetworkRunner* runner, PlayerRef player) {
-    return OnAvatar<Orvane::IPlayerTaskStats>(runner, player);
+Orvane::Core::IPlayerTaskStats* TaskStatsOf(engine::net::NetworkRunner* runner, PlayerRef player) {
+    return OnAvatar<Orvane::Core::IPlayerTaskStats>(runner, player);
 }
 
 } // namespace
@@ -531,7 +531,7 @@ void TaskSystem::LimitTaskVisibility(const BaseTaskSO* taskConfig, std::uint16_t
         record.AssignedPlayers.Add(player);
         if (auto* stats = TaskStatsOf(runner, player)) stats->NotifyTaskAssigned(record.TaskConfigIndex);
         if (auto* mission = MissionStats()) mission->Rpc_NotifyTaskAssigned(player, record.TaskConfigIndex);
-        Orvane::IMissionCrewMember* avatar = AvatarOf(runner, player);
+        Orvane::Core::IMissionCrewMember* avatar = AvatarOf(runner, player);
         if (avatar && config && config->CooldownGroup != TaskCooldownGroup::None)
             avatar->NotifyTaskWithCooldownGroup(config->CooldownGroup);
     }

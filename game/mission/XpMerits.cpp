@@ -222,9 +222,9 @@ std::vector<XpMeritResult> XpSystem::GetItemizedXpForPlayer(const PlayerNetworkD
         in.endless = play && play->IsEndlessMode;
         in.crewResearch = Orvane::Session::CrewResearch(gm);
     }
-    if (const IMissionShip* ship = IMissionShip::Current()) in.shipHealth = ship->GetShipHealth();
+    if (const Core::IMissionShip* ship = Core::IMissionShip::Current()) in.shipHealth = ship->GetShipHealth();
     // The player is this peer's own: its ape is the local crew member.
-    const IMissionCrewMember* ape = player ? IMissionCrewMember::Local() : nullptr;
+    const Core::IMissionCrewMember* ape = player ? Core::IMissionCrewMember::Local() : nullptr;
     in.playerDowned = ape && ape->IsDowned();
     try {
         return GetItemizedXp(in);

@@ -36,8 +36,8 @@ namespace Orvane::Player {
 
 namespace {
 
-using Hands = IPlayerHands;
-using Action = IPlayerHands::InteractActionType;
+using Hands = Core::IPlayerHands;
+using Action = Core::IPlayerHands::InteractActionType;
 using Stun = ::Player::PlayerController::StunTypeEnum;
 
 // The parameters' hashes, computed once.

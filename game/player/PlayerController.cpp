@@ -43,7 +43,7 @@ PlayerController* PlayerController::Local() { return engine::WorldStatic<LocalSl
 
 void PlayerController::SetLocal(PlayerController* controller) {
     engine::WorldStatic<LocalSlot>().local = controller;
-    Orvane::IMissionCrewMember::SetLocal(controller);
+    Orvane::Core::IMissionCrewMember::SetLocal(controller);
 }
 
 bool PlayerController::IsRunnerRunning() const {
@@ -54,7 +54,7 @@ bool PlayerController::IsRunnerRunning() const {
 bool PlayerController::IsDowned() const { return VitalsController.IsAlive() && VitalsController->IsValid() && VitalsController->Downed.Get(); }
 
 bool PlayerController::IsInteracting() const {
-    Orvane::IPlayerHands* hands = InteractController();
+    Orvane::Core::IPlayerHands* hands = InteractController();
     return hands && hands->ActiveInteractable() != nullptr;
 }
 

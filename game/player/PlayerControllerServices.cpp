@@ -23,7 +23,7 @@ void LogUnknownGroup(TaskCooldownGroup group) {
 }
 } // namespace
 
-void PlayerController::SetUsingInteractable(Orvane::Interactable::IInteractable* interactable, engine::Transform* focusTransform,
+void PlayerController::SetUsingInteractable(Orvane::Core::IInteractable* interactable, engine::Transform* focusTransform,
                                             bool prediction) {
     movementEnabled = false;
     if (auto* hands = InteractController()) hands->SetUsingInteractable(interactable, prediction);
@@ -47,7 +47,7 @@ void PlayerController::SetUsingInteractable(Orvane::Interactable::IInteractable*
         interactable->UpdateCursorUsingGamepad(true);
 }
 
-void PlayerController::ClearUsingInteractable(Orvane::Interactable::IInteractable* interactable, engine::Transform* exitTransform) {
+void PlayerController::ClearUsingInteractable(Orvane::Core::IInteractable* interactable, engine::Transform* exitTransform) {
     if (auto* hands = InteractController()) hands->ClearUsingInteractable();
     if (exitTransform && CharacterMotor.IsAlive()) {
         CharacterMotor->SetPosition(exitTransform->position(), true);

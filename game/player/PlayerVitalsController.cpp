@@ -262,17 +262,17 @@ void PlayerVitalsController::Render() {
     if (!downed && wasDownedLastUpdate) {
         wasDownedLastUpdate = false;
         OnRevivedRender.Invoke();
-        Orvane::Core::IActionLogFeed::AddLogEntry(Orvane::UI::ActionLogType::PlayerRez, nickname());
+        Orvane::Core::IActionLogFeed::AddLogEntry(Core::ActionLogType::PlayerRez, nickname());
     } else if (downed && !wasDownedLastUpdate) {
         wasDownedLastUpdate = true;
         if (pc) {
             pc->ResetMovementState();
-            Orvane::IPlayerHands* hands = pc->InteractController();
+            Core::IPlayerHands* hands = pc->InteractController();
             ::Player::PlayerController* carried = hands ? hands->HeldPlayer() : nullptr;
             if (carried && pc->HasInputAuthority()) carried->Drop(1.0f);
         }
         OnDownedRender.Invoke();
-        Orvane::Core::IActionLogFeed::AddLogEntry(Orvane::UI::ActionLogType::PlayerDown, nickname());
+        Orvane::Core::IActionLogFeed::AddLogEntry(Core::ActionLogType::PlayerDown, nickname());
         // The nickname is an argument of the text, never its format.
         Orvane::Core::ICentreNotificationFeed::PlayerDown(
             pc && pc->HasInputAuthority() ? std::string("You are down! Wait for another monkey to revive you!")
@@ -282,7 +282,7 @@ void PlayerVitalsController::Render() {
     if (sleeping != wasSleepingLastUpdate) {
         wasSleepingLastUpdate = sleeping;
         OnSleepingChangedRender.Invoke(sleeping);
-        if (sleeping) Orvane::Core::IActionLogFeed::AddLogEntry(Orvane::UI::ActionLogType::PlayerSleep, nickname());
+        if (sleeping) Orvane::Core::IActionLogFeed::AddLogEntry(Core::ActionLogType::PlayerSleep, nickname());
     }
 }
 

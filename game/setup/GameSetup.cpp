@@ -67,7 +67,7 @@ void RegisterGameTypes() {
         Utilities::RegisterUtilities();
         KestrumGames::UI::Common::RegisterUICommonTypes();
         KestrumGames::Atoms::RegisterAtomsTypes();
-        RegisterCoreTypes();
+        Core::RegisterCoreTypes();
         RegisterProgressionTypes();
         RegisterPresentationTypes();
         RegisterMissionTypes();

@@ -15,7 +15,7 @@
 
 namespace Orvane::Ship {
 
-class ShipSystem : public Utils::NetworkedSingleton<ShipSystem>, public IMissionShip {
+class ShipSystem : public Utils::NetworkedSingleton<ShipSystem>, public Core::IMissionShip {
     ENGINE_COMPONENT(ShipSystem)
 public:
     static constexpr std::uint16_t NoSound = 0xFFFF;

@@ -163,7 +163,7 @@ void MissionResultsUIController::OnEnable() {
     FillPanel();
     HandleIsLeader(true);
     SetActive(summaryCamera, true);
-    if (IMissionCrewMember* ape = IMissionCrewMember::Local()) ape->SetCameraBasedCullingEnabled(false);
+    if (Core::IMissionCrewMember* ape = Core::IMissionCrewMember::Local()) ape->SetCameraBasedCullingEnabled(false);
     BuildRowsAndStore();
     flowRunning_ = true;
     flow_ = StartCoroutine(SummaryFlow());
@@ -171,13 +171,13 @@ void MissionResultsUIController::OnEnable() {
 
 void MissionResultsUIController::OnDisable() {
     SetActive(summaryCamera, false);
-    if (IMissionCrewMember* ape = IMissionCrewMember::Local()) ape->SetCameraBasedCullingEnabled(true);
+    if (Core::IMissionCrewMember* ape = Core::IMissionCrewMember::Local()) ape->SetCameraBasedCullingEnabled(true);
     flowRunning_ = false;
 }
 
 void MissionResultsUIController::FillPanel() {
     SetText(meritDescriptionTxt, "");
-    const IMissionShip* ship = IMissionShip::Current();
+    const Core::IMissionShip* ship = Core::IMissionShip::Current();
     const ::TaskSystem* tasks = ::TaskSystem::Instance();
     const LocalPlayerStatsTracker* stats = LocalPlayerStatsTracker::Instance();
     const GameManager* gm = GameManager::Instance();
@@ -320,7 +320,7 @@ void MissionResultsUIController::BuildRowsAndStore() {
     }
     // Stored before anything is shown: leaving or skipping later loses nothing.
     if (progress) {
-        const IMissionShip* ship = IMissionShip::Current();
+        const Core::IMissionShip* ship = Core::IMissionShip::Current();
         const double distance = ship ? std::nearbyint(ship->GetDistanceTraveled()) : 0;
         progress->UpdateEndlessDistance(static_cast<std::int64_t>(distance));
         progress->AddResearch(researchEarnedThisMission);

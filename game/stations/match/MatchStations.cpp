@@ -150,11 +150,11 @@ void InteractableMissionLullComponent::Reflect(engine::FieldVisitor& v) {
 void InteractableMissionLullComponent::Spawned() {
     engine::Debug::Log(std::string("-- Lull -- InteractableMissionLullComponent onSpawn ") + Flag(IsAvailable.Get()), this);
     Interactable::Spawned();
-    IMissionLullConsole::SetCurrent(this);
+    Core::IMissionLullConsole::SetCurrent(this);
 }
 
 void InteractableMissionLullComponent::Despawned(engine::net::NetworkRunner* runner, bool hasState) {
-    IMissionLullConsole::ClearCurrent(this);
+    Core::IMissionLullConsole::ClearCurrent(this);
     Interactable::Despawned(runner, hasState);
 }
 

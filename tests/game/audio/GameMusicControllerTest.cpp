@@ -20,7 +20,7 @@ using KestrumGames::Audio::EventTypes::SustainedAudioEvent;
 namespace {
 
 // A take-off cinematic that never ends on its own.
-class HeldTakeoff : public engine::Behaviour, public Orvane::IShipCinematicSequence {
+class HeldTakeoff : public engine::Behaviour, public Orvane::Core::IShipCinematicSequence {
     ENGINE_COMPONENT(HeldTakeoff)
 public:
     engine::Routine PerformSequence() override {

@@ -198,11 +198,11 @@ TEST(PlayLoop, AFailedTaskAppliesItsPenaltiesThroughItsStationOnce) {
     m.NoUrgentTasks();
     std::uint16_t sort = m.Create("tasks/SortCargo.task.json");
     ASSERT_NE(sort, 0);
-    auto station = m.In(0, [&]() -> Interactable::IInteractable* {
+    auto station = m.In(0, [&]() -> Core::IInteractable* {
         const TaskProgress t = m.Tasks()->GetTask(sort);
         if (t.AssignedInteractables.Count() != 1) return nullptr;
         auto* object = m.Net(0)->FindObject(t.AssignedInteractables[0]);
-        return object ? object->GetComponent<Interactable::IInteractable>() : nullptr;
+        return object ? object->GetComponent<Core::IInteractable>() : nullptr;
     });
     ASSERT_NE(station, nullptr) << "the task sits on a free station";
     auto hull = [&] { return m.In(0, [&] { return m.Ship(0)->ShipHealth.Get(); }); };

@@ -28,7 +28,7 @@
 
 // A station as the scheduler sees it: it binds one task at a time (any number when always
 // available), reports `Value` as its progress and remembers the outcomes it was told here.
-class TestStation : public engine::net::NetworkBehaviour, public Orvane::Interactable::IInteractable {
+class TestStation : public engine::net::NetworkBehaviour, public Orvane::Core::IInteractable {
     ENGINE_COMPONENT(TestStation)
 public:
     engine::net::Networked<std::uint16_t> TaskId{this, "TaskId"};

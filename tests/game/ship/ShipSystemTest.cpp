@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace Orvane;
+using namespace Orvane::Core;
 using Orvane::Ship::ShipSystem;
 
 namespace {

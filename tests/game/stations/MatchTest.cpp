@@ -32,6 +32,7 @@
 #include <functional>
 
 using namespace Orvane;
+using namespace Orvane::Core;
 using Orvane::Interactable::InteractableMissionLullComponent;
 using Orvane::Interactable::ReadyChair;
 using Orvane::Interactable::InteractFailureType;
