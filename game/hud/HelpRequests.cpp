@@ -28,8 +28,8 @@ namespace {
 
 bool InPlayState() {
     auto* gm = GameManager::Instance();
-    GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
-    return machine && dynamic_cast<PlayStateBehaviour*>(machine->ActiveState()) != nullptr;
+    Mission::GameStateMachine* machine = gm ? Mission::MatchMachine(gm) : nullptr;
+    return machine && dynamic_cast<Mission::PlayStateBehaviour*>(machine->ActiveState()) != nullptr;
 }
 
 } // namespace

@@ -468,7 +468,7 @@ engine::Ray PlayerInteractController::GetForwardLookRay() const {
 
 engine::Ray PlayerInteractController::GetUseItemLookRay() const {
     auto* manager = GameManager::Instance();
-    auto* machine = manager ? Orvane::MatchMachine(manager) : nullptr;
+    auto* machine = manager ? Mission::MatchMachine(manager) : nullptr;
     if (machine && machine->IsInSummary()) return GetForwardLookRay();
     engine::Transform* hand = rightHandPickupVisualAttachPointTransform.Get();
     Vector3 origin = hand ? hand->position() : transform()->position();

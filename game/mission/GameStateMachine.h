@@ -23,8 +23,10 @@
 #include <vector>
 
 namespace Orvane {
-
 class GameManager;
+} // namespace Orvane
+
+namespace Orvane::Mission {
 
 class GameStateMachine : public Core::MatchStateMachineBase, public engine::netfsm::IStateMachineOwner {
     ENGINE_COMPONENT(GameStateMachine)
@@ -91,4 +93,4 @@ private:
 GameStateMachine* MatchMachine(const GameManager* gm);
 inline GameStateMachine* MatchMachine(const GameManager& gm) { return MatchMachine(&gm); }
 
-} // namespace Orvane
+} // namespace Orvane::Mission

@@ -32,13 +32,13 @@ class Object;
 
 namespace engine::net {
 class NetworkRunner;
-}
+} // namespace engine::net
 
 namespace Orvane::Core {
 class IInteractable;
 } // namespace Orvane::Core
 
-namespace Orvane {
+namespace Orvane::Mission {
 
 class PeerRequestValidator {
 public:
@@ -97,4 +97,4 @@ public:
     static void RemoveTaskSource(const engine::Component* source);
 };
 
-} // namespace Orvane
+} // namespace Orvane::Mission

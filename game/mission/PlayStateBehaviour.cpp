@@ -21,7 +21,7 @@
 #include <cmath>
 #include <string>
 
-namespace Orvane {
+namespace Orvane::Mission {
 
 namespace {
 
@@ -135,7 +135,7 @@ void PlayStateBehaviour::onHasStartedLanding() {
 void PlayStateBehaviour::OnRequestLullPhase(PlayerRef initiator, float seconds, const engine::net::RpcInfo& info) {
     auto* console = Core::IMissionLullConsole::Current();
     auto* gm = GameManager::Instance();
-    GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
+    GameStateMachine* machine = gm ? MatchMachine(gm) : nullptr;
     bool inPlay = machine && machine->ActiveState() == this;
     bool fromFocus = console && initiator == info.Source && console->LullUser() == initiator;
     // The mission's one lull: the console spends itself on its own peer, so the grant is kept
@@ -512,4 +512,4 @@ void PlayStateBehaviour::handleTaskSuccessSideEffects(const TaskProgress& task) 
 
 void PlayStateBehaviour::handleTaskPenalties(const TaskProgress& task) { ApplySideEffects(task, SideEffectMoment::Failure); }
 
-} // namespace Orvane
+} // namespace Orvane::Mission

@@ -23,11 +23,13 @@
 
 namespace Orvane::Core {
 class IMissionLandingCountdown;
-}
+} // namespace Orvane::Core
 
 namespace Orvane {
-
 class MissionSettingsWrapper;
+} // namespace Orvane
+
+namespace Orvane::Mission {
 
 class PlayStateBehaviour : public engine::netfsm::StateBehaviour {
     ENGINE_COMPONENT(PlayStateBehaviour)
@@ -124,4 +126,4 @@ private:
     float lullDuration = 0;
 };
 
-} // namespace Orvane
+} // namespace Orvane::Mission

@@ -23,7 +23,7 @@
 #include <stack>
 #include <string>
 
-namespace Orvane {
+namespace Orvane::Mission {
 
 using engine::net::PlayerRef;
 
@@ -267,4 +267,4 @@ engine::Routine PregameStateBehaviour::transitionToGameStart() {
     }
 }
 
-} // namespace Orvane
+} // namespace Orvane::Mission

@@ -28,9 +28,9 @@ class ViewUIReferenceAsset;
 
 namespace Orvane::Core {
 class IShipCinematicSequence;
-}
+} // namespace Orvane::Core
 
-namespace Orvane {
+namespace Orvane::Mission {
 
 class PregameStateBehaviour : public engine::netfsm::StateBehaviour {
     ENGINE_COMPONENT(PregameStateBehaviour)
@@ -106,4 +106,4 @@ private:
     bool hadMinimumPlayers = false;
 };
 
-} // namespace Orvane
+} // namespace Orvane::Mission

@@ -26,7 +26,7 @@
 #include <exception>
 #include <string>
 
-namespace Orvane {
+namespace Orvane::Mission {
 
 using engine::net::PlayerRef;
 
@@ -34,7 +34,7 @@ namespace {
 
 SummaryStateBehaviour* Summary() {
     auto* gm = GameManager::Instance();
-    GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
+    GameStateMachine* machine = gm ? MatchMachine(gm) : nullptr;
     return machine ? machine->SummaryState.Get() : nullptr;
 }
 
@@ -190,7 +190,7 @@ engine::Routine SummaryStateTransitionBehaviour::PerformTransition() {
 
     if (waitSecondsAfterSpawns > 0) co_yield engine::WaitForSeconds(waitSecondsAfterSpawns);
     if (auto* manager = GameManager::Instance())
-        if (GameStateMachine* machine = Orvane::MatchMachine(manager)) machine->Server_SetState<SummaryStateBehaviour>();
+        if (GameStateMachine* machine = MatchMachine(manager)) machine->Server_SetState<SummaryStateBehaviour>();
     SummaryTransitionCoroutine = {};
     CursorManager::SetLayerActive(Input::CursorStateLayer::Game, false);
 }
@@ -290,4 +290,4 @@ engine::Routine SummaryStateBehaviour::DriveSummaryFlow_MasterClient() {
         }
 }
 
-} // namespace Orvane
+} // namespace Orvane::Mission

@@ -22,10 +22,10 @@
 
 namespace engine::ui {
 class Image;
-}
+} // namespace engine::ui
 namespace KestrumGames::Tweens {
 class Sequence;
-}
+} // namespace KestrumGames::Tweens
 namespace KestrumGames::UI::Common {
 class UIAnimationBaseAsset;
 } // namespace KestrumGames::UI::Common
@@ -36,9 +36,9 @@ class ViewUIReferenceAsset;
 
 namespace Orvane::Core {
 class IShipCinematicSequence;
-}
+} // namespace Orvane::Core
 
-namespace Orvane {
+namespace Orvane::Mission {
 
 class SummaryStateTransitionBehaviour : public engine::netfsm::StateBehaviour {
     ENGINE_COMPONENT(SummaryStateTransitionBehaviour)
@@ -127,4 +127,4 @@ private:
     engine::Coroutine masterSummaryFlowCoroutine;
 };
 
-} // namespace Orvane
+} // namespace Orvane::Mission

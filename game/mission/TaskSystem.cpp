@@ -212,7 +212,7 @@ void TaskSystem::SendTelemetry(const char* eventName, const TaskProgress& task) 
             eventName, {{"task_id", std::to_string(task.TaskConfigIndex)}, {"room_code", room}, {"destination_id", destination}});
         return;
     }
-    const engine::netfsm::StateMachine* machine = gm && gm->StateMachine.IsAlive() ? Orvane::MatchMachine(gm)->Machine() : nullptr;
+    const engine::netfsm::StateMachine* machine = gm && gm->StateMachine.IsAlive() ? Orvane::Mission::MatchMachine(gm)->Machine() : nullptr;
     Vellora::Telemetry::TelemetryManager::AddEvent(eventName, {{"task_id", std::to_string(task.TaskConfigIndex)},
                                                                {"mission_timer", engine::ToString(machine ? machine->StateTime() : 0.0f)},
                                                                {"room_code", room},
@@ -571,7 +571,7 @@ void TaskSystem::OnRequestAddTaskForPlayer(PlayerRef target, std::uint16_t taskC
     BaseTaskSO* config = manifest ? manifest->GetTask(taskConfigId) : nullptr;
     auto* game = Orvane::GameManager::Instance();
     const std::optional<Orvane::MissionSettingsWrapper> mission = game ? game->GetMissionSettings() : std::nullopt;
-    std::string refusal = config ? Orvane::PeerRequestValidator::TaskRequest(info, target, config)
+    std::string refusal = config ? Orvane::Mission::PeerRequestValidator::TaskRequest(info, target, config)
                                  : "no configuration at index " + std::to_string(taskConfigId);
     if (refusal.empty() && !mission) refusal = "no mission settings";
     if (!refusal.empty()) {

@@ -17,7 +17,7 @@
 #include <cmath>
 #include <map>
 
-namespace Orvane::Meta {
+namespace Orvane::Mission {
 
 namespace {
 
@@ -214,13 +214,13 @@ std::vector<XpMeritResult> XpSystem::GetItemizedXpForPlayer(const PlayerNetworkD
     }
     XpMeritInputs in;
     in.stats = stats;
-    in.scheduler = ::TaskSystem::Instance();
+    in.scheduler = TaskSystem::Instance();
     if (const GameManager* gm = GameManager::Instance()) {
-        const GameStateMachine* sm = Orvane::MatchMachine(gm);
+        const GameStateMachine* sm = MatchMachine(gm);
         in.crewWin = sm && sm->IsCrewWin();
         const PlayStateBehaviour* play = sm ? sm->PlayState.Get() : nullptr;
         in.endless = play && play->IsEndlessMode;
-        in.crewResearch = Orvane::Session::CrewResearch(gm);
+        in.crewResearch = Session::CrewResearch(gm);
     }
     if (const Core::IMissionShip* ship = Core::IMissionShip::Current()) in.shipHealth = ship->GetShipHealth();
     // The player is this peer's own: its ape is the local crew member.
@@ -234,4 +234,4 @@ std::vector<XpMeritResult> XpSystem::GetItemizedXpForPlayer(const PlayerNetworkD
     }
 }
 
-} // namespace Orvane::Meta
+} // namespace Orvane::Mission

@@ -243,8 +243,8 @@ void PlayerController::FixedUpdateNetwork() {
     }
     // 6. The summary look.
     auto* gm = Orvane::GameManager::Instance();
-    Orvane::GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
-    if (machine && dynamic_cast<Orvane::SummaryStateBehaviour*>(machine->ActiveState())) {
+    Orvane::Mission::GameStateMachine* machine = gm ? Orvane::Mission::MatchMachine(gm) : nullptr;
+    if (machine && dynamic_cast<Orvane::Mission::SummaryStateBehaviour*>(machine->ActiveState())) {
         CameraLookRotationHasOverride = true;
         CameraLookRotationOverrideValue = engine::Vector2{};
     }

@@ -81,10 +81,10 @@ bool PlayerController::CanHaveTask(const BaseTaskSO* taskSo) const {
 
 bool PlayerController::IsPanic() const {
     auto* gm = Orvane::GameManager::Instance();
-    Orvane::GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
+    Orvane::Mission::GameStateMachine* machine = gm ? Orvane::Mission::MatchMachine(gm) : nullptr;
     if (!IsBeingCarried() && machine && machine->IsCrewWin()) {
         auto* active = machine->ActiveState();
-        if (dynamic_cast<Orvane::SummaryStateBehaviour*>(active) || dynamic_cast<Orvane::SummaryStateTransitionBehaviour*>(active))
+        if (dynamic_cast<Orvane::Mission::SummaryStateBehaviour*>(active) || dynamic_cast<Orvane::Mission::SummaryStateTransitionBehaviour*>(active))
             return false;
     }
     auto* ship = Orvane::Ship::ShipSystem::Instance();

@@ -41,8 +41,8 @@ float towardsZero(float value, float step) {
 
 bool inPregame() {
     auto* gm = Orvane::GameManager::Instance();
-    Orvane::GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
-    return machine && dynamic_cast<Orvane::PregameStateBehaviour*>(machine->ActiveState()) != nullptr;
+    Mission::GameStateMachine* machine = gm ? Mission::MatchMachine(gm) : nullptr;
+    return machine && dynamic_cast<Mission::PregameStateBehaviour*>(machine->ActiveState()) != nullptr;
 }
 
 } // namespace
@@ -166,7 +166,7 @@ void PlayerVitalsController::OnRpcHealDowned(PlayerRef healer) { HealDowned(heal
 void PlayerVitalsController::OnRpcDownPlayerIfNotSeated() {
     if (isSeated() || Downed.Get()) return;
     Downed = true;
-    if (auto* tracker = LocalPlayerStatsTracker::Instance()) tracker->DiedBecauseNotSeated = true;
+    if (auto* tracker = Mission::LocalPlayerStatsTracker::Instance()) tracker->DiedBecauseNotSeated = true;
 }
 
 void PlayerVitalsController::OnRpcSubstractStamina(float staminaAmount) {
@@ -191,7 +191,7 @@ void PlayerVitalsController::FixedUpdateNetwork() {
     if (Downed.Get()) {
         if (forward) {
             if (!wasDownedLastTick)
-                if (auto* tracker = LocalPlayerStatsTracker::Instance()) ++tracker->TimesDowned;
+                if (auto* tracker = Mission::LocalPlayerStatsTracker::Instance()) ++tracker->TimesDowned;
             wasDownedLastTick = true;
         }
         return;
@@ -291,8 +291,8 @@ void PlayerVitalsController::OnDownedChanged() {
     // ape's revive credit and blames against it.
     if (auto* object = IsValid() ? Object() : nullptr; object && Downed.Get() != seenDowned) {
         seenDowned = Downed.Get();
-        if (seenDowned) Orvane::PeerRequestValidator::SawDown(object->StateAuthority());
-        else Orvane::PeerRequestValidator::SawRevive(object->StateAuthority());
+        if (seenDowned) Mission::PeerRequestValidator::SawDown(object->StateAuthority());
+        else Mission::PeerRequestValidator::SawRevive(object->StateAuthority());
     }
     if (!Downed.Get()) OnHealedEffects.Invoke();
 }

@@ -70,7 +70,7 @@ void RegisterGameTypes() {
         Core::RegisterCoreTypes();
         RegisterProgressionTypes();
         RegisterPresentationTypes();
-        RegisterMissionTypes();
+        Mission::RegisterMissionTypes();
         Input::RegisterGameInputTypes();
         engine::audio::RegisterAudioTypes();
         engine::voice::RegisterVoiceTypes();

@@ -294,13 +294,13 @@ void HudPipManager::Update() {
         localPlayerLocation = room;
     }
     auto* gm = GameManager::Instance();
-    auto* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
+    auto* machine = gm ? Mission::MatchMachine(gm) : nullptr;
     auto* state = machine ? machine->ActiveState() : nullptr;
     PlayerNetworkData* local = PlayerNetworkData::Local();
     const bool localValid = Extensions::NetworkBehaviourExtensions::IsValidAndNotUnloading(local);
-    auto* play = dynamic_cast<PlayStateBehaviour*>(state);
+    auto* play = dynamic_cast<Mission::PlayStateBehaviour*>(state);
     const bool landing = play && play->HasLandingStarted();
-    const bool pregame = dynamic_cast<PregameStateBehaviour*>(state) && localValid;
+    const bool pregame = dynamic_cast<Mission::PregameStateBehaviour*>(state) && localValid;
     if ((landing && !isInLandingSequence) || (pregame && !isInPregame)) shouldRefreshPips = true;
     isInLandingSequence = landing;
     isInPregame = pregame;

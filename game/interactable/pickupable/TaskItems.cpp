@@ -202,7 +202,7 @@ void PackagePickupable::OnRpcSetExpired(const PlayerRef&, const bool& value, con
     for (engine::net::NetworkId id : {PickupId.Get(), DropoffId.Get()}) {
         engine::net::NetworkObject* object = runner && id.IsValid() ? runner->FindObject(id) : nullptr;
         auto* station = object ? object->GetComponent<Core::IInteractable>() : nullptr;
-        if (station && Orvane::PeerRequestValidator::StationRequest(info, *station).empty()) allowed = true;
+        if (station && Mission::PeerRequestValidator::StationRequest(info, *station).empty()) allowed = true;
     }
     if (!allowed) {
         engine::Debug::LogWarning("Rpc_SetExpired refused on " + gameObject()->name() + ": player " +

@@ -386,7 +386,7 @@ void DeliverPackageTaskComponent::OnRpcPackageDelivered(const engine::net::Playe
     const std::string refusal = !dropoff ? "no drop-off of this station"
                                 : !ActivePackageIds.Contains(pickupableId)
                                     ? "no package of this station"
-                                    : Orvane::PeerRequestValidator::StationRequest(info, *dropoff);
+                                    : Mission::PeerRequestValidator::StationRequest(info, *dropoff);
     if (!refusal.empty()) {
         engine::Debug::LogWarning("DeliverPackageTaskComponent " + StationName() + ": refused a delivery report from player " +
                                       std::to_string(info.Source.PlayerId()) + ": " + refusal,

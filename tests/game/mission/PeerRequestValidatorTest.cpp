@@ -12,7 +12,7 @@
 using engine::net::NetworkId;
 using engine::net::PlayerRef;
 using engine::net::RpcInfo;
-using Orvane::PeerRequestValidator;
+using Orvane::Mission::PeerRequestValidator;
 
 namespace {
 

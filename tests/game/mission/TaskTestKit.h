@@ -77,14 +77,14 @@ public:
 namespace tasktest {
 
 // A scene object naming a task an ape may ask for, as the penalty spreader does.
-class TaskSource : public engine::Behaviour, public Orvane::PeerRequestValidator::ITaskSource {
+class TaskSource : public engine::Behaviour, public Orvane::Mission::PeerRequestValidator::ITaskSource {
 public:
     BaseTaskSO* task = nullptr;
     const BaseTaskSO* RequestableTask() const override { return task; }
 
 protected:
-    void OnEnable() override { Orvane::PeerRequestValidator::AddTaskSource(this); }
-    void OnDisable() override { Orvane::PeerRequestValidator::RemoveTaskSource(this); }
+    void OnEnable() override { Orvane::Mission::PeerRequestValidator::AddTaskSource(this); }
+    void OnDisable() override { Orvane::Mission::PeerRequestValidator::RemoveTaskSource(this); }
 };
 
 // The manifest every peer builds: configurations by name, then the side effects.
