@@ -69,6 +69,7 @@
 #include <tuple>
 
 using namespace Orvane;
+using namespace Orvane::Mission;
 
 namespace {
 
@@ -388,10 +389,10 @@ int main() {
     auto state = [&](int i) {
         return peers.In(i, [&]() -> engine::netfsm::StateBehaviour* {
             auto* gm = peers.Manager(i);
-            return gm && Orvane::MatchMachine(gm) ? Orvane::MatchMachine(gm)->ActiveState() : nullptr;
+            return gm && Orvane::Mission::MatchMachine(gm) ? Orvane::Mission::MatchMachine(gm)->ActiveState() : nullptr;
         });
     };
-    auto machine = [&](int i) { return peers.In(i, [&] { return Orvane::MatchMachine(peers.Manager(i)); }); };
+    auto machine = [&](int i) { return peers.In(i, [&] { return Orvane::Mission::MatchMachine(peers.Manager(i)); }); };
     peers.In(0, [&] {
         machine(0)->PlayState->rngSeed = seed;
         peers.Manager(0)->Server_StartGame();

@@ -291,6 +291,7 @@ BENCHMARK(BM_ShipThroughRelay)->Iterations(1)->UseManualTime()->Unit(benchmark::
 
 void BM_ShipMapThroughRelay(benchmark::State& state) {
     using namespace Orvane;
+    using namespace Orvane::Mission;
     Debug::SetConsoleEnabled(false);
     const double seconds = EnvNumber("ORVANE_BENCH_SHIP_SECONDS", 20);
     // Each ape walks a slow curve of its own, so it keeps moving about the rooms rather than
@@ -329,7 +330,7 @@ void BM_ShipMapThroughRelay(benchmark::State& state) {
                 }
                 return done();
             };
-            auto machine = [&](int i) { return peers.In(i, [&] { return Orvane::MatchMachine(peers.Manager(i)); }); };
+            auto machine = [&](int i) { return peers.In(i, [&] { return Orvane::Mission::MatchMachine(peers.Manager(i)); }); };
             auto apes = [&] {
                 return peers.In(0, [] { return PlayerSystem::Instance() ? PlayerSystem::Instance()->ActivePlayers().size() : 0u; });
             };

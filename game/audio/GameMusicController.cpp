@@ -22,7 +22,7 @@ enum class Active { None, Pregame, Play, Other };
 
 engine::netfsm::StateBehaviour* ActiveMatchState() {
     auto* manager = GameManager::Instance();
-    auto* machine = manager ? Orvane::MatchMachine(manager) : nullptr;
+    auto* machine = manager ? Mission::MatchMachine(manager) : nullptr;
     return machine ? machine->ActiveState() : nullptr;
 }
 
@@ -30,13 +30,13 @@ engine::netfsm::StateBehaviour* ActiveMatchState() {
 Active ActiveKind() {
     auto* state = ActiveMatchState();
     if (!state) return Active::None;
-    if (dynamic_cast<PregameStateBehaviour*>(state)) return Active::Pregame;
-    if (dynamic_cast<PlayStateBehaviour*>(state)) return Active::Play;
+    if (dynamic_cast<Mission::PregameStateBehaviour*>(state)) return Active::Pregame;
+    if (dynamic_cast<Mission::PlayStateBehaviour*>(state)) return Active::Play;
     return Active::Other;
 }
 
 bool PerformingTakeoff() {
-    auto* pregame = dynamic_cast<PregameStateBehaviour*>(ActiveMatchState());
+    auto* pregame = dynamic_cast<Mission::PregameStateBehaviour*>(ActiveMatchState());
     return pregame && pregame->IsPerformingTakeoffSequence();
 }
 

@@ -104,11 +104,11 @@ void PlayerStateVocalizationPlayer::StepPanic() {
     }
 
     auto* manager = GameManager::Instance();
-    auto* machine = manager ? Orvane::MatchMachine(manager) : nullptr;
-    const bool lostMission = machine && dynamic_cast<SummaryStateTransitionBehaviour*>(machine->ActiveState()) &&
+    auto* machine = manager ? Mission::MatchMachine(manager) : nullptr;
+    const bool lostMission = machine && dynamic_cast<Mission::SummaryStateTransitionBehaviour*>(machine->ActiveState()) &&
                              !machine->IsCrewWin();
     const bool seated =
-        interact && interact->CurrentInteractActionType() == IPlayerHands::InteractActionType::Sit;
+        interact && interact->CurrentInteractActionType() == Core::IPlayerHands::InteractActionType::Sit;
     if (lostMission && !seated && !wasDead) {
         if (!wasPanickedBecauseOfGameOver) {
             wasPanickedBecauseOfGameOver = true;

@@ -1,6 +1,6 @@
 #include "game/core/ActionLogType.h"
 
-namespace Orvane::UI {
+namespace Orvane::Core {
 
 std::string_view ActionLogLocalizationKey(ActionLogType type) {
     switch (type) {
@@ -26,4 +26,4 @@ std::string_view ActionLogLocalizationKey(ActionLogType type) {
     return {};
 }
 
-} // namespace Orvane::UI
+} // namespace Orvane::Core

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace Orvane::UI {
+namespace Orvane::Core {
 
 enum class ActionLogType : std::int32_t {
     None = 0,
@@ -30,4 +30,4 @@ enum class ActionLogType : std::int32_t {
 // The term of the entry's message; empty for None and for values outside the list (never shown).
 std::string_view ActionLogLocalizationKey(ActionLogType type);
 
-} // namespace Orvane::UI
+} // namespace Orvane::Core

@@ -2,7 +2,7 @@
 
 #include "engine/core/FieldCodecs.h"
 
-namespace Orvane::UI {
+namespace Orvane::Core {
 
 void ControllerGuidePromptSo::Reflect(engine::FieldVisitor& v) {
     v("kbmPromptLocString", kbmPromptLocString);
@@ -12,4 +12,4 @@ void ControllerGuidePromptSo::Reflect(engine::FieldVisitor& v) {
     v("touchscreenPromptLocString", touchscreenPromptLocString);
 }
 
-} // namespace Orvane::UI
+} // namespace Orvane::Core

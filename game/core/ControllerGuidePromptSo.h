@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace Orvane::UI {
+namespace Orvane::Core {
 
 class ControllerGuidePromptSo : public engine::Asset {
     ENGINE_ASSET(ControllerGuidePromptSo)
@@ -23,4 +23,4 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-} // namespace Orvane::UI
+} // namespace Orvane::Core

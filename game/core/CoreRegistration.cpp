@@ -6,14 +6,14 @@
 
 #include <mutex>
 
-namespace Orvane {
+namespace Orvane::Core {
 
 void RegisterCoreTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
         engine::RegisterAsset<Map::RoomSO>();
-        engine::RegisterAsset<UI::ControllerGuidePromptSo>();
+        engine::RegisterAsset<ControllerGuidePromptSo>("Orvane::UI::ControllerGuidePromptSo");
     });
 }
 
-} // namespace Orvane
+} // namespace Orvane::Core

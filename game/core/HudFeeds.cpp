@@ -18,7 +18,7 @@ struct BannerSlot {
 
 } // namespace
 
-void IActionLogFeed::AddLogEntry(UI::ActionLogType logType, std::optional<std::string> typeStringInfo) {
+void IActionLogFeed::AddLogEntry(ActionLogType logType, std::optional<std::string> typeStringInfo) {
     if (auto* log = Current()) log->QueueLogEntry(logType, std::move(typeStringInfo));
 }
 

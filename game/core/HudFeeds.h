@@ -18,10 +18,10 @@ class IActionLogFeed {
 public:
     virtual ~IActionLogFeed() = default;
     // `typeStringInfo` fills the entry's message (a name, names or a place); may be absent.
-    virtual void QueueLogEntry(UI::ActionLogType logType, std::optional<std::string> typeStringInfo) = 0;
+    virtual void QueueLogEntry(ActionLogType logType, std::optional<std::string> typeStringInfo) = 0;
 
     // Queues on the current world's log; nothing while there is none.
-    static void AddLogEntry(UI::ActionLogType logType, std::optional<std::string> typeStringInfo = std::nullopt);
+    static void AddLogEntry(ActionLogType logType, std::optional<std::string> typeStringInfo = std::nullopt);
     static IActionLogFeed* Current();
     // `log` must implement this interface (anything else clears the record).
     static void SetCurrent(engine::Behaviour* log);

@@ -11,8 +11,10 @@ class RoomSO;
 }
 
 namespace Orvane::UI {
-
 class HudPipUiElement;
+}
+
+namespace Orvane::Core {
 
 class IHudPipable {
 public:
@@ -20,7 +22,7 @@ public:
 
     virtual Map::RoomSO* PipRoomSO() const = 0;
     // The template of the pip shown while the local player is in the thing's room.
-    virtual HudPipUiElement* PipHudPipPrefab() const = 0;
+    virtual UI::HudPipUiElement* PipHudPipPrefab() const = 0;
     virtual bool PipIsEmergency() const = 0;
     virtual bool PipIsEmergent() const = 0;
     virtual bool PipIsHelpRequest() const = 0;
@@ -28,4 +30,4 @@ public:
     virtual engine::Transform* PipRoot() const = 0;
 };
 
-} // namespace Orvane::UI
+} // namespace Orvane::Core

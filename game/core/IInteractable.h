@@ -20,7 +20,7 @@ namespace Orvane::Map {
 class RoomSO;
 }
 
-namespace Orvane::Interactable {
+namespace Orvane::Core {
 
 class IInteractable {
 public:
@@ -73,7 +73,7 @@ public:
     // the ape acts on it).
     virtual bool ShouldRenderPlayer() const { return true; }
     // Where the user's hands and feet rest while it uses the object (null: nowhere set).
-    virtual const Core::IKTargets* GetIdleIKTargets() const { return nullptr; }
+    virtual const IKTargets* GetIdleIKTargets() const { return nullptr; }
 };
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Core

@@ -3,7 +3,7 @@
 // the configuration's position in the task manifest). It sits on the player's ape.
 #include <cstdint>
 
-namespace Orvane {
+namespace Orvane::Core {
 
 class IPlayerTaskStats {
 public:
@@ -14,4 +14,4 @@ public:
     virtual void NotifyTaskCompleted(std::uint16_t taskSoIndex, float remainingSeconds) = 0;
 };
 
-} // namespace Orvane
+} // namespace Orvane::Core

@@ -5,18 +5,18 @@
 #include "engine/core/Ref.h"
 #include "game/core/RoomSO.h"
 
-namespace Orvane::Map {
+namespace Orvane::Core {
 
 namespace {
 struct CurrentRoomSlot {
-    engine::Ref<RoomSO> room;
+    engine::Ref<Map::RoomSO> room;
 };
 } // namespace
 
 IRoomOccupant* IRoomOccupant::On(const engine::GameObject* go) { return go ? go->GetComponent<IRoomOccupant>() : nullptr; }
 
-RoomSO* LocalPlayerCurrentRoom() { return engine::WorldStatic<CurrentRoomSlot>().room.Get(); }
+Map::RoomSO* LocalPlayerCurrentRoom() { return engine::WorldStatic<CurrentRoomSlot>().room.Get(); }
 
-void SetLocalPlayerCurrentRoom(RoomSO* room) { engine::WorldStatic<CurrentRoomSlot>().room = room; }
+void SetLocalPlayerCurrentRoom(Map::RoomSO* room) { engine::WorldStatic<CurrentRoomSlot>().room = room; }
 
-} // namespace Orvane::Map
+} // namespace Orvane::Core

@@ -8,9 +8,11 @@ class GameObject;
 }
 
 namespace Orvane::Map {
-
 class IRoomStatusListener;
 class RoomSO;
+}
+
+namespace Orvane::Core {
 
 class IRoomOccupant {
 public:
@@ -20,14 +22,14 @@ public:
     // The ape is this peer's local player.
     virtual bool IsLocalOccupant() const = 0;
     // Where the room's deviation goes (the ape's vitals); none when nothing listens.
-    virtual IRoomStatusListener* RoomStatusListener() const = 0;
+    virtual Map::IRoomStatusListener* RoomStatusListener() const = 0;
 
     // The first component of `go` that is an occupant, or none.
     static IRoomOccupant* On(const engine::GameObject* go);
 };
 
 // The room this peer's local player is in, or none.
-RoomSO* LocalPlayerCurrentRoom();
-void SetLocalPlayerCurrentRoom(RoomSO* room);
+Map::RoomSO* LocalPlayerCurrentRoom();
+void SetLocalPlayerCurrentRoom(Map::RoomSO* room);
 
-} // namespace Orvane::Map
+} // namespace Orvane::Core

@@ -3,7 +3,7 @@
 // above the session, so the game manager holds it by this base and asks it through these.
 #include "engine/net/NetworkBehaviour.h"
 
-namespace Orvane {
+namespace Orvane::Core {
 
 class MatchStateMachineBase : public engine::net::NetworkBehaviour {
 public:
@@ -22,4 +22,4 @@ public:
     virtual void Server_EndMission(bool won) = 0;
 };
 
-} // namespace Orvane
+} // namespace Orvane::Core

@@ -4,7 +4,7 @@
 #include "engine/core/Ref.h"
 #include "engine/base/WorldLocal.h"
 
-namespace Orvane {
+namespace Orvane::Core {
 
 namespace {
 
@@ -77,4 +77,4 @@ void IMissionLullConsole::ClearCurrent(const engine::Behaviour* console) {
     if (slot.console.UncheckedPtr() == console) slot.console = nullptr;
 }
 
-} // namespace Orvane
+} // namespace Orvane::Core

@@ -17,7 +17,7 @@ namespace engine {
 class Behaviour;
 }
 
-namespace Orvane {
+namespace Orvane::Core {
 
 class IMissionShip {
 public:
@@ -128,4 +128,4 @@ public:
     static void ClearCurrent(const engine::Behaviour* console);
 };
 
-} // namespace Orvane
+} // namespace Orvane::Core

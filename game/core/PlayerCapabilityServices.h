@@ -18,10 +18,14 @@ namespace Orvane::Player {
 class PlayerAnimatorController;
 }
 
+// The areas above name the ape's controller and system bare inside Orvane.
 namespace Orvane {
-
 using ::Player::PlayerController;
 using ::PlayerSystem;
+} // namespace Orvane
+
+namespace Orvane::Core {
+
 // A player's hands as the avatar sees them.
 class IPlayerHands {
 public:
@@ -37,8 +41,8 @@ public:
 
     // ---- stations
     // The station this player uses (null when none).
-    virtual Interactable::IInteractable* ActiveInteractable() const = 0;
-    virtual void SetUsingInteractable(Interactable::IInteractable* interactable, bool forPrediction) = 0;
+    virtual IInteractable* ActiveInteractable() const = 0;
+    virtual void SetUsingInteractable(IInteractable* interactable, bool forPrediction) = 0;
     virtual void ClearUsingInteractable() = 0;
     // Ends the station in use (stunned, downed).
     virtual void EndInteraction() = 0;
@@ -68,4 +72,4 @@ public:
     virtual void DropOrDeleteWhateverIHave() = 0;
 };
 
-} // namespace Orvane
+} // namespace Orvane::Core

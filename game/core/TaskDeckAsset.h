@@ -3,8 +3,8 @@
 // cards and their dealing to the match above it; the match's deck derives from this.
 #include "engine/assets/Asset.h"
 
-namespace Orvane {
+namespace Orvane::Core {
 
 class TaskDeckAsset : public engine::Asset {};
 
-} // namespace Orvane
+} // namespace Orvane::Core

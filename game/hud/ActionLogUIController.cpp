@@ -43,14 +43,14 @@ constexpr const char* kTemplateFields[ActionLogUIController::kTypeCount] = {
     "newTasksAvailablePrefab",
 };
 
-int IndexOf(UI::ActionLogType type) {
+int IndexOf(Core::ActionLogType type) {
     const int i = static_cast<int>(type);
     return i > 0 && i < ActionLogUIController::kTypeCount ? i : 0;
 }
 
 // The type's name as the warning names it: the term without its prefix.
-std::string TypeName(UI::ActionLogType type) {
-    const std::string_view key = UI::ActionLogLocalizationKey(type);
+std::string TypeName(Core::ActionLogType type) {
+    const std::string_view key = Core::ActionLogLocalizationKey(type);
     constexpr std::string_view prefix = "ActionLog_";
     if (key.size() > prefix.size()) return std::string(key.substr(prefix.size()));
     return std::to_string(static_cast<int>(type));
@@ -153,7 +153,7 @@ std::string ActionLogUIController::MessageOf(ActionLogType logType, const std::o
     const std::string info = typeStringInfo.value_or(std::string());
     if (taskConfig && !taskConfig->NotificationText.Key.empty())
         return UIUtils::FormatTerm(taskConfig->NotificationText.Key, info);
-    const std::string_view key = UI::ActionLogLocalizationKey(logType);
+    const std::string_view key = Core::ActionLogLocalizationKey(logType);
     if (!key.empty()) return UIUtils::FormatTerm(std::string(key), info);
     return info;
 }

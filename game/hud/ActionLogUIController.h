@@ -42,7 +42,7 @@ public:
 class ActionLogUIController : public Utils::Singleton<ActionLogUIController>, public Core::IActionLogFeed {
     ENGINE_COMPONENT(ActionLogUIController)
 public:
-    using ActionLogType = UI::ActionLogType;
+    using ActionLogType = Core::ActionLogType;
     static constexpr int kTypeCount = 18;
 
     struct LogEntryData {

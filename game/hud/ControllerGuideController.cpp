@@ -58,7 +58,7 @@ void ControllerGuideController::OnPickupableToolbeltChanged(Pickupable::Pickupab
     UpdateControllerGuide();
 }
 
-void ControllerGuideController::OnInteractableModeEnterOrExit(Interactable::IInteractable* enteredInteractable) {
+void ControllerGuideController::OnInteractableModeEnterOrExit(Core::IInteractable* enteredInteractable) {
     currentlyEnteredInteractable = dynamic_cast<Interactable::Interactable*>(enteredInteractable);
     UpdateControllerGuide();
 }
@@ -77,7 +77,7 @@ void ControllerGuideController::OnLocalPlayerStopBeingCarried() {
 
 // ---- the prompt
 
-UI::ControllerGuidePromptSo* ControllerGuideController::ChoosePrompt() {
+Core::ControllerGuidePromptSo* ControllerGuideController::ChoosePrompt() {
     if (playerIsGrabbed) return grabbedPlayerControllerGuidePrompt.Get();
     StopBlockedCountdown();
     if (auto* station = currentlyEnteredInteractable.Get()) return station->ControllerGuide.Get();

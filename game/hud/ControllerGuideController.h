@@ -14,15 +14,17 @@
 #include "game/input/InputManager.h"
 
 namespace Orvane::Interactable {
-class IInteractable;
 class Interactable;
 } // namespace Orvane::Interactable
+namespace Orvane::Core {
+class IInteractable;
+} // namespace Orvane::Core
 namespace Orvane::Pickupable {
 class Pickupable;
 }
-namespace Orvane::UI {
+namespace Orvane::Core {
 class ControllerGuidePromptSo;
-}
+} // namespace Orvane::Core
 
 namespace Orvane::Hud {
 
@@ -36,7 +38,7 @@ public:
     // ---- authored
     engine::Ref<engine::ui::InputIconsPromptLabel> controllerPromptLabel;
     engine::Ref<engine::ui::TextComponent> heldToolIconTextLabel;
-    engine::Ref<UI::ControllerGuidePromptSo> grabbedPlayerControllerGuidePrompt;
+    engine::Ref<Core::ControllerGuidePromptSo> grabbedPlayerControllerGuidePrompt;
 
     // ---- runtime
     InputDeviceType currentDeviceType = InputDeviceType::KeyboardAndMouse;
@@ -50,13 +52,13 @@ public:
     void OnDisplayedInputDeviceChanged(InputDeviceType newInputDevice);
     void OnPickupableChanged(Pickupable::Pickupable* pickupable);
     void OnPickupableToolbeltChanged(Pickupable::Pickupable* pickupableInToolbelt);
-    void OnInteractableModeEnterOrExit(Interactable::IInteractable* enteredInteractable);
+    void OnInteractableModeEnterOrExit(Core::IInteractable* enteredInteractable);
     void OnEmoteWheelOpenedOrClosed(bool opened);
     void OnLocalPlayerStartBeingCarried();
     void OnLocalPlayerStopBeingCarried();
 
     // The prompt the guide would show now, by the order above; none when nothing applies.
-    UI::ControllerGuidePromptSo* ChoosePrompt();
+    Core::ControllerGuidePromptSo* ChoosePrompt();
     void UpdateControllerGuide();
     void StartBlockedCountdown(int countdown);
     void StopBlockedCountdown();

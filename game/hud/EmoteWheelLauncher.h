@@ -16,9 +16,9 @@ class ViewUIController;
 namespace Orvane::UICommon {
 class ViewUIReferenceAsset;
 } // namespace Orvane::UICommon
-namespace Orvane::UI {
+namespace Orvane::Core {
 class ControllerGuidePromptSo;
-}
+} // namespace Orvane::Core
 
 namespace Orvane::Hud {
 
@@ -29,7 +29,7 @@ public:
 
     // ---- authored
     engine::Ref<UICommon::ViewUIReferenceAsset> emoteWheelViewAsset;
-    engine::Ref<UI::ControllerGuidePromptSo> emoteWheelControllerGuide;
+    engine::Ref<Core::ControllerGuidePromptSo> emoteWheelControllerGuide;
 
     // ---- runtime
     EmoteWheelState currentWheelState = EmoteWheelState::Closed;

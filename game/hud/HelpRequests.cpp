@@ -28,8 +28,8 @@ namespace {
 
 bool InPlayState() {
     auto* gm = GameManager::Instance();
-    GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
-    return machine && dynamic_cast<PlayStateBehaviour*>(machine->ActiveState()) != nullptr;
+    Mission::GameStateMachine* machine = gm ? Mission::MatchMachine(gm) : nullptr;
+    return machine && dynamic_cast<Mission::PlayStateBehaviour*>(machine->ActiveState()) != nullptr;
 }
 
 } // namespace
@@ -63,7 +63,7 @@ void HelpRequestComponent::Spawned() {
             playerColorHueInDegrees = colours->GetColor(avatar->ColorIndex.Get());
     }
     UI::HudPipManager::AddTaskPip(this);
-    Core::IActionLogFeed::AddLogEntry(UI::ActionLogType::PlayerHelp, playerName);
+    Core::IActionLogFeed::AddLogEntry(Core::ActionLogType::PlayerHelp, playerName);
 }
 
 void HelpRequestComponent::FixedUpdateNetwork() {

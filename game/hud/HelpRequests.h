@@ -28,7 +28,7 @@
 
 namespace Orvane::Hud {
 
-class HelpRequestComponent : public engine::net::NetworkBehaviour, public UI::IHudPipable, public UI::IHudHelpRequestPip {
+class HelpRequestComponent : public engine::net::NetworkBehaviour, public Core::IHudPipable, public UI::IHudHelpRequestPip {
     ENGINE_COMPONENT(HelpRequestComponent)
 public:
     static constexpr std::uint16_t NoRoom = 0xFFFF;

@@ -7,12 +7,12 @@
 
 namespace Orvane::Hud {
 
-PlayStateBehaviour* RunningPlayState() {
+Mission::PlayStateBehaviour* RunningPlayState() {
     auto* gm = GameManager::Instance();
-    GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
+    Mission::GameStateMachine* machine = gm ? Mission::MatchMachine(gm) : nullptr;
     auto* runner = machine ? machine->Runner() : nullptr;
     if (!runner || !runner->IsRunning()) return nullptr;
-    return dynamic_cast<PlayStateBehaviour*>(machine->ActiveState());
+    return dynamic_cast<Mission::PlayStateBehaviour*>(machine->ActiveState());
 }
 
 } // namespace Orvane::Hud

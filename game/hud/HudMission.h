@@ -1,12 +1,12 @@
 #pragma once
 // What the HUD's mission panels read each frame: the Play state while the session's runner
 // runs and the match is in it, else none.
-namespace Orvane {
+namespace Orvane::Mission {
 class PlayStateBehaviour;
-}
+} // namespace Orvane::Mission
 
 namespace Orvane::Hud {
 
-PlayStateBehaviour* RunningPlayState();
+Mission::PlayStateBehaviour* RunningPlayState();
 
 } // namespace Orvane::Hud

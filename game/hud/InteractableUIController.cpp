@@ -28,7 +28,7 @@ void InteractableUIController::Hide() {
 
 void InteractableUIController::Update() {
     auto* gm = GameManager::Instance();
-    auto* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
+    auto* machine = gm ? Mission::MatchMachine(gm) : nullptr;
     if (machine && machine->IsInSummary()) {
         if (currentLookingAtTargetable) Hide();
         return;

@@ -29,7 +29,7 @@ void LandingUIController::OnEnable() {
 }
 
 void LandingUIController::Update() {
-    PlayStateBehaviour* play = RunningPlayState();
+    Mission::PlayStateBehaviour* play = RunningPlayState();
     if (!play) return;
     if (play->HasLandingStarted() && !countdownStarted) {
         countdownStarted = true;

@@ -86,11 +86,11 @@ void PlayerCapabilitiesBasedEnabler::OnPickupableToolbeltChanged(Pickupable::Pic
     SetUsableFrom(newPickupable);
 }
 
-Interactable::IInteractable* PlayerCapabilitiesBasedEnabler::EnteredInteractable() const {
-    return dynamic_cast<Interactable::IInteractable*>(currentlyEnteredInteractable.Get());
+Core::IInteractable* PlayerCapabilitiesBasedEnabler::EnteredInteractable() const {
+    return dynamic_cast<Core::IInteractable*>(currentlyEnteredInteractable.Get());
 }
 
-void PlayerCapabilitiesBasedEnabler::OnInteractableModeEnterOrExit(Interactable::IInteractable* enteredInteractable) {
+void PlayerCapabilitiesBasedEnabler::OnInteractableModeEnterOrExit(Core::IInteractable* enteredInteractable) {
     currentlyEnteredInteractable = enteredInteractable ? enteredInteractable->InteractableBehaviour() : nullptr;
     isInTaskMode = enteredInteractable != nullptr;
     bool cameraControl = true;

@@ -36,7 +36,7 @@ public:
     void OnHeldPlayerChanged(PlayerController* otherPlayer);
     void OnPickupableChanged(Pickupable::Pickupable* newPickupable);
     void OnPickupableToolbeltChanged(Pickupable::Pickupable* newPickupable);
-    void OnInteractableModeEnterOrExit(Interactable::IInteractable* enteredInteractable);
+    void OnInteractableModeEnterOrExit(Core::IInteractable* enteredInteractable);
     void UpdateIsInteractActionAvailable();
     void UpdateIsDropActionAvailable();
     void UpdateIsItemActionAvailable();
@@ -57,7 +57,7 @@ private:
 
     // The behaviour of the entered station (an IInteractable).
     engine::Ref<engine::net::NetworkBehaviour> currentlyEnteredInteractable;
-    Interactable::IInteractable* EnteredInteractable() const;
+    Core::IInteractable* EnteredInteractable() const;
     bool isInteractActionAvailable = false;
     bool isHoldingPlayer = false;
     bool isHoldingPickupable = false;

@@ -29,9 +29,9 @@ namespace {
 
 bool InPregame() {
     auto* gm = GameManager::Instance();
-    auto* match = gm ? MatchMachine(gm) : nullptr;
+    auto* match = gm ? Mission::MatchMachine(gm) : nullptr;
     auto* state = match ? match->ActiveState() : nullptr;
-    return state && dynamic_cast<PregameStateBehaviour*>(state) != nullptr;
+    return state && dynamic_cast<Mission::PregameStateBehaviour*>(state) != nullptr;
 }
 
 void SetActiveIfSet(const engine::Ref<engine::GameObject>& object, bool active) {

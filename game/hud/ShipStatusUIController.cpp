@@ -86,7 +86,7 @@ void ShipStatusUIController::OnEnable() {
 }
 
 void ShipStatusUIController::Update() {
-    PlayStateBehaviour* play = RunningPlayState();
+    Mission::PlayStateBehaviour* play = RunningPlayState();
     auto* gm = GameManager::Instance();
     auto* ship = Ship::ShipSystem::Instance();
     if (!play || !gm || !ship) return;
@@ -116,7 +116,7 @@ void ShipStatusUIController::Update() {
         SetColor(targetDotImage, mission->DisplayNameColor);
     }
 
-    GameStateMachine* machine = Orvane::MatchMachine(gm);
+    Mission::GameStateMachine* machine = Mission::MatchMachine(gm);
     const float stateTime = machine && machine->Machine() ? machine->Machine()->StateTime() : 0.0f;
     SetText(misionTimeText, MissionClockText(stateTime));
 

@@ -268,7 +268,7 @@ void TaskItemUIController::OnDisable() {
     subscribedTo = nullptr;
 }
 
-void TaskItemUIController::OnInteractableModeEnterOrExit(Orvane::Interactable::IInteractable* enteredInteractable) {
+void TaskItemUIController::OnInteractableModeEnterOrExit(Orvane::Core::IInteractable* enteredInteractable) {
     playerIsInTaskMode = enteredInteractable != nullptr;
 }
 

@@ -30,9 +30,9 @@ namespace KestrumGames::UI::Common {
 class UIAnimationAsset;
 class ViewUIController;
 } // namespace KestrumGames::UI::Common
-namespace Orvane::Interactable {
+namespace Orvane::Core {
 class IInteractable;
-}
+} // namespace Orvane::Core
 namespace Orvane::Hud {
 class TaskListUIController;
 }
@@ -94,7 +94,7 @@ public:
     // The hide routine; the caller runs it. It destroys the row at its end.
     engine::Routine HideAndSelfDestroy();
     void SetTextAndIconAlphas(float alpha);
-    void OnInteractableModeEnterOrExit(Orvane::Interactable::IInteractable* enteredInteractable);
+    void OnInteractableModeEnterOrExit(Orvane::Core::IInteractable* enteredInteractable);
     // A copy of the row under the list controller's parent, where the row is and as large as
     // it looks, with the same list controller: it plays an animation freely while the row
     // itself opens or closes its slot.

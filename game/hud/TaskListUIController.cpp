@@ -151,7 +151,7 @@ void TaskListUIController::UnregisterCallbacks() {
     handsSource = nullptr;
 }
 
-void TaskListUIController::OnInteractableModeEnterOrExit(Interactable::IInteractable* enteredInteractable) {
+void TaskListUIController::OnInteractableModeEnterOrExit(Core::IInteractable* enteredInteractable) {
     playerIsInTaskMode = enteredInteractable != nullptr;
 }
 
@@ -161,8 +161,8 @@ void TaskListUIController::Update() {
     // once the ape is there.
     else if (!handsSource.IsAlive()) TryListenToHands();
     auto* gm = GameManager::Instance();
-    auto* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
-    auto* play = machine ? dynamic_cast<PlayStateBehaviour*>(machine->ActiveState()) : nullptr;
+    auto* machine = gm ? Mission::MatchMachine(gm) : nullptr;
+    auto* play = machine ? dynamic_cast<Mission::PlayStateBehaviour*>(machine->ActiveState()) : nullptr;
     const bool stalled = play && play->IsShipStalled();
     if (stalled != isShipStalled) isTaskAuditPending = true;
     isShipStalled = stalled;

@@ -24,9 +24,9 @@ class TextComponent;
 namespace KestrumGames::UI::Common {
 class UIAnimationPlayer;
 }
-namespace Orvane::Interactable {
+namespace Orvane::Core {
 class IInteractable;
-}
+} // namespace Orvane::Core
 class BaseTaskSO;
 class TaskItemUIController;
 struct TaskProgress;
@@ -60,7 +60,7 @@ public:
     const engine::AnimationCurve& NewTaskTranslationAnimEasingCurve() const { return newTaskTranslationAnimEasingCurve; }
 
     void OnTasksChanged() { isTaskAuditPending = true; }
-    void OnInteractableModeEnterOrExit(Orvane::Interactable::IInteractable* enteredInteractable);
+    void OnInteractableModeEnterOrExit(Core::IInteractable* enteredInteractable);
 
     // For tests and the HUD's checks: the rows as the list keeps them.
     const std::vector<engine::Ref<TaskItemUIController>>& ShownMissionTaskItems() const { return shownMissionTaskItems; }

@@ -18,8 +18,8 @@ void TaskPhaseTimerLabelUpdater::Awake() { timerLabel = gameObject()->GetCompone
 
 std::string TaskPhaseTimerLabelUpdater::PhaseText() {
     auto* gm = GameManager::Instance();
-    auto* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
-    auto* play = machine ? dynamic_cast<PlayStateBehaviour*>(machine->ActiveState()) : nullptr;
+    auto* machine = gm ? Mission::MatchMachine(gm) : nullptr;
+    auto* play = machine ? dynamic_cast<Mission::PlayStateBehaviour*>(machine->ActiveState()) : nullptr;
     auto* runner = play ? play->Runner() : nullptr;
     if (!play || !runner) return "All done!";
     if (play->LullEnabled.Get()) {

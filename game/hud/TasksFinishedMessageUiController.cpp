@@ -123,7 +123,7 @@ void Self::OnTasksChanged() {
     countedTaskIds = std::move(stillListed);
 }
 
-void Self::OnInteractableModeEnterOrExit(Interactable::IInteractable* enteredInteractable) {
+void Self::OnInteractableModeEnterOrExit(Core::IInteractable* enteredInteractable) {
     playerIsInTaskMode = enteredInteractable != nullptr;
     if (!playerIsInTaskMode) return;
     taskSucceededNotificationsPending = 0;

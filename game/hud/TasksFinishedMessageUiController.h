@@ -14,9 +14,9 @@
 #include <memory>
 #include <set>
 
-namespace Orvane::Interactable {
+namespace Orvane::Core {
 class IInteractable;
-}
+} // namespace Orvane::Core
 
 namespace Orvane::Hud {
 
@@ -56,7 +56,7 @@ public:
     float timeAtLastNotificationHidden = -1e9f;
 
     void OnTasksChanged();
-    void OnInteractableModeEnterOrExit(Interactable::IInteractable* enteredInteractable);
+    void OnInteractableModeEnterOrExit(Core::IInteractable* enteredInteractable);
     // The message on screen, or Count.
     Message ShowingMessage() const;
 

@@ -66,7 +66,7 @@ bool Interactable::IsActivePlayer(PlayerRef player) const {
 
 bool Interactable::IsLocalActiveInteractable() const {
     PlayerInteractController* hands = LocalHands();
-    return hands && hands->ActiveInteractable() == static_cast<const IInteractable*>(this);
+    return hands && hands->ActiveInteractable() == static_cast<const Core::IInteractable*>(this);
 }
 
 std::string Interactable::Name() const { return gameObject() ? gameObject()->name() : std::string("?"); }
@@ -81,7 +81,7 @@ bool Interactable::IsLocalPlayerInteracting() const {
 }
 
 bool Interactable::ShouldRenderPlayer() const {
-    return !focusCamera.IsSet() || InteractionAction != IPlayerHands::InteractActionType::None;
+    return !focusCamera.IsSet() || InteractionAction != Core::IPlayerHands::InteractActionType::None;
 }
 
 bool Interactable::IsLockedOut() const {
@@ -141,7 +141,7 @@ void Interactable::Interact(PlayerInteractController* interactor) {
         SetFocusCameraActive(true);
         RemovePip();
         if (::Player::PlayerController* avatar = LocalAvatar()) avatar->SetUsingInteractable(this, focusTransform.Get(), true);
-    } else if (InteractionAction != IPlayerHands::InteractActionType::None) {
+    } else if (InteractionAction != Core::IPlayerHands::InteractActionType::None) {
         interactor->CurrentInteractAction = InteractionAction;
     }
     onLocalPlayerPredictiveInteractStart.Invoke();

@@ -45,9 +45,9 @@ class VirtualCamera;
 namespace Orvane::FX {
 class OutlineMesh;
 }
-namespace Orvane::UI {
+namespace Orvane::Core {
 class ControllerGuidePromptSo;
-}
+} // namespace Orvane::Core
 
 namespace Orvane::Interactable {
 
@@ -67,9 +67,9 @@ enum class InteractFailureType : std::int32_t {
 };
 
 class Interactable : public engine::net::NetworkBehaviour,
-                     public IInteractable,
+                     public Core::IInteractable,
                      public IPlayerTargetable,
-                     public UI::IHudPipable {
+                     public Core::IHudPipable {
 public:
     // ---- networked state
     engine::net::Networked<std::uint16_t> TaskId{this, "TaskId", 0, &Interactable::handleTaskForPlayerEvents};
@@ -89,7 +89,7 @@ public:
     engine::EventList<> onAnyPlayerInteracting, onAnyPlayerDoneInteracting;
     engine::EventList<> onCompletedTask, onSucceededTask, onFailedTask;
     engine::EventList<> onIsResearchEnabled, onIsResearchDisabled;
-    engine::Ref<UI::ControllerGuidePromptSo> ControllerGuide;
+    engine::Ref<Core::ControllerGuidePromptSo> ControllerGuide;
     engine::Ref<UI::HudPipUiElement> hudPipPrefab;
     engine::Ref<engine::Transform> hudIndicatorRoot;
     PlayerInteractController::InteractActionType InteractionAction = PlayerInteractController::InteractActionType::None;

@@ -167,16 +167,16 @@ void PlayerInteractController::ReportConsumableUse(const ConsumableSO* config) {
 
 // ---------------------------------------------------------------- stations
 
-Interactable::IInteractable* PlayerInteractController::ActiveInteractable() const {
+Core::IInteractable* PlayerInteractController::ActiveInteractable() const {
     // This peer's own entry (predicted or confirmed) first; the replicated one elsewhere.
-    if (auto* local = dynamic_cast<Interactable::IInteractable*>(activeInteractable.Get())) return local;
+    if (auto* local = dynamic_cast<Core::IInteractable*>(activeInteractable.Get())) return local;
     if (!IsValid() || !ActiveInteractableId.Get().IsValid()) return nullptr;
     engine::net::NetworkBehaviourRef<Interactable::Interactable> ref;
     ref.Id = ActiveInteractableId.Get();
     return ref.Get(Runner());
 }
 
-void PlayerInteractController::SetUsingInteractable(Interactable::IInteractable* interactable, bool forPrediction) {
+void PlayerInteractController::SetUsingInteractable(Core::IInteractable* interactable, bool forPrediction) {
     DropPlayer();
     isDoingInteractPrediction = forPrediction;
     engine::net::NetworkBehaviour* behaviour = interactable ? interactable->InteractableBehaviour() : nullptr;
@@ -468,7 +468,7 @@ engine::Ray PlayerInteractController::GetForwardLookRay() const {
 
 engine::Ray PlayerInteractController::GetUseItemLookRay() const {
     auto* manager = GameManager::Instance();
-    auto* machine = manager ? Orvane::MatchMachine(manager) : nullptr;
+    auto* machine = manager ? Mission::MatchMachine(manager) : nullptr;
     if (machine && machine->IsInSummary()) return GetForwardLookRay();
     engine::Transform* hand = rightHandPickupVisualAttachPointTransform.Get();
     Vector3 origin = hand ? hand->position() : transform()->position();

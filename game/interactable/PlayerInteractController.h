@@ -67,12 +67,12 @@ public:
     virtual bool HasToolbelt() const = 0;
 };
 
-class PlayerInteractController : public engine::net::NetworkBehaviour, public IPlayerHands {
+class PlayerInteractController : public engine::net::NetworkBehaviour, public Core::IPlayerHands {
     ENGINE_COMPONENT(PlayerInteractController)
 public:
     using Pickupable = Orvane::Pickupable::Pickupable;
     using IPlayerTargetable = Interactable::IPlayerTargetable;
-    using InteractActionType = IPlayerHands::InteractActionType;
+    using InteractActionType = Core::IPlayerHands::InteractActionType;
 
     static constexpr int kMaxStacked = 8;
     static constexpr int kMaxChildren = 16;
@@ -159,7 +159,7 @@ public:
     engine::Event<Pickupable*> OnPickupableChanged;
     engine::Event<Pickupable*> OnPickupableToolbeltChanged;
     engine::Event<Pickupable*> OnStackedPickupableChanged;
-    engine::Event<Interactable::IInteractable*> OnInteractableModeEnterOrExit;
+    engine::Event<Core::IInteractable*> OnInteractableModeEnterOrExit;
 
     // Set by the summary screen; never cleared here.
     bool InteractDisabled = false;
@@ -169,8 +169,8 @@ public:
 
     // ---- IPlayerHands
     engine::net::NetworkBehaviour* HandsBehaviour() override { return this; }
-    Interactable::IInteractable* ActiveInteractable() const override;
-    void SetUsingInteractable(Interactable::IInteractable* interactable, bool forPrediction) override;
+    Core::IInteractable* ActiveInteractable() const override;
+    void SetUsingInteractable(Core::IInteractable* interactable, bool forPrediction) override;
     void ClearUsingInteractable() override;
     void EndInteraction() override;
     void SetOnlyPickupablesInteractable(bool shouldLimitToPickupables) override;

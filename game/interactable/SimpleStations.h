@@ -102,7 +102,7 @@ protected:
 class WearableRemoverComponent : public Interactable {
     ENGINE_COMPONENT(WearableRemoverComponent)
 public:
-    std::vector<Wearable::WearableSlotType> RequiredWearableSlots;
+    std::vector<Mission::WearableSlotType> RequiredWearableSlots;
 
     bool IsExitable() const override { return true; }
     bool IsPickable(PlayerInteractController* player) override { return checkCanInteract(player); }

@@ -14,7 +14,7 @@ void WorldPenaltyController::OnRequestAddWorldPenalty(std::int32_t index, const 
     const std::string refusal = !asset ? "no side effect at index " + std::to_string(index)
                                 : !dynamic_cast<WorldTaskSideEffectSo*>(asset)
                                     ? asset->name() + " is not a side effect of the world"
-                                    : Orvane::PeerRequestValidator::SideEffectRequest(info, asset);
+                                    : Orvane::Mission::PeerRequestValidator::SideEffectRequest(info, asset);
     if (!refusal.empty()) {
         engine::Debug::LogWarning("Rpc_RequestAddTaskPenalty refused: " + refusal + " (from player " +
                                       std::to_string(info.Source.raw) + ")",

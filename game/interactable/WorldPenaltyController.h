@@ -20,7 +20,7 @@ public:
     // manifest, decided by the peer request validator (the sender holds a station of a live
     // task that names it); anything else adds nothing. No reply.
     engine::net::Rpc<std::int32_t> Rpc_RequestAddTaskPenalty{
-        this, "Rpc_RequestAddTaskPenalty", engine::net::RpcSources::Anyone(Orvane::PeerRequestValidator::Check),
+        this, "Rpc_RequestAddTaskPenalty", engine::net::RpcSources::Anyone(Orvane::Mission::PeerRequestValidator::Check),
         engine::net::RpcTargets::StateAuthority, &WorldPenaltyController::OnRequestAddWorldPenalty};
 
     void OnLowOxygenPenaltyAdd(const PenaltyEffect& effect);

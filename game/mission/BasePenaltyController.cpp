@@ -259,7 +259,7 @@ void BasePenaltyController::OnRequestAddTaskPenalty(PlayerRef player, std::int32
     (void)player;
     TaskManifestSO* manifest = Manifest();
     BaseTaskSideEffectSO* asset = manifest ? manifest->GetTaskPenalty(penaltyConfigIndex) : nullptr;
-    const std::string refusal = asset ? Orvane::PeerRequestValidator::SideEffectRequest(info, asset, onBehalfOf)
+    const std::string refusal = asset ? Orvane::Mission::PeerRequestValidator::SideEffectRequest(info, asset, onBehalfOf)
                                       : "no side effect at index " + std::to_string(penaltyConfigIndex);
     if (!refusal.empty()) {
         engine::Debug::LogWarning("Rpc_RequestAddTaskPenalty refused: " + refusal + " (from player " +

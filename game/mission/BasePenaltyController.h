@@ -133,7 +133,7 @@ public:
     // time and value are the asset's. Every request is answered with its request id, a refused
     // one or a full list with the invalid effect, so the requester can drop its listener.
     engine::net::TargetedRpc<std::int32_t, engine::net::NetworkId, std::uint32_t> Rpc_RequestAddTaskPenalty{
-        this, "Rpc_RequestAddTaskPenalty", engine::net::RpcSources::Anyone(Orvane::PeerRequestValidator::Check),
+        this, "Rpc_RequestAddTaskPenalty", engine::net::RpcSources::Anyone(Orvane::Mission::PeerRequestValidator::Check),
         engine::net::RpcTargets::StateAuthority, &BasePenaltyController::OnRequestAddTaskPenalty};
     // Only the controller's state authority answers a request (uid, config index, request id).
     engine::net::TargetedRpc<std::uint32_t, std::int32_t, std::uint32_t> Rpc_AddedTaskPenalty{

@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace Orvane {
+namespace Orvane::Mission {
 
 void GameStateMachine::Reflect(engine::FieldVisitor& v) {
     v("PregameState", PregameState);
@@ -130,4 +130,4 @@ void GameStateMachine::OnStateChangedRpc(std::int32_t newStateId, const engine::
     if (!StateChanged.IsEmpty()) StateChanged.Invoke(newStateId);
 }
 
-} // namespace Orvane
+} // namespace Orvane::Mission

@@ -23,10 +23,12 @@
 #include <vector>
 
 namespace Orvane {
-
 class GameManager;
+} // namespace Orvane
 
-class GameStateMachine : public MatchStateMachineBase, public engine::netfsm::IStateMachineOwner {
+namespace Orvane::Mission {
+
+class GameStateMachine : public Core::MatchStateMachineBase, public engine::netfsm::IStateMachineOwner {
     ENGINE_COMPONENT(GameStateMachine)
 
 public:
@@ -91,4 +93,4 @@ private:
 GameStateMachine* MatchMachine(const GameManager* gm);
 inline GameStateMachine* MatchMachine(const GameManager& gm) { return MatchMachine(&gm); }
 
-} // namespace Orvane
+} // namespace Orvane::Mission

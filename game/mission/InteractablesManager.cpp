@@ -23,10 +23,10 @@ void InteractablesManager::Reflect(engine::FieldVisitor& v) {
 void InteractablesManager::CollectInteractables() {
     allInteractables.clear();
     for (engine::net::NetworkBehaviour* b : engine::FindObjectsOfType<engine::net::NetworkBehaviour>())
-        if (dynamic_cast<IInteractable*>(b)) allInteractables.emplace_back(b);
+        if (dynamic_cast<Core::IInteractable*>(b)) allInteractables.emplace_back(b);
 }
 
-void InteractablesManager::RemoveInteractable(IInteractable* interactable) {
+void InteractablesManager::RemoveInteractable(Core::IInteractable* interactable) {
     if (!interactable) return;
     const engine::net::NetworkBehaviour* behaviour = interactable->InteractableBehaviour();
     allInteractables.erase(std::remove_if(allInteractables.begin(), allInteractables.end(),
@@ -34,10 +34,10 @@ void InteractablesManager::RemoveInteractable(IInteractable* interactable) {
                            allInteractables.end());
 }
 
-std::vector<IInteractable*> InteractablesManager::AllInteractables() const {
-    std::vector<IInteractable*> out;
+std::vector<Core::IInteractable*> InteractablesManager::AllInteractables() const {
+    std::vector<Core::IInteractable*> out;
     for (const auto& ref : allInteractables)
-        if (auto* i = dynamic_cast<IInteractable*>(ref.Get())) out.push_back(i);
+        if (auto* i = dynamic_cast<Core::IInteractable*>(ref.Get())) out.push_back(i);
     return out;
 }
 
@@ -54,10 +54,10 @@ std::vector<Map::RoomSO*> InteractablesManager::GetInactiveRooms() const {
     return rooms;
 }
 
-std::vector<IInteractable*> InteractablesManager::CreateInteractablesList() const {
+std::vector<Core::IInteractable*> InteractablesManager::CreateInteractablesList() const {
     const std::vector<Map::RoomSO*> inactive = GetInactiveRooms();
-    std::vector<IInteractable*> out;
-    for (IInteractable* i : AllInteractables()) {
+    std::vector<Core::IInteractable*> out;
+    for (Core::IInteractable* i : AllInteractables()) {
         try {
             if (!i->IsTaskEligible() || !i->IsResearchEnabled()) continue;
             Map::RoomSO* room = i->InteractableRoom();
@@ -73,10 +73,10 @@ std::vector<IInteractable*> InteractablesManager::CreateInteractablesList() cons
     return out;
 }
 
-std::vector<IInteractable*> InteractablesManager::CreateInteractablesForRoomList(const Map::RoomSO* roomSo) const {
+std::vector<Core::IInteractable*> InteractablesManager::CreateInteractablesForRoomList(const Map::RoomSO* roomSo) const {
     const std::vector<Map::RoomSO*> inactive = GetInactiveRooms();
-    std::vector<IInteractable*> out;
-    for (IInteractable* i : AllInteractables()) {
+    std::vector<Core::IInteractable*> out;
+    for (Core::IInteractable* i : AllInteractables()) {
         Map::RoomSO* room = i->InteractableRoom();
         if (i->IsTaskEligible() && room == roomSo && std::find(inactive.begin(), inactive.end(), room) == inactive.end())
             out.push_back(i);
@@ -84,9 +84,9 @@ std::vector<IInteractable*> InteractablesManager::CreateInteractablesForRoomList
     return out;
 }
 
-std::vector<IInteractable*> InteractablesManager::CreateInteractablesListOrEmpty() {
+std::vector<Core::IInteractable*> InteractablesManager::CreateInteractablesListOrEmpty() {
     InteractablesManager* manager = Instance();
-    return manager ? manager->CreateInteractablesList() : std::vector<IInteractable*>{};
+    return manager ? manager->CreateInteractablesList() : std::vector<Core::IInteractable*>{};
 }
 
 } // namespace Orvane::Interactable

@@ -30,27 +30,27 @@ public:
 
     // Replaces the registry with every active usable object of the loaded scenes.
     void CollectInteractables();
-    void RemoveInteractable(IInteractable* interactable);
+    void RemoveInteractable(Core::IInteractable* interactable);
     // The registry, without objects destroyed since it was filled.
-    std::vector<IInteractable*> AllInteractables() const;
+    std::vector<Core::IInteractable*> AllInteractables() const;
     // Rooms beyond the unlocked count, then the floors research has not opened (a new list).
     std::vector<Map::RoomSO*> GetInactiveRooms() const;
     // Every registered object that may take a task now, is opened by research and stands in an
     // open room (the room variant does not ask research). An object
     // whose evaluation throws is logged and left out.
-    std::vector<IInteractable*> CreateInteractablesList() const;
-    std::vector<IInteractable*> CreateInteractablesForRoomList(const Map::RoomSO* roomSo) const;
+    std::vector<Core::IInteractable*> CreateInteractablesList() const;
+    std::vector<Core::IInteractable*> CreateInteractablesForRoomList(const Map::RoomSO* roomSo) const;
     // Every registered object of class T or derived from it, in registry order.
     template <class T>
-    std::vector<IInteractable*> FindInteractables() const {
-        std::vector<IInteractable*> out;
-        for (IInteractable* i : AllInteractables())
+    std::vector<Core::IInteractable*> FindInteractables() const {
+        std::vector<Core::IInteractable*> out;
+        for (Core::IInteractable* i : AllInteractables())
             if (dynamic_cast<T*>(i)) out.push_back(i);
         return out;
     }
 
     // The scene's pool for new tasks; empty when the scene has no registry.
-    static std::vector<IInteractable*> CreateInteractablesListOrEmpty();
+    static std::vector<Core::IInteractable*> CreateInteractablesListOrEmpty();
 
     void Reflect(engine::FieldVisitor& v) override;
 

@@ -15,7 +15,7 @@
 
 namespace engine::render {
 class Sprite;
-}
+} // namespace engine::render
 class BaseTaskSO;
 class BaseTaskSideEffectSO;
 
@@ -79,11 +79,11 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-namespace Orvane::Wearable {
+namespace Orvane::Mission {
 // Where a worn item counts (one item per slot) and where on the avatar it shows.
 enum class WearableSlotType : std::int32_t { None = 0, Hat = 1, Toolbelt = 2, Count = 3 };
 enum class WearableAttachType : std::int32_t { None = 0, Hat = 1, Toolbelt = 2, Neck = 3 };
-} // namespace Orvane::Wearable
+} // namespace Orvane::Mission
 
 // The kind of a worn item; its player side effects last while it is worn.
 class WearableSO : public engine::Asset {
@@ -92,8 +92,8 @@ public:
     KestrumGames::Localization::LocalizedString Title;
     KestrumGames::Localization::LocalizedString Description;
     std::shared_ptr<engine::render::Sprite> Icon;
-    Orvane::Wearable::WearableSlotType Slot = Orvane::Wearable::WearableSlotType::None;
-    Orvane::Wearable::WearableAttachType Attach = Orvane::Wearable::WearableAttachType::None;
+    Orvane::Mission::WearableSlotType Slot = Orvane::Mission::WearableSlotType::None;
+    Orvane::Mission::WearableAttachType Attach = Orvane::Mission::WearableAttachType::None;
     std::vector<engine::Ref<BaseTaskSideEffectSO>> WearingSideEffects;
 
     std::string DisplayTitle() const;

@@ -13,6 +13,8 @@ class BaseTaskSO;
 class ConsumableSO;
 class PickupableSO;
 
+namespace Orvane::Mission {
+
 class LocalPlayerStatsTracker : public Utils::Singleton<LocalPlayerStatsTracker> {
     ENGINE_COMPONENT(LocalPlayerStatsTracker)
 public:
@@ -37,3 +39,5 @@ public:
     // The local avatar was downed for standing at the landing of a won mission.
     bool DiedBecauseNotSeated = false;
 };
+
+} // namespace Orvane::Mission

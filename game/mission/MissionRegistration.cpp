@@ -14,18 +14,18 @@
 
 #include <mutex>
 
-namespace Orvane {
+namespace Orvane::Mission {
 
 void RegisterMissionTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
         RegisterSessionTypes();
-        engine::RegisterComponent<::LocalPlayerStatsTracker>();
-        engine::RegisterComponent<GameStateMachine>();
-        engine::RegisterComponent<PregameStateBehaviour>();
-        engine::RegisterComponent<PlayStateBehaviour>();
-        engine::RegisterComponent<SummaryStateTransitionBehaviour>();
-        engine::RegisterComponent<SummaryStateBehaviour>();
+        engine::RegisterComponent<LocalPlayerStatsTracker>("LocalPlayerStatsTracker");
+        engine::RegisterComponent<GameStateMachine>("Orvane::GameStateMachine");
+        engine::RegisterComponent<PregameStateBehaviour>("Orvane::PregameStateBehaviour");
+        engine::RegisterComponent<PlayStateBehaviour>("Orvane::PlayStateBehaviour");
+        engine::RegisterComponent<SummaryStateTransitionBehaviour>("Orvane::SummaryStateTransitionBehaviour");
+        engine::RegisterComponent<SummaryStateBehaviour>("Orvane::SummaryStateBehaviour");
         engine::RegisterComponent<Accolades::NetworkPlayerStatsSystem>();
         engine::RegisterComponent<Accolades::AccoladeSystem>();
         engine::RegisterAsset<Accolades::AccoladesManifestSO>();
@@ -40,9 +40,9 @@ void RegisterMissionTypes() {
         engine::RegisterAsset<Accolades::TasksCompletedAccoladeSO>();
         engine::RegisterAsset<Accolades::TasksFailedAccoladeSO>();
         engine::RegisterAsset<Accolades::UnnecessaryBonksAccoladeSO>();
-        engine::RegisterAsset<Meta::XpMeritSo>();
-        engine::RegisterAsset<Meta::XpMeritManifest>();
-        engine::RegisterComponent<Meta::XpSystem>();
+        engine::RegisterAsset<XpMeritSo>("Orvane::Meta::XpMeritSo");
+        engine::RegisterAsset<XpMeritManifest>("Orvane::Meta::XpMeritManifest");
+        engine::RegisterComponent<XpSystem>("Orvane::Meta::XpSystem");
         engine::RegisterComponent<::TaskSystem>();
         engine::RegisterComponent<Interactable::InteractablesManager>();
         engine::RegisterAsset<::BaseTaskSO>();
@@ -80,4 +80,4 @@ void RegisterMissionTypes() {
     });
 }
 
-} // namespace Orvane
+} // namespace Orvane::Mission

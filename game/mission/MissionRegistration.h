@@ -1,8 +1,8 @@
 #pragma once
 // Registers the match's component and asset types for content (the session's first).
 // Calling it again does nothing.
-namespace Orvane {
+namespace Orvane::Mission {
 
 void RegisterMissionTypes();
 
-} // namespace Orvane
+} // namespace Orvane::Mission

@@ -135,8 +135,8 @@ bool NetworkPlayerStatsSystem::decideClaim(WaitingClaim& claim, bool lastTry) {
     const engine::net::NetworkRunner* runner = Runner();
     if (!runner || !HasStateAuthority()) return true;
     bool unseen = false;
-    const std::string why = claim.revive ? PeerRequestValidator::ReviveCreditRequest(*runner, claim.sender, claim.player, unseen)
-                                         : PeerRequestValidator::AllyBlameRequest(*runner, claim.sender, claim.player, unseen);
+    const std::string why = claim.revive ? Mission::PeerRequestValidator::ReviveCreditRequest(*runner, claim.sender, claim.player, unseen)
+                                         : Mission::PeerRequestValidator::AllyBlameRequest(*runner, claim.sender, claim.player, unseen);
     if (why.empty()) {
         change(claim.player, [&](PlayerStatsInfo& s) { ++(claim.revive ? s.TimesRevivedAlly : s.TimesKilledAlly); });
         return true;

@@ -93,10 +93,10 @@ public:
         this, "Rpc_NotifyDroppedPickupable", Src::PlayerArgument(0), Tgt::StateAuthority,
         &NetworkPlayerStatsSystem::OnDroppedPickupable};
     engine::net::Rpc<engine::net::PlayerRef> Rpc_NotifyCreditReceivedForRevive{
-        this, "Rpc_NotifyCreditReceivedForRevive", Src::Anyone(PeerRequestValidator::Check),
+        this, "Rpc_NotifyCreditReceivedForRevive", Src::Anyone(Mission::PeerRequestValidator::Check),
         Tgt::StateAuthority, &NetworkPlayerStatsSystem::OnCreditReceivedForRevive};
     engine::net::Rpc<engine::net::PlayerRef> Rpc_NotifyBlamedForKillingAlly{
-        this, "Rpc_NotifyBlamedForKillingAlly", Src::Anyone(PeerRequestValidator::Check),
+        this, "Rpc_NotifyBlamedForKillingAlly", Src::Anyone(Mission::PeerRequestValidator::Check),
         Tgt::StateAuthority, &NetworkPlayerStatsSystem::OnBlamedForKillingAlly};
     engine::net::Rpc<engine::net::PlayerRef, std::uint16_t> Rpc_NotifyHitAllyWithTool{
         this, "Rpc_NotifyHitAllyWithTool", Src::PlayerArgument(0), Tgt::StateAuthority,

@@ -26,7 +26,7 @@ using engine::net::NetworkRunner;
 using engine::net::PlayerRef;
 using engine::net::RpcInfo;
 
-namespace Orvane {
+namespace Orvane::Mission {
 
 namespace {
 
@@ -239,4 +239,4 @@ void PeerRequestValidator::RemoveTaskSource(const engine::Component* source) {
     std::erase_if(Sources(), [&](const engine::Ref<engine::Component>& s) { return !s || s.Get() == source; });
 }
 
-} // namespace Orvane
+} // namespace Orvane::Mission

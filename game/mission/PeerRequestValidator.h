@@ -32,17 +32,17 @@ class Object;
 
 namespace engine::net {
 class NetworkRunner;
-}
+} // namespace engine::net
 
-namespace Orvane::Interactable {
+namespace Orvane::Core {
 class IInteractable;
-}
+} // namespace Orvane::Core
 
-namespace Orvane {
+namespace Orvane::Mission {
 
 class PeerRequestValidator {
 public:
-    using Station = Interactable::IInteractable;
+    using Station = Core::IInteractable;
 
     // What an RPC decided here names as its check (it is open to anyone, and the handler asks
     // this validator).
@@ -97,4 +97,4 @@ public:
     static void RemoveTaskSource(const engine::Component* source);
 };
 
-} // namespace Orvane
+} // namespace Orvane::Mission

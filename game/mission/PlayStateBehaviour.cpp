@@ -21,16 +21,16 @@
 #include <cmath>
 #include <string>
 
-namespace Orvane {
+namespace Orvane::Mission {
 
 namespace {
 
 using engine::net::PlayerRef;
 using engine::net::TickTimer;
 
-IMissionCrewMember* ControllerOf(engine::net::NetworkRunner* runner, PlayerRef player) {
+Core::IMissionCrewMember* ControllerOf(engine::net::NetworkRunner* runner, PlayerRef player) {
     engine::net::NetworkObject* object = runner ? runner->GetPlayerObject(player) : nullptr;
-    return object ? object->GetComponent<IMissionCrewMember>() : nullptr;
+    return object ? object->GetComponent<Core::IMissionCrewMember>() : nullptr;
 }
 
 int ActivePlayerCount(engine::net::NetworkRunner* runner) {
@@ -62,8 +62,8 @@ int PlayStateBehaviour::GetCountdownSeconds() const {
     return static_cast<int>(std::nearbyint(remaining.value_or(10.0f)));
 }
 
-IMissionLandingCountdown* PlayStateBehaviour::GetLandingCountdownController() const {
-    return dynamic_cast<IMissionLandingCountdown*>(landingCountdownController.Get());
+Core::IMissionLandingCountdown* PlayStateBehaviour::GetLandingCountdownController() const {
+    return dynamic_cast<Core::IMissionLandingCountdown*>(landingCountdownController.Get());
 }
 
 // ---- entering and leaving
@@ -102,7 +102,7 @@ void PlayStateBehaviour::InitializeNetworkState() {
     lullRequested = false;
     LullEnabled = false;
     LullExpireSimulationTime = 0.0f;
-    if (auto* ship = IMissionShip::Current()) ship->StartMission();
+    if (auto* ship = Core::IMissionShip::Current()) ship->StartMission();
     if (TaskSystem* tasks = TaskSystem::Instance()) tasks->StartMission();
 }
 
@@ -110,7 +110,7 @@ void PlayStateBehaviour::OnEnterStateRender() {
     if (auto* gm = GameManager::Instance()) gm->SetSkyboxNormalizedTime(0);
     if (!PreviousStateWasPregame()) return;
     if (!HasStateAuthority()) InitializeAllClients();
-    if (auto* local = IMissionCrewMember::Local()) local->TakeoffEnd();
+    if (auto* local = Core::IMissionCrewMember::Local()) local->TakeoffEnd();
 }
 
 void PlayStateBehaviour::OnExitStateRender() {
@@ -126,16 +126,16 @@ void PlayStateBehaviour::onHasStartedLanding() {
         else
             countdown->StopCountdown();
     }
-    if (running) Core::IActionLogFeed::AddLogEntry(UI::ActionLogType::ShipLanding);
+    if (running) Core::IActionLogFeed::AddLogEntry(Core::ActionLogType::ShipLanding);
     LandingChanged.Invoke(running);
 }
 
 // ---- lull
 
 void PlayStateBehaviour::OnRequestLullPhase(PlayerRef initiator, float seconds, const engine::net::RpcInfo& info) {
-    auto* console = IMissionLullConsole::Current();
+    auto* console = Core::IMissionLullConsole::Current();
     auto* gm = GameManager::Instance();
-    GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
+    GameStateMachine* machine = gm ? MatchMachine(gm) : nullptr;
     bool inPlay = machine && machine->ActiveState() == this;
     bool fromFocus = console && initiator == info.Source && console->LullUser() == initiator;
     // The mission's one lull: the console spends itself on its own peer, so the grant is kept
@@ -157,7 +157,7 @@ bool PlayStateBehaviour::AllPlayersDowned() const {
     for (const auto& ref : registry->Players) {
         PlayerNetworkData* data = ref.Get();
         // A record whose avatar is not linked yet counts as standing.
-        auto* controller = data ? data->GetComponent<IMissionCrewMember>() : nullptr;
+        auto* controller = data ? data->GetComponent<Core::IMissionCrewMember>() : nullptr;
         if (!controller || !controller->IsDowned()) return false;
     }
     return true;
@@ -167,7 +167,7 @@ void PlayStateBehaviour::OnFixedUpdate() {
     engine::net::NetworkRunner* runner = Runner();
     if (!runner || !runner->IsSharedModeMasterClient()) return;
     auto* gm = GameManager::Instance();
-    auto* ship = IMissionShip::Current();
+    auto* ship = Core::IMissionShip::Current();
     TaskSystem* tasks = TaskSystem::Instance();
     if (!gm || !ship || !tasks || !tasks->IsValid()) return;
     const float dt = runner->DeltaTime();
@@ -268,7 +268,7 @@ void PlayStateBehaviour::OnFixedUpdate() {
 void PlayStateBehaviour::SweepTasks(const MissionSettingsWrapper& settings, int playerCount, int& emergencies,
                                     float& damage, int& missionTasks, int& majorRepairs) {
     TaskSystem* tasks = TaskSystem::Instance();
-    auto* ship = IMissionShip::Current();
+    auto* ship = Core::IMissionShip::Current();
     const bool landing = LandingTimer.Get().IsRunning();
     // Players × tasks per player in integers; without either there is no share to boost by.
     const long long crewTasks = static_cast<long long>(playerCount) * settings.TasksPerPlayer();
@@ -337,18 +337,18 @@ std::vector<PlayerRef> PlayStateBehaviour::ShuffledActivePlayers() {
 void PlayStateBehaviour::DealUrgentTask(const MissionSettingsWrapper& settings, int playerCount) {
     auto* gm = GameManager::Instance();
     TaskSystem* tasks = TaskSystem::Instance();
-    auto* ship = IMissionShip::Current();
+    auto* ship = Core::IMissionShip::Current();
     engine::net::NetworkRunner* runner = Runner();
     const float n = static_cast<float>(playerCount);
     float taskTime = gm->GetBuffedUrgentTaskTime() - settings.UrgentTaskTimePlayerScale() * n;
-    std::vector<Interactable::IInteractable*> stations = Interactable::InteractablesManager::CreateInteractablesListOrEmpty();
+    std::vector<Core::IInteractable*> stations = Interactable::InteractablesManager::CreateInteractablesListOrEmpty();
     std::vector<TaskProgress> created = tasks->CreateNewTasks(TaskDeckSO::From(settings.UrgentTaskDeck()), taskTime, 1, stations);
     for (const TaskProgress& task : created) {
         BaseTaskSO* config = task.TaskConfig();
         if (!config || !config->ForceAlwaysLimitToSinglePlayer) continue;
         std::optional<PlayerRef> chosen;
         for (PlayerRef p : ShuffledActivePlayers()) {
-            IMissionCrewMember* controller = ControllerOf(runner, p);
+            Core::IMissionCrewMember* controller = ControllerOf(runner, p);
             if (controller && !tasks->DoesPlayerHaveTaskType(p, config) && controller->CanHaveTask(config)) {
                 chosen = p;
                 break;
@@ -401,7 +401,7 @@ void PlayStateBehaviour::startNextTaskPhase() {
         engine::Debug::LogWarning("No active players: no tasks dealt for this phase", this);
         return;
     }
-    std::vector<Interactable::IInteractable*> stations = Interactable::InteractablesManager::CreateInteractablesListOrEmpty();
+    std::vector<Core::IInteractable*> stations = Interactable::InteractablesManager::CreateInteractablesListOrEmpty();
     std::vector<TaskProgress> fresh =
         tasks->CreateNewTasks(TaskDeckSO::From(settings->TaskDeck()), gm->GetBuffedTaskTime(), n * settings->TasksPerPlayer(), stations);
     std::stable_sort(fresh.begin(), fresh.end(),
@@ -482,7 +482,7 @@ void PlayStateBehaviour::ApplySideEffect(BaseTaskSideEffectSO* effect, const Tas
     const std::vector<PlayerRef> players = task.AssignedPlayers.ToVector();
     for (engine::net::NetworkId id : task.AssignedInteractables) {
         engine::net::NetworkObject* object = runner->FindObject(id);
-        auto* station = object ? object->GetComponent<Interactable::IInteractable>() : nullptr;
+        auto* station = object ? object->GetComponent<Core::IInteractable>() : nullptr;
         if (station) station->HandleTaskPenalty(effect, players);
     }
 }
@@ -512,4 +512,4 @@ void PlayStateBehaviour::handleTaskSuccessSideEffects(const TaskProgress& task) 
 
 void PlayStateBehaviour::handleTaskPenalties(const TaskProgress& task) { ApplySideEffects(task, SideEffectMoment::Failure); }
 
-} // namespace Orvane
+} // namespace Orvane::Mission

@@ -21,10 +21,15 @@
 #include <random>
 #include <vector>
 
-namespace Orvane {
-
-class MissionSettingsWrapper;
+namespace Orvane::Core {
 class IMissionLandingCountdown;
+} // namespace Orvane::Core
+
+namespace Orvane {
+class MissionSettingsWrapper;
+} // namespace Orvane
+
+namespace Orvane::Mission {
 
 class PlayStateBehaviour : public engine::netfsm::StateBehaviour {
     ENGINE_COMPONENT(PlayStateBehaviour)
@@ -76,7 +81,7 @@ public:
     // The landing timer's remaining whole seconds (halves to even); 10 when it gives none.
     int GetCountdownSeconds() const;
     // None when unset or when the object set is not a landing countdown.
-    IMissionLandingCountdown* GetLandingCountdownController() const;
+    Core::IMissionLandingCountdown* GetLandingCountdownController() const;
     const std::map<engine::net::PlayerRef, std::vector<TaskAssignInfo>>& PreviousTaskInfos() const {
         return previousTaskInfos;
     }
@@ -121,4 +126,4 @@ private:
     float lullDuration = 0;
 };
 
-} // namespace Orvane
+} // namespace Orvane::Mission

@@ -23,7 +23,7 @@
 #include <stack>
 #include <string>
 
-namespace Orvane {
+namespace Orvane::Mission {
 
 using engine::net::PlayerRef;
 
@@ -40,7 +40,7 @@ int RegisteredCount() {
     return n;
 }
 
-ILobbyChair* ChairOf(const engine::Ref<engine::net::NetworkBehaviour>& ref) { return dynamic_cast<ILobbyChair*>(ref.Get()); }
+Core::ILobbyChair* ChairOf(const engine::Ref<engine::net::NetworkBehaviour>& ref) { return dynamic_cast<Core::ILobbyChair*>(ref.Get()); }
 
 } // namespace
 
@@ -131,9 +131,9 @@ void PregameStateBehaviour::OnFixedUpdate() {
 }
 
 void PregameStateBehaviour::seatStandingPlayers() {
-    std::stack<ILobbyChair*> free;
+    std::stack<Core::ILobbyChair*> free;
     for (const auto& ref : readyChairs)
-        if (ILobbyChair* chair = ChairOf(ref); chair && !chair->IsChairInUse()) free.push(chair);
+        if (Core::ILobbyChair* chair = ChairOf(ref); chair && !chair->IsChairInUse()) free.push(chair);
     auto* registry = Registry();
     if (!registry) return;
     for (const auto& ref : registry->Players) {
@@ -144,7 +144,7 @@ void PregameStateBehaviour::seatStandingPlayers() {
             engine::Debug::LogWarning("No free ready chair left for player " + std::to_string(data->Player().raw), this);
             continue;
         }
-        ILobbyChair* chair = free.top();
+        Core::ILobbyChair* chair = free.top();
         free.pop();
         RPC_ForceMonkeyButtInSeat(data->Player(), chair->ChairObjectRawId());
     }
@@ -202,7 +202,7 @@ void PregameStateBehaviour::OnForceMonkeyButtInSeat(PlayerRef playerRef, std::ui
     engine::net::NetworkRunner* runner = Runner();
     if (!runner || runner->LocalPlayer() != playerRef) return;
     for (const auto& ref : readyChairs) {
-        ILobbyChair* chair = ChairOf(ref);
+        Core::ILobbyChair* chair = ChairOf(ref);
         if (chair && chair->ChairObjectRawId() == readyChairRawId) {
             chair->SeatLocalPlayerForLaunch();
             return;
@@ -219,7 +219,7 @@ void PregameStateBehaviour::OnPlayTakeYourSeatSfx(const engine::net::RpcInfo&) {
 
 void PregameStateBehaviour::OnStartGame(const engine::net::RpcInfo&) {
     if (transitionCoroutine.IsRunning() || done) return;
-    if (auto* local = IMissionCrewMember::Local()) local->SetCameraBasedCullingEnabled(false);
+    if (auto* local = Core::IMissionCrewMember::Local()) local->SetCameraBasedCullingEnabled(false);
     transitionCoroutine = StartCoroutine(transitionToGameStart());
 }
 
@@ -227,11 +227,11 @@ engine::Routine PregameStateBehaviour::transitionToGameStart() {
     using Input::CursorManager;
     CursorManager::SetCursorState(Input::CursorStateLayer::Game, Input::MouseCursorState::HiddenAndConfinedToWindow,
                                   Input::VirtualCursorState::Disabled);
-    auto* sequence = dynamic_cast<IShipCinematicSequence*>(takeoffSequence.Get());
+    auto* sequence = dynamic_cast<Core::IShipCinematicSequence*>(takeoffSequence.Get());
     auto* sessionRunner = GameSessionRunner::Instance();
     bool fastStart = sessionRunner && sessionRunner->DebugFastStart;
     if (sequence && !fastStart) {
-        if (auto* local = IMissionCrewMember::Local()) {
+        if (auto* local = Core::IMissionCrewMember::Local()) {
             local->SetCameraLookRotation(finalCameraLookRotation);
             local->TakeoffStart();
         }
@@ -240,7 +240,7 @@ engine::Routine PregameStateBehaviour::transitionToGameStart() {
         EnteredSpace.Invoke();
     }
     done = true;
-    if (auto* local = IMissionCrewMember::Local()) {
+    if (auto* local = Core::IMissionCrewMember::Local()) {
         local->SetCameraLookRotation(finalCameraLookRotation);
         local->TakeoffEnd();
         local->SetCameraBasedCullingEnabled(true);
@@ -249,7 +249,7 @@ engine::Routine PregameStateBehaviour::transitionToGameStart() {
     if (HasStateAuthority())
         if (auto* gm = GameManager::Instance()) gm->Server_StartGame();
     // The cinematic may have gone with its scene while it played.
-    if (auto* still = dynamic_cast<IShipCinematicSequence*>(takeoffSequence.Get())) still->Cleanup();
+    if (auto* still = dynamic_cast<Core::IShipCinematicSequence*>(takeoffSequence.Get())) still->Cleanup();
     CursorManager::ResetCursorState(Input::CursorStateLayer::Game);
 
     std::string roomCode = runner ? runner->SessionInfo().Name() : std::string();
@@ -271,4 +271,4 @@ engine::Routine PregameStateBehaviour::transitionToGameStart() {
     }
 }
 
-} // namespace Orvane
+} // namespace Orvane::Mission

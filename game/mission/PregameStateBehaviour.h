@@ -26,9 +26,11 @@ namespace Orvane::UICommon {
 class ViewUIReferenceAsset;
 } // namespace Orvane::UICommon
 
-namespace Orvane {
-
+namespace Orvane::Core {
 class IShipCinematicSequence;
+} // namespace Orvane::Core
+
+namespace Orvane::Mission {
 
 class PregameStateBehaviour : public engine::netfsm::StateBehaviour {
     ENGINE_COMPONENT(PregameStateBehaviour)
@@ -104,4 +106,4 @@ private:
     bool hadMinimumPlayers = false;
 };
 
-} // namespace Orvane
+} // namespace Orvane::Mission

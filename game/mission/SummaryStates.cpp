@@ -26,7 +26,7 @@
 #include <exception>
 #include <string>
 
-namespace Orvane {
+namespace Orvane::Mission {
 
 using engine::net::PlayerRef;
 
@@ -34,7 +34,7 @@ namespace {
 
 SummaryStateBehaviour* Summary() {
     auto* gm = GameManager::Instance();
-    GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
+    GameStateMachine* machine = gm ? MatchMachine(gm) : nullptr;
     return machine ? machine->SummaryState.Get() : nullptr;
 }
 
@@ -44,12 +44,12 @@ bool CrewWin() {
 }
 
 // The ape of a player, found through its record in the registry.
-IMissionCrewMember* CrewMemberOf(PlayerRef player) {
+Core::IMissionCrewMember* CrewMemberOf(PlayerRef player) {
     auto* registry = Managers::PlayerRegistryManager::Instance();
     if (!registry) return nullptr;
     for (const auto& ref : registry->Players)
         if (PlayerNetworkData* data = ref.Get(); data && data->Player() == player)
-            return data->GetComponent<IMissionCrewMember>();
+            return data->GetComponent<Core::IMissionCrewMember>();
     return nullptr;
 }
 
@@ -83,7 +83,7 @@ void SummaryStateTransitionBehaviour::ResetAllInteractables() {
     auto* manager = Interactable::InteractablesManager::Instance();
     if (!manager) return;
     manager->CollectInteractables();
-    for (Interactable::IInteractable* interactable : manager->AllInteractables()) {
+    for (Core::IInteractable* interactable : manager->AllInteractables()) {
         engine::net::NetworkBehaviour* behaviour = interactable ? interactable->InteractableBehaviour() : nullptr;
         if (behaviour && behaviour->isActiveAndEnabled()) interactable->Reset();
     }
@@ -96,7 +96,7 @@ void SummaryStateTransitionBehaviour::OnEnterState() {
     if (!registry) return;
     for (const auto& ref : registry->Players)
         if (PlayerNetworkData* data = ref.Get())
-            if (auto* ape = data->GetComponent<IMissionCrewMember>()) ape->DownIfNotSeated();
+            if (auto* ape = data->GetComponent<Core::IMissionCrewMember>()) ape->DownIfNotSeated();
 }
 
 void SummaryStateTransitionBehaviour::OnEnterStateRender() {
@@ -112,9 +112,9 @@ void SummaryStateTransitionBehaviour::OnExitStateRender() {
     if (auto* camera = preFadeOutCamera.Get()) camera->SetEnabled(false);
 }
 
-IShipCinematicSequence* SummaryStateTransitionBehaviour::chosenSequence() const {
-    if (!CrewWin()) return dynamic_cast<IShipCinematicSequence*>(defeatSequence.Get());
-    return dynamic_cast<IShipCinematicSequence*>(LocalIsReady() ? victorySeatedSequence.Get() : victoryDeadSequence.Get());
+Core::IShipCinematicSequence* SummaryStateTransitionBehaviour::chosenSequence() const {
+    if (!CrewWin()) return dynamic_cast<Core::IShipCinematicSequence*>(defeatSequence.Get());
+    return dynamic_cast<Core::IShipCinematicSequence*>(LocalIsReady() ? victorySeatedSequence.Get() : victoryDeadSequence.Get());
 }
 
 engine::Routine SummaryStateTransitionBehaviour::PerformTransition() {
@@ -124,10 +124,10 @@ engine::Routine SummaryStateTransitionBehaviour::PerformTransition() {
                                   Input::VirtualCursorState::Disabled);
     const bool won = CrewWin();
     if (won)
-        if (auto* local = IMissionCrewMember::Local()) local->TakeoffStart();
-    if (IShipCinematicSequence* sequence = chosenSequence()) co_yield sequence->PerformSequence();
+        if (auto* local = Core::IMissionCrewMember::Local()) local->TakeoffStart();
+    if (Core::IShipCinematicSequence* sequence = chosenSequence()) co_yield sequence->PerformSequence();
     if (won)
-        if (auto* local = IMissionCrewMember::Local()) local->TakeoffStart();
+        if (auto* local = Core::IMissionCrewMember::Local()) local->TakeoffStart();
     if (auto* camera = preFadeOutCamera.Get()) camera->SetEnabled(true);
     engine::ui::Image* fade = fullScreenFadeOutObject.Get();
     KestrumGames::UI::Common::UIAnimationBaseAsset* fadeAnim = fadeToBlackAnim.Get();
@@ -147,16 +147,16 @@ engine::Routine SummaryStateTransitionBehaviour::PerformTransition() {
         while (!fadeFinished && FadeToBlackSequence && fullScreenFadeOutObject.Get()) co_yield nullptr;
         fadeFinished = true;
     }
-    if (IShipCinematicSequence* sequence = chosenSequence()) sequence->Cleanup();
+    if (Core::IShipCinematicSequence* sequence = chosenSequence()) sequence->Cleanup();
 
-    if (IMissionEnvironment* environment = IMissionEnvironment::Current()) {
+    if (Core::IMissionEnvironment* environment = Core::IMissionEnvironment::Current()) {
         try {
             environment->EndAllEnvironmentalEffects();
         } catch (const std::exception& e) {
             engine::Debug::LogError(std::string("Failed to end all environmental effects: ") + e.what(), this);
         }
     }
-    auto* local = IMissionCrewMember::Local();
+    auto* local = Core::IMissionCrewMember::Local();
     if (!local || !local->DisableCameraEffects())
         engine::Debug::LogError("Could not obtain Camera or CameraPenaltyController to disable effects!", this);
     if (waitSecondsAfterFadeOut > 0) co_yield engine::WaitForSeconds(waitSecondsAfterFadeOut);
@@ -174,7 +174,7 @@ engine::Routine SummaryStateTransitionBehaviour::PerformTransition() {
     const int base = engine::Random::Range(0, 1000);
     const std::vector<PlayerRef> players = runner->ActivePlayers();
     for (size_t i = 0; i < players.size(); ++i) {
-        IMissionCrewMember* ape = CrewMemberOf(players[i]);
+        Core::IMissionCrewMember* ape = CrewMemberOf(players[i]);
         if (ape) {
             if (won) {
                 if (auto* jail = outOfBoundsJailSpawnPoint.Get()) ape->WarpTo(jail->position());
@@ -190,7 +190,7 @@ engine::Routine SummaryStateTransitionBehaviour::PerformTransition() {
 
     if (waitSecondsAfterSpawns > 0) co_yield engine::WaitForSeconds(waitSecondsAfterSpawns);
     if (auto* manager = GameManager::Instance())
-        if (GameStateMachine* machine = Orvane::MatchMachine(manager)) machine->Server_SetState<SummaryStateBehaviour>();
+        if (GameStateMachine* machine = MatchMachine(manager)) machine->Server_SetState<SummaryStateBehaviour>();
     SummaryTransitionCoroutine = {};
     CursorManager::SetLayerActive(Input::CursorStateLayer::Game, false);
 }
@@ -261,7 +261,7 @@ void SummaryStateBehaviour::HandlePreviousLegacy() {
 
 void SummaryStateBehaviour::SetCrewInputEnabled(bool enabled) {
     for (PlayerRef player : OrderedPlayerList)
-        if (IMissionCrewMember* ape = CrewMemberOf(player)) ape->SetPlayerInputEnabled(enabled);
+        if (Core::IMissionCrewMember* ape = CrewMemberOf(player)) ape->SetPlayerInputEnabled(enabled);
 }
 
 void SummaryStateBehaviour::OnEnterStateRender() {
@@ -277,17 +277,17 @@ engine::Routine SummaryStateBehaviour::DriveSummaryFlow_MasterClient() {
         MapData* map = gm ? gm->winMapData.Get() : nullptr;
         const int base = engine::Random::Range(0, 1000);
         for (size_t i = 0; i < OrderedPlayerList.size() && map; ++i)
-            if (IMissionCrewMember* ape = CrewMemberOf(OrderedPlayerList[i])) {
+            if (Core::IMissionCrewMember* ape = CrewMemberOf(OrderedPlayerList[i])) {
                 int point = static_cast<int>(i);
                 ape->WarpToSummaryScreen(map->GetSpawnPosition(point), map->GetSpawnRotation(point), true, base + point, 0, 1);
             }
     }
     if (secondsBetweenSpawnsAndInputEnabled > 0) co_yield engine::WaitForSeconds(secondsBetweenSpawnsAndInputEnabled);
     for (PlayerRef player : OrderedPlayerList)
-        if (IMissionCrewMember* ape = CrewMemberOf(player)) {
+        if (Core::IMissionCrewMember* ape = CrewMemberOf(player)) {
             ape->SetPlayerInputEnabled(true);
             ape->StartSummary();
         }
 }
 
-} // namespace Orvane
+} // namespace Orvane::Mission

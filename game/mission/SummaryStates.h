@@ -22,10 +22,10 @@
 
 namespace engine::ui {
 class Image;
-}
+} // namespace engine::ui
 namespace KestrumGames::Tweens {
 class Sequence;
-}
+} // namespace KestrumGames::Tweens
 namespace KestrumGames::UI::Common {
 class UIAnimationBaseAsset;
 } // namespace KestrumGames::UI::Common
@@ -34,9 +34,11 @@ class ViewGroupUIReferenceAsset;
 class ViewUIReferenceAsset;
 } // namespace Orvane::UICommon
 
-namespace Orvane {
-
+namespace Orvane::Core {
 class IShipCinematicSequence;
+} // namespace Orvane::Core
+
+namespace Orvane::Mission {
 
 class SummaryStateTransitionBehaviour : public engine::netfsm::StateBehaviour {
     ENGINE_COMPONENT(SummaryStateTransitionBehaviour)
@@ -76,7 +78,7 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 
 private:
-    IShipCinematicSequence* chosenSequence() const;
+    Core::IShipCinematicSequence* chosenSequence() const;
     engine::Routine PerformTransition();
     bool fadeFinished = false;
 };
@@ -125,4 +127,4 @@ private:
     engine::Coroutine masterSummaryFlowCoroutine;
 };
 
-} // namespace Orvane
+} // namespace Orvane::Mission

@@ -64,8 +64,8 @@ public:
     std::shared_ptr<engine::render::Sprite> TaskHeaderIcon;
     engine::Color TaskHeaderColor{1, 1, 1, 1};
     KestrumGames::Localization::LocalizedString NotificationText;
-    Orvane::UI::ActionLogType ActionTypeIntroduction = Orvane::UI::ActionLogType::None;
-    Orvane::UI::ActionLogType ActionTypeFailure = Orvane::UI::ActionLogType::PlayerFailTask;
+    Orvane::Core::ActionLogType ActionTypeIntroduction = Orvane::Core::ActionLogType::None;
+    Orvane::Core::ActionLogType ActionTypeFailure = Orvane::Core::ActionLogType::PlayerFailTask;
     TaskCooldownGroup CooldownGroup = TaskCooldownGroup::None;
     // Counts as the same task: team counts, statistics and "has the task" use it when set.
     engine::Ref<BaseTaskSO> ConnectedTask;

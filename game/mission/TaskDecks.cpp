@@ -145,14 +145,14 @@ std::int32_t TaskDeckSO::GetDeckSize(std::int32_t numPlayers) const {
 }
 
 std::int32_t TaskDeckSO::GetDeckSizeWithInteractables(std::int32_t numPlayers,
-                                                      std::span<Orvane::Interactable::IInteractable* const> interactables) const {
+                                                      std::span<Orvane::Core::IInteractable* const> interactables) const {
     const std::int32_t rooms = TaskDeckRoomsUnlocked();
     std::int32_t size = 0;
     for (const auto& entry : Entries) {
         if (!entry.Task.IsAlive() || !entry.Task->IsDrawable(numPlayers, rooms)) continue;
         const BaseTaskSO* task = entry.Task.Get();
         if (std::any_of(interactables.begin(), interactables.end(),
-                        [&](Orvane::Interactable::IInteractable* i) { return i && i->CheckSupportedConfig(task); }))
+                        [&](Orvane::Core::IInteractable* i) { return i && i->CheckSupportedConfig(task); }))
             size += std::max(entry.Cards, 0);
     }
     return size;

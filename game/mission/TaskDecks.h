@@ -18,9 +18,11 @@ class BaseTaskSO;
 class BaseTaskSideEffectSO;
 class TaskDifficultySO;
 
-namespace Orvane::Interactable {
-
+namespace Orvane::Core {
 class IInteractable;
+}
+
+namespace Orvane::Interactable {
 
 // A deck's read position: the manifest index of the deck, the next card and the order's seed.
 struct DeckPosition {
@@ -58,11 +60,11 @@ public:
 
 } // namespace Orvane::Interactable
 
-class TaskDeckSO : public Orvane::TaskDeckAsset {
+class TaskDeckSO : public Orvane::Core::TaskDeckAsset {
     ENGINE_ASSET(TaskDeckSO)
 public:
     // The mission settings' deck as this deck, or none.
-    static TaskDeckSO* From(Orvane::TaskDeckAsset* deck) { return dynamic_cast<TaskDeckSO*>(deck); }
+    static TaskDeckSO* From(Orvane::Core::TaskDeckAsset* deck) { return dynamic_cast<TaskDeckSO*>(deck); }
 
     struct TaskDeckEntry {
         engine::Ref<BaseTaskSO> Task;
@@ -78,7 +80,7 @@ public:
     std::int32_t GetDeckSize(std::int32_t numPlayers) const;
     // Cards in play that one of the stations supports.
     std::int32_t GetDeckSizeWithInteractables(std::int32_t numPlayers,
-                                              std::span<Orvane::Interactable::IInteractable* const> interactables) const;
+                                              std::span<Orvane::Core::IInteractable* const> interactables) const;
     std::vector<BaseTaskSO*> ShuffledOrder(std::int32_t numPlayers, std::int32_t seed) const;
 
     void Reflect(engine::FieldVisitor& v) override;

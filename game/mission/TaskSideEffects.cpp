@@ -65,7 +65,7 @@ void EmergencyTaskSideEffectSo::Apply(SideEffectContext& context) {
     auto* registry = Orvane::Interactable::InteractablesManager::Instance();
     if (!tasks || !registry) return;
     Orvane::Map::RoomSO* room = RoomInteractablesOnly ? context.Room() : nullptr;
-    std::vector<Orvane::Interactable::IInteractable*> pool =
+    std::vector<Orvane::Core::IInteractable*> pool =
         room ? registry->CreateInteractablesForRoomList(room) : registry->CreateInteractablesList();
     tasks->CreateNewTasks(TaskTable.Get(), TaskTime, Quantity, pool, std::nullopt);
 }
@@ -75,6 +75,6 @@ void RepairTaskSideEffectSo::Apply(SideEffectContext& context) {
     TaskSystem* tasks = TaskSystem::Instance();
     auto* registry = Orvane::Interactable::InteractablesManager::Instance();
     if (!repair || !tasks || !registry) return;
-    std::vector<Orvane::Interactable::IInteractable*> pool = registry->CreateInteractablesList();
+    std::vector<Orvane::Core::IInteractable*> pool = registry->CreateInteractablesList();
     tasks->CreateNewTask(repair, 9999, pool);
 }

@@ -54,8 +54,8 @@ T* OnAvatar(engine::net::NetworkRunner* runner, PlayerRef player) {
     return object ? object->GetComponent<T>() : nullptr;
 }
 
-Orvane::IMissionCrewMember* AvatarOf(engine::net::NetworkRunner* runner, PlayerRef player) {
-    return OnAvatar<Orvane::IMissionCrewMember>(runner, player);
+Orvane::Core::IMissionCrewMember* AvatarOf(engine::net::NetworkRunner* runner, PlayerRef player) {
+    return OnAvatar<Orvane::Core::IMissionCrewMember>(runner, player);
 }
 
 // The session's mission statistics, once spawned.
@@ -64,8 +64,8 @@ Orvane::Accolades::NetworkPlayerStatsSystem* MissionStats() {
     return stats && stats->IsValid() ? stats : nullptr;
 }
 
-Orvane::IPlayerTaskStats* TaskStatsOf(engine::net::NetworkRunner* runner, PlayerRef player) {
-    return OnAvatar<Orvane::IPlayerTaskStats>(runner, player);
+Orvane::Core::IPlayerTaskStats* TaskStatsOf(engine::net::NetworkRunner* runner, PlayerRef player) {
+    return OnAvatar<Orvane::Core::IPlayerTaskStats>(runner, player);
 }
 
 } // namespace
@@ -212,7 +212,7 @@ void TaskSystem::SendTelemetry(const char* eventName, const TaskProgress& task) 
             eventName, {{"task_id", std::to_string(task.TaskConfigIndex)}, {"room_code", room}, {"destination_id", destination}});
         return;
     }
-    const engine::netfsm::StateMachine* machine = gm && gm->StateMachine.IsAlive() ? Orvane::MatchMachine(gm)->Machine() : nullptr;
+    const engine::netfsm::StateMachine* machine = gm && gm->StateMachine.IsAlive() ? Orvane::Mission::MatchMachine(gm)->Machine() : nullptr;
     Vellora::Telemetry::TelemetryManager::AddEvent(eventName, {{"task_id", std::to_string(task.TaskConfigIndex)},
                                                                {"mission_timer", engine::ToString(machine ? machine->StateTime() : 0.0f)},
                                                                {"room_code", room},
@@ -531,7 +531,7 @@ void TaskSystem::LimitTaskVisibility(const BaseTaskSO* taskConfig, std::uint16_t
         record.AssignedPlayers.Add(player);
         if (auto* stats = TaskStatsOf(runner, player)) stats->NotifyTaskAssigned(record.TaskConfigIndex);
         if (auto* mission = MissionStats()) mission->Rpc_NotifyTaskAssigned(player, record.TaskConfigIndex);
-        Orvane::IMissionCrewMember* avatar = AvatarOf(runner, player);
+        Orvane::Core::IMissionCrewMember* avatar = AvatarOf(runner, player);
         if (avatar && config && config->CooldownGroup != TaskCooldownGroup::None)
             avatar->NotifyTaskWithCooldownGroup(config->CooldownGroup);
     }
@@ -571,7 +571,7 @@ void TaskSystem::OnRequestAddTaskForPlayer(PlayerRef target, std::uint16_t taskC
     BaseTaskSO* config = manifest ? manifest->GetTask(taskConfigId) : nullptr;
     auto* game = Orvane::GameManager::Instance();
     const std::optional<Orvane::MissionSettingsWrapper> mission = game ? game->GetMissionSettings() : std::nullopt;
-    std::string refusal = config ? Orvane::PeerRequestValidator::TaskRequest(info, target, config)
+    std::string refusal = config ? Orvane::Mission::PeerRequestValidator::TaskRequest(info, target, config)
                                  : "no configuration at index " + std::to_string(taskConfigId);
     if (refusal.empty() && !mission) refusal = "no mission settings";
     if (!refusal.empty()) {

@@ -27,16 +27,16 @@
 #include <span>
 #include <vector>
 
-namespace Orvane::Interactable {
+namespace Orvane::Core {
 class IInteractable;
-}
+} // namespace Orvane::Core
 
 class TaskSystem : public Utils::NetworkedSingleton<TaskSystem>,
                    public engine::net::IStateAuthorityChanged,
                    public engine::net::IPlayerLeft {
     ENGINE_COMPONENT(TaskSystem)
 public:
-    using Station = Orvane::Interactable::IInteractable;
+    using Station = Orvane::Core::IInteractable;
     using Record = TaskProgress;
     static constexpr float TASK_RESOLVE_TIME = 3.0f;
     static constexpr int MaxTasks = 32;

@@ -17,7 +17,7 @@
 #include <cmath>
 #include <map>
 
-namespace Orvane::Meta {
+namespace Orvane::Mission {
 
 namespace {
 
@@ -214,17 +214,17 @@ std::vector<XpMeritResult> XpSystem::GetItemizedXpForPlayer(const PlayerNetworkD
     }
     XpMeritInputs in;
     in.stats = stats;
-    in.scheduler = ::TaskSystem::Instance();
+    in.scheduler = TaskSystem::Instance();
     if (const GameManager* gm = GameManager::Instance()) {
-        const GameStateMachine* sm = Orvane::MatchMachine(gm);
+        const GameStateMachine* sm = MatchMachine(gm);
         in.crewWin = sm && sm->IsCrewWin();
         const PlayStateBehaviour* play = sm ? sm->PlayState.Get() : nullptr;
         in.endless = play && play->IsEndlessMode;
-        in.crewResearch = Orvane::Session::CrewResearch(gm);
+        in.crewResearch = Session::CrewResearch(gm);
     }
-    if (const IMissionShip* ship = IMissionShip::Current()) in.shipHealth = ship->GetShipHealth();
+    if (const Core::IMissionShip* ship = Core::IMissionShip::Current()) in.shipHealth = ship->GetShipHealth();
     // The player is this peer's own: its ape is the local crew member.
-    const IMissionCrewMember* ape = player ? IMissionCrewMember::Local() : nullptr;
+    const Core::IMissionCrewMember* ape = player ? Core::IMissionCrewMember::Local() : nullptr;
     in.playerDowned = ape && ape->IsDowned();
     try {
         return GetItemizedXp(in);
@@ -234,4 +234,4 @@ std::vector<XpMeritResult> XpSystem::GetItemizedXpForPlayer(const PlayerNetworkD
     }
 }
 
-} // namespace Orvane::Meta
+} // namespace Orvane::Mission

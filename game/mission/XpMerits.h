@@ -18,12 +18,14 @@
 
 class BaseTaskSO;
 class ConsumableSO;
+namespace Orvane::Mission {
 class LocalPlayerStatsTracker;
+} // namespace Orvane::Mission
 class PickupableSO;
 class PlayerNetworkData;
 class TaskSystem;
 
-namespace Orvane::Meta {
+namespace Orvane::Mission {
 
 enum class XpMeritSource : std::int32_t {
     AlwaysAwarded = 0,
@@ -153,4 +155,4 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-} // namespace Orvane::Meta
+} // namespace Orvane::Mission

@@ -16,7 +16,7 @@ class PlayerController;
 }
 
 class PenaltySpreaderTriggerComponent : public engine::kcc::LocalProcessor,
-                                         public Orvane::PeerRequestValidator::ITaskSource {
+                                         public Orvane::Mission::PeerRequestValidator::ITaskSource {
     ENGINE_COMPONENT(PenaltySpreaderTriggerComponent)
 public:
     engine::Ref<PlayerTaskSideEffectSo> PlayerPenaltySo;
@@ -32,8 +32,8 @@ public:
     const BaseTaskSO* RequestableTask() const override;
 
 protected:
-    void OnEnable() override { Orvane::PeerRequestValidator::AddTaskSource(this); }
-    void OnDisable() override { Orvane::PeerRequestValidator::RemoveTaskSource(this); }
+    void OnEnable() override { Orvane::Mission::PeerRequestValidator::AddTaskSource(this); }
+    void OnDisable() override { Orvane::Mission::PeerRequestValidator::RemoveTaskSource(this); }
     void FixedUpdate() override;
 
 private:

@@ -36,8 +36,8 @@ namespace Orvane::Player {
 
 namespace {
 
-using Hands = IPlayerHands;
-using Action = IPlayerHands::InteractActionType;
+using Hands = Core::IPlayerHands;
+using Action = Core::IPlayerHands::InteractActionType;
 using Stun = ::Player::PlayerController::StunTypeEnum;
 
 // The parameters' hashes, computed once.
@@ -86,9 +86,9 @@ bool isSeatAction(Action a) {
            a == Action::SitPanic3;
 }
 
-const GameStateMachine* machine() {
+const Mission::GameStateMachine* machine() {
     auto* gm = GameManager::Instance();
-    return gm ? MatchMachine(gm) : nullptr;
+    return gm ? Mission::MatchMachine(gm) : nullptr;
 }
 
 } // namespace
@@ -171,24 +171,24 @@ void PlayerAnimatorController::restartFidgetTimer() {
 // ---- match phase
 
 bool PlayerAnimatorController::inSummaryState() const {
-    const GameStateMachine* m = machine();
+    const Mission::GameStateMachine* m = machine();
     const engine::netfsm::StateBehaviour* active = m ? m->ActiveState() : nullptr;
     return active && active == m->SummaryState.Get();
 }
 
 bool PlayerAnimatorController::inSummaryTransition() const {
-    const GameStateMachine* m = machine();
+    const Mission::GameStateMachine* m = machine();
     const engine::netfsm::StateBehaviour* active = m ? m->ActiveState() : nullptr;
     return active && active == m->SummaryTransitionState.Get();
 }
 
 bool PlayerAnimatorController::inWonSummaryTransition() const {
-    const GameStateMachine* m = machine();
+    const Mission::GameStateMachine* m = machine();
     return inSummaryTransition() && m->IsCrewWin();
 }
 
 bool PlayerAnimatorController::lostMissionSummary() const {
-    const GameStateMachine* m = machine();
+    const Mission::GameStateMachine* m = machine();
     return inSummaryState() && !m->IsCrewWin();
 }
 

@@ -46,7 +46,7 @@ PlayerController* PlayerController::Local() { return engine::WorldStatic<LocalSl
 
 void PlayerController::SetLocal(PlayerController* controller) {
     engine::WorldStatic<LocalSlot>().local = controller;
-    Orvane::IMissionCrewMember::SetLocal(controller);
+    Orvane::Core::IMissionCrewMember::SetLocal(controller);
 }
 
 bool PlayerController::IsRunnerRunning() const {
@@ -57,7 +57,7 @@ bool PlayerController::IsRunnerRunning() const {
 bool PlayerController::IsDowned() const { return VitalsController.IsAlive() && VitalsController->IsValid() && VitalsController->Downed.Get(); }
 
 bool PlayerController::IsInteracting() const {
-    Orvane::IPlayerHands* hands = InteractController();
+    Orvane::Core::IPlayerHands* hands = InteractController();
     return hands && hands->ActiveInteractable() != nullptr;
 }
 
@@ -246,8 +246,8 @@ void PlayerController::FixedUpdateNetwork() {
     }
     // 6. The summary look.
     auto* gm = Orvane::GameManager::Instance();
-    Orvane::GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
-    if (machine && dynamic_cast<Orvane::SummaryStateBehaviour*>(machine->ActiveState())) {
+    Orvane::Mission::GameStateMachine* machine = gm ? Orvane::Mission::MatchMachine(gm) : nullptr;
+    if (machine && dynamic_cast<Orvane::Mission::SummaryStateBehaviour*>(machine->ActiveState())) {
         CameraLookRotationHasOverride = true;
         CameraLookRotationOverrideValue = engine::Vector2{};
     }

@@ -61,9 +61,9 @@ namespace Orvane::Player {
 class PlayerAnimatorController;
 class PlayerIKController;
 } // namespace Orvane::Player
-namespace Orvane::Interactable {
+namespace Orvane::Core {
 class IInteractable;
-}
+} // namespace Orvane::Core
 
 namespace Orvane::Player {
 class PlayerInputBehaviour;
@@ -73,7 +73,7 @@ class PlayerNetworkData;
 namespace Player {
 
 class PlayerController : public engine::net::NetworkBehaviour, public engine::net::IAfterSpawned,
-                         public Orvane::IMissionCrewMember, public Orvane::Map::IRoomOccupant {
+                         public Orvane::Core::IMissionCrewMember, public Orvane::Core::IRoomOccupant {
     ENGINE_COMPONENT(PlayerController)
 public:
     using MovementStateEnum = Orvane::Player::MovementStateEnum;
@@ -246,7 +246,7 @@ public:
     engine::Event<bool> PlayerInputEnabledChanged;
 
     // ---- queries
-    Orvane::IPlayerHands* InteractController() const { return dynamic_cast<Orvane::IPlayerHands*>(interactController.Get()); }
+    Orvane::Core::IPlayerHands* InteractController() const { return dynamic_cast<Orvane::Core::IPlayerHands*>(interactController.Get()); }
     Orvane::Player::PlayerAnimatorController* AnimatorController() const { return animatorController.Get(); }
     bool IsRunnerRunning() const;
     float BaseKinematicSpeed() const { return baseKinematicSpeed; }
@@ -369,8 +369,8 @@ public:
     float FreezeMoveTimeLeft() const { return freezeMoveTime; }
 
     // ---- seats, cooldowns, panic, talk
-    void SetUsingInteractable(Orvane::Interactable::IInteractable* interactable, engine::Transform* focusTransform, bool prediction);
-    void ClearUsingInteractable(Orvane::Interactable::IInteractable* interactable, engine::Transform* exitTransform);
+    void SetUsingInteractable(Orvane::Core::IInteractable* interactable, engine::Transform* focusTransform, bool prediction);
+    void ClearUsingInteractable(Orvane::Core::IInteractable* interactable, engine::Transform* exitTransform);
     bool CanHaveTask(const BaseTaskSO* taskSo) const override;
     void NotifyTaskWithCooldownGroup(TaskCooldownGroup group) override { Rpc_NotifyTaskWithCooldownGroup(group); }
     // ---- rooms: the volumes report to the vitals (the ape's room status listener)

@@ -135,8 +135,8 @@ void PlayerController::UpdateCamera(float deltaTime) {
 
     if (currentState) currentState->OnRenderUpdate(deltaTime);
 
-    Orvane::IPlayerHands* hands = InteractController();
-    Orvane::Interactable::IInteractable* station = hands ? hands->ActiveInteractable() : nullptr;
+    Orvane::Core::IPlayerHands* hands = InteractController();
+    Orvane::Core::IInteractable* station = hands ? hands->ActiveInteractable() : nullptr;
     if (station) {
         // A station with its own camera hides the ape unless the ape acts on it.
         bool show = station->ShouldRenderPlayer();

@@ -23,7 +23,7 @@ void LogUnknownGroup(TaskCooldownGroup group) {
 }
 } // namespace
 
-void PlayerController::SetUsingInteractable(Orvane::Interactable::IInteractable* interactable, engine::Transform* focusTransform,
+void PlayerController::SetUsingInteractable(Orvane::Core::IInteractable* interactable, engine::Transform* focusTransform,
                                             bool prediction) {
     movementEnabled = false;
     if (auto* hands = InteractController()) hands->SetUsingInteractable(interactable, prediction);
@@ -47,7 +47,7 @@ void PlayerController::SetUsingInteractable(Orvane::Interactable::IInteractable*
         interactable->UpdateCursorUsingGamepad(true);
 }
 
-void PlayerController::ClearUsingInteractable(Orvane::Interactable::IInteractable* interactable, engine::Transform* exitTransform) {
+void PlayerController::ClearUsingInteractable(Orvane::Core::IInteractable* interactable, engine::Transform* exitTransform) {
     if (auto* hands = InteractController()) hands->ClearUsingInteractable();
     if (exitTransform && CharacterMotor.IsAlive()) {
         CharacterMotor->SetPosition(exitTransform->position(), true);
@@ -81,10 +81,10 @@ bool PlayerController::CanHaveTask(const BaseTaskSO* taskSo) const {
 
 bool PlayerController::IsPanic() const {
     auto* gm = Orvane::GameManager::Instance();
-    Orvane::GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
+    Orvane::Mission::GameStateMachine* machine = gm ? Orvane::Mission::MatchMachine(gm) : nullptr;
     if (!IsBeingCarried() && machine && machine->IsCrewWin()) {
         auto* active = machine->ActiveState();
-        if (dynamic_cast<Orvane::SummaryStateBehaviour*>(active) || dynamic_cast<Orvane::SummaryStateTransitionBehaviour*>(active))
+        if (dynamic_cast<Orvane::Mission::SummaryStateBehaviour*>(active) || dynamic_cast<Orvane::Mission::SummaryStateTransitionBehaviour*>(active))
             return false;
     }
     auto* ship = Orvane::Ship::ShipSystem::Instance();

@@ -38,7 +38,7 @@ bool PlayerController::FromMaster(const engine::net::RpcInfo& info) const {
 
 bool PlayerController::InSummaryFlow() const {
     auto* gm = Orvane::GameManager::Instance();
-    const Orvane::GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
+    const Orvane::Mission::GameStateMachine* machine = gm ? Orvane::Mission::MatchMachine(gm) : nullptr;
     return machine && machine->IsInSummaryFlow();
 }
 

@@ -174,7 +174,7 @@ void PlayerIKController::LateUpdate() {
 }
 
 void PlayerIKController::UpdateInteracting(const AvatarView& avatar) {
-    Interactable::IInteractable* station = avatar.activeInteractable;
+    Core::IInteractable* station = avatar.activeInteractable;
     const IKTargets* idle = station ? station->GetIdleIKTargets() : nullptr;
     if (Transform* grab = currentGrabIKTarget_.Get()) {
         GrabHands hands = HandsFor(*grab);

@@ -28,9 +28,9 @@ class Animator;
 class BodyIK;
 struct IKEffector;
 } // namespace engine::render
-namespace Orvane::Interactable {
+namespace Orvane::Core {
 class IInteractable;
-}
+} // namespace Orvane::Core
 
 namespace Orvane::Player {
 
@@ -73,7 +73,7 @@ public:
         bool beingCarried = false;
         bool climbing = false;
         bool inputAuthority = false;
-        Interactable::IInteractable* activeInteractable = nullptr;
+        Core::IInteractable* activeInteractable = nullptr;
         int climbableLayerMask = 0;
     };
 

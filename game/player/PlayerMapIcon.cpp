@@ -33,7 +33,7 @@ void PlayerMapIcon::Update() {
 void PlayerMapIcon::OnDisable() {
     GameManager* gm = GameManager::Instance();
     bool managerValid = gm && gm->Object() && gm->Object()->IsValid();
-    GameStateMachine* machine = managerValid ? MatchMachine(gm) : nullptr;
+    Mission::GameStateMachine* machine = managerValid ? Mission::MatchMachine(gm) : nullptr;
     if (!machine || !machine->IsInGame()) engine::Object::Destroy(gameObject());
 }
 

@@ -42,7 +42,7 @@ bool PlayerStatsUpdater::senderHoldsAnotherApe(const engine::net::RpcInfo& info,
 // ---- tasks
 
 void PlayerStatsUpdater::OnTaskAssigned(std::uint16_t taskSoIndex) {
-    auto* tracker = LocalPlayerStatsTracker::Instance();
+    auto* tracker = Mission::LocalPlayerStatsTracker::Instance();
     const BaseTaskSO* config = taskManifestSo.IsAlive() ? taskManifestSo->GetTask(taskSoIndex) : nullptr;
     const BaseTaskSO* task = CountedTask(config);
     if (!tracker || !task) return;
@@ -54,7 +54,7 @@ void PlayerStatsUpdater::OnTaskAssigned(std::uint16_t taskSoIndex) {
 }
 
 void PlayerStatsUpdater::OnTaskCancelled(std::uint16_t taskSoIndex) {
-    auto* tracker = LocalPlayerStatsTracker::Instance();
+    auto* tracker = Mission::LocalPlayerStatsTracker::Instance();
     const BaseTaskSO* config = taskManifestSo.IsAlive() ? taskManifestSo->GetTask(taskSoIndex) : nullptr;
     const BaseTaskSO* task = CountedTask(config);
     if (!tracker || !task) return;
@@ -68,7 +68,7 @@ void PlayerStatsUpdater::OnTaskCancelled(std::uint16_t taskSoIndex) {
 }
 
 void PlayerStatsUpdater::OnTaskCompleted(std::uint16_t taskSoIndex, float remainingSeconds) {
-    auto* tracker = LocalPlayerStatsTracker::Instance();
+    auto* tracker = Mission::LocalPlayerStatsTracker::Instance();
     const BaseTaskSO* config = taskManifestSo.IsAlive() ? taskManifestSo->GetTask(taskSoIndex) : nullptr;
     const BaseTaskSO* task = CountedTask(config);
     if (!tracker || !task) return;
@@ -86,21 +86,21 @@ void PlayerStatsUpdater::OnTaskCompleted(std::uint16_t taskSoIndex, float remain
 // ---- items
 
 void PlayerStatsUpdater::OnUsedConsumable(std::uint16_t consumableIndex) {
-    auto* tracker = LocalPlayerStatsTracker::Instance();
+    auto* tracker = Mission::LocalPlayerStatsTracker::Instance();
     const ConsumableSO* consumable =
         interactablesManifest.IsAlive() ? interactablesManifest->GetConsumableForIndex(consumableIndex) : nullptr;
     if (tracker && consumable) ++tracker->TimesUsedSpecificConsumable[consumable];
 }
 
 void PlayerStatsUpdater::OnGrabbedPickupable(std::uint16_t pickupableIndex) {
-    auto* tracker = LocalPlayerStatsTracker::Instance();
+    auto* tracker = Mission::LocalPlayerStatsTracker::Instance();
     const PickupableSO* item =
         interactablesManifest.IsAlive() ? interactablesManifest->GetPickupableForIndex(pickupableIndex) : nullptr;
     if (tracker && item) ++tracker->TimesGrabbedSpecificPickupable[item];
 }
 
 void PlayerStatsUpdater::OnDroppedPickupable(std::uint16_t pickupableIndex) {
-    auto* tracker = LocalPlayerStatsTracker::Instance();
+    auto* tracker = Mission::LocalPlayerStatsTracker::Instance();
     const PickupableSO* item =
         interactablesManifest.IsAlive() ? interactablesManifest->GetPickupableForIndex(pickupableIndex) : nullptr;
     if (tracker && item) ++tracker->TimesDroppedSpecificPickupable[item];
@@ -110,12 +110,12 @@ void PlayerStatsUpdater::OnDroppedPickupable(std::uint16_t pickupableIndex) {
 
 void PlayerStatsUpdater::OnCreditReceivedForRevive(const engine::net::RpcInfo& info) {
     if (!senderHoldsAnotherApe(info, "Rpc_NotifyCreditReceivedForRevive")) return;
-    if (auto* tracker = LocalPlayerStatsTracker::Instance()) ++tracker->TimesRevivedAlly;
+    if (auto* tracker = Mission::LocalPlayerStatsTracker::Instance()) ++tracker->TimesRevivedAlly;
 }
 
 void PlayerStatsUpdater::OnBlamedForKillingAlly(const engine::net::RpcInfo& info) {
     if (!senderHoldsAnotherApe(info, "Rpc_NotifyBlamedForKillingAlly")) return;
-    if (auto* tracker = LocalPlayerStatsTracker::Instance()) ++tracker->TimesKilledAlly;
+    if (auto* tracker = Mission::LocalPlayerStatsTracker::Instance()) ++tracker->TimesKilledAlly;
 }
 
 bool PlayerStatsUpdater::HitHadReason(const PickupableSO* tool) const {
@@ -136,7 +136,7 @@ bool PlayerStatsUpdater::HitHadReason(const PickupableSO* tool) const {
 }
 
 void PlayerStatsUpdater::OnHitAllyWithTool(std::uint16_t toolIndex) {
-    auto* tracker = LocalPlayerStatsTracker::Instance();
+    auto* tracker = Mission::LocalPlayerStatsTracker::Instance();
     const PickupableSO* tool =
         interactablesManifest.IsAlive() ? interactablesManifest->GetPickupableForIndex(toolIndex) : nullptr;
     if (!tracker || !tool) return;
@@ -146,7 +146,7 @@ void PlayerStatsUpdater::OnHitAllyWithTool(std::uint16_t toolIndex) {
 
 void PlayerStatsUpdater::OnHitByTool(std::uint16_t toolIndex, const engine::net::RpcInfo& info) {
     if (!senderHoldsAnotherApe(info, "Rpc_NotifyHitByTool")) return;
-    auto* tracker = LocalPlayerStatsTracker::Instance();
+    auto* tracker = Mission::LocalPlayerStatsTracker::Instance();
     const PickupableSO* tool =
         interactablesManifest.IsAlive() ? interactablesManifest->GetPickupableForIndex(toolIndex) : nullptr;
     if (tracker && tool) ++tracker->TimesHitBySpecificTool[tool];

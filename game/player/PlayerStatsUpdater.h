@@ -21,7 +21,7 @@ class TaskManifestSO;
 
 namespace Orvane::Player {
 
-class PlayerStatsUpdater : public engine::net::NetworkBehaviour, public Orvane::IPlayerTaskStats {
+class PlayerStatsUpdater : public engine::net::NetworkBehaviour, public Core::IPlayerTaskStats {
     ENGINE_COMPONENT(PlayerStatsUpdater)
 public:
     engine::Ref<::TaskManifestSO> taskManifestSo;

@@ -45,8 +45,8 @@ void PlayerSystem::UnregisterPlayer(::Player::PlayerController* player) {
     return runner ? GetPlayer(runner->LocalPlayer()) : nullptr;
 }
 
-Orvane::Map::RoomSO* PlayerSystem::localPlayerCurrentRoom() { return Orvane::Map::LocalPlayerCurrentRoom(); }
+Orvane::Map::RoomSO* PlayerSystem::localPlayerCurrentRoom() { return Orvane::Core::LocalPlayerCurrentRoom(); }
 
-void PlayerSystem::SetLocalPlayerCurrentRoom(Orvane::Map::RoomSO* room) { Orvane::Map::SetLocalPlayerCurrentRoom(room); }
+void PlayerSystem::SetLocalPlayerCurrentRoom(Orvane::Map::RoomSO* room) { Orvane::Core::SetLocalPlayerCurrentRoom(room); }
 
 void PlayerSystem::Reflect(engine::FieldVisitor& v) { v("ColorMap", ColorMap); }

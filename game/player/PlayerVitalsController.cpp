@@ -41,8 +41,8 @@ float towardsZero(float value, float step) {
 
 bool inPregame() {
     auto* gm = Orvane::GameManager::Instance();
-    Orvane::GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
-    return machine && dynamic_cast<Orvane::PregameStateBehaviour*>(machine->ActiveState()) != nullptr;
+    Mission::GameStateMachine* machine = gm ? Mission::MatchMachine(gm) : nullptr;
+    return machine && dynamic_cast<Mission::PregameStateBehaviour*>(machine->ActiveState()) != nullptr;
 }
 
 } // namespace
@@ -166,7 +166,7 @@ void PlayerVitalsController::OnRpcHealDowned(PlayerRef healer) { HealDowned(heal
 void PlayerVitalsController::OnRpcDownPlayerIfNotSeated() {
     if (isSeated() || Downed.Get()) return;
     Downed = true;
-    if (auto* tracker = LocalPlayerStatsTracker::Instance()) tracker->DiedBecauseNotSeated = true;
+    if (auto* tracker = Mission::LocalPlayerStatsTracker::Instance()) tracker->DiedBecauseNotSeated = true;
 }
 
 void PlayerVitalsController::OnRpcSubstractStamina(float staminaAmount) {
@@ -191,7 +191,7 @@ void PlayerVitalsController::FixedUpdateNetwork() {
     if (Downed.Get()) {
         if (forward) {
             if (!wasDownedLastTick)
-                if (auto* tracker = LocalPlayerStatsTracker::Instance()) ++tracker->TimesDowned;
+                if (auto* tracker = Mission::LocalPlayerStatsTracker::Instance()) ++tracker->TimesDowned;
             wasDownedLastTick = true;
         }
         return;
@@ -262,17 +262,17 @@ void PlayerVitalsController::Render() {
     if (!downed && wasDownedLastUpdate) {
         wasDownedLastUpdate = false;
         OnRevivedRender.Invoke();
-        Orvane::Core::IActionLogFeed::AddLogEntry(Orvane::UI::ActionLogType::PlayerRez, nickname());
+        Orvane::Core::IActionLogFeed::AddLogEntry(Core::ActionLogType::PlayerRez, nickname());
     } else if (downed && !wasDownedLastUpdate) {
         wasDownedLastUpdate = true;
         if (pc) {
             pc->ResetMovementState();
-            Orvane::IPlayerHands* hands = pc->InteractController();
+            Core::IPlayerHands* hands = pc->InteractController();
             ::Player::PlayerController* carried = hands ? hands->HeldPlayer() : nullptr;
             if (carried && pc->HasInputAuthority()) carried->Drop(1.0f);
         }
         OnDownedRender.Invoke();
-        Orvane::Core::IActionLogFeed::AddLogEntry(Orvane::UI::ActionLogType::PlayerDown, nickname());
+        Orvane::Core::IActionLogFeed::AddLogEntry(Core::ActionLogType::PlayerDown, nickname());
         // The nickname is an argument of the text, never its format.
         Orvane::Core::ICentreNotificationFeed::PlayerDown(
             pc && pc->HasInputAuthority() ? std::string("You are down! Wait for another monkey to revive you!")
@@ -282,7 +282,7 @@ void PlayerVitalsController::Render() {
     if (sleeping != wasSleepingLastUpdate) {
         wasSleepingLastUpdate = sleeping;
         OnSleepingChangedRender.Invoke(sleeping);
-        if (sleeping) Orvane::Core::IActionLogFeed::AddLogEntry(Orvane::UI::ActionLogType::PlayerSleep, nickname());
+        if (sleeping) Orvane::Core::IActionLogFeed::AddLogEntry(Core::ActionLogType::PlayerSleep, nickname());
     }
 }
 
@@ -291,8 +291,8 @@ void PlayerVitalsController::OnDownedChanged() {
     // ape's revive credit and blames against it.
     if (auto* object = IsValid() ? Object() : nullptr; object && Downed.Get() != seenDowned) {
         seenDowned = Downed.Get();
-        if (seenDowned) Orvane::PeerRequestValidator::SawDown(object->StateAuthority());
-        else Orvane::PeerRequestValidator::SawRevive(object->StateAuthority());
+        if (seenDowned) Mission::PeerRequestValidator::SawDown(object->StateAuthority());
+        else Mission::PeerRequestValidator::SawRevive(object->StateAuthority());
     }
     if (!Downed.Get()) OnHealedEffects.Invoke();
 }

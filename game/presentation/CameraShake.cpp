@@ -34,7 +34,7 @@ CameraShakeEffectController* CameraShakeEffectController::OnMainCamera() {
 float CameraShakeEffectController::IntensityAt(float intensity, engine::Vector3 location, float impactDistance, bool global) {
     if (global) return intensity;
     // The local ape is reached through the crew interface; it is a component on the avatar.
-    auto* ape = dynamic_cast<engine::Component*>(Orvane::IMissionCrewMember::Local());
+    auto* ape = dynamic_cast<engine::Component*>(Orvane::Core::IMissionCrewMember::Local());
     if (!ape || impactDistance <= 0) return 0.0f;
     float d = engine::Vector3::Distance(ape->transform()->position(), location);
     return intensity * std::max(impactDistance - d, 0.0f) / impactDistance;

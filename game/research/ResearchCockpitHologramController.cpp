@@ -40,8 +40,8 @@ int ResearchCockpitHologramController::BuildRoomStateMask(const ResearchProgress
 
 bool ResearchCockpitHologramController::InLobby() {
     const GameManager* gm = GameManager::Instance();
-    const GameStateMachine* sm = gm ? Orvane::MatchMachine(gm) : nullptr;
-    return sm && dynamic_cast<const PregameStateBehaviour*>(sm->ActiveState()) != nullptr;
+    const Mission::GameStateMachine* sm = gm ? Mission::MatchMachine(gm) : nullptr;
+    return sm && dynamic_cast<const Mission::PregameStateBehaviour*>(sm->ActiveState()) != nullptr;
 }
 
 void ResearchCockpitHologramController::OnEnable() {

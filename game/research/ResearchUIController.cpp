@@ -46,7 +46,7 @@ bool HoldsManagerAuthority() {
     return o && o->IsValid() && gm->HasStateAuthority();
 }
 
-SummaryStateBehaviour* Summary() { return engine::FindObjectOfType<SummaryStateBehaviour>(true); }
+Mission::SummaryStateBehaviour* Summary() { return engine::FindObjectOfType<Mission::SummaryStateBehaviour>(true); }
 
 // The local progress the screen buys with; the progress system refuses a negative price or
 // one above the balance, and keeps the change if a load is still pending.
@@ -1018,7 +1018,7 @@ void ResearchUIController::OnDisable() { OnResearchViewClosed(); }
 
 void ResearchUIController::Update() {
     if (!NetworkMirrorMode) return;
-    SummaryStateBehaviour* summary = Summary();
+    Mission::SummaryStateBehaviour* summary = Summary();
     if (!summary) return;
     if (HoldsManagerAuthority()) {
         const ResearchView view = GetCurrentView();
@@ -1047,7 +1047,7 @@ void ResearchUIController::Update() {
 
 void ResearchUIController::UpgradeObjectsRefreshed() {
     if (!IsMirroringHost()) return;
-    SummaryStateBehaviour* summary = Summary();
+    Mission::SummaryStateBehaviour* summary = Summary();
     RefreshAllUI();
     if (!summary) return;
     SetCurrentView(summary->ResearchViewState.Get());

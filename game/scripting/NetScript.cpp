@@ -1,6 +1,7 @@
 #include "game/scripting/NetScript.h"
 #include "game/scripting/TutorialScript.h"
 
+#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
 #include "engine/text/Format.h"
@@ -197,7 +198,7 @@ private:
 
 
 // The game's own flow: waits for the menu state, enters the game by the scripted flags, then
-// logs what the match shows:
+// logs what the match shows (states by their registered names, which scripts and tests read):
 //   NET entering game host=1 code=SPACE1
 //   NET map state=Pregame session=SPACE1 player=[Player:1] master=true
 //   NET crew players=1:Ana:0,2:Ben:1,3:Cid:2
@@ -254,9 +255,9 @@ protected:
             mapRunner_ = runner;
             mapSession_ = runner->SessionInfo().Name();
             if (options.keepPlaying) launched_ = playedAgain_ = false;
-            auto* active = Orvane::MatchMachine(gm) ? Orvane::MatchMachine(gm)->ActiveState() : nullptr;
+            auto* active = Mission::MatchMachine(gm) ? Mission::MatchMachine(gm)->ActiveState() : nullptr;
             Debug::Log(Format("NET map state={0} session={1} player={2} master={3}",
-                              active ? std::string(active->ComponentTypeName()) : std::string("none"), mapSession_,
+                              active ? engine::TypeRegistry::NameOf(*active) : std::string("none"), mapSession_,
                               runner->LocalPlayer().ToString(), Orvane::GameSessionRunner::IsMasterClient() ? "true" : "false"));
         }
         WatchState(*gm, *runner);
@@ -280,9 +281,9 @@ private:
     // Logs each change of the match state; with --play-again the master client presses the
     // summary's next button once the summary is there.
     void WatchState(Orvane::GameManager& gm, NetworkRunner& runner) {
-        auto* machine = Orvane::MatchMachine(gm);
+        auto* machine = Mission::MatchMachine(gm);
         auto* active = machine ? machine->ActiveState() : nullptr;
-        std::string name = active ? std::string(active->ComponentTypeName()) : std::string("none");
+        std::string name = active ? engine::TypeRegistry::NameOf(*active) : std::string("none");
         if (name != lastState_) {
             lastState_ = name;
             Debug::Log(Format("NET state {0} session={1} master={2}", name, mapSession_,
@@ -342,7 +343,7 @@ private:
             Debug::Log(Format("NET launching the mission crew={0}", crewCount));
             gm.Server_StartGame();
         }
-        auto* machine = Orvane::MatchMachine(gm);
+        auto* machine = Mission::MatchMachine(gm);
         auto* play = machine ? machine->PlayState.Get() : nullptr;
         auto* active = machine ? machine->ActiveState() : nullptr;
         auto* ship = Orvane::Ship::ShipSystem::Instance();
@@ -356,7 +357,7 @@ private:
                 taskIds += (taskIds.empty() ? "" : ",") + std::to_string(task.TaskId) + ":" + std::to_string(task.TaskConfigIndex);
             }
         Debug::Log(Format("NET mission state={0} phase={1} tasks={2} distance={3:F1} hull={4:F1} list=[{5}]",
-                          std::string(active->ComponentTypeName()), play->taskPhaseCount.Get(), tasks,
+                          engine::TypeRegistry::NameOf(*active), play->taskPhaseCount.Get(), tasks,
                           ship->DistanceTraveled.Get(), ship->ShipHealth.Get(), taskIds));
     }
 

@@ -152,7 +152,7 @@ void GameManager::SetSkyboxNormalizedTime(float t) {
 }
 
 bool GameManager::EndlessInPlay() const {
-    const MatchStateMachineBase* sm = StateMachine.Get();
+    const Core::MatchStateMachineBase* sm = StateMachine.Get();
     return sm && sm->IsEndlessPlay();
 }
 
@@ -182,7 +182,7 @@ engine::Color GameManager::GetDifficultyNameColor() const {
 }
 
 MapData* GameManager::GetCurrentMapData() const {
-    const MatchStateMachineBase* sm = StateMachine.Get();
+    const Core::MatchStateMachineBase* sm = StateMachine.Get();
     if (sm && sm->IsSummaryActive())
         return sm->IsCrewWin() ? winMapData.Get() : loseMapData.Get();
     return preGameMapData.Get();
@@ -300,14 +300,14 @@ float GameManager::GetDifficultyXpMultiplier() const {
 }
 
 void GameManager::Server_StartGame() {
-    if (MatchStateMachineBase* sm = StateMachine.Get()) sm->Server_StartPlay();
+    if (Core::MatchStateMachineBase* sm = StateMachine.Get()) sm->Server_StartPlay();
 }
 
 void GameManager::MissionFailed() { EndMission(false); }
 void GameManager::MissionTimeReached() { EndMission(true); }
 
 void GameManager::EndMission(bool won) {
-    if (MatchStateMachineBase* sm = StateMachine.Get()) sm->Server_EndMission(won);
+    if (Core::MatchStateMachineBase* sm = StateMachine.Get()) sm->Server_EndMission(won);
 }
 
 void GameManager::LeaveGame(LeaveGameSource source) {
@@ -397,7 +397,7 @@ void GameManager::FixedUpdate() {
 void GameManager::FollowMasterStep() {
     const engine::net::NetworkObject* o = Object();
     if (!o || !o->IsValid() || IsLeavingGame) return;
-    const MatchStateMachineBase* sm = StateMachine.Get();
+    const Core::MatchStateMachineBase* sm = StateMachine.Get();
     const bool inSummary = sm && sm->IsInSummary();
     if (!inSummary) {
         stateAuthorityUponEnteringSummaryState = o->StateAuthority();

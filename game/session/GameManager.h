@@ -50,7 +50,7 @@ class GameManager : public Utils::NetworkedSingleton<GameManager>,
 public:
     enum class LeaveGameSource { Tutorial = 0, GamePause = 1, GameSummary = 2, JoinFailure = 3 };
 
-    engine::Ref<MatchStateMachineBase> StateMachine;
+    engine::Ref<Core::MatchStateMachineBase> StateMachine;
     engine::Ref<ResearchConfigSO> researchConfig;
     engine::Ref<MissionSettingsManifest> missionSettingsManifest;
     engine::Ref<MapData> preGameMapData;

@@ -186,8 +186,8 @@ const Row* MissionSettingsWrapper::RowOf(const std::vector<Row>& table, std::uin
 }
 
 std::string MissionSettingsWrapper::MapScene() const { return Mission().MapScene; }
-TaskDeckAsset* MissionSettingsWrapper::TaskDeck() const { return Mission().TaskDeck.Get(); }
-TaskDeckAsset* MissionSettingsWrapper::UrgentTaskDeck() const { return Mission().UrgentTaskDeck.Get(); }
+Core::TaskDeckAsset* MissionSettingsWrapper::TaskDeck() const { return Mission().TaskDeck.Get(); }
+Core::TaskDeckAsset* MissionSettingsWrapper::UrgentTaskDeck() const { return Mission().UrgentTaskDeck.Get(); }
 float MissionSettingsWrapper::LandingTime() const { return Mission().LandingTime; }
 float MissionSettingsWrapper::ShipSpeedPerSecond() const { return Mission().ShipSpeedPerSecond; }
 float MissionSettingsWrapper::RestPhaseTime() const { return Mission().RestPhaseTime; }

@@ -37,8 +37,8 @@ public:
     engine::Ref<Presentation::SkyboxScenarioConfig> SkyboxScenario;
     float XpMultiplier = 1;
     bool IsEndlessMode = false;
-    engine::Ref<TaskDeckAsset> TaskDeck;
-    engine::Ref<TaskDeckAsset> UrgentTaskDeck;
+    engine::Ref<Core::TaskDeckAsset> TaskDeck;
+    engine::Ref<Core::TaskDeckAsset> UrgentTaskDeck;
     float LandingTime = 30;
     float ShipSpeedPerSecond = 6;
     float RestPhaseTime = 30;
@@ -194,8 +194,8 @@ public:
     MissionSettingsSO* RawSettings() const { return missionSettings.Get(); }
     // The mission's own values; a wrapper without a mission answers the asset defaults.
     std::string MapScene() const;
-    TaskDeckAsset* TaskDeck() const;
-    TaskDeckAsset* UrgentTaskDeck() const;
+    Core::TaskDeckAsset* TaskDeck() const;
+    Core::TaskDeckAsset* UrgentTaskDeck() const;
     float LandingTime() const;
     float ShipSpeedPerSecond() const;
     float RestPhaseTime() const;

@@ -49,7 +49,7 @@ void PlayerNetworkData::OnNameOrStatusUpdated() {
 
 void PlayerNetworkData::SetReady(bool ready) {
     const Orvane::GameManager* gm = Orvane::GameManager::Instance();
-    const Orvane::MatchStateMachineBase* sm = gm ? gm->StateMachine.Get() : nullptr;
+    const Orvane::Core::MatchStateMachineBase* sm = gm ? gm->StateMachine.Get() : nullptr;
     if (!sm || !sm->IsInGameOrPregame())
         return;
     IsReady = ready;

@@ -19,7 +19,7 @@ void PlayerSpawner::Update() {
     engine::net::PlayerRef me = runner->LocalPlayer();
     if (runner->GetPlayerObject(me)) return;
     GameManager* gm = GameManager::Instance();
-    const MatchStateMachineBase* sm = gm ? gm->StateMachine.Get() : nullptr;
+    const Core::MatchStateMachineBase* sm = gm ? gm->StateMachine.Get() : nullptr;
     // A match state, or the tutorial, which runs without the match machine.
     if (!gm || (!(sm && sm->HasActiveState()) && !TutorialSeam::Running())) return;
     const MapData* map = gm->GetCurrentMapData();

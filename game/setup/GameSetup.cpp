@@ -67,10 +67,10 @@ void RegisterGameTypes() {
         Utilities::RegisterUtilities();
         KestrumGames::UI::Common::RegisterUICommonTypes();
         KestrumGames::Atoms::RegisterAtomsTypes();
-        RegisterCoreTypes();
+        Core::RegisterCoreTypes();
         RegisterProgressionTypes();
         RegisterPresentationTypes();
-        RegisterMissionTypes();
+        Mission::RegisterMissionTypes();
         Input::RegisterGameInputTypes();
         engine::audio::RegisterAudioTypes();
         engine::voice::RegisterVoiceTypes();

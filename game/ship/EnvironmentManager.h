@@ -14,7 +14,7 @@ class RoomSO;
 
 namespace Orvane::Interactable {
 
-class EnvironmentManager : public Utils::Singleton<EnvironmentManager>, public IMissionEnvironment {
+class EnvironmentManager : public Utils::Singleton<EnvironmentManager>, public Core::IMissionEnvironment {
     ENGINE_COMPONENT(EnvironmentManager)
 public:
     bool IsPersistentSingleton() const override { return false; }
@@ -30,8 +30,8 @@ public:
 
 protected:
     void Start() override { collectRooms(); }
-    void OnAwake() override { IMissionEnvironment::SetCurrent(this); }
-    void OnOnDestroy() override { IMissionEnvironment::ClearCurrent(this); }
+    void OnAwake() override { Core::IMissionEnvironment::SetCurrent(this); }
+    void OnOnDestroy() override { Core::IMissionEnvironment::ClearCurrent(this); }
 
 private:
     // Once; a lookup before the manager's start collects early.

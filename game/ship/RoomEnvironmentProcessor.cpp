@@ -52,7 +52,7 @@ void RoomEnvironmentProcessor::processRoomStatusListener(IRoomStatusListener* li
 }
 
 bool RoomEnvironmentProcessor::reportTo(engine::kcc::CharacterController& controller) const {
-    IRoomOccupant* occupant = IRoomOccupant::On(controller.gameObject());
+    Core::IRoomOccupant* occupant = Core::IRoomOccupant::On(controller.gameObject());
     if (!occupant) return false;
     if (occupant->IsSimulatedHere()) processRoomStatusListener(occupant->RoomStatusListener());
     return occupant->IsLocalOccupant();
@@ -60,19 +60,19 @@ bool RoomEnvironmentProcessor::reportTo(engine::kcc::CharacterController& contro
 
 void RoomEnvironmentProcessor::OnEnter(engine::kcc::CharacterController& controller, engine::kcc::CharacterData&) {
     bool local = reportTo(controller);
-    if (RoomSO && local) SetLocalPlayerCurrentRoom(RoomSO.Get());
+    if (RoomSO && local) Core::SetLocalPlayerCurrentRoom(RoomSO.Get());
 }
 
 void RoomEnvironmentProcessor::OnStay(engine::kcc::CharacterController& controller, engine::kcc::CharacterData&) {
     bool local = reportTo(controller);
     // A room entered later wins; this one only fills an empty current room.
-    if (RoomSO && local && !LocalPlayerCurrentRoom()) SetLocalPlayerCurrentRoom(RoomSO.Get());
+    if (RoomSO && local && !Core::LocalPlayerCurrentRoom()) Core::SetLocalPlayerCurrentRoom(RoomSO.Get());
 }
 
 void RoomEnvironmentProcessor::OnExit(engine::kcc::CharacterController& controller, engine::kcc::CharacterData&) {
-    IRoomOccupant* occupant = IRoomOccupant::On(controller.gameObject());
+    Core::IRoomOccupant* occupant = Core::IRoomOccupant::On(controller.gameObject());
     if (!Runner() || !occupant || !occupant->IsLocalOccupant() || !RoomSO) return;
-    if (LocalPlayerCurrentRoom() == RoomSO.Get()) SetLocalPlayerCurrentRoom(nullptr);
+    if (Core::LocalPlayerCurrentRoom() == RoomSO.Get()) Core::SetLocalPlayerCurrentRoom(nullptr);
 }
 
 bool RoomEnvironmentProcessor::acceptsBlame(const char* rpc, PlayerRef playerToBlame, const RpcInfo& info) const {

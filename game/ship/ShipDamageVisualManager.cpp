@@ -48,8 +48,8 @@ struct ShipDamageVisualManager::Look {
 
 bool ShipDamageVisualManager::IsPlayStateActive() {
     auto* gm = GameManager::Instance();
-    GameStateMachine* machine = gm ? MatchMachine(gm) : nullptr;
-    return machine && dynamic_cast<PlayStateBehaviour*>(machine->ActiveState()) != nullptr;
+    Mission::GameStateMachine* machine = gm ? Mission::MatchMachine(gm) : nullptr;
+    return machine && dynamic_cast<Mission::PlayStateBehaviour*>(machine->ActiveState()) != nullptr;
 }
 
 void ShipDamageVisualManager::Start() {

@@ -35,7 +35,7 @@ void RegisterShipTypes() {
         engine::RegisterComponent<Interactable::EnvironmentManager>();
         // Its fields name a sound, which the ship links; the other task types register with the managers.
         engine::RegisterAsset<::ShipSideEffectSo>();
-        RegisterCoreTypes();
+        Core::RegisterCoreTypes();
     });
 }
 

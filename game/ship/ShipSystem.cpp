@@ -44,7 +44,7 @@ TaskManifestSO* Manifest() {
 
 bool ShipSystem::EndlessInPlay() const {
     auto* gm = GameManager::Instance();
-    GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
+    Mission::GameStateMachine* machine = gm ? Mission::MatchMachine(gm) : nullptr;
     auto* play = machine ? machine->PlayState.Get() : nullptr;
     return play && play->IsEndlessMode;
 }
@@ -109,7 +109,7 @@ void ShipSystem::OnApplyShipShake(float duration, float intensity, bool shouldIn
 void ShipSystem::OnRequestApplyShipSideEffect(std::uint16_t penaltyIndex, const engine::net::RpcInfo& info) {
     TaskManifestSO* manifest = Manifest();
     auto* effect = manifest ? dynamic_cast<ShipSideEffectSo*>(manifest->GetTaskPenalty(penaltyIndex)) : nullptr;
-    const std::string refusal = effect ? PeerRequestValidator::SideEffectRequest(info, effect)
+    const std::string refusal = effect ? Mission::PeerRequestValidator::SideEffectRequest(info, effect)
                                        : "no ship side effect at index " + std::to_string(penaltyIndex);
     if (!refusal.empty()) {
         engine::Debug::LogWarning("Rpc_RequestApplyShipSideEffect refused: " + refusal + " (from player " +

@@ -15,7 +15,7 @@
 
 namespace Orvane::Ship {
 
-class ShipSystem : public Utils::NetworkedSingleton<ShipSystem>, public IMissionShip {
+class ShipSystem : public Utils::NetworkedSingleton<ShipSystem>, public Core::IMissionShip {
     ENGINE_COMPONENT(ShipSystem)
 public:
     static constexpr std::uint16_t NoSound = 0xFFFF;
@@ -33,7 +33,7 @@ public:
     // Decided by the peer request validator: the sender holds a station of a live task that
     // names that side effect.
     engine::net::Rpc<std::uint16_t> Rpc_RequestApplyShipSideEffect{
-        this, "Rpc_RequestApplyShipSideEffect", engine::net::RpcSources::Anyone(PeerRequestValidator::Check),
+        this, "Rpc_RequestApplyShipSideEffect", engine::net::RpcSources::Anyone(Mission::PeerRequestValidator::Check),
         engine::net::RpcTargets::StateAuthority,
         &ShipSystem::OnRequestApplyShipSideEffect};
 

@@ -36,8 +36,8 @@ struct Statics {
 };
 Statics& S() { return engine::WorldStatic<Statics>(); }
 
-IShipCinematicSequence* SequenceOf(const engine::Ref<engine::Behaviour>& ref) {
-    return dynamic_cast<IShipCinematicSequence*>(ref.Get());
+Core::IShipCinematicSequence* SequenceOf(const engine::Ref<engine::Behaviour>& ref) {
+    return dynamic_cast<Core::IShipCinematicSequence*>(ref.Get());
 }
 engine::Transform* At(const std::vector<engine::Ref<engine::Transform>>& list, size_t i) {
     return list.empty() ? nullptr : list[i % list.size()].Get();
@@ -175,7 +175,7 @@ void TutorialStateManager::leaveReadyChair() {
     if (auto* chair = readyChairInteractable.Get()) chair->EndInteract();
 }
 
-IShipCinematicSequence* TutorialStateManager::CurrentlyRunningSequence() const {
+Core::IShipCinematicSequence* TutorialStateManager::CurrentlyRunningSequence() const {
     return SequenceOf(currentlyRunningSequence);
 }
 
@@ -243,7 +243,7 @@ void TutorialStateManager::ShowChairPrompt(bool show) {
 // ---- waits
 
 engine::Routine TutorialStateManager::PerformSequenceWithTracking(engine::Ref<engine::Behaviour> sequence) {
-    IShipCinematicSequence* played = SequenceOf(sequence);
+    Core::IShipCinematicSequence* played = SequenceOf(sequence);
     if (!played) co_return;
     currentlyRunningSequence = sequence;
     co_yield played->PerformSequence();
@@ -251,7 +251,7 @@ engine::Routine TutorialStateManager::PerformSequenceWithTracking(engine::Ref<en
 }
 
 engine::Routine TutorialStateManager::PerformPlain(engine::Ref<engine::Behaviour> sequence) {
-    if (IShipCinematicSequence* played = SequenceOf(sequence)) co_yield played->PerformSequence();
+    if (Core::IShipCinematicSequence* played = SequenceOf(sequence)) co_yield played->PerformSequence();
 }
 
 engine::Routine TutorialStateManager::waitForStrapIn() {

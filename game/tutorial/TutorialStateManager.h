@@ -17,9 +17,9 @@
 #include <vector>
 
 class BaseTaskSO;
-namespace Orvane {
+namespace Orvane::Core {
 class IShipCinematicSequence;
-}
+} // namespace Orvane::Core
 namespace Orvane::UICommon {
 class ViewUIReferenceAsset;
 } // namespace Orvane::UICommon
@@ -113,7 +113,7 @@ public:
     void leaveReadyChair();
 
     std::uint16_t ActiveTaskId() const { return activeTaskId; }
-    IShipCinematicSequence* CurrentlyRunningSequence() const;
+    Core::IShipCinematicSequence* CurrentlyRunningSequence() const;
 
     void Reflect(engine::FieldVisitor& v) override;
     void Methods(engine::MethodList& m) override;

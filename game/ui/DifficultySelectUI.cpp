@@ -48,17 +48,17 @@ engine::net::NetworkRunner* SessionRunner() {
     return session ? session->Runner() : nullptr;
 }
 
-Orvane::SummaryStateBehaviour* SummaryStateOf(GameManager* gm) {
-    Orvane::GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
-    Orvane::SummaryStateBehaviour* summary = machine ? machine->SummaryState.Get() : nullptr;
+Orvane::Mission::SummaryStateBehaviour* SummaryStateOf(GameManager* gm) {
+    Orvane::Mission::GameStateMachine* machine = gm ? Orvane::Mission::MatchMachine(gm) : nullptr;
+    Orvane::Mission::SummaryStateBehaviour* summary = machine ? machine->SummaryState.Get() : nullptr;
     return summary && summary->IsValid() ? summary : nullptr;
 }
 
 bool InPregameOnRunningRunner() {
     GameManager* gm = GameManager::Instance();
-    Orvane::GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
+    Orvane::Mission::GameStateMachine* machine = gm ? Orvane::Mission::MatchMachine(gm) : nullptr;
     engine::net::NetworkRunner* runner = machine ? machine->Runner() : nullptr;
-    return runner && runner->IsRunning() && dynamic_cast<Orvane::PregameStateBehaviour*>(machine->ActiveState());
+    return runner && runner->IsRunning() && dynamic_cast<Orvane::Mission::PregameStateBehaviour*>(machine->ActiveState());
 }
 
 } // namespace
@@ -311,7 +311,7 @@ void DifficultySelectUIController::refreshVisibility() {
 
 void DifficultySelectUIController::mirror() {
     if (!NetworkMirrorMode || difficultyOptions.empty()) return;
-    Orvane::SummaryStateBehaviour* summary = SummaryStateOf(GameManager::Instance());
+    Orvane::Mission::SummaryStateBehaviour* summary = SummaryStateOf(GameManager::Instance());
     if (!summary || !summary->Object()) return;
     if (ManagerWithAuthority()) {
         const auto index = static_cast<std::uint8_t>(selectedDifficultyIndex);

@@ -233,7 +233,7 @@ HudPipManager::RoomTaskPips& HudPipManager::ListOf(Map::RoomSO* room) {
     return activeTaskPips.back();
 }
 
-void HudPipManager::AddTaskPip(IHudPipable* thing) {
+void HudPipManager::AddTaskPip(Core::IHudPipable* thing) {
     HudPipManager* self = Instance();
     if (!self || !thing) return;
     Map::RoomSO* room = thing->PipRoomSO();
@@ -250,7 +250,7 @@ void HudPipManager::AddTaskPip(IHudPipable* thing) {
     self->shouldRefreshPips = true;
 }
 
-void HudPipManager::RemoveTaskPip(IHudPipable* thing) {
+void HudPipManager::RemoveTaskPip(Core::IHudPipable* thing) {
     HudPipManager* self = Instance();
     if (!self || !thing) return;
     Map::RoomSO* room = thing->PipRoomSO();
@@ -270,12 +270,12 @@ void HudPipManager::RegisterRoomPipTarget(Map::RoomSO* room, engine::Transform* 
     self->roomPipTargets.push_back({engine::Ref<Map::RoomSO>(room), engine::Ref<engine::Transform>(pipTargetTransform)});
 }
 
-std::vector<IHudPipable*> HudPipManager::TaskPipsIn(const Map::RoomSO* room) const {
-    std::vector<IHudPipable*> out;
+std::vector<Core::IHudPipable*> HudPipManager::TaskPipsIn(const Map::RoomSO* room) const {
+    std::vector<Core::IHudPipable*> out;
     for (const auto& list : activeTaskPips) {
         if (list.room.Get() != room) continue;
         for (const auto& p : list.pips)
-            if (IHudPipable* thing = p.Get()) out.push_back(thing);
+            if (Core::IHudPipable* thing = p.Get()) out.push_back(thing);
     }
     return out;
 }
@@ -289,18 +289,18 @@ engine::Transform* HudPipManager::RoomPipTargetOf(const Map::RoomSO* room) const
 // ---- the rebuild
 
 void HudPipManager::Update() {
-    if (Map::RoomSO* room = Map::LocalPlayerCurrentRoom()) {
+    if (Map::RoomSO* room = Core::LocalPlayerCurrentRoom()) {
         if (room != localPlayerLocation.Get()) shouldRefreshPips = true;
         localPlayerLocation = room;
     }
     auto* gm = GameManager::Instance();
-    auto* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
+    auto* machine = gm ? Mission::MatchMachine(gm) : nullptr;
     auto* state = machine ? machine->ActiveState() : nullptr;
     PlayerNetworkData* local = PlayerNetworkData::Local();
     const bool localValid = Extensions::NetworkBehaviourExtensions::IsValidAndNotUnloading(local);
-    auto* play = dynamic_cast<PlayStateBehaviour*>(state);
+    auto* play = dynamic_cast<Mission::PlayStateBehaviour*>(state);
     const bool landing = play && play->HasLandingStarted();
-    const bool pregame = dynamic_cast<PregameStateBehaviour*>(state) && localValid;
+    const bool pregame = dynamic_cast<Mission::PregameStateBehaviour*>(state) && localValid;
     if ((landing && !isInLandingSequence) || (pregame && !isInPregame)) shouldRefreshPips = true;
     isInLandingSequence = landing;
     isInPregame = pregame;
@@ -359,7 +359,7 @@ void HudPipManager::RefreshDisplayedPips() {
         bool emergencies = false, emergent = false, help = false;
         std::vector<engine::net::PlayerRef> requesters;
         for (const auto& held : list.pips) {
-            IHudPipable* thing = held.Get();
+            Core::IHudPipable* thing = held.Get();
             if (!thing) continue;
             emergencies = emergencies || thing->PipIsEmergency();
             emergent = emergent || thing->PipIsEmergent();
@@ -371,7 +371,7 @@ void HudPipManager::RefreshDisplayedPips() {
         pip->SetPipInfo(emergencies, emergent, help, location, requesters);
     }
     if (!here) return;
-    for (IHudPipable* thing : TaskPipsIn(here)) {
+    for (Core::IHudPipable* thing : TaskPipsIn(here)) {
         HudPipUiElement* pip = CreatePip(thing->PipHudPipPrefab(), thing->PipRoot(), false);
         auto* helpPip = dynamic_cast<HelpHudPipUiElement*>(pip);
         auto* request = dynamic_cast<IHudHelpRequestPip*>(thing);

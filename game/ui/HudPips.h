@@ -171,7 +171,7 @@ public:
         engine::Ref<engine::Transform> target;
     };
     // A thing that went away without removing itself is skipped, never called.
-    using TaskPip = engine::InterfaceRef<IHudPipable>;
+    using TaskPip = engine::InterfaceRef<Core::IHudPipable>;
     struct RoomTaskPips {
         engine::Ref<Map::RoomSO> room;
         std::vector<TaskPip> pips;
@@ -192,14 +192,14 @@ public:
 
     // Ignored for a thing without a room or pip template; emergency and emergent things only
     // while the mission shows task pips. A thing is held once.
-    static void AddTaskPip(IHudPipable* taskInteractable);
+    static void AddTaskPip(Core::IHudPipable* taskInteractable);
     // Ignored for a thing without a room; otherwise marks the pips, also when it was not held.
-    static void RemoveTaskPip(IHudPipable* taskInteractable);
+    static void RemoveTaskPip(Core::IHudPipable* taskInteractable);
     // A second target for the same room is an error and the first stays.
     static void RegisterRoomPipTarget(Map::RoomSO* room, engine::Transform* pipTargetTransform);
 
     // The live things of a room, in the order they came.
-    std::vector<IHudPipable*> TaskPipsIn(const Map::RoomSO* room) const;
+    std::vector<Core::IHudPipable*> TaskPipsIn(const Map::RoomSO* room) const;
     engine::Transform* RoomPipTargetOf(const Map::RoomSO* room) const;
     // Destroys the displayed pips and makes them anew from the rooms' lists, the local
     // player's room and the match (the landing and the lobby show one guidance pip).

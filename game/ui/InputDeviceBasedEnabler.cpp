@@ -15,9 +15,9 @@ using Orvane::Input::InputManager;
 
 namespace {
 
-Orvane::GameStateMachine* Machine() {
+Orvane::Mission::GameStateMachine* Machine() {
     auto* manager = Orvane::GameManager::Instance();
-    return manager ? Orvane::MatchMachine(manager) : nullptr;
+    return manager ? Orvane::Mission::MatchMachine(manager) : nullptr;
 }
 
 } // namespace

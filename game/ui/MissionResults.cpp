@@ -57,24 +57,24 @@ std::int32_t ClampedInt(std::int64_t v) {
 }
 
 // The summary state while it is spawned; its networked view cannot be read before or after.
-SummaryStateBehaviour* SummaryState() {
+Mission::SummaryStateBehaviour* SummaryState() {
     const GameManager* gm = GameManager::Instance();
-    const GameStateMachine* sm = gm ? Orvane::MatchMachine(gm) : nullptr;
-    SummaryStateBehaviour* summary = sm ? sm->SummaryState.Get() : nullptr;
+    const Mission::GameStateMachine* sm = gm ? Mission::MatchMachine(gm) : nullptr;
+    Mission::SummaryStateBehaviour* summary = sm ? sm->SummaryState.Get() : nullptr;
     return summary && summary->IsValid() ? summary : nullptr;
 }
 
-SummaryStateTransitionBehaviour* TransitionState() {
+Mission::SummaryStateTransitionBehaviour* TransitionState() {
     const GameManager* gm = GameManager::Instance();
-    const GameStateMachine* sm = gm ? Orvane::MatchMachine(gm) : nullptr;
-    SummaryStateTransitionBehaviour* transition = sm ? sm->SummaryTransitionState.Get() : nullptr;
+    const Mission::GameStateMachine* sm = gm ? Mission::MatchMachine(gm) : nullptr;
+    Mission::SummaryStateTransitionBehaviour* transition = sm ? sm->SummaryTransitionState.Get() : nullptr;
     return transition && transition->IsValid() ? transition : nullptr;
 }
 
 bool EndlessMission() {
     const GameManager* gm = GameManager::Instance();
-    const GameStateMachine* sm = gm ? Orvane::MatchMachine(gm) : nullptr;
-    const PlayStateBehaviour* play = sm ? sm->PlayState.Get() : nullptr;
+    const Mission::GameStateMachine* sm = gm ? Mission::MatchMachine(gm) : nullptr;
+    const Mission::PlayStateBehaviour* play = sm ? sm->PlayState.Get() : nullptr;
     return play && play->IsEndlessMode;
 }
 
@@ -98,7 +98,7 @@ int RoomOfUpgrade(const std::string& name) {
 } // namespace
 
 MissionGrant MissionResultsUIController::ComputeGrant(std::int32_t level, std::int32_t xp, const PlayerLevelCurve* curve,
-                                                      const std::vector<Meta::XpMeritResult>& merits,
+                                                      const std::vector<Mission::XpMeritResult>& merits,
                                                       float missionMultiplier, float roomMultiplier,
                                                       float playerMultiplier) {
     MissionGrant g{level, xp, 0};
@@ -120,7 +120,7 @@ MissionGrant MissionResultsUIController::ComputeGrant(std::int32_t level, std::i
     return g;
 }
 
-std::string MissionResultsUIController::BannerText(const Meta::XpMeritResult& merit) {
+std::string MissionResultsUIController::BannerText(const Mission::XpMeritResult& merit) {
     return merit.MeritTitle + MeritUnitText(merit, true) +
            engine::Format("{0}{1}", merit.XpEarned >= 0 ? "+" : "", merit.XpEarned);
 }
@@ -163,7 +163,7 @@ void MissionResultsUIController::OnEnable() {
     FillPanel();
     HandleIsLeader(true);
     SetActive(summaryCamera, true);
-    if (IMissionCrewMember* ape = IMissionCrewMember::Local()) ape->SetCameraBasedCullingEnabled(false);
+    if (Core::IMissionCrewMember* ape = Core::IMissionCrewMember::Local()) ape->SetCameraBasedCullingEnabled(false);
     BuildRowsAndStore();
     flowRunning_ = true;
     flow_ = StartCoroutine(SummaryFlow());
@@ -171,15 +171,15 @@ void MissionResultsUIController::OnEnable() {
 
 void MissionResultsUIController::OnDisable() {
     SetActive(summaryCamera, false);
-    if (IMissionCrewMember* ape = IMissionCrewMember::Local()) ape->SetCameraBasedCullingEnabled(true);
+    if (Core::IMissionCrewMember* ape = Core::IMissionCrewMember::Local()) ape->SetCameraBasedCullingEnabled(true);
     flowRunning_ = false;
 }
 
 void MissionResultsUIController::FillPanel() {
     SetText(meritDescriptionTxt, "");
-    const IMissionShip* ship = IMissionShip::Current();
+    const Core::IMissionShip* ship = Core::IMissionShip::Current();
     const ::TaskSystem* tasks = ::TaskSystem::Instance();
-    const LocalPlayerStatsTracker* stats = LocalPlayerStatsTracker::Instance();
+    const Mission::LocalPlayerStatsTracker* stats = Mission::LocalPlayerStatsTracker::Instance();
     const GameManager* gm = GameManager::Instance();
     if (ship) {
         const int seconds = static_cast<int>(ship->GetTotalTravelTime());
@@ -230,7 +230,7 @@ void MissionResultsUIController::FillPanel() {
     }
     // Outcome styling.
     const bool endless = EndlessMission();
-    const SummaryStateBehaviour* summary = SummaryState();
+    const Mission::SummaryStateBehaviour* summary = SummaryState();
     const bool win = summary && summary->crewWin;
     const engine::Color color = endless ? endlessColor : win ? successColor : failureColor;
     for (const auto& bg : progressBackgrounds)
@@ -261,8 +261,8 @@ void MissionResultsUIController::BuildRowsAndStore() {
     PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
     const int level = progress ? progress->GetPlayerLevel() : 1;
     const int xp = progress ? progress->GetPlayerXP() : 0;
-    const Meta::XpSystem* xpSystem = Meta::XpSystem::Instance();
-    merits_ = xpSystem ? xpSystem->GetItemizedXpForPlayer(PlayerNetworkData::Local()) : std::vector<Meta::XpMeritResult>{};
+    const Mission::XpSystem* xpSystem = Mission::XpSystem::Instance();
+    merits_ = xpSystem ? xpSystem->GetItemizedXpForPlayer(PlayerNetworkData::Local()) : std::vector<Mission::XpMeritResult>{};
     const GameManager* gm = GameManager::Instance();
     const auto* registry = Managers::PlayerRegistryManager::Instance();
     numPlayers = registry ? static_cast<int>(registry->Players.size()) : 1;
@@ -320,7 +320,7 @@ void MissionResultsUIController::BuildRowsAndStore() {
     }
     // Stored before anything is shown: leaving or skipping later loses nothing.
     if (progress) {
-        const IMissionShip* ship = IMissionShip::Current();
+        const Core::IMissionShip* ship = Core::IMissionShip::Current();
         const double distance = ship ? std::nearbyint(ship->GetDistanceTraveled()) : 0;
         progress->UpdateEndlessDistance(static_cast<std::int64_t>(distance));
         progress->AddResearch(researchEarnedThisMission);
@@ -364,7 +364,7 @@ engine::Routine MissionResultsUIController::SummaryFlow() {
     SetResearchTexts("0");
     co_yield engine::WaitForSeconds(0.1f);
     // The passage's black screen gives way to this one.
-    if (SummaryStateTransitionBehaviour* passage = TransitionState()) {
+    if (Mission::SummaryStateTransitionBehaviour* passage = TransitionState()) {
         if (passage->SummaryTransitionCoroutine.IsRunning()) passage->StopCoroutine(passage->SummaryTransitionCoroutine);
         passage->SummaryTransitionCoroutine = {};
         if (passage->FadeToBlackSequence) passage->FadeToBlackSequence->Complete();
@@ -476,11 +476,11 @@ void MissionResultsUIController::FollowView() {
         onConnecting.Invoke();
         return;
     }
-    const SummaryStateBehaviour* summary = SummaryState();
+    const Mission::SummaryStateBehaviour* summary = SummaryState();
     if (!summary) return;
-    const SummaryViewState view = summary->ViewState;
-    SetActive(difficultyView, view == SummaryViewState::Difficulty);
-    SetActive(researchView, view == SummaryViewState::Research);
+    const Mission::SummaryViewState view = summary->ViewState;
+    SetActive(difficultyView, view == Mission::SummaryViewState::Difficulty);
+    SetActive(researchView, view == Mission::SummaryViewState::Research);
 }
 
 void MissionResultsUIController::Update() {
@@ -490,23 +490,23 @@ void MissionResultsUIController::Update() {
 }
 
 void MissionResultsUIController::OnNext() {
-    SummaryStateBehaviour* summary = SummaryState();
+    Mission::SummaryStateBehaviour* summary = SummaryState();
     if (!summary) return;
     if (summary->HandleNext()) {
         SetActive(difficultyView, false);
         SetActive(researchView, false);
         onConnecting.Invoke();
         isLeaving = true;
-    } else if (summary->ViewState.Get() != SummaryViewState::Intro) {
+    } else if (summary->ViewState.Get() != Mission::SummaryViewState::Intro) {
         SetActive(summaryPreviousButtonEvent, true);
     }
 }
 
 void MissionResultsUIController::OnPrevious() {
-    SummaryStateBehaviour* summary = SummaryState();
+    Mission::SummaryStateBehaviour* summary = SummaryState();
     if (!summary) return;
     summary->HandlePrevious();
-    if (summary->ViewState.Get() != SummaryViewState::Intro) SetActive(summaryPreviousButtonEvent, true);
+    if (summary->ViewState.Get() != Mission::SummaryViewState::Intro) SetActive(summaryPreviousButtonEvent, true);
 }
 
 void MissionResultsUIController::OnExitGameRequested() {

@@ -31,7 +31,7 @@ namespace Orvane {
 class ResearchConfigSO;
 namespace Research {
 struct ResearchProgressData;
-}
+} // namespace Research
 } // namespace Orvane
 
 namespace Orvane::UI {
@@ -102,10 +102,10 @@ public:
     // reaches the level's threshold, up to the curve's last level (where it keeps growing)
     // and never past a level whose threshold is 0 or less.
     static MissionGrant ComputeGrant(std::int32_t level, std::int32_t xp, const PlayerLevelCurve* curve,
-                                     const std::vector<Meta::XpMeritResult>& merits, float missionMultiplier,
+                                     const std::vector<Mission::XpMeritResult>& merits, float missionMultiplier,
                                      float roomMultiplier, float playerMultiplier);
     // The banner's text of a merit ("title: +12", with " x{0}%: " for percent).
-    static std::string BannerText(const Meta::XpMeritResult& merit);
+    static std::string BannerText(const Mission::XpMeritResult& merit);
     // How many research purchases the saved balance can afford right now (0 without a
     // configuration).
     static int CountAffordableUnlockables(const ResearchConfigSO* config, const Research::ResearchProgressData& research,
@@ -138,7 +138,7 @@ private:
     void FollowView();
     void SetResearchTexts(const std::string& text);
 
-    std::vector<Meta::XpMeritResult> merits_;
+    std::vector<Mission::XpMeritResult> merits_;
     std::vector<XpMeritListItemUiController*> bonusRows_;
     engine::Coroutine flow_;
     bool flowRunning_ = false;

@@ -31,7 +31,7 @@
 
 using Orvane::GameManager;
 using Orvane::GameSessionRunner;
-using Orvane::PregameStateBehaviour;
+using Orvane::Mission::PregameStateBehaviour;
 
 // ---- Clipboard
 
@@ -52,7 +52,7 @@ engine::net::NetworkRunner* PregameSessionRunner() {
 
 PregameStateBehaviour* ActivePregame() {
     auto* gm = GameManager::Instance();
-    Orvane::GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
+    Orvane::Mission::GameStateMachine* machine = gm ? Orvane::Mission::MatchMachine(gm) : nullptr;
     return machine ? dynamic_cast<PregameStateBehaviour*>(machine->ActiveState()) : nullptr;
 }
 

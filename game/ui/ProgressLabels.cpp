@@ -37,8 +37,8 @@ void SetColor(const engine::Ref<engine::ui::TextComponent>& label, engine::Color
 
 namespace Orvane::UI {
 
-std::string MeritUnitText(const Meta::XpMeritResult& merit, bool percentWithX) {
-    using U = Meta::XpMeritCountDisplayedUnitType;
+std::string MeritUnitText(const Mission::XpMeritResult& merit, bool percentWithX) {
+    using U = Mission::XpMeritCountDisplayedUnitType;
     switch (merit.UnitType) {
     case U::None: return ": ";
     case U::Multiplier: return merit.Quantity < 2 ? ": " : engine::Format(" x{0}: ", merit.Quantity);
@@ -101,7 +101,7 @@ void XpMeritListItemUiController::Reflect(engine::FieldVisitor& v) {
     ReflectTemplates(v);
 }
 
-void XpMeritListItemUiController::UpdateLabelForMeritItem(const Meta::XpMeritResult& meritInfo) {
+void XpMeritListItemUiController::UpdateLabelForMeritItem(const Mission::XpMeritResult& meritInfo) {
     if (!meritDescriptionLabel) return;
     const std::string unit = MeritUnitText(meritInfo, false);
     const std::string xp = engine::Format("{0}<sprite=\"tool_sprite_sheet\" name=\"research\">{1}\n",
@@ -144,7 +144,7 @@ void MissionResultDetailListItemController::Reflect(engine::FieldVisitor& v) {
     ReflectTemplates(v);
 }
 
-void MissionResultDetailListItemController::UpdateLabelForMeritItem(const Orvane::Meta::XpMeritResult& meritInfo) {
+void MissionResultDetailListItemController::UpdateLabelForMeritItem(const Orvane::Mission::XpMeritResult& meritInfo) {
     SetText(DescriptionText, meritInfo.MeritTitle + Orvane::UI::MeritUnitText(meritInfo, false));
     SetText(PointsText, engine::Format("{0}{1}\n", meritInfo.XpEarned < 0 ? "-" : "+",
                                        std::abs(std::int64_t(meritInfo.XpEarned))));

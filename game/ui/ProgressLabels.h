@@ -25,7 +25,7 @@ namespace Orvane::UI {
 // The unit part of a merit line: ": ", or the quantity with its unit from a quantity of 2 on.
 // `percentWithX`: the results banner's " x{0}%: " for percent (the rows use " {0}%: ").
 // An unknown unit throws ArgumentOutOfRangeException.
-std::string MeritUnitText(const Meta::XpMeritResult& merit, bool percentWithX);
+std::string MeritUnitText(const Mission::XpMeritResult& merit, bool percentWithX);
 
 // The three multiplier bonus rows a results row can show, each from its own template.
 class MeritBonusRow {
@@ -77,7 +77,7 @@ public:
     engine::Color regularTextColor{1, 1, 1, 1}, negativeTextColor{1, 0, 0, 1}, bonusTextColor{1, 1, 0, 1};
 
     engine::ui::TextComponent* MeritDescriptionLabel() const { return meritDescriptionLabel.Get(); }
-    void UpdateLabelForMeritItem(const Meta::XpMeritResult& meritInfo);
+    void UpdateLabelForMeritItem(const Mission::XpMeritResult& meritInfo);
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
@@ -95,7 +95,7 @@ public:
     engine::Ref<engine::ui::TextComponent> DescriptionText, PointsText;
     engine::Color regularTextColor{1, 1, 1, 1}, negativeTextColor{1, 0, 0, 1}, bonusTextColor{1, 1, 0, 1};
 
-    void UpdateLabelForMeritItem(const Orvane::Meta::XpMeritResult& meritInfo);
+    void UpdateLabelForMeritItem(const Orvane::Mission::XpMeritResult& meritInfo);
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:

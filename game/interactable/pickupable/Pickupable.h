@@ -52,9 +52,9 @@ class PlayerInteractController;
 namespace Orvane::Map {
 class RoomSO;
 }
-namespace Orvane::UI {
+namespace Orvane::Core {
 class ControllerGuidePromptSo;
-}
+} // namespace Orvane::Core
 namespace Orvane::FX {
 class OutlineMesh;
 }
@@ -65,7 +65,7 @@ class PickupableThrowHitComponent;
 
 class Pickupable : public engine::net::NetworkBehaviour,
                    public Interactable::IPlayerTargetable,
-                   public UI::IHudPipable,
+                   public Core::IHudPipable,
                    public Interactable::IFabricatable,
                    public engine::net::IStateAuthorityChanged {
     ENGINE_COMPONENT(Pickupable)
@@ -106,7 +106,7 @@ public:
     int _throwExcludeLayers = 0;
     engine::Ref<KestrumGames::Audio::AudioEvent> pickupSound;
     engine::Ref<KestrumGames::Audio::AudioEvent> dropSound;
-    engine::Ref<UI::ControllerGuidePromptSo> ControllerGuide;
+    engine::Ref<Core::ControllerGuidePromptSo> ControllerGuide;
     engine::Vector3 backpackOffset{0, 0, 0};
     engine::Quaternion backpackRotation{0, 0, 0, 0};
     engine::Vector3 backpackScale{1, 1, 1};

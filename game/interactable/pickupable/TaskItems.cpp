@@ -201,8 +201,8 @@ void PackagePickupable::OnRpcSetExpired(const PlayerRef&, const bool& value, con
     bool allowed = info.IsInvokeLocal || (runner && info.Source == runner->MasterClient());
     for (engine::net::NetworkId id : {PickupId.Get(), DropoffId.Get()}) {
         engine::net::NetworkObject* object = runner && id.IsValid() ? runner->FindObject(id) : nullptr;
-        auto* station = object ? object->GetComponent<Orvane::Interactable::IInteractable>() : nullptr;
-        if (station && Orvane::PeerRequestValidator::StationRequest(info, *station).empty()) allowed = true;
+        auto* station = object ? object->GetComponent<Core::IInteractable>() : nullptr;
+        if (station && Mission::PeerRequestValidator::StationRequest(info, *station).empty()) allowed = true;
     }
     if (!allowed) {
         engine::Debug::LogWarning("Rpc_SetExpired refused on " + gameObject()->name() + ": player " +

@@ -43,22 +43,22 @@ void PlayerWearableController::WearableAttachPointTransform::Reflect(engine::Fie
     v("Transform", Transform);
 }
 
-bool PlayerWearableController::HasWearable(WearableSlotType slotType) const {
+bool PlayerWearableController::HasWearable(Mission::WearableSlotType slotType) const {
     engine::net::NetworkId id;
     return WearableSlots.TryGet(static_cast<std::uint16_t>(slotType), id) && id.IsValid();
 }
 
-Wearable* PlayerWearableController::GetWearable(WearableSlotType slotType) const {
+Wearable* PlayerWearableController::GetWearable(Mission::WearableSlotType slotType) const {
     auto it = wornWearables.find(static_cast<std::uint16_t>(slotType));
     return it == wornWearables.end() ? nullptr : it->second.Get();
 }
 
-engine::GameObject* PlayerWearableController::WornVisual(WearableSlotType slotType) const {
+engine::GameObject* PlayerWearableController::WornVisual(Mission::WearableSlotType slotType) const {
     auto it = wornWearableVisuals.find(static_cast<std::uint16_t>(slotType));
     return it == wornWearableVisuals.end() ? nullptr : it->second.Get();
 }
 
-engine::Transform* PlayerWearableController::GetAttachPointTransform(WearableAttachType attachType) const {
+engine::Transform* PlayerWearableController::GetAttachPointTransform(Mission::WearableAttachType attachType) const {
     for (const auto& point : AttachPointTransforms)
         if (point.Type == attachType) return point.Transform.Get();
     return nullptr;
@@ -78,7 +78,7 @@ void PlayerWearableController::WearItem(Wearable* wearable) {
     OnWearableChanged.Invoke(wearable);
     WearableSlots.Set(slot, wearable->Object()->Id());
     ShowWearableVisual(wearable, slot);
-    if (wearable->Config->Slot == WearableSlotType::Toolbelt) HandleWearToolbelt();
+    if (wearable->Config->Slot == Mission::WearableSlotType::Toolbelt) HandleWearToolbelt();
 }
 
 PlayerInteractController* PlayerWearableController::Hands() const {
@@ -99,7 +99,7 @@ void PlayerWearableController::HandleWearToolbelt() {
         true, true, 1.0f);
 }
 
-void PlayerWearableController::ThrowItem(WearableSlotType slotType) {
+void PlayerWearableController::ThrowItem(Mission::WearableSlotType slotType) {
     const auto slot = static_cast<std::uint16_t>(slotType);
     if (Wearable* worn = wornWearables[slot].Get()) {
         // Thrown from the hand along the wearer's look.
@@ -116,7 +116,7 @@ void PlayerWearableController::ThrowItem(WearableSlotType slotType) {
     WearableSlots.Remove(slot);
     ShowWearableVisual(nullptr, slot);
     // Without the belt its slot is gone: the item in it falls.
-    if (slotType == WearableSlotType::Toolbelt)
+    if (slotType == Mission::WearableSlotType::Toolbelt)
         if (PlayerInteractController* hands = Hands())
             if (Orvane::Pickupable::Pickupable* belt = hands->HeldPickupableToolbelt()) belt->Drop(nullptr, false, true, 1.0f);
 }
@@ -125,7 +125,7 @@ void PlayerWearableController::Spawned() { OnWearingChanged(); }
 
 void PlayerWearableController::OnWearingChanged() {
     engine::net::NetworkRunner* runner = Runner();
-    for (std::uint16_t slot = 0; slot < static_cast<std::uint16_t>(WearableSlotType::Count); ++slot) {
+    for (std::uint16_t slot = 0; slot < static_cast<std::uint16_t>(Mission::WearableSlotType::Count); ++slot) {
         engine::net::NetworkId id;
         if (WearableSlots.TryGet(slot, id) && id.IsValid()) {
             engine::net::NetworkObject* object = runner ? runner->FindObject(id) : nullptr;
@@ -138,7 +138,7 @@ void PlayerWearableController::OnWearingChanged() {
                 OnWearableChanged.Invoke(found);
             }
         } else {
-            const bool hadOne = wornWearables[slot].Get() != nullptr || WornVisual(static_cast<WearableSlotType>(slot));
+            const bool hadOne = wornWearables[slot].Get() != nullptr || WornVisual(static_cast<Mission::WearableSlotType>(slot));
             wornWearables[slot] = nullptr;
             ShowWearableVisual(nullptr, slot);
             if (hadOne) OnWearableChanged.Invoke(nullptr);

@@ -29,7 +29,7 @@
 class AuthorityHandler;
 namespace KestrumGames::Audio {
 class AudioEvent;
-}
+} // namespace KestrumGames::Audio
 namespace engine {
 class GameObject;
 class Collider;
@@ -44,8 +44,8 @@ class Wearable;
 class PlayerWearableController : public engine::net::NetworkBehaviour, public IToolbeltWearer {
     ENGINE_COMPONENT(PlayerWearableController)
 public:
-    using WearableSlotType = Orvane::Wearable::WearableSlotType;
-    using WearableAttachType = Orvane::Wearable::WearableAttachType;
+    using WearableSlotType = Mission::WearableSlotType;
+    using WearableAttachType = Mission::WearableAttachType;
     struct WearableAttachPointTransform {
         WearableAttachType Type = WearableAttachType::None;
         engine::Ref<engine::Transform> Transform;

@@ -42,7 +42,7 @@ public:
 
 class WaterablePlantComponent : public engine::net::NetworkBehaviour,
                                 public Pickupable::IWaterablePlant,
-                                public UI::IHudPipable {
+                                public Core::IHudPipable {
     ENGINE_COMPONENT(WaterablePlantComponent)
 public:
     engine::net::Networked<float> WaterAmount{this, "WaterAmount", 0.0f, &WaterablePlantComponent::OnWaterChanged};

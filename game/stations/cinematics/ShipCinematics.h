@@ -45,7 +45,7 @@ void RegisterCinematicsTypes();
 bool BindLocalMonkeyTracks(engine::render::PlayableDirector& director);
 
 // A cinematic authored as a timeline.
-class TimelineSequence : public engine::Behaviour, public IShipCinematicSequence {
+class TimelineSequence : public engine::Behaviour, public Core::IShipCinematicSequence {
     ENGINE_COMPONENT(TimelineSequence)
 public:
     // The set dressing of the timeline, shown only while it plays.
@@ -61,7 +61,7 @@ public:
 // The loss cinematic: an explosion at the local ape, the camera shaking and the screen heating
 // up over `explosionDuration`, then a diorama of the ship blowing apart, far above the map, with
 // its own timeline. Cleanup (or the explosion going away) cuts it short.
-class ShipExplosionSequence : public engine::Behaviour, public IShipCinematicSequence {
+class ShipExplosionSequence : public engine::Behaviour, public Core::IShipCinematicSequence {
     ENGINE_COMPONENT(ShipExplosionSequence)
 public:
     // Where the diorama is spawned, out of sight of the ship.
@@ -121,7 +121,7 @@ struct CameraShakeInterval {
     void Reflect(engine::FieldVisitor& v);
 };
 
-class LandingCountdownSceneController : public engine::Behaviour, public IMissionLandingCountdown {
+class LandingCountdownSceneController : public engine::Behaviour, public Core::IMissionLandingCountdown {
     ENGINE_COMPONENT(LandingCountdownSceneController)
 public:
     static constexpr const char* kFlameIntensityProperty = "_intensity";

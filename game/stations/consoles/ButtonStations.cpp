@@ -31,7 +31,7 @@ namespace {
 
 bool InPlayState() {
     auto* manager = GameManager::Instance();
-    auto* machine = manager ? Orvane::MatchMachine(manager) : nullptr;
+    auto* machine = manager ? Mission::MatchMachine(manager) : nullptr;
     return machine && machine->IsInGame();
 }
 

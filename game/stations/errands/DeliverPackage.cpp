@@ -381,12 +381,12 @@ void DeliverPackageTaskComponent::OnRpcPackageDelivered(const engine::net::Playe
                                                         const NetworkId& pickupableId, const engine::net::RpcInfo& info) {
     engine::net::NetworkRunner* runner = Runner();
     engine::net::NetworkObject* object = runner && IsKnownDropoff(dropoffId) ? runner->FindObject(dropoffId) : nullptr;
-    const Orvane::Interactable::IInteractable* dropoff = object ? object->GetComponent<Orvane::Interactable::IInteractable>() : nullptr;
+    const Core::IInteractable* dropoff = object ? object->GetComponent<Core::IInteractable>() : nullptr;
     // The hand-in runs on the drop-off's owner, so only that peer can report it.
     const std::string refusal = !dropoff ? "no drop-off of this station"
                                 : !ActivePackageIds.Contains(pickupableId)
                                     ? "no package of this station"
-                                    : Orvane::PeerRequestValidator::StationRequest(info, *dropoff);
+                                    : Mission::PeerRequestValidator::StationRequest(info, *dropoff);
     if (!refusal.empty()) {
         engine::Debug::LogWarning("DeliverPackageTaskComponent " + StationName() + ": refused a delivery report from player " +
                                       std::to_string(info.Source.PlayerId()) + ": " + refusal,

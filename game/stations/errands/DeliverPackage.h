@@ -30,11 +30,11 @@
 
 namespace engine {
 class GameObject;
-}
+} // namespace engine
 namespace engine::ui {
 class Image;
 class Text;
-}
+} // namespace engine::ui
 class PickupableSO;
 
 class DeliverPackageTaskSO : public BaseTaskSO {
@@ -133,7 +133,7 @@ public:
     // To the station's state authority, which counts it only for a listed package at a known
     // drop-off the peer request validator finds the sender holding.
     engine::net::TargetedRpc<engine::net::NetworkId, engine::net::NetworkId> Rpc_PackageDelivered{
-        this, "Rpc_PackageDelivered", engine::net::RpcSources::Anyone(Orvane::PeerRequestValidator::Check),
+        this, "Rpc_PackageDelivered", engine::net::RpcSources::Anyone(Mission::PeerRequestValidator::Check),
         engine::net::RpcTargets::StateAuthority, &DeliverPackageTaskComponent::OnRpcPackageDelivered};
 
     std::vector<engine::Ref<DeliverPackagePickupComponent>> Pickups;

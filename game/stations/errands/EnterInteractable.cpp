@@ -229,7 +229,7 @@ void EnterInteractableTaskHubComponent::RequestRemoteEnter(std::uint16_t taskId)
 
 void EnterInteractableTaskHubComponent::OnRpcRemoteEnter(const PlayerRef&, const std::uint16_t& taskId,
                                                          const engine::net::RpcInfo& info) {
-    if (const std::string refusal = Orvane::PeerRequestValidator::TaskCreditRequest(info, taskId, *this); !refusal.empty()) {
+    if (const std::string refusal = Mission::PeerRequestValidator::TaskCreditRequest(info, taskId, *this); !refusal.empty()) {
         engine::Debug::LogWarning("EnterInteractableTaskHubComponent " + StationName() + ": refused a credit of task " +
                                       std::to_string(taskId) + " from player " + std::to_string(info.Source.PlayerId()) + ": " +
                                       refusal,

@@ -85,7 +85,7 @@ public:
     // To the hub's state authority: credits the sender's task at the hub, when the peer request
     // validator finds the task running at the hub and given to the sender.
     engine::net::TargetedRpc<std::uint16_t> Rpc_RemoteEnter{
-        this, "Rpc_RemoteEnter", engine::net::RpcSources::Anyone(Orvane::PeerRequestValidator::Check),
+        this, "Rpc_RemoteEnter", engine::net::RpcSources::Anyone(Mission::PeerRequestValidator::Check),
         engine::net::RpcTargets::StateAuthority, &EnterInteractableTaskHubComponent::OnRpcRemoteEnter};
 
     std::vector<engine::Ref<EnterInteractableTaskRemoteComponent>> RemoteComponents;

@@ -36,7 +36,7 @@ void FireExtinguisherComponent::FixedUpdateNetwork() {
     const float dt = Runner()->DeltaTime();
     if (::Player::PlayerController* holder = HoldingPlayerController()) {
         const GameManager* manager = GameManager::Instance();
-        const GameStateMachine* machine = manager ? Orvane::MatchMachine(manager) : nullptr;
+        const Mission::GameStateMachine* machine = manager ? Mission::MatchMachine(manager) : nullptr;
         if (!(machine && machine->IsInSummary()) && holder->CharacterMotor)
             holder->CharacterMotor->SetLookRotation(holder->CameraLookRotation.Get());
         if (PlayerInteractController* hands = PlayerInteractController::Of(holder)) hands->NotifyActionExtension();

@@ -30,7 +30,7 @@ namespace {
 
 engine::netfsm::StateBehaviour* ActiveMatchState() {
     auto* gm = GameManager::Instance();
-    GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
+    Mission::GameStateMachine* machine = gm ? Mission::MatchMachine(gm) : nullptr;
     return machine ? machine->ActiveState() : nullptr;
 }
 
@@ -53,7 +53,7 @@ void ReadyChair::Reflect(engine::FieldVisitor& v) {
 }
 
 bool ReadyChair::IsExitable() const {
-    auto* pregame = dynamic_cast<PregameStateBehaviour*>(ActiveMatchState());
+    auto* pregame = dynamic_cast<Mission::PregameStateBehaviour*>(ActiveMatchState());
     return !(pregame && pregame->IsPerformingTakeoffSequence());
 }
 
@@ -126,8 +126,8 @@ void ReadyChair::updateGlow() {
     if (!glow) return;
     PlayerNetworkData* local = PlayerNetworkData::Local();
     bool standing = !local || !local->IsValid() || !local->IsReady.Get();
-    auto* play = dynamic_cast<PlayStateBehaviour*>(ActiveMatchState());
-    bool seatTime = InState<PregameStateBehaviour>() || (play && play->HasLandingStarted());
+    auto* play = dynamic_cast<Mission::PlayStateBehaviour*>(ActiveMatchState());
+    bool seatTime = InState<Mission::PregameStateBehaviour>() || (play && play->HasLandingStarted());
     // Glow while the local player should sit down; a missing record keeps a lit glow lit.
     if (!isGlowyOnLandingActivated) {
         if (ForceGlow || (local && local->IsValid() && !local->IsReady.Get() && seatTime)) isGlowyOnLandingActivated = true;
@@ -150,11 +150,11 @@ void InteractableMissionLullComponent::Reflect(engine::FieldVisitor& v) {
 void InteractableMissionLullComponent::Spawned() {
     engine::Debug::Log(std::string("-- Lull -- InteractableMissionLullComponent onSpawn ") + Flag(IsAvailable.Get()), this);
     Interactable::Spawned();
-    IMissionLullConsole::SetCurrent(this);
+    Core::IMissionLullConsole::SetCurrent(this);
 }
 
 void InteractableMissionLullComponent::Despawned(engine::net::NetworkRunner* runner, bool hasState) {
-    IMissionLullConsole::ClearCurrent(this);
+    Core::IMissionLullConsole::ClearCurrent(this);
     Interactable::Despawned(runner, hasState);
 }
 
@@ -172,7 +172,7 @@ void InteractableMissionLullComponent::onReset() {
 
 void InteractableMissionLullComponent::FixedUpdateNetwork() {
     if (!HasStateAuthority()) return;
-    bool pregame = InState<PregameStateBehaviour>();
+    bool pregame = InState<Mission::PregameStateBehaviour>();
     if (pregame == _wasPregame) return;
     _wasPregame = pregame;
     IsAvailable = !pregame;
@@ -187,7 +187,7 @@ void InteractableMissionLullComponent::LateUpdate() {
 }
 
 void InteractableMissionLullComponent::onInteractStart(PlayerInteractController* interactor) {
-    bool pregame = InState<PregameStateBehaviour>();
+    bool pregame = InState<Mission::PregameStateBehaviour>();
     bool input = interactor && interactor->HasInputAuthority();
     bool state = interactor && interactor->HasStateAuthority();
     engine::Debug::Log(engine::Format("Lull - onInteractStart - isAvailable: {0} isPregame {1} interactor hasInputAuthority {2} "
@@ -197,10 +197,10 @@ void InteractableMissionLullComponent::onInteractStart(PlayerInteractController*
     if (!input) return;
     PlayerRef initiator = interactor->OwnerPlayerRef();
     bool succeeded = false;
-    if (pregame || InState<SummaryStateBehaviour>()) {
+    if (pregame || InState<Mission::SummaryStateBehaviour>()) {
     } else if (!IsAvailable.Get()) {
         engine::Debug::Log("Lull - OnInteract start but it is not available", this);
-    } else if (auto* play = dynamic_cast<PlayStateBehaviour*>(ActiveMatchState())) {
+    } else if (auto* play = dynamic_cast<Mission::PlayStateBehaviour*>(ActiveMatchState())) {
         // The availability is this console's own state: only its authority writes it.
         if (HasStateAuthority()) {
             engine::Debug::Log("Lull - State Authority, set As False", this);
@@ -242,7 +242,7 @@ void InteractableMissionLullComponent::OnForceAvailabilityState(bool targetValue
 bool InteractableSettingsMenuComponent::isLeaderClient() const { return NetworkRunnerExts::IsMasterClient(Runner()); }
 
 bool InteractableSettingsMenuComponent::checkCanInteract(PlayerInteractController*) {
-    return InState<PregameStateBehaviour>() && isLeaderClient();
+    return InState<Mission::PregameStateBehaviour>() && isLeaderClient();
 }
 
 void InteractableSettingsMenuComponent::onInteractStart(PlayerInteractController*) {
@@ -272,7 +272,7 @@ void InteractableSettingsMenuComponent::LateUpdate() {
         isLeaderClientEvent = leader;
         (leader ? onIsLeaderClient : onIsNotLeaderClient).Invoke();
     }
-    bool pregame = InState<PregameStateBehaviour>();
+    bool pregame = InState<Mission::PregameStateBehaviour>();
     if (pregame != isVisibleEvent) {
         isVisibleEvent = pregame;
         if (!pregame) onMatchStarted.Invoke();
@@ -291,7 +291,7 @@ void InteractableSettingsMenuComponent::Reflect(engine::FieldVisitor& v) {
 
 void MissionSelectConsoleScreenController::CheckCurrentMissionSettings() {
     auto* gm = GameManager::Instance();
-    GameStateMachine* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
+    Mission::GameStateMachine* machine = gm ? Mission::MatchMachine(gm) : nullptr;
     engine::net::NetworkRunner* runner = machine ? machine->Runner() : nullptr;
     if (!runner || !runner->IsRunning()) return;
     std::uint16_t index = gm->OneBasedMissionSettingsIndex.Get();

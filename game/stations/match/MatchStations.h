@@ -33,7 +33,7 @@ class ViewUIReferenceAsset;
 
 namespace Orvane::Interactable {
 
-class ReadyChair : public Interactable, public ILobbyChair {
+class ReadyChair : public Interactable, public Core::ILobbyChair {
     ENGINE_COMPONENT(ReadyChair)
 public:
     engine::Ref<engine::GameObject> glowyEffectObject;
@@ -72,7 +72,7 @@ private:
     bool lastActionButtonPressed = false;
 };
 
-class InteractableMissionLullComponent : public Interactable, public IMissionLullConsole {
+class InteractableMissionLullComponent : public Interactable, public Core::IMissionLullConsole {
     ENGINE_COMPONENT(InteractableMissionLullComponent)
 public:
     static constexpr float kLullSeconds = 15.0f;

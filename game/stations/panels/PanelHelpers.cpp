@@ -21,7 +21,7 @@ std::uint16_t DrawTemplateIndex(const engine::net::NetworkRunner* runner, std::s
 }
 
 engine::GameObject* PlaceTemplate(engine::Transform* root, const std::vector<engine::Ref<engine::GameObject>>& templates, int index) {
-    if (root) Helpers::Common::CommonUtil::DestroyAllChildren(*root);
+    if (root) ::Helpers::Common::CommonUtil::DestroyAllChildren(*root);
     if (index < 1 || index > static_cast<int>(templates.size())) return nullptr;
     const engine::GameObject* prefab = templates[static_cast<size_t>(index - 1)].Get();
     return prefab ? engine::Instantiate(prefab, root) : nullptr;

@@ -20,7 +20,7 @@ using KestrumGames::Audio::EventTypes::SustainedAudioEvent;
 namespace {
 
 // A take-off cinematic that never ends on its own.
-class HeldTakeoff : public engine::Behaviour, public Orvane::IShipCinematicSequence {
+class HeldTakeoff : public engine::Behaviour, public Orvane::Core::IShipCinematicSequence {
     ENGINE_COMPONENT(HeldTakeoff)
 public:
     engine::Routine PerformSequence() override {
@@ -117,7 +117,7 @@ protected:
 };
 
 TEST_F(GameMusicControllerTest, MusicFollowsTheMatchWithADelayedTransitionAndStinger) {
-    m.Enter<Orvane::PregameStateBehaviour>();
+    m.Enter<Orvane::Mission::PregameStateBehaviour>();
     m.c.Step(3);
     EXPECT_FALSE(controller->isInitialized) << "waits for the match, the tasks and the local player";
     Ready();
@@ -126,7 +126,7 @@ TEST_F(GameMusicControllerTest, MusicFollowsTheMatchWithADelayedTransitionAndSti
     EXPECT_EQ(Current(), MusicStateId::Pregame);
     EXPECT_TRUE(Sounding(MusicStateId::Pregame)) << "activated in the pregame state";
 
-    m.Enter<Orvane::PlayStateBehaviour>();
+    m.Enter<Orvane::Mission::PlayStateBehaviour>();
     m.c.Step(5);
     EXPECT_FALSE(Sounding(MusicStateId::Pregame));
     EXPECT_EQ(Current(), MusicStateId::Pregame) << "the switch waits for its delay";
@@ -138,14 +138,14 @@ TEST_F(GameMusicControllerTest, MusicFollowsTheMatchWithADelayedTransitionAndSti
     EXPECT_EQ(Current(), MusicStateId::Gameplay);
     EXPECT_TRUE(Sounding(MusicStateId::Gameplay));
 
-    m.Enter<Orvane::SummaryStateBehaviour>();
+    m.Enter<Orvane::Mission::SummaryStateBehaviour>();
     EXPECT_FALSE(controller->isControllerActivated);
     EXPECT_FALSE(Sounding(MusicStateId::Gameplay)) << "no music outside pregame and play";
 }
 
 TEST_F(GameMusicControllerTest, EmergenciesAndDangerTakeOverAndGiveBack) {
     Ready();
-    m.Enter<Orvane::PlayStateBehaviour>();
+    m.Enter<Orvane::Mission::PlayStateBehaviour>();
     m.c.Step(70);
     ASSERT_EQ(Current(), MusicStateId::Gameplay);
 
@@ -180,7 +180,7 @@ TEST_F(GameMusicControllerTest, EmergenciesAndDangerTakeOverAndGiveBack) {
     EXPECT_EQ(Current(), MusicStateId::Gameplay);
 
     // The take-off silences the pregame music: there is no Off state, so nothing plays.
-    m.Enter<Orvane::PregameStateBehaviour>();
+    m.Enter<Orvane::Mission::PregameStateBehaviour>();
     m.In([&] {
         m.machine->PregameState->takeoffSequence = m.machine->gameObject()->AddComponent<HeldTakeoff>();
         m.machine->PregameState->RPC_StartGame();

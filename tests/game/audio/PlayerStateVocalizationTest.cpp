@@ -230,7 +230,7 @@ TEST(PlayerStateVocalizationInAMatch, TheLostMissionPanicIsVoicedOnceByApesStill
         });
         m.c.Step(3);
         m.c.log.Clear();
-        m.Enter<Orvane::SummaryStateTransitionBehaviour>();
+        m.Enter<Orvane::Mission::SummaryStateTransitionBehaviour>();
         m.c.Step(10);
         size_t n = 0;
         for (const auto& line : m.c.log.Messages(LogType::Log)) n += line == "Playing vocalization: BigPanic";

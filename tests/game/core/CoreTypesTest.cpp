@@ -65,7 +65,7 @@ TEST_F(CoreContent, TheShipsRoomsAreListedInTheManifestWithTheirDecksAndNames) {
 }
 
 TEST_F(CoreContent, AControllerGuidePromptHoldsATextPerDeviceAndItsGlyphSets) {
-    auto* prompt = engine::AssetDatabase::Load<Orvane::UI::ControllerGuidePromptSo>("ui/prompts/BeingCarried.prompt.json");
+    auto* prompt = engine::AssetDatabase::Load<Orvane::Core::ControllerGuidePromptSo>("ui/prompts/BeingCarried.prompt.json");
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->kbmPromptLocString.Key, "guide_break_free_kbm");
     EXPECT_EQ(prompt->gamepadPromptLocString.Key, "guide_break_free_gamepad");
@@ -78,16 +78,16 @@ TEST_F(CoreContent, AControllerGuidePromptHoldsATextPerDeviceAndItsGlyphSets) {
 }
 
 TEST(ActionLogType, EveryKindShownHasItsOwnTermAndNoneHasNone) {
-    using Orvane::UI::ActionLogType;
-    EXPECT_EQ(Orvane::UI::ActionLogLocalizationKey(ActionLogType::None), "");
-    EXPECT_EQ(Orvane::UI::ActionLogLocalizationKey(static_cast<ActionLogType>(18)), "");
+    using Orvane::Core::ActionLogType;
+    EXPECT_EQ(Orvane::Core::ActionLogLocalizationKey(ActionLogType::None), "");
+    EXPECT_EQ(Orvane::Core::ActionLogLocalizationKey(static_cast<ActionLogType>(18)), "");
     const char* names[] = {"PlayerFailTask",       "PlayerDown",          "PlayerRez",       "PlayerPoop",
                            "PlayerSleep",          "PlayerSick",          "UrgentTask",      "Emergency",
                            "EmergencyFire",        "EmergencyOutbreak",   "EmergencyInfestation",
                            "EmergencyHullBreach",  "EmergencyRepair",     "ShipLanding",     "RepairTask",
                            "PlayerHelp",           "NewTasksAvailable"};
     for (int value = 1; value <= 17; ++value)
-        EXPECT_EQ(Orvane::UI::ActionLogLocalizationKey(static_cast<ActionLogType>(value)),
+        EXPECT_EQ(Orvane::Core::ActionLogLocalizationKey(static_cast<ActionLogType>(value)),
                   std::string("ActionLog_") + names[value - 1])
             << value;
 }

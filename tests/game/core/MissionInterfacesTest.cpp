@@ -11,6 +11,7 @@
 #include <vector>
 
 using namespace Orvane;
+using namespace Orvane::Core;
 
 namespace {
 

@@ -17,7 +17,7 @@
 namespace {
 
 using Orvane::Hud::ActionLogUIController;
-using Orvane::UI::ActionLogType;
+using Orvane::Core::ActionLogType;
 
 std::string ContentFolder() {
     const char* dir = std::getenv("ORVANE_CONTENT_DIR");
@@ -49,7 +49,7 @@ TEST(ActionLog, IntroducesEachActiveTaskOnceAndLogsEachFailureOnceWithTheNamesOf
     std::uint16_t mission = 0, failedAtOnce = 0, emergency = 0;
     s.In(0, [&] {
         auto* tasks = s.Tasks(0);
-        std::vector<Orvane::Interactable::IInteractable*> free(stations.begin(), stations.end());
+        std::vector<Orvane::Core::IInteractable*> free(stations.begin(), stations.end());
         mission = tasks->CreateNewTask(s.Config(0, "Mission"), 600, free).TaskId;
         emergency = tasks->CreateNewTask(s.Config(0, "Emergency"), 600, free).TaskId;
         // Seen for the first time already failed: never logged.
@@ -65,7 +65,7 @@ TEST(ActionLog, IntroducesEachActiveTaskOnceAndLogsEachFailureOnceWithTheNamesOf
     std::uint16_t everyone = 0, nobody = 0;
     s.In(0, [&] {
         auto* tasks = s.Tasks(0);
-        std::vector<Orvane::Interactable::IInteractable*> free(stations.begin(), stations.end());
+        std::vector<Orvane::Core::IInteractable*> free(stations.begin(), stations.end());
         everyone = tasks->CreateNewTask(s.Config(0, "Team"), 600, free).TaskId;
         nobody = tasks->CreateNewTask(s.Config(0, "Team"), 600, free).TaskId;
         for (int p = 0; p < 3; ++p) tasks->AssignPlayerToTask(everyone, s.Player(p));
@@ -91,7 +91,7 @@ TEST(ActionLog, IntroducesEachActiveTaskOnceAndLogsEachFailureOnceWithTheNamesOf
     std::uint16_t lonely = 0;
     s.In(0, [&] {
         auto* tasks = s.Tasks(0);
-        std::vector<Orvane::Interactable::IInteractable*> free(stations.begin(), stations.end());
+        std::vector<Orvane::Core::IInteractable*> free(stations.begin(), stations.end());
         lonely = tasks->CreateNewTask(s.Config(0, "Mission"), 600, free).TaskId;
         tasks->AssignPlayerToTask(lonely, s.Player(2));
         tasks->AssignPlayerToTask(lonely, s.Player(1));

@@ -20,7 +20,7 @@
 namespace {
 
 using Orvane::Hud::ControllerGuideController;
-using Orvane::UI::ControllerGuidePromptSo;
+using Orvane::Core::ControllerGuidePromptSo;
 using Device = ControllerGuideController::InputDeviceType;
 
 // A prompt whose texts are its name and the device ("tool kbm"); untranslated keys show as they are.

@@ -36,7 +36,7 @@ struct Crew : session_test::Peers {
                 EXPECT_EQ(list->timeRemainingYourTasksTextLabel->color(), list->colorTimerRed)
                     << "no running timer is not above the red threshold";
             });
-        In(0, [&] { Machine(0)->Server_SetState<Orvane::PlayStateBehaviour>(); });
+        In(0, [&] { Machine(0)->Server_SetState<Orvane::Mission::PlayStateBehaviour>(); });
         EXPECT_TRUE(c.StepUntil([&] { return AllIn(1); }, 600));
     }
 

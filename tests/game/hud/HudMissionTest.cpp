@@ -33,7 +33,7 @@ struct Mission : session_test::Peers {
     explicit Mission(int n) : Peers(n) {
         EXPECT_TRUE(HostAndJoin(n));
         EXPECT_TRUE(c.StepUntil([&] { return In(0, [] { return PlayerSystem::Instance()->ActivePlayers().size(); }) == size_t(n); }, 600));
-        In(0, [&] { Machine(0)->Server_SetState<Orvane::PlayStateBehaviour>(); });
+        In(0, [&] { Machine(0)->Server_SetState<Orvane::Mission::PlayStateBehaviour>(); });
         EXPECT_TRUE(c.StepUntil([&] { return AllIn(1); }, 600));
         c.Step(5);
     }

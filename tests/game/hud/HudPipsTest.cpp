@@ -24,7 +24,7 @@ bool Enter(Crew& crew, int i, engine::Vector3 at, const std::string& room) {
     return crew.c.StepUntil(
         [&] {
             return crew.In(i, [&] {
-                auto* here = Orvane::Map::LocalPlayerCurrentRoom();
+                auto* here = Orvane::Core::LocalPlayerCurrentRoom();
                 return here && here->name() == room;
             });
         },

@@ -109,7 +109,7 @@ TEST(NotificationTasks, CrewTasksReachEveryoneOwnTasksTheirPlayerAndTheLandingCo
     std::uint16_t repair = 0;
     s.In(0, [&] {
         auto* tasks = s.Tasks(0);
-        std::vector<Orvane::Interactable::IInteractable*> free(stations.begin(), stations.end());
+        std::vector<Orvane::Core::IInteractable*> free(stations.begin(), stations.end());
         // Peer 1's own emergent task, a crew emergency and a mission task for peer 0.
         const std::uint16_t own = tasks->CreateNewTask(s.Config(0, "Team"), 600, free).TaskId;
         tasks->AssignPlayerToTask(own, s.Player(1));
@@ -124,7 +124,7 @@ TEST(NotificationTasks, CrewTasksReachEveryoneOwnTasksTheirPlayerAndTheLandingCo
     EXPECT_EQ(s.In(1, [&] { return banners[1]->notificationQueue.front().Priority; }), Priority::Warning);
     // The same configuration again while it shows: not queued a second time.
     s.In(0, [&] {
-        std::vector<Orvane::Interactable::IInteractable*> free(stations.begin(), stations.end());
+        std::vector<Orvane::Core::IInteractable*> free(stations.begin(), stations.end());
         s.Tasks(0)->CreateNewTask(s.Config(0, "Emergency"), 600, free);
     });
     s.c.Step(3);

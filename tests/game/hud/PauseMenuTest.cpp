@@ -32,7 +32,7 @@ TEST(PauseMenu, OffersTheRespawnOnlyInTheLobbyAndInPlay) {
         return offered;
     };
     EXPECT_TRUE(respawnOffered()) << "in the lobby";
-    p.In(0, [&] { p.Machine(0)->Server_SetState<Orvane::PlayStateBehaviour>(); });
+    p.In(0, [&] { p.Machine(0)->Server_SetState<Orvane::Mission::PlayStateBehaviour>(); });
     ASSERT_TRUE(p.c.StepUntil([&] { return p.AllIn(1); }, 600));
     EXPECT_TRUE(respawnOffered()) << "in play";
     p.In(0, [&] { p.Manager(0)->MissionTimeReached(); });

@@ -28,7 +28,7 @@ struct BarsPeer : session_test::Peers {
     BarsPeer() : Peers(1) {
         EXPECT_TRUE(HostAndJoin(1));
         EXPECT_TRUE(c.StepUntil([&] { return In(0, [] { return Player::PlayerController::Local() != nullptr; }); }, 600));
-        In(0, [&] { Machine(0)->Server_SetState<Orvane::PlayStateBehaviour>(); });
+        In(0, [&] { Machine(0)->Server_SetState<Orvane::Mission::PlayStateBehaviour>(); });
         EXPECT_TRUE(c.StepUntil([&] { return AllIn(1); }, 600));
     }
     static Orvane::Player::PlayerVitalsController* Vitals() { return Player::PlayerController::Local()->VitalsController.Get(); }

@@ -22,34 +22,34 @@ TEST(TaskPhaseLabel, CountsThePhaseOrTheLullAndKeepsTheRestPhaseText) {
     auto label = [&] {
         return crew.In(1, [] { return engine::FindObjectOfType<TaskPhaseTimerLabelUpdater>()->timerLabel->text(); });
     };
-    auto onMaster = [&](const std::function<void(Orvane::PlayStateBehaviour&)>& change) {
+    auto onMaster = [&](const std::function<void(Orvane::Mission::PlayStateBehaviour&)>& change) {
         crew.In(0, [&] {
-            auto* play = dynamic_cast<Orvane::PlayStateBehaviour*>(crew.Machine(0)->ActiveState());
+            auto* play = dynamic_cast<Orvane::Mission::PlayStateBehaviour*>(crew.Machine(0)->ActiveState());
             ASSERT_NE(play, nullptr);
             change(*play);
         });
     };
     auto shows = [&](const std::string& text) { return crew.c.StepUntil([&] { return label() == text; }, 120); };
 
-    onMaster([&](Orvane::PlayStateBehaviour& play) {
+    onMaster([&](Orvane::Mission::PlayStateBehaviour& play) {
         play.taskPhaseExpirationTimer = engine::net::TickTimer::CreateFromSeconds(play.Runner(), 125);
     });
     EXPECT_TRUE(shows("02:04") || label() == "02:05") << label();
-    onMaster([&](Orvane::PlayStateBehaviour& play) {
+    onMaster([&](Orvane::Mission::PlayStateBehaviour& play) {
         play.LullEnabled = true;
         play.LullExpireSimulationTime = play.Runner()->SimulationTime() + 5000;
     });
     EXPECT_TRUE(shows("16:39")) << "a lull shows at most 999 s: " << label();
-    onMaster([&](Orvane::PlayStateBehaviour& play) { play.LullExpireSimulationTime = play.Runner()->SimulationTime() + 30.5f; });
+    onMaster([&](Orvane::Mission::PlayStateBehaviour& play) { play.LullExpireSimulationTime = play.Runner()->SimulationTime() + 30.5f; });
     EXPECT_TRUE(shows("00:30")) << label();
-    onMaster([&](Orvane::PlayStateBehaviour& play) {
+    onMaster([&](Orvane::Mission::PlayStateBehaviour& play) {
         play.LullEnabled = false;
         play.restPhaseTimer = engine::net::TickTimer::CreateFromSeconds(play.Runner(), 2);
     });
     EXPECT_TRUE(shows("More tasks incoming")) << label();
     // The next phase begins: the label keeps its text.
     crew.c.Step(180);
-    onMaster([&](Orvane::PlayStateBehaviour& play) {
+    onMaster([&](Orvane::Mission::PlayStateBehaviour& play) {
         play.taskPhaseExpirationTimer = engine::net::TickTimer::CreateFromSeconds(play.Runner(), 60);
     });
     crew.c.Step(30);

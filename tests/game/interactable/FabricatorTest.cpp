@@ -13,7 +13,7 @@
 using namespace interact_test;
 using engine::net::NetworkId;
 using Orvane::Interactable::FabricatorComponent;
-using Slot = Orvane::Wearable::WearableSlotType;
+using Slot = Orvane::Mission::WearableSlotType;
 
 namespace {
 

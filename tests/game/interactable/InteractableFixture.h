@@ -209,7 +209,7 @@ struct Crew {
         c.In(peer, [&] { At(peer, id)->EndInteract(); });
     }
     // The station the peer's ape uses, as its hands see it.
-    const Orvane::Interactable::IInteractable* Using(int peer) { return Hands(peer)->ActiveInteractable(); }
+    const Orvane::Core::IInteractable* Using(int peer) { return Hands(peer)->ActiveInteractable(); }
     engine::net::PlayerRef Focus(int peer, engine::net::NetworkId id) {
         return c.In(peer, [&] { return At(peer, id)->FocusPlayer.Get(); });
     }

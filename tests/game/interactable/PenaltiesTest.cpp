@@ -338,7 +338,7 @@ TEST(Penalties, TheWorldsLowOxygenReachesEveryPeerWhoeverAppliesIt) {
     for (int i = 0; i < 2; ++i)
         ship.c.In(i, [&] { testkit::Find<PenaltyConsole>(ship.c.Runner(i), id)->TaskConfig = ship.Here().vent; });
     ship.c.In(0, [&] {
-        std::vector<Orvane::Interactable::IInteractable*> one{testkit::Find<PenaltyConsole>(ship.c.Runner(0), id)};
+        std::vector<Orvane::Core::IInteractable*> one{testkit::Find<PenaltyConsole>(ship.c.Runner(0), id)};
         ASSERT_TRUE(TaskSystem::Instance()->CreateNewTask(ship.Here().vent, 300, one).IsValid());
     });
     ship.c.In(1, [&] { ship.c.Runner(1)->FindObject(id)->RequestStateAuthority(); });

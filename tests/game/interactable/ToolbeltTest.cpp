@@ -67,7 +67,7 @@ struct ToolbeltWorkshop {
         for (int i = 0; i < c.Count(); ++i)
             beltKinds.push_back(c.In(i, [] {
                 auto* kind = engine::Asset::CreateInstance<WearableSO>();
-                kind->Slot = Orvane::Wearable::WearableSlotType::Toolbelt;
+                kind->Slot = Orvane::Mission::WearableSlotType::Toolbelt;
                 return kind;
             }));
         testkit::MatchPeer::RegisterPrefabs();

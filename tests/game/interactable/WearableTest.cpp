@@ -13,7 +13,7 @@ using namespace interact_test;
 using engine::net::NetworkId;
 using Orvane::Wearable::PlayerWearableController;
 using Orvane::Wearable::Wearable;
-using Slot = Orvane::Wearable::WearableSlotType;
+using Slot = Orvane::Mission::WearableSlotType;
 
 namespace {
 

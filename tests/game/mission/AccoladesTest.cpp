@@ -17,6 +17,7 @@
 #include <vector>
 
 using namespace Orvane;
+using namespace Orvane::Mission;
 using namespace Orvane::Accolades;
 using engine::LogType;
 using engine::net::PlayerRef;

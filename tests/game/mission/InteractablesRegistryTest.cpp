@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-using Orvane::Interactable::IInteractable;
+using Orvane::Core::IInteractable;
 using Orvane::Map::RoomSO;
 
 namespace {

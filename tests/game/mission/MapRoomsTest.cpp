@@ -36,7 +36,7 @@ TEST(MapRooms, TheMastersResearchClosesTheRoomsBeyondItsCountAndTheDealReachesOn
             auto* registry = Interactable::InteractablesManager::Instance();
             registry->CollectInteractables();
             std::set<std::string> rooms;
-            for (Interactable::IInteractable* i : registry->CreateInteractablesList()) {
+            for (Core::IInteractable* i : registry->CreateInteractablesList()) {
                 Map::RoomSO* room = i->InteractableRoom();
                 rooms.insert(room ? room->name() : std::string("(none)"));
             }

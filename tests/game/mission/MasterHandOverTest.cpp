@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace Orvane;
+using namespace Orvane::Mission;
 using engine::net::PlayerRef;
 
 namespace {
@@ -19,12 +20,12 @@ namespace {
 struct HandOverCrew : session_test::Peers {
     explicit HandOverCrew(int n) : Peers(n) { EXPECT_TRUE(HostAndJoin(n)); }
     GameStateMachine* Machine(int i) {
-        return In(i, [] { return Orvane::MatchMachine(GameManager::Instance()); });
+        return In(i, [] { return Orvane::Mission::MatchMachine(GameManager::Instance()); });
     }
     int StateOf(int i) {
         return In(i, [&] {
             auto* gm = GameManager::Instance();
-            auto* s = gm && Orvane::MatchMachine(gm) ? Orvane::MatchMachine(gm)->ActiveState() : nullptr;
+            auto* s = gm && Orvane::Mission::MatchMachine(gm) ? Orvane::Mission::MatchMachine(gm)->ActiveState() : nullptr;
             return s ? s->StateId() : -1;
         });
     }

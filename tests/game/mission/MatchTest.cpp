@@ -8,6 +8,7 @@
 #include <set>
 
 using namespace Orvane;
+using namespace Orvane::Mission;
 using engine::LogType;
 using session_test::Peers;
 
@@ -22,7 +23,7 @@ struct Match : Peers {
         for (int i = 0; i < n; ++i)
             In(i, [&] { Machine(i)->StateChanged.Add(engine::Unowned([this, i](int id) { changes[static_cast<size_t>(i)].push_back(id); })); });
     }
-    GameStateMachine* Machine(int i) { return Orvane::MatchMachine(Manager(i)); }
+    GameStateMachine* Machine(int i) { return Orvane::Mission::MatchMachine(Manager(i)); }
     int Active(int i) {
         return In(i, [&] {
             auto* s = Machine(i)->ActiveState();

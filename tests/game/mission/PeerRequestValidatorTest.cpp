@@ -12,7 +12,7 @@
 using engine::net::NetworkId;
 using engine::net::PlayerRef;
 using engine::net::RpcInfo;
-using Orvane::PeerRequestValidator;
+using Orvane::Mission::PeerRequestValidator;
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST(PeerRequestValidator, ASideEffectNeedsTheMasterOrAHeldStationThatNamesIt) {
         deck->Entries.push_back({});
         deck->Entries.back().SideEffect = air;
         config->SuccessDeck = deck;
-        std::vector<Orvane::Interactable::IInteractable*> one{held};
+        std::vector<Orvane::Core::IInteractable*> one{held};
         ASSERT_TRUE(s.Tasks(0)->CreateNewTask(config, 30, one).IsValid());
         loose->config = s.Config(0, "Pair");
         loose->config->StartSideEffects.emplace_back(push);
@@ -103,7 +103,7 @@ TEST(PeerRequestValidator, APlayersTaskComesFromThatPlayerForATaskASourceNamesWh
     }
     // A player who already has the task, or a source that is gone, stops the next one.
     s.In(0, [&] {
-        std::vector<Orvane::Interactable::IInteractable*> one{stations[0]};
+        std::vector<Orvane::Core::IInteractable*> one{stations[0]};
         TaskProgress made = s.Tasks(0)->CreateNewTask(mission, 30, one);
         s.Tasks(0)->LimitTaskVisibility(mission, made.TaskId, std::span<const PlayerRef>(&client, 1));
         EXPECT_FALSE(PeerRequestValidator::TaskRequest(From(client), client, mission).empty()) << "it has one";

@@ -57,7 +57,7 @@ void HoldAStationNamingFast(Sched& s, int holder) {
     for (int i = 0; i < s.c.Count(); ++i)
         s.In(i, [&] { s.Config(i, "Mission")->FailureSideEffects.emplace_back(s.Effect(i, "Fast")); });
     s.In(0, [&] {
-        std::vector<Orvane::Interactable::IInteractable*> one{station};
+        std::vector<Orvane::Core::IInteractable*> one{station};
         EXPECT_TRUE(s.Tasks(0)->CreateNewTask(s.Config(0, "Mission"), 300, one).IsValid());
     });
     s.c.Step(3);

@@ -22,6 +22,7 @@
 #include <set>
 
 using namespace Orvane;
+using namespace Orvane::Mission;
 using engine::LogType;
 using engine::net::PlayerRef;
 using engine::net::TickTimer;
@@ -34,8 +35,8 @@ using TaskState = TaskProgress::TaskStateType;
 constexpr float kTick = 1.0f / 60.0f;
 constexpr float kEngineStep = 6.0f * kTick; // the Moon's 6 units per second, one tick
 
-struct Mission : session_test::Peers {
-    explicit Mission(int n, std::uint32_t seed = 1234) : Peers(n) {
+struct LoopPeers : session_test::Peers {
+    explicit LoopPeers(int n, std::uint32_t seed = 1234) : Peers(n) {
         // The host's research has opened every room, so the deal may use any station of the map.
         OpenAllRooms(0);
         EXPECT_TRUE(HostAndJoin(n));
@@ -43,11 +44,11 @@ struct Mission : session_test::Peers {
                                              static_cast<size_t>(n); },
                                 600));
         In(0, [&] { Play(0)->rngSeed = seed; });
-        In(0, [&] { Orvane::MatchMachine(Manager(0))->Server_SetState<PlayStateBehaviour>(); });
+        In(0, [&] { Orvane::Mission::MatchMachine(Manager(0))->Server_SetState<PlayStateBehaviour>(); });
         c.Step(3);
     }
     PlayStateBehaviour* Play(int i) {
-        return In(i, [&] { return Orvane::MatchMachine(Manager(i))->PlayState.Get(); });
+        return In(i, [&] { return Orvane::Mission::MatchMachine(Manager(i))->PlayState.Get(); });
     }
     Ship::ShipSystem* Ship(int i) {
         return In(i, [] { return Ship::ShipSystem::Instance(); });
@@ -57,7 +58,7 @@ struct Mission : session_test::Peers {
     }
     int Active(int i) {
         return In(i, [&] {
-            auto* s = Orvane::MatchMachine(Manager(i))->ActiveState();
+            auto* s = Orvane::Mission::MatchMachine(Manager(i))->ActiveState();
             return s ? s->StateId() : -1;
         });
     }
@@ -108,7 +109,7 @@ struct Restore {
 };
 
 TEST(PlayLoop, APhaseIsDealtOnEnteringAndTheShipMovesByEngineAndByCompletedTasks) {
-    Mission m(2);
+    LoopPeers m(2);
     EXPECT_EQ(m.Active(0), 1);
     for (int i = 0; i < 2; ++i) EXPECT_EQ(m.In(i, [&] { return m.Play(i)->taskPhaseCount.Get(); }), 1) << i;
 
@@ -167,7 +168,7 @@ TEST(PlayLoop, APhaseIsDealtOnEnteringAndTheShipMovesByEngineAndByCompletedTasks
 }
 
 TEST(PlayLoop, AMajorRepairStallsTheShipUntilThreeTicksAfterItIsGoneAndEmergenciesDamageTheHull) {
-    Mission m(1);
+    LoopPeers m(1);
     m.NoUrgentTasks();
     for (double d : m.Deltas(2)) EXPECT_NEAR(d, kEngineStep, 1e-4) << "the first ticks move the ship";
 
@@ -194,15 +195,15 @@ TEST(PlayLoop, AMajorRepairStallsTheShipUntilThreeTicksAfterItIsGoneAndEmergenci
 }
 
 TEST(PlayLoop, AFailedTaskAppliesItsPenaltiesThroughItsStationOnce) {
-    Mission m(1);
+    LoopPeers m(1);
     m.NoUrgentTasks();
     std::uint16_t sort = m.Create("tasks/SortCargo.task.json");
     ASSERT_NE(sort, 0);
-    auto station = m.In(0, [&]() -> Interactable::IInteractable* {
+    auto station = m.In(0, [&]() -> Core::IInteractable* {
         const TaskProgress t = m.Tasks()->GetTask(sort);
         if (t.AssignedInteractables.Count() != 1) return nullptr;
         auto* object = m.Net(0)->FindObject(t.AssignedInteractables[0]);
-        return object ? object->GetComponent<Interactable::IInteractable>() : nullptr;
+        return object ? object->GetComponent<Core::IInteractable>() : nullptr;
     });
     ASSERT_NE(station, nullptr) << "the task sits on a free station";
     auto hull = [&] { return m.In(0, [&] { return m.Ship(0)->ShipHealth.Get(); }); };
@@ -219,7 +220,7 @@ TEST(PlayLoop, AFailedTaskAppliesItsPenaltiesThroughItsStationOnce) {
 }
 
 TEST(PlayLoop, UrgentTasksComeAtDrawnIntervalsAndASinglePlayerTaskGoesToOnePlayer) {
-    Mission m(2);
+    LoopPeers m(2);
     auto fireNow = [&] {
         m.In(0, [&] { m.Play(0)->nextEmergentTaskTimer = TickTimer::CreateFromTicks(m.Net(0), 1); });
         m.c.Step(2);
@@ -274,7 +275,7 @@ TEST(PlayLoop, UrgentTasksComeAtDrawnIntervalsAndASinglePlayerTaskGoesToOnePlaye
 }
 
 TEST(PlayLoop, TheLandingWinsAndEndsTheTasksEveryPeerSeesItsCountdown) {
-    Mission m(2);
+    LoopPeers m(2);
     m.NoUrgentTasks();
     m.In(0, [&] { m.Ship(0)->DistanceTraveled = 6000.0 - 0.05; });
     m.c.Step(3);
@@ -298,7 +299,7 @@ TEST(PlayLoop, TheLandingWinsAndEndsTheTasksEveryPeerSeesItsCountdown) {
     // The result is the crew's: the client reads the win as it enters the passage, and takes
     // the winners' places.
     for (int i = 0; i < 2; ++i) {
-        EXPECT_TRUE(m.In(i, [&] { return Orvane::MatchMachine(m.Manager(i))->IsCrewWin(); })) << i;
+        EXPECT_TRUE(m.In(i, [&] { return Orvane::Mission::MatchMachine(m.Manager(i))->IsCrewWin(); })) << i;
         EXPECT_TRUE(m.In(i, [&] {
             GameManager* gm = m.Manager(i);
             return gm->winMapData.Get() && gm->GetCurrentMapData() == gm->winMapData.Get();
@@ -309,20 +310,20 @@ TEST(PlayLoop, TheLandingWinsAndEndsTheTasksEveryPeerSeesItsCountdown) {
 
 TEST(PlayLoop, ADestroyedHullOrACrewDownedLongerThanThreeSecondsInAllFailsTheMission) {
     {
-        Mission m(1);
+        LoopPeers m(1);
         m.NoUrgentTasks();
         const auto dealt = m.ActiveOf(TaskCategory::MissionTask);
         ASSERT_FALSE(dealt.empty());
         m.In(0, [&] { m.Ship(0)->DamageShip(1000); });
         ASSERT_TRUE(m.c.StepUntil([&] { return m.Active(0) == 2; }, 30));
-        EXPECT_FALSE(m.In(0, [&] { return Orvane::MatchMachine(m.Manager(0))->IsCrewWin(); }));
+        EXPECT_FALSE(m.In(0, [&] { return Orvane::Mission::MatchMachine(m.Manager(0))->IsCrewWin(); }));
         // Marked with a cleared timer, the scheduler's next tick removes them, none completed.
         for (const auto& t : dealt)
             EXPECT_FALSE(m.In(0, [&] { return m.Tasks()->DoesTaskExist(t.TaskId); })) << t.ToString();
         EXPECT_EQ(m.In(0, [&] { return m.Tasks()->NumMissionTasksCompleted(); }), 0);
     }
     {
-        Mission m(2);
+        LoopPeers m(2);
         m.NoUrgentTasks();
         // The master downs apes with a full stamina hit and revives them itself; each ape's
         // own client applies it, and the master hears the downs only through replication.
@@ -356,7 +357,7 @@ TEST(PlayLoop, ADestroyedHullOrACrewDownedLongerThanThreeSecondsInAllFailsTheMis
         EXPECT_EQ(m.Active(0), 1) << "about 2.7 s in all, with the replication of each change";
         ASSERT_TRUE(m.c.StepUntil([&] { return m.Active(1) == 2; }, 30)) << "the downed time adds up";
         for (int i = 0; i < 2; ++i) {
-            EXPECT_FALSE(m.In(i, [&] { return Orvane::MatchMachine(m.Manager(i))->IsCrewWin(); })) << i;
+            EXPECT_FALSE(m.In(i, [&] { return Orvane::Mission::MatchMachine(m.Manager(i))->IsCrewWin(); })) << i;
             EXPECT_TRUE(m.In(i, [&] { return m.Manager(i)->GetCurrentMapData() == m.Manager(i)->loseMapData.Get(); })) << i;
         }
     }
@@ -365,7 +366,7 @@ TEST(PlayLoop, ADestroyedHullOrACrewDownedLongerThanThreeSecondsInAllFailsTheMis
 // A client keeps no task list of its own: it reads the master's. Its music hears an emergency,
 // and when it becomes the master client the mission's end reports the tasks completed before.
 TEST(PlayLoop, AClientHearsTheMastersEmergencyAndAsTheNewMasterReportsTheTasksCompleted) {
-    Mission m(2);
+    LoopPeers m(2);
     m.NoUrgentTasks();
     Audio::GameMusicController* music = m.In(1, [&] {
         engine::audio::AudioSystem::Of(engine::World::Require());
@@ -421,7 +422,7 @@ TEST(PlayLoop, AClientHearsTheMastersEmergencyAndAsTheNewMasterReportsTheTasksCo
 // A task of a cooldown group given to a player starts that player's cooldown on its own client,
 // so the player is passed over for the next task of the group.
 TEST(PlayLoop, GivingAPlayerATaskOfACooldownGroupStartsItsCooldown) {
-    Mission m(2);
+    LoopPeers m(2);
     m.NoUrgentTasks();
     const PlayerRef client = m.In(1, [&] { return m.Net(1)->LocalPlayer(); });
     BaseTaskSO* config = m.In(0, [] { return engine::AssetDatabase::Load<BaseTaskSO>("tasks/FeedTheCaptain.task.json"); });
@@ -444,14 +445,14 @@ TEST(PlayLoop, GivingAPlayerATaskOfACooldownGroupStartsItsCooldown) {
 
 // The master's scheduler tells each assigned player's own statistics about its tasks.
 TEST(PlayLoop, TheAssignedPlayersOwnStatisticsHearOfTheirTasks) {
-    Mission m(2);
+    LoopPeers m(2);
     m.NoUrgentTasks();
-    LocalPlayerStatsTracker* stats[2] = {};
+    Orvane::Mission::LocalPlayerStatsTracker* stats[2] = {};
     for (int i = 0; i < 2; ++i)
         stats[i] = m.In(i, [] {
             // Counts from here on, in place of the map's own tracker (which heard the first tasks).
-            if (auto* mapOwn = LocalPlayerStatsTracker::Instance()) engine::Object::DestroyImmediate(mapOwn);
-            return engine::GameObject::Create("Stats")->AddComponent<LocalPlayerStatsTracker>();
+            if (auto* mapOwn = Orvane::Mission::LocalPlayerStatsTracker::Instance()) engine::Object::DestroyImmediate(mapOwn);
+            return engine::GameObject::Create("Stats")->AddComponent<Orvane::Mission::LocalPlayerStatsTracker>();
         });
     const engine::net::PlayerRef client = m.In(1, [&] { return m.Net(1)->LocalPlayer(); });
     const engine::net::PlayerRef host = m.In(0, [&] { return m.Net(0)->LocalPlayer(); });

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace Orvane;
+using namespace Orvane::Mission;
 using engine::net::PlayerRef;
 using Screen = ::Player::PlayerController::SummaryScreenTypeEnum;
 
@@ -32,7 +33,7 @@ struct Ending : session_test::Peers {
         EXPECT_TRUE(c.StepUntil([&] { return AllIn(1); }, 600));
     }
     GameStateMachine* Machine(int i) {
-        return In(i, [] { return Orvane::MatchMachine(GameManager::Instance()); });
+        return In(i, [] { return Orvane::Mission::MatchMachine(GameManager::Instance()); });
     }
     bool AllIn(int state) {
         for (int i = 0; i < c.Count(); ++i)

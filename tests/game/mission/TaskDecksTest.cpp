@@ -40,7 +40,7 @@ Deck MakeDeck(TaskManifestSO* manifest, int cards, const std::string& prefix = "
     return d;
 }
 
-std::vector<Orvane::Interactable::IInteractable*> AsList(const std::vector<TestStation*>& stations) {
+std::vector<Orvane::Core::IInteractable*> AsList(const std::vector<TestStation*>& stations) {
     return {stations.begin(), stations.end()};
 }
 
@@ -112,7 +112,7 @@ TEST(TaskDecks, ADealStridesOverThePlayersWrapsWithANewSeedAndKeepsItsPosition) 
         EXPECT_NE(pair[0].AssignedInteractables[0], pair[1].AssignedInteractables[0]);
 
         // Without a supported card nothing is dealt; the position stays.
-        std::vector<Orvane::Interactable::IInteractable*> none;
+        std::vector<Orvane::Core::IInteractable*> none;
         EXPECT_TRUE(tasks->CreateNewTasks(d.deck, 30, 3, none).empty());
         EXPECT_TRUE(s.c.log.Contains(engine::LogType::Error, "Cannot create new tasks from deck CDeck because there are no valid tasks"));
     });

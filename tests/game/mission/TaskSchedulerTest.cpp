@@ -47,7 +47,7 @@ TEST(TaskScheduler, ATaskTakesRequiredFreeStationsAndTheCallersListShrinks) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.config);
             for (auto* st : stations) st->Reset();
-            std::vector<Orvane::Interactable::IInteractable*> list;
+            std::vector<Orvane::Core::IInteractable*> list;
             for (int i : c.offered) list.push_back(stations[static_cast<size_t>(i)]);
             TaskProgress made = s.Tasks(0)->CreateNewTask(s.Config(0, c.config), 30, list);
             EXPECT_EQ(made.IsValid(), c.created);
@@ -73,7 +73,7 @@ TEST(TaskScheduler, TheThirtyThirdTaskPushesOutTheOldestWhichFreesItsStationAndI
         auto* tasks = s.Tasks(0);
         std::vector<std::uint16_t> ids;
         for (int i = 0; i < 33; ++i) {
-            std::vector<Orvane::Interactable::IInteractable*> one{stations[static_cast<size_t>(i)]};
+            std::vector<Orvane::Core::IInteractable*> one{stations[static_cast<size_t>(i)]};
             ids.push_back(tasks->CreateNewTask(s.Config(0, "Mission"), 30, one).TaskId);
         }
         EXPECT_EQ(tasks->Tasks.Count(), 32);
@@ -88,7 +88,7 @@ TEST(TaskScheduler, TheThirtyThirdTaskPushesOutTheOldestWhichFreesItsStationAndI
         tasks->CompleteTask(ids[10]);
         tasks->MarkForRemoval(ids[10], false);
         stations[0]->Reset();
-        std::vector<Orvane::Interactable::IInteractable*> one{stations[0]};
+        std::vector<Orvane::Core::IInteractable*> one{stations[0]};
         std::uint16_t next = tasks->CreateNewTask(s.Config(0, "Mission"), 30, one).TaskId;
         EXPECT_FALSE(tasks->DoesTaskExist(ids[10]));
         EXPECT_TRUE(tasks->DoesTaskExist(ids[1]));
@@ -97,10 +97,10 @@ TEST(TaskScheduler, TheThirtyThirdTaskPushesOutTheOldestWhichFreesItsStationAndI
         // At the top of its range the id counter goes on at 1, never 0.
         tasks->NextTaskId = 0xFFFF;
         tasks->RemoveTask(next);
-        std::vector<Orvane::Interactable::IInteractable*> again{stations[0]};
+        std::vector<Orvane::Core::IInteractable*> again{stations[0]};
         EXPECT_EQ(tasks->CreateNewTask(s.Config(0, "Mission"), 30, again).TaskId, 1);
         // Ids still in the list are passed over: 2 to 33 are taken but for the removed 11.
-        std::vector<Orvane::Interactable::IInteractable*> more{stations[32]};
+        std::vector<Orvane::Core::IInteractable*> more{stations[32]};
         stations[32]->Reset();
         EXPECT_EQ(tasks->CreateNewTask(s.Config(0, "Mission"), 30, more).TaskId, ids[10]);
     });
@@ -111,7 +111,7 @@ TEST(TaskScheduler, ProgressSummedOverStationsDoesNotWrapAtSixteenBits) {
     auto stations = s.Stations(2);
     std::uint16_t id = s.In(0, [&] {
         s.Config(0, "Pair")->RequiredProgressPerTask = 40000;
-        std::vector<Orvane::Interactable::IInteractable*> list{stations[0], stations[1]};
+        std::vector<Orvane::Core::IInteractable*> list{stations[0], stations[1]};
         return s.Tasks(0)->CreateNewTask(s.Config(0, "Pair"), 30, list).TaskId;
     });
     s.In(0, [&] { stations[0]->Value = 40000; });
@@ -128,7 +128,7 @@ TEST(TaskScheduler, ProgressCompletesTheTaskThenTheResolveDelayRemovesItAndTelem
     auto stations = s.Stations(2);
     std::uint16_t id = s.In(0, [&] {
         Telemetry::ClearEarlyEvents();
-        std::vector<Orvane::Interactable::IInteractable*> list{stations[0], stations[1]};
+        std::vector<Orvane::Core::IInteractable*> list{stations[0], stations[1]};
         return s.Tasks(0)->CreateNewTask(s.Config(0, "Pair"), 30, list).TaskId;
     });
     ASSERT_NE(id, 0);
@@ -183,7 +183,7 @@ TEST(TaskScheduler, TheTimerIsExaminedBeforeProgressAndATimerTaskMaySucceedOnIt)
         auto stations = s.Stations(1);
         std::uint16_t id = s.In(0, [&] {
             Telemetry::ClearEarlyEvents();
-            std::vector<Orvane::Interactable::IInteractable*> list{stations[0]};
+            std::vector<Orvane::Core::IInteractable*> list{stations[0]};
             return s.Tasks(0)->CreateNewTask(s.Config(0, c.config), 1.0f / 60.0f, list).TaskId;
         });
         s.In(0, [&] { stations[0]->Value = 1; });
@@ -201,7 +201,7 @@ TEST(TaskScheduler, TeamCountsAreKeyedByTheConnectedTaskAndTakenBackOnlyWhenThis
     s.In(0, [&] {
         auto* tasks = s.Tasks(0);
         auto make = [&](const char* config, int station) {
-            std::vector<Orvane::Interactable::IInteractable*> one{stations[static_cast<size_t>(station)]};
+            std::vector<Orvane::Core::IInteractable*> one{stations[static_cast<size_t>(station)]};
             return tasks->CreateNewTask(s.Config(0, config), 30, one).TaskId;
         };
         BaseTaskSO* team = s.Config(0, "Team");
@@ -255,7 +255,7 @@ TEST(TaskScheduler, EveryPeerSeesTheSameListAndHearsItChange) {
     int heard = 0;
     s.In(1, [&] { s.Tasks(1)->OnTasksChanged.Add(engine::Unowned([&] { ++heard; })); });
     std::uint16_t fire = s.In(0, [&] {
-        std::vector<Orvane::Interactable::IInteractable*> list{stations[0]};
+        std::vector<Orvane::Core::IInteractable*> list{stations[0]};
         return s.Tasks(0)->CreateNewTask(s.Config(0, "Emergency"), 30, list).TaskId;
     });
     ASSERT_TRUE(s.c.StepUntil([&] { return s.Record(1, fire).IsValid(); }, 60));
@@ -319,7 +319,7 @@ TEST(TaskScheduler, APlayerLeavingKeepsTransferableTasksAsTeamTasksAndDropsTheOt
     auto [keep, drop] = s.In(0, [&] {
         auto* tasks = s.Tasks(0);
         auto give = [&](const char* config, int station) {
-            std::vector<Orvane::Interactable::IInteractable*> one{stations[static_cast<size_t>(station)]};
+            std::vector<Orvane::Core::IInteractable*> one{stations[static_cast<size_t>(station)]};
             std::uint16_t id = tasks->CreateNewTask(s.Config(0, config), 30, one).TaskId;
             tasks->LimitTaskVisibility(s.Config(0, config), id, std::span<const PlayerRef>(&client, 1));
             return id;
@@ -344,7 +344,7 @@ TEST(TaskScheduler, ANewMasterClientGoesOnWithTheRunningTasksAndTrimsTheLeftPlay
     auto ids = s.In(0, [&] {
         auto* tasks = s.Tasks(0);
         auto give = [&](const char* config, int station, PlayerRef p) {
-            std::vector<Orvane::Interactable::IInteractable*> one{stations[static_cast<size_t>(station)]};
+            std::vector<Orvane::Core::IInteractable*> one{stations[static_cast<size_t>(station)]};
             std::uint16_t id = tasks->CreateNewTask(s.Config(0, config), 30, one).TaskId;
             tasks->LimitTaskVisibility(s.Config(0, config), id, std::span<const PlayerRef>(&p, 1));
             return id;
@@ -376,7 +376,7 @@ TEST(TaskScheduler, PlayersAndTheMasterLeavingTellThePeersOnlyWhenATaskChanged) 
     s.In(1, [&] { s.Tasks(1)->OnTasksChanged.Add(engine::Unowned([&] { ++heard; })); });
     const PlayerRef third = s.Player(2);
     s.In(0, [&] {
-        std::vector<Orvane::Interactable::IInteractable*> one{stations[0]};
+        std::vector<Orvane::Core::IInteractable*> one{stations[0]};
         std::uint16_t id = s.Tasks(0)->CreateNewTask(s.Config(0, "Fixed"), 30, one).TaskId;
         s.Tasks(0)->LimitTaskVisibility(s.Config(0, "Fixed"), id, std::span<const PlayerRef>(&third, 1));
     });

@@ -28,7 +28,7 @@
 
 // A station as the scheduler sees it: it binds one task at a time (any number when always
 // available), reports `Value` as its progress and remembers the outcomes it was told here.
-class TestStation : public engine::net::NetworkBehaviour, public Orvane::Interactable::IInteractable {
+class TestStation : public engine::net::NetworkBehaviour, public Orvane::Core::IInteractable {
     ENGINE_COMPONENT(TestStation)
 public:
     engine::net::Networked<std::uint16_t> TaskId{this, "TaskId"};
@@ -77,14 +77,14 @@ public:
 namespace tasktest {
 
 // A scene object naming a task an ape may ask for, as the penalty spreader does.
-class TaskSource : public engine::Behaviour, public Orvane::PeerRequestValidator::ITaskSource {
+class TaskSource : public engine::Behaviour, public Orvane::Mission::PeerRequestValidator::ITaskSource {
 public:
     BaseTaskSO* task = nullptr;
     const BaseTaskSO* RequestableTask() const override { return task; }
 
 protected:
-    void OnEnable() override { Orvane::PeerRequestValidator::AddTaskSource(this); }
-    void OnDisable() override { Orvane::PeerRequestValidator::RemoveTaskSource(this); }
+    void OnEnable() override { Orvane::Mission::PeerRequestValidator::AddTaskSource(this); }
+    void OnDisable() override { Orvane::Mission::PeerRequestValidator::RemoveTaskSource(this); }
 };
 
 // The manifest every peer builds: configurations by name, then the side effects.

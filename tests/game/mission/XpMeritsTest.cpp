@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <memory>
 
-using namespace Orvane::Meta;
+using namespace Orvane::Mission;
 using Transform = XpMeritSo::MeritCountTransform;
 
 namespace {
@@ -29,7 +29,7 @@ protected:
         m->xpPerCount = xpPerCount;
         return m;
     }
-    LocalPlayerStatsTracker* stats = engine::GameObject::Create("stats")->AddComponent<LocalPlayerStatsTracker>();
+    Orvane::Mission::LocalPlayerStatsTracker* stats = engine::GameObject::Create("stats")->AddComponent<Orvane::Mission::LocalPlayerStatsTracker>();
     XpMeritInputs in;
 };
 
@@ -118,7 +118,7 @@ TEST_F(XpMeritsTest, TheOutcomeFlagsSkipByWinLossAndEndless) {
 // The shipped manifest's survival merit belongs to a landing: a crew that lost its ship did
 // not make it home, whoever was still standing.
 TEST_F(XpMeritsTest, TheShippedSurvivalMeritIsGrantedOnlyOnALanding) {
-    Orvane::RegisterMissionTypes();
+    Orvane::Mission::RegisterMissionTypes();
     auto* manifest = engine::AssetDatabase::Load<XpMeritManifest>("progression/XpMeritManifest.json");
     ASSERT_NE(manifest, nullptr);
     auto* system = engine::GameObject::Create("xp")->AddComponent<XpSystem>();

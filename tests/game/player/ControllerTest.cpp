@@ -248,11 +248,11 @@ TEST(ApeController, SummaryPosesComeFromTheOwnerOrTheMasterOnTheWayToTheSummaryA
                                 "RPC_SummaryStart refused outside the summary"})
         EXPECT_TRUE(a.c.log.Contains(engine::LogType::Warning, refusal)) << refusal;
 
-    auto* machine = match->GetComponent<Orvane::GameStateMachine>();
-    a.c.In(0, [&] { machine->Machine()->ForceActivateState<Orvane::SummaryStateTransitionBehaviour>(); });
+    auto* machine = match->GetComponent<Orvane::Mission::GameStateMachine>();
+    a.c.In(0, [&] { machine->Machine()->ForceActivateState<Orvane::Mission::SummaryStateTransitionBehaviour>(); });
     ASSERT_TRUE(a.c.StepUntil([&] {
         auto* seen = a.c.Runner(1)->FindObject(match->Id());
-        auto* m = seen ? seen->GetComponent<Orvane::GameStateMachine>() : nullptr;
+        auto* m = seen ? seen->GetComponent<Orvane::Mission::GameStateMachine>() : nullptr;
         return m && m->ActiveState() == m->SummaryTransitionState.Get();
     }));
     a.c.In(0, [&] { onMaster->RPC_SummaryStart(); });
@@ -292,8 +292,8 @@ TEST(ApeController, ADefeatFloatFromTheFloorBouncesOnlyOffWhatItMeets) {
     ASSERT_NE(match, nullptr);
     PlayerController* ape = a.Spawn(0, {0, 0, -10});
     ASSERT_NE(ape, nullptr);
-    auto* machine = match->GetComponent<Orvane::GameStateMachine>();
-    a.c.In(0, [&] { machine->Machine()->ForceActivateState<Orvane::SummaryStateTransitionBehaviour>(); });
+    auto* machine = match->GetComponent<Orvane::Mission::GameStateMachine>();
+    a.c.In(0, [&] { machine->Machine()->ForceActivateState<Orvane::Mission::SummaryStateTransitionBehaviour>(); });
     ASSERT_TRUE(a.c.StepUntil([&] { return machine->ActiveState() == machine->SummaryTransitionState.Get(); }));
     a.c.log.Clear();
     a.c.In(0, [&] { ape->RPC_WarpToSummaryScreen({0, 0, -10}, engine::Quaternion::identity, false, 0, 0.3f, 0.5f); });

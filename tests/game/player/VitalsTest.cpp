@@ -89,7 +89,7 @@ public:
                                    c.Runner(i)->LocalPlayer());
             });
         for (int i = 0; i < 3; ++i)
-            c.In(i, [&] { tracker[i] = engine::GameObject::Create("Stats")->AddComponent<LocalPlayerStatsTracker>(); });
+            c.In(i, [&] { tracker[i] = engine::GameObject::Create("Stats")->AddComponent<Orvane::Mission::LocalPlayerStatsTracker>(); });
         EXPECT_TRUE(c.StepUntil([&] {
             for (int viewer = 0; viewer < 3; ++viewer)
                 for (int owner = 0; owner < 2; ++owner)
@@ -114,7 +114,7 @@ public:
     }
 
     testkit::NetCluster c;
-    LocalPlayerStatsTracker* tracker[3] = {};
+    Orvane::Mission::LocalPlayerStatsTracker* tracker[3] = {};
 };
 
 enum class Condition { LowO2, HighO2, LowTemp, HighTemp };
@@ -235,11 +235,11 @@ TEST(PlayerVitals, StaminaHitsDownInPlayButNeverInThePregameLobbyOrWhileSeated) 
         VitalsPeers s(/*withMatch=*/true);
         Orvane::Player::PlayerVitalsController* own = s.Vitals(0, 0);
         s.c.In(0, [&] {
-            auto* machine = Orvane::MatchMachine(Orvane::GameManager::Instance());
+            auto* machine = Orvane::Mission::MatchMachine(Orvane::GameManager::Instance());
             if (k.pregame)
-                machine->Machine()->ForceActivateState<Orvane::PregameStateBehaviour>();
+                machine->Machine()->ForceActivateState<Orvane::Mission::PregameStateBehaviour>();
             else
-                machine->Machine()->ForceActivateState<Orvane::PlayStateBehaviour>();
+                machine->Machine()->ForceActivateState<Orvane::Mission::PlayStateBehaviour>();
             if (k.seated) s.Ape(0, 0)->NetworkData->IsReady = true;
         });
         s.c.Step(2);
@@ -349,7 +349,7 @@ TEST(PlayerStatsNotifications, OnlyTheAllowedSenderChangesTheOwnersStatistics) {
         stats->taskManifestSo = tasks;
         stats->interactablesManifest = items;
     });
-    LocalPlayerStatsTracker* t = s.tracker[0];
+    Orvane::Mission::LocalPlayerStatsTracker* t = s.tracker[0];
     struct Case {
         const char* what;
         int sender;

@@ -26,7 +26,7 @@ namespace {
 // Frames of an eighth of a second add up exactly.
 constexpr float kFrame = 0.125f;
 
-class LocalApe : public engine::Behaviour, public Orvane::IMissionCrewMember {
+class LocalApe : public engine::Behaviour, public Orvane::Core::IMissionCrewMember {
     ENGINE_COMPONENT(LocalApe)
 public:
     bool IsDowned() const override { return false; }
@@ -163,11 +163,11 @@ TEST_F(CameraShakeTest, AShakeAtAPointWeakensWithTheLocalApesDistance) {
     };
     auto* ape = engine::GameObject::Create("Ape")->AddComponent<LocalApe>();
     for (const Case& c : cases) {
-        Orvane::IMissionCrewMember::SetLocal(c.ape ? ape : nullptr);
+        Orvane::Core::IMissionCrewMember::SetLocal(c.ape ? ape : nullptr);
         EXPECT_FLOAT_EQ(CameraShakeEffectController::IntensityAt(2.0f, c.location, c.impactDistance, c.global), c.expected)
             << c.what;
     }
-    Orvane::IMissionCrewMember::SetLocal(nullptr);
+    Orvane::Core::IMissionCrewMember::SetLocal(nullptr);
 }
 
 TEST_F(CameraShakeTest, APresetWithAnImpactDelayShakesAfterItInGameTime) {

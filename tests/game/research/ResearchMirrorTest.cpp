@@ -32,8 +32,8 @@ protected:
             p.In(i, [&, i] { screens[static_cast<size_t>(i)] = std::make_unique<Screen>(GeneratedConfig({12}), true); });
     }
     Screen& S(int i) { return *screens[static_cast<size_t>(i)]; }
-    Orvane::SummaryStateBehaviour* Summary(int i) {
-        return p.In(i, [] { return engine::FindObjectOfType<Orvane::SummaryStateBehaviour>(true); });
+    Orvane::Mission::SummaryStateBehaviour* Summary(int i) {
+        return p.In(i, [] { return engine::FindObjectOfType<Orvane::Mission::SummaryStateBehaviour>(true); });
     }
 
     Peers p;

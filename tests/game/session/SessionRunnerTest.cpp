@@ -16,6 +16,7 @@
 #include <set>
 
 using namespace Orvane;
+using namespace Orvane::Mission;
 using engine::LogType;
 using session_test::Peers;
 
@@ -41,7 +42,7 @@ TEST(SessionRunner, AHostAndTwoJoinersReachTheMapAndSeeEachOthersRecords) {
         SCOPED_TRACE(i);
         GameManager* gm = p.Manager(i);
         ASSERT_NE(gm, nullptr);
-        EXPECT_NE(p.In(i, [&] { return dynamic_cast<PregameStateBehaviour*>(Orvane::MatchMachine(gm)->ActiveState()); }), nullptr);
+        EXPECT_NE(p.In(i, [&] { return dynamic_cast<PregameStateBehaviour*>(Orvane::Mission::MatchMachine(gm)->ActiveState()); }), nullptr);
         EXPECT_EQ(p.In(i, [] { return GameSessionRunner::IsMasterClient(); }), i == 0);
         auto* registry = p.Registry(i);
         ASSERT_NE(registry, nullptr);

@@ -28,7 +28,7 @@ struct MapPeers : session_test::Peers {
         c.Step(3);
     }
     bool HasApe(int i) {
-        return In(i, [] { return Orvane::IMissionCrewMember::Local() != nullptr; });
+        return In(i, [] { return Orvane::Core::IMissionCrewMember::Local() != nullptr; });
     }
     // The same side effect listed last in each peer's manifest; its index.
     template <class T>

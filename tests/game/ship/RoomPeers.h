@@ -81,7 +81,7 @@ struct RoomPeers : session_test::Peers {
         c.Step(3);
     }
     bool HasApe(int i) {
-        return In(i, [] { return Orvane::IMissionCrewMember::Local() != nullptr; });
+        return In(i, [] { return Orvane::Core::IMissionCrewMember::Local() != nullptr; });
     }
     PlayerRef Player(int i) { return Net(i)->LocalPlayer(); }
     RoomEnvironmentProcessor* Room(int i, const std::string& name) {
@@ -107,7 +107,7 @@ struct RoomPeers : session_test::Peers {
     std::vector<PlayerRef> List(const engine::net::NetworkLinkedList<PlayerRef, 4>& list) { return list.ToVector(); }
     std::string CurrentRoom(int i) {
         return In(i, [] {
-            auto* room = Orvane::Map::LocalPlayerCurrentRoom();
+            auto* room = Orvane::Core::LocalPlayerCurrentRoom();
             return room ? room->name() : std::string("none");
         });
     }

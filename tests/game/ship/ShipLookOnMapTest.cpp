@@ -48,7 +48,7 @@ TEST(ShipLookOnMap, TheHullsDamageBlendsTheLookAndFillsTheBoardOnlyInPlay) {
     // A short blend, to spare the test's frames.
     p.In(0, [&] {
         manager->transitionTime = 0.5f;
-        p.Machine(0)->Server_SetState<Orvane::PlayStateBehaviour>();
+        p.Machine(0)->Server_SetState<Orvane::Mission::PlayStateBehaviour>();
     });
     ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [] { return ShipDamageVisualManager::IsPlayStateActive(); }); }, 600));
     // Entering Play restores the hull; the damage comes after.

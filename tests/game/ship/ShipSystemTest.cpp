@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 using namespace Orvane;
+using namespace Orvane::Mission;
+using namespace Orvane::Core;
 using Orvane::Ship::ShipSystem;
 
 namespace {
@@ -74,11 +76,11 @@ TEST(ShipSystem, MovementStopsAtTheDestinationExceptInAnEndlessRun) {
         ASSERT_NE(mission, nullptr);
         int multiplier = mission->DistanceMultiplier;
         mission->DistanceMultiplier = 3;
-        Orvane::MatchMachine(s.Manager(0))->PlayState->IsEndlessMode = true;
+        Orvane::Mission::MatchMachine(s.Manager(0))->PlayState->IsEndlessMode = true;
         ship->MoveShip(10);
         EXPECT_DOUBLE_EQ(ship->DistanceTraveled.Get(), 6030) << "no cap, and the multiplier counts";
         EXPECT_FALSE(ship->IsAtDestination());
-        Orvane::MatchMachine(s.Manager(0))->PlayState->IsEndlessMode = false;
+        Orvane::Mission::MatchMachine(s.Manager(0))->PlayState->IsEndlessMode = false;
         mission->DistanceMultiplier = multiplier;
     });
 }

@@ -67,7 +67,7 @@ struct ConsoleCrew : interact_test::Crew {
     }
     // Puts the master's match into play.
     void EnterPlay() {
-        c.In(0, [&] { Orvane::MatchMachine(Orvane::GameManager::Instance())->Machine()->ForceActivateState<Orvane::PlayStateBehaviour>(); });
+        c.In(0, [&] { Orvane::Mission::MatchMachine(Orvane::GameManager::Instance())->Machine()->ForceActivateState<Orvane::Mission::PlayStateBehaviour>(); });
         c.Step(3);
     }
 

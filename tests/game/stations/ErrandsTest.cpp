@@ -15,6 +15,7 @@
 
 using namespace items_test;
 using namespace Orvane::Interactable;
+using namespace Orvane::Core;
 
 namespace {
 

@@ -522,7 +522,7 @@ TEST(Galley, ThePosterGuidesTheLocalApeThroughTheChain) {
     g.Deal<I::CookingTaskComponent>(posterId, "tasks/TomatoSalad.task.json");
     ASSERT_TRUE(settle(I::CookingTaskHudPipState::PippingRoomEntrance));
     EXPECT_EQ(g.c.In(1, [&] { return Orvane::UI::HudPipManager::Instance()->TaskPipsIn(kitchen); }),
-              std::vector<Orvane::UI::IHudPipable*>{poster(1)});
+              std::vector<Orvane::Core::IHudPipable*>{poster(1)});
     g.c.In(1, [&] { PlayerSystem::SetLocalPlayerCurrentRoom(kitchen); });
     ASSERT_TRUE(settle(I::CookingTaskHudPipState::PippingPoster));
     EXPECT_TRUE(g.c.In(1, [&] { return Orvane::UI::HudPipManager::Instance()->TaskPipsIn(kitchen).empty(); }));

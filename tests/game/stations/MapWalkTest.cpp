@@ -150,7 +150,7 @@ TEST_F(MapWalk, AnApeWalksUpToAReadyChairAndSitsWithTheInteractKey) {
     w.PlaceAt({0, 0.1f, 0});
     ASSERT_TRUE(w.WalkThrough({{1.6f, 0, 1.3f}}));
     auto* chair = p.In(0, [] {
-        auto* pregame = engine::FindObjectOfType<Orvane::PregameStateBehaviour>(true);
+        auto* pregame = engine::FindObjectOfType<Orvane::Mission::PregameStateBehaviour>(true);
         return pregame ? dynamic_cast<Orvane::Interactable::ReadyChair*>(pregame->readyChairs[2].Get()) : nullptr;
     });
     ASSERT_NE(chair, nullptr);

@@ -32,6 +32,8 @@
 #include <functional>
 
 using namespace Orvane;
+using namespace Orvane::Mission;
+using namespace Orvane::Core;
 using Orvane::Interactable::InteractableMissionLullComponent;
 using Orvane::Interactable::ReadyChair;
 using Orvane::Interactable::InteractFailureType;
@@ -83,7 +85,7 @@ struct Lobby : session_test::Peers {
         c.Step(3);
     }
 
-    GameStateMachine* Machine(int i) { return In(i, [] { return Orvane::MatchMachine(GameManager::Instance()); }); }
+    GameStateMachine* Machine(int i) { return In(i, [] { return Orvane::Mission::MatchMachine(GameManager::Instance()); }); }
     PregameStateBehaviour* Pregame(int i) { return In(i, [&] { return Machine(i)->PregameState.Get(); }); }
     int Active(int i) {
         return In(i, [&] {

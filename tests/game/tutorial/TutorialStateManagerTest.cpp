@@ -16,7 +16,7 @@ using Orvane::Tutorial::TutorialStateManager;
 namespace {
 
 // A cinematic that plays until it is cleaned up.
-class TutorialEndlessSequence : public engine::Behaviour, public Orvane::IShipCinematicSequence {
+class TutorialEndlessSequence : public engine::Behaviour, public Orvane::Core::IShipCinematicSequence {
     ENGINE_COMPONENT(TutorialEndlessSequence)
 public:
     int cleanups = 0;
@@ -75,7 +75,7 @@ TEST_F(TutorialManagerTest, SkippingIsForDebugRunsAndCleansUpOnlyATrackedSequenc
     SkipTo(m, TutorialState::DrVegaIntro);
     Frames(3);
     EXPECT_TRUE(log.Contains(engine::LogType::Log, "[TutorialStateManager] Skipping from Init to FadeIn"));
-    ASSERT_EQ(m->CurrentlyRunningSequence(), static_cast<Orvane::IShipCinematicSequence*>(tracked));
+    ASSERT_EQ(m->CurrentlyRunningSequence(), static_cast<Orvane::Core::IShipCinematicSequence*>(tracked));
     m->SkipToNextState();
     EXPECT_EQ(tracked->cleanups, 1) << "a tracked sequence is cleaned up before the skip";
     EXPECT_TRUE(log.Contains(engine::LogType::Log, "[TutorialStateManager] Cleaning up running sequence: Intro"));

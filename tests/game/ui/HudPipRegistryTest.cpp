@@ -13,7 +13,7 @@ namespace {
 using Orvane::Map::RoomSO;
 using Orvane::UI::HudPipManager;
 using Orvane::UI::HudPipUiElement;
-using Orvane::UI::IHudPipable;
+using Orvane::Core::IHudPipable;
 
 // A station that answers from its fields.
 class PipThing : public engine::Behaviour, public IHudPipable {

@@ -82,7 +82,7 @@ TEST(InputDeviceBasedEnablerInAMatch, BothSetsHideOnTheSummaryScreen) {
     EXPECT_TRUE(on->activeSelf());
     EXPECT_FALSE(off->activeSelf());
 
-    m.In([&] { m.machine->Server_SetState<Orvane::SummaryStateBehaviour>(); });
+    m.In([&] { m.machine->Server_SetState<Orvane::Mission::SummaryStateBehaviour>(); });
     m.c.Step(5);
     EXPECT_TRUE(m.In([&] { return enabler->ShouldHideBecauseSummaryScreen(); }));
     EXPECT_FALSE(on->activeSelf());
@@ -90,7 +90,7 @@ TEST(InputDeviceBasedEnablerInAMatch, BothSetsHideOnTheSummaryScreen) {
     m.In([&] { enabler->OnInputDeviceChanged(InputDeviceBasedEnabler::InputDeviceType::Gamepad); });
     EXPECT_FALSE(on->activeSelf() || off->activeSelf()) << "a device change keeps both hidden";
 
-    m.In([&] { m.machine->Server_SetState<Orvane::PregameStateBehaviour>(); });
+    m.In([&] { m.machine->Server_SetState<Orvane::Mission::PregameStateBehaviour>(); });
     m.c.Step(5);
     EXPECT_TRUE(on->activeSelf()) << "back after the summary, for the kind now in use (touch without a manager)";
     EXPECT_FALSE(off->activeSelf());

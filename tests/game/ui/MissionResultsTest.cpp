@@ -21,6 +21,7 @@
 #include <algorithm>
 
 using namespace Orvane;
+using namespace Orvane::Mission;
 
 namespace {
 
@@ -80,11 +81,11 @@ TEST(MissionResults, EachPeerShowsTheOutcomeAndTheMeritsAndLevelOfTheGrantItStor
                 auto* results = m.Results(i);
                 auto* progress = PlayerProgressSystem::Instance();
                 // The lines this peer works out from the replicated outcome and its own counters.
-                auto lines = Meta::XpSystem::Instance()->GetItemizedXpForPlayer(PlayerNetworkData::Local());
+                auto lines = Mission::XpSystem::Instance()->GetItemizedXpForPlayer(PlayerNetworkData::Local());
                 const std::string completed =
                     KestrumGames::Localization::LocalizationUtilities::Translate("merit_mission_completed");
                 const bool listed = std::any_of(lines.begin(), lines.end(),
-                                                [&](const Meta::XpMeritResult& l) { return l.MeritTitle == completed; });
+                                                [&](const Mission::XpMeritResult& l) { return l.MeritTitle == completed; });
                 EXPECT_EQ(listed, win) << "the client sees the master's outcome";
                 const auto expected = UI::MissionResultsUIController::ComputeGrant(
                     before[static_cast<size_t>(i)].level, before[static_cast<size_t>(i)].xp,

@@ -16,8 +16,8 @@
 #include <memory>
 
 using namespace Orvane;
-using Meta::XpMeritCountDisplayedUnitType;
-using Meta::XpMeritResult;
+using Mission::XpMeritCountDisplayedUnitType;
+using Mission::XpMeritResult;
 using UI::MissionGrant;
 using UI::MissionResultsUIController;
 

@@ -175,7 +175,7 @@ TEST(CrewPlayTest, TwoGamesSitLaunchWorkLandAndComeBackToTheLobby) {
     auto inState = [&](int i, auto test) {
         return p.In(i, [&] {
             auto* gm = Orvane::GameManager::Instance();
-            auto* machine = gm ? Orvane::MatchMachine(gm) : nullptr;
+            auto* machine = gm ? Orvane::Mission::MatchMachine(gm) : nullptr;
             return machine && test(*machine);
         });
     };
@@ -250,7 +250,7 @@ TEST(CrewPlayTest, TwoGamesSitLaunchWorkLandAndComeBackToTheLobby) {
         return p.In(i, [&] {
             auto* gm = Orvane::GameManager::Instance();
             auto* runner = gm && gm->IsValid() ? gm->Runner() : nullptr;
-            auto* state = gm && Orvane::MatchMachine(gm) ? Orvane::MatchMachine(gm)->ActiveState() : nullptr;
+            auto* state = gm && Orvane::Mission::MatchMachine(gm) ? Orvane::Mission::MatchMachine(gm)->ActiveState() : nullptr;
             return runner && runner->SessionInfo().IsValid() && runner->SessionInfo().Name() != firstRoom && state &&
                    state->StateId() == 0;
         });

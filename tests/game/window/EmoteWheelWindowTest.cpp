@@ -51,7 +51,7 @@ TEST(EmoteWheelWindow, HoldingTheEmoteKeyAndPointingPlaysTheEmoteForTheCrewAndTh
     p.In(0, [] { engine::GameObject::Create("GameUtilities")->AddComponent<::GameUtilities>(); });
     ASSERT_TRUE(p.HostAndJoin(2));
     ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [] { return PlayerSystem::Instance()->ActivePlayers().size(); }) == 2u; }, 900));
-    p.In(0, [&] { p.Machine(0)->Server_SetState<Orvane::PlayStateBehaviour>(); });
+    p.In(0, [&] { p.Machine(0)->Server_SetState<Orvane::Mission::PlayStateBehaviour>(); });
     ASSERT_TRUE(p.c.StepUntil([&] { return p.AllIn(1); }, 600));
 
     const Uint32 window = SDL_GetWindowID(windows->window().sdlWindow());

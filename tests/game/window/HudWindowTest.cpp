@@ -51,7 +51,7 @@ TEST(HudWindow, ALaunchedMissionDrawsTheDealtTaskInTheListAndAPipForItsStation) 
     if (!renderer) GTEST_SKIP() << "No OpenGL window on the virtual display: " << why;
     ASSERT_TRUE(p.HostAndJoin(1));
     ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [] { return ::Player::PlayerController::Local() != nullptr; }); }, 600));
-    p.In(0, [&] { p.Machine(0)->Server_SetState<Orvane::PlayStateBehaviour>(); });
+    p.In(0, [&] { p.Machine(0)->Server_SetState<Orvane::Mission::PlayStateBehaviour>(); });
     ASSERT_TRUE(p.c.StepUntil([&] { return p.AllIn(1); }, 600));
 
     const std::uint16_t id = p.In(0, [] {

@@ -36,7 +36,7 @@ TEST(MissionHudWindow, ALaunchedMissionShowsTheShipPanelAndALogEntry) {
     if (!renderer) GTEST_SKIP() << "No OpenGL window on the virtual display: " << why;
     ASSERT_TRUE(p.HostAndJoin(1));
     ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [] { return PlayerSystem::Instance()->ActivePlayers().size(); }) == 1u; }, 600));
-    p.In(0, [&] { p.Machine(0)->Server_SetState<Orvane::PlayStateBehaviour>(); });
+    p.In(0, [&] { p.Machine(0)->Server_SetState<Orvane::Mission::PlayStateBehaviour>(); });
     ASSERT_TRUE(p.c.StepUntil([&] { return p.AllIn(1); }, 600));
 
     auto* panel = p.In(0, [] { return engine::FindObjectOfType<Orvane::Hud::ShipStatusUIController>(); });

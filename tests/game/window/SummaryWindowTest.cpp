@@ -79,7 +79,7 @@ TEST(SummaryWindow, TheHostSeesItsResultAndPlaysAgainWithTheMouseIntoTheNextLobb
     ASSERT_TRUE(p.HostAndJoin(2));
     const std::string firstRoom = p.Code(0);
     ASSERT_TRUE(framesUntil([&] { return p.In(0, [] { return PlayerSystem::Instance()->ActivePlayers().size(); }) == 2u; }));
-    p.In(0, [&] { p.Machine(0)->Server_SetState<Orvane::PlayStateBehaviour>(); });
+    p.In(0, [&] { p.Machine(0)->Server_SetState<Orvane::Mission::PlayStateBehaviour>(); });
     ASSERT_TRUE(framesUntil([&] { return p.AllIn(1); }));
     p.In(0, [&] { p.Manager(0)->MissionTimeReached(); });
     ASSERT_TRUE(p.c.StepUntil([&] { return p.AllIn(3); }, 60 * 10));
@@ -161,7 +161,7 @@ TEST(SummaryWindow, TheHostSeesItsResultAndPlaysAgainWithTheMouseIntoTheNextLobb
         return p.In(i, [&] {
             auto* gm = Orvane::GameManager::Instance();
             auto* runner = gm && gm->IsValid() ? gm->Runner() : nullptr;
-            auto* state = gm && Orvane::MatchMachine(gm) ? Orvane::MatchMachine(gm)->ActiveState() : nullptr;
+            auto* state = gm && Orvane::Mission::MatchMachine(gm) ? Orvane::Mission::MatchMachine(gm)->ActiveState() : nullptr;
             return runner && runner->SessionInfo().IsValid() && runner->SessionInfo().Name() != firstRoom && state &&
                    state->StateId() == 0;
         });

@@ -39,7 +39,7 @@ public:
         EXPECT_NE(match, nullptr);
         EXPECT_NE(body, nullptr);
         manager = match ? match->GetComponent<Orvane::GameManager>() : nullptr;
-        machine = match ? match->GetComponent<Orvane::GameStateMachine>() : nullptr;
+        machine = match ? match->GetComponent<Orvane::Mission::GameStateMachine>() : nullptr;
         ape = body ? body->GetComponent<::Player::PlayerController>() : nullptr;
     }
 
@@ -61,7 +61,7 @@ public:
 
     NetCluster c;
     Orvane::GameManager* manager = nullptr;
-    Orvane::GameStateMachine* machine = nullptr;
+    Orvane::Mission::GameStateMachine* machine = nullptr;
     ::Player::PlayerController* ape = nullptr;
 
     // "testkit/Match", "testkit/PlayerSystem", "testkit/Ape" and "testkit/TaskSystem" (the
@@ -74,11 +74,11 @@ public:
                 auto* go = GameObject::Create("GameManager", false);
                 go->AddComponent<engine::net::NetworkObject>();
                 go->AddComponent<engine::netfsm::StateMachineController>();
-                auto* machine = go->AddComponent<Orvane::GameStateMachine>();
-                machine->PregameState = go->AddComponent<Orvane::PregameStateBehaviour>();
-                machine->PlayState = go->AddComponent<Orvane::PlayStateBehaviour>();
-                machine->SummaryTransitionState = go->AddComponent<Orvane::SummaryStateTransitionBehaviour>();
-                machine->SummaryState = go->AddComponent<Orvane::SummaryStateBehaviour>();
+                auto* machine = go->AddComponent<Orvane::Mission::GameStateMachine>();
+                machine->PregameState = go->AddComponent<Orvane::Mission::PregameStateBehaviour>();
+                machine->PlayState = go->AddComponent<Orvane::Mission::PlayStateBehaviour>();
+                machine->SummaryTransitionState = go->AddComponent<Orvane::Mission::SummaryStateTransitionBehaviour>();
+                machine->SummaryState = go->AddComponent<Orvane::Mission::SummaryStateBehaviour>();
                 go->AddComponent<Orvane::GameManager>()->StateMachine = machine;
                 go->SetActive(true);
                 return go;

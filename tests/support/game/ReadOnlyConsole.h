@@ -7,7 +7,7 @@
 
 namespace testkit {
 
-class ReadOnlyConsole : public engine::net::NetworkBehaviour, public Orvane::Interactable::IInteractable {
+class ReadOnlyConsole : public engine::net::NetworkBehaviour, public Orvane::Core::IInteractable {
     ENGINE_COMPONENT(ReadOnlyConsole)
 public:
     engine::net::NetworkBehaviour* InteractableBehaviour() override { return this; }

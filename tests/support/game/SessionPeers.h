@@ -139,8 +139,8 @@ struct Peers {
         return In(i, [] { return Orvane::Managers::PlayerRegistryManager::Instance(); });
     }
 
-    Orvane::GameStateMachine* Machine(int i) {
-        return In(i, [] { return Orvane::MatchMachine(Orvane::GameManager::Instance()); });
+    Orvane::Mission::GameStateMachine* Machine(int i) {
+        return In(i, [] { return Orvane::Mission::MatchMachine(Orvane::GameManager::Instance()); });
     }
     // Whether every peer's match machine is in the state of that id.
     bool AllIn(int state) {
