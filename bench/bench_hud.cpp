@@ -128,7 +128,7 @@ ui::Text* FillHud(Transform* hud) {
             }
         }
     }
-    using Orvane::UI::ActionLogType;
+    using Orvane::Core::ActionLogType;
     for (auto type : {ActionLogType::NewTasksAvailable, ActionLogType::UrgentTask, ActionLogType::PlayerDown})
         Orvane::Hud::ActionLogUIController::AddLogEntry(type, std::string("Galley"));
     return ticking;

@@ -4,7 +4,6 @@
 #include "game/player/PlayerIKController.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "game/player/PlayerIKController.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "engine/core/Time.h"
@@ -25,7 +24,6 @@
 #include "game/session/GameSessionRunner.h"
 #include "game/mission/GameStateMachine.h"
 #include "game/session/PlayerNetworkData.h"
-#include "game/player/PlayerIKController.h"
 #include "game/player/PlayerInputBehaviour.h"
 #include "game/player/PlayerSystem.h"
 #include "game/presentation/PlayerVisuals.h"
