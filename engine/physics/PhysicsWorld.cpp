@@ -518,46 +518,52 @@ void PhysicsWorld::Impl::Sync() {
     for (const Watched& e : watched)
         if (e.transform->hierarchyStamp() != e.stamp || (e.object->layer & 31) != e.layer) due.push_back(e.state);
     std::sort(due.begin(), due.end(), [](const ColliderState* a, const ColliderState* b) { return a->id < b->id; });
-    for (ColliderState* cp : due) {
-        ColliderState& c = *cp;
-        Collider* col = c.collider;
-        Transform* t = col->transform();
-        if (c.dirty) {
-            Place(c);
-        } else if (int change = c.watch.Compare(t); change == 2) {
-            Place(c);
-        } else {
-            if ((col->gameObject()->layer & 31) != c.layer) {
-                c.layer = col->gameObject()->layer & 31;
-                RefreshObject(c);
-            }
-            if (change != 0) {
-                if (t->lossyScale() != c.scale) {
-                    Place(c);
-                } else {
-                    if (c.object) {
-                        UpdateStandalonePose(c);
-                    } else if (c.body && c.childIndex >= 0 && c.body->compound) {
-                        btTransform local = BodyFrame(*c.body).inverse() * ColliderPose(c);
-                        if (Differs(local, c.bodyLocal)) {
-                            c.bodyLocal = local;
-                            c.body->compound->updateChildTransform(c.childIndex, local, true);
-                            if (c.body->inWorld) dynamics->updateSingleAabb(c.body->body.get());
-                        }
-                    }
-                    c.watch.Capture(t);
-                }
-            }
-        }
-        Watched& entry = watched[c.watchSlot];
-        entry.stamp = c.dirty ? 0 : c.watch.stamp();
-        entry.layer = c.layer;
+    for (ColliderState* c : due) {
+        SyncCollider(*c);
+        Watched& entry = watched[c->watchSlot];
+        entry.stamp = c->dirty ? 0 : c->watch.stamp();
+        entry.layer = c->layer;
     }
     due.clear();
     syncScratch = std::move(due);
     TakeInWithinBudget();
     Rebalance();
     BuildJoints();
+}
+
+// One collider the sync found moved, re-layered or dirty: rebuilt, or its pose carried over.
+void PhysicsWorld::Impl::SyncCollider(ColliderState& c) {
+    Collider* col = c.collider;
+    Transform* t = col->transform();
+    if (c.dirty) {
+        Place(c);
+        return;
+    }
+    int change = c.watch.Compare(t);
+    if (change == 2) {
+        Place(c);
+        return;
+    }
+    if ((col->gameObject()->layer & 31) != c.layer) {
+        c.layer = col->gameObject()->layer & 31;
+        RefreshObject(c);
+    }
+    if (change == 0) return;
+    if (t->lossyScale() != c.scale) {
+        Place(c);
+        return;
+    }
+    if (c.object) {
+        UpdateStandalonePose(c);
+    } else if (c.body && c.childIndex >= 0 && c.body->compound) {
+        btTransform local = BodyFrame(*c.body).inverse() * ColliderPose(c);
+        if (Differs(local, c.bodyLocal)) {
+            c.bodyLocal = local;
+            c.body->compound->updateChildTransform(c.childIndex, local, true);
+            if (c.body->inWorld) dynamics->updateSingleAabb(c.body->body.get());
+        }
+    }
+    c.watch.Capture(t);
 }
 
 void PhysicsWorld::Impl::Watch(ColliderState& c) {

@@ -156,6 +156,7 @@ struct PhysicsWorld::Impl {
     btTransform ColliderPose(const physics::ColliderState& c) const;
     btTransform BodyFrame(const physics::BodyState& b) const;
     void Sync();
+    void SyncCollider(physics::ColliderState& c);
     void SyncIfStale();
     void Step(float dt);
     void WriteBack();
