@@ -2,7 +2,8 @@
 follows its folder.
 
 A block that only forward-declares (class X; struct X; enum class X : int;) declares nothing
-of its own, nor does a specialisation of a standard template (struct std::hash<T>); using-declarations, static_asserts and preprocessor lines are skipped. What is
+of its own, nor does a specialisation of a template declared elsewhere (struct std::hash<T>,
+a codec of a type); using-declarations, static_asserts and preprocessor lines are skipped. What is
 left (definitions, functions, variables, aliases) is declared in the enclosing namespace
 path, "" for the global namespace.
 """
@@ -126,8 +127,14 @@ def _record(statement, stack, found, opens_body):
             return
     if not opens_body and words and words[0] in ("class", "struct", "union", "enum"):
         return  # a forward declaration
-    if len(words) > 2 and words[0] in ("class", "struct", "union") and words[1:3] == ["std", "::"]:
-        return  # a specialisation of a standard template (std::hash<…>) belongs to std
+    if words and words[0] == "requires":
+        return  # the requires-expression of a constrained template; its declaration follows
+    if words and words[0] in ("class", "struct", "union"):
+        k = 1
+        while k + 1 < len(words) and words[k + 1] == "::":
+            k += 2
+        if k + 1 < len(words) and words[k + 1] == "<":
+            return  # a specialisation of a template declared elsewhere adds no name of its own
     if words and words[0] == "extern" and opens_body:
         return  # extern "C" { … }
     found.add("::".join(s for s in stack if s))
