@@ -2,7 +2,7 @@
 
 #include "engine/base/WorldLocal.h"
 
-namespace engine {
+namespace engine::input {
 
 namespace {
 struct CursorState {
@@ -27,4 +27,4 @@ std::optional<Vector2> Cursor::TakeWarpRequest() {
     return out;
 }
 
-} // namespace engine
+} // namespace engine::input

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace engine {
+namespace engine::input {
 
 enum class CursorLockMode { None, Locked, Confined };
 
@@ -25,4 +25,4 @@ public:
     static std::optional<Vector2> pendingWarp();
 };
 
-} // namespace engine
+} // namespace engine::input

@@ -235,17 +235,17 @@ void Window::PumpEvents(double time) {
 }
 
 void Window::ApplyCursor() {
-    const bool visible = Cursor::visible();
-    const CursorLockMode lock = Cursor::lockState();
+    const bool visible = input::Cursor::visible();
+    const input::CursorLockMode lock = input::Cursor::lockState();
     if (!cursorApplied_ || visible != cursorVisible_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
     if (!cursorApplied_ || lock != cursorLock_) {
-        SDL_SetRelativeMouseMode(lock == CursorLockMode::Locked ? SDL_TRUE : SDL_FALSE);
-        SDL_SetWindowMouseGrab(window_, lock == CursorLockMode::Confined ? SDL_TRUE : SDL_FALSE);
+        SDL_SetRelativeMouseMode(lock == input::CursorLockMode::Locked ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowMouseGrab(window_, lock == input::CursorLockMode::Confined ? SDL_TRUE : SDL_FALSE);
     }
     cursorApplied_ = true;
     cursorVisible_ = visible;
     cursorLock_ = lock;
-    if (auto warp = Cursor::TakeWarpRequest()) {
+    if (auto warp = input::Cursor::TakeWarpRequest()) {
         Vector2 at = devices_->translator.FromScreen(*warp);
         SDL_WarpMouseInWindow(window_, int(std::lround(at.x)), int(std::lround(at.y)));
     }

@@ -97,7 +97,7 @@ private:
     double lastTime_ = 0;
     bool cursorApplied_ = false;
     bool cursorVisible_ = true;
-    CursorLockMode cursorLock_ = CursorLockMode::None;
+    input::CursorLockMode cursorLock_ = input::CursorLockMode::None;
     std::optional<bool> screenSaverAllowed_;
 };
 

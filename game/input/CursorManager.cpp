@@ -49,14 +49,14 @@ void CheckLayer(CursorStateLayer layer) {
         throw engine::ArgumentOutOfRangeException("Specified argument was out of the range of valid values.", "layer");
 }
 
-engine::CursorLockMode LockModeOf(MouseCursorState state) {
+engine::input::CursorLockMode LockModeOf(MouseCursorState state) {
     switch (state) {
     case MouseCursorState::Regular:
-    case MouseCursorState::HiddenAndFree: return engine::CursorLockMode::None;
+    case MouseCursorState::HiddenAndFree: return engine::input::CursorLockMode::None;
     case MouseCursorState::ConfinedToWindow:
-    case MouseCursorState::HiddenAndConfinedToWindow: return engine::CursorLockMode::Confined;
+    case MouseCursorState::HiddenAndConfinedToWindow: return engine::input::CursorLockMode::Confined;
     case MouseCursorState::LockedWithAimCursor:
-    case MouseCursorState::LockedWithoutCursor: return engine::CursorLockMode::Locked;
+    case MouseCursorState::LockedWithoutCursor: return engine::input::CursorLockMode::Locked;
     }
     throw engine::ArgumentOutOfRangeException("Specified argument was out of the range of valid values.", "state");
 }
@@ -253,8 +253,8 @@ void CursorManager::SetGraphic(const engine::Ref<engine::ui::Image>& image, bool
 // ---- lifecycle
 
 void CursorManager::Start() {
-    engine::Cursor::SetLockState(engine::CursorLockMode::None);
-    engine::Cursor::SetVisible(true);
+    engine::input::Cursor::SetLockState(engine::input::CursorLockMode::None);
+    engine::input::Cursor::SetVisible(true);
     SetGraphic(fpsCursorGraphic, false);
     SetGraphic(virtualCursorGraphic, false);
 
@@ -364,8 +364,8 @@ void CursorManager::UpdateCursors() {
     case DeviceType::Touchscreen:
         SetGraphic(fpsCursorGraphic, real == MouseCursorState::LockedWithAimCursor);
         SetGraphic(virtualCursorGraphic, false);
-        engine::Cursor::SetVisible(false);
-        engine::Cursor::SetLockState(virtualOn ? engine::CursorLockMode::Confined : engine::CursorLockMode::Locked);
+        engine::input::Cursor::SetVisible(false);
+        engine::input::Cursor::SetLockState(virtualOn ? engine::input::CursorLockMode::Confined : engine::input::CursorLockMode::Locked);
         ReleaseAndDisableVirtualMouse();
         break;
     case DeviceType::Gamepad: {
@@ -382,10 +382,10 @@ void CursorManager::UpdateCursors() {
             }
         }
         InputManager::ResumeUpdatingDetectedDeviceType();
-        engine::Cursor::SetVisible(false);
+        engine::input::Cursor::SetVisible(false);
         if (auto* input = InputManager::Instance(); input && InputManager::IsInstantiated())
             input->NotifyCursorWarpDuringSwitchToGamepad();
-        engine::Cursor::SetLockState(virtualOn ? engine::CursorLockMode::Confined : engine::CursorLockMode::Locked);
+        engine::input::Cursor::SetLockState(virtualOn ? engine::input::CursorLockMode::Confined : engine::input::CursorLockMode::Locked);
         bool wasOn = old.virtualState != VirtualCursorState::Disabled;
         if (previousInputDeviceType == DeviceType::Gamepad) {
             if (!wasOn && virtualOn) WarpVirtualCursorToCenter();
@@ -401,8 +401,8 @@ void CursorManager::UpdateCursors() {
     case DeviceType::KeyboardAndMouse: {
         SetGraphic(fpsCursorGraphic, real == MouseCursorState::LockedWithAimCursor);
         SetGraphic(virtualCursorGraphic, false);
-        engine::Cursor::SetVisible(int(real) < 2);
-        engine::Cursor::SetLockState(LockModeOf(real));
+        engine::input::Cursor::SetVisible(int(real) < 2);
+        engine::input::Cursor::SetLockState(LockModeOf(real));
         ReleaseAndDisableVirtualMouse();
         if (previousInputDeviceType == DeviceType::Gamepad) {
             if (virtualOn) WarpRealCursorToVirtualCursor();
@@ -479,7 +479,7 @@ void CursorManager::OnVirtualMouseControlTriggered(engine::input::InputAction::C
 void CursorManager::OnMouseInputEvent(const engine::input::InputEventPtr& eventPtr, Mouse& mouse) {
     if (!engine::Application::isFocused() || &mouse != SystemMouse()) return;
     auto left = mouse.leftButton().ReadValueFromEvent(eventPtr);
-    if (left && *left >= 0.5f) engine::Cursor::SetVisible(int(activeCursorState.realCursor) < 2);
+    if (left && *left >= 0.5f) engine::input::Cursor::SetVisible(int(activeCursorState.realCursor) < 2);
 }
 
 void CursorManager::Reflect(engine::FieldVisitor& v) {

@@ -97,17 +97,17 @@ TEST_F(WindowTest, InputFromTheQueueReachesTheSink) {
 }
 
 TEST_F(WindowTest, CursorStateIsAppliedAndWarpsLandWhereAsked) {
-    engine::Cursor::SetVisible(false);
+    engine::input::Cursor::SetVisible(false);
     window->ApplyCursor();
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
-    engine::Cursor::SetVisible(true);
+    engine::input::Cursor::SetVisible(true);
     window->ApplyCursor();
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 
     // Screen pixels from the bottom left, so y 150 is 50 points below the top.
-    engine::Cursor::RequestWarp(engine::Vector2(100, 150));
+    engine::input::Cursor::RequestWarp(engine::Vector2(100, 150));
     window->ApplyCursor();
-    EXPECT_FALSE(engine::Cursor::TakeWarpRequest());
+    EXPECT_FALSE(engine::input::Cursor::TakeWarpRequest());
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
     EXPECT_EQ(x, 100);
