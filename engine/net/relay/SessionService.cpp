@@ -43,7 +43,8 @@ static_assert(kPartWords % kBlockWords == 0);
 // A record's bytes in a joiner's messages beyond its words, about.
 constexpr size_t kRecordOverheadBytes = 32;
 // How long after its authority moved a former holder's writes are taken as sent before it
-// learnt of the move (dropped, not counted against its link): well past a slow link's round trip.
+// learnt of the move (dropped, not counted against its link), and a hand-over to a player who
+// left as sent before the master learnt of the departure: well past a slow link's round trip.
 constexpr double kStaleWriteSeconds = 5;
 
 // What the service knows of an object's state beyond its words: when each word last
@@ -128,6 +129,9 @@ struct Session {
     // objects still hold, oldest first.
     std::map<std::uint32_t, size_t> prefixObjects;
     std::vector<std::uint32_t> departed;
+    // Players who left lately (raw player -> when): a hand-over to one of them was chosen
+    // before the chooser heard of the departure.
+    std::map<std::int32_t, double> leftAt;
     size_t stateWords = 0;
     // The state bytes of its objects, by the origin that spawned them.
     std::unordered_map<std::uint64_t, size_t> originBytes;
@@ -652,6 +656,8 @@ struct SessionService::Impl {
         voiceGroups.erase(c.id);
         std::erase(s->order, leaving);
         s->playerObjects.erase(leaving.raw);
+        std::erase_if(s->leftAt, [&](const auto& e) { return clock() - e.second >= kStaleWriteSeconds; });
+        s->leftAt[leaving.raw] = clock();
         if (s->order.empty()) {
             EraseSession(*s);
             return;
@@ -747,7 +753,16 @@ struct SessionService::Impl {
         r.End();
         Session& s = *c.session;
         if (c.player != s.master) return Warn(Format("refused SetMasterClient from {0}, who is not the master client", c.player.ToString()));
-        if (!s.Has(p)) return Warn(Format("refused SetMasterClient({0}): not in the session", p.ToString()));
+        if (!s.Has(p)) {
+            if (auto left = s.leftAt.find(p.raw); left != s.leftAt.end() && clock() - left->second < kStaleWriteSeconds) {
+                // Expected when players leave together: a note, and the master keeps its role.
+                warnings.Write(LogType::Log, "hand-over to a departed player",
+                               Format("SessionService: ignored SetMasterClient({0}) from {1}: that player has just left",
+                                      p.ToString(), c.player.ToString()));
+                return;
+            }
+            return Warn(Format("refused SetMasterClient({0}): not in the session", p.ToString()));
+        }
         if (p == s.master) return;
         s.master = p;
         wire::Writer w(wire::Msg::MasterChanged);

@@ -746,6 +746,33 @@ TEST_F(AmplificationFixture, WritesInFlightWhenAuthorityMovesAreDroppedButNotHel
     EXPECT_EQ(out.closed, std::vector<ClientId>{forger});
 }
 
+TEST_F(AbuseFixture, AHandOverToAPlayerWhoHasJustLeftIsIgnoredButOneToAStrangerIsRefused) {
+    ClientId master = Member();
+    Member();
+    ClientId leaver = Member();
+    const PlayerRef masterPlayer = JoinedAs(master)->player, gone = JoinedAs(leaver)->player;
+    // The master chose the leaver before it heard of the departure.
+    service.OnMessage(leaver, wire::Writer(wire::Msg::Leave).Take());
+    auto handOver = [&](PlayerRef to) {
+        wire::Writer w(wire::Msg::SetMasterClient);
+        w.Player(to);
+        Send(master, std::move(w));
+    };
+    now += 1;
+    handOver(gone);
+    EXPECT_EQ(service.FindSession("ROOM")->master, masterPlayer);
+    EXPECT_EQ(log.Count(LogType::Warning), 0u) << "a departure crossing a hand-over is expected";
+    EXPECT_TRUE(log.Contains(LogType::Log, "that player has just left"));
+
+    // Long after, or to a player who was never here, it is refused.
+    now += 10;
+    handOver(gone);
+    handOver(PlayerRef::FromRaw(7));
+    EXPECT_EQ(log.Count(LogType::Warning), 2u);
+    EXPECT_TRUE(log.Contains(LogType::Warning, "refused SetMasterClient([Player:7]): not in the session"));
+    EXPECT_EQ(service.FindSession("ROOM")->master, masterPlayer);
+}
+
 TEST_F(AmplificationFixture, ALargeObjectReachesAReceiverOnALossyLinkInParts) {
     ClientId writer = Member();
     ClientId viewer = Member();
