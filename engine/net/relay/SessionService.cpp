@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstdint>
 #include <cmath>
 #include <map>
 #include <random>
@@ -380,6 +381,15 @@ struct SessionService::Impl {
         Replica& rep = s.replicas[id];
         for (PlayerRef p : s.order) rep.SetAcked(p.raw, s.stamp - 1);
     }
+    // The stamp of the newest change to part `k` of a large object.
+    static std::uint32_t NewestOfPart(const Replica& rep, size_t k) {
+        constexpr size_t kBlocks = kPartWords / kBlockWords;
+        const size_t from = std::min(k * kBlocks, rep.blockStamps.size());
+        const size_t to = std::min(from + kBlocks, rep.blockStamps.size());
+        std::uint32_t newest = 0;
+        for (size_t b = from; b < to; ++b) newest = std::max(newest, rep.blockStamps[b]);
+        return newest;
+    }
     // The runs of an object's words that changed after `acked` and are meant for `p` (a gap
     // of one word that takes one byte goes along, a new run costs as much; never a word
     // meant for others).
@@ -391,6 +401,9 @@ struct SessionService::Impl {
     // The same into `runs`, whose runs keep their room (a flush reuses one list for every entry).
     // With the player's `book` of a large object, a part it holds, or was sent within
     // kResendFlushes of `stamp` and unchanged since, is left out, and no run crosses a part.
+    // A part that changed since it was sent goes with all it lacks since its acknowledgement,
+    // the words of the message in flight too: that message may be lost, and the newer one's
+    // acknowledgement stands for both.
     static void LackingRuns(const wire::ObjectRecord& rec, const Replica& rep, std::uint32_t acked, PlayerRef p,
                             std::vector<wire::StateRun>& runs, const Replica::PartBook* book = nullptr, std::uint32_t stamp = 0) {
         size_t count = 0;
@@ -404,11 +417,18 @@ struct SessionService::Impl {
         auto meantFor = [&](size_t w) {
             return rep.audience.empty() || rep.audience[w] == 0 || (p.raw >= 0 && p.raw <= 31 && ((rep.audience[w] >> p.raw) & 1u));
         };
+        size_t heldPart = SIZE_MAX;
+        std::uint32_t heldStamp = acked;
         auto held = [&](size_t w) {
             if (!book) return acked;
             const size_t k = w / kPartWords;
-            const std::uint32_t sent = stamp - book->sent[k] < kResendFlushes ? book->sent[k] : 0u;
-            return std::max({acked, book->acked[k], sent});
+            if (k != heldPart) {
+                heldPart = k;
+                heldStamp = std::max(acked, book->acked[k]);
+                const std::uint32_t sent = book->sent[k];
+                if (stamp - sent < kResendFlushes && NewestOfPart(rep, k) <= sent) heldStamp = std::max(heldStamp, sent);
+            }
+            return heldStamp;
         };
         auto wanted = [&](size_t w) { return rep.stamps[w] > held(w) && meantFor(w); };
         for (size_t w = 0; w < n;) {

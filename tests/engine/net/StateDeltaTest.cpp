@@ -31,6 +31,9 @@ void BuildPart(GameObject& go) {
 struct TapState {
     bool stripAcks = false;
     int acksStripped = 0;
+    // Incoming state messages with entries to lose, and how many were lost.
+    int loseStateRelays = 0;
+    int stateRelaysLost = 0;
     int statesSent = 0;
     std::vector<std::vector<std::uint8_t>> received;
 };
@@ -55,14 +58,27 @@ public:
         inner_->Send(std::move(message));
     }
     bool Receive(std::vector<std::uint8_t>& message) override {
-        if (!inner_->Receive(message)) return false;
-        tap_->received.push_back(message);
-        return true;
+        while (inner_->Receive(message)) {
+            if (tap_->loseStateRelays > 0 && CarriesEntries(message)) {
+                --tap_->loseStateRelays;
+                ++tap_->stateRelaysLost;
+                continue;
+            }
+            tap_->received.push_back(message);
+            return true;
+        }
+        return false;
     }
     void Disconnect() override { inner_->Disconnect(); }
     TransportStats Stats() const override { return inner_->Stats(); }
 
 private:
+    static bool CarriesEntries(const std::vector<std::uint8_t>& message) {
+        if (message.empty() || static_cast<wire::Msg>(message[0]) != wire::Msg::StateRelay) return false;
+        wire::Reader r(message);
+        wire::GetStateHeader(r);
+        return r.Remaining() > 0;
+    }
     std::shared_ptr<INetConnection> inner_;
     std::shared_ptr<TapState> tap_;
 };
@@ -75,6 +91,20 @@ public:
 
 private:
     std::shared_ptr<INetTransport> inner_;
+};
+
+// A record of a dozen words, so a list of them makes an object the service sends in parts.
+struct DeltaRow {
+    std::int32_t Id = 0;
+    NetworkArray<std::int32_t, 11> Fields;
+    static constexpr auto NetworkFields() { return std::tuple{&DeltaRow::Id, &DeltaRow::Fields}; }
+};
+
+class DeltaLedger : public NetworkBehaviour {
+    ENGINE_COMPONENT(DeltaLedger)
+
+public:
+    NetworkLinkedList<DeltaRow, 32> Rows{this, "Rows"};
 };
 
 // Whether every peer holds what each object's state authority holds: counters exactly,
@@ -198,6 +228,46 @@ TEST(StateDelta, ALateJoinerGetsTheStateInPiecesThatFitADatagram) {
         EXPECT_EQ(seen->Value.Get(), static_cast<int>(i) * 3);
         EXPECT_NEAR(Find<NetworkTransform>(c.Runner(late), ids[i])->Position.Get().x, static_cast<float>(i), 0.001f);
     }
+}
+
+// A large object reaches a receiver in parts. A part written again while its last message
+// is still unacknowledged goes with everything that message held, so losing the message
+// loses nothing: a list that gains a row and has it changed a flush later arrives whole.
+TEST(StateDelta, ALostPartOfALargeObjectIsRepairedByTheNextMessageThatCarriesThePart) {
+    ScopedPrefab prefab("test/DeltaLedger", [](GameObject& go) { go.AddComponent<DeltaLedger>(); });
+    NetCluster c(2);
+    ASSERT_TRUE(c.Start(0).Ok);
+    auto tapped = std::make_shared<TappedTransport>(c.NetworkPtr());
+    auto args = c.Args();
+    args.Transport = tapped;
+    ASSERT_TRUE(c.Start(1, args).Ok);
+    NetworkId id = c.In(0, [&] { return c.Runner(0)->Spawn(prefab.id())->Id(); });
+    ASSERT_TRUE(c.StepUntil([&] { return Find<DeltaLedger>(c.Runner(1), id) != nullptr; }));
+    ASSERT_GT(c.Runner(0)->FindObject(id)->WordCount(), 256) << "the object must go in parts";
+    auto rows = [&](int peer) { return Find<DeltaLedger>(c.Runner(peer), id)->Rows.ToVector(); };
+
+    // The message with the new row (and the list's count) is lost on its way to peer 1.
+    tapped->tap->loseStateRelays = 1;
+    c.In(0, [&] {
+        DeltaRow row;
+        row.Id = 41;
+        row.Fields.Set(0, 7);
+        Find<DeltaLedger>(c.Runner(0), id)->Rows.Add(row);
+    });
+    ASSERT_TRUE(c.StepUntil([&] { return tapped->tap->stateRelaysLost == 1; }, 60));
+    c.In(0, [&] {
+        DeltaLedger* ledger = Find<DeltaLedger>(c.Runner(0), id);
+        DeltaRow row = ledger->Rows.Get(0);
+        row.Fields.Set(5, 9);
+        ledger->Rows.Set(0, row);
+    });
+    auto same = [&] {
+        std::vector<DeltaRow> seen = rows(1);
+        return seen.size() == 1 && seen[0].Id == 41 && seen[0].Fields.Get(0) == 7 && seen[0].Fields.Get(5) == 9;
+    };
+    EXPECT_TRUE(c.StepUntil(same, 120)) << "peer 1 holds " << rows(1).size() << " rows";
+    c.Step(60);
+    EXPECT_TRUE(same());
 }
 
 // A peer sends its state at the rate the service forwards it: once per interval of ticks,
