@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <bitset>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <random>
 #include <optional>
