@@ -3,7 +3,6 @@
 // changes afterwards, and a station entered dropping the task messages that wait.
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-#include "framework/tweens/TweenManager.h"
 #include "game/hud/TasksFinishedMessageUiController.h"
 #include "game/interactable/Interactable.h"
 #include "tests/game/hud/HudCrew.h"
@@ -18,12 +17,6 @@ namespace {
 
 using Orvane::Hud::TasksFinishedMessageUiController;
 using Message = TasksFinishedMessageUiController::Message;
-
-// The main scene's tweens, which play the messages' animations.
-void AddTweens(hud_test::Crew& crew) {
-    for (int i = 0; i < 2; ++i)
-        crew.In(i, [] { engine::GameObject::Create("Tweens")->AddComponent<KestrumGames::Tweens::TweenManager>(); });
-}
 
 struct Shown {
     Message message;
@@ -56,7 +49,6 @@ std::vector<Message> Kinds(const std::vector<Shown>& shown) {
 
 TEST(TaskResultMessages, ASuccessThenOneMessageForAllFailuresEachOutcomeToldOnce) {
     hud_test::Crew crew;
-    AddTweens(crew);
     ASSERT_NE(crew.In(1, [] { return engine::FindObjectOfType<TasksFinishedMessageUiController>(); }), nullptr)
         << "the map's HUD holds the messages";
     std::vector<std::uint16_t> ids;
@@ -81,7 +73,6 @@ TEST(TaskResultMessages, ASuccessThenOneMessageForAllFailuresEachOutcomeToldOnce
 
 TEST(TaskResultMessages, EnteringAStationDropsTheWaitingTaskMessagesAndHoldsNewOnes) {
     hud_test::Crew crew;
-    AddTweens(crew);
     std::vector<std::uint16_t> ids;
     for (const char* name : {"EngineStation", "EngineStation2", "EngineStation3"}) ids.push_back(crew.Deal({name}));
     crew.c.Step(30);

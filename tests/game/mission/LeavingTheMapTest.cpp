@@ -2,14 +2,8 @@
 // its summary tear down without one warning or error on any peer (no send to an object already
 // gone, no read of a networked property before its object spawned, no lookup of a player that
 // has left).
-#include "engine/core/GameObject.h"
-#include "framework/tweens/TweenManager.h"
-#include "game/input/CursorManager.h"
-#include "game/input/InputManager.h"
 #include "game/mission/GameStateMachine.h"
 #include "game/mission/SummaryStates.h"
-#include "game/uicommon/ViewGroupManager.h"
-#include "game/utilities/Static.h"
 #include "tests/support/game/SessionPeers.h"
 
 #include <gtest/gtest.h>
@@ -23,21 +17,7 @@ using namespace Orvane::Mission;
 namespace {
 
 struct LeavingCrew : session_test::Peers {
-    // Each peer has what the game's main scene and start-up bring besides the session's own
-    // pieces (input, cursor, view focus, tweens and the routine host), as a player's game does.
-    explicit LeavingCrew(int n) : Peers(n) {
-        for (int i = 0; i < n; ++i)
-            In(i, [] {
-                auto* root = engine::GameObject::Create("MainServices");
-                root->AddComponent<Orvane::UICommon::ViewGroupManager>();
-                root->AddComponent<Orvane::Input::InputManager>();
-                root->AddComponent<Orvane::Input::CursorManager>();
-                engine::GameObject::Create("TweenManager")->AddComponent<KestrumGames::Tweens::TweenManager>();
-                engine::GameObject::Create("Static")->AddComponent<Static>();
-            });
-        c.Step();
-        EXPECT_TRUE(HostAndJoin(n));
-    }
+    explicit LeavingCrew(int n) : Peers(n) { EXPECT_TRUE(HostAndJoin(n)); }
     int StateOf(int i) {
         return In(i, [&] {
             auto* gm = GameManager::Instance();

@@ -8,7 +8,6 @@
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerSystem.h"
 #include "engine/ui/Image.h"
-#include "framework/tweens/TweenManager.h"
 #include "framework/ui/UIAnimationAsset.h"
 #include "game/uicommon/ViewUIController.h"
 #include "game/uicommon/ViewUIReferenceAsset.h"
@@ -104,7 +103,6 @@ TEST(MissionEnd, TheTransitionWaitsForItsFadeToBlackAndTheSummaryShowsItsScreenE
     std::vector<ViewUIReferenceAsset*> screens;
     for (int i = 0; i < 2; ++i)
         m.In(i, [&] {
-            engine::GameObject::Create("Tweens")->AddComponent<KestrumGames::Tweens::TweenManager>();
             auto* fadeObject = engine::GameObject::Create("Fade");
             fadeObject->SetActive(false);
             auto* fade = fadeObject->AddComponent<engine::ui::Image>();

@@ -7,7 +7,6 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Instantiate.h"
-#include "framework/tweens/TweenManager.h"
 #include "game/input/CursorManager.h"
 #include "game/input/InputManager.h"
 #include "game/uicommon/ViewGroupManager.h"
@@ -36,8 +35,8 @@
 
 namespace window_test {
 
-// What the main scene gives a game for a player's devices and the way on after a mission: the
-// input and cursor managers, the view groups, the tweens the views animate with, the overlays,
+// What the main scene gives a game for a player's devices and the way on after a mission
+// besides the session peers' own pieces (input, cursor, view focus and tweens): the overlays,
 // the event system and the scene states (playing again enters the next room's game state).
 inline void AddPlayerDevices(session_test::Peers& peers, int i) {
     peers.In(i, [] {
@@ -48,11 +47,7 @@ inline void AddPlayerDevices(session_test::Peers& peers, int i) {
             list.ClearObjectPools = false;
             states->sceneStates.push_back(list);
         }
-        auto* root = engine::GameObject::Create("PlayerDevices");
-        root->AddComponent<Orvane::Input::InputManager>();
-        root->AddComponent<Orvane::UICommon::ViewGroupManager>();
-        root->AddComponent<KestrumGames::Tweens::TweenManager>();
-        for (const char* path : {"prefabs/CursorManager.prefab.json", "prefabs/Overlays.prefab.json", "prefabs/EventSystem.prefab.json"}) {
+        for (const char* path : {"prefabs/Overlays.prefab.json", "prefabs/EventSystem.prefab.json"}) {
             auto* prefab = engine::AssetDatabase::LoadPrefab(path);
             ASSERT_NE(prefab, nullptr) << path;
             engine::Instantiate(prefab);

@@ -10,16 +10,12 @@
 #include "engine/platform/WindowSystem.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/TextComponent.h"
-#include "framework/tweens/TweenManager.h"
 #include "game/frontend/RewardFlyTo.h"
-#include "game/input/CursorManager.h"
-#include "game/input/InputManager.h"
 #include "game/mission/GameStateMachine.h"
 #include "game/mission/PlayStateBehaviour.h"
 #include "game/session/SceneStateManager.h"
 #include "game/player/PlayerSystem.h"
 #include "game/ui/MissionResults.h"
-#include "game/uicommon/ViewGroupManager.h"
 #include "game/uicommon/ViewUIController.h"
 #include "tests/game/window/WindowSupport.h"
 #include "tests/support/game/SessionPeers.h"
@@ -38,8 +34,9 @@ using Orvane::UI::MissionResultsUIController;
 // The size CapturingWindow opens.
 constexpr int kWidth = 320, kHeight = 180;
 
-// The pieces of the main scene a summary needs on a peer: scene states (play again enters the
-// next room's game state), and for the peer with the window its input, focus and event system.
+// The pieces of the main scene a summary needs on a peer besides the session peers' own: scene
+// states (play again enters the next room's game state), and for the peer with the window its
+// event system.
 void AddMainScenePieces(session_test::Peers& p, int i, bool window) {
     p.In(i, [&] {
         auto* states = engine::GameObject::Create("SceneStateManager")->AddComponent<SceneStateManager>();
@@ -49,11 +46,7 @@ void AddMainScenePieces(session_test::Peers& p, int i, bool window) {
             list.ClearObjectPools = false;
             states->sceneStates.push_back(list);
         }
-        engine::GameObject::Create("Tweens")->AddComponent<KestrumGames::Tweens::TweenManager>();
         if (!window) return;
-        engine::GameObject::Create("InputManager")->AddComponent<Orvane::Input::InputManager>();
-        engine::GameObject::Create("CursorManager")->AddComponent<Orvane::Input::CursorManager>();
-        engine::GameObject::Create("ViewGroupManager")->AddComponent<Orvane::UICommon::ViewGroupManager>();
         engine::Instantiate(engine::AssetDatabase::LoadPrefab("prefabs/EventSystem.prefab.json"));
     });
 }

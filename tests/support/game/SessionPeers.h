@@ -1,13 +1,19 @@
 #pragma once
-// Peers of the session flow in one process: each world has the main scene's pieces (the
-// dispatcher, the event bus, the saved progress, the session runner) on the cluster's
-// in-process session service, and the content's map scene and missions.
+// Peers of the session flow in one process: each world starts as the game starts its own (the
+// start-up stages run, which bring the tweens' manager and the routine host) on a first scene
+// with the main scene's pieces a session peer uses (the dispatcher, the event bus, the saved
+// progress, the session runner, the input and cursor managers and the view groups' focus), on
+// the cluster's in-process session service, with the content's map scene and missions.
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ContentScenes.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Instantiate.h"
+#include "engine/core/Scene.h"
 #include "engine/net/NetworkRunner.h"
 #include "engine/net/Transport.h"
 #include "framework/async/MainThreadDispatcher.h"
+#include "game/input/CursorManager.h"
+#include "game/input/InputManager.h"
 #include "game/session/GameManager.h"
 #include "game/mission/GameStateMachine.h"
 #include "game/session/GameSessionRunner.h"
@@ -17,6 +23,7 @@
 #include "game/session/SessionPopups.h"
 #include "vellora/VelloraRegistration.h"
 #include "vellora/telemetry/TelemetryManager.h"
+#include "game/uicommon/ViewGroupManager.h"
 #include "game/utilities/EventManager.h"
 #include "tests/support/game/GameKit.h"
 
@@ -36,6 +43,24 @@ inline void RegisterOnce() {
     });
 }
 
+// The first scene of a peer: the main scene's pieces, in the main scene's order, the cursor
+// manager from the main scene's own prefab. Registered again where a test replaced the
+// registry since.
+inline constexpr const char* kMainScene = "tests/SessionMain";
+inline void RegisterMainScene() {
+    if (engine::SceneRegistry::FindByPath(kMainScene)) return;
+    engine::SceneRegistry::Register(kMainScene, [](engine::World&, engine::Scene&) {
+        auto* root = engine::GameObject::Create("Main");
+        root->AddComponent<MainThreadDispatcher>();
+        root->AddComponent<Orvane::Utilities::EventManager>();
+        root->AddComponent<Orvane::PlayerProgressSystem>();
+        engine::GameObject::Create("InputManager")->AddComponent<Orvane::Input::InputManager>();
+        if (auto* cursor = engine::AssetDatabase::LoadPrefab("prefabs/CursorManager.prefab.json")) engine::Instantiate(cursor);
+        engine::GameObject::Create("ViewGroupManager")->AddComponent<Orvane::UICommon::ViewGroupManager>();
+        root->AddComponent<Orvane::GameSessionRunner>();
+    });
+}
+
 struct Peers {
     testkit::GameCluster c;
     std::vector<std::vector<Orvane::Managers::PopupRequest>> popups;
@@ -50,16 +75,14 @@ struct Peers {
         int i = c.AddPeer();
         popups.emplace_back();
         signals.emplace_back();
+        c.In(i, [&] { engine::net::SetWorldDefaultTransport(c.NetworkPtr()); });
+        RegisterMainScene();
+        c.World(i).Start(kMainScene);
         c.In(i, [&] {
-            engine::net::SetWorldDefaultTransport(c.NetworkPtr());
-            auto* root = engine::GameObject::Create("Main");
-            root->AddComponent<MainThreadDispatcher>();
-            root->AddComponent<Orvane::Utilities::EventManager>();
-            auto* progress = root->AddComponent<Orvane::PlayerProgressSystem>();
+            auto* progress = Orvane::PlayerProgressSystem::Instance();
             progress->savedName = "Ape" + std::to_string(i);
             progress->savedLevel = 1 + i;
             progress->savedXP = 100 * i;
-            root->AddComponent<Orvane::GameSessionRunner>();
             Orvane::Managers::SessionPopups::SetPresenter(
                 [this, i](Orvane::Managers::PopupRequest r) { popups[static_cast<size_t>(i)].push_back(std::move(r)); });
         });
