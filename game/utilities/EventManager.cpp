@@ -1,5 +1,6 @@
 #include "game/utilities/EventManager.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "engine/base/WorldLocal.h"
@@ -43,6 +44,9 @@ void EventManager::StopListening(const std::string& eventName, const Listener& l
 }
 
 void EventManager::TriggerEvent(const std::string& eventName, std::any eventData) {
+    // While the game quits its objects go in no set order: one leaving after the manager has
+    // nobody left to tell.
+    if (engine::Application::isQuitting() && !InstRef().IsAlive()) return;
     try {
         // Raises when no manager was ever recorded, or the recorded one has gone.
         auto& manager = *InstRef();

@@ -1,3 +1,4 @@
+#include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "game/utilities/EventBus.h"
@@ -132,4 +133,15 @@ TEST_F(Buses, TriggerErrorsGoToTheExceptionLogAndTheCallerContinues) {
     EventManager::TriggerEvent("x");
     EXPECT_TRUE(log.Contains(LogType::Exception, "listener broke"));
     EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Buses, AnEventRaisedWhileTheGameQuitsAfterItsManagerWentIsDroppedQuietly) {
+    auto* manager = GameObject::Create("events")->AddComponent<EventManager>();
+    Object::Destroy(manager->gameObject());
+    Frame();
+    EventManager::TriggerEvent("UnregisterOffscreenTrackerHudUiElement");
+    EXPECT_EQ(log.Count(LogType::Exception), 1u) << "a manager gone in play is a fault";
+    Application::MarkQuitting();
+    EventManager::TriggerEvent("UnregisterOffscreenTrackerHudUiElement");
+    EXPECT_EQ(log.Count(LogType::Exception), 1u);
 }
