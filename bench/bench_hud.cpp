@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <time.h>
 #include <vector>
 
 using namespace engine;
@@ -46,17 +47,27 @@ constexpr int kWidth = 1280, kHeight = 720;
 
 struct FrameRun {
     double meanMs = 0, p95Ms = 0, worstMs = 0;
+    // CPU time of every thread of the process (the software driver's too) per frame: the
+    // work a frame takes, which a loaded machine stretches less than the wall clock.
+    double cpuMs = 0;
     int overBudget = 0; // frames longer than 1/60 s
     int drawCalls = 0, uiDrawCalls = 0, graphics = 0, renderers = 0;
     double glyphUploadsPerFrame = 0;
     int atlasPagesCleared = 0;
 };
 
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // `frames` frames timed one by one; `beforeFrame(i)` changes what the screen shows.
 FrameRun Measure(World& world, const gl::GlRenderer& renderer, int frames, const std::function<void(int)>& beforeFrame) {
     std::vector<double> ms;
     FrameRun run;
     long uploads = 0;
+    const double cpuStart = ProcessCpuMs();
     for (int i = 0; i < frames; ++i) {
         if (beforeFrame) beforeFrame(i);
         const auto start = std::chrono::steady_clock::now();
@@ -70,6 +81,7 @@ FrameRun Measure(World& world, const gl::GlRenderer& renderer, int frames, const
         run.graphics = std::max(run.graphics, stats.graphics);
         run.renderers = std::max(run.renderers, stats.renderers);
     }
+    run.cpuMs = (ProcessCpuMs() - cpuStart) / double(frames);
     for (double m : ms) run.meanMs += m / double(frames);
     for (double m : ms) run.overBudget += m > 1000.0 / 60.0;
     std::sort(ms.begin(), ms.end());
@@ -81,6 +93,7 @@ FrameRun Measure(World& world, const gl::GlRenderer& renderer, int frames, const
 
 void Report(benchmark::State& state, const std::string& suffix, const FrameRun& run) {
     state.counters["ms" + suffix] = run.meanMs;
+    state.counters["cpu_ms" + suffix] = run.cpuMs;
     state.counters["draw_calls" + suffix] = run.drawCalls;
     state.counters["ui_draw_calls" + suffix] = run.uiDrawCalls;
     state.counters["graphics" + suffix] = run.graphics;
@@ -249,6 +262,8 @@ void BM_WindowedMapWithHudFrameTimes(benchmark::State& state) {
     state.counters["renderers"] = run.renderers;
     state.counters["ms_without_hud"] = bare.meanMs;
     state.counters["ms_without_hud_or_post"] = worldOnly.meanMs;
+    state.counters["cpu_ms_without_hud"] = bare.cpuMs;
+    state.counters["cpu_ms_without_hud_or_post"] = worldOnly.cpuMs;
     state.counters["ratio_to_without_hud"] = bare.meanMs > 0 ? run.meanMs / bare.meanMs : 0;
     state.counters["samples"] = renderer->stats().samples;
     state.counters["target_width"] = renderer->stats().targetWidth;

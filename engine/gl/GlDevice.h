@@ -1,7 +1,8 @@
 #pragma once
-// The GL objects the passes share: the one shader program (lit or unlit, fog, textures that
-// are colour or coverage), textures and meshes uploaded once and again after they change,
-// and a buffer for geometry built each frame. Needs a current 3.3 core context; made and
+// The GL objects the passes share: the shader program (lit or unlit, fog, textures that
+// are colour or coverage; built for each combination of features a draw uses), textures and
+// meshes uploaded once and again after they change, and a buffer for geometry built each
+// frame. Needs a current 3.3 core context; made and
 // destroyed with it.
 #include "engine/math/Color.h"
 #include "engine/math/Matrix4x4.h"
@@ -134,14 +135,26 @@ private:
         GLuint name = 0;
         unsigned version = ~0u;
     };
+    // One build of the program for a combination of features, its uniforms found once.
+    struct Program {
+        GLuint name = 0; // 0 when the driver refused this variant
+        unsigned pass = 0; // the pass whose values it holds
+        GLint uModel = -1, uViewProj = -1, uNormal = -1, uColour = -1, uTex = -1, uGrayscale = -1, uLightDir = -1,
+              uLightColour = -1, uAmbient = -1, uFogColour = -1, uFogParams = -1, uEye = -1, uJointTex = -1,
+              uJointCount = -1, uExtrude = -1, uOverride = -1, uFresnel = -1, uCracks = -1;
+    };
     MeshEntry& Upload(const Mesh& mesh, const std::shared_ptr<Mesh>& owner);
-    void Apply(const DrawState& state);
+    // Makes the variant current with the pass's values; null when it does not build.
+    Program* Use(unsigned features);
+    bool Build(Program& program, unsigned features, std::string& error);
+    // False when the draw's variant does not build.
+    bool Apply(const DrawState& state);
 
-    GLuint program_ = 0;
-    GLint uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uColour_ = -1, uTex_ = -1, uCoverage_ = -1, uLit_ = -1, uGrayscale_ = -1,
-          uLightDir_ = -1, uLightColour_ = -1, uAmbient_ = -1, uFogMode_ = -1, uFogColour_ = -1, uFogParams_ = -1,
-          uEye_ = -1, uInstanced_ = -1, uSkinned_ = -1, uJointTex_ = -1, uJointCount_ = -1, uExtrude_ = -1, uOverride_ = -1, uFresnel_ = -1,
-          uCracks_ = -1;
+    std::unordered_map<unsigned, Program> programs_;
+    unsigned pass_ = 0;
+    Matrix4x4 viewProjection_;
+    Vector3 eye_;
+    float extrude_ = 0; // of the pass state applied last
     FrameLighting lighting_;
     GLuint streamVao_ = 0, streamVbo_ = 0, streamEbo_ = 0;
     GLuint instanceVbo_ = 0;

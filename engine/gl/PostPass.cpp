@@ -30,12 +30,14 @@ uniform float uAberration;
 uniform vec3 uVignetteColour;
 uniform vec3 uVignette; // intensity, smoothness, rounded
 uniform float uAspect;
+uniform vec4 uSource; // the viewport's corner and size in the picture's texture
 out vec4 fragColour;
 void main() {
     vec2 fromCentre = vUV - 0.5;
+    vec2 uv = uSource.xy + vUV * uSource.zw;
     // Red and blue drift apart towards the edges.
-    vec2 shift = fromCentre * uAberration * 0.05;
-    vec3 c = vec3(texture(uScene, vUV - shift).r, texture(uScene, vUV).g, texture(uScene, vUV + shift).b);
+    vec2 shift = fromCentre * uAberration * 0.05 * uSource.zw;
+    vec3 c = vec3(texture(uScene, uv - shift).r, texture(uScene, uv).g, texture(uScene, uv + shift).b);
     c *= uExposure;
     c = (c - 0.5) * uContrast + 0.5;
     c = max(c, 0.0) * uFilter;
@@ -93,6 +95,7 @@ bool PostPass::Init(std::string& error) {
     uVignetteColour_ = at("uVignetteColour");
     uVignette_ = at("uVignette");
     uAspect_ = at("uAspect");
+    uSource_ = at("uSource");
     glGenVertexArrays(1, &vao_);
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
@@ -110,18 +113,28 @@ PostPass::~PostPass() {
     if (program_) glDeleteProgram(program_);
 }
 
-void PostPass::Draw(Rect viewport, const PostSettings& s) {
+void PostPass::Draw(Rect viewport, const PostSettings& s, GLuint picture, int pictureWidth, int pictureHeight) {
     const GLint x = GLint(viewport.x), y = GLint(viewport.y);
     const GLsizei w = GLsizei(viewport.width), h = GLsizei(viewport.height);
     if (w <= 0 || h <= 0) return;
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    if (w != width_ || h != height_) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        width_ = w;
-        height_ = h;
+    float source[4] = {0, 0, 1, 1};
+    if (picture && pictureWidth > 0 && pictureHeight > 0) {
+        glBindTexture(GL_TEXTURE_2D, picture);
+        const float pw = float(pictureWidth), ph = float(pictureHeight);
+        source[0] = float(x) / pw;
+        source[1] = float(y) / ph;
+        source[2] = float(w) / pw;
+        source[3] = float(h) / ph;
+    } else {
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        if (w != width_ || h != height_) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            width_ = w;
+            height_ = h;
+        }
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, w, h);
     }
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, w, h);
 
     glViewport(x, y, w, h);
     glDisable(GL_DEPTH_TEST);
@@ -140,6 +153,7 @@ void PostPass::Draw(Rect viewport, const PostSettings& s) {
     glUniform3f(uVignetteColour_, s.vignetteColour.r, s.vignetteColour.g, s.vignetteColour.b);
     glUniform3f(uVignette_, s.vignetteIntensity, s.vignetteSmoothness, s.vignetteRounded ? 1.0f : 0.0f);
     glUniform1f(uAspect_, float(w) / float(h));
+    glUniform4fv(uSource_, 1, source);
     glBindVertexArray(vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);

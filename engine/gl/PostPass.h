@@ -35,8 +35,10 @@ class PostPass {
 public:
     bool Init(std::string& error);
     ~PostPass();
-    // Redraws the viewport of the current frame buffer through the effects.
-    void Draw(Rect viewport, const PostSettings& settings);
+    // Redraws the viewport of the current frame buffer through the effects: from `picture`
+    // (a texture of `pictureWidth` x `pictureHeight` holding the frame so far) where given,
+    // else from a copy of the viewport.
+    void Draw(Rect viewport, const PostSettings& settings, GLuint picture = 0, int pictureWidth = 0, int pictureHeight = 0);
 
     int drawCalls = 0;
 
@@ -44,7 +46,7 @@ private:
     GLuint program_ = 0, vao_ = 0, texture_ = 0;
     int width_ = 0, height_ = 0;
     GLint uScene_ = -1, uExposure_ = -1, uContrast_ = -1, uSaturation_ = -1, uFilter_ = -1, uAberration_ = -1,
-          uVignetteColour_ = -1, uVignette_ = -1, uAspect_ = -1;
+          uVignetteColour_ = -1, uVignette_ = -1, uAspect_ = -1, uSource_ = -1;
 };
 
 } // namespace engine::render::gl

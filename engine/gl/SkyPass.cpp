@@ -117,6 +117,7 @@ void SkyPass::Draw(const SkyLook& look, const Matrix4x4& worldToCamera, const Ma
     GLuint texture = look.texture ? device_.TextureFor(look.texture) : device_.whiteTexture();
 
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);

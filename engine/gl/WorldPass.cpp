@@ -429,6 +429,10 @@ void WorldPass::Draw(const Camera& camera, Rect viewport, const FrameLighting& l
     glScissor(GLint(viewport.x), GLint(viewport.y), GLsizei(viewport.width), GLsizei(viewport.height));
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // Outline masks mark the stencil afresh in every camera: it is cleared with the camera's
+    // own clear, in one go (a software driver clears part of a buffer pixel by pixel).
+    glStencilMask(0xFF);
+    glClearStencil(0);
     switch (camera.clearFlags) {
     case CameraClearFlags::Skybox: {
         // The clear colour shows where the sky material draws nothing; fog fades the world
@@ -445,13 +449,9 @@ void WorldPass::Draw(const Camera& camera, Rect viewport, const FrameLighting& l
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         break;
     }
-    case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
-    case CameraClearFlags::Nothing: break;
+    case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); break;
+    case CameraClearFlags::Nothing: glClear(GL_STENCIL_BUFFER_BIT); break;
     }
-    // Outline masks mark the stencil afresh in every camera.
-    glStencilMask(0xFF);
-    glClearStencil(0);
-    glClear(GL_STENCIL_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
 
     viewProjection_ = camera.projectionMatrix() * camera.worldToCameraMatrix();
