@@ -50,15 +50,16 @@ struct FrameRun {
     // CPU time of every thread of the process (the software driver's too) per frame: the
     // work a frame takes, which a loaded machine stretches less than the wall clock.
     double cpuMs = 0;
+    double mainCpuMs = 0; // of that, the main thread's: the game, the walk, the driver's vertices and binning
     int overBudget = 0; // frames longer than 1/60 s
     int drawCalls = 0, uiDrawCalls = 0, graphics = 0, renderers = 0;
     double glyphUploadsPerFrame = 0;
     int atlasPagesCleared = 0;
 };
 
-double ProcessCpuMs() {
+double CpuMs(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
@@ -67,7 +68,7 @@ FrameRun Measure(World& world, const gl::GlRenderer& renderer, int frames, const
     std::vector<double> ms;
     FrameRun run;
     long uploads = 0;
-    const double cpuStart = ProcessCpuMs();
+    const double cpuStart = CpuMs(CLOCK_PROCESS_CPUTIME_ID), mainStart = CpuMs(CLOCK_THREAD_CPUTIME_ID);
     for (int i = 0; i < frames; ++i) {
         if (beforeFrame) beforeFrame(i);
         const auto start = std::chrono::steady_clock::now();
@@ -81,7 +82,8 @@ FrameRun Measure(World& world, const gl::GlRenderer& renderer, int frames, const
         run.graphics = std::max(run.graphics, stats.graphics);
         run.renderers = std::max(run.renderers, stats.renderers);
     }
-    run.cpuMs = (ProcessCpuMs() - cpuStart) / double(frames);
+    run.cpuMs = (CpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) / double(frames);
+    run.mainCpuMs = (CpuMs(CLOCK_THREAD_CPUTIME_ID) - mainStart) / double(frames);
     for (double m : ms) run.meanMs += m / double(frames);
     for (double m : ms) run.overBudget += m > 1000.0 / 60.0;
     std::sort(ms.begin(), ms.end());
@@ -94,6 +96,7 @@ FrameRun Measure(World& world, const gl::GlRenderer& renderer, int frames, const
 void Report(benchmark::State& state, const std::string& suffix, const FrameRun& run) {
     state.counters["ms" + suffix] = run.meanMs;
     state.counters["cpu_ms" + suffix] = run.cpuMs;
+    state.counters["main_cpu_ms" + suffix] = run.mainCpuMs;
     state.counters["draw_calls" + suffix] = run.drawCalls;
     state.counters["ui_draw_calls" + suffix] = run.uiDrawCalls;
     state.counters["graphics" + suffix] = run.graphics;
@@ -264,6 +267,7 @@ void BM_WindowedMapWithHudFrameTimes(benchmark::State& state) {
     state.counters["ms_without_hud_or_post"] = worldOnly.meanMs;
     state.counters["cpu_ms_without_hud"] = bare.cpuMs;
     state.counters["cpu_ms_without_hud_or_post"] = worldOnly.cpuMs;
+    state.counters["main_cpu_ms_without_hud"] = bare.mainCpuMs;
     state.counters["ratio_to_without_hud"] = bare.meanMs > 0 ? run.meanMs / bare.meanMs : 0;
     state.counters["samples"] = renderer->stats().samples;
     state.counters["target_width"] = renderer->stats().targetWidth;

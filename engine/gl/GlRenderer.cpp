@@ -88,7 +88,7 @@ void GlRenderer::DrawFrame(platform::Window& window) {
     device_->drawCalls = 0;
     if (post_) post_->drawCalls = 0;
     device_->BeginFrame();
-    world_->renderersDrawn = 0;
+    world_->BeginFrame();
     ui_->BeginFrame();
 
     const int width = std::max(1, Screen::width()), height = std::max(1, Screen::height());
