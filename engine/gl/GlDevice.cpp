@@ -468,6 +468,7 @@ GlDevice::~GlDevice() {
     for (auto& [key, t] : textures_) glDeleteTextures(1, &t.name);
     if (white_) glDeleteTextures(1, &white_);
     if (joints_) glDeleteTextures(1, &joints_);
+    if (!palettes_.empty()) glDeleteTextures(GLsizei(palettes_.size()), palettes_.data());
     if (streamVao_) glDeleteVertexArrays(1, &streamVao_);
     if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
     if (streamEbo_) glDeleteBuffers(1, &streamEbo_);
@@ -648,8 +649,18 @@ void GlDevice::DrawMeshInstances(const Mesh& mesh, const std::shared_ptr<Mesh>& 
     Program* program = Use(features);
     if (!program) return;
     if (skinned) {
+        // A palette texture of its own for each skinned draw of the frame: writing one that a
+        // draw of this frame still reads makes a software driver finish all drawing first.
+        if (palettesUsed_ == palettes_.size()) {
+            GLuint texture = 0;
+            glGenTextures(1, &texture);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            palettes_.push_back(texture);
+        }
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, joints_);
+        glBindTexture(GL_TEXTURE_2D, palettes_[palettesUsed_++]);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 4, GLsizei(joints->size()), 0, GL_RGBA, GL_FLOAT,
                      &joints->front().m00);
         glActiveTexture(GL_TEXTURE0);

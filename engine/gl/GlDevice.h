@@ -115,8 +115,11 @@ public:
     GLuint whiteTexture() const { return white_; }
     // Drops uploads whose textures and meshes are gone.
     void Collect();
-    // Meshes are checked for edits once a frame.
-    void BeginFrame() { ++frame_; }
+    // Meshes are checked for edits once a frame; the palettes start over.
+    void BeginFrame() {
+        ++frame_;
+        palettesUsed_ = 0;
+    }
 
     int drawCalls = 0;
 
@@ -159,7 +162,9 @@ private:
     GLuint streamVao_ = 0, streamVbo_ = 0, streamEbo_ = 0;
     GLuint instanceVbo_ = 0;
     GLuint white_ = 0;
-    GLuint joints_ = 0; // the palette of the skinned draw: four texels (columns) per joint
+    GLuint joints_ = 0; // one identity joint, bound where no palette is
+    std::vector<GLuint> palettes_; // of the frame's skinned draws: four texels (columns) per joint
+    size_t palettesUsed_ = 0;
     unsigned frame_ = 1;
     std::unordered_map<const Mesh*, MeshEntry> meshes_;
     std::unordered_map<const Texture*, TextureEntry> textures_;
