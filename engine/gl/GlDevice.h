@@ -173,6 +173,10 @@ private:
 // Compiles and links a program; 0 with `error` set when the driver refuses it.
 GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, std::string& error);
 
+// A texture for a picture of the frame: colour read with linear filtering up to its edges,
+// of `width` x `height` (no storage yet where either is 0).
+GLuint MakePictureTexture(int width, int height);
+
 // Sets up the vertex layout of a bound VAO and VBO.
 void BindVertexLayout();
 

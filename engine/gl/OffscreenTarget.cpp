@@ -1,5 +1,6 @@
 #include "engine/gl/OffscreenTarget.h"
 
+#include "engine/gl/GlDevice.h"
 #include "engine/log/Log.h"
 
 #include <algorithm>
@@ -16,19 +17,6 @@ int OffscreenTarget::SupportedSamples(int requested) {
     for (int s : {2, 4, 8})
         if (requested >= s && s <= limit) samples = s;
     return samples;
-}
-
-GLuint OffscreenTarget::PictureTexture(int width, int height) {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return texture;
 }
 
 float OffscreenTarget::ClampScale(float requested) {
@@ -69,7 +57,7 @@ bool OffscreenTarget::Bind(int width, int height, int samples) {
         storage(colour_, GL_RGBA8, samples);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
     } else {
-        colour_ = PictureTexture(width, height);
+        colour_ = MakePictureTexture(width, height);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
     }
     storage(depthStencil_, GL_DEPTH24_STENCIL8, samples);
@@ -79,7 +67,7 @@ bool OffscreenTarget::Bind(int width, int height, int samples) {
         // Samples resolve at the target's own size; the stretch happens from there.
         glGenFramebuffers(1, &resolveFramebuffer_);
         glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer_);
-        resolveColour_ = PictureTexture(width, height);
+        resolveColour_ = MakePictureTexture(width, height);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColour_, 0);
         complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
@@ -118,7 +106,7 @@ GLuint OffscreenTarget::BeginEffect() {
     if (!spareFramebuffer_) {
         glGenFramebuffers(1, &spareFramebuffer_);
         glBindFramebuffer(GL_FRAMEBUFFER, spareFramebuffer_);
-        spareColour_ = PictureTexture(width_, height_);
+        spareColour_ = MakePictureTexture(width_, height_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, spareColour_, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {

@@ -44,8 +44,6 @@ public:
 
 private:
     void Release();
-    // A picture's colour, read with linear filtering up to its edges.
-    static GLuint PictureTexture(int width, int height);
 
     // The picture drawn into, and without samples the second one an effect draws into.
     GLuint framebuffer_ = 0, colour_ = 0, depthStencil_ = 0;
