@@ -4,7 +4,9 @@
 // calls (all, and the canvases' own), and the glyphs written into the atlas per frame, which
 // stay at zero while a screen is shown. Then the shipped map with its HUD from the galley,
 // frame by frame: mean, 95th percentile and worst frame against the 16.7 ms of 60 frames a
-// second, and the same view without the HUD, then without the post effects too. Without a
+// second, and the same view without the HUD, then without the post effects too. Each run also
+// gives the CPU time of the whole process per frame (a software driver's threads included) and
+// the main thread's part of it, which a loaded machine distorts less than the wall clock. Without a
 // display it runs itself again under xvfb-run when there is one.
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ContentFile.h"
