@@ -558,8 +558,9 @@ void WorldPass::DrawOpaque() {
         index.clear();
         for (size_t i = begin; i < end; ++i) {
             const MeshPart& part = parts_[size_t(opaque_[i].part)];
-            // The sky would cover colour that leaves the depth as it was: it goes first.
-            if (part.look.pass.colourWrite && !part.look.pass.zWrite) DrawSky();
+            // The sky would cover colour that leaves the depth as it was, and would not show
+            // where depth was written without colour: it goes first.
+            if (part.look.pass.colourWrite != part.look.pass.zWrite) DrawSky();
             // A bent mesh's joints are its own: its palette keeps it in a batch alone.
             const Key key{part.mesh, part.subMesh, part.palette, part.look};
             auto [at, added] = index.emplace(key, batches.size());

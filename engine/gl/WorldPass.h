@@ -87,8 +87,9 @@ private:
         std::function<void()> draw;
     };
     void DrawOpaque();
-    // The sky the camera's clear asks for, once: after the opaque surfaces that write depth,
-    // so it is computed only where none covers it, and before any that do not.
+    // The sky the camera's clear asks for, once: after the opaque surfaces that write colour
+    // and depth, so it is computed only where none covers it, and before any that write one
+    // of them alone.
     void DrawSky();
     void DrawBlended();
     void Flush(const MeshPart& first, const PassState& phase);

@@ -224,6 +224,10 @@ TEST_F(ScreenshotTest, TheSkyDrawsBehindTheWorldAsAGradientOrAnImageTurnedByItsM
     auto noDepth = Paint("Unlit/Color", Color(1, 0, 1, 1));
     noDepth->SetFloat("_ZWrite", 0);
     Shape("NoDepth", PrimitiveType::Cube, Vector3(-2, 0, 0), noDepth)->transform()->SetLocalScale(Vector3(0.5f, 0.5f, 0.5f));
+    // And one that writes depth alone hides nothing of it.
+    auto depthOnly = Paint("Unlit/Color", Color(1, 1, 1, 1), 1990);
+    depthOnly->SetFloat("_ColorMask", 0);
+    Shape("DepthOnly", PrimitiveType::Cube, Vector3(2, 0, 0), depthOnly)->transform()->SetLocalScale(Vector3(0.5f, 0.5f, 0.5f));
     auto procedural = std::make_shared<Material>("Skybox/Procedural");
     procedural->SetColor("_SkyTint", Color(0, 0, 1, 1));
     procedural->SetColor("_HorizonColor", Color(0, 1, 0, 1));
@@ -234,6 +238,9 @@ TEST_F(ScreenshotTest, TheSkyDrawsBehindTheWorldAsAGradientOrAnImageTurnedByItsM
     ExpectPixel(*frame, kWidth / 2, kHeight / 2, Color32(255, 255, 0, 255), 2, "the world in front of the sky");
     const Vector3 noDepthAt = cam->WorldToScreenPoint(Vector3(-2, 0, -0.25f));
     ExpectPixel(*frame, int(noDepthAt.x), int(noDepthAt.y), Color32(255, 0, 255, 255), 2, "a surface writing no depth");
+    const Vector3 depthOnlyAt = cam->WorldToScreenPoint(Vector3(2, 0, -0.25f));
+    const Color32 behindDepthOnly = frame->GetPixel32(int(depthOnlyAt.x), int(depthOnlyAt.y));
+    EXPECT_GT(int(behindDepthOnly.g), 100) << "the sky's horizon behind a surface writing depth alone";
     // Level view: the horizon across the middle, the sky's top above it, the ground below.
     auto dominant = [&](int y) {
         const Color32 p = frame->GetPixel32(8, y);
