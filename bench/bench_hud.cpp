@@ -4,7 +4,9 @@
 // calls (all, and the canvases' own), and the glyphs written into the atlas per frame, which
 // stay at zero while a screen is shown. Then the shipped map with its HUD from the galley,
 // frame by frame: mean, 95th percentile and worst frame against the 16.7 ms of 60 frames a
-// second, and the same view without the HUD, then without the post effects too. Without a
+// second, and the same view without the HUD, then without the post effects too. Each run also
+// gives the CPU time of the whole process per frame (a software driver's threads included) and
+// the main thread's part of it, which a loaded machine distorts less than the wall clock. Without a
 // display it runs itself again under xvfb-run when there is one.
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ContentFile.h"
@@ -35,6 +37,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <time.h>
 #include <vector>
 
 using namespace engine;
@@ -46,17 +49,28 @@ constexpr int kWidth = 1280, kHeight = 720;
 
 struct FrameRun {
     double meanMs = 0, p95Ms = 0, worstMs = 0;
+    // CPU time of every thread of the process (the software driver's too) per frame: the
+    // work a frame takes, which a loaded machine stretches less than the wall clock.
+    double cpuMs = 0;
+    double mainCpuMs = 0; // of that, the main thread's: the game, the walk, the driver's vertices and binning
     int overBudget = 0; // frames longer than 1/60 s
     int drawCalls = 0, uiDrawCalls = 0, graphics = 0, renderers = 0;
     double glyphUploadsPerFrame = 0;
     int atlasPagesCleared = 0;
 };
 
+double CpuMs(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // `frames` frames timed one by one; `beforeFrame(i)` changes what the screen shows.
 FrameRun Measure(World& world, const gl::GlRenderer& renderer, int frames, const std::function<void(int)>& beforeFrame) {
     std::vector<double> ms;
     FrameRun run;
     long uploads = 0;
+    const double cpuStart = CpuMs(CLOCK_PROCESS_CPUTIME_ID), mainStart = CpuMs(CLOCK_THREAD_CPUTIME_ID);
     for (int i = 0; i < frames; ++i) {
         if (beforeFrame) beforeFrame(i);
         const auto start = std::chrono::steady_clock::now();
@@ -70,6 +84,8 @@ FrameRun Measure(World& world, const gl::GlRenderer& renderer, int frames, const
         run.graphics = std::max(run.graphics, stats.graphics);
         run.renderers = std::max(run.renderers, stats.renderers);
     }
+    run.cpuMs = (CpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) / double(frames);
+    run.mainCpuMs = (CpuMs(CLOCK_THREAD_CPUTIME_ID) - mainStart) / double(frames);
     for (double m : ms) run.meanMs += m / double(frames);
     for (double m : ms) run.overBudget += m > 1000.0 / 60.0;
     std::sort(ms.begin(), ms.end());
@@ -81,6 +97,8 @@ FrameRun Measure(World& world, const gl::GlRenderer& renderer, int frames, const
 
 void Report(benchmark::State& state, const std::string& suffix, const FrameRun& run) {
     state.counters["ms" + suffix] = run.meanMs;
+    state.counters["cpu_ms" + suffix] = run.cpuMs;
+    state.counters["main_cpu_ms" + suffix] = run.mainCpuMs;
     state.counters["draw_calls" + suffix] = run.drawCalls;
     state.counters["ui_draw_calls" + suffix] = run.uiDrawCalls;
     state.counters["graphics" + suffix] = run.graphics;
@@ -249,6 +267,9 @@ void BM_WindowedMapWithHudFrameTimes(benchmark::State& state) {
     state.counters["renderers"] = run.renderers;
     state.counters["ms_without_hud"] = bare.meanMs;
     state.counters["ms_without_hud_or_post"] = worldOnly.meanMs;
+    state.counters["cpu_ms_without_hud"] = bare.cpuMs;
+    state.counters["cpu_ms_without_hud_or_post"] = worldOnly.cpuMs;
+    state.counters["main_cpu_ms_without_hud"] = bare.mainCpuMs;
     state.counters["ratio_to_without_hud"] = bare.meanMs > 0 ? run.meanMs / bare.meanMs : 0;
     state.counters["samples"] = renderer->stats().samples;
     state.counters["target_width"] = renderer->stats().targetWidth;

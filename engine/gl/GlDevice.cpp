@@ -1,5 +1,7 @@
 #include "engine/gl/GlDevice.h"
 
+#include "engine/log/Log.h"
+
 #include <cstddef>
 #include <algorithm>
 #include <cstring>
@@ -9,7 +11,8 @@ namespace engine::render::gl {
 
 namespace {
 
-const char* kVertexShader = R"(#version 330 core
+// The programs' sources, after a version line and the defines of a variant's features.
+const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -31,8 +34,6 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormal;
 uniform vec4 uColour;
-uniform int uInstanced;
-uniform int uSkinned;
 uniform sampler2D uJointTex;
 uniform int uJointCount;
 uniform float uExtrude;
@@ -42,57 +43,61 @@ out vec3 vNormal;
 out vec2 vUV;
 out vec4 vColour;
 out vec4 vTint;
+#ifdef SKINNED
 mat4 Joint(float index) {
     int j = clamp(int(index), 0, uJointCount - 1);
     return mat4(texelFetch(uJointTex, ivec2(0, j), 0), texelFetch(uJointTex, ivec2(1, j), 0),
                 texelFetch(uJointTex, ivec2(2, j), 0), texelFetch(uJointTex, ivec2(3, j), 0));
 }
+#endif
 void main() {
-    bool instanced = uInstanced != 0;
-    mat4 model = instanced ? mat4(iModel0, iModel1, iModel2, iModel3) : uModel;
-    mat3 normal = instanced ? mat3(iNormal0, iNormal1, iNormal2) : uNormal;
+#ifdef INSTANCED
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    mat3 normal = mat3(iNormal0, iNormal1, iNormal2);
+    vTint = iColour;
+#else
+    mat4 model = uModel;
+    mat3 normal = uNormal;
+    vTint = uColour;
+#endif
     vec4 local = vec4(aPosition, 1.0);
     vec3 n = aNormal;
     vec3 smoothed = aSmoothNormal;
-    if (uSkinned != 0) {
-        float total = aWeights.x + aWeights.y + aWeights.z + aWeights.w;
-        // A vertex no bone holds stays where it was bound.
-        if (total > 0.0001) {
-            mat4 skin = (Joint(aJoints.x) * aWeights.x + Joint(aJoints.y) * aWeights.y +
-                         Joint(aJoints.z) * aWeights.z + Joint(aJoints.w) * aWeights.w) / total;
-            local = skin * local;
-            n = mat3(skin) * n;
-            smoothed = mat3(skin) * smoothed;
-        }
+#ifdef SKINNED
+    float total = aWeights.x + aWeights.y + aWeights.z + aWeights.w;
+    // A vertex no bone holds stays where it was bound.
+    if (total > 0.0001) {
+        mat4 skin = (Joint(aJoints.x) * aWeights.x + Joint(aJoints.y) * aWeights.y +
+                     Joint(aJoints.z) * aWeights.z + Joint(aJoints.w) * aWeights.w) / total;
+        local = skin * local;
+        n = mat3(skin) * n;
+        smoothed = mat3(skin) * smoothed;
     }
+#endif
     vec4 world = model * local;
     vNormal = normal * n;
-    if (uExtrude > 0.0) {
-        vec3 along = normal * (dot(smoothed, smoothed) > 1e-8 ? smoothed : n);
-        if (dot(along, along) > 1e-12) world.xyz += normalize(along) * length(world.xyz - uEye) * uExtrude / 1000.0;
-    }
+#ifdef EXTRUDE
+    vec3 along = normal * (dot(smoothed, smoothed) > 1e-8 ? smoothed : n);
+    if (dot(along, along) > 1e-12) world.xyz += normalize(along) * length(world.xyz - uEye) * uExtrude / 1000.0;
+#endif
     vWorld = world.xyz;
     vUV = aUV;
     vColour = aColour;
-    vTint = instanced ? iColour : uColour;
     gl_Position = uViewProj * world;
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
+const char* kFragmentShader = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
 in vec4 vColour;
 in vec4 vTint;
 uniform sampler2D uTex;
-uniform int uCoverage;
-uniform int uLit;
 uniform float uGrayscale;
 uniform vec3 uLightDir;
 uniform vec3 uLightColour;
 uniform vec3 uAmbient;
-uniform int uFogMode;
 uniform vec4 uFogColour;
 uniform vec3 uFogParams; // density, start, end
 uniform vec3 uEye;
@@ -100,6 +105,7 @@ uniform vec4 uOverride;
 uniform vec4 uFresnel;
 uniform float uCracks;
 out vec4 fragColour;
+#ifdef CRACKS
 vec2 Hash2(vec2 p) {
     p = vec2(dot(p, vec2(127.1, 311.7)), dot(p, vec2(269.5, 183.3)));
     return fract(sin(p) * 43758.5453);
@@ -121,34 +127,90 @@ float Crack(vec2 uv, float threshold) {
     float depth = Hash2(nearest + 17.0).x * 3.0;
     return depth > threshold ? 1.0 - smoothstep(0.03, 0.07, sqrt(d2) - sqrt(d1)) : 0.0;
 }
+#endif
 void main() {
+#ifdef TEXTURED
     vec4 texel = texture(uTex, vUV);
-    vec4 c = uCoverage != 0 ? vec4(vColour.rgb, vColour.a * texel.r) : texel * vColour;
+#else
+    vec4 texel = vec4(1.0); // the white texture
+#endif
+#ifdef COVERAGE
+    vec4 c = vec4(vColour.rgb, vColour.a * texel.r);
+#else
+    vec4 c = texel * vColour;
+#endif
     c *= vTint;
+#ifdef GRAYSCALE
     c.rgb = mix(c.rgb, vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114))), uGrayscale);
+#endif
+#ifdef OVERRIDE
     c.rgb = mix(c.rgb, uOverride.rgb, clamp(uOverride.a, 0.0, 1.0));
-    if (uCracks >= 0.0) c.a *= Crack(vUV * 4.0, uCracks);
+#endif
+#ifdef CRACKS
+    c.a *= Crack(vUV * 4.0, uCracks);
+#endif
     float len = length(vNormal);
-    if (uLit != 0) {
-        // Geometry without normals is lit as if it faced the light.
-        float diffuse = len > 0.001 ? max(dot(vNormal / len, -uLightDir), 0.0) : 1.0;
-        c.rgb *= uAmbient + uLightColour * diffuse;
-    }
-    if (uFresnel.a > 0.0 && len > 0.001) {
+#ifdef LIT
+    // Geometry without normals is lit as if it faced the light.
+    float diffuse = len > 0.001 ? max(dot(vNormal / len, -uLightDir), 0.0) : 1.0;
+    c.rgb *= uAmbient + uLightColour * diffuse;
+#endif
+#ifdef FRESNEL
+    if (len > 0.001) {
         float facing = max(dot(vNormal / len, normalize(uEye - vWorld)), 0.0);
         c.rgb += uFresnel.rgb * uFresnel.a * pow(1.0 - facing, 2.0);
     }
-    if (uFogMode != 0) {
-        float d = length(vWorld - uEye);
-        float f = 1.0;
-        if (uFogMode == 1) f = (uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 0.0001);
-        else if (uFogMode == 2) f = exp(-uFogParams.x * d);
-        else f = exp(-(uFogParams.x * d) * (uFogParams.x * d));
-        c.rgb = mix(uFogColour.rgb, c.rgb, clamp(f, 0.0, 1.0));
-    }
+#endif
+#if FOG_MODE != 0
+    float d = length(vWorld - uEye);
+#if FOG_MODE == 1
+    float f = (uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 0.0001);
+#elif FOG_MODE == 2
+    float f = exp(-uFogParams.x * d);
+#else
+    float f = exp(-(uFogParams.x * d) * (uFogParams.x * d));
+#endif
+    c.rgb = mix(uFogColour.rgb, c.rgb, clamp(f, 0.0, 1.0));
+#endif
     fragColour = c;
 }
 )";
+
+// What a draw asks of the program; each combination is a variant of its own, so a pixel
+// runs only the work its draw needs (a software driver runs both sides of every branch).
+enum Feature : unsigned {
+    kInstanced = 1u << 0,
+    kSkinned = 1u << 1,
+    kExtrude = 1u << 2,
+    kTextured = 1u << 3,
+    kCoverage = 1u << 4,
+    kLit = 1u << 5,
+    kFresnel = 1u << 6,
+    kCracks = 1u << 7,
+    kOverride = 1u << 8,
+    kGrayscale = 1u << 9,
+    kFogShift = 10, // two bits: the fog mode
+    kAllFeatures = (1u << 12) - 1,
+};
+
+unsigned FogFeature(int mode) {
+    // Modes past the known ones fog as the last does.
+    const unsigned m = mode == 0 ? 0u : (mode == 1 || mode == 2 ? unsigned(mode) : 3u);
+    return m << kFogShift;
+}
+
+std::string VariantDefines(unsigned features) {
+    std::string defines = "#version 330 core\n";
+    const std::pair<Feature, const char*> names[] = {
+        {kInstanced, "INSTANCED"}, {kSkinned, "SKINNED"}, {kExtrude, "EXTRUDE"},   {kTextured, "TEXTURED"},
+        {kCoverage, "COVERAGE"},   {kLit, "LIT"},         {kFresnel, "FRESNEL"},   {kCracks, "CRACKS"},
+        {kOverride, "OVERRIDE"},   {kGrayscale, "GRAYSCALE"},
+    };
+    for (const auto& [bit, name] : names)
+        if (features & bit) defines += std::string("#define ") + name + " 1\n";
+    defines += "#define FOG_MODE " + std::to_string((features >> kFogShift) & 3u) + "\n";
+    return defines;
+}
 
 GLuint Compile(GLenum kind, const char* source, std::string& error) {
     GLuint shader = glCreateShader(kind);
@@ -262,7 +324,7 @@ void GlDevice::ApplyPass(const PassState& pass) {
         const GLenum op = pass.stencilReplace ? GL_REPLACE : GL_KEEP;
         glStencilOp(GL_KEEP, GL_KEEP, op);
     }
-    glUniform1f(uExtrude_, pass.extrude);
+    extrude_ = pass.extrude;
 }
 
 void BindVertexLayout() {
@@ -275,6 +337,20 @@ void BindVertexLayout() {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, r)));
+}
+
+GLuint MakePictureTexture(int width, int height) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (width > 0 && height > 0)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
 }
 
 GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, std::string& error) {
@@ -303,33 +379,68 @@ GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, std::s
     return program;
 }
 
+bool GlDevice::Build(Program& program, unsigned features, std::string& error) {
+    const std::string defines = VariantDefines(features);
+    const std::string vertex = defines + kVertexShader, fragment = defines + kFragmentShader;
+    program.name = BuildProgram(vertex.c_str(), fragment.c_str(), error);
+    if (!program.name) return false;
+    auto at = [&](const char* name) { return glGetUniformLocation(program.name, name); };
+    program.uModel = at("uModel");
+    program.uViewProj = at("uViewProj");
+    program.uNormal = at("uNormal");
+    program.uColour = at("uColour");
+    program.uTex = at("uTex");
+    program.uGrayscale = at("uGrayscale");
+    program.uLightDir = at("uLightDir");
+    program.uLightColour = at("uLightColour");
+    program.uAmbient = at("uAmbient");
+    program.uFogColour = at("uFogColour");
+    program.uFogParams = at("uFogParams");
+    program.uEye = at("uEye");
+    program.uJointTex = at("uJointTex");
+    program.uJointCount = at("uJointCount");
+    program.uExtrude = at("uExtrude");
+    program.uOverride = at("uOverride");
+    program.uFresnel = at("uFresnel");
+    program.uCracks = at("uCracks");
+    return true;
+}
+
+GlDevice::Program* GlDevice::Use(unsigned features) {
+    auto [it, added] = programs_.try_emplace(features);
+    Program& program = it->second;
+    if (added) {
+        std::string error;
+        if (!Build(program, features, error))
+            Debug::LogError("A shader variant (features " + std::to_string(features) + ") is not drawn: " + error);
+    }
+    if (!program.name) return nullptr;
+    glUseProgram(program.name);
+    if (program.pass != pass_) {
+        // The values of the pass, set in each variant the pass draws with.
+        program.pass = pass_;
+        glUniformMatrix4fv(program.uViewProj, 1, GL_FALSE, &viewProjection_.m00);
+        glUniform3f(program.uEye, eye_.x, eye_.y, eye_.z);
+        const Vector3 d = lighting_.lightDirection.normalized();
+        glUniform3f(program.uLightDir, d.x, d.y, d.z);
+        const float level = std::clamp(lighting_.lightLevel, 0.0f, 1.0f);
+        const Color light = lighting_.lightColour, ambient = lighting_.ambient;
+        glUniform3f(program.uLightColour, light.r * level, light.g * level, light.b * level);
+        glUniform3f(program.uAmbient, ambient.r * level, ambient.g * level, ambient.b * level);
+        glUniform4f(program.uFogColour, lighting_.fogColour.r, lighting_.fogColour.g, lighting_.fogColour.b, 1);
+        glUniform3f(program.uFogParams, lighting_.fogDensity, lighting_.fogStart, lighting_.fogEnd);
+        glUniform1i(program.uTex, 0);
+        glUniform1i(program.uJointTex, 1);
+    }
+    return &program;
+}
+
 bool GlDevice::Init(std::string& error) {
-    program_ = BuildProgram(kVertexShader, kFragmentShader, error);
-    if (!program_) return false;
-    auto at = [&](const char* name) { return glGetUniformLocation(program_, name); };
-    uModel_ = at("uModel");
-    uViewProj_ = at("uViewProj");
-    uNormal_ = at("uNormal");
-    uColour_ = at("uColour");
-    uTex_ = at("uTex");
-    uCoverage_ = at("uCoverage");
-    uLit_ = at("uLit");
-    uGrayscale_ = at("uGrayscale");
-    uLightDir_ = at("uLightDir");
-    uLightColour_ = at("uLightColour");
-    uAmbient_ = at("uAmbient");
-    uFogMode_ = at("uFogMode");
-    uFogColour_ = at("uFogColour");
-    uFogParams_ = at("uFogParams");
-    uEye_ = at("uEye");
-    uInstanced_ = at("uInstanced");
-    uSkinned_ = at("uSkinned");
-    uJointTex_ = at("uJointTex");
-    uJointCount_ = at("uJointCount");
-    uExtrude_ = at("uExtrude");
-    uOverride_ = at("uOverride");
-    uFresnel_ = at("uFresnel");
-    uCracks_ = at("uCracks");
+    // The plainest and the fullest variant: a source the driver refuses shows here, not mid-game.
+    for (unsigned features : {0u, unsigned(kAllFeatures)}) {
+        auto [it, added] = programs_.try_emplace(features);
+        if (!Build(it->second, features, error)) return false;
+    }
 
     glGenVertexArrays(1, &streamVao_);
     glGenBuffers(1, &streamVbo_);
@@ -371,58 +482,49 @@ GlDevice::~GlDevice() {
     for (auto& [key, t] : textures_) glDeleteTextures(1, &t.name);
     if (white_) glDeleteTextures(1, &white_);
     if (joints_) glDeleteTextures(1, &joints_);
+    if (!palettes_.empty()) glDeleteTextures(GLsizei(palettes_.size()), palettes_.data());
     if (streamVao_) glDeleteVertexArrays(1, &streamVao_);
     if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
     if (streamEbo_) glDeleteBuffers(1, &streamEbo_);
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
-    if (program_) glDeleteProgram(program_);
+    for (auto& [features, program] : programs_)
+        if (program.name) glDeleteProgram(program.name);
 }
 
 void GlDevice::BeginPass(const Matrix4x4& viewProjection, Vector3 eye, const FrameLighting& lighting) {
     lighting_ = lighting;
-    glUseProgram(program_);
-    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, &viewProjection.m00);
-    glUniform3f(uEye_, eye.x, eye.y, eye.z);
-    Vector3 d = lighting.lightDirection.normalized();
-    glUniform3f(uLightDir_, d.x, d.y, d.z);
-    const float level = std::clamp(lighting.lightLevel, 0.0f, 1.0f);
-    glUniform3f(uLightColour_, lighting.lightColour.r * level, lighting.lightColour.g * level, lighting.lightColour.b * level);
-    glUniform3f(uAmbient_, lighting.ambient.r * level, lighting.ambient.g * level, lighting.ambient.b * level);
-    glUniform4f(uFogColour_, lighting.fogColour.r, lighting.fogColour.g, lighting.fogColour.b, 1);
-    glUniform3f(uFogParams_, lighting.fogDensity, lighting.fogStart, lighting.fogEnd);
-    glUniform1i(uTex_, 0);
-    glUniform1i(uInstanced_, 0);
-    glUniform1i(uSkinned_, 0);
-    glUniform1i(uJointTex_, 1);
-    glUniform1i(uJointCount_, 1);
-    glUniform1f(uExtrude_, 0);
+    viewProjection_ = viewProjection;
+    eye_ = eye;
+    ++pass_;
+    extrude_ = 0;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, joints_);
     glActiveTexture(GL_TEXTURE0);
 }
 
-void GlDevice::Apply(const DrawState& state) {
-    glUniformMatrix4fv(uModel_, 1, GL_FALSE, &state.model.m00);
+bool GlDevice::Apply(const DrawState& state) {
+    const GLuint texture = state.texture ? state.texture : white_;
+    unsigned features = state.fog ? FogFeature(lighting_.fogMode) : 0u;
+    if (texture != white_) features |= kTextured;
+    if (state.coverageTexture) features |= kCoverage;
+    if (state.lit) features |= kLit;
+    if (state.grayscale != 0) features |= kGrayscale;
+    Program* program = Use(features);
+    extrude_ = 0;
+    if (!program) return false;
+    glUniformMatrix4fv(program->uModel, 1, GL_FALSE, &state.model.m00);
     // The normal matrix: the inverse transpose of the model's upper 3x3.
     const Matrix4x4 n = state.model.inverse();
     const float normal[9] = {n.m00, n.m01, n.m02, n.m10, n.m11, n.m12, n.m20, n.m21, n.m22};
-    glUniformMatrix3fv(uNormal_, 1, GL_FALSE, normal);
-    glUniform4f(uColour_, state.colour.r, state.colour.g, state.colour.b, state.colour.a);
-    glUniform1i(uCoverage_, state.coverageTexture ? 1 : 0);
-    glUniform1i(uLit_, state.lit ? 1 : 0);
-    glUniform1f(uGrayscale_, state.grayscale);
-    glUniform1i(uFogMode_, state.fog ? lighting_.fogMode : 0);
-    glUniform1i(uSkinned_, 0);
-    glUniform1f(uExtrude_, 0);
-    glUniform4f(uOverride_, 0, 0, 0, 0);
-    glUniform4f(uFresnel_, 0, 0, 0, 0);
-    glUniform1f(uCracks_, -1);
-    glBindTexture(GL_TEXTURE_2D, state.texture ? state.texture : white_);
+    glUniformMatrix3fv(program->uNormal, 1, GL_FALSE, normal);
+    glUniform4f(program->uColour, state.colour.r, state.colour.g, state.colour.b, state.colour.a);
+    glUniform1f(program->uGrayscale, state.grayscale);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    return true;
 }
 
 void GlDevice::Draw(const Geometry& geometry, const DrawState& state) {
-    if (geometry.indices.empty()) return;
-    Apply(state);
+    if (geometry.indices.empty() || !Apply(state)) return;
     glBindVertexArray(streamVao_);
     glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(geometry.vertices.size() * sizeof(Vertex)), geometry.vertices.data(),
@@ -549,33 +651,47 @@ void GlDevice::DrawMeshInstances(const Mesh& mesh, const std::shared_ptr<Mesh>& 
     MeshEntry& entry = Upload(mesh, owner);
     if (subMesh < 0 || subMesh >= int(entry.ranges.size()) || entry.ranges[subMesh].second == 0) return;
     const bool skinned = joints && !joints->empty() && entry.weighted;
+    const GLuint texture = look.texture ? look.texture : white_;
+    unsigned features = kInstanced | (look.fog ? FogFeature(lighting_.fogMode) : 0u);
+    if (skinned) features |= kSkinned;
+    if (extrude_ > 0) features |= kExtrude;
+    if (texture != white_) features |= kTextured;
+    if (look.lit) features |= kLit;
+    if (look.fresnelColour.a > 0) features |= kFresnel;
+    if (look.crackThreshold >= 0) features |= kCracks;
+    if (look.overrideColour.a > 0) features |= kOverride;
+    Program* program = Use(features);
+    if (!program) return;
     if (skinned) {
+        // A palette texture of its own for each skinned draw of the frame: writing one that a
+        // draw of this frame still reads makes a software driver finish all drawing first.
+        if (palettesUsed_ == palettes_.size()) {
+            GLuint texture = 0;
+            glGenTextures(1, &texture);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            palettes_.push_back(texture);
+        }
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, joints_);
+        glBindTexture(GL_TEXTURE_2D, palettes_[palettesUsed_++]);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 4, GLsizei(joints->size()), 0, GL_RGBA, GL_FLOAT,
                      &joints->front().m00);
         glActiveTexture(GL_TEXTURE0);
-        glUniform1i(uJointCount_, GLint(joints->size()));
+        glUniform1i(program->uJointCount, GLint(joints->size()));
     }
-    glUniform1i(uSkinned_, skinned ? 1 : 0);
-    glUniform1i(uInstanced_, 1);
+    glUniform1f(program->uExtrude, extrude_);
     const Color o = look.overrideColour, f = look.fresnelColour;
-    glUniform4f(uOverride_, o.r, o.g, o.b, o.a);
-    glUniform4f(uFresnel_, f.r, f.g, f.b, f.a);
-    glUniform1f(uCracks_, look.crackThreshold);
-    glUniform1i(uCoverage_, 0);
-    glUniform1i(uLit_, look.lit ? 1 : 0);
-    glUniform1f(uGrayscale_, 0);
-    glUniform1i(uFogMode_, look.fog ? lighting_.fogMode : 0);
-    glBindTexture(GL_TEXTURE_2D, look.texture ? look.texture : white_);
+    glUniform4f(program->uOverride, o.r, o.g, o.b, o.a);
+    glUniform4f(program->uFresnel, f.r, f.g, f.b, f.a);
+    glUniform1f(program->uCracks, look.crackThreshold);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(MeshInstance)), instances.data(), GL_STREAM_DRAW);
     glBindVertexArray(entry.vao);
     glDrawElementsInstanced(GL_TRIANGLES, entry.ranges[subMesh].second, GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(std::uintptr_t(entry.ranges[subMesh].first) * sizeof(std::uint32_t)),
                             GLsizei(instances.size()));
-    glUniform1i(uInstanced_, 0);
-    glUniform1i(uSkinned_, 0);
     ++drawCalls;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The GL objects the passes share: the one shader program (lit or unlit, fog, textures that
-// are colour or coverage), textures and meshes uploaded once and again after they change,
-// and a buffer for geometry built each frame. Needs a current 3.3 core context; made and
+// The GL objects the passes share: the shader program (lit or unlit, fog, textures that
+// are colour or coverage; built for each combination of features a draw uses), textures and
+// meshes uploaded once and again after they change, and a buffer for geometry built each
+// frame. Needs a current 3.3 core context; made and
 // destroyed with it.
 #include "engine/math/Color.h"
 #include "engine/math/Matrix4x4.h"
@@ -114,8 +115,11 @@ public:
     GLuint whiteTexture() const { return white_; }
     // Drops uploads whose textures and meshes are gone.
     void Collect();
-    // Meshes are checked for edits once a frame.
-    void BeginFrame() { ++frame_; }
+    // Meshes are checked for edits once a frame; the palettes start over.
+    void BeginFrame() {
+        ++frame_;
+        palettesUsed_ = 0;
+    }
 
     int drawCalls = 0;
 
@@ -134,19 +138,33 @@ private:
         GLuint name = 0;
         unsigned version = ~0u;
     };
+    // One build of the program for a combination of features, its uniforms found once.
+    struct Program {
+        GLuint name = 0; // 0 when the driver refused this variant
+        unsigned pass = 0; // the pass whose values it holds
+        GLint uModel = -1, uViewProj = -1, uNormal = -1, uColour = -1, uTex = -1, uGrayscale = -1, uLightDir = -1,
+              uLightColour = -1, uAmbient = -1, uFogColour = -1, uFogParams = -1, uEye = -1, uJointTex = -1,
+              uJointCount = -1, uExtrude = -1, uOverride = -1, uFresnel = -1, uCracks = -1;
+    };
     MeshEntry& Upload(const Mesh& mesh, const std::shared_ptr<Mesh>& owner);
-    void Apply(const DrawState& state);
+    // Makes the variant current with the pass's values; null when it does not build.
+    Program* Use(unsigned features);
+    bool Build(Program& program, unsigned features, std::string& error);
+    // False when the draw's variant does not build.
+    bool Apply(const DrawState& state);
 
-    GLuint program_ = 0;
-    GLint uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uColour_ = -1, uTex_ = -1, uCoverage_ = -1, uLit_ = -1, uGrayscale_ = -1,
-          uLightDir_ = -1, uLightColour_ = -1, uAmbient_ = -1, uFogMode_ = -1, uFogColour_ = -1, uFogParams_ = -1,
-          uEye_ = -1, uInstanced_ = -1, uSkinned_ = -1, uJointTex_ = -1, uJointCount_ = -1, uExtrude_ = -1, uOverride_ = -1, uFresnel_ = -1,
-          uCracks_ = -1;
+    std::unordered_map<unsigned, Program> programs_;
+    unsigned pass_ = 0;
+    Matrix4x4 viewProjection_;
+    Vector3 eye_;
+    float extrude_ = 0; // of the pass state applied last
     FrameLighting lighting_;
     GLuint streamVao_ = 0, streamVbo_ = 0, streamEbo_ = 0;
     GLuint instanceVbo_ = 0;
     GLuint white_ = 0;
-    GLuint joints_ = 0; // the palette of the skinned draw: four texels (columns) per joint
+    GLuint joints_ = 0; // one identity joint, bound where no palette is
+    std::vector<GLuint> palettes_; // of the frame's skinned draws: four texels (columns) per joint
+    size_t palettesUsed_ = 0;
     unsigned frame_ = 1;
     std::unordered_map<const Mesh*, MeshEntry> meshes_;
     std::unordered_map<const Texture*, TextureEntry> textures_;
@@ -154,6 +172,10 @@ private:
 
 // Compiles and links a program; 0 with `error` set when the driver refuses it.
 GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, std::string& error);
+
+// A texture for a picture of the frame: colour read with linear filtering up to its edges,
+// of `width` x `height` (no storage yet where either is 0).
+GLuint MakePictureTexture(int width, int height);
 
 // Sets up the vertex layout of a bound VAO and VBO.
 void BindVertexLayout();

@@ -88,7 +88,7 @@ void GlRenderer::DrawFrame(platform::Window& window) {
     device_->drawCalls = 0;
     if (post_) post_->drawCalls = 0;
     device_->BeginFrame();
-    world_->renderersDrawn = 0;
+    world_->BeginFrame();
     ui_->BeginFrame();
 
     const int width = std::max(1, Screen::width()), height = std::max(1, Screen::height());
@@ -100,7 +100,6 @@ void GlRenderer::DrawFrame(platform::Window& window) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     };
-    clear(width, height);
     // The cameras draw at the quality level's sample count and render scale; the overlay
     // canvases always at the window's own size.
     const auto pipeline = QualitySettings::renderPipeline();
@@ -112,7 +111,11 @@ void GlRenderer::DrawFrame(platform::Window& window) {
                            offscreen_->Bind(targetWidth, targetHeight, samples);
     const float scaleX = offscreen ? float(targetWidth) / float(width) : 1.0f;
     const float scaleY = offscreen ? float(targetHeight) / float(height) : 1.0f;
-    if (offscreen) clear(targetWidth, targetHeight);
+    // A stretched picture covers the whole window, so the window's own clear would be drawn over.
+    if (offscreen)
+        clear(targetWidth, targetHeight);
+    else
+        clear(width, height);
     stats_.samples = offscreen ? samples : 1;
     stats_.targetWidth = offscreen ? targetWidth : width;
     stats_.targetHeight = offscreen ? targetHeight : height;
@@ -133,12 +136,14 @@ void GlRenderer::DrawFrame(platform::Window& window) {
         if (post_ && base) {
             const PostSettings effects = PostSettings::Of(VolumeManager::Evaluate(camera->transform()->position()));
             if (effects.active()) {
-                // A multisampled target is copied from its resolved picture.
-                if (offscreen) {
-                    glDisable(GL_SCISSOR_TEST);
-                    offscreen_->PrepareCopy();
-                }
-                post_->Draw(viewport, effects);
+                glDisable(GL_SCISSOR_TEST);
+                // Over the whole target the effect reads the picture itself; else a copy of
+                // the viewport, a multisampled target's from its resolved picture.
+                const bool whole = offscreen && GLint(viewport.x) == 0 && GLint(viewport.y) == 0 &&
+                                   GLsizei(viewport.width) == targetWidth && GLsizei(viewport.height) == targetHeight;
+                const GLuint picture = whole ? offscreen_->BeginEffect() : 0;
+                if (!picture && offscreen) offscreen_->PrepareCopy();
+                post_->Draw(viewport, effects, picture, targetWidth, targetHeight);
                 if (offscreen) offscreen_->Rebind();
             }
         }

@@ -1,8 +1,10 @@
 #include "engine/gl/OffscreenTarget.h"
 
+#include "engine/gl/GlDevice.h"
 #include "engine/log/Log.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine::render::gl {
 
@@ -23,13 +25,15 @@ float OffscreenTarget::ClampScale(float requested) {
 }
 
 void OffscreenTarget::Release() {
-    if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
-    if (resolveFramebuffer_) glDeleteFramebuffers(1, &resolveFramebuffer_);
-    if (colour_) glDeleteRenderbuffers(1, &colour_);
+    for (GLuint* framebuffer : {&framebuffer_, &spareFramebuffer_, &resolveFramebuffer_})
+        if (*framebuffer) glDeleteFramebuffers(1, framebuffer);
+    if (samples_ > 1 && colour_) glDeleteRenderbuffers(1, &colour_);
+    for (GLuint* texture : {samples_ > 1 ? &resolveColour_ : &colour_, &spareColour_})
+        if (*texture) glDeleteTextures(1, texture);
     if (depthStencil_) glDeleteRenderbuffers(1, &depthStencil_);
-    if (resolveColour_) glDeleteRenderbuffers(1, &resolveColour_);
-    framebuffer_ = resolveFramebuffer_ = colour_ = depthStencil_ = resolveColour_ = 0;
+    framebuffer_ = spareFramebuffer_ = resolveFramebuffer_ = colour_ = spareColour_ = depthStencil_ = resolveColour_ = 0;
     width_ = height_ = samples_ = 0;
+    spareRefused_ = false;
 }
 
 bool OffscreenTarget::Bind(int width, int height, int samples) {
@@ -38,6 +42,7 @@ bool OffscreenTarget::Bind(int width, int height, int samples) {
         return true;
     }
     Release();
+    samples_ = samples; // what Release frees next
     auto storage = [&](GLuint& buffer, GLenum format, int count) {
         glGenRenderbuffers(1, &buffer);
         glBindRenderbuffer(GL_RENDERBUFFER, buffer);
@@ -48,8 +53,13 @@ bool OffscreenTarget::Bind(int width, int height, int samples) {
     };
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    storage(colour_, GL_RGBA8, samples);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+    if (samples > 1) {
+        storage(colour_, GL_RGBA8, samples);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+    } else {
+        colour_ = MakePictureTexture(width, height);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
+    }
     storage(depthStencil_, GL_DEPTH24_STENCIL8, samples);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -57,8 +67,8 @@ bool OffscreenTarget::Bind(int width, int height, int samples) {
         // Samples resolve at the target's own size; the stretch happens from there.
         glGenFramebuffers(1, &resolveFramebuffer_);
         glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer_);
-        storage(resolveColour_, GL_RGBA8, 1);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColour_);
+        resolveColour_ = MakePictureTexture(width, height);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColour_, 0);
         complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
@@ -83,6 +93,36 @@ void OffscreenTarget::PrepareCopy() {
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFramebuffer_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+}
+
+GLuint OffscreenTarget::BeginEffect() {
+    if (!framebuffer_) return 0;
+    if (resolveFramebuffer_) {
+        PrepareCopy();
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        return resolveColour_;
+    }
+    if (spareRefused_) return 0;
+    if (!spareFramebuffer_) {
+        glGenFramebuffers(1, &spareFramebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, spareFramebuffer_);
+        spareColour_ = MakePictureTexture(width_, height_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, spareColour_, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+            glDeleteFramebuffers(1, &spareFramebuffer_);
+            glDeleteTextures(1, &spareColour_);
+            spareFramebuffer_ = spareColour_ = 0;
+            spareRefused_ = true;
+            return 0;
+        }
+    }
+    // The spare becomes the picture; the picture so far is what the effect reads.
+    std::swap(framebuffer_, spareFramebuffer_);
+    std::swap(colour_, spareColour_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    return spareColour_;
 }
 
 void OffscreenTarget::Rebind() {

@@ -2,6 +2,8 @@
 // Where the cameras draw when the quality level asks for multisampling or a render scale: a
 // framebuffer of the scaled size with that many samples (colour, depth and stencil), resolved
 // and stretched onto the window's framebuffer before the overlay canvases draw at full size.
+// Its pictures are textures, so an effect reads them where they are: a copy out of a
+// framebuffer makes a software driver wait for all drawing so far.
 #include <epoxy/gl.h>
 
 namespace engine::render::gl {
@@ -25,6 +27,11 @@ public:
     // For a pass that copies what the cameras drew so far: the samples are resolved and the
     // copy reads the resolved picture, while drawing still goes to the target.
     void PrepareCopy();
+    // For an effect redrawn over the whole picture: the texture holding what the cameras drew
+    // so far (the samples resolved), with the target bound to draw the effect into. Without
+    // samples the effect draws into a second picture, which shares the depth and stencil and
+    // holds the frame from then on. 0 when the driver refused the second picture.
+    GLuint BeginEffect();
     // Reading and drawing on the target again.
     void Rebind();
     // Resolves the samples and stretches the picture over the window's framebuffer, which is
@@ -38,8 +45,11 @@ public:
 private:
     void Release();
 
+    // The picture drawn into, and without samples the second one an effect draws into.
     GLuint framebuffer_ = 0, colour_ = 0, depthStencil_ = 0;
-    GLuint resolveFramebuffer_ = 0, resolveColour_ = 0;
+    GLuint spareFramebuffer_ = 0, spareColour_ = 0;
+    GLuint resolveFramebuffer_ = 0, resolveColour_ = 0; // a texture
+    bool spareRefused_ = false;
     int width_ = 0, height_ = 0, samples_ = 0;
 };
 

@@ -10,7 +10,7 @@ namespace engine::render::gl {
 namespace {
 
 // One triangle over the whole viewport, made from the vertex index.
-const char* kVertexShader = R"(#version 330 core
+const char* kVertexShader = R"(
 out vec2 vUV;
 void main() {
     vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
@@ -19,7 +19,10 @@ void main() {
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
+// Where the red and blue do not drift, a pixel reads its own texel once; where no vignette
+// darkens, nothing else is computed for it (variants, as a software driver runs both sides
+// of a branch).
+const char* kFragmentShader = R"(
 in vec2 vUV;
 uniform sampler2D uScene;
 uniform float uExposure;
@@ -30,23 +33,30 @@ uniform float uAberration;
 uniform vec3 uVignetteColour;
 uniform vec3 uVignette; // intensity, smoothness, rounded
 uniform float uAspect;
+uniform vec4 uSource; // the viewport's corner and size in the picture's texture
+uniform ivec2 uOrigin; // the texel of the viewport's first pixel, less that pixel
 out vec4 fragColour;
 void main() {
     vec2 fromCentre = vUV - 0.5;
+#ifdef ABERRATION
+    vec2 uv = uSource.xy + vUV * uSource.zw;
     // Red and blue drift apart towards the edges.
-    vec2 shift = fromCentre * uAberration * 0.05;
-    vec3 c = vec3(texture(uScene, vUV - shift).r, texture(uScene, vUV).g, texture(uScene, vUV + shift).b);
+    vec2 shift = fromCentre * uAberration * 0.05 * uSource.zw;
+    vec3 c = vec3(texture(uScene, uv - shift).r, texture(uScene, uv).g, texture(uScene, uv + shift).b);
+#else
+    vec3 c = texelFetch(uScene, ivec2(gl_FragCoord.xy) - uOrigin, 0).rgb;
+#endif
     c *= uExposure;
     c = (c - 0.5) * uContrast + 0.5;
     c = max(c, 0.0) * uFilter;
     float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
     c = mix(vec3(luma), c, uSaturation);
-    if (uVignette.x > 0.0) {
-        vec2 d = abs(fromCentre) * uVignette.x * 3.0;
-        if (uVignette.z > 0.5) d.x *= uAspect;
-        float keep = pow(clamp(1.0 - dot(d, d), 0.0, 1.0), max(uVignette.y * 5.0, 0.01));
-        c = mix(uVignetteColour, c, keep);
-    }
+#ifdef VIGNETTE
+    vec2 d = abs(fromCentre) * uVignette.x * 3.0;
+    if (uVignette.z > 0.5) d.x *= uAspect;
+    float keep = pow(clamp(1.0 - dot(d, d), 0.0, 1.0), max(uVignette.y * 5.0, 0.01));
+    c = mix(uVignetteColour, c, keep);
+#endif
     fragColour = vec4(clamp(c, 0.0, 1.0), 1.0);
 }
 )";
@@ -81,47 +91,61 @@ PostSettings PostSettings::Of(const VolumeStack& stack) {
 }
 
 bool PostPass::Init(std::string& error) {
-    program_ = BuildProgram(kVertexShader, kFragmentShader, error);
-    if (!program_) return false;
-    auto at = [&](const char* name) { return glGetUniformLocation(program_, name); };
-    uScene_ = at("uScene");
-    uExposure_ = at("uExposure");
-    uContrast_ = at("uContrast");
-    uSaturation_ = at("uSaturation");
-    uFilter_ = at("uFilter");
-    uAberration_ = at("uAberration");
-    uVignetteColour_ = at("uVignetteColour");
-    uVignette_ = at("uVignette");
-    uAspect_ = at("uAspect");
+    for (int variant = 0; variant < 4; ++variant) {
+        Program& program = programs_[variant];
+        std::string defines = "#version 330 core\n";
+        if (variant & kAberration) defines += "#define ABERRATION 1\n";
+        if (variant & kVignette) defines += "#define VIGNETTE 1\n";
+        program.name = BuildProgram((defines + kVertexShader).c_str(), (defines + kFragmentShader).c_str(), error);
+        if (!program.name) return false;
+        auto at = [&](const char* name) { return glGetUniformLocation(program.name, name); };
+        program.uScene = at("uScene");
+        program.uExposure = at("uExposure");
+        program.uContrast = at("uContrast");
+        program.uSaturation = at("uSaturation");
+        program.uFilter = at("uFilter");
+        program.uAberration = at("uAberration");
+        program.uVignetteColour = at("uVignetteColour");
+        program.uVignette = at("uVignette");
+        program.uAspect = at("uAspect");
+        program.uSource = at("uSource");
+        program.uOrigin = at("uOrigin");
+    }
     glGenVertexArrays(1, &vao_);
-    glGenTextures(1, &texture_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    texture_ = MakePictureTexture(0, 0); // sized at the first copy
     return true;
 }
 
 PostPass::~PostPass() {
     if (texture_) glDeleteTextures(1, &texture_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
-    if (program_) glDeleteProgram(program_);
+    for (const Program& program : programs_)
+        if (program.name) glDeleteProgram(program.name);
 }
 
-void PostPass::Draw(Rect viewport, const PostSettings& s) {
+void PostPass::Draw(Rect viewport, const PostSettings& s, GLuint picture, int pictureWidth, int pictureHeight) {
     const GLint x = GLint(viewport.x), y = GLint(viewport.y);
     const GLsizei w = GLsizei(viewport.width), h = GLsizei(viewport.height);
     if (w <= 0 || h <= 0) return;
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    if (w != width_ || h != height_) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        width_ = w;
-        height_ = h;
+    float source[4] = {0, 0, 1, 1};
+    if (picture && (pictureWidth <= 0 || pictureHeight <= 0)) picture = 0;
+    if (picture) {
+        glBindTexture(GL_TEXTURE_2D, picture);
+        const float pw = float(pictureWidth), ph = float(pictureHeight);
+        source[0] = float(x) / pw;
+        source[1] = float(y) / ph;
+        source[2] = float(w) / pw;
+        source[3] = float(h) / ph;
+    } else {
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        if (w != width_ || h != height_) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            width_ = w;
+            height_ = h;
+        }
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, w, h);
     }
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, w, h);
 
     glViewport(x, y, w, h);
     glDisable(GL_DEPTH_TEST);
@@ -130,16 +154,19 @@ void PostPass::Draw(Rect viewport, const PostSettings& s) {
     glDisable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glUseProgram(program_);
-    glUniform1i(uScene_, 0);
-    glUniform1f(uExposure_, s.exposure);
-    glUniform1f(uContrast_, s.contrast);
-    glUniform1f(uSaturation_, s.saturation);
-    glUniform3f(uFilter_, s.filter.r, s.filter.g, s.filter.b);
-    glUniform1f(uAberration_, s.aberration);
-    glUniform3f(uVignetteColour_, s.vignetteColour.r, s.vignetteColour.g, s.vignetteColour.b);
-    glUniform3f(uVignette_, s.vignetteIntensity, s.vignetteSmoothness, s.vignetteRounded ? 1.0f : 0.0f);
-    glUniform1f(uAspect_, float(w) / float(h));
+    const Program& p = programs_[(s.aberration > 0 ? kAberration : 0) | (s.vignetteIntensity > 0 ? kVignette : 0)];
+    glUseProgram(p.name);
+    glUniform1i(p.uScene, 0);
+    glUniform1f(p.uExposure, s.exposure);
+    glUniform1f(p.uContrast, s.contrast);
+    glUniform1f(p.uSaturation, s.saturation);
+    glUniform3f(p.uFilter, s.filter.r, s.filter.g, s.filter.b);
+    glUniform1f(p.uAberration, s.aberration);
+    glUniform3f(p.uVignetteColour, s.vignetteColour.r, s.vignetteColour.g, s.vignetteColour.b);
+    glUniform3f(p.uVignette, s.vignetteIntensity, s.vignetteSmoothness, s.vignetteRounded ? 1.0f : 0.0f);
+    glUniform1f(p.uAspect, float(w) / float(h));
+    glUniform4fv(p.uSource, 1, source);
+    glUniform2i(p.uOrigin, picture ? 0 : x, picture ? 0 : y);
     glBindVertexArray(vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);

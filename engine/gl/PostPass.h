@@ -35,16 +35,25 @@ class PostPass {
 public:
     bool Init(std::string& error);
     ~PostPass();
-    // Redraws the viewport of the current frame buffer through the effects.
-    void Draw(Rect viewport, const PostSettings& settings);
+    // Redraws the viewport of the current frame buffer through the effects: from `picture`
+    // (a texture of `pictureWidth` x `pictureHeight` holding the frame so far) where given,
+    // else from a copy of the viewport.
+    void Draw(Rect viewport, const PostSettings& settings, GLuint picture = 0, int pictureWidth = 0, int pictureHeight = 0);
 
     int drawCalls = 0;
 
 private:
-    GLuint program_ = 0, vao_ = 0, texture_ = 0;
+    // A program for each mix of the effects that cost per pixel: drifting red and blue, and
+    // the vignette.
+    enum { kAberration = 1, kVignette = 2 };
+    struct Program {
+        GLuint name = 0;
+        GLint uScene = -1, uExposure = -1, uContrast = -1, uSaturation = -1, uFilter = -1, uAberration = -1,
+              uVignetteColour = -1, uVignette = -1, uAspect = -1, uSource = -1, uOrigin = -1;
+    };
+    Program programs_[4];
+    GLuint vao_ = 0, texture_ = 0;
     int width_ = 0, height_ = 0;
-    GLint uScene_ = -1, uExposure_ = -1, uContrast_ = -1, uSaturation_ = -1, uFilter_ = -1, uAberration_ = -1,
-          uVignetteColour_ = -1, uVignette_ = -1, uAspect_ = -1;
 };
 
 } // namespace engine::render::gl

@@ -9,21 +9,21 @@ namespace engine::render::gl {
 
 namespace {
 
-// One triangle covering the viewport; each pixel turns its clip position into a direction.
-const char* const kSkyVertex = R"(#version 330 core
+// One triangle covering the viewport at the far plane; each pixel turns its clip position
+// into a direction.
+const char* const kSkyVertex = R"(
 uniform mat4 uInverse;
 out vec3 vDirection;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
     vec4 far = uInverse * vec4(p, 1.0, 1.0);
     vDirection = far.xyz / far.w;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
-const char* const kSkyFragment = R"(#version 330 core
+const char* const kSkyFragment = R"(
 in vec3 vDirection;
-uniform int uKind;
 uniform vec4 uZenith, uHorizon, uGround, uTint;
 uniform float uStars, uRotation, uExposure;
 uniform sampler2D uTex;
@@ -32,20 +32,20 @@ const float PI = 3.14159265;
 void main() {
     vec3 d = normalize(vDirection);
     vec3 c;
-    if (uKind == 1) {
-        float up = d.y;
-        c = up >= 0.0 ? mix(uHorizon.rgb, uZenith.rgb, pow(up, 0.6)) : mix(uHorizon.rgb, uGround.rgb, pow(-up, 0.4));
-        if (uStars > 0.0) {
-            vec3 cell = floor(d * 300.0);
-            float h = fract(sin(dot(cell, vec3(12.9898, 78.233, 37.719))) * 43758.5453);
-            float star = step(1.0 - 0.006 * uStars, h) * smoothstep(-0.05, 0.2, up);
-            c += vec3(star);
-        }
-    } else {
-        float a = atan(d.x, d.z) - radians(uRotation);
-        vec2 uv = vec2(fract(a / (2.0 * PI) + 0.5), asin(clamp(d.y, -1.0, 1.0)) / PI + 0.5);
-        c = texture(uTex, uv).rgb * uTint.rgb;
-    }
+#ifdef PROCEDURAL
+    float up = d.y;
+    c = up >= 0.0 ? mix(uHorizon.rgb, uZenith.rgb, pow(up, 0.6)) : mix(uHorizon.rgb, uGround.rgb, pow(-up, 0.4));
+#ifdef STARS
+    vec3 cell = floor(d * 300.0);
+    float h = fract(sin(dot(cell, vec3(12.9898, 78.233, 37.719))) * 43758.5453);
+    float star = step(1.0 - 0.006 * uStars, h) * smoothstep(-0.05, 0.2, up);
+    c += vec3(star);
+#endif
+#else
+    float a = atan(d.x, d.z) - radians(uRotation);
+    vec2 uv = vec2(fract(a / (2.0 * PI) + 0.5), asin(clamp(d.y, -1.0, 1.0)) / PI + 0.5);
+    c = texture(uTex, uv).rgb * uTint.rgb;
+#endif
     fragColour = vec4(c * uExposure, 1.0);
 }
 )";
@@ -80,64 +80,75 @@ SkyLook SkyLook::Of(const Material* sky) {
 
 SkyPass::~SkyPass() {
     if (vao_) glDeleteVertexArrays(1, &vao_);
-    if (program_) glDeleteProgram(program_);
+    for (const Program& program : programs_)
+        if (program.name) glDeleteProgram(program.name);
 }
 
-bool SkyPass::Ready() {
-    if (tried_) return program_ != 0;
-    tried_ = true;
+SkyPass::Program* SkyPass::Ready(int variant) {
+    Program& program = programs_[variant];
+    if (program.tried) return program.name ? &program : nullptr;
+    program.tried = true;
+    static const char* const kDefines[] = {"#version 330 core\n#define PROCEDURAL 1\n",
+                                           "#version 330 core\n#define PROCEDURAL 1\n#define STARS 1\n",
+                                           "#version 330 core\n"};
+    const std::string vertex = std::string(kDefines[variant]) + kSkyVertex;
+    const std::string fragment = std::string(kDefines[variant]) + kSkyFragment;
     std::string error;
-    program_ = BuildProgram(kSkyVertex, kSkyFragment, error);
-    if (!program_) {
+    program.name = BuildProgram(vertex.c_str(), fragment.c_str(), error);
+    if (!program.name) {
         // The world still draws over the clear colour.
         Debug::LogError("The sky is not drawn: " + error);
-        return false;
+        return nullptr;
     }
-    auto at = [&](const char* name) { return glGetUniformLocation(program_, name); };
-    uInverse_ = at("uInverse");
-    uKind_ = at("uKind");
-    uZenith_ = at("uZenith");
-    uHorizon_ = at("uHorizon");
-    uGround_ = at("uGround");
-    uStars_ = at("uStars");
-    uRotation_ = at("uRotation");
-    uTex_ = at("uTex");
-    uTint_ = at("uTint");
-    uExposure_ = at("uExposure");
-    glGenVertexArrays(1, &vao_);
-    return true;
+    auto at = [&](const char* name) { return glGetUniformLocation(program.name, name); };
+    program.uInverse = at("uInverse");
+    program.uZenith = at("uZenith");
+    program.uHorizon = at("uHorizon");
+    program.uGround = at("uGround");
+    program.uStars = at("uStars");
+    program.uRotation = at("uRotation");
+    program.uTex = at("uTex");
+    program.uTint = at("uTint");
+    program.uExposure = at("uExposure");
+    if (!vao_) glGenVertexArrays(1, &vao_);
+    return &program;
 }
 
 void SkyPass::Draw(const SkyLook& look, const Matrix4x4& worldToCamera, const Matrix4x4& projection) {
-    if (look.kind == SkyLook::Kind::None || !Ready()) return;
+    if (look.kind == SkyLook::Kind::None) return;
+    const int variant = look.kind == SkyLook::Kind::Panoramic ? 2 : (look.stars > 0 ? 1 : 0);
+    Program* program = Ready(variant);
+    if (!program) return;
     // Directions only: the sky is infinitely far, so the camera's position does not move it.
     Matrix4x4 view = worldToCamera;
     view.m03 = view.m13 = view.m23 = 0;
     const Matrix4x4 inverse = (projection * view).inverse();
     GLuint texture = look.texture ? device_.TextureFor(look.texture) : device_.whiteTexture();
 
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane it passes only where the depth is still the cleared one.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_STENCIL_TEST);
     glDepthMask(GL_FALSE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    glUseProgram(program_);
-    glUniformMatrix4fv(uInverse_, 1, GL_FALSE, &inverse.m00);
-    glUniform1i(uKind_, look.kind == SkyLook::Kind::Procedural ? 1 : 2);
-    glUniform4f(uZenith_, look.zenith.r, look.zenith.g, look.zenith.b, 1);
-    glUniform4f(uHorizon_, look.horizon.r, look.horizon.g, look.horizon.b, 1);
-    glUniform4f(uGround_, look.ground.r, look.ground.g, look.ground.b, 1);
-    glUniform4f(uTint_, look.tint.r, look.tint.g, look.tint.b, 1);
-    glUniform1f(uStars_, look.stars);
-    glUniform1f(uRotation_, look.rotationDegrees);
-    glUniform1f(uExposure_, look.exposure);
+    glUseProgram(program->name);
+    glUniformMatrix4fv(program->uInverse, 1, GL_FALSE, &inverse.m00);
+    glUniform4f(program->uZenith, look.zenith.r, look.zenith.g, look.zenith.b, 1);
+    glUniform4f(program->uHorizon, look.horizon.r, look.horizon.g, look.horizon.b, 1);
+    glUniform4f(program->uGround, look.ground.r, look.ground.g, look.ground.b, 1);
+    glUniform4f(program->uTint, look.tint.r, look.tint.g, look.tint.b, 1);
+    glUniform1f(program->uStars, look.stars);
+    glUniform1f(program->uRotation, look.rotationDegrees);
+    glUniform1f(program->uExposure, look.exposure);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glUniform1i(uTex_, 0);
+    glUniform1i(program->uTex, 0);
     glBindVertexArray(vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
     ++device_.drawCalls;
 }
 

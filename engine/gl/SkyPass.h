@@ -1,6 +1,7 @@
 #pragma once
-// The sky behind the world: the scene's sky material drawn over the whole viewport by view
-// direction, after the clear and before anything else, so it never hides the world.
+// The sky behind the world: the scene's sky material drawn by view direction at the far
+// plane, where the depth test leaves it only the pixels no opaque surface covers (the world
+// draws first, so those pixels' sky is never computed).
 //   "Skybox/Procedural": a gradient by height from `_GroundColor` below the horizon through
 //     `_HorizonColor` to `_SkyTint` overhead, with stars where `_StarDensity` (0..1) is above 0.
 //   "Skybox/Panoramic": `_MainTex` as a latitude-longitude image, turned by `_Rotation` degrees
@@ -35,17 +36,24 @@ public:
     SkyPass(const SkyPass&) = delete;
     SkyPass& operator=(const SkyPass&) = delete;
 
-    // Draws into the bound viewport; `worldToCamera` and `projection` of the drawing camera.
+    // Draws into the bound viewport where the depth is still the cleared far value;
+    // `worldToCamera` and `projection` of the drawing camera.
     void Draw(const SkyLook& look, const Matrix4x4& worldToCamera, const Matrix4x4& projection);
 
 private:
-    bool Ready();
+    // A program per kind of sky (a procedural one with and without stars, a panoramic one),
+    // so a pixel computes only its own kind.
+    struct Program {
+        bool tried = false;
+        GLuint name = 0;
+        GLint uInverse = -1, uZenith = -1, uHorizon = -1, uGround = -1, uStars = -1, uRotation = -1, uTex = -1,
+              uTint = -1, uExposure = -1;
+    };
+    Program* Ready(int variant);
 
     GlDevice& device_;
-    bool tried_ = false;
-    GLuint program_ = 0, vao_ = 0;
-    GLint uInverse_ = -1, uKind_ = -1, uZenith_ = -1, uHorizon_ = -1, uGround_ = -1, uStars_ = -1, uRotation_ = -1,
-          uTex_ = -1, uTint_ = -1, uExposure_ = -1;
+    Program programs_[3];
+    GLuint vao_ = 0;
 };
 
 } // namespace engine::render::gl

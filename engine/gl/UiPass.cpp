@@ -101,10 +101,10 @@ void UiPass::Draw(const std::vector<Canvas*>& canvases, const Matrix4x4& viewPro
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_STENCIL_TEST);
-    glClearStencil(0);
-    glStencilMask(0xFF);
-    glClear(GL_STENCIL_BUFFER_BIT);
+    // Outside every mask the stencil test would pass everywhere, so it is off there; the
+    // stencil is cleared at the first mask (a software driver clears it pixel by pixel).
+    glDisable(GL_STENCIL_TEST);
+    stencilCleared_ = false;
     for (auto* canvas : canvases) DrawCanvas(canvas);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_SCISSOR_TEST);
@@ -180,6 +180,7 @@ void UiPass::DrawNode(GameObject* go, Canvas* drawing, bool root) {
     if (masking) {
         // The mask's shape raises the stencil level; what is below draws only there.
         Flush();
+        if (stencilLevel_ == 0) EnterStencil();
         if (Build(graphic, maskShape, maskTexture, maskCoverage)) {
             glStencilFunc(GL_EQUAL, stencilLevel_, 0xFF);
             glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
@@ -246,7 +247,22 @@ void UiPass::DrawNode(GameObject* go, Canvas* drawing, bool root) {
         --stencilLevel_;
         glStencilFunc(GL_EQUAL, stencilLevel_, 0xFF);
         glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        // Back outside every mask, the stencil is zero wherever this canvas draws.
+        if (stencilLevel_ == 0) glDisable(GL_STENCIL_TEST);
     }
+}
+
+void UiPass::EnterStencil() {
+    if (!stencilCleared_) {
+        // The whole buffer, whatever the scissor: the world's outline masks leave marks in it.
+        glDisable(GL_SCISSOR_TEST);
+        glStencilMask(0xFF);
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        SetScissor(scissor_);
+        stencilCleared_ = true;
+    }
+    glEnable(GL_STENCIL_TEST);
 }
 
 bool UiPass::Build(ui::Graphic* graphic, Geometry& out, GLuint& texture, bool& coverage) {

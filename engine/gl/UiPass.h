@@ -77,6 +77,9 @@ private:
     // The graphic's material compares the stencil "not equal" (6): it draws outside its mask.
     static bool InvertsMask(const ui::Graphic& graphic);
     void Flush();
+    // Turns the stencil test on for the first mask level, clearing the stencil first where
+    // this Draw has not yet.
+    void EnterStencil();
     void SetScissor(const Scissor& scissor);
     Rect ScreenRectOf(GameObject* go) const;
 
@@ -88,6 +91,7 @@ private:
     Rect viewport_;
     float pixelsPerUnit_ = 1;
     int stencilLevel_ = 0;
+    bool stencilCleared_ = false;
     Scissor scissor_;
     Geometry batch_;
     GLuint batchTexture_ = 0;

@@ -187,8 +187,38 @@ void WorldPass::AddMeshItems(const Renderer& renderer, const std::shared_ptr<Mes
     }
 }
 
+void WorldPass::BeginFrame() {
+    renderersDrawn = 0;
+    gathered_ = false;
+}
+
+void WorldPass::Gather() {
+    // One walk a frame for every camera and kind, in the scenes' order.
+    if (gathered_) return;
+    gathered_ = true;
+    found_ = {};
+    for (auto* root : World::Require().RootObjects())
+        root->VisitHierarchy(false, [this](const GameObject& go) {
+            for (const auto& component : go.components()) {
+                auto* renderer = dynamic_cast<Renderer*>(component.get());
+                if (!renderer || !renderer->isActiveAndEnabled()) continue;
+                if (auto* mesh = dynamic_cast<MeshRenderer*>(renderer))
+                    found_.meshes.push_back(mesh);
+                else if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(renderer))
+                    found_.skinned.push_back(skinned);
+                else if (auto* particles = dynamic_cast<ParticleSystemRenderer*>(renderer))
+                    found_.particles.push_back(particles);
+                else if (auto* sprite = dynamic_cast<SpriteRenderer*>(renderer))
+                    found_.sprites.push_back(sprite);
+                else if (auto* line = dynamic_cast<LineRenderer*>(renderer))
+                    found_.lines.push_back(line);
+            }
+            return true;
+        });
+}
+
 void WorldPass::CollectMeshes(const Camera& camera, Vector3 eye) {
-    for (auto* renderer : FindObjectsOfType<MeshRenderer>()) {
+    for (auto* renderer : found_.meshes) {
         if (!renderer->IsVisibleTo(camera)) continue;
         auto* filter = renderer->gameObject()->GetComponent<MeshFilter>();
         if (!filter || !filter->sharedMesh || filter->sharedMesh->subMeshCount() == 0) continue;
@@ -214,7 +244,7 @@ int WorldPass::AddPalette(const SkinnedMeshRenderer& renderer) {
 void WorldPass::CollectSkinnedMeshes(const Camera& camera, Vector3 eye) {
     // Drawn at the renderer's transform, bent by its bones where the mesh has weights and
     // bind poses. A bent mesh can leave its bind-shape bounds, so only unbent ones are culled.
-    for (auto* renderer : FindObjectsOfType<SkinnedMeshRenderer>()) {
+    for (auto* renderer : found_.skinned) {
         if (!renderer->IsVisibleTo(camera) || !renderer->sharedMesh || renderer->sharedMesh->subMeshCount() == 0)
             continue;
         const Matrix4x4 model = renderer->transform()->localToWorldMatrix();
@@ -228,7 +258,7 @@ void WorldPass::CollectSkinnedMeshes(const Camera& camera, Vector3 eye) {
 void WorldPass::CollectParticles(const Camera& camera, Vector3 eye) {
     const Transform* view = camera.transform();
     const Vector3 viewRight = view->right(), viewUp = view->up(), viewForward = view->forward();
-    for (auto* renderer : FindObjectsOfType<ParticleSystemRenderer>()) {
+    for (auto* renderer : found_.particles) {
         if (!renderer->IsVisibleTo(camera)) continue;
         auto* system = renderer->GetComponent<ParticleSystem>();
         if (!system || system->particles().empty()) continue;
@@ -326,7 +356,7 @@ void WorldPass::CollectParticles(const Camera& camera, Vector3 eye) {
 }
 
 void WorldPass::CollectSprites(const Camera& camera, Vector3 eye) {
-    for (auto* renderer : FindObjectsOfType<SpriteRenderer>()) {
+    for (auto* renderer : found_.sprites) {
         if (!renderer->IsVisibleTo(camera) || !renderer->sprite) continue;
         const Sprite& sprite = *renderer->sprite;
         const bool sized = renderer->drawMode != SpriteDrawMode::Simple;
@@ -376,7 +406,7 @@ void WorldPass::CollectSprites(const Camera& camera, Vector3 eye) {
 }
 
 void WorldPass::CollectLines(const Camera& camera, Vector3 eye) {
-    for (auto* line : FindObjectsOfType<LineRenderer>()) {
+    for (auto* line : found_.lines) {
         if (!line->IsVisibleTo(camera) || line->positionCount() < 2) continue;
         std::vector<Vector3> points = line->GetPositions();
         if (line->loop && points.size() > 2) points.push_back(points.front());
@@ -419,6 +449,8 @@ void WorldPass::CollectLines(const Camera& camera, Vector3 eye) {
 void WorldPass::Draw(const Camera& camera, Rect viewport, const FrameLighting& lighting) {
     opaque_.clear();
     blended_.clear();
+    skyPending_ = false;
+    camera_ = &camera;
     built_.clear();
     parts_.clear();
     palettes_.clear();
@@ -429,6 +461,10 @@ void WorldPass::Draw(const Camera& camera, Rect viewport, const FrameLighting& l
     glScissor(GLint(viewport.x), GLint(viewport.y), GLsizei(viewport.width), GLsizei(viewport.height));
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // Outline masks mark the stencil afresh in every camera: it is cleared with the camera's
+    // own clear, in one go (a software driver clears part of a buffer pixel by pixel).
+    glStencilMask(0xFF);
+    glClearStencil(0);
     switch (camera.clearFlags) {
     case CameraClearFlags::Skybox: {
         // The clear colour shows where the sky material draws nothing; fog fades the world
@@ -436,7 +472,7 @@ void WorldPass::Draw(const Camera& camera, Rect viewport, const FrameLighting& l
         Color c = lighting.fogMode ? lighting.fogColour : SkyColour();
         glClearColor(c.r, c.g, c.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        sky_.Draw(SkyLook::Of(RenderSettings::skybox().get()), camera.worldToCameraMatrix(), camera.projectionMatrix());
+        skyPending_ = true;
         break;
     }
     case CameraClearFlags::SolidColor: {
@@ -445,16 +481,13 @@ void WorldPass::Draw(const Camera& camera, Rect viewport, const FrameLighting& l
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         break;
     }
-    case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
-    case CameraClearFlags::Nothing: break;
+    case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); break;
+    case CameraClearFlags::Nothing: glClear(GL_STENCIL_BUFFER_BIT); break;
     }
-    // Outline masks mark the stencil afresh in every camera.
-    glStencilMask(0xFF);
-    glClearStencil(0);
-    glClear(GL_STENCIL_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
 
     viewProjection_ = camera.projectionMatrix() * camera.worldToCameraMatrix();
+    Gather();
     CollectMeshes(camera, eye);
     CollectSkinnedMeshes(camera, eye);
     CollectSprites(camera, eye);
@@ -470,6 +503,7 @@ void WorldPass::Draw(const Camera& camera, Rect viewport, const FrameLighting& l
     glDisable(GL_BLEND);
     device_.ApplyPass(PassState{});
     DrawOpaque();
+    DrawSky();
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -524,6 +558,9 @@ void WorldPass::DrawOpaque() {
         index.clear();
         for (size_t i = begin; i < end; ++i) {
             const MeshPart& part = parts_[size_t(opaque_[i].part)];
+            // The sky would cover colour that leaves the depth as it was, and would not show
+            // where depth was written without colour: it goes first.
+            if (part.look.pass.colourWrite != part.look.pass.zWrite) DrawSky();
             // A bent mesh's joints are its own: its palette keeps it in a batch alone.
             const Key key{part.mesh, part.subMesh, part.palette, part.look};
             auto [at, added] = index.emplace(key, batches.size());
@@ -536,6 +573,13 @@ void WorldPass::DrawOpaque() {
         }
         begin = end;
     }
+}
+
+void WorldPass::DrawSky() {
+    if (!skyPending_) return;
+    skyPending_ = false;
+    sky_.Draw(SkyLook::Of(RenderSettings::skybox().get()), camera_->worldToCameraMatrix(), camera_->projectionMatrix());
+    device_.ApplyPass(PassState{});
 }
 
 void WorldPass::DrawBlended() {

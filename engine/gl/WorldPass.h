@@ -1,6 +1,6 @@
 #pragma once
-// Draws what one camera sees: its clear (sky, colour or depth only), then the opaque mesh
-// and skinned mesh renderers, then the blended ones (transparent materials, sprites, lines,
+// Draws what one camera sees: its clear (colour or depth only), then the opaque mesh
+// and skinned mesh renderers, the sky where they left the far depth, then the blended ones (transparent materials, sprites, lines,
 // particle systems as camera-facing quads) from back to front within their sorting layer and order. Renderers are taken when enabled, active and
 // on a layer in the camera's culling mask. New kinds of renderer add a Collect step that
 // appends draw items; the loop draws whatever the items hold.
@@ -19,8 +19,12 @@
 namespace engine::render {
 class Camera;
 class Material;
+class LineRenderer;
+class MeshRenderer;
+class ParticleSystemRenderer;
 class Renderer;
 class SkinnedMeshRenderer;
+class SpriteRenderer;
 } // namespace engine::render
 
 namespace engine::render::gl {
@@ -55,6 +59,8 @@ class WorldPass {
 public:
     explicit WorldPass(GlDevice& device) : device_(device), sky_(device) {}
 
+    // Once at the start of each frame, before its first Draw.
+    void BeginFrame();
     // `viewport` in pixels of the drawable; `clearColour` first when asked by the camera.
     void Draw(const Camera& camera, Rect viewport, const FrameLighting& lighting);
 
@@ -81,6 +87,10 @@ private:
         std::function<void()> draw;
     };
     void DrawOpaque();
+    // The sky the camera's clear asks for, once: after the opaque surfaces that write colour
+    // and depth, so it is computed only where none covers it, and before any that write one
+    // of them alone.
+    void DrawSky();
     void DrawBlended();
     void Flush(const MeshPart& first, const PassState& phase);
     // One item per material slot: slot n draws sub-mesh n, and slots past the last sub-mesh
@@ -91,14 +101,27 @@ private:
     // The joint matrices of a skinned renderer (bone space to its own space); -1 when its bones
     // do not bend its mesh (no weights, no bind poses).
     int AddPalette(const SkinnedMeshRenderer& renderer);
+    // The frame's enabled renderers of each kind, found at its first Draw.
+    void Gather();
     void CollectMeshes(const Camera& camera, Vector3 eye);
     void CollectSkinnedMeshes(const Camera& camera, Vector3 eye);
     void CollectParticles(const Camera& camera, Vector3 eye);
     void CollectSprites(const Camera& camera, Vector3 eye);
     void CollectLines(const Camera& camera, Vector3 eye);
 
+    struct Found {
+        std::vector<MeshRenderer*> meshes;
+        std::vector<SkinnedMeshRenderer*> skinned;
+        std::vector<ParticleSystemRenderer*> particles;
+        std::vector<SpriteRenderer*> sprites;
+        std::vector<LineRenderer*> lines;
+    };
     GlDevice& device_;
+    Found found_;
+    bool gathered_ = false;
     SkyPass sky_;
+    bool skyPending_ = false;
+    const Camera* camera_ = nullptr; // of the Draw under way
     Matrix4x4 viewProjection_;
     std::vector<Item> opaque_;
     std::vector<Item> blended_;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
+#include <unordered_map>
 
 namespace engine::ui {
 
@@ -135,9 +137,19 @@ const std::vector<GUICommand>& GUI::RunPass() {
     s.commands.clear();
     s.areas.clear();
     std::vector<Ref<Component>> targets;
+    // Whether a type draws here goes by its dynamic type: asked once a type, as a cross cast
+    // for every component of the scenes each frame is dear.
+    thread_local std::unordered_map<const std::type_info*, bool> drawsByType;
     for (auto* root : World::Require().RootObjects())
-        for (auto* c : root->GetComponentsInChildren<Component>())
-            if (dynamic_cast<IOnGUI*>(c) && c->isActiveAndEnabled()) targets.emplace_back(c);
+        root->VisitHierarchy(false, [&](const GameObject& go) {
+            for (const auto& component : go.components()) {
+                Component* c = component.get();
+                auto [at, added] = drawsByType.try_emplace(&typeid(*c), false);
+                if (added) at->second = dynamic_cast<IOnGUI*>(c) != nullptr;
+                if (at->second && c->isActiveAndEnabled()) targets.emplace_back(c);
+            }
+            return true;
+        });
     for (auto& ref : targets) {
         auto* c = ref.Get();
         if (!c || !c->isActiveAndEnabled()) continue;

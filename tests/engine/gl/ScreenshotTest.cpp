@@ -27,6 +27,7 @@
 #include "engine/ui/TextComponent.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/ShaderProperties.h"
 #include "engine/render/Texture.h"
 #include "tests/support/GltfWriter.h"
 #include "tests/support/ScopedRegistries.h"
@@ -47,6 +48,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -218,6 +220,14 @@ TEST_F(ScreenshotTest, TheSkyDrawsBehindTheWorldAsAGradientOrAnImageTurnedByItsM
     auto* cam = ViewCamera(Color(0, 0, 0, 1));
     cam->clearFlags = CameraClearFlags::Skybox;
     Shape("Cube", PrimitiveType::Cube, Vector3(0, 0, 0), Paint("Unlit/Color", Color(1, 1, 0, 1)));
+    // An opaque surface that leaves the depth alone still shows over the sky.
+    auto noDepth = Paint("Unlit/Color", Color(1, 0, 1, 1));
+    noDepth->SetFloat("_ZWrite", 0);
+    Shape("NoDepth", PrimitiveType::Cube, Vector3(-2, 0, 0), noDepth)->transform()->SetLocalScale(Vector3(0.5f, 0.5f, 0.5f));
+    // And one that writes depth alone hides nothing of it.
+    auto depthOnly = Paint("Unlit/Color", Color(1, 1, 1, 1), 1990);
+    depthOnly->SetFloat("_ColorMask", 0);
+    Shape("DepthOnly", PrimitiveType::Cube, Vector3(2, 0, 0), depthOnly)->transform()->SetLocalScale(Vector3(0.5f, 0.5f, 0.5f));
     auto procedural = std::make_shared<Material>("Skybox/Procedural");
     procedural->SetColor("_SkyTint", Color(0, 0, 1, 1));
     procedural->SetColor("_HorizonColor", Color(0, 1, 0, 1));
@@ -226,6 +236,11 @@ TEST_F(ScreenshotTest, TheSkyDrawsBehindTheWorldAsAGradientOrAnImageTurnedByItsM
     auto frame = Draw();
     ASSERT_TRUE(frame);
     ExpectPixel(*frame, kWidth / 2, kHeight / 2, Color32(255, 255, 0, 255), 2, "the world in front of the sky");
+    const Vector3 noDepthAt = cam->WorldToScreenPoint(Vector3(-2, 0, -0.25f));
+    ExpectPixel(*frame, int(noDepthAt.x), int(noDepthAt.y), Color32(255, 0, 255, 255), 2, "a surface writing no depth");
+    const Vector3 depthOnlyAt = cam->WorldToScreenPoint(Vector3(2, 0, -0.25f));
+    const Color32 behindDepthOnly = frame->GetPixel32(int(depthOnlyAt.x), int(depthOnlyAt.y));
+    EXPECT_GT(int(behindDepthOnly.g), 100) << "the sky's horizon behind a surface writing depth alone";
     // Level view: the horizon across the middle, the sky's top above it, the ground below.
     auto dominant = [&](int y) {
         const Color32 p = frame->GetPixel32(8, y);
@@ -914,6 +929,93 @@ TEST_F(ScreenshotTest, AVignetteVolumeDarkensTheCornersByItsWeight) {
     auto none = Draw();
     ASSERT_TRUE(none);
     ExpectPixel(*none, 2, 2, Color32(204, 204, 204, 255), 2, "no weight, no vignette");
+}
+
+// Fog fades the world towards its colour as the engine's fog factor says for each mode, lit
+// and unlit surfaces alike, and leaves the canvases over it clear.
+TEST_F(ScreenshotTest, FogFadesTheWorldByItsModeAndLeavesTheCanvasesClear) {
+    auto* cam = ViewCamera(Color(0, 0, 0, 1));
+    Shape("Unlit", PrimitiveType::Cube, Vector3(-1.2f, 0, 0), Paint("Unlit/Color", Color(1, 0, 0, 1)));
+    // Lit from straight behind the eye, so its face to the eye takes the whole light.
+    Shader::SetGlobalVector("_MainLightDirection", Vector4(0, 0, 1, 0));
+    Shader::SetGlobalColor("_MainLightColor", Color(0.8f, 0.8f, 0.8f, 1));
+    RenderSettings::SetAmbientLight(Color(0.2f, 0.2f, 0.2f, 1));
+    Shape("Lit", PrimitiveType::Cube, Vector3(1.2f, 0, 0), Paint("Standard", Color(1, 0, 0, 1)));
+    auto* overlay = ui::RectTransform::Create("Overlay");
+    overlay->gameObject()->AddComponent<ui::Canvas>();
+    auto* badge = ui::RectTransform::Create("Badge", overlay);
+    badge->SetSizeDelta(Vector2(16, 16));
+    badge->SetAnchoredPosition(Vector2(0, 40));
+    badge->gameObject()->AddComponent<ui::Image>()->SetColor(Color(1, 0, 0, 1));
+
+    RenderSettings::SetFog(true);
+    RenderSettings::SetFogColor(Color(0, 0, 1, 1));
+    auto& values = RenderSettings::Values();
+    values.fogStartDistance = 0;
+    values.fogEndDistance = 18;
+    RenderSettings::SetFogDensity(0.154f);
+    const float distance = Vector3::Distance(cam->transform()->position(), Vector3(-1.2f, 0, -0.5f));
+    for (FogMode mode : {FogMode::Linear, FogMode::Exponential, FogMode::ExponentialSquared}) {
+        RenderSettings::SetFogMode(mode);
+        const float f = RenderSettings::FogFactor(distance);
+        const Color32 fogged(static_cast<uint8_t>(std::lround(255 * (1 - f))), 0, static_cast<uint8_t>(std::lround(255 * f)), 255);
+        auto frame = Draw();
+        ASSERT_TRUE(frame);
+        const std::string what = "fog mode " + std::to_string(int(mode));
+        for (float x : {-1.2f, 1.2f}) {
+            const Vector3 at = cam->WorldToScreenPoint(Vector3(x, 0, -0.5f));
+            ExpectPixel(*frame, int(at.x), int(at.y), fogged, 4, (what + (x < 0 ? ", unlit" : ", lit")).c_str());
+        }
+        ExpectPixel(*frame, kWidth / 2, kHeight / 2 + 40, Color32(255, 0, 0, 255), 2, (what + ", the canvas").c_str());
+    }
+    RenderSettings::SetFog(false);
+    auto clear = Draw();
+    ASSERT_TRUE(clear);
+    const Vector3 at = cam->WorldToScreenPoint(Vector3(-1.2f, 0, -0.5f));
+    ExpectPixel(*clear, int(at.x), int(at.y), Color32(255, 0, 0, 255), 2, "no fog");
+}
+
+// Effects over a picture drawn at a render scale or with samples darken it as over the
+// window's own, and what the camera draws after them still meets the world's depth.
+TEST_F(ScreenshotTest, EffectsOverAScaledOrMultisampledPictureKeepTheDepthForWhatFollows) {
+    auto* cam = ViewCamera(Color(0.8f, 0.8f, 0.8f, 1));
+    Shape("Cube", PrimitiveType::Cube, Vector3(0, 0, 0), Paint("Unlit/Color", Color(1, 0, 0, 1)));
+    auto profile = std::make_shared<VolumeProfile>();
+    auto* vignette = profile->Add<Vignette>();
+    vignette->intensity.Override(0.6f);
+    vignette->color.Override(Color(0, 0, 0.5f, 1));
+    GameObject::Create("Volume")->AddComponent<Volume>()->sharedProfile = profile;
+    // A world canvas behind the cube and wider: drawn after the effect, hidden where the cube is.
+    auto* behind = ui::RectTransform::Create("Behind");
+    behind->gameObject()->AddComponent<ui::Canvas>()->SetRenderMode(ui::RenderMode::WorldSpace);
+    behind->SetSizeDelta(Vector2(300, 100));
+    behind->transform()->SetPosition(Vector3(0, 0, 1));
+    behind->transform()->SetLocalScale(Vector3(0.01f, 0.01f, 0.01f));
+    behind->gameObject()->AddComponent<ui::Image>()->SetColor(Color(0, 1, 0, 1));
+
+    const Vector3 beside = cam->WorldToScreenPoint(Vector3(1.2f, 0, 1));
+    auto check = [&](const char* what, Color32& cornerOut) {
+        auto frame = Draw();
+        ASSERT_TRUE(frame) << what;
+        ExpectPixel(*frame, kWidth / 2, kHeight / 2, Color32(255, 0, 0, 255), 8, what);
+        ExpectPixel(*frame, int(beside.x), int(beside.y), Color32(0, 255, 0, 255), 8, what);
+        cornerOut = frame->GetPixel32(2, 2);
+        EXPECT_LT(cornerOut.r + 40, 204) << what << ": the vignette darkens the corner";
+        EXPECT_GT(cornerOut.b, cornerOut.r) << what << ": towards its blue";
+    };
+    Color32 plain, scaled, smooth;
+    check("at the window's size", plain);
+    auto pipeline = std::make_shared<RenderPipelineAsset>();
+    pipeline->renderScale = 0.5f;
+    QualitySettings::SetRenderPipeline(pipeline);
+    check("at half scale", scaled);
+    pipeline->renderScale = 1;
+    pipeline->msaaSampleCount = 4;
+    check("with four samples", smooth);
+    for (const Color32& c : {scaled, smooth}) {
+        EXPECT_NEAR(c.r, plain.r, 12);
+        EXPECT_NEAR(c.b, plain.b, 12);
+    }
 }
 
 // The skin tints a renderer's blocks set: an override colour over its own by the override's
