@@ -24,6 +24,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace player_test {
@@ -55,7 +56,7 @@ struct Stick {
 
 class ApeArena {
 public:
-    explicit ApeArena(int peers) : c(peers) {
+    explicit ApeArena(int peers, testkit::ClusterOptions options = {}) : c(peers, std::move(options)) {
         RegisterOnce();
         scripts.resize(static_cast<size_t>(peers));
         for (int i = 0; i < peers; ++i)

@@ -79,7 +79,11 @@ TEST(ApeController, OnlyTheOwnerOrTheMasterMayWarpAnAvatar) {
 }
 
 TEST(ApeController, APoopTaskIsRefusedForItsCooldownAndOnlyTheMasterStartsIt) {
-    ApeArena a(2);
+    // The minute and a half of the cooldown in frames of a fifteenth of a second.
+    constexpr int kFramesPerSecond = 15;
+    testkit::ClusterOptions slow;
+    slow.frame = 1.0f / kFramesPerSecond;
+    ApeArena a(2, slow);
     PlayerController* ape = a.Spawn(1, {0, 0, -10});
     a.c.Step(3);
     std::unique_ptr<BaseTaskSO> poop = a.c.In(1, [] { return std::make_unique<BaseTaskSO>(); });
@@ -95,9 +99,9 @@ TEST(ApeController, APoopTaskIsRefusedForItsCooldownAndOnlyTheMasterStartsIt) {
     a.c.In(0, [&] { a.Copy(0, ape)->Rpc_NotifyTaskWithCooldownGroup(TaskCooldownGroup::Poop); });
     a.c.Step(3);
     EXPECT_FALSE(can());
-    a.c.Step(60 * 89);
+    a.c.Step(kFramesPerSecond * 89);
     EXPECT_FALSE(can()) << "still within 90 s";
-    a.c.Step(70);
+    a.c.Step(kFramesPerSecond * 6 / 5);
     EXPECT_TRUE(can());
     a.c.In(1, [&] { poop.reset(); });
 }

@@ -224,11 +224,11 @@ TEST(MatchLobby, WithFewerFreeChairsThanStandingPlayersTheCountdownSeatsWhomItCa
 }
 
 TEST(MatchLobby, TheOneStandingPlayerOfAPublicLobbyIsSentAwayAfterThirtySecondsWithoutInput) {
-    Lobby m(3, true);
+    Lobby m(3, true, SlowFrames());
     m.Sit(0, 0);
     m.Sit(1, 1);
     ASSERT_TRUE(m.c.StepUntil([&] { return m.In(2, [&] { return m.Pregame(2)->InactivityKickTriggered(); }); },
-                              kFramesPerSecond * 45));
+                              kSlowFramesPerSecond * 45));
     float left = m.In(0, [&] { return m.Pregame(0)->LaunchTime(); });
     EXPECT_GT(left, 25.0f) << "after about 30 s, not the 120 s of a lobby where more stand";
     EXPECT_LT(left, 31.0f);

@@ -214,9 +214,9 @@ inline void PlaySortMedication(PlayTest& t, Orvane::Interactable::Interactable& 
             t.Frames(1);
         }
         stick.Set(0);
-        t.FramesUntil([&] { return t.watch.complete; }, 60 * 5);
-        if (!t.watch.complete)
-            t.FramesUntil([&] { return t.Here([&] { return machine->IsShowing(machine->titleState.Get()); }); }, 60 * 10);
+        // A won game completes the task after its screen; a lost one goes back to the title.
+        t.FramesUntil([&] { return t.watch.complete || t.Here([&] { return machine->IsShowing(machine->titleState.Get()); }); },
+                      60 * 15);
     }
 }
 
