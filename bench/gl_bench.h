@@ -24,7 +24,7 @@ namespace gl_bench {
 
 // A `width` x `height` window drawn by the renderer, without vsync (drawing is measured, not
 // the display's refresh); null, with the benchmark skipped and the world shut down, when none.
-inline engine::render::gl::GlRenderer* OpenWindow(engine::World& world, benchmark::State& state, int width, int height) {
+inline engine::gl::GlRenderer* OpenWindow(engine::World& world, benchmark::State& state, int width, int height) {
     engine::platform::WindowOptions options;
     options.width = width;
     options.height = height;
@@ -32,7 +32,7 @@ inline engine::render::gl::GlRenderer* OpenWindow(engine::World& world, benchmar
     options.openGL = true;
     std::string why;
     auto* system = engine::platform::Window::DisplayNamed() ? engine::platform::WindowSystem::Install(world, options, why) : nullptr;
-    auto* renderer = system ? engine::render::gl::GlRenderer::Install(*system, why) : nullptr;
+    auto* renderer = system ? engine::gl::GlRenderer::Install(*system, why) : nullptr;
     if (!renderer) {
         state.SkipWithError(("no window that draws: " + (why.empty() ? std::string("no display") : why)).c_str());
         world.Shutdown();

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace engine::render::gl {
+namespace engine::gl {
 
 namespace {
 
@@ -236,4 +236,4 @@ bool MayBeVisible(const Matrix4x4& m, const Bounds& box) {
     return true;
 }
 
-} // namespace engine::render::gl
+} // namespace engine::gl

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace engine::render::gl {
+namespace engine::gl {
 
 struct Vertex {
     float x = 0, y = 0, z = 0;
@@ -79,4 +79,4 @@ bool MayBeVisible(const Matrix4x4& viewProjection, const Bounds& box);
 // The area a polygon's triangles cover (for checks of fills and slices).
 float CoveredArea(const Geometry& geometry);
 
-} // namespace engine::render::gl
+} // namespace engine::gl

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <functional>
 
-namespace engine::render::gl {
+namespace engine::gl {
 
 namespace {
 
@@ -252,7 +252,7 @@ void BindInstanceLayout() {
     }
 }
 
-size_t Signature(const Mesh& mesh) {
+size_t Signature(const render::Mesh& mesh) {
     // Content meshes rarely change; a changed vertex or index count or moved first and
     // last vertices are enough to notice an edit in code.
     size_t h = std::hash<int>()(mesh.vertexCount()) ^ (std::hash<size_t>()(mesh.triangles().size()) << 1);
@@ -535,7 +535,7 @@ void GlDevice::Draw(const Geometry& geometry, const DrawState& state) {
     ++drawCalls;
 }
 
-GlDevice::MeshEntry& GlDevice::Upload(const Mesh& mesh, const std::shared_ptr<Mesh>& owner) {
+GlDevice::MeshEntry& GlDevice::Upload(const render::Mesh& mesh, const std::shared_ptr<render::Mesh>& owner) {
     MeshEntry& entry = meshes_[&mesh];
     if (entry.vao && entry.checkedFrame == frame_ && !entry.mesh.expired()) return entry;
     entry.checkedFrame = frame_;
@@ -601,7 +601,7 @@ GlDevice::MeshEntry& GlDevice::Upload(const Mesh& mesh, const std::shared_ptr<Me
         std::vector<ExtraVertex> extra(positions.size(), ExtraVertex{});
         for (size_t i = 0; i < extra.size(); ++i) {
             if (entry.weighted) {
-                const BoneWeight& w = weights[i];
+                const render::BoneWeight& w = weights[i];
                 const int joints[4] = {w.boneIndex0, w.boneIndex1, w.boneIndex2, w.boneIndex3};
                 const float amounts[4] = {w.weight0, w.weight1, w.weight2, w.weight3};
                 for (int k = 0; k < 4; ++k) {
@@ -644,7 +644,7 @@ MeshInstance MeshInstance::Of(const Matrix4x4& model, Color colour) {
     return i;
 }
 
-void GlDevice::DrawMeshInstances(const Mesh& mesh, const std::shared_ptr<Mesh>& owner, int subMesh,
+void GlDevice::DrawMeshInstances(const render::Mesh& mesh, const std::shared_ptr<render::Mesh>& owner, int subMesh,
                                  const MeshLook& look, const std::vector<MeshInstance>& instances,
                                  const std::vector<Matrix4x4>* joints) {
     if (instances.empty()) return;
@@ -695,8 +695,8 @@ void GlDevice::DrawMeshInstances(const Mesh& mesh, const std::shared_ptr<Mesh>& 
     ++drawCalls;
 }
 
-GLuint GlDevice::TextureFor(const std::shared_ptr<Texture>& texture) {
-    auto* pixels = dynamic_cast<Texture2D*>(texture.get());
+GLuint GlDevice::TextureFor(const std::shared_ptr<render::Texture>& texture) {
+    auto* pixels = dynamic_cast<render::Texture2D*>(texture.get());
     if (!pixels || pixels->width <= 0 || pixels->height <= 0 ||
         pixels->rawData().size() < size_t(pixels->width) * size_t(pixels->height) * 4)
         return white_;
@@ -711,18 +711,18 @@ GLuint GlDevice::TextureFor(const std::shared_ptr<Texture>& texture) {
                  pixels->rawData().data());
     // What the format says the channels mean: alpha-only draws white, colour-only is opaque.
     GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
-    if (pixels->format() == TextureFormat::Alpha8) swizzle[0] = swizzle[1] = swizzle[2] = GL_ONE;
-    if (pixels->format() == TextureFormat::RGB24) swizzle[3] = GL_ONE;
+    if (pixels->format() == render::TextureFormat::Alpha8) swizzle[0] = swizzle[1] = swizzle[2] = GL_ONE;
+    if (pixels->format() == render::TextureFormat::RGB24) swizzle[3] = GL_ONE;
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-    const bool mip = pixels->filterMode == FilterMode::Trilinear;
+    const bool mip = pixels->filterMode == render::FilterMode::Trilinear;
     if (mip) glGenerateMipmap(GL_TEXTURE_2D);
-    const GLint mag = pixels->filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    const GLint mag = pixels->filterMode == render::FilterMode::Point ? GL_NEAREST : GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mip ? GL_LINEAR_MIPMAP_LINEAR : mag);
     GLint wrap = GL_REPEAT;
-    if (pixels->wrapMode == TextureWrapMode::Clamp) wrap = GL_CLAMP_TO_EDGE;
-    if (pixels->wrapMode == TextureWrapMode::Mirror) wrap = GL_MIRRORED_REPEAT;
-    if (pixels->wrapMode == TextureWrapMode::MirrorOnce) wrap = GL_MIRROR_CLAMP_TO_EDGE;
+    if (pixels->wrapMode == render::TextureWrapMode::Clamp) wrap = GL_CLAMP_TO_EDGE;
+    if (pixels->wrapMode == render::TextureWrapMode::Mirror) wrap = GL_MIRRORED_REPEAT;
+    if (pixels->wrapMode == render::TextureWrapMode::MirrorOnce) wrap = GL_MIRROR_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     return entry.name;
@@ -750,4 +750,4 @@ void GlDevice::Collect() {
     }
 }
 
-} // namespace engine::render::gl
+} // namespace engine::gl

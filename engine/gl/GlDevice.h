@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace engine::render::gl {
+namespace engine::gl {
 
 // What a draw call tells the shader beyond its geometry.
 struct DrawState {
@@ -104,14 +104,14 @@ public:
     // Draws one sub-mesh of an uploaded mesh once per instance, in one call. With `joints`
     // (one matrix per bind pose, bone space to the instance's model space), a mesh with bone
     // weights bends by them.
-    void DrawMeshInstances(const Mesh& mesh, const std::shared_ptr<Mesh>& owner, int subMesh, const MeshLook& look,
+    void DrawMeshInstances(const render::Mesh& mesh, const std::shared_ptr<render::Mesh>& owner, int subMesh, const MeshLook& look,
                            const std::vector<MeshInstance>& instances, const std::vector<Matrix4x4>* joints = nullptr);
     // Sets the depth, stencil, colour-write and culling state of a pass.
     void ApplyPass(const PassState& pass);
 
     // The texture's GL name, uploading its pixels first when new or changed since (Apply);
     // the white texture for none.
-    GLuint TextureFor(const std::shared_ptr<Texture>& texture);
+    GLuint TextureFor(const std::shared_ptr<render::Texture>& texture);
     GLuint whiteTexture() const { return white_; }
     // Drops uploads whose textures and meshes are gone.
     void Collect();
@@ -125,7 +125,7 @@ public:
 
 private:
     struct MeshEntry {
-        std::weak_ptr<Mesh> mesh;
+        std::weak_ptr<render::Mesh> mesh;
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLuint extra = 0; // bone weights and smoothed normals, when the mesh has either
         bool weighted = false;
@@ -134,7 +134,7 @@ private:
         unsigned checkedFrame = 0;
     };
     struct TextureEntry {
-        std::weak_ptr<Texture> texture;
+        std::weak_ptr<render::Texture> texture;
         GLuint name = 0;
         unsigned version = ~0u;
     };
@@ -146,7 +146,7 @@ private:
               uLightColour = -1, uAmbient = -1, uFogColour = -1, uFogParams = -1, uEye = -1, uJointTex = -1,
               uJointCount = -1, uExtrude = -1, uOverride = -1, uFresnel = -1, uCracks = -1;
     };
-    MeshEntry& Upload(const Mesh& mesh, const std::shared_ptr<Mesh>& owner);
+    MeshEntry& Upload(const render::Mesh& mesh, const std::shared_ptr<render::Mesh>& owner);
     // Makes the variant current with the pass's values; null when it does not build.
     Program* Use(unsigned features);
     bool Build(Program& program, unsigned features, std::string& error);
@@ -166,8 +166,8 @@ private:
     std::vector<GLuint> palettes_; // of the frame's skinned draws: four texels (columns) per joint
     size_t palettesUsed_ = 0;
     unsigned frame_ = 1;
-    std::unordered_map<const Mesh*, MeshEntry> meshes_;
-    std::unordered_map<const Texture*, TextureEntry> textures_;
+    std::unordered_map<const render::Mesh*, MeshEntry> meshes_;
+    std::unordered_map<const render::Texture*, TextureEntry> textures_;
 };
 
 // Compiles and links a program; 0 with `error` set when the driver refuses it.
@@ -180,4 +180,4 @@ GLuint MakePictureTexture(int width, int height);
 // Sets up the vertex layout of a bound VAO and VBO.
 void BindVertexLayout();
 
-} // namespace engine::render::gl
+} // namespace engine::gl

@@ -22,7 +22,7 @@
 #include <cmath>
 #include <fstream>
 
-namespace engine::render::gl {
+namespace engine::gl {
 
 GlRenderer::GlRenderer() = default;
 
@@ -66,7 +66,7 @@ GlRenderer* GlRenderer::Install(platform::WindowSystem& windowSystem, std::strin
 }
 
 void GlRenderer::ApplySwapInterval(platform::Window& window) {
-    const int wanted = QualitySettings::vSyncCount();
+    const int wanted = render::QualitySettings::vSyncCount();
     if (wanted == swapInterval_) return;
     swapInterval_ = wanted;
     swapAccepted_ = window.SetSwapInterval(wanted);
@@ -91,7 +91,7 @@ void GlRenderer::DrawFrame(platform::Window& window) {
     world_->BeginFrame();
     ui_->BeginFrame();
 
-    const int width = std::max(1, Screen::width()), height = std::max(1, Screen::height());
+    const int width = std::max(1, render::Screen::width()), height = std::max(1, render::Screen::height());
     auto clear = [](int w, int h) {
         glDisable(GL_SCISSOR_TEST);
         glViewport(0, 0, w, h);
@@ -102,7 +102,7 @@ void GlRenderer::DrawFrame(platform::Window& window) {
     };
     // The cameras draw at the quality level's sample count and render scale; the overlay
     // canvases always at the window's own size.
-    const auto pipeline = QualitySettings::renderPipeline();
+    const auto pipeline = render::QualitySettings::renderPipeline();
     const int samples = pipeline ? OffscreenTarget::SupportedSamples(pipeline->msaaSampleCount) : 1;
     const float scale = pipeline ? OffscreenTarget::ClampScale(pipeline->renderScale) : 1.0f;
     const int targetWidth = std::max(1, int(std::lround(float(width) * scale)));
@@ -122,9 +122,9 @@ void GlRenderer::DrawFrame(platform::Window& window) {
 
     const FrameLighting lighting = SceneLighting();
     const CanvasLists canvases = UiPass::Collect();
-    auto cameras = Camera::allCameras();
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    for (const Camera* camera : cameras) {
+    auto cameras = render::Camera::allCameras();
+    std::stable_sort(cameras.begin(), cameras.end(), [](const render::Camera* a, const render::Camera* b) { return a->depth < b->depth; });
+    for (const render::Camera* camera : cameras) {
         if (!camera->isActiveAndEnabled()) continue;
         Rect viewport = camera->pixelRect();
         viewport = Rect::MinMaxRect(std::max(0.0f, viewport.xMin()), std::max(0.0f, viewport.yMin()),
@@ -132,9 +132,9 @@ void GlRenderer::DrawFrame(platform::Window& window) {
         if (viewport.width < 1 || viewport.height < 1) continue;
         viewport = Rect(viewport.x * scaleX, viewport.y * scaleY, viewport.width * scaleX, viewport.height * scaleY);
         world_->Draw(*camera, viewport, lighting);
-        const bool base = camera->clearFlags == CameraClearFlags::Skybox || camera->clearFlags == CameraClearFlags::SolidColor;
+        const bool base = camera->clearFlags == render::CameraClearFlags::Skybox || camera->clearFlags == render::CameraClearFlags::SolidColor;
         if (post_ && base) {
-            const PostSettings effects = PostSettings::Of(VolumeManager::Evaluate(camera->transform()->position()));
+            const PostSettings effects = PostSettings::Of(render::VolumeManager::Evaluate(camera->transform()->position()));
             if (effects.active()) {
                 glDisable(GL_SCISSOR_TEST);
                 // Over the whole target the effect reads the picture itself; else a copy of
@@ -213,7 +213,7 @@ void GlRenderer::Capture(int width, int height) {
     // Rows come bottom up, as the texture keeps them.
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, captured_.data());
     if (!lastFrame_ || lastFrame_->width != width || lastFrame_->height != height)
-        lastFrame_ = std::make_shared<Texture2D>(width, height);
+        lastFrame_ = std::make_shared<render::Texture2D>(width, height);
     lastFrame_->LoadRawTextureData(captured_);
 }
 
@@ -231,4 +231,4 @@ bool GlRenderer::WriteLastFrame(const std::string& path, std::string& error) con
     return true;
 }
 
-} // namespace engine::render::gl
+} // namespace engine::gl

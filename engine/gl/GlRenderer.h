@@ -21,13 +21,15 @@ class Window;
 class WindowSystem;
 } // namespace engine::platform
 
-namespace engine::render::gl {
-
+namespace engine::gl {
 class GlDevice;
 class OffscreenTarget;
 class PostPass;
 class UiPass;
 class WorldPass;
+}
+
+namespace engine::gl {
 
 struct FrameStats {
     int cameras = 0;
@@ -62,7 +64,7 @@ public:
     // Keeps a copy of each drawn frame (read back before it is shown).
     void SetCaptureFrames(bool on) { capture_ = on; }
     // The last frame kept; null before one was drawn with capture on.
-    std::shared_ptr<Texture2D> lastFrame() const { return lastFrame_; }
+    std::shared_ptr<render::Texture2D> lastFrame() const { return lastFrame_; }
     // Writes the last kept frame as PNG; false with `error` when there is none or the file
     // cannot be written.
     bool WriteLastFrame(const std::string& path, std::string& error) const;
@@ -83,7 +85,7 @@ private:
     std::unique_ptr<UiPass> ui_;
     std::unique_ptr<OffscreenTarget> offscreen_;
     bool capture_ = false;
-    std::shared_ptr<Texture2D> lastFrame_;
+    std::shared_ptr<render::Texture2D> lastFrame_;
     std::vector<std::uint8_t> captured_;
     FrameStats stats_;
     int swapInterval_ = -1;
@@ -93,4 +95,4 @@ private:
     int intervalsSeen_ = 0;
 };
 
-} // namespace engine::render::gl
+} // namespace engine::gl

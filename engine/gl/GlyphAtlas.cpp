@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-namespace engine::render::gl {
+namespace engine::gl {
 
 struct GlyphAtlas::Face {
     std::weak_ptr<ui::FontAsset> font;
@@ -187,4 +187,4 @@ const GlyphImage& GlyphAtlas::Glyph(const std::shared_ptr<ui::FontAsset>& font, 
     return (glyphs_[key] = std::move(entry)).image;
 }
 
-} // namespace engine::render::gl
+} // namespace engine::gl

@@ -17,7 +17,7 @@
 #include <tuple>
 #include <vector>
 
-namespace engine::render::gl {
+namespace engine::gl {
 
 struct GlyphImage {
     bool found = false;
@@ -92,4 +92,4 @@ private:
     std::map<Key, Entry> glyphs_;
 };
 
-} // namespace engine::render::gl
+} // namespace engine::gl

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace engine::render::gl {
+namespace engine::gl {
 
 namespace {
 
@@ -161,4 +161,4 @@ void UiPass::BuildGuiText(const ui::GUICommand& command, const Matrix4x4& toScre
     }
 }
 
-} // namespace engine::render::gl
+} // namespace engine::gl

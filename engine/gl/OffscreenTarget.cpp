@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace engine::render::gl {
+namespace engine::gl {
 
 OffscreenTarget::~OffscreenTarget() { Release(); }
 
@@ -145,4 +145,4 @@ void OffscreenTarget::Present(int windowWidth, int windowHeight) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-} // namespace engine::render::gl
+} // namespace engine::gl

@@ -6,7 +6,7 @@
 // framebuffer makes a software driver wait for all drawing so far.
 #include <epoxy/gl.h>
 
-namespace engine::render::gl {
+namespace engine::gl {
 
 class OffscreenTarget {
 public:
@@ -53,4 +53,4 @@ private:
     int width_ = 0, height_ = 0, samples_ = 0;
 };
 
-} // namespace engine::render::gl
+} // namespace engine::gl

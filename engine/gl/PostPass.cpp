@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace engine::render::gl {
+namespace engine::gl {
 
 namespace {
 
@@ -68,9 +68,9 @@ bool PostSettings::active() const {
            vignetteIntensity > 0;
 }
 
-PostSettings PostSettings::Of(const VolumeStack& stack) {
+PostSettings PostSettings::Of(const render::VolumeStack& stack) {
     PostSettings s;
-    const auto& colour = stack.Get<ColorAdjustments>();
+    const auto& colour = stack.Get<render::ColorAdjustments>();
     if (colour.active) {
         s.exposure = std::exp2(colour.postExposure.value);
         // Contrast and saturation run from -100 to 100 around their rest at 0.
@@ -78,9 +78,9 @@ PostSettings PostSettings::Of(const VolumeStack& stack) {
         s.saturation = std::max(1.0f + std::clamp(colour.saturation.value, -100.0f, 100.0f) / 100.0f, 0.0f);
         s.filter = colour.colorFilter.value;
     }
-    const auto& aberration = stack.Get<ChromaticAberration>();
+    const auto& aberration = stack.Get<render::ChromaticAberration>();
     if (aberration.active) s.aberration = std::clamp(aberration.intensity.value, 0.0f, 1.0f);
-    const auto& vignette = stack.Get<Vignette>();
+    const auto& vignette = stack.Get<render::Vignette>();
     if (vignette.active) {
         s.vignetteColour = vignette.color.value;
         s.vignetteIntensity = std::clamp(vignette.intensity.value, 0.0f, 1.0f);
@@ -175,4 +175,4 @@ void PostPass::Draw(Rect viewport, const PostSettings& s, GLuint picture, int pi
     ++drawCalls;
 }
 
-} // namespace engine::render::gl
+} // namespace engine::gl

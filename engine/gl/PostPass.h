@@ -13,7 +13,7 @@ namespace engine::render {
 class VolumeStack;
 }
 
-namespace engine::render::gl {
+namespace engine::gl {
 
 // What the effects do to a frame, read from a volume stack.
 struct PostSettings {
@@ -28,7 +28,7 @@ struct PostSettings {
     bool vignetteRounded = false;
     // Whether any effect changes the frame.
     bool active() const;
-    static PostSettings Of(const VolumeStack& stack);
+    static PostSettings Of(const render::VolumeStack& stack);
 };
 
 class PostPass {
@@ -56,4 +56,4 @@ private:
     int width_ = 0, height_ = 0;
 };
 
-} // namespace engine::render::gl
+} // namespace engine::gl

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace engine::render::gl {
+namespace engine::gl {
 
 namespace {
 
@@ -52,13 +52,13 @@ void main() {
 
 Color Scaled(Color c, float k) { return Color(c.r * k, c.g * k, c.b * k, 1); }
 
-Color ColourOr(const Material& m, const char* name, Color otherwise) {
+Color ColourOr(const render::Material& m, const char* name, Color otherwise) {
     return m.HasProperty(name) ? m.GetColor(name) : otherwise;
 }
 
 } // namespace
 
-SkyLook SkyLook::Of(const Material* sky) {
+SkyLook SkyLook::Of(const render::Material* sky) {
     SkyLook look;
     if (!sky) return look;
     const std::string& shader = sky->shader();
@@ -152,4 +152,4 @@ void SkyPass::Draw(const SkyLook& look, const Matrix4x4& worldToCamera, const Ma
     ++device_.drawCalls;
 }
 
-} // namespace engine::render::gl
+} // namespace engine::gl

@@ -14,7 +14,7 @@
 
 #include <epoxy/gl.h>
 
-namespace engine::render::gl {
+namespace engine::gl {
 
 // What a sky material draws, read once per frame.
 struct SkyLook {
@@ -23,10 +23,10 @@ struct SkyLook {
     Color zenith, horizon, ground;
     float stars = 0;
     float rotationDegrees = 0;
-    std::shared_ptr<Texture> texture;
+    std::shared_ptr<render::Texture> texture;
     Color tint = Color::white;
     float exposure = 1;
-    static SkyLook Of(const Material* sky);
+    static SkyLook Of(const render::Material* sky);
 };
 
 class SkyPass {
@@ -56,4 +56,4 @@ private:
     GLuint vao_ = 0;
 };
 
-} // namespace engine::render::gl
+} // namespace engine::gl

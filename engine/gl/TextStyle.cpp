@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
-namespace engine::render::gl {
+namespace engine::gl {
 
 namespace {
 
@@ -186,4 +186,4 @@ StyledChar StyleCursor::Next(char32_t displayed, float fontSize) {
     return fallback;
 }
 
-} // namespace engine::render::gl
+} // namespace engine::gl

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace engine::render::gl {
+namespace engine::gl {
 
 struct StyledChar {
     char32_t character = 0;
@@ -43,4 +43,4 @@ private:
     bool started_ = false;
 };
 
-} // namespace engine::render::gl
+} // namespace engine::gl

@@ -16,14 +16,14 @@
 #include <algorithm>
 #include <cmath>
 
-namespace engine::render::gl {
+namespace engine::gl {
 
 namespace {
 
 using ui::Canvas;
 using ui::RenderMode;
 
-Rect UvOf(const Sprite& sprite) {
+Rect UvOf(const render::Sprite& sprite) {
     auto* tex = sprite.texture.get();
     if (!tex || tex->width <= 0 || tex->height <= 0) return Rect(0, 0, 1, 1);
     return Rect(sprite.rect.x / float(tex->width), sprite.rect.y / float(tex->height), sprite.rect.width / float(tex->width),
@@ -503,4 +503,4 @@ void UiPass::Flush() {
     batch_.Clear();
 }
 
-} // namespace engine::render::gl
+} // namespace engine::gl

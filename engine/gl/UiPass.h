@@ -27,11 +27,11 @@ class TextComponent;
 class FontAsset;
 } // namespace engine::ui
 
-namespace engine::render::gl {
+namespace engine::gl {
 
 struct CanvasLists {
     std::vector<ui::Canvas*> overlay;
-    std::map<const Camera*, std::vector<ui::Canvas*>> camera;
+    std::map<const render::Camera*, std::vector<ui::Canvas*>> camera;
     std::vector<ui::Canvas*> world;
 };
 
@@ -101,4 +101,4 @@ private:
     std::vector<std::pair<Geometry, GLuint>> textPieces_;
 };
 
-} // namespace engine::render::gl
+} // namespace engine::gl

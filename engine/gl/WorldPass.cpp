@@ -19,15 +19,15 @@
 #include <optional>
 #include <unordered_map>
 
-namespace engine::render::gl {
+namespace engine::gl {
 
 namespace {
 
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
-std::shared_ptr<Material> DefaultMaterial() {
+std::shared_ptr<render::Material> DefaultMaterial() {
     static const auto material = [] {
-        auto m = std::make_shared<Material>("Standard");
+        auto m = std::make_shared<render::Material>("Standard");
         m->renderQueue = 2000;
         m->SetColor(Color(0.8f, 0.8f, 0.8f, 1));
         return m;
@@ -37,7 +37,7 @@ std::shared_ptr<Material> DefaultMaterial() {
 
 Color Linear(Color c, float k) { return Color(c.r * k, c.g * k, c.b * k, c.a); }
 
-std::optional<float> Number(const Material& material, const char* property) {
+std::optional<float> Number(const render::Material& material, const char* property) {
     if (auto i = material.values().Int(property)) return float(*i);
     return material.values().Float(property);
 }
@@ -48,15 +48,15 @@ const char* const kCracks = "Custom/Cracks";
 
 // The crack depth a surface of this material needs to show, or -1 for a material without
 // cracks. A crack material that no value reaches shows none (the deepest crack is 3).
-float CrackThreshold(const Renderer& renderer, const Material& material, size_t slot) {
+float CrackThreshold(const render::Renderer& renderer, const render::Material& material, size_t slot) {
     if (material.shader() != kCracks) return -1;
-    if (!material.HasProperty("_CrackDamage") && !Shader::HasGlobal("_CrackDamage")) return 3;
+    if (!material.HasProperty("_CrackDamage") && !render::Shader::HasGlobal("_CrackDamage")) return 3;
     return std::max(renderer.EffectiveFloat(slot, "_CrackDamage"), 0.0f);
 }
 
 } // namespace
 
-PassState PassOf(const Material& material, bool transparent) {
+PassState PassOf(const render::Material& material, bool transparent) {
     PassState pass;
     pass.zWrite = !transparent;
     const std::string& shader = material.shader();
@@ -84,7 +84,7 @@ PassState PassOf(const Material& material, bool transparent) {
     return pass;
 }
 
-MaterialLook LookOf(const Material& material) {
+MaterialLook LookOf(const render::Material& material) {
     const std::string& shader = material.shader();
     MaterialLook look;
     look.lit = !(Contains(shader, "Unlit") || shader.rfind("UI/", 0) == 0 || shader.rfind("Sprites/", 0) == 0 ||
@@ -95,7 +95,7 @@ MaterialLook LookOf(const Material& material) {
 }
 
 Color SkyColour() {
-    auto sky = RenderSettings::skybox();
+    auto sky = render::RenderSettings::skybox();
     if (!sky) return Color(0.05f, 0.05f, 0.1f, 1);
     Color tint = sky->HasProperty("_SkyTint") ? sky->GetColor("_SkyTint") : sky->color();
     const float exposure = sky->HasProperty("_Exposure") ? sky->GetFloat("_Exposure") : 1.0f;
@@ -117,15 +117,15 @@ float FlickerDip(float time) {
 
 FrameLighting SceneLighting() {
     FrameLighting l;
-    l.ambient = RenderSettings::ambientLight();
-    if (Shader::HasGlobal("_MainLightDirection")) {
-        Vector4 d = Shader::GetGlobalVector("_MainLightDirection");
+    l.ambient = render::RenderSettings::ambientLight();
+    if (render::Shader::HasGlobal("_MainLightDirection")) {
+        Vector4 d = render::Shader::GetGlobalVector("_MainLightDirection");
         if (Vector3(d.x, d.y, d.z).sqrMagnitude() > 1e-8f) l.lightDirection = Vector3(d.x, d.y, d.z);
     }
-    if (Shader::HasGlobal("_MainLightColor")) l.lightColour = Shader::GetGlobalColor("_MainLightColor");
-    l.lightLevel = 1.0f - std::clamp(Shader::GetGlobalFloat("_FlickerAmount"), 0.0f, 1.0f) * FlickerDip(Time::time());
-    if (RenderSettings::fog()) {
-        const auto& v = RenderSettings::Values();
+    if (render::Shader::HasGlobal("_MainLightColor")) l.lightColour = render::Shader::GetGlobalColor("_MainLightColor");
+    l.lightLevel = 1.0f - std::clamp(render::Shader::GetGlobalFloat("_FlickerAmount"), 0.0f, 1.0f) * FlickerDip(Time::time());
+    if (render::RenderSettings::fog()) {
+        const auto& v = render::RenderSettings::Values();
         l.fogMode = int(v.fogMode);
         l.fogColour = v.fogColor;
         l.fogDensity = v.fogDensity;
@@ -135,7 +135,7 @@ FrameLighting SceneLighting() {
     return l;
 }
 
-void WorldPass::AddMeshItems(const Renderer& renderer, const std::shared_ptr<Mesh>& mesh, const Matrix4x4& model,
+void WorldPass::AddMeshItems(const render::Renderer& renderer, const std::shared_ptr<render::Mesh>& mesh, const Matrix4x4& model,
                              Vector3 eye, int palette) {
     const float distance = Vector3::Distance(model.GetPosition(), eye);
     auto materials = renderer.sharedMaterials();
@@ -145,7 +145,7 @@ void WorldPass::AddMeshItems(const Renderer& renderer, const std::shared_ptr<Mes
     for (int n = 0; n < slots; ++n) {
         const int s = std::min(n, mesh->subMeshCount() - 1);
         const size_t slot = materials.empty() ? 0 : std::min<size_t>(size_t(n), materials.size() - 1);
-        std::shared_ptr<Material> material = materials.empty() || !materials[slot] ? DefaultMaterial() : materials[slot];
+        std::shared_ptr<render::Material> material = materials.empty() || !materials[slot] ? DefaultMaterial() : materials[slot];
         const MaterialLook look = LookOf(*material);
         Item item;
         item.renderer = &renderer;
@@ -168,7 +168,7 @@ void WorldPass::AddMeshItems(const Renderer& renderer, const std::shared_ptr<Mes
         auto tint = [&](const char* property) {
             bool set = material->HasProperty(property);
             if (!set && blocks) {
-                MaterialPropertyBlock block;
+                render::MaterialPropertyBlock block;
                 renderer.GetPropertyBlock(block);
                 set = block.HasProperty(property);
                 renderer.GetPropertyBlock(block, int(slot));
@@ -200,27 +200,27 @@ void WorldPass::Gather() {
     for (auto* root : World::Require().RootObjects())
         root->VisitHierarchy(false, [this](const GameObject& go) {
             for (const auto& component : go.components()) {
-                auto* renderer = dynamic_cast<Renderer*>(component.get());
+                auto* renderer = dynamic_cast<render::Renderer*>(component.get());
                 if (!renderer || !renderer->isActiveAndEnabled()) continue;
-                if (auto* mesh = dynamic_cast<MeshRenderer*>(renderer))
+                if (auto* mesh = dynamic_cast<render::MeshRenderer*>(renderer))
                     found_.meshes.push_back(mesh);
-                else if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(renderer))
+                else if (auto* skinned = dynamic_cast<render::SkinnedMeshRenderer*>(renderer))
                     found_.skinned.push_back(skinned);
-                else if (auto* particles = dynamic_cast<ParticleSystemRenderer*>(renderer))
+                else if (auto* particles = dynamic_cast<render::ParticleSystemRenderer*>(renderer))
                     found_.particles.push_back(particles);
-                else if (auto* sprite = dynamic_cast<SpriteRenderer*>(renderer))
+                else if (auto* sprite = dynamic_cast<render::SpriteRenderer*>(renderer))
                     found_.sprites.push_back(sprite);
-                else if (auto* line = dynamic_cast<LineRenderer*>(renderer))
+                else if (auto* line = dynamic_cast<render::LineRenderer*>(renderer))
                     found_.lines.push_back(line);
             }
             return true;
         });
 }
 
-void WorldPass::CollectMeshes(const Camera& camera, Vector3 eye) {
+void WorldPass::CollectMeshes(const render::Camera& camera, Vector3 eye) {
     for (auto* renderer : found_.meshes) {
         if (!renderer->IsVisibleTo(camera)) continue;
-        auto* filter = renderer->gameObject()->GetComponent<MeshFilter>();
+        auto* filter = renderer->gameObject()->GetComponent<render::MeshFilter>();
         if (!filter || !filter->sharedMesh || filter->sharedMesh->subMeshCount() == 0) continue;
         const Matrix4x4 model = renderer->transform()->localToWorldMatrix();
         if (!MayBeVisible(viewProjection_, TransformBounds(filter->sharedMesh->bounds(), model))) continue;
@@ -228,8 +228,8 @@ void WorldPass::CollectMeshes(const Camera& camera, Vector3 eye) {
     }
 }
 
-int WorldPass::AddPalette(const SkinnedMeshRenderer& renderer) {
-    const Mesh& mesh = *renderer.sharedMesh;
+int WorldPass::AddPalette(const render::SkinnedMeshRenderer& renderer) {
+    const render::Mesh& mesh = *renderer.sharedMesh;
     const auto& bindposes = mesh.bindposes();
     if (mesh.boneWeights().empty() || bindposes.empty() || renderer.bones.empty()) return -1;
     const Matrix4x4 toRenderer = renderer.transform()->worldToLocalMatrix();
@@ -241,7 +241,7 @@ int WorldPass::AddPalette(const SkinnedMeshRenderer& renderer) {
     return int(palettes_.size()) - 1;
 }
 
-void WorldPass::CollectSkinnedMeshes(const Camera& camera, Vector3 eye) {
+void WorldPass::CollectSkinnedMeshes(const render::Camera& camera, Vector3 eye) {
     // Drawn at the renderer's transform, bent by its bones where the mesh has weights and
     // bind poses. A bent mesh can leave its bind-shape bounds, so only unbent ones are culled.
     for (auto* renderer : found_.skinned) {
@@ -255,29 +255,29 @@ void WorldPass::CollectSkinnedMeshes(const Camera& camera, Vector3 eye) {
     }
 }
 
-void WorldPass::CollectParticles(const Camera& camera, Vector3 eye) {
+void WorldPass::CollectParticles(const render::Camera& camera, Vector3 eye) {
     const Transform* view = camera.transform();
     const Vector3 viewRight = view->right(), viewUp = view->up(), viewForward = view->forward();
     for (auto* renderer : found_.particles) {
         if (!renderer->IsVisibleTo(camera)) continue;
-        auto* system = renderer->GetComponent<ParticleSystem>();
+        auto* system = renderer->GetComponent<render::ParticleSystem>();
         if (!system || system->particles().empty()) continue;
         // Positions and velocities are in the simulation space; `space` takes them to the world.
         const Transform* space = nullptr;
         switch (system->main.simulationSpace) {
-        case ParticleSystemSimulationSpace::Local: space = renderer->transform(); break;
-        case ParticleSystemSimulationSpace::World: break;
-        case ParticleSystemSimulationSpace::Custom: space = system->main.customSimulationSpace.Get(); break;
+        case render::ParticleSystemSimulationSpace::Local: space = renderer->transform(); break;
+        case render::ParticleSystemSimulationSpace::World: break;
+        case render::ParticleSystemSimulationSpace::Custom: space = system->main.customSimulationSpace.Get(); break;
         }
         struct Placed {
             Vector3 position, velocity;
-            const Particle* particle;
+            const render::Particle* particle;
             float distance;
         };
         std::vector<Placed> placed;
         placed.reserve(system->particles().size());
         Vector3 centre;
-        for (const Particle& p : system->particles()) {
+        for (const render::Particle& p : system->particles()) {
             Placed q{p.position, p.velocity, &p, 0};
             if (space) {
                 q.position = space->TransformPoint(p.position);
@@ -295,19 +295,19 @@ void WorldPass::CollectParticles(const Camera& camera, Vector3 eye) {
             const float half = q.particle->size * 0.5f;
             Vector3 right = viewRight, up = viewUp;
             switch (renderer->renderMode) {
-            case ParticleSystemRenderMode::Billboard: break;
-            case ParticleSystemRenderMode::HorizontalBillboard:
+            case render::ParticleSystemRenderMode::Billboard: break;
+            case render::ParticleSystemRenderMode::HorizontalBillboard:
                 right = Vector3::right;
                 up = Vector3::forward;
                 break;
-            case ParticleSystemRenderMode::VerticalBillboard: {
+            case render::ParticleSystemRenderMode::VerticalBillboard: {
                 Vector3 flat(viewForward.x, 0, viewForward.z);
                 if (flat.sqrMagnitude() < 1e-8f) flat = Vector3::forward;
                 up = Vector3::up;
                 right = Vector3::Cross(Vector3::up, flat.normalized());
                 break;
             }
-            case ParticleSystemRenderMode::Stretch: {
+            case render::ParticleSystemRenderMode::Stretch: {
                 // Along the velocity as seen on screen, longer the faster it goes.
                 Vector3 along = q.velocity - viewForward * Vector3::Dot(q.velocity, viewForward);
                 if (along.sqrMagnitude() > 1e-8f) {
@@ -331,7 +331,7 @@ void WorldPass::CollectParticles(const Camera& camera, Vector3 eye) {
         }
         built_.push_back(std::move(g));
         const size_t index = built_.size() - 1;
-        std::shared_ptr<Material> material = renderer->sharedMaterial();
+        std::shared_ptr<render::Material> material = renderer->sharedMaterial();
         const bool additive = material && Contains(material->shader(), "Additive");
         Item item;
         item.renderer = renderer;
@@ -355,11 +355,11 @@ void WorldPass::CollectParticles(const Camera& camera, Vector3 eye) {
     }
 }
 
-void WorldPass::CollectSprites(const Camera& camera, Vector3 eye) {
+void WorldPass::CollectSprites(const render::Camera& camera, Vector3 eye) {
     for (auto* renderer : found_.sprites) {
         if (!renderer->IsVisibleTo(camera) || !renderer->sprite) continue;
-        const Sprite& sprite = *renderer->sprite;
-        const bool sized = renderer->drawMode != SpriteDrawMode::Simple;
+        const render::Sprite& sprite = *renderer->sprite;
+        const bool sized = renderer->drawMode != render::SpriteDrawMode::Simple;
         const Vector2 size = sized ? renderer->size : sprite.size();
         const Rect rect(-sprite.pivot.x * size.x, -sprite.pivot.y * size.y, size.x, size.y);
         auto* texture = sprite.texture.get();
@@ -405,7 +405,7 @@ void WorldPass::CollectSprites(const Camera& camera, Vector3 eye) {
     }
 }
 
-void WorldPass::CollectLines(const Camera& camera, Vector3 eye) {
+void WorldPass::CollectLines(const render::Camera& camera, Vector3 eye) {
     for (auto* line : found_.lines) {
         if (!line->IsVisibleTo(camera) || line->positionCount() < 2) continue;
         std::vector<Vector3> points = line->GetPositions();
@@ -420,7 +420,7 @@ void WorldPass::CollectLines(const Camera& camera, Vector3 eye) {
             colours.push_back(line->colorGradient.Evaluate(t));
         }
         Geometry g;
-        const Vector3 align = line->alignment == LineAlignment::TransformZ ? line->transform()->forward() : Vector3::zero;
+        const Vector3 align = line->alignment == render::LineAlignment::TransformZ ? line->transform()->forward() : Vector3::zero;
         AddLineStrip(g, points, widths, colours, eye, align);
         built_.push_back(std::move(g));
         const size_t index = built_.size() - 1;
@@ -446,7 +446,7 @@ void WorldPass::CollectLines(const Camera& camera, Vector3 eye) {
     }
 }
 
-void WorldPass::Draw(const Camera& camera, Rect viewport, const FrameLighting& lighting) {
+void WorldPass::Draw(const render::Camera& camera, Rect viewport, const FrameLighting& lighting) {
     opaque_.clear();
     blended_.clear();
     skyPending_ = false;
@@ -466,7 +466,7 @@ void WorldPass::Draw(const Camera& camera, Rect viewport, const FrameLighting& l
     glStencilMask(0xFF);
     glClearStencil(0);
     switch (camera.clearFlags) {
-    case CameraClearFlags::Skybox: {
+    case render::CameraClearFlags::Skybox: {
         // The clear colour shows where the sky material draws nothing; fog fades the world
         // towards its own colour, the sky stays unfogged behind it.
         Color c = lighting.fogMode ? lighting.fogColour : SkyColour();
@@ -475,14 +475,14 @@ void WorldPass::Draw(const Camera& camera, Rect viewport, const FrameLighting& l
         skyPending_ = true;
         break;
     }
-    case CameraClearFlags::SolidColor: {
+    case render::CameraClearFlags::SolidColor: {
         const Color c = camera.backgroundColor;
         glClearColor(c.r, c.g, c.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         break;
     }
-    case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); break;
-    case CameraClearFlags::Nothing: glClear(GL_STENCIL_BUFFER_BIT); break;
+    case render::CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); break;
+    case render::CameraClearFlags::Nothing: glClear(GL_STENCIL_BUFFER_BIT); break;
     }
     glDisable(GL_SCISSOR_TEST);
 
@@ -534,7 +534,7 @@ void WorldPass::DrawOpaque() {
     // Within a queue every part of one batch key draws in one call, the batches in the
     // order of their nearest part.
     struct Key {
-        const Mesh* mesh;
+        const render::Mesh* mesh;
         int subMesh, palette;
         MeshLook look;
         bool operator==(const Key&) const = default;
@@ -578,7 +578,7 @@ void WorldPass::DrawOpaque() {
 void WorldPass::DrawSky() {
     if (!skyPending_) return;
     skyPending_ = false;
-    sky_.Draw(SkyLook::Of(RenderSettings::skybox().get()), camera_->worldToCameraMatrix(), camera_->projectionMatrix());
+    sky_.Draw(SkyLook::Of(render::RenderSettings::skybox().get()), camera_->worldToCameraMatrix(), camera_->projectionMatrix());
     device_.ApplyPass(PassState{});
 }
 
@@ -609,4 +609,4 @@ void WorldPass::DrawBlended() {
     if (open) Flush(*open, phase);
 }
 
-} // namespace engine::render::gl
+} // namespace engine::gl

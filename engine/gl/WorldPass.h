@@ -27,14 +27,14 @@ class SkinnedMeshRenderer;
 class SpriteRenderer;
 } // namespace engine::render
 
-namespace engine::render::gl {
+namespace engine::gl {
 
 // How a material draws: lit or unlit, blended or opaque, from its shader name and queue.
 struct MaterialLook {
     bool lit = true;
     bool transparent = false;
 };
-MaterialLook LookOf(const Material& material);
+MaterialLook LookOf(const render::Material& material);
 
 // How a material's pass meets depth and stencil: "_ZTest" (a compare code), "_ZWrite",
 // "_Cull" (0 off, 1 front, 2 back), "_ColorMask" (0 writes no colour), "_StencilComp",
@@ -42,7 +42,7 @@ MaterialLook LookOf(const Material& material);
 // does. The outline shaders: "Custom/Outline Mask" marks the surface in the stencil
 // without colour; "Custom/Outline Fill" draws "_OutlineColor" pushed out by
 // "_OutlineWidth" where the mask is not. Blended passes write no depth.
-PassState PassOf(const Material& material, bool transparent);
+PassState PassOf(const render::Material& material, bool transparent);
 
 // The sky's colour: the sky material's tint (or colour) at its exposure.
 Color SkyColour();
@@ -62,15 +62,15 @@ public:
     // Once at the start of each frame, before its first Draw.
     void BeginFrame();
     // `viewport` in pixels of the drawable; `clearColour` first when asked by the camera.
-    void Draw(const Camera& camera, Rect viewport, const FrameLighting& lighting);
+    void Draw(const render::Camera& camera, Rect viewport, const FrameLighting& lighting);
 
     int renderersDrawn = 0;
 
 private:
     // A sub-mesh to draw; items with equal keys may share a call.
     struct MeshPart {
-        const Mesh* mesh = nullptr;
-        std::shared_ptr<Mesh> owner;
+        const render::Mesh* mesh = nullptr;
+        std::shared_ptr<render::Mesh> owner;
         int subMesh = 0;
         MeshLook look;
         MeshInstance instance;
@@ -80,7 +80,7 @@ private:
         }
     };
     struct Item {
-        const Renderer* renderer = nullptr;
+        const render::Renderer* renderer = nullptr;
         int sortingLayer = 0, sortingOrder = 0, queue = 2000;
         float distance = 0;
         int part = -1; // into parts_, or -1 when `draw` draws it
@@ -96,32 +96,32 @@ private:
     // One item per material slot: slot n draws sub-mesh n, and slots past the last sub-mesh
     // draw the last one again (appended passes such as an outline); sub-meshes past the last
     // slot are not drawn.
-    void AddMeshItems(const Renderer& renderer, const std::shared_ptr<Mesh>& mesh, const Matrix4x4& model, Vector3 eye,
+    void AddMeshItems(const render::Renderer& renderer, const std::shared_ptr<render::Mesh>& mesh, const Matrix4x4& model, Vector3 eye,
                       int palette = -1);
     // The joint matrices of a skinned renderer (bone space to its own space); -1 when its bones
     // do not bend its mesh (no weights, no bind poses).
-    int AddPalette(const SkinnedMeshRenderer& renderer);
+    int AddPalette(const render::SkinnedMeshRenderer& renderer);
     // The frame's enabled renderers of each kind, found at its first Draw.
     void Gather();
-    void CollectMeshes(const Camera& camera, Vector3 eye);
-    void CollectSkinnedMeshes(const Camera& camera, Vector3 eye);
-    void CollectParticles(const Camera& camera, Vector3 eye);
-    void CollectSprites(const Camera& camera, Vector3 eye);
-    void CollectLines(const Camera& camera, Vector3 eye);
+    void CollectMeshes(const render::Camera& camera, Vector3 eye);
+    void CollectSkinnedMeshes(const render::Camera& camera, Vector3 eye);
+    void CollectParticles(const render::Camera& camera, Vector3 eye);
+    void CollectSprites(const render::Camera& camera, Vector3 eye);
+    void CollectLines(const render::Camera& camera, Vector3 eye);
 
     struct Found {
-        std::vector<MeshRenderer*> meshes;
-        std::vector<SkinnedMeshRenderer*> skinned;
-        std::vector<ParticleSystemRenderer*> particles;
-        std::vector<SpriteRenderer*> sprites;
-        std::vector<LineRenderer*> lines;
+        std::vector<render::MeshRenderer*> meshes;
+        std::vector<render::SkinnedMeshRenderer*> skinned;
+        std::vector<render::ParticleSystemRenderer*> particles;
+        std::vector<render::SpriteRenderer*> sprites;
+        std::vector<render::LineRenderer*> lines;
     };
     GlDevice& device_;
     Found found_;
     bool gathered_ = false;
     SkyPass sky_;
     bool skyPending_ = false;
-    const Camera* camera_ = nullptr; // of the Draw under way
+    const render::Camera* camera_ = nullptr; // of the Draw under way
     Matrix4x4 viewProjection_;
     std::vector<Item> opaque_;
     std::vector<Item> blended_;
@@ -131,4 +131,4 @@ private:
     std::vector<std::vector<Matrix4x4>> palettes_;
 };
 
-} // namespace engine::render::gl
+} // namespace engine::gl

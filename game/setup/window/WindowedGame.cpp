@@ -24,7 +24,7 @@ public:
         engine::Debug::Log("Window open.");
         // A player sits at a window: the menu may ask them to sign in.
         Vellora::Common::VLManager::SetOpensFirstLaunchModal(true);
-        renderer_ = engine::render::gl::GlRenderer::Install(*windowSystem, why);
+        renderer_ = engine::gl::GlRenderer::Install(*windowSystem, why);
         if (!renderer_) engine::Debug::LogError("Nothing can be drawn: " + why);
         else if (!options.screenshot.empty()) renderer_->SetCaptureFrames(true);
         return true;
@@ -39,7 +39,7 @@ public:
     }
 
 private:
-    engine::render::gl::GlRenderer* renderer_ = nullptr;
+    engine::gl::GlRenderer* renderer_ = nullptr;
 };
 
 } // namespace

@@ -12,7 +12,7 @@
 namespace {
 
 using namespace engine;
-using namespace engine::render::gl;
+using namespace engine::gl;
 
 const Rect kRect(10, 20, 40, 20); // area 800
 const Rect kFullUv(0, 0, 1, 1);
@@ -118,7 +118,7 @@ TEST(GeometryTest, FitAspectCentresTheLargestRectOfTheAspect) {
 namespace {
 
 using namespace engine;
-using namespace engine::render::gl;
+using namespace engine::gl;
 
 TEST(GeometryTest, BoundsFollowTheirTransformAndBoxesOutsideTheViewAreLeftOut) {
     const Bounds unit(Vector3(0, 0, 0), Vector3(1, 1, 1));

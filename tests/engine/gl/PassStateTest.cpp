@@ -7,8 +7,9 @@
 namespace {
 
 using namespace engine::render;
-using engine::render::gl::PassOf;
-using engine::render::gl::PassState;
+using namespace engine;
+using engine::gl::PassOf;
+using engine::gl::PassState;
 
 TEST(PassStateTest, ShadersAndPropertiesSetTheDepthStencilAndColourOfAPass) {
     struct Case {

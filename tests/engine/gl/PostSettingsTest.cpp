@@ -12,7 +12,7 @@ namespace {
 
 using namespace engine;
 using namespace engine::render;
-using engine::render::gl::PostSettings;
+using engine::gl::PostSettings;
 
 class PostSettingsTest : public testkit::WorldFixture {};
 

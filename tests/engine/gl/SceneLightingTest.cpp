@@ -11,7 +11,7 @@
 namespace {
 
 using engine::render::Shader;
-using engine::render::gl::SceneLighting;
+using engine::gl::SceneLighting;
 
 class SceneLightingTest : public testkit::WorldFixture {};
 

@@ -5,7 +5,7 @@
 namespace {
 
 using namespace engine;
-using namespace engine::render::gl;
+using namespace engine::gl;
 
 std::u32string Characters(const std::vector<StyledChar>& styled) {
     std::u32string out;

@@ -86,7 +86,7 @@ TEST(CrewPlayTest, TwoGamesSitLaunchWorkLandAndComeBackToTheLobby) {
     window_test::LeakCheckPause leaks;
     testkit::DisplayEnvironment env(*display);
 
-    engine::render::gl::GlRenderer* renderer = nullptr;
+    engine::gl::GlRenderer* renderer = nullptr;
     // The first world opens the window; the second gets the same translation of SDL events
     // into its own input system.
     engine::platform::SdlEventTranslator translator;
@@ -102,7 +102,7 @@ TEST(CrewPlayTest, TwoGamesSitLaunchWorkLandAndComeBackToTheLobby) {
             window.resizable = false;
             window.openGL = true;
             if (auto* system = engine::platform::WindowSystem::Install(world, window, why))
-                renderer = engine::render::gl::GlRenderer::Install(*system, why);
+                renderer = engine::gl::GlRenderer::Install(*system, why);
             if (renderer) renderer->SetCaptureFrames(true);
             return;
         }

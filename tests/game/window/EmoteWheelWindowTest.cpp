@@ -41,7 +41,7 @@ TEST(EmoteWheelWindow, HoldingTheEmoteKeyAndPointingPlaysTheEmoteForTheCrewAndTh
     window_test::LeakCheckPause leaks;
     testkit::DisplayEnvironment env(*display);
 
-    engine::render::gl::GlRenderer* renderer = nullptr;
+    engine::gl::GlRenderer* renderer = nullptr;
     engine::platform::WindowSystem* windows = nullptr;
     testkit::ClusterOptions options = window_test::CapturingWindow(renderer, why, &windows, kWheelWidth, kWheelHeight);
     session_test::Peers p(2, options);

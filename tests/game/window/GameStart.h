@@ -59,7 +59,7 @@ public:
         options.openGL = true;
         windows_ = engine::platform::WindowSystem::Install(world_, options, why);
         if (!windows_) return false;
-        renderer_ = engine::render::gl::GlRenderer::Install(*windows_, why);
+        renderer_ = engine::gl::GlRenderer::Install(*windows_, why);
         if (!renderer_) return false;
         renderer_->SetCaptureFrames(true);
         Orvane::InstallPopupRouting(true);
@@ -95,7 +95,7 @@ public:
 
     engine::World& world() { return world_; }
     engine::platform::WindowSystem& windows() { return *windows_; }
-    engine::render::gl::GlRenderer& renderer() { return *renderer_; }
+    engine::gl::GlRenderer& renderer() { return *renderer_; }
     Uint32 windowId() { return SDL_GetWindowID(windows_->window().sdlWindow()); }
 
 private:
@@ -104,7 +104,7 @@ private:
     Orvane::NetSetup net_;
     std::optional<Orvane::PublisherSetup> publisher_;
     engine::platform::WindowSystem* windows_ = nullptr;
-    engine::render::gl::GlRenderer* renderer_ = nullptr;
+    engine::gl::GlRenderer* renderer_ = nullptr;
     bool started_ = false;
 };
 

@@ -45,7 +45,7 @@ TEST(HudWindow, ALaunchedMissionDrawsTheDealtTaskInTheListAndAPipForItsStation) 
     window_test::LeakCheckPause leaks;
     testkit::DisplayEnvironment env(*display);
 
-    engine::render::gl::GlRenderer* renderer = nullptr;
+    engine::gl::GlRenderer* renderer = nullptr;
     testkit::ClusterOptions options = window_test::CapturingWindow(renderer, why, nullptr, 960, 540);
     session_test::Peers p(1, options);
     if (!renderer) GTEST_SKIP() << "No OpenGL window on the virtual display: " << why;

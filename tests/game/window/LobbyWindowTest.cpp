@@ -23,7 +23,7 @@ TEST(LobbyWindow, TheLobbyOverlayDrawsOverTheShip) {
     window_test::LeakCheckPause leaks;
     testkit::DisplayEnvironment env(*display);
 
-    engine::render::gl::GlRenderer* renderer = nullptr;
+    engine::gl::GlRenderer* renderer = nullptr;
     testkit::ClusterOptions options = window_test::CapturingWindow(renderer, why);
     session_test::Peers p(1, options);
     if (!renderer) GTEST_SKIP() << "No OpenGL window on the virtual display: " << why;

@@ -57,7 +57,7 @@ public:
         options.openGL = true;
         windows_ = engine::platform::WindowSystem::Install(world, options, why);
         if (!windows_) GTEST_SKIP() << "No window on the virtual display: " << why;
-        renderer_ = engine::render::gl::GlRenderer::Install(*windows_, why);
+        renderer_ = engine::gl::GlRenderer::Install(*windows_, why);
         if (renderer_) renderer_->SetCaptureFrames(true);
 
         engine::GameObject::Create("InputManager")->AddComponent<Orvane::Input::InputManager>();
@@ -131,7 +131,7 @@ public:
     }
 
     engine::platform::WindowSystem* windows_ = nullptr;
-    engine::render::gl::GlRenderer* renderer_ = nullptr;
+    engine::gl::GlRenderer* renderer_ = nullptr;
     window_test::VirtualPad pad_;
     std::optional<window_test::LeakCheckPause> leaks_;
     std::optional<testkit::DisplayEnvironment> env_;

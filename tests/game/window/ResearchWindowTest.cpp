@@ -59,7 +59,7 @@ public:
         options.openGL = true;
         windows_ = engine::platform::WindowSystem::Install(world, options, why);
         if (!windows_) GTEST_SKIP() << "No window on the virtual display: " << why;
-        renderer_ = engine::render::gl::GlRenderer::Install(*windows_, why);
+        renderer_ = engine::gl::GlRenderer::Install(*windows_, why);
         if (!renderer_) GTEST_SKIP() << "No GL renderer: " << why;
         renderer_->SetCaptureFrames(true);
 
@@ -120,7 +120,7 @@ public:
     }
 
     engine::platform::WindowSystem* windows_ = nullptr;
-    engine::render::gl::GlRenderer* renderer_ = nullptr;
+    engine::gl::GlRenderer* renderer_ = nullptr;
     PlayerProgressSystem* progress_ = nullptr;
     engine::GameObject* screenObject_ = nullptr;
     ResearchUIController* screen_ = nullptr;

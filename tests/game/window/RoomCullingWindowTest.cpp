@@ -41,7 +41,7 @@ TEST_F(RoomCullingWindow, HiddenRoomsCostNoDrawCallsUntilTheyAreShownAgain) {
     options.openGL = true;
     auto* system = engine::platform::WindowSystem::Install(world, options, why);
     if (!system) GTEST_SKIP() << "No OpenGL window on the virtual display: " << why;
-    auto* renderer = engine::render::gl::GlRenderer::Install(*system, why);
+    auto* renderer = engine::gl::GlRenderer::Install(*system, why);
     if (!renderer) GTEST_SKIP() << "No OpenGL 3.3 drawing on the virtual display: " << why;
 
     Orvane::RegisterGameTypes();

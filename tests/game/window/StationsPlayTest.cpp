@@ -25,7 +25,7 @@ constexpr int kWidth = 320, kHeight = 180;
 
 // What the hands aim at is outlined in the frame, in the looking style: the same view drawn
 // with its outline and with the outline taken off differs in the outline's lighter pixels.
-void ExpectOutlineShown(engine::render::gl::GlRenderer& renderer, window_test::PlayTest& t) {
+void ExpectOutlineShown(engine::gl::GlRenderer& renderer, window_test::PlayTest& t) {
     auto* aimed = t.Here([] {
         auto* hands = window_test::PlayTest::Hands();
         return hands ? dynamic_cast<Orvane::Interactable::Interactable*>(hands->CurrentLookingAtTargetable()) : nullptr;
@@ -89,7 +89,7 @@ public:
     struct Session {
         std::optional<window_test::LeakCheckPause> leaks;
         std::optional<testkit::DisplayEnvironment> env;
-        engine::render::gl::GlRenderer* renderer = nullptr;
+        engine::gl::GlRenderer* renderer = nullptr;
         std::unique_ptr<session_test::Peers> peers;
         std::unique_ptr<window_test::SdlInput> input;
         std::unique_ptr<window_test::PlayTest> play;

@@ -60,7 +60,7 @@ TEST(SummaryWindow, TheHostSeesItsResultAndPlaysAgainWithTheMouseIntoTheNextLobb
 
     // Only the first peer opens a window.
     engine::platform::WindowSystem* windows = nullptr;
-    engine::render::gl::GlRenderer* renderer = nullptr;
+    engine::gl::GlRenderer* renderer = nullptr;
     testkit::ClusterOptions options = window_test::CapturingWindow(renderer, why, &windows);
     session_test::Peers p(2, options);
     if (!renderer) GTEST_SKIP() << "No OpenGL window on the virtual display: " << why;

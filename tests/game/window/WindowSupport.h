@@ -56,7 +56,7 @@ public:
 // Options for a cluster whose first world opens a small GL window (320 x 180 unless given) that
 // keeps its frames; `renderer` stays null, with `why`, where no window opens. `windows`, when
 // given, receives the window system.
-inline testkit::ClusterOptions CapturingWindow(engine::render::gl::GlRenderer*& renderer, std::string& why,
+inline testkit::ClusterOptions CapturingWindow(engine::gl::GlRenderer*& renderer, std::string& why,
                                                engine::platform::WindowSystem** windows = nullptr, int width = 320,
                                                int height = 180) {
     testkit::ClusterOptions options;
@@ -71,7 +71,7 @@ inline testkit::ClusterOptions CapturingWindow(engine::render::gl::GlRenderer*& 
         window.openGL = true;
         std::string error;
         auto* system = engine::platform::WindowSystem::Install(world, window, error);
-        if (system) renderer = engine::render::gl::GlRenderer::Install(*system, error);
+        if (system) renderer = engine::gl::GlRenderer::Install(*system, error);
         if (renderer) renderer->SetCaptureFrames(true);
         if (windows) *windows = system;
         why = error;
