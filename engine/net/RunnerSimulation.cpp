@@ -20,23 +20,6 @@ constexpr double kStartTimeout = 10.0;
 // A long frame runs at most this many ticks; the rest of the time is dropped.
 constexpr int kMaxTicksPerStep = 30;
 
-// Whether b's Render is its own, so that the render step calls no empty one: GCC resolves a
-// member function bound to an object to the function's address (a load from the vtable), and
-// an address that is not the base's is an override. Elsewhere (or where two libraries keep
-// two copies of the base) every behaviour counts as drawing.
-bool OverridesRender(NetworkBehaviour& b) {
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpmf-conversions"
-#pragma GCC diagnostic ignored "-Wpedantic"
-    using Fn = void (*)(NetworkBehaviour*);
-    return reinterpret_cast<Fn>(b.*(&NetworkBehaviour::Render)) != reinterpret_cast<Fn>(&NetworkBehaviour::Render);
-#pragma GCC diagnostic pop
-#else
-    (void)b;
-    return true;
-#endif
-}
 } // namespace
 
 void NetworkRunner::NetworkStep() {
@@ -211,7 +194,7 @@ void NetworkRunner::RenderStep() {
                 k = static_cast<size_t>(std::upper_bound(b->hooked_.begin(), b->hooked_.end(), index) - b->hooked_.begin());
             }
             if (!ref || !obj->valid_) break;
-            if (!still() || !OverridesRender(*b) || !b->isActiveAndEnabled()) continue;
+            if (!still() || !b->isActiveAndEnabled()) continue;
             try {
                 b->Render();
             } catch (const std::exception& e) {
