@@ -234,20 +234,6 @@ void World::RunPendingStarts() {
     }
 }
 
-// Whether a component's type overrides a hook, so that the loops over every component call
-// no empty one: GCC resolves a member function bound to an object to the function's address
-// (a load from the vtable), and an address that is not the base's is an override. Elsewhere
-// (or where two libraries keep two copies of the base) every hook counts as overridden.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpmf-conversions"
-#pragma GCC diagnostic ignored "-Wpedantic"
-#define ENGINE_OVERRIDES_HOOK(c, hook) \
-    (reinterpret_cast<void (*)(Component*)>((c)->*(hook)) != reinterpret_cast<void (*)(Component*)>(hook))
-#else
-#define ENGINE_OVERRIDES_HOOK(c, hook) true
-#endif
-
 void World::RunFixedSteps() {
     auto& t = time_;
     if (t.fixedDeltaTime <= 0) return;
@@ -260,8 +246,7 @@ void World::RunFixedSteps() {
         size_t count = active_.size();
         for (size_t i = 0; i < count; ++i) {
             Component* c = active_[i];
-            if (c && c->started_ && c->enabledSeen_ && ENGINE_OVERRIDES_HOOK(c, &Component::FixedUpdate))
-                Guarded(c, [&] { c->FixedUpdate(); });
+            if (c && c->started_ && c->enabledSeen_) Guarded(c, [&] { c->FixedUpdate(); });
         }
         ForEachSystem([](WorldSystem& s) { s.FixedStep(); });
         routines_->ResumeFixedStep();
@@ -274,8 +259,7 @@ void World::RunUpdate() {
     size_t count = active_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = active_[i];
-        if (c && c->started_ && c->enabledSeen_ && ENGINE_OVERRIDES_HOOK(c, &Component::Update))
-            Guarded(c, [&] { c->Update(); });
+        if (c && c->started_ && c->enabledSeen_) Guarded(c, [&] { c->Update(); });
     }
 }
 
@@ -283,15 +267,9 @@ void World::RunLateUpdate() {
     size_t count = active_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = active_[i];
-        if (c && c->started_ && c->enabledSeen_ && ENGINE_OVERRIDES_HOOK(c, &Component::LateUpdate))
-            Guarded(c, [&] { c->LateUpdate(); });
+        if (c && c->started_ && c->enabledSeen_) Guarded(c, [&] { c->LateUpdate(); });
     }
 }
-
-#undef ENGINE_OVERRIDES_HOOK
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 // ---- Objects and lifecycle ----
 
