@@ -19,6 +19,7 @@ namespace {
 constexpr double kStartTimeout = 10.0;
 // A long frame runs at most this many ticks; the rest of the time is dropped.
 constexpr int kMaxTicksPerStep = 30;
+
 } // namespace
 
 void NetworkRunner::NetworkStep() {
@@ -157,21 +158,21 @@ void NetworkRunner::RenderStep() {
     objects.reserve(order_.size());
     for (NetworkId id : order_)
         if (NetworkObject* o = Live(id.Raw)) objects.emplace_back(o);
-    // A copy per object, since a hook may change the list; one buffer keeps it from allocating
-    // for every object of every frame.
-    std::vector<Ref<NetworkBehaviour>> behaviours;
+    // A behaviour list is set when its object is attached and not changed while it is: the
+    // walk indexes it in place and looks again after every hook (one may despawn the object
+    // or destroy the behaviour), rather than copying handles, whose counts are atomic.
     for (auto& ref : objects) {
-        if (!ref) continue;
+        NetworkObject* obj = ref.Get();
+        if (!obj) continue;
         // Writes from here on (a hook's among them) mark it again for the next render step.
-        const bool compare = ref->renderStale_;
-        ref->renderStale_ = false;
-        behaviours.assign(ref->behaviours_.begin(), ref->behaviours_.end());
-        for (auto& bref : behaviours) {
+        const bool compare = obj->renderStale_;
+        obj->renderStale_ = false;
+        for (size_t i = 0; i < obj->behaviours_.size(); ++i) {
             if (state_ != RunnerState::Running) return;
-            NetworkObject* obj = ref.Get();
-            if (!obj || !obj->valid_) break;
-            NetworkBehaviour* b = bref.Get();
+            if (!obj->valid_) break;
+            NetworkBehaviour* b = obj->behaviours_[i].Get();
             if (!b) continue;
+            auto still = [&] { return i < obj->behaviours_.size() && obj->behaviours_[i].Get() == b; };
             // Only the hooked properties, in layout order. A hook may set or clear hooks of
             // this behaviour: the walk then goes on after the property it was at.
             for (size_t k = 0; compare && k < b->hooked_.size();) {
@@ -189,17 +190,17 @@ void NetworkRunner::RenderStep() {
                 } catch (const std::exception& e) {
                     Debug::LogException(e, b);
                 }
-                if (!ref || !obj->valid_ || !bref) break;
+                if (!ref || !obj->valid_ || !still()) break;
                 k = static_cast<size_t>(std::upper_bound(b->hooked_.begin(), b->hooked_.end(), index) - b->hooked_.begin());
             }
             if (!ref || !obj->valid_) break;
-            if (!bref) continue;
-            if (!b->isActiveAndEnabled()) continue;
+            if (!still() || !b->isActiveAndEnabled()) continue;
             try {
                 b->Render();
             } catch (const std::exception& e) {
                 Debug::LogException(e, b);
             }
+            if (!ref) break;
         }
     }
 }

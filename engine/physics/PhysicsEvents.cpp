@@ -34,10 +34,9 @@ template <class Receiver>
 std::vector<std::pair<Receiver*, Component*>> ReceiversOf(Collider* c) {
     std::vector<std::pair<Receiver*, Component*>> out;
     auto add = [&](GameObject* go) {
-        if (!go || !go->IsAlive() || !go->activeInHierarchy()) return;
         // The remembered first-receiver lookup answers most objects, which have none, without
-        // a cast of every component.
-        if (!go->GetComponent<Receiver>()) return;
+        // a cast of every component or a walk up the parents for the active flags.
+        if (!go || !go->IsAlive() || !go->GetComponent<Receiver>() || !go->activeInHierarchy()) return;
         for (auto& comp : go->components())
             if (auto* r = dynamic_cast<Receiver*>(comp.get())) out.emplace_back(r, comp.get());
     };

@@ -62,9 +62,13 @@ void Canvas::SetScaleFactor(float value) {
 }
 
 Canvas* Canvas::FindFor(const GameObject* go) {
-    for (; go; go = go->parentObject())
-        for (auto* c : go->GetComponents<Canvas>())
-            if (c->enabled() && c->IsAlive()) return c;
+    // Asked for every canvas of every frame: the remembered first-canvas lookup passes over
+    // the ancestors without one, and no list is made of each ancestor's canvases.
+    for (; go; go = go->parentObject()) {
+        if (!go->GetComponent<Canvas>()) continue;
+        for (const auto& component : go->components())
+            if (auto* c = dynamic_cast<Canvas*>(component.get()); c && c->enabled() && c->IsAlive()) return c;
+    }
     return nullptr;
 }
 
@@ -93,8 +97,7 @@ int Canvas::renderOrder() const {
 }
 
 void Canvas::UpdateRootRect() {
-    if (!IsAlive() || !enabled() || !isRootCanvas()) return;
-    if (renderMode_ == RenderMode::WorldSpace) return;
+    if (renderMode_ == RenderMode::WorldSpace || !IsAlive() || !enabled() || !isRootCanvas()) return;
     Camera* cam = renderMode_ == RenderMode::ScreenSpaceCamera ? worldCamera_.Get() : nullptr;
     RectTransform* rt = rectTransform();
     Transform* t = transform();
@@ -141,8 +144,9 @@ std::vector<Canvas*> Canvas::allCanvases() {
 }
 
 void Canvas::UpdateRootCanvases() {
+    // A world-space canvas keeps the pose it is given, so its place in the hierarchy is not asked.
     for (auto* c : allCanvases())
-        if (c->isRootCanvas()) c->UpdateRootRect();
+        if (c->renderMode_ != RenderMode::WorldSpace) c->UpdateRootRect();
 }
 
 void Canvas::Awake() { RectTransform::Require(gameObject()); }

@@ -534,6 +534,9 @@ void PlayerAnimatorController::FixedUpdate() {
         ragdollDelay = ragdollSummaryTransitionDelaySeconds;
     else
         ragdollDelay = ragdollDelaySeconds;
+    // The ragdoll comes on only after its delay in a valid state: the bodies' motion for the
+    // hand-over is recorded only then, not every step for every ape.
+    if (auto* ragdoll = ragdollUtility.Get()) ragdoll->SetHandOverRecording(validRagdollState());
 
     if (ragdollEnabled && !p->IsBeingCarried())
         if (engine::Rigidbody* root = rootRigidbody.Get()) {

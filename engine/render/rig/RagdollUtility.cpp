@@ -96,12 +96,27 @@ void RagdollUtility::ResetTransforms() {
     blendRemaining_ = 0;
 }
 
-void RagdollUtility::FixedUpdate() {
-    if (ragdoll_) return;
+void RagdollUtility::RecordPositions() {
     lastPositions_.resize(bodyRefs_.size());
     for (size_t i = 0; i < bodyRefs_.size(); ++i)
         if (Rigidbody* rb = bodyRefs_[i].Get()) lastPositions_[i] = rb->transform()->position();
     lastStep_ = world().time().fixedDeltaTime;
+}
+
+void RagdollUtility::SetHandOverRecording(bool on) {
+    if (on == recordHandOver_) return;
+    recordHandOver_ = on;
+    if (!on) {
+        lastPositions_.clear();
+        lastStep_ = 0;
+    } else if (!ragdoll_) {
+        RecordPositions();
+    }
+}
+
+void RagdollUtility::FixedUpdate() {
+    if (ragdoll_ || !recordHandOver_) return;
+    RecordPositions();
 }
 
 void RagdollUtility::LateUpdate() {

@@ -49,6 +49,10 @@ public:
     const std::vector<Joint*>& joints() const { return joints_; }
     // Whether the bones are still easing back to the animation.
     bool isBlendingToAnimation() const { return blendRemaining_ > 0; }
+    // The hand-over velocity needs the bodies' positions of the fixed step before a switch,
+    // recorded every fixed step while this is on (the default). A controller that knows no
+    // switch can come for now turns it off; turned on again, it records at once.
+    void SetHandOverRecording(bool on);
 
 protected:
     void Awake() override;
@@ -64,6 +68,7 @@ private:
     };
     Transform* Root() const;
     void SetBodies(bool simulated);
+    void RecordPositions();
 
     std::vector<Rigidbody*> bodies_;
     std::vector<Ref<Rigidbody>> bodyRefs_;
@@ -75,6 +80,7 @@ private:
     // World positions of the bodies in the last two animated fixed steps, for the hand-over velocity.
     std::vector<Vector3> lastPositions_;
     float lastStep_ = 0;
+    bool recordHandOver_ = true;
     bool ragdoll_ = false;
     float blendRemaining_ = 0;
 };

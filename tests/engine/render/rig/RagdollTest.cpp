@@ -107,6 +107,34 @@ TEST_F(RagdollTest, TheContentRagdollFallsSettlesOnTheFloorAndReturnsToTheAnimat
     EXPECT_LT(Quaternion::Angle(chest->localRotation(), Quaternion::identity), 0.01f);
 }
 
+// A controller that knows no switch can come turns the recording off; the hand-over then
+// carries the motion only when it was turned on again before the switch.
+TEST_F(RagdollTest, TheHandOverVelocityNeedsTheRecordingOnBeforeTheSwitch) {
+    auto* avatar = Instantiate(AssetDatabase::LoadPrefab("prefabs/Ragdoll.prefab.json"));
+    ASSERT_TRUE(avatar) << Errors();
+    auto* ragdoll = avatar->GetComponent<RagdollUtility>();
+    Transform* pelvis = avatar->transform()->Find("Pelvis");
+    auto* pose = avatar->AddComponent<PoseWriter>();
+    pose->pelvis = pelvis;
+    pose->chest = pelvis->Find("Chest");
+    ragdoll->animator = pose;
+    auto* pelvisBody = pelvis->GetComponent<Rigidbody>();
+    pose->speed = 1;
+
+    ragdoll->SetHandOverRecording(false);
+    Frames(5);
+    ragdoll->EnableRagdoll();
+    EXPECT_NEAR(pelvisBody->velocity().x, 0, 0.05f) << "nothing recorded, nothing handed over";
+
+    ragdoll->DisableRagdoll();
+    Frames(20); // past the blend back to the walk
+    ASSERT_FALSE(ragdoll->isBlendingToAnimation());
+    ragdoll->SetHandOverRecording(true);
+    Frames(2);
+    ragdoll->EnableRagdoll();
+    EXPECT_NEAR(pelvisBody->velocity().x, 1, 0.05f);
+}
+
 TEST_F(RagdollTest, TheContentCameraRigBlendsToTheOverviewByItsCustomBlend) {
     auto* rig = Instantiate(AssetDatabase::LoadPrefab("prefabs/CameraRig.prefab.json"));
     ASSERT_TRUE(rig) << Errors();
