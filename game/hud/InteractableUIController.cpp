@@ -27,7 +27,7 @@ void InteractableUIController::Hide() {
 }
 
 void InteractableUIController::Update() {
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     auto* machine = gm ? Mission::MatchMachine(gm) : nullptr;
     if (machine && machine->IsInSummary()) {
         if (currentLookingAtTargetable) Hide();

@@ -28,7 +28,7 @@ void PlayerHealthBarController::Awake() {
 void PlayerHealthBarController::Update() {
     auto* ape = ::Player::PlayerController::Local();
     auto* vitals = ape ? ape->VitalsController.Get() : nullptr;
-    if (!vitals || !vitals->IsValid() || TutorialSeam::Running()) return;
+    if (!vitals || !vitals->IsValid() || Session::TutorialSeam::Running()) return;
     const float h = vitals->CurrentHealthValue01();
     if (h == lastHealthValue) return;
     if (auto* g = group.Get(); g && !g->activeSelf() && !healthGoingUp) {

@@ -160,7 +160,7 @@ void TaskListUIController::Update() {
     // The HUD comes up before the local ape spawns: it starts hearing the ape's station use
     // once the ape is there.
     else if (!handsSource.IsAlive()) TryListenToHands();
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     auto* machine = gm ? Mission::MatchMachine(gm) : nullptr;
     auto* play = machine ? dynamic_cast<Mission::PlayStateBehaviour*>(machine->ActiveState()) : nullptr;
     const bool stalled = play && play->IsShipStalled();

@@ -467,7 +467,7 @@ engine::Ray PlayerInteractController::GetForwardLookRay() const {
 }
 
 engine::Ray PlayerInteractController::GetUseItemLookRay() const {
-    auto* manager = GameManager::Instance();
+    auto* manager = Session::GameManager::Instance();
     auto* machine = manager ? Mission::MatchMachine(manager) : nullptr;
     if (machine && machine->IsInSummary()) return GetForwardLookRay();
     engine::Transform* hand = rightHandPickupVisualAttachPointTransform.Get();

@@ -34,7 +34,7 @@ bool PlayerTargetableController::IsPickable(PlayerInteractController* player) {
     ::Player::PlayerController* ape = playerController.Get();
     if (!IsValid() || !player || player == PlayerInteractController::Of(ape)) return false;
     if (ape->IsBeingCarried() || !ape->CanBeCarried()) return false;
-    if (TutorialSeam::Running()) return false;
+    if (Session::TutorialSeam::Running()) return false;
     if constexpr (AllowPickingLivingPlayers) return true;
     return ape->IsDowned();
 }

@@ -87,7 +87,7 @@ bool isSeatAction(Action a) {
 }
 
 const Mission::GameStateMachine* machine() {
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     return gm ? Mission::MatchMachine(gm) : nullptr;
 }
 

@@ -9,7 +9,7 @@
 namespace Orvane::Research::UI {
 
 int CountAffordableWithSavedProgress(const ResearchConfigSO* config) {
-    const PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
+    const Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance();
     if (!config || !progress) return 0;
     const std::int64_t balance = progress->GetPlayerResearch();
     return CountAffordableResearch(progress->GetResearchProgress(), *config,
@@ -19,7 +19,7 @@ int CountAffordableWithSavedProgress(const ResearchConfigSO* config) {
 int ResearchUIBadgeController::CountAffordable() const { return CountAffordableWithSavedProgress(researchConfig.Get()); }
 
 void ResearchUIBadgeController::UpdateBadge() {
-    if (!researchConfig.IsAlive() || !PlayerProgressSystem::Instance()) return;
+    if (!researchConfig.IsAlive() || !Session::PlayerProgressSystem::Instance()) return;
     const int count = CountAffordable();
     if (count == lastAffordableCount) return;
     lastAffordableCount = count;

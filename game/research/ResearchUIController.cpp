@@ -37,11 +37,11 @@ std::string N0(std::int64_t value) {
     return engine::ToString(value, "N0", engine::localization::CultureInfo::CurrentCulture().NumberFormat());
 }
 
-GameManager* Manager() { return GameManager::Instance(); }
+Session::GameManager* Manager() { return Session::GameManager::Instance(); }
 
 // The game manager's state authority; a missing or invalid network object does not hold it.
 bool HoldsManagerAuthority() {
-    const GameManager* gm = Manager();
+    const Session::GameManager* gm = Manager();
     const engine::net::NetworkObject* o = gm ? gm->Object() : nullptr;
     return o && o->IsValid() && gm->HasStateAuthority();
 }
@@ -51,12 +51,12 @@ Mission::SummaryStateBehaviour* Summary() { return engine::FindObjectOfType<Miss
 // The local progress the screen buys with; the progress system refuses a negative price or
 // one above the balance, and keeps the change if a load is still pending.
 bool SpendLocalResearch(std::int64_t cost) {
-    PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
+    Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance();
     return progress && progress->SpendResearch(cost);
 }
 
 void StoreLocalResearch(const RPD& d) {
-    if (PlayerProgressSystem* progress = PlayerProgressSystem::Instance()) progress->SetResearchProgress(d);
+    if (Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance()) progress->SetResearchProgress(d);
 }
 
 void StoreDifficultyIndex(int value) {
@@ -129,19 +129,19 @@ bool ResearchUIController::IsMirroringHost() const { return NetworkMirrorMode &&
 
 ResearchProgressData ResearchUIController::getResearchProgressData() const {
     if (IsMirroringHost()) {
-        const GameManager* gm = Manager();
+        const Session::GameManager* gm = Manager();
         return gm ? Orvane::Session::CrewResearch(gm) : RPD{};
     }
-    const PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
+    const Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance();
     return progress ? progress->GetResearchProgress() : RPD{};
 }
 
 bool ResearchUIController::canAffordCost(std::int64_t cost) const {
     if (IsMirroringHost()) {
-        const GameManager* gm = Manager();
+        const Session::GameManager* gm = Manager();
         return gm && gm->NetworkedResearchBalance.Get() >= cost;
     }
-    const PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
+    const Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance();
     return progress && progress->GetPlayerResearch() >= cost;
 }
 
@@ -311,7 +311,7 @@ void ResearchUIController::SetUpgradeNameAndDescription(const std::string& key) 
 
 void ResearchUIController::ClearTutorial() {
     if (NetworkMirrorMode) return;
-    if (PlayerProgressSystem* progress = PlayerProgressSystem::Instance()) progress->SetHasSeenResearchTutorial(true);
+    if (Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance()) progress->SetHasSeenResearchTutorial(true);
     OnTutorialComplete.Invoke();
 }
 
@@ -466,7 +466,7 @@ void ResearchUIController::ConfirmPurchase() {
     if (!pendingPurchase || IsMirroringHost()) return;
     auto confirm = pendingPurchase; // the action may replace itself with the next level's offer
     confirm();
-    if (GameManager* gm = Manager(); gm && HoldsManagerAuthority()) gm->RefreshResearchProgress();
+    if (Session::GameManager* gm = Manager(); gm && HoldsManagerAuthority()) gm->RefreshResearchProgress();
     RefreshAllUI();
 }
 
@@ -573,9 +573,9 @@ void ResearchUIController::RefundAllResearch() {
         [self = engine::Ref<ResearchUIController>(this)] {
             ResearchUIController* screen = self.Get();
             if (!screen) return;
-            if (PlayerProgressSystem* progress = PlayerProgressSystem::Instance()) progress->RefundAllResearch();
+            if (Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance()) progress->RefundAllResearch();
             StoreDifficultyIndex(0);
-            if (GameManager* gm = Manager(); gm && HoldsManagerAuthority()) gm->RefreshResearchProgress();
+            if (Session::GameManager* gm = Manager(); gm && HoldsManagerAuthority()) gm->RefreshResearchProgress();
             screen->RefreshAllUI();
             screen->RefreshCurrentPanelView();
             screen->ShowDefaultSelectedRoom();
@@ -817,7 +817,7 @@ namespace {
 
 // The entries of a destination's information, each one indented line.
 std::vector<std::string> DestinationEntries(const ResearchUIController& s, int destination /*0 Moon … 5 DeepSpace*/,
-                                            const MissionSettingsSO* mission, const MissionSettingsManifest* manifest,
+                                            const Session::MissionSettingsSO* mission, const Session::MissionSettingsManifest* manifest,
                                             const std::function<std::string(const std::string&)>& tr) {
     using S = ResearchUIController;
     std::vector<std::string> lines;
@@ -850,9 +850,9 @@ std::vector<std::string> DestinationEntries(const ResearchUIController& s, int d
 void ResearchUIController::SetSelectedDestinationInfo(ResearchView destination) {
     const int d = static_cast<int>(destination) - static_cast<int>(ResearchView::Moon);
     if (d < 0 || d > DestinationCount) return;
-    const engine::Ref<MissionSettingsSO>* settings[6] = {&moonSettings,  &marsSettings,   &ioSettings,
+    const engine::Ref<Session::MissionSettingsSO>* settings[6] = {&moonSettings,  &marsSettings,   &ioSettings,
                                                           &titanSettings, &uranusSettings, &deepSpaceSettings};
-    const MissionSettingsSO* mission = settings[d]->Get();
+    const Session::MissionSettingsSO* mission = settings[d]->Get();
     SetSelectedHeader(Translate(MISSION_LOCALIZATION_KEY), officialBone, officialOrange, difficultyHeaderIcon, officialOrange,
                       mission ? KestrumGames::Localization::LocalizationUtilities::Translate(mission->Name) : "",
                       mission ? mission->DisplayNameColor : officialBone);
@@ -862,7 +862,7 @@ void ResearchUIController::SetSelectedDestinationInfo(ResearchView destination) 
         body += (body.empty() ? "" : "\n") + l;
     if (destination == ResearchView::DeepSpace) {
         body += "\n\n" + Translate(DEEP_SPACE_FURTHEST_DISTANCE) + " ";
-        if (const PlayerProgressSystem* progress = PlayerProgressSystem::Instance())
+        if (const Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance())
             body += N0(progress->GetEndlessDistanceTraveled()) + "km";
     }
     SetSelectedInfoWithImage(SurfaceSprite(d), body);
@@ -871,9 +871,9 @@ void ResearchUIController::SetSelectedDestinationInfo(ResearchView destination) 
 
 void ResearchUIController::SetUnlockDestinationInfo(int k) {
     if (k < 0 || k >= DestinationCount) return;
-    const engine::Ref<MissionSettingsSO>* settings[5] = {&marsSettings, &ioSettings, &titanSettings, &uranusSettings,
+    const engine::Ref<Session::MissionSettingsSO>* settings[5] = {&marsSettings, &ioSettings, &titanSettings, &uranusSettings,
                                                           &deepSpaceSettings};
-    const MissionSettingsSO* mission = settings[k]->Get();
+    const Session::MissionSettingsSO* mission = settings[k]->Get();
     SetSelectedHeader(Translate(MISSION_LOCALIZATION_KEY), officialBone, officialOrange, difficultyHeaderIcon, officialOrange,
                       mission ? KestrumGames::Localization::LocalizationUtilities::Translate(mission->Name) : "",
                       mission ? mission->DisplayNameColor : officialBone);
@@ -1006,8 +1006,8 @@ void ResearchUIController::OnDestroy() {
 }
 
 void ResearchUIController::OnEnable() {
-    if (GameManager* gm = Manager(); gm && HoldsManagerAuthority()) gm->RefreshResearchProgress();
-    const PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
+    if (Session::GameManager* gm = Manager(); gm && HoldsManagerAuthority()) gm->RefreshResearchProgress();
+    const Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance();
     if (NetworkMirrorMode || (progress && progress->hasSeenResearchTutorial)) OnTutorialComplete.Invoke();
     else OnShouldShowTutorial.Invoke();
     RefreshAllUI();

@@ -59,7 +59,7 @@ public:
 
     // Configuration.
     engine::Ref<ResearchConfigSO> researchConfig;
-    engine::Ref<MissionSettingsManifest> manifest;
+    engine::Ref<Session::MissionSettingsManifest> manifest;
     bool NetworkMirrorMode = false;
     // Panels (scene objects) and the requirement markers of the locked rooms.
     engine::Ref<engine::GameObject> shipwidePanel, cockpitPanel, kitchenPanel, medicalPanel, cargoPanel, quartersPanel, botanyPanel, mechanicalPanel, enginesPanel;
@@ -76,7 +76,7 @@ public:
     engine::Ref<UI::ResearchRoomSelectionButtonController> shipwideRoomSelectionButton, cockpitRoomSelectionButton, kitchenRoomSelectionButton, medicalRoomSelectionButton, cargoRoomSelectionButton, quartersRoomSelectionButton, botanyRoomSelectionButton, mechanicalRoomSelectionButton, enginesRoomSelectionButton;
     engine::Ref<UI::ResearchDifficultyButtonUIController> moonButton, marsButton, ioButton, titanButton, uranusButton, deepSpaceButton;
     engine::Ref<UI::ResearchPlanetSelectionButtonController> moonSelectionButton, marsSelectionButton, ioSelectionButton, titanSelectionButton, uranusSelectionButton, deepSpaceSelectionButton;
-    engine::Ref<MissionSettingsSO> moonSettings, marsSettings, ioSettings, titanSettings, uranusSettings, deepSpaceSettings;
+    engine::Ref<Session::MissionSettingsSO> moonSettings, marsSettings, ioSettings, titanSettings, uranusSettings, deepSpaceSettings;
     engine::Color officialOrange, officialBone, officialBlack, officialGreen, officialRed, gray, lightGray;
     engine::Color shipwideRoomColor, cockpitRoomColor, kitchenRoomColor, medicalRoomColor, cargoRoomColor, quartersRoomColor, botanyRoomColor, mechanicalRoomColor, enginesRoomColor;
     // Header, information body and purchase panel.

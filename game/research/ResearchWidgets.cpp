@@ -35,7 +35,7 @@ void ShowObject(const engine::Ref<engine::GameObject>& go, bool shown) {
 }
 
 // True when this peer shows the master client's balance instead of its own.
-bool ReadsNetworkedBalance(const GameManager* gm) { return gm && !gm->HasStateAuthority(); }
+bool ReadsNetworkedBalance(const Session::GameManager* gm) { return gm && !gm->HasStateAuthority(); }
 
 } // namespace
 
@@ -119,9 +119,9 @@ void ResearchDifficultyButtonUIController::Reflect(engine::FieldVisitor& v) {
 // ---- counters
 
 void ResearchBalanceUIController::Update() {
-    const PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
+    const Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance();
     if (!progress) return;
-    const GameManager* gm = GameManager::Instance();
+    const Session::GameManager* gm = Session::GameManager::Instance();
     const int balance = UseNetworkedBalance && ReadsNetworkedBalance(gm) ? gm->NetworkedResearchBalance.Get()
                                                                           : progress->GetPlayerResearch();
     if (!researchBalanceText.IsAlive() || balance == cachedResearchBalance) return;
@@ -135,7 +135,7 @@ void ResearchBalanceUIController::Reflect(engine::FieldVisitor& v) {
 }
 
 void EndlessDistanceTraveledUIController::Update() {
-    const PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
+    const Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance();
     if (!progress) return;
     const std::int64_t distance = progress->GetEndlessDistanceTraveled();
     if (!endlessDistanceText.IsAlive() || distance == cachedEndlessDistance) return;

@@ -27,7 +27,7 @@
 
 class PlayerNetworkData;
 
-namespace Orvane {
+namespace Orvane::Session {
 
 // Spawn points of one match phase.
 class MapData : public engine::Behaviour {
@@ -172,4 +172,4 @@ private:
     engine::Ref<MissionSettingsSO> pendingMissionSettings;
 };
 
-} // namespace Orvane
+} // namespace Orvane::Session

@@ -21,7 +21,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace Orvane {
+namespace Orvane::Session {
 
 namespace {
 
@@ -436,4 +436,4 @@ void PlayerProgressSystem::Reflect(engine::FieldVisitor& v) {
     v("levelSettingsManifest", levelSettingsManifest);
 }
 
-} // namespace Orvane
+} // namespace Orvane::Session

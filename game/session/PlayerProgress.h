@@ -24,12 +24,15 @@
 #include <vector>
 
 namespace Orvane {
-
-class LevelSettingsManifest;
-class LevelSettingsSO;
 class PlayerLevelCurve;
 class RandomMonkeyNameManifest;
 struct PlayerLevelInfo;
+}
+
+namespace Orvane::Session {
+
+class LevelSettingsManifest;
+class LevelSettingsSO;
 
 // Where the record is kept: the publisher's cloud save unless a test gives its own.
 class IProgressSnapshotStore {
@@ -169,4 +172,4 @@ private:
     std::vector<std::function<void(PlayerProgressData&)>> pendingChanges_;
 };
 
-} // namespace Orvane
+} // namespace Orvane::Session

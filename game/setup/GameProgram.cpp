@@ -108,7 +108,7 @@ int RunGame(GameOptions opt, GameDisplay* display) {
         // After the preferences store: the saved language is one of them.
         SetUpGameWorld(world);
         // The flag's name is for this run only: games sharing a data folder keep theirs apart.
-        PlayerProgressSystem::SetNameForThisRun(opt.net.script.nickname);
+        Session::PlayerProgressSystem::SetNameForThisRun(opt.net.script.nickname);
 
         if (!opt.headless && !display->Open(world, opt)) opt.headless = true;
         GameDisplay* drawing = opt.headless ? nullptr : display;

@@ -28,7 +28,7 @@ void VelloraViewReferences::Update() {
             asset->Push();
         };
     root->firstLaunchModalDismissed = [] {
-        auto* progress = PlayerProgressSystem::Instance();
+        auto* progress = Session::PlayerProgressSystem::Instance();
         return progress && progress->GetHasDismissedFirstVelloraIdModal();
     };
     if (auto spinner = viewRefOverlaySpinner)

@@ -47,7 +47,7 @@ struct ShipDamageVisualManager::Look {
 };
 
 bool ShipDamageVisualManager::IsPlayStateActive() {
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     Mission::GameStateMachine* machine = gm ? Mission::MatchMachine(gm) : nullptr;
     return machine && dynamic_cast<Mission::PlayStateBehaviour*>(machine->ActiveState()) != nullptr;
 }

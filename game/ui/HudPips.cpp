@@ -239,7 +239,7 @@ void HudPipManager::AddTaskPip(Core::IHudPipable* thing) {
     Map::RoomSO* room = thing->PipRoomSO();
     if (!room || !thing->PipHudPipPrefab()) return;
     if (thing->PipIsEmergency() || thing->PipIsEmergent()) {
-        GameManager* gm = GameManager::Instance();
+        Session::GameManager* gm = Session::GameManager::Instance();
         auto settings = gm ? gm->GetMissionSettings() : std::nullopt;
         if (!settings || !settings->ShowTaskPips()) return;
     }
@@ -293,7 +293,7 @@ void HudPipManager::Update() {
         if (room != localPlayerLocation.Get()) shouldRefreshPips = true;
         localPlayerLocation = room;
     }
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     auto* machine = gm ? Mission::MatchMachine(gm) : nullptr;
     auto* state = machine ? machine->ActiveState() : nullptr;
     PlayerNetworkData* local = PlayerNetworkData::Local();

@@ -16,7 +16,7 @@ using Orvane::Input::InputManager;
 namespace {
 
 Orvane::Mission::GameStateMachine* Machine() {
-    auto* manager = Orvane::GameManager::Instance();
+    auto* manager = Orvane::Session::GameManager::Instance();
     return manager ? Orvane::Mission::MatchMachine(manager) : nullptr;
 }
 

@@ -217,7 +217,7 @@ void MedicalCheckComponent::onHitWithPickupable(PlayerInteractController* intera
 
 void MedicalCheckComponent::OnConsumable(Consumable* consumable) {
     if (!consumable || !consumable->HasSicknessHeal() || !isActive.Get()) return;
-    const GameManager* manager = GameManager::Instance();
+    const Session::GameManager* manager = Session::GameManager::Instance();
     if (!manager || Orvane::Session::CrewResearch(manager).medicalPillsHealSicknessPurchased == 0) return;
     ::AuthorityHandler* handler = AuthorityHandler();
     if (!handler) return;

@@ -72,7 +72,7 @@ TEST(PlayerTargetable, WhoMayTakeAnApe) {
 
     auto* tutorial = s.c.In(0, [&] {
         auto* manager = engine::GameObject::Create("Tutorial")->AddComponent<PlayerTargetableTutorialStandIn>();
-        TutorialSeam::Register(manager);
+        Orvane::Session::TutorialSeam::Register(manager);
         return manager;
     });
     EXPECT_FALSE(s.Pickable(s.Hands(0))) << "no ape is pickable during the tutorial";

@@ -235,7 +235,7 @@ TEST(PlayerVitals, StaminaHitsDownInPlayButNeverInThePregameLobbyOrWhileSeated) 
         VitalsPeers s(/*withMatch=*/true);
         Orvane::Player::PlayerVitalsController* own = s.Vitals(0, 0);
         s.c.In(0, [&] {
-            auto* machine = Orvane::Mission::MatchMachine(Orvane::GameManager::Instance());
+            auto* machine = Orvane::Mission::MatchMachine(Orvane::Session::GameManager::Instance());
             if (k.pregame)
                 machine->Machine()->ForceActivateState<Orvane::Mission::PregameStateBehaviour>();
             else

@@ -14,7 +14,7 @@
 namespace {
 
 using namespace research_test;
-using Orvane::PlayerProgressSystem;
+using Orvane::Session::PlayerProgressSystem;
 
 const engine::Vector2 kAuthored{56, 40};
 

@@ -13,7 +13,7 @@
 namespace {
 
 using namespace research_test;
-using Orvane::PlayerProgressSystem;
+using Orvane::Session::PlayerProgressSystem;
 using RPD = ResearchProgressData;
 
 class ResearchScreenTest : public testkit::WorldFixture {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace Orvane;
+using namespace Orvane::Session;
 using engine::LogType;
 
 namespace {

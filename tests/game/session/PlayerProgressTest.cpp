@@ -11,12 +11,12 @@
 #include <deque>
 #include <stdexcept>
 
-using Orvane::PlayerProgressData;
-using Orvane::PlayerProgressSystem;
+using Orvane::Session::PlayerProgressData;
+using Orvane::Session::PlayerProgressSystem;
 
 namespace {
 
-class ManualStore final : public Orvane::IProgressSnapshotStore {
+class ManualStore final : public Orvane::Session::IProgressSnapshotStore {
 public:
     engine::Task<std::string> LoadSnapshot(const std::string& slot) override {
         EXPECT_EQ(slot, "slot_1");

@@ -24,8 +24,8 @@
 #include <gtest/gtest.h>
 
 using engine::LogType;
-using Orvane::Managers::PopupRequest;
-using Orvane::Managers::SessionPopups;
+using Orvane::Session::PopupRequest;
+using Orvane::Session::SessionPopups;
 using State = SceneStateManager::SceneStateType;
 
 namespace scene_flow_test {
@@ -315,7 +315,7 @@ TEST_F(SceneFlow, LongBackgroundTimeLeavesAnOnlineGame) {
     auto* m = ReadyManager();
     auto* runnerGo = engine::GameObject::Create("Runner");
     auto* runner = runnerGo->AddComponent<Orvane::GameSessionRunner>();
-    runner->InitialMissionSettings = engine::Asset::CreateInstance<Orvane::MissionSettingsSO>();
+    runner->InitialMissionSettings = engine::Asset::CreateInstance<Orvane::Session::MissionSettingsSO>();
     m->SetSceneState(State::Game, false, nullptr, nullptr, SceneStateManager::LoadingType::Generic);
     Frames(10);
     ASSERT_EQ(m->CurrentState(), State::Game);

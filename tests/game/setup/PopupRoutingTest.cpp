@@ -27,7 +27,7 @@
 
 using KestrumGames::UI::Common::UIPopupManager;
 using Orvane::UICommon::ViewUIReferenceAsset;
-using Orvane::Managers::SessionPopups;
+using Orvane::Session::SessionPopups;
 using Vellora::Common::VLApiUtility;
 
 namespace {

@@ -166,12 +166,12 @@ TEST(MedicalCheck, PillsTheSickApeEatsCureOnlyWithTheResearch) {
         s.Deal(s.Check(0, 1));
         ASSERT_TRUE(s.c.StepUntil([&] { return s.Effects(1, 1) == 1; }, 120));
         s.In(0, [&] {
-            auto data = Orvane::GameManager::Instance()->NetworkedResearchProgressData.Get();
+            auto data = Orvane::Session::GameManager::Instance()->NetworkedResearchProgressData.Get();
             data.medicalPillsHealSicknessPurchased = research ? 1 : 0;
-            Orvane::GameManager::Instance()->NetworkedResearchProgressData = data;
+            Orvane::Session::GameManager::Instance()->NetworkedResearchProgressData = data;
         });
         ASSERT_TRUE(s.c.StepUntil([&] {
-            return s.In(1, [] { return Orvane::GameManager::Instance()->NetworkedResearchProgressData.Get().medicalPillsHealSicknessPurchased; }) ==
+            return s.In(1, [] { return Orvane::Session::GameManager::Instance()->NetworkedResearchProgressData.Get().medicalPillsHealSicknessPurchased; }) ==
                    (research ? 1 : 0);
         }, 60));
         const engine::net::NetworkId pills = s.In(1, [&] { return s.Find<Consumable>(1, "MedicalPills")->Object()->Id(); });

@@ -32,6 +32,7 @@
 #include <functional>
 
 using namespace Orvane;
+using namespace Orvane::Session;
 using namespace Orvane::Mission;
 using namespace Orvane::Core;
 using Orvane::Interactable::InteractableMissionLullComponent;
@@ -588,7 +589,7 @@ TEST(MissionConsoles, ACustomisedMissionReachesTheCrewWithItsOptionsAndOutlivesT
               m.In(0, [] { return KestrumGames::Localization::LocalizationUtilities::Translate("option_many"); }));
     ASSERT_TRUE(m.c.StepUntil([&] { return m.EveryPeerFlies(kCustom); }, 600));
     for (int i = 0; i < 2; ++i) {
-        Orvane::MissionSettingsData options = m.In(i, [&] { return m.Manager(i)->NetworkedMissionSettingsData.Get(); });
+        Orvane::Session::MissionSettingsData options = m.In(i, [&] { return m.Manager(i)->NetworkedMissionSettingsData.Get(); });
         EXPECT_EQ(options.TaskCount, 2) << i;
         EXPECT_EQ(options.UrgentTaskInterval, 2) << i;
     }

@@ -32,7 +32,7 @@
 
 namespace {
 
-using Orvane::PlayerProgressSystem;
+using Orvane::Session::PlayerProgressSystem;
 using Orvane::Research::UI::ResearchUIController;
 
 constexpr int kWidth = 320, kHeight = 180;
