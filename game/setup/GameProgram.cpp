@@ -27,7 +27,7 @@
 #include <csignal>
 #include <random>
 
-namespace Orvane {
+namespace Orvane::Setup {
 
 namespace {
 
@@ -112,7 +112,7 @@ int RunGame(GameOptions opt, GameDisplay* display) {
 
         if (!opt.headless && !display->Open(world, opt)) opt.headless = true;
         GameDisplay* drawing = opt.headless ? nullptr : display;
-        Orvane::Core::SetSplashShown(!opt.headless);
+        Core::SetSplashShown(!opt.headless);
 
         // Popups go to the popup queue where a player can press them.
         InstallPopupRouting(!opt.headless);
@@ -174,4 +174,4 @@ int RunGame(GameOptions opt, GameDisplay* display) {
     return exitCode;
 }
 
-} // namespace Orvane
+} // namespace Orvane::Setup

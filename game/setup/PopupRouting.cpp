@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace Orvane {
+namespace Orvane::Setup {
 
 void InstallPopupRouting(bool interactive) {
     using KestrumGames::UI::Common::UIPopupManager;
@@ -26,4 +26,4 @@ void InstallPopupRouting(bool interactive) {
     });
 }
 
-} // namespace Orvane
+} // namespace Orvane::Setup

@@ -5,7 +5,7 @@
 #include "game/session/PlayerProgress.h"
 #include "vellora/VLManager.h"
 
-namespace Orvane {
+namespace Orvane::Setup {
 
 using UICommon::ViewUIReferenceAsset;
 
@@ -40,4 +40,4 @@ void VelloraViewReferences::Update() {
         };
 }
 
-} // namespace Orvane
+} // namespace Orvane::Setup

@@ -128,7 +128,7 @@ TEST(ConsoleContent, EveryAuthoredConsoleSpawnsWiredToItsConfigurationAndControl
 TEST(ConsoleContent, TheManifestListsEveryConsoleTaskAndTheDecksDealThem) {
     engine::World world;
     engine::World::Scope scope(world);
-    Orvane::RegisterGameTypes();
+    Orvane::Setup::RegisterGameTypes();
     auto* manifest = engine::AssetDatabase::Load<TaskManifestSO>("tasks/TaskManifest.json");
     auto* missions = engine::AssetDatabase::Load<TaskDeckSO>("tasks/MissionDeck.json");
     auto* urgent = engine::AssetDatabase::Load<TaskDeckSO>("tasks/UrgentDeck.json");

@@ -31,7 +31,7 @@ namespace session_test {
 inline void RegisterOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
-        Orvane::RegisterGameTypes();
+        Orvane::Setup::RegisterGameTypes();
         engine::RegisterContentScenes();
     });
 }
