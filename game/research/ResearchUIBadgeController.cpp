@@ -8,11 +8,11 @@
 
 namespace Orvane::Research::UI {
 
-int CountAffordableWithSavedProgress(const ResearchConfigSO* config) {
+int CountAffordableWithSavedProgress(const Progression::ResearchConfigSO* config) {
     const Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance();
     if (!config || !progress) return 0;
     const std::int64_t balance = progress->GetPlayerResearch();
-    return CountAffordableResearch(progress->GetResearchProgress(), *config,
+    return Progression::CountAffordableResearch(progress->GetResearchProgress(), *config,
                                    [balance](std::int64_t cost) { return balance >= cost; });
 }
 

@@ -217,7 +217,7 @@ std::optional<float> GameManager::BuffEntry(std::uint8_t Research::ResearchProgr
 }
 
 namespace {
-const std::vector<float>& ListOf(const ResearchConfigSO* config, std::vector<float> ResearchConfigSO::*member) {
+const std::vector<float>& ListOf(const Progression::ResearchConfigSO* config, std::vector<float> Progression::ResearchConfigSO::*member) {
     static const std::vector<float> none;
     return config ? config->*member : none;
 }
@@ -227,11 +227,11 @@ float GameManager::GetBuffedShipHealth() {
     auto settings = GetMissionSettings();
     float base = settings ? static_cast<float>(settings->StartingHealth()) : 0.0f;
     auto entry = BuffEntry(&Research::ResearchProgressData::shipWideHealthPurchased,
-                           ListOf(researchConfig.Get(), &ResearchConfigSO::shipHealthBuffs), "shipHealthBuffs");
+                           ListOf(researchConfig.Get(), &Progression::ResearchConfigSO::shipHealthBuffs), "shipHealthBuffs");
     return entry ? base * (1 + *entry) : base;
 }
 
-float GameManager::AddedBuff(float base, std::uint8_t Research::ResearchProgressData::*field, std::vector<float> ResearchConfigSO::*list,
+float GameManager::AddedBuff(float base, std::uint8_t Research::ResearchProgressData::*field, std::vector<float> Progression::ResearchConfigSO::*list,
                              const char* name) const {
     return base + BuffEntry(field, ListOf(researchConfig.Get(), list), name).value_or(0.0f);
 }
@@ -239,56 +239,56 @@ float GameManager::AddedBuff(float base, std::uint8_t Research::ResearchProgress
 float GameManager::GetBuffedEngineSpeed() {
     auto settings = GetMissionSettings();
     return AddedBuff(settings ? settings->ShipSpeedPerSecond() : 0.0f, &Research::ResearchProgressData::engineSpeedPurchased,
-                     &ResearchConfigSO::engineSpeedBuffs, "engineSpeedBuffs");
+                     &Progression::ResearchConfigSO::engineSpeedBuffs, "engineSpeedBuffs");
 }
 
 float GameManager::GetBuffedTaskTime() {
     auto settings = GetMissionSettings();
     return AddedBuff(settings ? settings->TaskTime() : 0.0f, &Research::ResearchProgressData::shipWideTaskTimePurchased,
-                     &ResearchConfigSO::taskTimeBuffs, "taskTimeBuffs");
+                     &Progression::ResearchConfigSO::taskTimeBuffs, "taskTimeBuffs");
 }
 
 float GameManager::GetBuffedUrgentTaskTime() {
     auto settings = GetMissionSettings();
     return AddedBuff(settings ? settings->UrgentTaskTime() : 0.0f, &Research::ResearchProgressData::shipWideUrgentTaskTimePurchased,
-                     &ResearchConfigSO::urgentTaskTimeBuffs, "urgentTaskTimeBuffs");
+                     &Progression::ResearchConfigSO::urgentTaskTimeBuffs, "urgentTaskTimeBuffs");
 }
 
 float GameManager::GetBuffedFireResistance() const {
     return BuffEntry(&Research::ResearchProgressData::shipWideFlameRetardantPurchased,
-                     ListOf(researchConfig.Get(), &ResearchConfigSO::flameResistanceBuffs), "flameResistanceBuffs")
+                     ListOf(researchConfig.Get(), &Progression::ResearchConfigSO::flameResistanceBuffs), "flameResistanceBuffs")
         .value_or(1.0f);
 }
 float GameManager::GetBuffedHullResistance() const {
     return BuffEntry(&Research::ResearchProgressData::shipWideReinforcedHullPurchased,
-                     ListOf(researchConfig.Get(), &ResearchConfigSO::hullResistanceBuffs), "hullResistanceBuffs")
+                     ListOf(researchConfig.Get(), &Progression::ResearchConfigSO::hullResistanceBuffs), "hullResistanceBuffs")
         .value_or(1.0f);
 }
 float GameManager::GetBuffedLooseScrewsResistance() const {
     return BuffEntry(&Research::ResearchProgressData::mechanicalReinforcedWiringPurchased,
-                     ListOf(researchConfig.Get(), &ResearchConfigSO::looseScrewsResistanceBuffs),
+                     ListOf(researchConfig.Get(), &Progression::ResearchConfigSO::looseScrewsResistanceBuffs),
                      "looseScrewsResistanceBuffs")
         .value_or(1.0f);
 }
 float GameManager::GetBuffedBugResistance() const {
     return BuffEntry(&Research::ResearchProgressData::botanyBugSprayPurchased,
-                     ListOf(researchConfig.Get(), &ResearchConfigSO::bugResistanceBuffs), "bugResistanceBuffs")
+                     ListOf(researchConfig.Get(), &Progression::ResearchConfigSO::bugResistanceBuffs), "bugResistanceBuffs")
         .value_or(1.0f);
 }
 float GameManager::GetBuffedFoodQualityDurationSeconds() const {
     return BuffEntry(&Research::ResearchProgressData::kitchenFoodQualityPurchased,
-                     ListOf(researchConfig.Get(), &ResearchConfigSO::kitchenFoodQualityBuffs), "kitchenFoodQualityBuffs")
+                     ListOf(researchConfig.Get(), &Progression::ResearchConfigSO::kitchenFoodQualityBuffs), "kitchenFoodQualityBuffs")
         .value_or(0.0f);
 }
 
 float GameManager::GetRoomXpMultiplier() const {
-    const auto& list = ListOf(researchConfig.Get(), &ResearchConfigSO::roomXpMultipliers);
+    const auto& list = ListOf(researchConfig.Get(), &Progression::ResearchConfigSO::roomXpMultipliers);
     int n = GetRoomsUnlocked();
     return (n >= 1 && static_cast<size_t>(n) <= list.size()) ? list[static_cast<size_t>(n - 1)] : 1.0f;
 }
 
 float GameManager::GetPlayerXpMultiplier() const {
-    const auto& list = ListOf(researchConfig.Get(), &ResearchConfigSO::playerCountXpMultipliers);
+    const auto& list = ListOf(researchConfig.Get(), &Progression::ResearchConfigSO::playerCountXpMultipliers);
     int n = ActivePlayers();
     return (n >= 1 && static_cast<size_t>(n) <= list.size()) ? list[static_cast<size_t>(n - 1)] : 1.0f;
 }

@@ -200,13 +200,13 @@ void PlayerProgressSystem::SetPlayerXpAndLevel(int level, int xp) {
                                    researchBalance));
 }
 
-PlayerLevelInfo PlayerProgressSystem::GetCurrentPlayerLevelInfo() const {
-    const PlayerLevelCurve* curve = playerLevelCurve.Get();
-    return curve ? curve->GetInfoForLevel(savedLevel) : PlayerLevelInfo{};
+Progression::PlayerLevelInfo PlayerProgressSystem::GetCurrentPlayerLevelInfo() const {
+    const Progression::PlayerLevelCurve* curve = playerLevelCurve.Get();
+    return curve ? curve->GetInfoForLevel(savedLevel) : Progression::PlayerLevelInfo{};
 }
 
 int PlayerProgressSystem::GetMaxPlayerLevel() const {
-    const PlayerLevelCurve* curve = playerLevelCurve.Get();
+    const Progression::PlayerLevelCurve* curve = playerLevelCurve.Get();
     return curve ? curve->GetMaxPlayerLevel() : -1;
 }
 

@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-namespace Orvane {
+namespace Orvane::Progression {
 class PlayerLevelCurve;
 class RandomMonkeyNameManifest;
 struct PlayerLevelInfo;
-}
+} // namespace Orvane::Progression
 
 namespace Orvane::Session {
 
@@ -68,8 +68,8 @@ public:
     static constexpr const char* SlotName = "slot_1";
 
     // ---- authored
-    engine::Ref<RandomMonkeyNameManifest> randomMonkeyNameManifest;
-    engine::Ref<PlayerLevelCurve> playerLevelCurve;
+    engine::Ref<Progression::RandomMonkeyNameManifest> randomMonkeyNameManifest;
+    engine::Ref<Progression::PlayerLevelCurve> playerLevelCurve;
     engine::Ref<LevelSettingsManifest> levelSettingsManifest;
 
     // ---- the record in memory
@@ -103,7 +103,7 @@ public:
     int GetPlayerXP() const { return savedXP; }
     void SetPlayerXpAndLevel(int level, int xp);
     // The curve's entry of the current level (zeros without a curve).
-    PlayerLevelInfo GetCurrentPlayerLevelInfo() const;
+    Progression::PlayerLevelInfo GetCurrentPlayerLevelInfo() const;
     // -1 without a curve.
     int GetMaxPlayerLevel() const;
     LevelSettingsSO* GetPlayerLevelSettings() const;

@@ -40,7 +40,7 @@ void RegisterSessionTypes() {
         engine::RegisterAsset<MissionEndlessListSO>("Orvane::MissionEndlessListSO");
         engine::RegisterAsset<LevelSettingsManifest>("Orvane::LevelSettingsManifest");
         engine::RegisterAsset<LevelSettingsSO>("Orvane::LevelSettingsSO");
-        RegisterProgressionTypes();
+        Progression::RegisterProgressionTypes();
         engine::RegisterAsset<BuildSupport::BuildTimeInfoManifest>();
         engine::RegisterComponent<CloudSaveServiceInitializer>("Services::Initializers::CloudSaveServiceInitializer");
     });

@@ -68,7 +68,7 @@ void RegisterGameTypes() {
         KestrumGames::UI::Common::RegisterUICommonTypes();
         KestrumGames::Atoms::RegisterAtomsTypes();
         Core::RegisterCoreTypes();
-        RegisterProgressionTypes();
+        Progression::RegisterProgressionTypes();
         RegisterPresentationTypes();
         Mission::RegisterMissionTypes();
         Input::RegisterGameInputTypes();

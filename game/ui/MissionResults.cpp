@@ -97,13 +97,13 @@ int RoomOfUpgrade(const std::string& name) {
 
 } // namespace
 
-MissionGrant MissionResultsUIController::ComputeGrant(std::int32_t level, std::int32_t xp, const PlayerLevelCurve* curve,
+MissionGrant MissionResultsUIController::ComputeGrant(std::int32_t level, std::int32_t xp, const Progression::PlayerLevelCurve* curve,
                                                       const std::vector<Mission::XpMeritResult>& merits,
                                                       float missionMultiplier, float roomMultiplier,
                                                       float playerMultiplier) {
     MissionGrant g{level, xp, 0};
     const int maxLevel = curve ? curve->GetMaxPlayerLevel() : -1;
-    PlayerLevelInfo info = curve ? curve->GetInfoForLevel(level) : PlayerLevelInfo{};
+    Progression::PlayerLevelInfo info = curve ? curve->GetInfoForLevel(level) : Progression::PlayerLevelInfo{};
     for (const auto& merit : merits) {
         const float product = missionMultiplier * static_cast<float>(merit.XpEarned) * roomMultiplier * playerMultiplier;
         const auto gain = static_cast<std::int64_t>(std::clamp<double>(
@@ -114,7 +114,7 @@ MissionGrant MissionResultsUIController::ComputeGrant(std::int32_t level, std::i
         while (g.level != maxLevel && info.XpToNext > 0 && g.xp >= info.XpToNext) {
             g.xp -= info.XpToNext;
             ++g.level;
-            info = curve ? curve->GetInfoForLevel(g.level) : PlayerLevelInfo{};
+            info = curve ? curve->GetInfoForLevel(g.level) : Progression::PlayerLevelInfo{};
         }
     }
     return g;
@@ -125,14 +125,14 @@ std::string MissionResultsUIController::BannerText(const Mission::XpMeritResult&
            engine::Format("{0}{1}", merit.XpEarned >= 0 ? "+" : "", merit.XpEarned);
 }
 
-int MissionResultsUIController::CountAffordableUnlockables(const ResearchConfigSO* config,
+int MissionResultsUIController::CountAffordableUnlockables(const Progression::ResearchConfigSO* config,
                                                            const Research::ResearchProgressData& research,
                                                            std::int32_t balance) {
     if (!config) return 0;
     int count = 0;
     const auto& rooms = Research::ResearchProgressData::Rooms();
     const auto& upgrades = Research::ResearchProgressData::Upgrades();
-    const auto& costs = ResearchConfigSO::UpgradeCosts();
+    const auto& costs = Progression::ResearchConfigSO::UpgradeCosts();
     for (size_t i = 0; i < upgrades.size(); ++i) {
         const int room = RoomOfUpgrade(upgrades[i].name);
         if (room >= 0 && !(research.*(rooms[static_cast<size_t>(room)].member))) continue;
@@ -140,7 +140,7 @@ int MissionResultsUIController::CountAffordableUnlockables(const ResearchConfigS
         const size_t n = research.*(upgrades[i].member);
         if (n < list.size() && list[n] <= balance) ++count;
     }
-    const auto& unlocks = ResearchConfigSO::RoomUnlockCosts();
+    const auto& unlocks = Progression::ResearchConfigSO::RoomUnlockCosts();
     for (size_t r = 0; r < rooms.size(); ++r) {
         if (research.*(rooms[r].member)) continue;
         const auto& list = config->*unlocks[r];

@@ -8,6 +8,7 @@
 #include <set>
 
 using namespace Orvane;
+using namespace Orvane::Progression;
 using namespace Orvane::Session;
 using namespace Orvane::Mission;
 using engine::LogType;

@@ -35,7 +35,7 @@ protected:
     RPD Saved() const { return progress->GetResearchProgress(); }
 
     PlayerProgressSystem* progress = nullptr;
-    Orvane::ResearchConfigSO* config = nullptr;
+    Orvane::Progression::ResearchConfigSO* config = nullptr;
     std::unique_ptr<Screen> screen;
 };
 
