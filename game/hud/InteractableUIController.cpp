@@ -33,7 +33,7 @@ void InteractableUIController::Update() {
         if (currentLookingAtTargetable) Hide();
         return;
     }
-    auto* hands = PlayerInteractController::Of(::Player::PlayerController::Local());
+    auto* hands = Interactable::PlayerInteractController::Of(::Player::PlayerController::Local());
     auto* runner = hands ? hands->Runner() : nullptr;
     if (!runner || !runner->IsRunning()) return;
     Interactable::IPlayerTargetable* target = nullptr;

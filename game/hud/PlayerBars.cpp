@@ -100,7 +100,7 @@ void PlayerThrowBarController::ResetColors() {
 }
 
 void PlayerThrowBarController::Update() {
-    auto* hands = PlayerInteractController::Of(::Player::PlayerController::Local());
+    auto* hands = Interactable::PlayerInteractController::Of(::Player::PlayerController::Local());
     const float p = hands && hands->IsValid() ? hands->CurrentDropPressProgress() : 0;
     auto* g = group.Get();
     if (p > 0) {

@@ -135,7 +135,7 @@ void TaskListUIController::TryRegisterCallbacks() {
 
 void TaskListUIController::TryListenToHands() {
     auto* players = PlayerSystem::Instance();
-    if (auto* hands = PlayerInteractController::Of(players ? players->GetLocalPlayer() : nullptr)) {
+    if (auto* hands = Interactable::PlayerInteractController::Of(players ? players->GetLocalPlayer() : nullptr)) {
         hands->OnInteractableModeEnterOrExit += {this, &TaskListUIController::OnInteractableModeEnterOrExit};
         handsSource = hands;
     }
@@ -145,7 +145,7 @@ void TaskListUIController::UnregisterCallbacks() {
     callbacksRegistered = false;
     if (auto* tasks = dynamic_cast<TaskSystem*>(taskSource.Get()))
         tasks->OnTasksChanged -= {this, &TaskListUIController::OnTasksChanged};
-    if (auto* hands = dynamic_cast<PlayerInteractController*>(handsSource.Get()))
+    if (auto* hands = dynamic_cast<Interactable::PlayerInteractController*>(handsSource.Get()))
         hands->OnInteractableModeEnterOrExit -= {this, &TaskListUIController::OnInteractableModeEnterOrExit};
     taskSource = nullptr;
     handsSource = nullptr;

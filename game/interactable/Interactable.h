@@ -36,7 +36,9 @@ class BaseTaskSO;
 class PickupableSO;
 class BaseTaskSideEffectSO;
 class BasePenaltyController;
+namespace Orvane::Interactable {
 struct TaskFailZoneConfig;
+} // namespace Orvane::Interactable
 class SpawnObjectTaskSideEffectSO;
 class InteractableSideEffectSpawner;
 namespace engine::render {

@@ -53,9 +53,9 @@ class EnvironmentProcessor;
 namespace Orvane::Ship {
 class ShipSystem;
 }
-namespace Orvane {
+namespace Orvane::Interactable {
 class PlayerInteractController;
-} // namespace Orvane
+} // namespace Orvane::Interactable
 namespace Orvane::Session {
 class GameManager;
 } // namespace Orvane::Session

@@ -76,7 +76,7 @@ void RegisterGameTypes() {
         engine::voice::RegisterVoiceTypes();
         KestrumGames::UI::Common::RegisterTextFilterTypes();
         KestrumGames::UI::Common::RegisterSafeAreaTypes();
-        KestrumGames::UI::Common::RegisterUIEnablerTypes();
+        UI::RegisterUIEnablerTypes();
         UI::RegisterHudPipTypes();
         UI::RegisterProgressUITypes();
         UI::RegisterPregameUITypes();

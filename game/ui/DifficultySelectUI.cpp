@@ -35,6 +35,8 @@ using Orvane::GameSessionRunner;
 using Orvane::Session::MissionSettingsSO;
 using KestrumGames::Localization::LocalizationUtilities;
 
+namespace Orvane::UI {
+
 namespace {
 
 // The crew's mission is the game manager's: only its state authority may set it.
@@ -389,11 +391,9 @@ void DifficultySelectUIController::Methods(engine::MethodList& m) {
     m("OnDidHide", &DifficultySelectUIController::OnDidHide);
 }
 
-namespace Orvane::UI {
-
 void RegisterDifficultySelectUITypes() {
     static std::once_flag once;
-    std::call_once(once, [] { engine::RegisterComponent<DifficultySelectUIController>(); });
+    std::call_once(once, [] { engine::RegisterComponent<DifficultySelectUIController>("DifficultySelectUIController"); });
 }
 
 } // namespace Orvane::UI

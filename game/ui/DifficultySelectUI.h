@@ -41,6 +41,8 @@ struct ResearchProgressData;
 }
 } // namespace Orvane
 
+namespace Orvane::UI {
+
 class DifficultySelectUIController : public engine::Behaviour {
     ENGINE_COMPONENT(DifficultySelectUIController)
 public:
@@ -133,6 +135,6 @@ private:
     std::optional<bool> cachedSessionVisibility;
 };
 
-namespace Orvane::UI {
 void RegisterDifficultySelectUITypes();
-}
+
+} // namespace Orvane::UI

@@ -395,13 +395,13 @@ void HudPipManager::OnOnDestroy() {
 
 } // namespace Orvane::UI
 
-namespace Orvane::Map {
+namespace Orvane::UI {
 
 void OffscreenTaskRoomPipTarget::Reflect(engine::FieldVisitor& v) { v("room", room); }
 
-void OffscreenTaskRoomPipTarget::Start() { UI::HudPipManager::RegisterRoomPipTarget(room.Get(), transform()); }
+void OffscreenTaskRoomPipTarget::Start() { HudPipManager::RegisterRoomPipTarget(room.Get(), transform()); }
 
-} // namespace Orvane::Map
+} // namespace Orvane::UI
 
 namespace Orvane::UI {
 
@@ -413,7 +413,7 @@ void RegisterHudPipTypes() {
         engine::RegisterComponent<HelpHudPipUiElement>();
         engine::RegisterComponent<ExternalHudPipPlayerNameplateUiElement>();
         engine::RegisterComponent<HudPipManager>();
-        engine::RegisterComponent<Map::OffscreenTaskRoomPipTarget>();
+        engine::RegisterComponent<OffscreenTaskRoomPipTarget>("Orvane::Map::OffscreenTaskRoomPipTarget");
     });
 }
 

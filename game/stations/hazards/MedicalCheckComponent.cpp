@@ -33,7 +33,7 @@ void MedicalCheckTaskSO::SicknessRoll::Reflect(engine::FieldVisitor& v) {
 bool MedicalCheckTaskSO::IsAssignableToPlayer(PlayerRef playerRef) {
     auto* system = PlayerSystem::Instance();
     ::Player::PlayerController* player = system ? system->GetPlayer(playerRef) : nullptr;
-    Orvane::PlayerInteractController* hands = player ? Orvane::PlayerInteractController::Of(player) : nullptr;
+    Orvane::Interactable::PlayerInteractController* hands = player ? Orvane::Interactable::PlayerInteractController::Of(player) : nullptr;
     Orvane::Interactable::MedicalCheckComponent* check = nullptr;
     if (hands && hands->GetChildInteractable(check) && check->IsActiveTask()) return false;
     return true;

@@ -51,8 +51,8 @@ public:
             return system ? system->GetPlayer(c.Runner(owner)->LocalPlayer()) : nullptr;
         });
     }
-    Orvane::PlayerInteractController* Hands(int owner) { return Orvane::PlayerInteractController::Of(Ape(owner, 0)); }
-    bool Pickable(Orvane::PlayerInteractController* hands) {
+    Orvane::Interactable::PlayerInteractController* Hands(int owner) { return Orvane::Interactable::PlayerInteractController::Of(Ape(owner, 0)); }
+    bool Pickable(Orvane::Interactable::PlayerInteractController* hands) {
         return c.In(0, [&] { return target->IsPickable(hands); });
     }
     int Tick() { return c.In(0, [&] { return c.Runner(0)->Tick(); }); }

@@ -59,7 +59,7 @@ void RegisterApe() {
             auto* ape = go->AddComponent<PlayerController>();
             ape->NetworkData = data;
             ape->VitalsController = go->AddComponent<Orvane::Player::PlayerVitalsController>();
-            ape->interactController = go->AddComponent<Orvane::PlayerInteractController>();
+            ape->interactController = go->AddComponent<Orvane::Interactable::PlayerInteractController>();
             go->AddComponent<Orvane::Player::PlayerStatsUpdater>();
             go->SetActive(true);
             return go;

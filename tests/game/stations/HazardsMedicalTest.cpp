@@ -80,8 +80,8 @@ struct MedicalPeers : hazard_test::HazardPeers {
     int Effects(int viewer, int owner) {
         return In(viewer, [&] { return PlayerSystem::Instance()->GetPlayer(Player(owner))->PenaltyController->ActiveEffects.Count(); });
     }
-    Orvane::PlayerInteractController* Hands(int i) {
-        return In(i, [] { return Orvane::PlayerInteractController::Of(::Player::PlayerController::Local()); });
+    Orvane::Interactable::PlayerInteractController* Hands(int i) {
+        return In(i, [] { return Orvane::Interactable::PlayerInteractController::Of(::Player::PlayerController::Local()); });
     }
     void Hold(int i, const char* item) {
         In(i, [&] {

@@ -32,6 +32,7 @@
 #include <functional>
 
 using namespace Orvane;
+using namespace Orvane::Interactable;
 using namespace Orvane::Session;
 using namespace Orvane::Mission;
 using namespace Orvane::Core;
@@ -512,9 +513,9 @@ struct SettingsScreen : Lobby {
     InteractableSettingsMenuComponent* Console(int i) { return OnMap<InteractableSettingsMenuComponent>(i, "SettingsConsole"); }
     Orvane::UICommon::ViewUIReferenceAsset* View(int i) { return In(i, [&] { return Console(i)->View.Get(); }); }
     // Each peer has its copy of the screen; only the master client's opens.
-    DifficultySelectUIController* Screen(int i) {
+    Orvane::UI::DifficultySelectUIController* Screen(int i) {
         return In(i, [&] {
-            return engine::GameObject::Find("LobbyScreen")->GetComponentInChildren<DifficultySelectUIController>(true);
+            return engine::GameObject::Find("LobbyScreen")->GetComponentInChildren<Orvane::UI::DifficultySelectUIController>(true);
         });
     }
     bool Showing(int i) {
@@ -651,7 +652,7 @@ TEST(MissionSettingsScreen, WrapIndexAndStoredChoicesStayInsideTheirLists) {
     };
     for (const Case& k : {Case{0, -1, 3, 2}, Case{2, 1, 3, 0}, Case{1, 1, 3, 2}, Case{1, -1, 3, 0}, Case{0, 5, 3, 0},
                           Case{0, -1, 0, 255}})
-        EXPECT_EQ(DifficultySelectUIController::WrapIndex(k.current, k.delta, k.length), k.expected)
+        EXPECT_EQ(Orvane::UI::DifficultySelectUIController::WrapIndex(k.current, k.delta, k.length), k.expected)
             << k.current << " " << k.delta << " " << k.length;
 
     SettingsScreen m;

@@ -101,7 +101,7 @@ public:
                 auto* ape = go->AddComponent<::Player::PlayerController>();
                 ape->VitalsController = go->AddComponent<Orvane::Player::PlayerVitalsController>();
                 ape->animatorController = go->AddComponent<Orvane::Player::PlayerAnimatorController>();
-                ape->interactController = go->AddComponent<Orvane::PlayerInteractController>();
+                ape->interactController = go->AddComponent<Orvane::Interactable::PlayerInteractController>();
                 go->SetActive(true);
                 return go;
             });
