@@ -44,9 +44,9 @@ class InteractableSideEffectSpawner;
 namespace engine::render {
 class VirtualCamera;
 }
-namespace Orvane::FX {
+namespace Orvane::Presentation {
 class OutlineMesh;
-}
+} // namespace Orvane::Presentation
 namespace Orvane::Core {
 class ControllerGuidePromptSo;
 } // namespace Orvane::Core
@@ -98,7 +98,7 @@ public:
     // Its presence makes a use a focused (not instant) one.
     engine::Ref<engine::render::VirtualCamera> focusCamera;
     // Shown while the object is highlighted, in the looking or the interest style.
-    engine::Ref<FX::OutlineMesh> outline;
+    engine::Ref<Presentation::OutlineMesh> outline;
     engine::Ref<engine::Transform> focusTransform;
     engine::Ref<engine::Transform> exitTransform;
     engine::Ref<BaseTaskSO> TaskConfig;

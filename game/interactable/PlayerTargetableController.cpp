@@ -44,7 +44,7 @@ void PlayerTargetableController::setHighlight(bool highlight, bool looking) {
     lastHightlightTick = highlight ? (runner && runner->IsRunning() ? runner->Tick() + 1 : 1) : 0;
     highlighted = highlight;
     isLooking = looking;
-    if (FX::OutlineMesh* o = outline.Get()) {
+    if (Presentation::OutlineMesh* o = outline.Get()) {
         o->SetEnabled(highlight);
         o->SetIsLooking(looking);
     }

@@ -113,7 +113,7 @@ void PlayerController::Spawned() {
         CameraLookRotationOverrideValue = engine::Vector2{};
     }
     if (HasInputAuthority()) {
-        if (auto* follow = PlayerCameraFollow::Instance()) {
+        if (auto* follow = Orvane::Presentation::PlayerCameraFollow::Instance()) {
             camera = follow->Camera();
             cameraBrain = follow->Brain();
         }

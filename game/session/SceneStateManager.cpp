@@ -265,7 +265,7 @@ engine::Task<> SceneStateManager::SceneTransition(SceneStateType sceneState, boo
                 activeScenes.erase(it);
             }
         }
-        if (newList.ClearObjectPools) GameUtilities::ClearObjectPools();
+        if (newList.ClearObjectPools) Orvane::Presentation::GameUtilities::ClearObjectPools();
         for (const auto& ref : newList.Scenes) {
             if (oldList.HasScene(ref.AssetGUID())) continue;
             engine::SceneLoadHandle handle =

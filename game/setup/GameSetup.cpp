@@ -69,7 +69,7 @@ void RegisterGameTypes() {
         KestrumGames::Atoms::RegisterAtomsTypes();
         Core::RegisterCoreTypes();
         Progression::RegisterProgressionTypes();
-        RegisterPresentationTypes();
+        Presentation::RegisterPresentationTypes();
         Mission::RegisterMissionTypes();
         Input::RegisterGameInputTypes();
         engine::audio::RegisterAudioTypes();

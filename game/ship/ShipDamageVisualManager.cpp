@@ -101,8 +101,8 @@ void ShipDamageVisualManager::ShipShudder() {
     } else {
         return;
     }
-    CameraShakeEffectController* shaker = cameraShakeEffectController.Get();
-    if (!shaker) shaker = CameraShakeEffectController::OnMainCamera();
+    Presentation::CameraShakeEffectController* shaker = cameraShakeEffectController.Get();
+    if (!shaker) shaker = Presentation::CameraShakeEffectController::OnMainCamera();
     if (shaker) shaker->StartShake(duration, intensity, 0);
 }
 

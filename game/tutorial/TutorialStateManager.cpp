@@ -213,7 +213,7 @@ std::uint16_t TutorialStateManager::createTaskForPlayer(BaseTaskSO* config, Inte
 }
 
 void TutorialStateManager::Delayed(std::function<void()> action, float delay) {
-    if (auto* utilities = ::GameUtilities::Inst()) {
+    if (auto* utilities = Presentation::GameUtilities::Inst()) {
         utilities->DelayedAction(std::move(action), gameObject(), delay);
         return;
     }

@@ -345,7 +345,7 @@ engine::Transform* Pickupable::PipRoot() const { return pipRoot.IsAlive() ? pipR
 
 void Pickupable::SetLookingHighlight(bool highlight) {
     lastHightlightTick = highlight ? (Runner() && Runner()->IsRunning() ? CurrentTick() + 1 : 1) : 0;
-    if (FX::OutlineMesh* o = outline.Get()) {
+    if (Presentation::OutlineMesh* o = outline.Get()) {
         o->SetIsLooking(true);
         o->SetEnabled(highlight);
     }
@@ -353,7 +353,7 @@ void Pickupable::SetLookingHighlight(bool highlight) {
 
 void Pickupable::SetInterestHighlight(bool highlight) {
     lastHightlightTick = highlight ? (Runner() && Runner()->IsRunning() ? CurrentTick() + 1 : 1) : 0;
-    if (FX::OutlineMesh* o = outline.Get()) {
+    if (Presentation::OutlineMesh* o = outline.Get()) {
         o->SetIsLooking(false);
         o->SetEnabled(highlight);
     }

@@ -55,9 +55,9 @@ class RoomSO;
 namespace Orvane::Core {
 class ControllerGuidePromptSo;
 } // namespace Orvane::Core
-namespace Orvane::FX {
+namespace Orvane::Presentation {
 class OutlineMesh;
-}
+} // namespace Orvane::Presentation
 
 namespace Orvane::Interactable {
 class PickupableThrowHitComponent;
@@ -126,7 +126,7 @@ public:
     engine::Ref<engine::Transform> pipRoot;
     engine::Ref<Interactable::PickupableThrowHitComponent> pickupableThrowHitComponent;
     // Shown while the item is highlighted.
-    engine::Ref<FX::OutlineMesh> outline;
+    engine::Ref<Presentation::OutlineMesh> outline;
 
     // ---- derived
     bool IsHeld() const { return !HoldingPlayer.Get().IsNone(); }

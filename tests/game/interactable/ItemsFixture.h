@@ -159,7 +159,7 @@ struct Ship {
                                   auto* visual = engine::GameObject::Create("Visual");
                                   visual->transform()->SetParent(go.transform());
                                   p->Visual = visual;
-                                  p->outline = go.AddComponent<Orvane::FX::OutlineMesh>();
+                                  p->outline = go.AddComponent<Orvane::Presentation::OutlineMesh>();
                                   p->outline->SetEnabled(false); // authored off: shown by the highlight
                                   for (auto combo : {std::vector<PickupableTagSO*>{Here().Chopped()},
                                                      std::vector<PickupableTagSO*>{Here().Fresh(), Here().Fresh()}}) {

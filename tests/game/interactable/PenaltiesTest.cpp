@@ -221,7 +221,7 @@ struct PenaltyShip {
             auto* v = engine::GameObject::Create(name);
             v->AddComponent<engine::render::Volume>();
             v->SetActive(false);
-            return v->AddComponent<VisualIntensitySetter>();
+            return v->AddComponent<Orvane::Presentation::VisualIntensitySetter>();
         };
         p->LowOxygenVolume = volume("LowO2");
         p->HighOxygenVolume = volume("HighO2");
@@ -249,7 +249,7 @@ struct PenaltyShip {
         return c.In(i, [] { return ::WorldSystem::Instance()->PenaltyController.Get(); });
     }
     bool Shown(const engine::Ref<engine::GameObject>& go) { return go->activeSelf(); }
-    bool Shown(const engine::Ref<VisualIntensitySetter>& v) { return v->gameObject()->activeSelf(); }
+    bool Shown(const engine::Ref<Orvane::Presentation::VisualIntensitySetter>& v) { return v->gameObject()->activeSelf(); }
     template <class F>
     bool OnBoth(F&& f) {
         return c.In(0, [&] { return f(0); }) && c.In(1, [&] { return f(1); });

@@ -218,7 +218,7 @@ TEST_F(SceneFlow, WithoutAnAccountTheMenuOpensOfflineAfterAFewSeconds) {
 TEST_F(SceneFlow, TransitionsKeepSharedScenesAndLoadTheOthersInOrder) {
     auto* m = ReadyManager();
     // An effect pool of the menu is forgotten by the transition that asks for it.
-    auto* fx = engine::GameObject::Create("GameUtilities")->AddComponent<GameUtilities>();
+    auto* fx = engine::GameObject::Create("GameUtilities")->AddComponent<Orvane::Presentation::GameUtilities>();
     fx->Spawn(engine::GameObject::Create("Spark"), engine::Vector3::zero, engine::Quaternion::identity);
     ASSERT_EQ(fx->objectPools.Count(), 1);
     int gameEvents = 0;

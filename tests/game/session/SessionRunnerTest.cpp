@@ -86,7 +86,7 @@ TEST(SessionRunner, EachPeerSeesTheMapThroughTheFollowCameraItsOwnApePlaces) {
         SCOPED_TRACE(i);
         p.In(i, [&] {
             auto me = p.Net(i)->LocalPlayer();
-            auto* follow = PlayerCameraFollow::Instance();
+            auto* follow = Orvane::Presentation::PlayerCameraFollow::Instance();
             ASSERT_NE(follow, nullptr) << "the map carries the camera rig";
             engine::render::VirtualCamera* vcam = follow->Camera();
             engine::render::CameraBrain* brain = follow->Brain();

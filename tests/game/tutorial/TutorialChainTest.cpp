@@ -21,7 +21,7 @@ using State = Orvane::Tutorial::TutorialState;
 
 TEST(TutorialChain, EveryStateIsReachedAndLeftOnTheShipsMapAndTheLastLeavesTheGame) {
     session_test::Peers p(1);
-    p.In(0, [] { engine::GameObject::Create("GameUtilities")->AddComponent<::GameUtilities>(); });
+    p.In(0, [] { engine::GameObject::Create("GameUtilities")->AddComponent<Orvane::Presentation::GameUtilities>(); });
     engine::LogCapture log;
     p.Start(0, true, true, "TUT0TESTAB");
     ASSERT_TRUE(p.c.StepUntil([&] { return p.Joined(0); }, 6000)) << "the tutorial's room did not start";
