@@ -36,7 +36,7 @@ void BM_MapFromTheGalleyCulledAgainstAllRoomsShown(benchmark::State& state) {
     World::Scope scope(world);
     auto* renderer = gl_bench::OpenWindow(world, state, kWidth, kHeight);
     if (!renderer) return;
-    Orvane::RegisterGameTypes();
+    Orvane::Setup::RegisterGameTypes();
     SetContentRoot(content ? content : "content");
     PhysicsWorld::Get(world);
     SceneRegistry::Register("bench/Moon", [](World&, Scene&) { BuildContentScene("scenes/MoonMap.scene.json"); });

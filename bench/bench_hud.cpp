@@ -108,7 +108,7 @@ void Report(benchmark::State& state, const std::string& suffix, const FrameRun& 
 
 bool OpenContent() {
     const char* content = std::getenv("ORVANE_CONTENT_DIR");
-    Orvane::RegisterGameTypes();
+    Orvane::Setup::RegisterGameTypes();
     SetContentRoot(content ? content : "content");
     return true;
 }

@@ -69,6 +69,7 @@
 #include <tuple>
 
 using namespace Orvane;
+using namespace Orvane::Interactable;
 using namespace Orvane::Mission;
 
 namespace {
@@ -127,7 +128,7 @@ struct GaugeHands : Interactable::ITaskInput {
 struct Meter {
     float value = 0;
     float velocity = 0;
-    TaskGoalZone goal;
+    Orvane::Interactable::TaskGoalZone goal;
     float Aim() const { return (goal.Min + goal.Max) / 2; }
 };
 

@@ -4,9 +4,9 @@
 #include <CLI/CLI.hpp>
 
 int main(int argc, char** argv) {
-    Orvane::GameOptions options;
+    Orvane::Setup::GameOptions options;
     CLI::App cli{"Orvane"};
-    Orvane::AddGameOptions(cli, options);
+    Orvane::Setup::AddGameOptions(cli, options);
     CLI11_PARSE(cli, argc, argv);
-    return Orvane::RunWindowedGame(std::move(options));
+    return Orvane::Setup::RunWindowedGame(std::move(options));
 }

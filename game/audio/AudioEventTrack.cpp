@@ -5,9 +5,10 @@
 #include "engine/log/Log.h"
 #include "engine/render/timeline/PlayableGraph.h"
 
-namespace KestrumGames::Audio {
+namespace Orvane::Audio {
 
 using engine::render::FrameData;
+using KestrumGames::Audio::kInfinity;
 
 void AudioEventPlayableBehaviour::OnBehaviourPlay(engine::render::Playable&, const FrameData& frame) {
     if (frame.evaluationType != FrameData::EvaluationType::Playback || isPlaying) return;
@@ -41,7 +42,7 @@ std::unique_ptr<engine::render::PlayableBehaviour> AudioEventClip::CreatePlayabl
     auto behaviour = std::make_unique<AudioEventPlayableBehaviour>();
     behaviour->TargetTransform = target.Resolve(graph.GetResolver());
     behaviour->StopOnClipEnd = stopOnClipEnd;
-    if (AudioEvent* event = audioEvent.Get()) {
+    if (KestrumGames::Audio::AudioEvent* event = audioEvent.Get()) {
         engine::GameObject* on = behaviour->TargetTransform ? behaviour->TargetTransform->gameObject() : nullptr;
         behaviour->Instance = event->CreateAudioEventInstance(on);
     } else {
@@ -51,4 +52,4 @@ std::unique_ptr<engine::render::PlayableBehaviour> AudioEventClip::CreatePlayabl
     return behaviour;
 }
 
-} // namespace KestrumGames::Audio
+} // namespace Orvane::Audio

@@ -11,12 +11,12 @@
 
 #include <memory>
 
-namespace KestrumGames::Audio {
+namespace Orvane::Audio {
 
 class AudioEventPlayableBehaviour : public engine::render::PlayableBehaviour {
 public:
     engine::Transform* TargetTransform = nullptr;
-    std::shared_ptr<AudioEventInstance> Instance;
+    std::shared_ptr<KestrumGames::Audio::AudioEventInstance> Instance;
     bool StopOnClipEnd = false;
     bool isPlaying = false;
 
@@ -28,7 +28,7 @@ public:
 class AudioEventClip : public engine::render::PlayableAsset {
 public:
     engine::render::ExposedReference<engine::Transform> target;
-    engine::Ref<AudioEvent> audioEvent;
+    engine::Ref<KestrumGames::Audio::AudioEvent> audioEvent;
     bool stopOnClipEnd = false;
 
     void Reflect(engine::FieldVisitor& v) override;
@@ -45,4 +45,4 @@ public:
     }
 };
 
-} // namespace KestrumGames::Audio
+} // namespace Orvane::Audio

@@ -21,7 +21,7 @@ namespace {
 enum class Active { None, Pregame, Play, Other };
 
 engine::netfsm::StateBehaviour* ActiveMatchState() {
-    auto* manager = GameManager::Instance();
+    auto* manager = Session::GameManager::Instance();
     auto* machine = manager ? Mission::MatchMachine(manager) : nullptr;
     return machine ? machine->ActiveState() : nullptr;
 }
@@ -177,7 +177,7 @@ void GameMusicController::OnDestroy() {
 // The initialisation waits frame by frame until the match and the local player exist.
 void GameMusicController::TryInitialize() {
     auto* tasks = TaskSystem::Instance();
-    if (!GameManager::Instance() || !tasks || !PlayerSystem::Instance() || !LocalApe()) return;
+    if (!Session::GameManager::Instance() || !tasks || !PlayerSystem::Instance() || !LocalApe()) return;
     if (!subscribed_) {
         tasks->OnTasksChanged += {this, &GameMusicController::OnTasksChanged};
         subscribed_ = true;

@@ -35,7 +35,7 @@ void PlayerAnimationSfxPlayer::Methods(engine::MethodList& m) {
 }
 
 void PlayerAnimationSfxPlayer::Start() {
-    const bool tutorial = TutorialSeam::Running() && tutorialFootstepSound.IsAlive();
+    const bool tutorial = Session::TutorialSeam::Running() && tutorialFootstepSound.IsAlive();
     footstepSoundInstance = instanceOf(tutorial ? tutorialFootstepSound : footstepSound, gameObject());
     climbGrabSoundInstance = instanceOf(climbGrabSound, gameObject());
     climbReleaseSoundInstance = instanceOf(climbReleaseSound, gameObject());

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace KestrumGames::PlayerControl {
+namespace Orvane::Audio {
 
 void PlayerDisableControlBehaviour::Reflect(engine::FieldVisitor& v) { v("description", description); }
 
@@ -36,7 +36,7 @@ void PlayerDisableControlMixerBehaviour::OnPlayableDestroy(engine::render::Playa
 
 void PlayerDisableControlMixerBehaviour::SetControlsEnabled(bool enabled) {
     try {
-        auto* maps = Orvane::Input::InputManager::Maps();
+        auto* maps = Input::InputManager::Maps();
         if (!maps || !maps->Player.map) throw std::runtime_error("the game's input actions are not loaded");
         if (enabled)
             maps->Player.Enable();
@@ -52,4 +52,4 @@ void PlayerDisableControlMixerBehaviour::SetControlsEnabled(bool enabled) {
     }
 }
 
-} // namespace KestrumGames::PlayerControl
+} // namespace Orvane::Audio

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace KestrumGames::PlayerControl {
+namespace Orvane::Audio {
 
 class PlayerDisableControlBehaviour : public engine::render::PlayableBehaviour {
 public:
@@ -49,4 +49,4 @@ public:
     }
 };
 
-} // namespace KestrumGames::PlayerControl
+} // namespace Orvane::Audio

@@ -33,7 +33,7 @@ void PlayerMovementSfxPlayer::Spawned() {
     climbStartSoundInstance = instanceOf(climbStartSound, gameObject());
     overheadClimbStartSoundInstance = instanceOf(overheadClimbStartSound, gameObject());
     wallSlideSoundInstance = instanceOf(wallSlideSound, gameObject());
-    const bool tutorial = TutorialSeam::Running() && tutorialPlayerLandedSound.IsAlive();
+    const bool tutorial = Session::TutorialSeam::Running() && tutorialPlayerLandedSound.IsAlive();
     playerLandedSoundInstance = instanceOf(tutorial ? tutorialPlayerLandedSound : playerLandedSound, gameObject());
 }
 

@@ -103,7 +103,7 @@ void PlayerStateVocalizationPlayer::StepPanic() {
         wasPanickedBecauseOfShipIntegrity = false;
     }
 
-    auto* manager = GameManager::Instance();
+    auto* manager = Session::GameManager::Instance();
     auto* machine = manager ? Mission::MatchMachine(manager) : nullptr;
     const bool lostMission = machine && dynamic_cast<Mission::SummaryStateTransitionBehaviour*>(machine->ActiveState()) &&
                              !machine->IsCrewWin();

@@ -51,11 +51,11 @@ void RegisterGameAudioTypes() {
         engine::RegisterComponent<PlayerAnimationSfxPlayer>();
         engine::RegisterComponent<PlayerMovementSfxPlayer>();
         engine::RegisterComponent<PlayerSoundController>();
-        engine::RegisterComponent<KestrumGames::Subtitles::SubtitleDisplay>();
-        engine::RegisterComponent<KestrumGames::Subtitles::SubtitleDisplaySetup>();
-        engine::render::TimelineTrackTypes::Register<KestrumGames::Audio::AudioEventTrack>();
-        engine::render::TimelineTrackTypes::Register<KestrumGames::Subtitles::SubtitleTrack>();
-        engine::render::TimelineTrackTypes::Register<KestrumGames::PlayerControl::PlayerDisableControlTrack>();
+        engine::RegisterComponent<SubtitleDisplay>("KestrumGames::Subtitles::SubtitleDisplay");
+        engine::RegisterComponent<SubtitleDisplaySetup>("KestrumGames::Subtitles::SubtitleDisplaySetup");
+        engine::render::TimelineTrackTypes::Register<AudioEventTrack>("KestrumGames::Audio::AudioEventTrack");
+        engine::render::TimelineTrackTypes::Register<SubtitleTrack>("KestrumGames::Subtitles::SubtitleTrack");
+        engine::render::TimelineTrackTypes::Register<PlayerDisableControlTrack>("KestrumGames::PlayerControl::PlayerDisableControlTrack");
     });
 }
 

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace KestrumGames::Subtitles {
+namespace Orvane::Audio {
 
-using Orvane::Input::InputManager;
+using Input::InputManager;
 
 void SubtitleDisplay::Reflect(engine::FieldVisitor& v) {
     v("rectTransform", rectTransform);
@@ -143,4 +143,4 @@ engine::Routine SubtitleDisplay::FadeOutRoutine() {
     currentText_.clear();
 }
 
-} // namespace KestrumGames::Subtitles
+} // namespace Orvane::Audio

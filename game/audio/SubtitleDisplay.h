@@ -15,7 +15,7 @@
 
 #include <string>
 
-namespace KestrumGames::Subtitles {
+namespace Orvane::Audio {
 
 class SubtitleDisplay : public engine::Behaviour {
     ENGINE_COMPONENT(SubtitleDisplay)
@@ -57,7 +57,7 @@ private:
     engine::Routine ShowRoutine();
     engine::Routine FadeOutRoutine();
     void StopShow();
-    void OnInputDeviceChanged(Orvane::Input::InputManager::InputDeviceType type);
+    void OnInputDeviceChanged(Input::InputManager::InputDeviceType type);
 
     std::string currentText_;
     bool isRevealing_ = false;
@@ -72,4 +72,4 @@ private:
     bool followingDevice_ = false;
 };
 
-} // namespace KestrumGames::Subtitles
+} // namespace Orvane::Audio

@@ -9,7 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/audio/SubtitleDisplay.h"
 
-namespace KestrumGames::Subtitles {
+namespace Orvane::Audio {
 
 using engine::Vector2;
 using engine::ui::RectTransform;
@@ -77,4 +77,4 @@ SubtitleDisplay* SubtitleDisplaySetup::SetupSubtitleDisplay() {
     return display;
 }
 
-} // namespace KestrumGames::Subtitles
+} // namespace Orvane::Audio

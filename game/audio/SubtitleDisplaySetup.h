@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace KestrumGames::Subtitles {
+namespace Orvane::Audio {
 
 class SubtitleDisplay;
 
@@ -33,4 +33,4 @@ protected:
     void Awake() override;
 };
 
-} // namespace KestrumGames::Subtitles
+} // namespace Orvane::Audio

@@ -3,9 +3,9 @@
 #include "engine/core/FieldCodecs.h"
 #include "framework/localization/LocalizationUtilities.h"
 
-namespace KestrumGames::Subtitles {
+namespace Orvane::Audio {
 
-using Localization::LocalizationUtilities;
+using KestrumGames::Localization::LocalizationUtilities;
 
 void SubtitleBehaviour::Reflect(engine::FieldVisitor& v) {
     v("localizedString", localizedString);
@@ -72,4 +72,4 @@ void SubtitleMixerBehaviour::OnPlayableDestroy(engine::render::Playable&) {
     }
 }
 
-} // namespace KestrumGames::Subtitles
+} // namespace Orvane::Audio

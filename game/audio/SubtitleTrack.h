@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
-namespace KestrumGames::Subtitles {
+namespace Orvane::Audio {
 
 // One line; -1 (or any value not above 0, and a negative delay) means the display's default.
 class SubtitleBehaviour : public engine::render::PlayableBehaviour {
 public:
-    Localization::LocalizedString localizedString;
+    KestrumGames::Localization::LocalizedString localizedString;
     float revealSpeed = -1.0f;
     float revealDelay = -1.0f;
     float backgroundFadeInSpeed = -1.0f;
@@ -59,4 +59,4 @@ public:
     }
 };
 
-} // namespace KestrumGames::Subtitles
+} // namespace Orvane::Audio

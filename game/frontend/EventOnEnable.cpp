@@ -30,7 +30,7 @@ void InvokeNextFrame(T& owner) {
         owner.StartCoroutine(RunAfterOneFrame(run));
         return;
     }
-    if (auto* delayed = ::GameUtilities::Inst()) {
+    if (auto* delayed = Orvane::Presentation::GameUtilities::Inst()) {
         delayed->DelayedAction(run, owner.gameObject(), 0);
         return;
     }

@@ -86,7 +86,7 @@ void MainMenuUiController::Methods(engine::MethodList& m) {
 // ---- life
 
 void MainMenuUiController::OnEnable() {
-    if (auto* progress = PlayerProgressSystem::Instance()) ShowNickname(progress->GetPlayername());
+    if (auto* progress = Session::PlayerProgressSystem::Instance()) ShowNickname(progress->GetPlayername());
     for (auto& field : nicknameFields)
         if (auto* f = field.Get()) f->onEndEdit.AddListener({this, &MainMenuUiController::NicknameEdited});
     if (auto* dropdown = difficultyDropdown.Get()) {
@@ -116,7 +116,7 @@ void MainMenuUiController::Update() {
     if (auto* maps = Orvane::Input::InputManager::Maps(); maps && maps->UI.Navigate && maps->UI.Navigate->WasPerformedThisFrame())
         OnControllerMovement();
     // The fields always show the name the game will use (the progress supplies one when empty).
-    auto* progress = PlayerProgressSystem::Instance();
+    auto* progress = Session::PlayerProgressSystem::Instance();
     if (!progress) return;
     const std::string name = progress->GetPlayername();
     if (name != currentNickname) ShowNickname(name);
@@ -129,7 +129,7 @@ void MainMenuUiController::SetNickname(const std::string& nickname) {
         if (auto* f = field.Get()) f->SetTextWithoutNotify(nickname);
     if (nickname == currentNickname) return;
     currentNickname = nickname;
-    if (auto* progress = PlayerProgressSystem::Instance()) progress->SetPlayername(nickname);
+    if (auto* progress = Session::PlayerProgressSystem::Instance()) progress->SetPlayername(nickname);
 }
 
 // Shows the name the game will use without writing it: only the player's own edit changes the
@@ -143,7 +143,7 @@ void MainMenuUiController::ShowNickname(const std::string& nickname) {
 void MainMenuUiController::NicknameEdited(const std::string& text) {
     if (text == currentNickname) return;
     currentNickname = text;
-    if (auto* progress = PlayerProgressSystem::Instance()) progress->SetPlayername(text);
+    if (auto* progress = Session::PlayerProgressSystem::Instance()) progress->SetPlayername(text);
 }
 
 void MainMenuUiController::OnDifficultyChanged(int index) {
@@ -193,7 +193,7 @@ void MainMenuUiController::StartTutorial() { StartCoroutine(TutorialAfterDelay()
 
 engine::Routine MainMenuUiController::TutorialAfterDelay() {
     co_yield engine::WaitForSeconds(0.3f);
-    engine::Ref<Orvane::MissionSettingsSO> mission = tutorialMissionSettings;
+    engine::Ref<Session::MissionSettingsSO> mission = tutorialMissionSettings;
     ZoomThen(true, [mission] {
         ::SceneStateManager::EnterGame(true, true, std::string(JoinCode::kTutorialPrefix) + RoomCode::Create(6), 0,
                                        mission.Get(), LoadingType::Hangar);
@@ -273,7 +273,7 @@ void MainMenuUiController::ActiveExitGameButtonIfPossible() {
 
 void MainMenuUiController::DebugGrantResearch() {
     if (!IsDebugRun()) return;
-    if (auto* progress = PlayerProgressSystem::Instance()) progress->AddResearch(10000000);
+    if (auto* progress = Session::PlayerProgressSystem::Instance()) progress->AddResearch(10000000);
 }
 
 } // namespace Orvane::Frontend

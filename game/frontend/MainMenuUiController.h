@@ -27,9 +27,9 @@ class ViewUIController;
 namespace Orvane::UICommon {
 class ViewGroupUIController;
 } // namespace Orvane::UICommon
-namespace Orvane {
+namespace Orvane::Session {
 class MissionSettingsSO;
-}
+} // namespace Orvane::Session
 
 namespace Orvane::Frontend {
 
@@ -42,7 +42,7 @@ public:
     enum class MainMenuTabs : std::int32_t { None = 0, Host = 1, Join = 2 };
     struct DifficultySetting {
         std::string DifficultyName;
-        engine::Ref<Orvane::MissionSettingsSO> MissionSettings;
+        engine::Ref<Session::MissionSettingsSO> MissionSettings;
         void Reflect(engine::FieldVisitor& v);
     };
     // Opened only when it is an https address on the community host.
@@ -59,7 +59,7 @@ public:
     std::string currentNickname;
     std::vector<engine::Ref<engine::ui::InputField>> nicknameFields;
     engine::Ref<engine::ui::InputField> clientGameCodeField;
-    engine::Ref<Orvane::MissionSettingsSO> tutorialMissionSettings;
+    engine::Ref<Session::MissionSettingsSO> tutorialMissionSettings;
     engine::Ref<engine::ui::Dropdown> difficultyDropdown;
     std::vector<DifficultySetting> difficultyOptions;
     engine::Ref<MainMenuLaunchZoomController> launchZoomController;

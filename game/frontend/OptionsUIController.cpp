@@ -27,7 +27,7 @@ void OptionsUIController::Methods(engine::MethodList& m) {
 }
 
 void OptionsUIController::OnEnable() {
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     const bool outsideSession = !gm || !gm->Runner();
     if (auto* field = nicknameInput.Get()) field->SetInteractable(outsideSession);
     if (auto* region = regionDropdown.Get()) region->SetInteractable(outsideSession);

@@ -162,7 +162,7 @@ void VelloraIdFirstLaunchModalUiController::HandleClickOnQRLoginPlatform() {
 
 void VelloraIdFirstLaunchModalUiController::OnDismissClicked() {
     if (auto* view = thisView.Get()) view->Pop();
-    if (auto* progress = PlayerProgressSystem::Instance()) progress->SetHasDismissedFirstVelloraIdModal(true);
+    if (auto* progress = Session::PlayerProgressSystem::Instance()) progress->SetHasDismissedFirstVelloraIdModal(true);
 }
 
 void VelloraIdQrModalUiController::Reflect(engine::FieldVisitor& v) { v("qrCodeImage", qrCodeImage); }

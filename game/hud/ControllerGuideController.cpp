@@ -85,7 +85,7 @@ Core::ControllerGuidePromptSo* ControllerGuideController::ChoosePrompt() {
         return launcher->emoteWheelControllerGuide.Get();
     auto* held = currentlyHeldPickupable.Get();
     auto* belt = currentToolbeltPickupable.Get();
-    if (held && !dynamic_cast<Pickupable::UsablePickupable*>(held) && dynamic_cast<Pickupable::UsablePickupable*>(belt))
+    if (held && !dynamic_cast<Interactable::UsablePickupable*>(held) && dynamic_cast<Interactable::UsablePickupable*>(belt))
         return belt->ControllerGuide.Get();
     if (held) return held->ControllerGuide.Get();
     if (belt) return belt->ControllerGuide.Get();
@@ -203,7 +203,7 @@ engine::Routine ControllerGuideController::CoInitialize() {
     currentDeviceType = InputManager::CurrentActualDeviceType();
     while (!GuideLocalPlayer()) co_yield nullptr;
     UnsubscribeFromPlayer();
-    if (auto* hands = PlayerInteractController::Of(GuideLocalPlayer())) {
+    if (auto* hands = Interactable::PlayerInteractController::Of(GuideLocalPlayer())) {
         hands->OnPickupableChanged += {this, &ControllerGuideController::OnPickupableChanged};
         hands->OnPickupableToolbeltChanged += {this, &ControllerGuideController::OnPickupableToolbeltChanged};
         hands->OnInteractableModeEnterOrExit += {this, &ControllerGuideController::OnInteractableModeEnterOrExit};
@@ -219,7 +219,7 @@ engine::Routine ControllerGuideController::CoInitialize() {
 }
 
 void ControllerGuideController::UnsubscribeFromPlayer() {
-    if (auto* hands = dynamic_cast<PlayerInteractController*>(handsSource.Get())) {
+    if (auto* hands = dynamic_cast<Interactable::PlayerInteractController*>(handsSource.Get())) {
         hands->OnPickupableChanged -= {this, &ControllerGuideController::OnPickupableChanged};
         hands->OnPickupableToolbeltChanged -= {this, &ControllerGuideController::OnPickupableToolbeltChanged};
         hands->OnInteractableModeEnterOrExit -= {this, &ControllerGuideController::OnInteractableModeEnterOrExit};

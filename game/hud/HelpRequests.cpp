@@ -27,7 +27,7 @@ namespace {
 }
 
 bool InPlayState() {
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     Mission::GameStateMachine* machine = gm ? Mission::MatchMachine(gm) : nullptr;
     return machine && dynamic_cast<Mission::PlayStateBehaviour*>(machine->ActiveState()) != nullptr;
 }

@@ -8,7 +8,7 @@
 namespace Orvane::Hud {
 
 Mission::PlayStateBehaviour* RunningPlayState() {
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     Mission::GameStateMachine* machine = gm ? Mission::MatchMachine(gm) : nullptr;
     auto* runner = machine ? machine->Runner() : nullptr;
     if (!runner || !runner->IsRunning()) return nullptr;

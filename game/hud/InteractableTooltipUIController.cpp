@@ -27,7 +27,7 @@ void InteractableTooltipUIController::Reflect(engine::FieldVisitor& v) {
 
 void InteractableTooltipUIController::TryListen() {
     if (listenersInitialized) return;
-    auto* hands = PlayerInteractController::Of(::Player::PlayerController::Local());
+    auto* hands = Interactable::PlayerInteractController::Of(::Player::PlayerController::Local());
     if (!hands) return;
     hands->OnInteractableRequiresPickupable += {this, &InteractableTooltipUIController::ShowRequiresPickupable};
     handsSource = hands;
@@ -36,7 +36,7 @@ void InteractableTooltipUIController::TryListen() {
 
 void InteractableTooltipUIController::OnDisable() {
     if (!listenersInitialized) return;
-    if (auto* hands = dynamic_cast<PlayerInteractController*>(handsSource.Get()))
+    if (auto* hands = dynamic_cast<Interactable::PlayerInteractController*>(handsSource.Get()))
         hands->OnInteractableRequiresPickupable -= {this, &InteractableTooltipUIController::ShowRequiresPickupable};
     handsSource = nullptr;
     listenersInitialized = false;

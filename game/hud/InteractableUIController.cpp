@@ -27,13 +27,13 @@ void InteractableUIController::Hide() {
 }
 
 void InteractableUIController::Update() {
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     auto* machine = gm ? Mission::MatchMachine(gm) : nullptr;
     if (machine && machine->IsInSummary()) {
         if (currentLookingAtTargetable) Hide();
         return;
     }
-    auto* hands = PlayerInteractController::Of(::Player::PlayerController::Local());
+    auto* hands = Interactable::PlayerInteractController::Of(::Player::PlayerController::Local());
     auto* runner = hands ? hands->Runner() : nullptr;
     if (!runner || !runner->IsRunning()) return;
     Interactable::IPlayerTargetable* target = nullptr;

@@ -48,13 +48,13 @@ void PauseMenuUiController::Methods(engine::MethodList& m) {
 }
 
 bool PauseMenuUiController::ShouldShowRespawnButton() {
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     auto* match = gm ? gm->StateMachine.Get() : nullptr;
     return match && match->IsInGameOrPregame();
 }
 
 void PauseMenuUiController::RequestLeaveGame() {
-    if (auto* gm = GameManager::Instance()) gm->LeaveGame(GameManager::LeaveGameSource::GamePause);
+    if (auto* gm = Session::GameManager::Instance()) gm->LeaveGame(Session::GameManager::LeaveGameSource::GamePause);
 }
 
 void PauseMenuUiController::OnEnable() {

@@ -28,7 +28,7 @@ void PlayerHealthBarController::Awake() {
 void PlayerHealthBarController::Update() {
     auto* ape = ::Player::PlayerController::Local();
     auto* vitals = ape ? ape->VitalsController.Get() : nullptr;
-    if (!vitals || !vitals->IsValid() || TutorialSeam::Running()) return;
+    if (!vitals || !vitals->IsValid() || Session::TutorialSeam::Running()) return;
     const float h = vitals->CurrentHealthValue01();
     if (h == lastHealthValue) return;
     if (auto* g = group.Get(); g && !g->activeSelf() && !healthGoingUp) {
@@ -100,7 +100,7 @@ void PlayerThrowBarController::ResetColors() {
 }
 
 void PlayerThrowBarController::Update() {
-    auto* hands = PlayerInteractController::Of(::Player::PlayerController::Local());
+    auto* hands = Interactable::PlayerInteractController::Of(::Player::PlayerController::Local());
     const float p = hands && hands->IsValid() ? hands->CurrentDropPressProgress() : 0;
     auto* g = group.Get();
     if (p > 0) {

@@ -44,7 +44,7 @@ bool PlayerCapabilitiesBasedEnabler::IsEmoteActionAvailable() {
 void PlayerCapabilitiesBasedEnabler::TryRegisterCallbacks() {
     auto* system = PlayerSystem::Instance();
     auto* player = system ? system->GetLocalPlayer() : nullptr;
-    auto* hands = PlayerInteractController::Of(player);
+    auto* hands = Interactable::PlayerInteractController::Of(player);
     if (!hands) return;
     hands->OnHeldPlayerChanged += {this, &PlayerCapabilitiesBasedEnabler::OnHeldPlayerChanged};
     hands->OnPickupableChanged += {this, &PlayerCapabilitiesBasedEnabler::OnPickupableChanged};
@@ -71,7 +71,7 @@ void PlayerCapabilitiesBasedEnabler::UnregisterCallbacks() {
 void PlayerCapabilitiesBasedEnabler::OnHeldPlayerChanged(PlayerController* otherPlayer) { isHoldingPlayer = otherPlayer != nullptr; }
 
 void PlayerCapabilitiesBasedEnabler::SetUsableFrom(Pickupable::Pickupable* item) {
-    auto* usable = dynamic_cast<Pickupable::UsablePickupable*>(item);
+    auto* usable = dynamic_cast<Interactable::UsablePickupable*>(item);
     isHoldingUsablePickupable = usable != nullptr;
     isHoldingUsablePickupableWithAiming = usable && usable->AllowAimingOnUse;
 }
@@ -113,7 +113,7 @@ void PlayerCapabilitiesBasedEnabler::OnInteractableModeEnterOrExit(Core::IIntera
 
 void PlayerCapabilitiesBasedEnabler::UpdateIsInteractActionAvailable() {
     auto* local = PlayerController::Local();
-    auto* hands = PlayerInteractController::Of(local);
+    auto* hands = Interactable::PlayerInteractController::Of(local);
     if (!hands || !hands->Runner() || !hands->Runner()->IsRunning()) return;
     Report(!hands->ActiveInteractable() && hands->CanDoInteractAction(), isInteractActionAvailable,
            OnInteractActionAvailable, OnInteractActionUnavailable);

@@ -72,7 +72,7 @@ private:
     bool wasLeaveActionAvailable = false;
     bool wasTalkActionAvailable = false;
     bool callbacksRegistered = false;
-    engine::Ref<PlayerInteractController> subscribedTo;
+    engine::Ref<Interactable::PlayerInteractController> subscribedTo;
 };
 
 } // namespace Orvane::Input

@@ -28,7 +28,7 @@ namespace {
 }
 
 bool InPregame() {
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     auto* match = gm ? Mission::MatchMachine(gm) : nullptr;
     auto* state = match ? match->ActiveState() : nullptr;
     return state && dynamic_cast<Mission::PregameStateBehaviour*>(state) != nullptr;
@@ -162,7 +162,7 @@ void PlayerItemUIController::UpdateVisuals() {
 }
 
 void PlayerItemUIController::Update() {
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     if (gm && gm->IsValid())
         if (auto* runner = gm->Runner(); runner && !runner->IsRunning()) return;
     bool changed = false;

@@ -258,7 +258,7 @@ void ScreenSharePointerUIController::TriggerClickAnimation() {
 }
 
 bool ScreenSharePointerUIController::hiddenFromLeader() const {
-    auto* gm = Orvane::GameManager::Instance();
+    auto* gm = Orvane::Session::GameManager::Instance();
     const ScreenSharePointerNetworkObject* net = networkObject.Get();
     bool master = gm && gm->IsValid() && gm->HasStateAuthority();
     bool own = net && net->IsValid() && net->Runner() && net->PlayerRef.Get() == net->Runner()->LocalPlayer();

@@ -87,7 +87,7 @@ void ShipStatusUIController::OnEnable() {
 
 void ShipStatusUIController::Update() {
     Mission::PlayStateBehaviour* play = RunningPlayState();
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     auto* ship = Ship::ShipSystem::Instance();
     if (!play || !gm || !ship) return;
 
@@ -107,7 +107,7 @@ void ShipStatusUIController::Update() {
             destinationText->SetColor(settings->DisplayNameColor);
         }
     } else if (auto settings = gm->GetMissionSettings(); settings && settings->RawSettings()) {
-        const MissionSettingsSO* mission = settings->RawSettings();
+        const Session::MissionSettingsSO* mission = settings->RawSettings();
         if (auto* image = missionDestinationImage.Get()) image->SetSprite(mission->DestinationImage);
         if (auto* label = destinationText.Get()) {
             label->SetText(mission->DisplayName());
@@ -185,7 +185,7 @@ void ShipStatusUIController::updateTravel() {
     if (auto* fill = travelLineFillImage.Get(); fill && origin && target) fill->SetFillAmount(fraction);
     slowPercentage += (fraction - slowPercentage) * engine::Mathf::Clamp01(engine::Time::deltaTime());
     if (auto* sky = Presentation::SkyboxController::Instance())
-        sky->SetNormalizedTime(GameManager::Instance()->GetSkyboxScenarioConfig(), engine::Mathf::Clamp01(slowPercentage));
+        sky->SetNormalizedTime(Session::GameManager::Instance()->GetSkyboxScenarioConfig(), engine::Mathf::Clamp01(slowPercentage));
 }
 
 } // namespace Orvane::Hud

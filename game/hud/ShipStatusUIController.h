@@ -27,7 +27,7 @@ public:
     engine::Ref<engine::ui::TextComponent> shipIntegrityText, destinationText, misionTimeText, shipTravelDistanceText;
     engine::Ref<engine::ui::Image> shipIntegrityFill, shipIconBackground, shipIntegrityBackground, travelLineFillImage,
         targetDotImage, missionDestinationImage;
-    engine::Ref<MissionSettingsSO> endlessModeMissionSettings;
+    engine::Ref<Session::MissionSettingsSO> endlessModeMissionSettings;
     engine::Color transparentBackgroundColor{0, 0, 0, 0}, blackBackgroundColor{0, 0, 0, 1}, redBackgroundColor{1, 0, 0, 1};
     engine::Ref<engine::ui::RectTransform> shipIconGameObject, shipIconTweenOrigin, shipIconTweenTarget;
     engine::Ref<engine::GameObject> missionDistanceGO, endlessDistanceGO;

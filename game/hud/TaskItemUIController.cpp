@@ -253,7 +253,7 @@ void TaskItemUIController::UpdateTitleAndTimer() {
 void TaskItemUIController::OnEnable() {
     auto* players = PlayerSystem::Instance();
     if (!players) return;
-    if (auto* hands = Orvane::PlayerInteractController::Of(players->GetLocalPlayer())) {
+    if (auto* hands = Orvane::Interactable::PlayerInteractController::Of(players->GetLocalPlayer())) {
         hands->OnInteractableModeEnterOrExit += {this, &TaskItemUIController::OnInteractableModeEnterOrExit};
         subscribedTo = hands;
     }
@@ -263,7 +263,7 @@ void TaskItemUIController::OnEnable() {
 void TaskItemUIController::OnDisable() {
     if (!callbacksRegistered) return;
     callbacksRegistered = false;
-    if (auto* hands = dynamic_cast<Orvane::PlayerInteractController*>(subscribedTo.Get()))
+    if (auto* hands = dynamic_cast<Orvane::Interactable::PlayerInteractController*>(subscribedTo.Get()))
         hands->OnInteractableModeEnterOrExit -= {this, &TaskItemUIController::OnInteractableModeEnterOrExit};
     subscribedTo = nullptr;
 }

@@ -135,7 +135,7 @@ void TaskListUIController::TryRegisterCallbacks() {
 
 void TaskListUIController::TryListenToHands() {
     auto* players = PlayerSystem::Instance();
-    if (auto* hands = PlayerInteractController::Of(players ? players->GetLocalPlayer() : nullptr)) {
+    if (auto* hands = Interactable::PlayerInteractController::Of(players ? players->GetLocalPlayer() : nullptr)) {
         hands->OnInteractableModeEnterOrExit += {this, &TaskListUIController::OnInteractableModeEnterOrExit};
         handsSource = hands;
     }
@@ -145,7 +145,7 @@ void TaskListUIController::UnregisterCallbacks() {
     callbacksRegistered = false;
     if (auto* tasks = dynamic_cast<TaskSystem*>(taskSource.Get()))
         tasks->OnTasksChanged -= {this, &TaskListUIController::OnTasksChanged};
-    if (auto* hands = dynamic_cast<PlayerInteractController*>(handsSource.Get()))
+    if (auto* hands = dynamic_cast<Interactable::PlayerInteractController*>(handsSource.Get()))
         hands->OnInteractableModeEnterOrExit -= {this, &TaskListUIController::OnInteractableModeEnterOrExit};
     taskSource = nullptr;
     handsSource = nullptr;
@@ -160,7 +160,7 @@ void TaskListUIController::Update() {
     // The HUD comes up before the local ape spawns: it starts hearing the ape's station use
     // once the ape is there.
     else if (!handsSource.IsAlive()) TryListenToHands();
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     auto* machine = gm ? Mission::MatchMachine(gm) : nullptr;
     auto* play = machine ? dynamic_cast<Mission::PlayStateBehaviour*>(machine->ActiveState()) : nullptr;
     const bool stalled = play && play->IsShipStalled();

@@ -17,7 +17,7 @@ namespace Orvane::Hud {
 void TaskPhaseTimerLabelUpdater::Awake() { timerLabel = gameObject()->GetComponent<engine::ui::TextComponent>(); }
 
 std::string TaskPhaseTimerLabelUpdater::PhaseText() {
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     auto* machine = gm ? Mission::MatchMachine(gm) : nullptr;
     auto* play = machine ? dynamic_cast<Mission::PlayStateBehaviour*>(machine->ActiveState()) : nullptr;
     auto* runner = play ? play->Runner() : nullptr;

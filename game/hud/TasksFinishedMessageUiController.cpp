@@ -72,7 +72,7 @@ void Self::TryRegisterCallbacks() {
     tasks->OnTasksChanged += {this, &Self::OnTasksChanged};
     taskSource = tasks;
     auto* players = PlayerSystem::Instance();
-    if (auto* hands = PlayerInteractController::Of(players ? players->GetLocalPlayer() : nullptr)) {
+    if (auto* hands = Interactable::PlayerInteractController::Of(players ? players->GetLocalPlayer() : nullptr)) {
         hands->OnInteractableModeEnterOrExit += {this, &Self::OnInteractableModeEnterOrExit};
         handsSource = hands;
     }
@@ -81,7 +81,7 @@ void Self::TryRegisterCallbacks() {
 
 void Self::UnregisterCallbacks() {
     if (auto* tasks = dynamic_cast<TaskSystem*>(taskSource.Get())) tasks->OnTasksChanged -= {this, &Self::OnTasksChanged};
-    if (auto* hands = dynamic_cast<PlayerInteractController*>(handsSource.Get()))
+    if (auto* hands = dynamic_cast<Interactable::PlayerInteractController*>(handsSource.Get()))
         hands->OnInteractableModeEnterOrExit -= {this, &Self::OnInteractableModeEnterOrExit};
     taskSource = nullptr;
     handsSource = nullptr;
@@ -169,7 +169,7 @@ void Self::Update() {
     if (!callbacksRegistered) TryRegisterCallbacks();
     // The HUD comes up before the local ape: hear its station use once it is there.
     else if (!handsSource.IsAlive())
-        if (auto* hands = PlayerInteractController::Of(PlayerSystem::Instance() ? PlayerSystem::Instance()->GetLocalPlayer() : nullptr)) {
+        if (auto* hands = Interactable::PlayerInteractController::Of(PlayerSystem::Instance() ? PlayerSystem::Instance()->GetLocalPlayer() : nullptr)) {
             hands->OnInteractableModeEnterOrExit += {this, &Self::OnInteractableModeEnterOrExit};
             handsSource = hands;
         }

@@ -6,6 +6,8 @@
 #include "game/mission/TaskConfigs.h"
 #include "game/mission/TaskSideEffects.h"
 
+namespace Orvane::Interactable {
+
 bool BrokenStationTaskComponent::anyRepairActive() const {
     for (const auto& station : RepairInteractables)
         if (station.IsAlive() && station->IsActiveTask()) return true;
@@ -30,3 +32,5 @@ void BrokenStationTaskComponent::Reflect(engine::FieldVisitor& v) {
     v("PenaltyController", PenaltyController);
     v("sideEffectType", sideEffectType);
 }
+
+} // namespace Orvane::Interactable

@@ -15,6 +15,8 @@ class Interactable;
 class InteractablePenaltyController;
 } // namespace Orvane::Interactable
 
+namespace Orvane::Interactable {
+
 class BrokenStationTaskComponent : public engine::net::NetworkBehaviour {
     ENGINE_COMPONENT(BrokenStationTaskComponent)
 public:
@@ -30,3 +32,5 @@ public:
 private:
     bool anyRepairActive() const;
 };
+
+} // namespace Orvane::Interactable

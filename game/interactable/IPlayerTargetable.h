@@ -5,9 +5,9 @@
 
 #include <string>
 
-namespace Orvane {
+namespace Orvane::Interactable {
 class PlayerInteractController;
-}
+} // namespace Orvane::Interactable
 
 namespace Orvane::Interactable {
 

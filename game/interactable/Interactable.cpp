@@ -267,7 +267,7 @@ bool Interactable::IsPickable(PlayerInteractController* player) {
 void Interactable::SetLookingHighlight(bool highlight) {
     engine::net::NetworkRunner* runner = Runner();
     lastHightlightTick = highlight ? (runner && runner->IsRunning() ? runner->Tick() + 1 : 1) : 0;
-    if (FX::OutlineMesh* o = outline.Get()) {
+    if (Presentation::OutlineMesh* o = outline.Get()) {
         o->SetEnabled(highlight);
         o->SetIsLooking(true);
     }
@@ -276,7 +276,7 @@ void Interactable::SetLookingHighlight(bool highlight) {
 void Interactable::SetInterestHighlight(bool highlight) {
     engine::net::NetworkRunner* runner = Runner();
     lastHightlightTick = highlight ? (runner && runner->IsRunning() ? runner->Tick() + 1 : 1) : 0;
-    if (FX::OutlineMesh* o = outline.Get()) {
+    if (Presentation::OutlineMesh* o = outline.Get()) {
         o->SetEnabled(highlight);
         o->SetIsLooking(false);
     }

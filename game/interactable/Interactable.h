@@ -36,15 +36,17 @@ class BaseTaskSO;
 class PickupableSO;
 class BaseTaskSideEffectSO;
 class BasePenaltyController;
+namespace Orvane::Interactable {
 struct TaskFailZoneConfig;
+} // namespace Orvane::Interactable
 class SpawnObjectTaskSideEffectSO;
 class InteractableSideEffectSpawner;
 namespace engine::render {
 class VirtualCamera;
 }
-namespace Orvane::FX {
+namespace Orvane::Presentation {
 class OutlineMesh;
-}
+} // namespace Orvane::Presentation
 namespace Orvane::Core {
 class ControllerGuidePromptSo;
 } // namespace Orvane::Core
@@ -96,7 +98,7 @@ public:
     // Its presence makes a use a focused (not instant) one.
     engine::Ref<engine::render::VirtualCamera> focusCamera;
     // Shown while the object is highlighted, in the looking or the interest style.
-    engine::Ref<FX::OutlineMesh> outline;
+    engine::Ref<Presentation::OutlineMesh> outline;
     engine::Ref<engine::Transform> focusTransform;
     engine::Ref<engine::Transform> exitTransform;
     engine::Ref<BaseTaskSO> TaskConfig;

@@ -26,9 +26,9 @@ namespace engine {
 class Collider;
 class Transform;
 } // namespace engine
-namespace Orvane::FX {
+namespace Orvane::Presentation {
 class OutlineMesh;
-}
+} // namespace Orvane::Presentation
 
 namespace Orvane::Interactable {
 
@@ -70,11 +70,11 @@ public:
 
     // ---- configuration
     engine::Ref<Orvane::Interactable::Interactable> Interactable;
-    engine::Ref<FX::OutlineMesh> Outline;
+    engine::Ref<Presentation::OutlineMesh> Outline;
     bool InteractionDisabled = false;
     bool PressDisabled = false;
 
-    FX::OutlineMesh* GetOutline() const { return Outline.Get(); }
+    Presentation::OutlineMesh* GetOutline() const { return Outline.Get(); }
     bool isInputJustPressed() const { return isInputDown && !prevIsInputDown; }
     bool isInputJustReleased() const { return !isInputDown && prevIsInputDown; }
     bool IsInputDown() const { return isInputDown; }

@@ -41,13 +41,12 @@
 #include <cmath>
 #include <limits>
 
-namespace Orvane {
+namespace Orvane::Interactable {
 
 using engine::Quaternion;
 using engine::Vector3;
 using engine::net::NetworkId;
 using PC = ::Player::PlayerController;
-using Orvane::Pickupable::UsablePickupable;
 
 namespace {
 
@@ -136,8 +135,8 @@ engine::net::PlayerRef PlayerInteractController::OwnerPlayerRef() const {
 // ---------------------------------------------------------------- statistics
 
 namespace {
-Orvane::Accolades::NetworkPlayerStatsSystem* MissionStats() {
-    auto* stats = Orvane::Accolades::NetworkPlayerStatsSystem::Instance();
+Accolades::NetworkPlayerStatsSystem* MissionStats() {
+    auto* stats = Accolades::NetworkPlayerStatsSystem::Instance();
     return stats && stats->IsValid() ? stats : nullptr;
 }
 Player::PlayerStatsUpdater* OwnStats(const ::Player::PlayerController* pc) { return pc ? pc->GetComponent<Player::PlayerStatsUpdater>() : nullptr; }
@@ -171,7 +170,7 @@ Core::IInteractable* PlayerInteractController::ActiveInteractable() const {
     // This peer's own entry (predicted or confirmed) first; the replicated one elsewhere.
     if (auto* local = dynamic_cast<Core::IInteractable*>(activeInteractable.Get())) return local;
     if (!IsValid() || !ActiveInteractableId.Get().IsValid()) return nullptr;
-    engine::net::NetworkBehaviourRef<Interactable::Interactable> ref;
+    engine::net::NetworkBehaviourRef<Interactable> ref;
     ref.Id = ActiveInteractableId.Get();
     return ref.Get(Runner());
 }
@@ -182,7 +181,7 @@ void PlayerInteractController::SetUsingInteractable(Core::IInteractable* interac
     engine::net::NetworkBehaviour* behaviour = interactable ? interactable->InteractableBehaviour() : nullptr;
     activeInteractable = behaviour;
     if (IsStateAuthorityHere()) ActiveInteractableId = behaviour && behaviour->IsValid() ? behaviour->Id() : engine::net::NetworkBehaviourId{};
-    auto* station = dynamic_cast<Interactable::Interactable*>(behaviour);
+    auto* station = dynamic_cast<Interactable*>(behaviour);
     CurrentInteractAction = station ? station->InteractionAction : InteractActionType::None;
     OnInteractableModeEnterOrExit.Invoke(ActiveInteractable());
 }
@@ -197,7 +196,7 @@ void PlayerInteractController::ClearUsingInteractable() {
 
 void PlayerInteractController::EndInteraction() {
     if (!IsStateAuthorityHere()) return;
-    if (auto* station = dynamic_cast<Interactable::Interactable*>(ActiveInteractable())) station->EndInteract();
+    if (auto* station = dynamic_cast<Interactable*>(ActiveInteractable())) station->EndInteract();
 }
 
 void PlayerInteractController::SetOnlyPickupablesInteractable(bool shouldLimitToPickupables) {
@@ -207,7 +206,7 @@ void PlayerInteractController::SetOnlyPickupablesInteractable(bool shouldLimitTo
 
 bool PlayerInteractController::IsInteractCooldownActive() const { return CurrentTick() < interactCooldownEndTick; }
 
-void PlayerInteractController::ShowInteractableRequiresPickupable(Interactable::Interactable* interactable) {
+void PlayerInteractController::ShowInteractableRequiresPickupable(Interactable* interactable) {
     OnInteractableRequiresPickupable.Invoke(interactable);
 }
 
@@ -252,11 +251,11 @@ void PlayerInteractController::HitWithPickupable(PC* playerController) {
     PlayerInteractController* attacker = Of(playerController);
     if (!attacker) return;
     for (engine::net::NetworkObject* object : ChildObjects())
-        for (auto* station : object->GetComponents<Interactable::Interactable>()) station->HitWithPickupable(attacker);
+        for (auto* station : object->GetComponents<Interactable>()) station->HitWithPickupable(attacker);
     // The hit ape as the attacker's listeners know targets: its targetable controller.
     PC* me = PlayerController.Get();
-    std::vector<Interactable::PlayerTargetableController*> targetables;
-    if (me) targetables = me->gameObject()->GetComponentsInChildren<Interactable::PlayerTargetableController>(true);
+    std::vector<PlayerTargetableController*> targetables;
+    if (me) targetables = me->gameObject()->GetComponentsInChildren<PlayerTargetableController>(true);
     IPlayerTargetable* target = targetables.empty() ? nullptr : targetables.front();
     attacker->Notify([target](IInteractListener* l) { l->OnDidHitWithPickupable(target); });
 }
@@ -264,13 +263,13 @@ void PlayerInteractController::HitWithPickupable(PC* playerController) {
 // ---------------------------------------------------------------- tick
 
 bool PlayerInteractController::InteractWithTarget(IPlayerTargetable* target) {
-    if (auto* interactable = dynamic_cast<Interactable::Interactable*>(target)) {
+    if (auto* interactable = dynamic_cast<Interactable*>(target)) {
         interactable->Interact(this);
     } else if (auto* item = dynamic_cast<Orvane::Pickupable::Pickupable*>(target)) {
         item->Pickup(this, true);
-    } else if (auto* consumable = dynamic_cast<Interactable::Consumable*>(target)) {
+    } else if (auto* consumable = dynamic_cast<Consumable*>(target)) {
         UseConsumable(consumable);
-    } else if (auto* wearable = dynamic_cast<Orvane::Wearable::Wearable*>(target)) {
+    } else if (auto* wearable = dynamic_cast<Wearable::Wearable*>(target)) {
         // Putting it on also takes off what the slot held; the wear itself waits for authority.
         wearable->Wear(this);
         if (auto* sound = wearable->equipSound.Get()) sound->PlayOneShot(gameObject());
@@ -284,7 +283,7 @@ bool PlayerInteractController::InteractWithTarget(IPlayerTargetable* target) {
 void PlayerInteractController::FixedUpdateNetwork() {
     if (!HasInputAuthority()) return;
     PC* pc = PlayerController.Get();
-    auto* station = dynamic_cast<Interactable::Interactable*>(ActiveInteractable());
+    auto* station = dynamic_cast<Interactable*>(ActiveInteractable());
     Player::PlayerInputBehaviour* input = pc ? pc->Input.Get() : nullptr;
     if (station) {
         if (input && input->WasActivated(Player::PlayerInputAction::Drop) && station->IsExitable()) {
@@ -467,7 +466,7 @@ engine::Ray PlayerInteractController::GetForwardLookRay() const {
 }
 
 engine::Ray PlayerInteractController::GetUseItemLookRay() const {
-    auto* manager = GameManager::Instance();
+    auto* manager = Session::GameManager::Instance();
     auto* machine = manager ? Mission::MatchMachine(manager) : nullptr;
     if (machine && machine->IsInSummary()) return GetForwardLookRay();
     engine::Transform* hand = rightHandPickupVisualAttachPointTransform.Get();
@@ -754,18 +753,18 @@ void PlayerInteractController::onStackedPickupChanged() {
     ShowStackedPickupableVisual();
 }
 
-void PlayerInteractController::UseConsumable(Interactable::Consumable* consumable) {
+void PlayerInteractController::UseConsumable(Consumable* consumable) {
     if (!consumable) return;
     ReportConsumableUse(consumable->Config.Get());
     // What the player carries around (a sickness, a patient's check) hears of it once it is
     // eaten; a refused handshake (somebody else got it) tells nobody.
-    engine::Ref<Interactable::Consumable> used(consumable);
+    engine::Ref<Consumable> used(consumable);
     engine::Ref<PlayerInteractController> self(this);
     consumable->Consume(this, [self, used] {
         PlayerInteractController* me = self.Get();
         if (!me) return;
         for (engine::net::NetworkObject* object : me->ChildObjects())
-            if (auto* interactable = object->GetComponent<Interactable::Interactable>(); interactable && used)
+            if (auto* interactable = object->GetComponent<Interactable>(); interactable && used)
                 interactable->NotifyConsume(used.Get());
     });
 }
@@ -942,7 +941,7 @@ void PlayerInteractController::DropAllStackedPickupables() {
 }
 
 void PlayerInteractController::DropEverything() {
-    if (auto* station = dynamic_cast<Interactable::Interactable*>(ActiveInteractable()); station && station->IsExitable())
+    if (auto* station = dynamic_cast<Interactable*>(ActiveInteractable()); station && station->IsExitable())
         station->EndInteract();
     if (heldPlayer.Get()) ReleaseHeldPlayer(1.0f, false);
     std::vector<Pickupable*> stack = HeldStackedPickupables();
@@ -1031,7 +1030,7 @@ void PlayerInteractController::doThrowHelper(Pickupable* p, engine::GameObject* 
                                              bool instant, float modifier) {
     ThrowPlan plan = PlanThrow(p, modifier);
     if (plan.charged)
-        if (Orvane::Pickupable::PickupableThrowHitComponent* hit = p->GetPickupableThrowHitComponent())
+        if (PickupableThrowHitComponent* hit = p->GetPickupableThrowHitComponent())
             hit->SetupAsThrown(OwnerPlayerRef().PlayerId(), modifier);
     if (engine::Rigidbody* body = p->RigidBody()) {
         body->SetIsKinematic(true);
@@ -1177,10 +1176,10 @@ engine::GameObject* PlayerInteractController::MakeVisualCopy(Pickupable* p, engi
     engine::GameObject* source = p ? p->Visual.Get() : nullptr;
     if (!source) return nullptr;
     // The copy takes the item's own layers, and is culled with the ape.
-    Orvane::Presentation::DynamicObjectOcclusion::RevertHiddenOf(p->gameObject());
+    Presentation::DynamicObjectOcclusion::RevertHiddenOf(p->gameObject());
     engine::GameObject* copy = engine::Instantiate(source, parent ? parent : transform(), false);
     copy->SetActive(true);
-    Orvane::Presentation::DynamicObjectOcclusion::UpdateVisibilityOf(gameObject());
+    Presentation::DynamicObjectOcclusion::UpdateVisibilityOf(gameObject());
     return copy;
 }
 
@@ -1274,4 +1273,4 @@ void PlayerInteractController::Reflect(engine::FieldVisitor& v) {
     v("rayOffsetPercent", rayOffsetPercent);
 }
 
-} // namespace Orvane
+} // namespace Orvane::Interactable

@@ -58,7 +58,7 @@ namespace Orvane::Pickupable {
 class Pickupable;
 }
 
-namespace Orvane {
+namespace Orvane::Interactable {
 
 // What the hands ask of the wearables a player has on: whether a toolbelt is worn.
 class IToolbeltWearer {
@@ -71,7 +71,7 @@ class PlayerInteractController : public engine::net::NetworkBehaviour, public Co
     ENGINE_COMPONENT(PlayerInteractController)
 public:
     using Pickupable = Orvane::Pickupable::Pickupable;
-    using IPlayerTargetable = Interactable::IPlayerTargetable;
+    using IPlayerTargetable = Orvane::Interactable::IPlayerTargetable;
     using InteractActionType = Core::IPlayerHands::InteractActionType;
 
     static constexpr int kMaxStacked = 8;
@@ -154,7 +154,7 @@ public:
     float rayOffsetPercent = 0.85f;
 
     // ---- events
-    engine::Event<Interactable::Interactable*> OnInteractableRequiresPickupable;
+    engine::Event<Interactable*> OnInteractableRequiresPickupable;
     engine::Event<::Player::PlayerController*> OnHeldPlayerChanged;
     engine::Event<Pickupable*> OnPickupableChanged;
     engine::Event<Pickupable*> OnPickupableToolbeltChanged;
@@ -193,7 +193,7 @@ public:
     // What an Interact press does to a station, an item, a consumable or a wearable (the tick
     // calls it for its current target): true when it acted, which uses up the tick.
     bool InteractWithTarget(IPlayerTargetable* target);
-    void ShowInteractableRequiresPickupable(Interactable::Interactable* interactable);
+    void ShowInteractableRequiresPickupable(Interactable* interactable);
     // The listener must be part of an engine object (ArgumentException otherwise): one that
     // goes is skipped even before its handle is disposed. Null for none or one already added.
     std::unique_ptr<PlayerInteractListenerHandle> AddInteractListener(IInteractListener* listener);
@@ -244,7 +244,7 @@ public:
     Pickupable* GetTopStackedPickupable() const;
 
     // The Interact action on a consumable: counts it, uses it up and tells the child interactables.
-    void UseConsumable(Interactable::Consumable* consumable);
+    void UseConsumable(Consumable* consumable);
 
     // ---- child interactables
     void AddChildInteractable(engine::net::NetworkId id);
@@ -375,4 +375,4 @@ private:
     const PickupableSO* queuedInteractPickupableType = nullptr;
 };
 
-} // namespace Orvane
+} // namespace Orvane::Interactable

@@ -11,7 +11,7 @@
 #include "game/player/PlayerLinkController.h"
 #include "game/utilities/NetworkExtensions.h"
 
-namespace Orvane {
+namespace Orvane::Interactable {
 
 void PlayerInteractableInitializer::Spawned() {
     if (!HasStateAuthority()) return;
@@ -39,7 +39,7 @@ void PlayerInteractableInitializer::Spawned() {
             link->SetPlayerRef(owner);
             if (hands) hands->AddChildInteractable(made->Id());
         }
-        if (auto* interactable = made->GetComponent<Interactable::Interactable>())
+        if (auto* interactable = made->GetComponent<Interactable>())
             interactableInstances.Add(interactable->Id());
     }
 }
@@ -73,4 +73,4 @@ void PlayerInteractableInitializer::Reflect(engine::FieldVisitor& v) {
     v("playerInteractController", playerInteractController);
 }
 
-} // namespace Orvane
+} // namespace Orvane::Interactable

@@ -18,7 +18,7 @@ namespace Player {
 class PlayerController;
 }
 
-namespace Orvane {
+namespace Orvane::Interactable {
 
 class PlayerInteractController;
 
@@ -38,4 +38,4 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-} // namespace Orvane
+} // namespace Orvane::Interactable

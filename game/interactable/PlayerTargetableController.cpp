@@ -34,7 +34,7 @@ bool PlayerTargetableController::IsPickable(PlayerInteractController* player) {
     ::Player::PlayerController* ape = playerController.Get();
     if (!IsValid() || !player || player == PlayerInteractController::Of(ape)) return false;
     if (ape->IsBeingCarried() || !ape->CanBeCarried()) return false;
-    if (TutorialSeam::Running()) return false;
+    if (Session::TutorialSeam::Running()) return false;
     if constexpr (AllowPickingLivingPlayers) return true;
     return ape->IsDowned();
 }
@@ -44,7 +44,7 @@ void PlayerTargetableController::setHighlight(bool highlight, bool looking) {
     lastHightlightTick = highlight ? (runner && runner->IsRunning() ? runner->Tick() + 1 : 1) : 0;
     highlighted = highlight;
     isLooking = looking;
-    if (FX::OutlineMesh* o = outline.Get()) {
+    if (Presentation::OutlineMesh* o = outline.Get()) {
         o->SetEnabled(highlight);
         o->SetIsLooking(looking);
     }

@@ -11,9 +11,9 @@ namespace Player {
 class PlayerController;
 }
 
-namespace Orvane::FX {
+namespace Orvane::Presentation {
 class OutlineMesh;
-}
+} // namespace Orvane::Presentation
 
 namespace Orvane::Interactable {
 
@@ -26,7 +26,7 @@ public:
     engine::Ref<::Player::PlayerController> playerController;
     ::Player::PlayerController* PlayerController() const { return playerController.Get(); }
     // Shown while this ape is highlighted, in the looking or the interest style.
-    engine::Ref<FX::OutlineMesh> outline;
+    engine::Ref<Presentation::OutlineMesh> outline;
 
     bool HasUIAttachPosition() const override { return true; }
     engine::Vector3 GetUIAttachPosition() const override;

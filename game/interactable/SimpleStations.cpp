@@ -157,11 +157,11 @@ void SimpleIndicator::SetActive(bool active) {
 
 } // namespace Orvane::Interactable
 
-bool ViewUIOpenInteractable::checkCanInteract(Orvane::PlayerInteractController*) {
+bool ViewUIOpenInteractable::checkCanInteract(Orvane::Interactable::PlayerInteractController*) {
     return !isMasterClientOnly || Orvane::NetworkRunnerExts::IsMasterClient(Runner());
 }
 
-void ViewUIOpenInteractable::onInteractStart(Orvane::PlayerInteractController* interactor) {
+void ViewUIOpenInteractable::onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) {
     if (Orvane::Interactable::IsInteractorsPeer(interactor) && viewReference.IsAlive()) viewReference->Show();
 }
 

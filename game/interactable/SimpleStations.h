@@ -138,6 +138,6 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
-    bool checkCanInteract(Orvane::PlayerInteractController* player) override;
-    void onInteractStart(Orvane::PlayerInteractController* interactor) override;
+    bool checkCanInteract(Orvane::Interactable::PlayerInteractController* player) override;
+    void onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override;
 };

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace Orvane::Interactable {
+
 namespace {
 // Min exactly 0 with Max 0 is the unset, empty zone.
 bool InsideRange(float min, float max, float value) {
@@ -96,3 +98,5 @@ void WheelTaskInteractableConfig::Reflect(engine::FieldVisitor& v) {
     v("Torque", Torque);
     v("AngularDamping", AngularDamping);
 }
+
+} // namespace Orvane::Interactable

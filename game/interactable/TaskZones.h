@@ -17,6 +17,8 @@
 
 class BaseTaskSideEffectSO;
 
+namespace Orvane::Interactable {
+
 // A fixed range. Min exactly 0 with Max 0 is the empty zone (contains not even 0).
 struct TaskZoneConfig {
     float Min = 0;
@@ -109,3 +111,5 @@ struct WheelTaskInteractableConfig {
     float AngularDamping = 0;
     void Reflect(engine::FieldVisitor& v);
 };
+
+} // namespace Orvane::Interactable

@@ -26,7 +26,7 @@ BaseTaskSideEffectSO* BasePenaltyController::AssetOf(const PenaltyEffect& effect
 float BasePenaltyController::DurationFor(const BaseTaskSideEffectSO* sideEffectConfig) const {
     float duration = sideEffectConfig->Duration;
     if (sideEffectConfig->IsFoodQualityBuff)
-        if (auto* gm = Orvane::GameManager::Instance()) duration += gm->GetBuffedFoodQualityDurationSeconds();
+        if (auto* gm = Orvane::Session::GameManager::Instance()) duration += gm->GetBuffedFoodQualityDurationSeconds();
     return duration;
 }
 

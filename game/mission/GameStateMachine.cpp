@@ -54,7 +54,7 @@ bool GameStateMachine::IsInSummaryFlow() const {
     return inFlow(ActiveId()) || inFlow(lastAnnouncedStateId);
 }
 
-GameStateMachine* MatchMachine(const GameManager* owner) {
+GameStateMachine* MatchMachine(const Session::GameManager* owner) {
     return owner ? dynamic_cast<GameStateMachine*>(owner->StateMachine.Get()) : nullptr;
 }
 
@@ -77,7 +77,7 @@ void GameStateMachine::Server_EndMission(bool won) {
     if (dynamic_cast<PlayStateBehaviour*>(ActiveState())) {
         const engine::net::NetworkRunner* r = Runner();
         const TaskSystem* tasks = TaskSystem::Instance();
-        const GameManager* gm = GameManager::Instance();
+        const Session::GameManager* gm = Session::GameManager::Instance();
         const bool counted = tasks && tasks->IsValid();
         Vellora::Telemetry::TelemetryManager::AddEvent(
             won ? "mission.complete" : "mission.fail",

@@ -22,9 +22,9 @@
 #include <memory>
 #include <vector>
 
-namespace Orvane {
+namespace Orvane::Session {
 class GameManager;
-} // namespace Orvane
+} // namespace Orvane::Session
 
 namespace Orvane::Mission {
 
@@ -90,7 +90,7 @@ private:
 };
 
 // The game manager's match machine, or none (the manager holds it by its base).
-GameStateMachine* MatchMachine(const GameManager* gm);
-inline GameStateMachine* MatchMachine(const GameManager& gm) { return MatchMachine(&gm); }
+GameStateMachine* MatchMachine(const Session::GameManager* gm);
+inline GameStateMachine* MatchMachine(const Session::GameManager& gm) { return MatchMachine(&gm); }
 
 } // namespace Orvane::Mission

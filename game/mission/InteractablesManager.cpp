@@ -43,7 +43,7 @@ std::vector<Core::IInteractable*> InteractablesManager::AllInteractables() const
 
 std::vector<Map::RoomSO*> InteractablesManager::GetInactiveRooms() const {
     std::vector<Map::RoomSO*> rooms;
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     const int unlocked = gm ? gm->GetRoomsUnlocked() : 1;
     for (size_t i = static_cast<size_t>(std::max(unlocked, 0)); i < roomUnlockOrder.size(); ++i)
         rooms.push_back(roomUnlockOrder[i].Get());

@@ -19,7 +19,7 @@ namespace Orvane::Mission {
 void RegisterMissionTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
-        RegisterSessionTypes();
+        Session::RegisterSessionTypes();
         engine::RegisterComponent<LocalPlayerStatsTracker>("LocalPlayerStatsTracker");
         engine::RegisterComponent<GameStateMachine>("Orvane::GameStateMachine");
         engine::RegisterComponent<PregameStateBehaviour>("Orvane::PregameStateBehaviour");

@@ -74,7 +74,7 @@ void PlayStateBehaviour::OnEnterState() {
     if (!PreviousStateWasPregame()) return;
     InitializeNetworkState();
     startNextTaskPhase();
-    auto settings = GameManager::Instance() ? GameManager::Instance()->GetMissionSettings() : std::nullopt;
+    auto settings = Session::GameManager::Instance() ? Session::GameManager::Instance()->GetMissionSettings() : std::nullopt;
     if (settings) nextEmergentTaskTimer = UrgentTimer(settings->MinUrgentTaskInterval(), settings->MaxUrgentTaskInterval());
 }
 
@@ -91,8 +91,8 @@ void PlayStateBehaviour::InitializeNetworkState() {
     InitializeAllClients();
     engine::net::NetworkRunner* runner = Runner();
     if (!runner || !runner->IsSharedModeMasterClient()) return;
-    auto* gm = GameManager::Instance();
-    MissionSettingsSO* mission = gm ? gm->CurrentMission() : nullptr;
+    auto* gm = Session::GameManager::Instance();
+    Session::MissionSettingsSO* mission = gm ? gm->CurrentMission() : nullptr;
     IsEndlessMode = mission && mission->IsEndlessMode;
     taskPhaseCount = 0;
     isShipStalled = false;
@@ -107,7 +107,7 @@ void PlayStateBehaviour::InitializeNetworkState() {
 }
 
 void PlayStateBehaviour::OnEnterStateRender() {
-    if (auto* gm = GameManager::Instance()) gm->SetSkyboxNormalizedTime(0);
+    if (auto* gm = Session::GameManager::Instance()) gm->SetSkyboxNormalizedTime(0);
     if (!PreviousStateWasPregame()) return;
     if (!HasStateAuthority()) InitializeAllClients();
     if (auto* local = Core::IMissionCrewMember::Local()) local->TakeoffEnd();
@@ -134,7 +134,7 @@ void PlayStateBehaviour::onHasStartedLanding() {
 
 void PlayStateBehaviour::OnRequestLullPhase(PlayerRef initiator, float seconds, const engine::net::RpcInfo& info) {
     auto* console = Core::IMissionLullConsole::Current();
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     GameStateMachine* machine = gm ? MatchMachine(gm) : nullptr;
     bool inPlay = machine && machine->ActiveState() == this;
     bool fromFocus = console && initiator == info.Source && console->LullUser() == initiator;
@@ -166,7 +166,7 @@ bool PlayStateBehaviour::AllPlayersDowned() const {
 void PlayStateBehaviour::OnFixedUpdate() {
     engine::net::NetworkRunner* runner = Runner();
     if (!runner || !runner->IsSharedModeMasterClient()) return;
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     auto* ship = Core::IMissionShip::Current();
     TaskSystem* tasks = TaskSystem::Instance();
     if (!gm || !ship || !tasks || !tasks->IsValid()) return;
@@ -265,7 +265,7 @@ void PlayStateBehaviour::OnFixedUpdate() {
         DealUrgentTask(*settings, players);
 }
 
-void PlayStateBehaviour::SweepTasks(const MissionSettingsWrapper& settings, int playerCount, int& emergencies,
+void PlayStateBehaviour::SweepTasks(const Session::MissionSettingsWrapper& settings, int playerCount, int& emergencies,
                                     float& damage, int& missionTasks, int& majorRepairs) {
     TaskSystem* tasks = TaskSystem::Instance();
     auto* ship = Core::IMissionShip::Current();
@@ -334,8 +334,8 @@ std::vector<PlayerRef> PlayStateBehaviour::ShuffledActivePlayers() {
     return players;
 }
 
-void PlayStateBehaviour::DealUrgentTask(const MissionSettingsWrapper& settings, int playerCount) {
-    auto* gm = GameManager::Instance();
+void PlayStateBehaviour::DealUrgentTask(const Session::MissionSettingsWrapper& settings, int playerCount) {
+    auto* gm = Session::GameManager::Instance();
     TaskSystem* tasks = TaskSystem::Instance();
     auto* ship = Core::IMissionShip::Current();
     engine::net::NetworkRunner* runner = Runner();
@@ -380,9 +380,9 @@ void PlayStateBehaviour::DealUrgentTask(const MissionSettingsWrapper& settings, 
 
 void PlayStateBehaviour::updateMissionSettingsIfEndlessMode() {
     if (!IsEndlessMode.Get()) return;
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     if (!gm) return;
-    MissionSettingsSO* next = gm->GetEndlessMissionSettingsForRound(taskPhaseCount.Get() - 1);
+    Session::MissionSettingsSO* next = gm->GetEndlessMissionSettingsForRound(taskPhaseCount.Get() - 1);
     if (next && next != gm->CurrentMission()) gm->SetNetworkedMissionSettingsImmediately(next);
 }
 
@@ -390,7 +390,7 @@ void PlayStateBehaviour::startNextTaskPhase() {
     taskPhaseCount = taskPhaseCount.Get() + 1;
     updateMissionSettingsIfEndlessMode();
     restPhaseTimer = TickTimer::None();
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     TaskSystem* tasks = TaskSystem::Instance();
     engine::net::NetworkRunner* runner = Runner();
     auto settings = gm ? gm->GetMissionSettings() : std::nullopt;
@@ -491,7 +491,7 @@ void PlayStateBehaviour::ApplySideEffects(const TaskProgress& task, SideEffectMo
     TaskManifestSO* manifest = Manifest();
     BaseTaskSO* config = manifest ? manifest->GetTask(task.TaskConfigIndex) : nullptr;
     if (!config) return;
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     const int players = ActivePlayerCount(Runner());
     const int rooms = gm ? gm->GetRoomsUnlocked() : 1;
     // A drawn effect of the success or failure deck needs no preconditions.

@@ -25,9 +25,9 @@ namespace Orvane::Core {
 class IMissionLandingCountdown;
 } // namespace Orvane::Core
 
-namespace Orvane {
+namespace Orvane::Session {
 class MissionSettingsWrapper;
-} // namespace Orvane
+} // namespace Orvane::Session
 
 namespace Orvane::Mission {
 
@@ -106,9 +106,9 @@ private:
     void InitializeNetworkState();
     void InitializeAllClients();
     bool AllPlayersDowned() const;
-    void SweepTasks(const MissionSettingsWrapper& settings, int playerCount, int& emergencies, float& damage,
+    void SweepTasks(const Session::MissionSettingsWrapper& settings, int playerCount, int& emergencies, float& damage,
                     int& missionTasks, int& majorRepairs);
-    void DealUrgentTask(const MissionSettingsWrapper& settings, int playerCount);
+    void DealUrgentTask(const Session::MissionSettingsWrapper& settings, int playerCount);
     // A uniform draw in [lo, hi] seconds, floored at one tick (a shorter interval is a content fault).
     engine::net::TickTimer UrgentTimer(float lo, float hi);
     std::vector<engine::net::PlayerRef> ShuffledActivePlayers();

@@ -92,7 +92,7 @@ void PregameStateBehaviour::ResetLaunchTimer() {
 // ---- the lobby on the master client
 
 void PregameStateBehaviour::OnEnterState() {
-    if (auto* gm = GameManager::Instance()) {
+    if (auto* gm = Session::GameManager::Instance()) {
         auto settings = gm->GetMissionSettings();
         if (settings && settings->RawSettings()) IsEndlessMode = settings->RawSettings()->IsEndlessMode;
     }
@@ -153,7 +153,7 @@ void PregameStateBehaviour::seatStandingPlayers() {
 // ---- every peer
 
 void PregameStateBehaviour::OnEnterStateRender() {
-    if (auto* gm = GameManager::Instance()) gm->SetSkyboxNormalizedTime(0);
+    if (auto* gm = Session::GameManager::Instance()) gm->SetSkyboxNormalizedTime(0);
     if (auto* maps = Input::InputManager::Maps(); maps && maps->Player.map) maps->Player.Enable();
     if (auto* screen = pregameScreen.Get()) screen->Show();
     inactivityKickTriggered = false;
@@ -163,7 +163,7 @@ void PregameStateBehaviour::OnEnterStateRender() {
 void PregameStateBehaviour::OnRender() {
     if (done) return;
     // The tutorial plays in the lobby's room without the match: no lobby overlay, no launch.
-    if (TutorialSeam::Running()) {
+    if (Session::TutorialSeam::Running()) {
         if (auto* screen = pregameScreen.Get(); screen && screen->IsShowingOrShown()) screen->Hide();
         return;
     }
@@ -247,14 +247,14 @@ engine::Routine PregameStateBehaviour::transitionToGameStart() {
     }
     engine::net::NetworkRunner* runner = Runner();
     if (HasStateAuthority())
-        if (auto* gm = GameManager::Instance()) gm->Server_StartGame();
+        if (auto* gm = Session::GameManager::Instance()) gm->Server_StartGame();
     // The cinematic may have gone with its scene while it played.
     if (auto* still = dynamic_cast<Core::IShipCinematicSequence*>(takeoffSequence.Get())) still->Cleanup();
     CursorManager::ResetCursorState(Input::CursorStateLayer::Game);
 
     std::string roomCode = runner ? runner->SessionInfo().Name() : std::string();
     std::string partySize = std::to_string(RegisteredCount());
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     auto settings = gm ? gm->GetMissionSettings() : std::nullopt;
     using Vellora::Telemetry::TelemetryManager;
     if (settings) {

@@ -33,7 +33,7 @@ using engine::net::PlayerRef;
 namespace {
 
 SummaryStateBehaviour* Summary() {
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     GameStateMachine* machine = gm ? MatchMachine(gm) : nullptr;
     return machine ? machine->SummaryState.Get() : nullptr;
 }
@@ -169,8 +169,8 @@ engine::Routine SummaryStateTransitionBehaviour::PerformTransition() {
     }
     SummaryStateBehaviour* summary = Summary();
     if (summary) summary->OrderedPlayerList.clear();
-    auto* gm = GameManager::Instance();
-    MapData* map = gm ? gm->GetCurrentMapData() : nullptr;
+    auto* gm = Session::GameManager::Instance();
+    Session::MapData* map = gm ? gm->GetCurrentMapData() : nullptr;
     const int base = engine::Random::Range(0, 1000);
     const std::vector<PlayerRef> players = runner->ActivePlayers();
     for (size_t i = 0; i < players.size(); ++i) {
@@ -189,7 +189,7 @@ engine::Routine SummaryStateTransitionBehaviour::PerformTransition() {
     ResetAllInteractables();
 
     if (waitSecondsAfterSpawns > 0) co_yield engine::WaitForSeconds(waitSecondsAfterSpawns);
-    if (auto* manager = GameManager::Instance())
+    if (auto* manager = Session::GameManager::Instance())
         if (GameStateMachine* machine = MatchMachine(manager)) machine->Server_SetState<SummaryStateBehaviour>();
     SummaryTransitionCoroutine = {};
     CursorManager::SetLayerActive(Input::CursorStateLayer::Game, false);
@@ -223,7 +223,7 @@ void SummaryStateBehaviour::Methods(engine::MethodList& m) {
 }
 
 bool SummaryStateBehaviour::HandleNext() {
-    if (auto* gm = GameManager::Instance()) gm->PlayAgain();
+    if (auto* gm = Session::GameManager::Instance()) gm->PlayAgain();
     return true;
 }
 
@@ -238,7 +238,7 @@ bool SummaryStateBehaviour::HandleNextLegacy() {
         ViewState = SummaryViewState::Difficulty;
         return false;
     case SummaryViewState::Difficulty:
-        if (auto* gm = GameManager::Instance()) gm->PlayAgain();
+        if (auto* gm = Session::GameManager::Instance()) gm->PlayAgain();
         return true;
     }
     return false;
@@ -273,8 +273,8 @@ engine::Routine SummaryStateBehaviour::DriveSummaryFlow_MasterClient() {
     engine::Debug::Log("SummaryStateTransitionBehaviour.DriveSummaryFlow_MasterClient() invoked!", this);
     if (auto* awards = Accolades::AccoladeSystem::Instance(); awards && awards->IsValid()) awards->Rpc_AssignAccolades();
     if (crewWin.Get()) {
-        auto* gm = GameManager::Instance();
-        MapData* map = gm ? gm->winMapData.Get() : nullptr;
+        auto* gm = Session::GameManager::Instance();
+        Session::MapData* map = gm ? gm->winMapData.Get() : nullptr;
         const int base = engine::Random::Range(0, 1000);
         for (size_t i = 0; i < OrderedPlayerList.size() && map; ++i)
             if (Core::IMissionCrewMember* ape = CrewMemberOf(OrderedPlayerList[i])) {

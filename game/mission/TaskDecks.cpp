@@ -50,7 +50,7 @@ bool Shuffle(std::vector<Card>& cards, std::int32_t seed, size_t& stuck) {
 } // namespace
 
 std::int32_t TaskDeckRoomsUnlocked() {
-    auto* gm = Orvane::GameManager::Instance();
+    auto* gm = Orvane::Session::GameManager::Instance();
     return gm ? gm->GetRoomsUnlocked() : 1;
 }
 

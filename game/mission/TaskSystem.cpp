@@ -204,7 +204,7 @@ void TaskSystem::countCategory(const BaseTaskSO* config, bool completed, int del
 
 void TaskSystem::SendTelemetry(const char* eventName, const TaskProgress& task) const {
     engine::net::NetworkRunner* runner = Runner();
-    auto* gm = Orvane::GameManager::Instance();
+    auto* gm = Orvane::Session::GameManager::Instance();
     const std::string room = runner ? runner->SessionInfo().Name() : std::string();
     const std::string destination = gm ? gm->GetDifficultyNameKey() : std::string();
     if (std::string(eventName) == "task.assigned") {
@@ -569,8 +569,8 @@ void TaskSystem::OnRequestAddTaskForPlayer(PlayerRef target, std::uint16_t taskC
     (void)taskTime;
     ::TaskManifestSO* manifest = TaskManifestSO.Get();
     BaseTaskSO* config = manifest ? manifest->GetTask(taskConfigId) : nullptr;
-    auto* game = Orvane::GameManager::Instance();
-    const std::optional<Orvane::MissionSettingsWrapper> mission = game ? game->GetMissionSettings() : std::nullopt;
+    auto* game = Orvane::Session::GameManager::Instance();
+    const std::optional<Orvane::Session::MissionSettingsWrapper> mission = game ? game->GetMissionSettings() : std::nullopt;
     std::string refusal = config ? Orvane::Mission::PeerRequestValidator::TaskRequest(info, target, config)
                                  : "no configuration at index " + std::to_string(taskConfigId);
     if (refusal.empty() && !mission) refusal = "no mission settings";

@@ -215,7 +215,7 @@ std::vector<XpMeritResult> XpSystem::GetItemizedXpForPlayer(const PlayerNetworkD
     XpMeritInputs in;
     in.stats = stats;
     in.scheduler = TaskSystem::Instance();
-    if (const GameManager* gm = GameManager::Instance()) {
+    if (const Session::GameManager* gm = Session::GameManager::Instance()) {
         const GameStateMachine* sm = MatchMachine(gm);
         in.crewWin = sm && sm->IsCrewWin();
         const PlayStateBehaviour* play = sm ? sm->PlayState.Get() : nullptr;

@@ -22,10 +22,10 @@ void show(engine::GameObject* object, bool visible) {
     if (object) object->SetActive(visible);
 }
 void show(const engine::Ref<engine::GameObject>& object, bool visible) { show(object.Get(), visible); }
-void show(const engine::Ref<VisualIntensitySetter>& volume, bool visible) {
+void show(const engine::Ref<Orvane::Presentation::VisualIntensitySetter>& volume, bool visible) {
     if (auto* v = volume.Get()) show(v->gameObject(), visible);
 }
-void setIntensity(const engine::Ref<VisualIntensitySetter>& volume, float value) {
+void setIntensity(const engine::Ref<Orvane::Presentation::VisualIntensitySetter>& volume, float value) {
     if (auto* v = volume.Get()) v->SetIntensity(value);
 }
 void setDissolve(const std::shared_ptr<engine::render::Material>& material, float value) {
@@ -138,7 +138,7 @@ void CameraPenaltyController::SetCameraEffectsEnabled(bool shouldEnableEffects) 
 }
 
 void CameraPenaltyController::PerformCameraShake(float duration, float intensity, float delay) {
-    CameraShakeEffectController* shake = CameraShakeEffectController::OnMainCamera();
+    Orvane::Presentation::CameraShakeEffectController* shake = Orvane::Presentation::CameraShakeEffectController::OnMainCamera();
     if (!shake) {
         engine::Debug::LogWarning("CameraShakeController not found on main camera.", this);
         return;

@@ -21,7 +21,9 @@ namespace engine::render {
 class Material;
 class Renderer;
 } // namespace engine::render
+namespace Orvane::Presentation {
 class VisualIntensitySetter;
+} // namespace Orvane::Presentation
 namespace Orvane::Ship {
 class ShipSystem;
 }
@@ -31,17 +33,17 @@ class CameraPenaltyController : public engine::Behaviour {
 public:
     engine::Ref<engine::GameObject> ParentOfAllEffectVolumes;
     engine::Ref<engine::GameObject> DownedVolume;
-    engine::Ref<VisualIntensitySetter> LowOxygenVolume;
+    engine::Ref<Orvane::Presentation::VisualIntensitySetter> LowOxygenVolume;
     engine::Ref<engine::GameObject> LowOxygenFx;
     engine::Ref<engine::render::Renderer> LowOxygenDome;
     std::shared_ptr<engine::render::Material> LowOxygenMaterial;
-    engine::Ref<VisualIntensitySetter> HighOxygenVolume;
-    engine::Ref<VisualIntensitySetter> LowTemperatureVolume;
+    engine::Ref<Orvane::Presentation::VisualIntensitySetter> HighOxygenVolume;
+    engine::Ref<Orvane::Presentation::VisualIntensitySetter> LowTemperatureVolume;
     float LowTemperatureVolumeIntensity = 1.0f;
     engine::Ref<engine::GameObject> LowTemperatureFx;
     engine::Ref<engine::render::Renderer> LowTemperatureFxDome;
     std::shared_ptr<engine::render::Material> LowTemperatureFxMaterial;
-    engine::Ref<VisualIntensitySetter> HighTemperatureVolume;
+    engine::Ref<Orvane::Presentation::VisualIntensitySetter> HighTemperatureVolume;
     float HighTemperatureVolumeIntensity = 1.0f;
     engine::Ref<engine::GameObject> HighTemperatureFx;
     engine::Ref<engine::render::Renderer> HighTemperatureFxDome;

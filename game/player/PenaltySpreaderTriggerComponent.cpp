@@ -56,7 +56,7 @@ void PenaltySpreaderTriggerComponent::spreadPenalty(PlayerController& player) {
     const engine::net::PlayerRef who = player.PlayerRef.Get();
     if (tasks->DoesPlayerHaveTaskType(who, task) || !player.CanHaveTask(task)) return;
     const std::int32_t index = task->GetTaskIndex();
-    Orvane::GameManager* game = Orvane::GameManager::Instance();
+    Orvane::Session::GameManager* game = Orvane::Session::GameManager::Instance();
     auto mission = game ? game->GetMissionSettings() : std::nullopt;
     // Outside a mission, or for a task the manifest does not list, there is nothing to ask for.
     if (index < 0 || index >= TaskManifestSO::NotListed || !mission) return;

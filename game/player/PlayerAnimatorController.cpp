@@ -87,7 +87,7 @@ bool isSeatAction(Action a) {
 }
 
 const Mission::GameStateMachine* machine() {
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     return gm ? Mission::MatchMachine(gm) : nullptr;
 }
 
@@ -218,7 +218,7 @@ void PlayerAnimatorController::PlayEmote(EmoteTypes emote) {
     auto later = [target, value] {
         if (auto* animator = target.Get()) animator->SetInteger(P().EmoteType, value);
     };
-    if (auto* utilities = GameUtilities::Inst())
+    if (auto* utilities = Presentation::GameUtilities::Inst())
         utilities->DelayedAction(later, gameObject(), 0.5f);
     else
         StartCoroutine([](auto action) -> engine::Routine {
@@ -301,26 +301,26 @@ int PlayerAnimatorController::locomotionType() const {
 }
 
 void PlayerAnimatorController::updateSkinState() {
-    PlayerSkinVisualsController* skin = SkinVisualsController.Get();
+    Presentation::PlayerSkinVisualsController* skin = SkinVisualsController.Get();
     const ::Player::PlayerController* p = pc.Get();
     if (!skin) return;
     const PlayerVitalsController* vitals = p->VitalsController.Get();
     bool vitalsValid = vitals && vitals->IsValid();
     float temperature = vitalsValid ? vitals->Temperature.Get() : 0.0f;
     if (lostMissionSummary())
-        skin->ActivateVisualState(PlayerSkinVisualsController::SkinVisualState::Frozen);
+        skin->ActivateVisualState(Presentation::PlayerSkinVisualsController::SkinVisualState::Frozen);
     else if (p->StunType.Get() == Stun::Shock)
-        skin->ActivateVisualState(PlayerSkinVisualsController::SkinVisualState::Shock);
+        skin->ActivateVisualState(Presentation::PlayerSkinVisualsController::SkinVisualState::Shock);
     else if (temperature < -0.333f)
-        skin->ActivateVisualState(PlayerSkinVisualsController::SkinVisualState::Cold);
+        skin->ActivateVisualState(Presentation::PlayerSkinVisualsController::SkinVisualState::Cold);
     else if (vitalsValid && vitals->Sick.Get())
-        skin->ActivateVisualState(PlayerSkinVisualsController::SkinVisualState::Sick);
+        skin->ActivateVisualState(Presentation::PlayerSkinVisualsController::SkinVisualState::Sick);
     else if (vitals && vitals->TempSick)
-        skin->ActivateVisualState(PlayerSkinVisualsController::SkinVisualState::TemporarySick);
+        skin->ActivateVisualState(Presentation::PlayerSkinVisualsController::SkinVisualState::TemporarySick);
     else if (temperature > 0.333f)
-        skin->ActivateVisualState(PlayerSkinVisualsController::SkinVisualState::Hot);
+        skin->ActivateVisualState(Presentation::PlayerSkinVisualsController::SkinVisualState::Hot);
     else if (p->IsDowned())
-        skin->ActivateVisualState(PlayerSkinVisualsController::SkinVisualState::Dead);
+        skin->ActivateVisualState(Presentation::PlayerSkinVisualsController::SkinVisualState::Dead);
     else
         skin->DeactivateAllStates();
 }

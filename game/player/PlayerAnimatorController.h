@@ -22,7 +22,9 @@
 
 class BaseTaskSO;
 class ConsumableSO;
+namespace Orvane::Presentation {
 class PlayerSkinVisualsController;
+} // namespace Orvane::Presentation
 namespace Orvane::Presentation {
 class TailController;
 }
@@ -53,7 +55,7 @@ class PlayerAnimatorController : public engine::net::NetworkBehaviour {
     ENGINE_COMPONENT(PlayerAnimatorController)
 public:
     // ---- authored
-    engine::Ref<PlayerSkinVisualsController> SkinVisualsController;
+    engine::Ref<Presentation::PlayerSkinVisualsController> SkinVisualsController;
     engine::Ref<Presentation::TailController> tailController;
     engine::Ref<engine::Transform> monkeyRoot;
     engine::Ref<engine::render::NetworkAnimator> netAnim;

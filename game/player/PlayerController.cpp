@@ -113,7 +113,7 @@ void PlayerController::Spawned() {
         CameraLookRotationOverrideValue = engine::Vector2{};
     }
     if (HasInputAuthority()) {
-        if (auto* follow = PlayerCameraFollow::Instance()) {
+        if (auto* follow = Orvane::Presentation::PlayerCameraFollow::Instance()) {
             camera = follow->Camera();
             cameraBrain = follow->Brain();
         }
@@ -197,8 +197,8 @@ void PlayerController::ZeroForceAndInertia() {
 }
 
 void PlayerController::Respawn() {
-    auto* gm = Orvane::GameManager::Instance();
-    Orvane::MapData* map = gm ? gm->GetCurrentMapData() : nullptr;
+    auto* gm = Orvane::Session::GameManager::Instance();
+    Orvane::Session::MapData* map = gm ? gm->GetCurrentMapData() : nullptr;
     int index = NetworkData.IsAlive() ? NetworkData->UniqueIndex.Get() : 0;
     engine::Vector3 point = map ? map->GetSpawnPosition(index) : engine::Vector3{};
     ZeroForceAndInertia();
@@ -243,7 +243,7 @@ void PlayerController::FixedUpdateNetwork() {
         TalkVocalizationTimer = engine::net::TickTimer::None();
     }
     // 6. The summary look.
-    auto* gm = Orvane::GameManager::Instance();
+    auto* gm = Orvane::Session::GameManager::Instance();
     Orvane::Mission::GameStateMachine* machine = gm ? Orvane::Mission::MatchMachine(gm) : nullptr;
     if (machine && dynamic_cast<Orvane::Mission::SummaryStateBehaviour*>(machine->ActiveState())) {
         CameraLookRotationHasOverride = true;

@@ -53,10 +53,12 @@ class EnvironmentProcessor;
 namespace Orvane::Ship {
 class ShipSystem;
 }
-namespace Orvane {
-class GameManager;
+namespace Orvane::Interactable {
 class PlayerInteractController;
-} // namespace Orvane
+} // namespace Orvane::Interactable
+namespace Orvane::Session {
+class GameManager;
+} // namespace Orvane::Session
 namespace Orvane::Player {
 class PlayerAnimatorController;
 class PlayerIKController;
@@ -86,7 +88,7 @@ public:
     using IKGrabType = Orvane::Core::IKGrabType;
     // The suit a mission dresses the crew in.
     struct MissionSuitEntry {
-        engine::Ref<Orvane::MissionSettingsSO> Mission;
+        engine::Ref<Orvane::Session::MissionSettingsSO> Mission;
         std::shared_ptr<engine::render::Material> SuitMaterial;
         void Reflect(engine::FieldVisitor& v);
     };
@@ -458,7 +460,7 @@ private:
     int talkLinesPlayed = 0;
     std::shared_ptr<engine::render::Material> runtimeSuitMaterialInstance;
     std::shared_ptr<engine::render::Material> lastSourceSuitMaterial;
-    engine::Ref<Orvane::GameManager> missionSettingsSource;
+    engine::Ref<Orvane::Session::GameManager> missionSettingsSource;
     float floatVelocity = 0;
     engine::Vector3 previousFloatDirection;
     engine::Vector3 floatOriginPosition;

@@ -80,7 +80,7 @@ bool PlayerController::CanHaveTask(const BaseTaskSO* taskSo) const {
 }
 
 bool PlayerController::IsPanic() const {
-    auto* gm = Orvane::GameManager::Instance();
+    auto* gm = Orvane::Session::GameManager::Instance();
     Orvane::Mission::GameStateMachine* machine = gm ? Orvane::Mission::MatchMachine(gm) : nullptr;
     if (!IsBeingCarried() && machine && machine->IsCrewWin()) {
         auto* active = machine->ActiveState();

@@ -37,7 +37,7 @@ bool PlayerController::FromMaster(const engine::net::RpcInfo& info) const {
 }
 
 bool PlayerController::InSummaryFlow() const {
-    auto* gm = Orvane::GameManager::Instance();
+    auto* gm = Orvane::Session::GameManager::Instance();
     const Orvane::Mission::GameStateMachine* machine = gm ? Orvane::Mission::MatchMachine(gm) : nullptr;
     return machine && machine->IsInSummaryFlow();
 }

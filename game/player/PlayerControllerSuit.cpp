@@ -21,9 +21,9 @@ void PlayerController::MissionSuitEntry::Reflect(engine::FieldVisitor& v) {
 
 void PlayerController::RefreshSuitMaterialAndColor() {
     std::shared_ptr<engine::render::Material> source = defaultSuitMaterial;
-    auto* gm = Orvane::GameManager::Instance();
+    auto* gm = Orvane::Session::GameManager::Instance();
     auto settings = gm ? gm->GetMissionSettings() : std::nullopt;
-    Orvane::MissionSettingsSO* mission = settings ? settings->RawSettings() : nullptr;
+    Orvane::Session::MissionSettingsSO* mission = settings ? settings->RawSettings() : nullptr;
     if (mission && mission->IsEndlessMode) {
         source = deepSpaceSuitMaterial;
     } else if (mission) {
@@ -62,7 +62,7 @@ void PlayerController::cleanupRuntimeSuitMaterial() {
 void PlayerController::OnMissionSettingsChangedRender() { RefreshSuitMaterialAndColor(); }
 
 void PlayerController::registerMissionSettingsListener() {
-    auto* gm = Orvane::GameManager::Instance();
+    auto* gm = Orvane::Session::GameManager::Instance();
     if (!gm || missionSettingsSource.Get() == gm) return;
     unregisterMissionSettingsListener();
     gm->OnMissionSettingsChangedEvent += {this, &PlayerController::OnMissionSettingsChangedRender};

@@ -14,8 +14,12 @@
 
 class TimerTaskSO;
 class PickupableSO;
+namespace Orvane::Presentation {
 class CameraShakeFxConfig;
+} // namespace Orvane::Presentation
+namespace Orvane::Presentation {
 class CameraShakeFxEvent;
+} // namespace Orvane::Presentation
 namespace engine::render {
 class ParticleSystem;
 }
@@ -38,8 +42,8 @@ public:
         float BasePulsesPerSecond = 1.0f;
         Particles ParticleSystems;
         Particles EndParticleSystems;
-        engine::Ref<CameraShakeFxEvent> endShake;
-        engine::Ref<CameraShakeFxConfig> cameraShakeConfig;
+        engine::Ref<Presentation::CameraShakeFxEvent> endShake;
+        engine::Ref<Presentation::CameraShakeFxConfig> cameraShakeConfig;
         engine::EventList<> OnPulse, OnEndPulse;
         bool GroundedOnly = false;
         void Reflect(engine::FieldVisitor& v);

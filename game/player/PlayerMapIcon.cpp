@@ -31,7 +31,7 @@ void PlayerMapIcon::Update() {
 }
 
 void PlayerMapIcon::OnDisable() {
-    GameManager* gm = GameManager::Instance();
+    Session::GameManager* gm = Session::GameManager::Instance();
     bool managerValid = gm && gm->Object() && gm->Object()->IsValid();
     Mission::GameStateMachine* machine = managerValid ? Mission::MatchMachine(gm) : nullptr;
     if (!machine || !machine->IsInGame()) engine::Object::Destroy(gameObject());

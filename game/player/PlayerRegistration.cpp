@@ -39,7 +39,7 @@ void RegisterPlayerTypes() {
         // The ape's animator, tail, skin states and effects.
         engine::render::RegisterAnimationTypes();
         engine::render::RegisterEffectsTypes();
-        RegisterPresentationTypes();
+        Presentation::RegisterPresentationTypes();
         engine::RegisterComponent<::Player::PlayerController>();
         engine::RegisterComponent<PlayerFxController>("Player::PlayerFxController");
         engine::RegisterComponent<PlayerAnimatorEventRelay>("Player::PlayerAnimatorEventRelay");

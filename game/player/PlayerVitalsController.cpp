@@ -40,7 +40,7 @@ float towardsZero(float value, float step) {
 }
 
 bool inPregame() {
-    auto* gm = Orvane::GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     Mission::GameStateMachine* machine = gm ? Mission::MatchMachine(gm) : nullptr;
     return machine && dynamic_cast<Mission::PregameStateBehaviour*>(machine->ActiveState()) != nullptr;
 }

@@ -13,6 +13,8 @@
 
 // ---- controller
 
+namespace Orvane::Presentation {
+
 void CameraDutchEffectController::OnAwake() {
     virtualCamera = gameObject()->GetComponent<engine::render::VirtualCamera>();
     if (!virtualCamera) {
@@ -98,3 +100,5 @@ void DutchAngleTrigger::Reflect(engine::FieldVisitor& v) {
     v("dutchAngle", dutchAngle);
     v("applyOnAwake", applyOnAwake);
 }
+
+} // namespace Orvane::Presentation

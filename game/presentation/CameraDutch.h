@@ -11,6 +11,8 @@ namespace engine::render {
 class VirtualCamera;
 }
 
+namespace Orvane::Presentation {
+
 class CameraDutchEffectController : public Utils::Singleton<CameraDutchEffectController> {
     ENGINE_COMPONENT(CameraDutchEffectController)
 public:
@@ -69,3 +71,5 @@ protected:
 private:
     bool hasAppliedAngle = false;
 };
+
+} // namespace Orvane::Presentation

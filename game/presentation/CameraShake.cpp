@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+namespace Orvane::Presentation {
+
 void CameraShakeFxConfig::Reflect(engine::FieldVisitor& v) {
     v("Global", Global);
     v("ShakeTime", ShakeTime);
@@ -243,3 +245,5 @@ void ProximityShakeZone::Reflect(engine::FieldVisitor& v) {
     v("impactRadius", impactRadius);
     v("continuousRumble", continuousRumble);
 }
+
+} // namespace Orvane::Presentation

@@ -20,6 +20,8 @@ class NoiseProfile;
 class VirtualCamera;
 } // namespace engine::render
 
+namespace Orvane::Presentation {
+
 // A shake preset.
 class CameraShakeFxConfig : public engine::Asset {
     ENGINE_ASSET(CameraShakeFxConfig)
@@ -118,3 +120,5 @@ private:
     engine::Ref<CameraShakeEffectController> shakeController;
     engine::Ref<engine::Transform> cameraTransform;
 };
+
+} // namespace Orvane::Presentation

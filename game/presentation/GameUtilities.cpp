@@ -17,7 +17,7 @@
 #include <exception>
 #include <utility>
 
-namespace Orvane::FX {
+namespace Orvane::Presentation {
 
 namespace {
 
@@ -186,7 +186,7 @@ void EffectSpawner::ForgetPools() {
     objectToPoolMap.clear();
 }
 
-} // namespace Orvane::FX
+} // namespace Orvane::Presentation
 
 namespace {
 
@@ -216,6 +216,8 @@ void Release(T* self) {
 
 } // namespace
 
+namespace Orvane::Presentation {
+
 GameUtilities* GameUtilities::Inst() { return engine::WorldStatic<SpawnerSlot<GameUtilities>>().inst.Get(); }
 void GameUtilities::Init() { engine::WorldStatic<SpawnerSlot<GameUtilities>>().inst = engine::Ref<GameUtilities>(); }
 
@@ -242,3 +244,5 @@ void GameObjectPool::DespawnAll() {
         if (entry.instance) instances.push_back(entry.instance.Get());
     for (engine::GameObject* obj : instances) Despawn(obj);
 }
+
+} // namespace Orvane::Presentation

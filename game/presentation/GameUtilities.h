@@ -42,7 +42,7 @@ namespace AdvanceObjectpool {
 class ObjectPool;
 }
 
-namespace Orvane::FX {
+namespace Orvane::Presentation {
 
 // Spawning, self-returning effects and the waits they need, shared by both spawners.
 class EffectSpawner : public engine::Behaviour {
@@ -107,9 +107,7 @@ private:
                                 bool skipFirstFrame, Callback onComplete);
 };
 
-} // namespace Orvane::FX
-
-class GameUtilities : public Orvane::FX::EffectSpawner {
+class GameUtilities : public EffectSpawner {
     ENGINE_COMPONENT(GameUtilities)
 
 public:
@@ -128,7 +126,7 @@ protected:
     bool UnitLocalScaleUnderParent() const override { return true; }
 };
 
-class GameObjectPool : public Orvane::FX::EffectSpawner {
+class GameObjectPool : public EffectSpawner {
     ENGINE_COMPONENT(GameObjectPool)
 
 public:
@@ -144,3 +142,5 @@ protected:
     void OnDestroy() override;
     bool UnitLocalScaleUnderParent() const override { return false; }
 };
+
+} // namespace Orvane::Presentation

@@ -14,7 +14,7 @@
 #include <map>
 #include <set>
 
-namespace Orvane::FX {
+namespace Orvane::Presentation {
 
 namespace {
 
@@ -221,4 +221,4 @@ void OutlineMesh::OnDestroy() {
     outlineFillMaterial.reset();
 }
 
-} // namespace Orvane::FX
+} // namespace Orvane::Presentation

@@ -22,7 +22,7 @@ class Mesh;
 class Renderer;
 } // namespace engine::render
 
-namespace Orvane::FX {
+namespace Orvane::Presentation {
 
 class OutlineMeshConfig;
 
@@ -105,4 +105,4 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-} // namespace Orvane::FX
+} // namespace Orvane::Presentation

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace Orvane::Presentation {
+
 namespace {
 using Controller = PlayerSkinVisualsController;
 const engine::Color kNeutralOverride(0, 0, 0, 0);
@@ -297,3 +299,5 @@ engine::Routine Controller::outroRoutine(Active state) {
     std::erase(activeStates, state);
     refreshMaterials();
 }
+
+} // namespace Orvane::Presentation

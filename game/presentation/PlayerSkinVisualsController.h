@@ -19,6 +19,8 @@ namespace engine::render {
 class Renderer;
 }
 
+namespace Orvane::Presentation {
+
 class PlayerSkinVisualsController : public engine::net::NetworkBehaviour {
     ENGINE_COMPONENT(PlayerSkinVisualsController)
 public:
@@ -124,3 +126,5 @@ private:
     engine::render::MaterialPropertyBlock suitBlock;
     SkinVisualState cachedVisualState = SkinVisualState::None;
 };
+
+} // namespace Orvane::Presentation

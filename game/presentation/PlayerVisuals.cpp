@@ -14,6 +14,8 @@
 
 // ---- follow camera
 
+namespace Orvane::Presentation {
+
 namespace {
 struct FollowSlot {
     engine::Ref<PlayerCameraFollow> instance;
@@ -44,3 +46,5 @@ engine::render::CameraBrain* PlayerCameraFollow::Brain() const {
     engine::render::Camera* main = engine::render::Camera::main();
     return main ? main->GetComponent<engine::render::CameraBrain>() : nullptr;
 }
+
+} // namespace Orvane::Presentation

@@ -20,6 +20,8 @@ class CameraBrain;
 class VirtualCamera;
 } // namespace engine::render
 
+namespace Orvane::Presentation {
+
 // The follow camera of the world: the virtual camera the local ape places behind itself and
 // the brain that shows it. One per world; the newest enabled one is the instance.
 class PlayerCameraFollow : public engine::Behaviour {
@@ -39,3 +41,5 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
 };
+
+} // namespace Orvane::Presentation

@@ -26,59 +26,59 @@
 
 #include <mutex>
 
-namespace Orvane {
+namespace Orvane::Presentation {
 
 void RegisterPresentationTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
-        engine::RegisterComponent<::GameUtilities>();
-        engine::RegisterComponent<::GameObjectPool>();
-        engine::RegisterComponent<FX::SpawnFxTimeOverride>();
-        engine::RegisterComponent<FX::ParticleSystemSfxPlayer>();
-        engine::RegisterAsset<FX::VisualFXAsset>();
-        engine::RegisterAsset<::CameraShakeFxConfig>();
-        engine::RegisterComponent<::CameraShakeEffectController>();
-        engine::RegisterComponent<::CameraShakeFxEvent>();
-        engine::RegisterComponent<::ProximityShakeZone>();
-        engine::RegisterComponent<::CameraDutchEffectController>();
-        engine::RegisterComponent<::DutchAngleTrigger>();
-        engine::RegisterComponent<::VisualIntensitySetter>();
-        engine::RegisterComponent<FX::OutlineMesh>();
-        engine::RegisterAsset<FX::OutlineMeshConfig>();
-        engine::RegisterComponent<::PlayerSkinVisualsController>();
-        engine::RegisterComponent<Presentation::TailController>();
-        engine::RegisterComponent<::PlayerCameraFollow>();
-        engine::RegisterAsset<Presentation::SkyboxObjectRef>();
-        engine::RegisterAsset<Presentation::SkyboxSplineRef>();
-        engine::RegisterAsset<Presentation::SkyboxScenarioConfig>();
-        engine::RegisterComponent<Presentation::SkyboxObjectComponent>();
-        engine::RegisterComponent<Presentation::SkyboxSplineComponent>();
-        engine::RegisterComponent<Presentation::SkyboxController>();
-        engine::render::RegisterStateMachineBehaviour<Presentation::EmoteStateBehaviour>();
-        engine::RegisterComponent<Presentation::DebugAnimationController>();
-        engine::RegisterComponent<Presentation::RecorderBasedEnabler>();
-        engine::RegisterComponent<Presentation::RecorderBrainController>();
-        engine::RegisterComponent<Presentation::RecorderCameraController>();
-        engine::RegisterComponent<Presentation::RecorderSessionController>();
-        engine::RegisterComponent<Presentation::ElectricArc>();
-        engine::RegisterComponent<Presentation::ElectricV1>();
-        engine::RegisterComponent<Presentation::FlyByForceController>();
-        engine::RegisterComponent<Presentation::FlyByForceReceiver>();
-        engine::RegisterComponent<Presentation::SimpleAnimRotation>();
-        engine::RegisterComponent<Presentation::RotateOverTime>();
-        engine::RegisterComponent<Presentation::ShakeOverTime>();
-        engine::RegisterComponent<Presentation::HideAfterDuration>();
-        engine::RegisterComponent<Presentation::AnimationUtil>();
-        engine::RegisterComponent<Presentation::MeshColliderLinker>();
+        engine::RegisterComponent<GameUtilities>("GameUtilities");
+        engine::RegisterComponent<GameObjectPool>("GameObjectPool");
+        engine::RegisterComponent<SpawnFxTimeOverride>("Orvane::FX::SpawnFxTimeOverride");
+        engine::RegisterComponent<ParticleSystemSfxPlayer>("Orvane::FX::ParticleSystemSfxPlayer");
+        engine::RegisterAsset<VisualFXAsset>("Orvane::FX::VisualFXAsset");
+        engine::RegisterAsset<CameraShakeFxConfig>("CameraShakeFxConfig");
+        engine::RegisterComponent<CameraShakeEffectController>("CameraShakeEffectController");
+        engine::RegisterComponent<CameraShakeFxEvent>("CameraShakeFxEvent");
+        engine::RegisterComponent<ProximityShakeZone>("ProximityShakeZone");
+        engine::RegisterComponent<CameraDutchEffectController>("CameraDutchEffectController");
+        engine::RegisterComponent<DutchAngleTrigger>("DutchAngleTrigger");
+        engine::RegisterComponent<VisualIntensitySetter>("VisualIntensitySetter");
+        engine::RegisterComponent<OutlineMesh>("Orvane::FX::OutlineMesh");
+        engine::RegisterAsset<OutlineMeshConfig>("Orvane::FX::OutlineMeshConfig");
+        engine::RegisterComponent<PlayerSkinVisualsController>("PlayerSkinVisualsController");
+        engine::RegisterComponent<TailController>();
+        engine::RegisterComponent<PlayerCameraFollow>("PlayerCameraFollow");
+        engine::RegisterAsset<SkyboxObjectRef>();
+        engine::RegisterAsset<SkyboxSplineRef>();
+        engine::RegisterAsset<SkyboxScenarioConfig>();
+        engine::RegisterComponent<SkyboxObjectComponent>();
+        engine::RegisterComponent<SkyboxSplineComponent>();
+        engine::RegisterComponent<SkyboxController>();
+        engine::render::RegisterStateMachineBehaviour<EmoteStateBehaviour>();
+        engine::RegisterComponent<DebugAnimationController>();
+        engine::RegisterComponent<RecorderBasedEnabler>();
+        engine::RegisterComponent<RecorderBrainController>();
+        engine::RegisterComponent<RecorderCameraController>();
+        engine::RegisterComponent<RecorderSessionController>();
+        engine::RegisterComponent<ElectricArc>();
+        engine::RegisterComponent<ElectricV1>();
+        engine::RegisterComponent<FlyByForceController>();
+        engine::RegisterComponent<FlyByForceReceiver>();
+        engine::RegisterComponent<SimpleAnimRotation>();
+        engine::RegisterComponent<RotateOverTime>();
+        engine::RegisterComponent<ShakeOverTime>();
+        engine::RegisterComponent<HideAfterDuration>();
+        engine::RegisterComponent<AnimationUtil>();
+        engine::RegisterComponent<MeshColliderLinker>();
         engine::RegisterComponent<Vellora::ZRT::SparklesVfxController>();
-        engine::render::TimelineTrackTypes::Register<Presentation::TextureSwapTrack>();
-        engine::RegisterComponent<Presentation::RoomRendererList>();
-        engine::RegisterComponent<Presentation::OcclusionVolumeManager>();
-        engine::RegisterComponent<Presentation::DynamicObjectOcclusion>();
-        engine::RegisterComponent<Presentation::FogDisabler>();
-        engine::RegisterComponent<Presentation::FollowMainCamera>();
-        engine::RegisterComponent<::Benchmarking::SplineBenchmarker>();
+        engine::render::TimelineTrackTypes::Register<TextureSwapTrack>();
+        engine::RegisterComponent<RoomRendererList>();
+        engine::RegisterComponent<OcclusionVolumeManager>();
+        engine::RegisterComponent<DynamicObjectOcclusion>();
+        engine::RegisterComponent<FogDisabler>();
+        engine::RegisterComponent<FollowMainCamera>();
+        engine::RegisterComponent<Benchmarking::SplineBenchmarker>();
     });
 }
 
-} // namespace Orvane
+} // namespace Orvane::Presentation

@@ -1,7 +1,7 @@
 #pragma once
 // Registers the effect spawners and effect content types. Calling it again does nothing.
-namespace Orvane {
+namespace Orvane::Presentation {
 
 void RegisterPresentationTypes();
 
-} // namespace Orvane
+} // namespace Orvane::Presentation

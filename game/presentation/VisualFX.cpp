@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace Orvane::FX {
+namespace Orvane::Presentation {
 
 void SpawnFxTimeOverride::Reflect(engine::FieldVisitor& v) { v("DelaySeconds", DelaySeconds); }
 
@@ -101,4 +101,4 @@ void VisualFXAsset::PlayAtPoint(engine::GameObject* owner, engine::Vector3 pos, 
     Scale(instance);
 }
 
-} // namespace Orvane::FX
+} // namespace Orvane::Presentation

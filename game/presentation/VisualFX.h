@@ -21,7 +21,7 @@ namespace engine::render {
 class ParticleSystem;
 }
 
-namespace Orvane::FX {
+namespace Orvane::Presentation {
 
 // On an effect template: the effect lives at least DelaySeconds.
 class SpawnFxTimeOverride : public engine::Behaviour {
@@ -88,4 +88,4 @@ private:
     void CheckBindType() const;
 };
 
-} // namespace Orvane::FX
+} // namespace Orvane::Presentation

@@ -3,6 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/PostProcessing.h"
 
+namespace Orvane::Presentation {
+
 void VisualIntensitySetter::Awake() { volume = GetComponent<engine::render::Volume>(); }
 
 void VisualIntensitySetter::SetIntensity(float value) {
@@ -13,3 +15,5 @@ float VisualIntensitySetter::Intensity() const {
     const auto* v = volume.Get();
     return v ? v->weight : 0.0f;
 }
+
+} // namespace Orvane::Presentation

@@ -8,6 +8,8 @@ namespace engine::render {
 class Volume;
 }
 
+namespace Orvane::Presentation {
+
 class VisualIntensitySetter : public engine::Behaviour {
     ENGINE_COMPONENT(VisualIntensitySetter)
 public:
@@ -20,3 +22,5 @@ public:
 protected:
     void Awake() override;
 };
+
+} // namespace Orvane::Presentation

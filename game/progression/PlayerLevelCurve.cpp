@@ -2,7 +2,7 @@
 
 #include "engine/core/FieldCodecs.h"
 
-namespace Orvane {
+namespace Orvane::Progression {
 
 void PlayerLevelRewardSo::Reflect(engine::FieldVisitor& v) { v("descriptionLocKey", descriptionLocKey); }
 
@@ -48,4 +48,4 @@ void PlayerLevelCurve::Reflect(engine::FieldVisitor& v) { v("levelInfoManifest",
 
 void RandomMonkeyNameManifest::Reflect(engine::FieldVisitor& v) { v("monkeyNames", monkeyNames); }
 
-} // namespace Orvane
+} // namespace Orvane::Progression

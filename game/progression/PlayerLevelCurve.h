@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace Orvane {
+namespace Orvane::Progression {
 
 class PlayerLevelRewardSo : public engine::Asset {
     ENGINE_ASSET(PlayerLevelRewardSo)
@@ -52,4 +52,4 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-} // namespace Orvane
+} // namespace Orvane::Progression

@@ -6,16 +6,16 @@
 
 #include <mutex>
 
-namespace Orvane {
+namespace Orvane::Progression {
 
 void RegisterProgressionTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
-        engine::RegisterAsset<ResearchConfigSO>();
-        engine::RegisterAsset<PlayerLevelRewardSo>();
-        engine::RegisterAsset<PlayerLevelCurve>();
-        engine::RegisterAsset<RandomMonkeyNameManifest>();
+        engine::RegisterAsset<ResearchConfigSO>("Orvane::ResearchConfigSO");
+        engine::RegisterAsset<PlayerLevelRewardSo>("Orvane::PlayerLevelRewardSo");
+        engine::RegisterAsset<PlayerLevelCurve>("Orvane::PlayerLevelCurve");
+        engine::RegisterAsset<RandomMonkeyNameManifest>("Orvane::RandomMonkeyNameManifest");
     });
 }
 
-} // namespace Orvane
+} // namespace Orvane::Progression

@@ -1,7 +1,7 @@
 #pragma once
 // Registers the research configuration asset. Calling it again does nothing.
-namespace Orvane {
+namespace Orvane::Progression {
 
 void RegisterProgressionTypes();
 
-} // namespace Orvane
+} // namespace Orvane::Progression

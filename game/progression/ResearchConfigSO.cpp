@@ -2,7 +2,7 @@
 
 #include "engine/core/FieldCodecs.h"
 
-namespace Orvane {
+namespace Orvane::Progression {
 
 const std::array<ResearchConfigSO::CostList, Research::ResearchProgressData::UpgradeCount>&
 ResearchConfigSO::UpgradeCosts() {
@@ -43,4 +43,4 @@ void ResearchConfigSO::Reflect(engine::FieldVisitor& v) {
 #undef ORVANE_RESEARCH_COST_FIELD
 }
 
-} // namespace Orvane
+} // namespace Orvane::Progression

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace Orvane {
+namespace Orvane::Progression {
 
 class ResearchConfigSO : public engine::Asset {
     ENGINE_ASSET(ResearchConfigSO)
@@ -42,4 +42,4 @@ private:
     }
 };
 
-} // namespace Orvane
+} // namespace Orvane::Progression

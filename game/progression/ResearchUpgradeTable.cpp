@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
-namespace Orvane::Research {
+namespace Orvane::Progression {
 
 namespace {
 
 using V = ResearchView;
-using RPD = ResearchProgressData;
+using RPD = Research::ResearchProgressData;
 
 // The area and slot of each upgrade, in record order, with the few shared description keys.
 struct Placement {
@@ -229,4 +229,4 @@ AreaProgress AreaCounter(const RPD& d, const ResearchConfigSO& config, ResearchV
 
 std::string CounterText(int current, int total) { return fmt::format("{0}/{1}", current, total); }
 
-} // namespace Orvane::Research
+} // namespace Orvane::Progression

@@ -23,7 +23,7 @@ public:
     Vellora::ZRT::Ease _PopEase = Vellora::ZRT::Ease::OutQuad;
     engine::Ref<engine::ui::TextComponent> _Text;
     engine::Ref<engine::ui::RectTransform> _BubbleRT;
-    engine::Ref<Orvane::ResearchConfigSO> _ResearchConfig;
+    engine::Ref<Orvane::Progression::ResearchConfigSO> _ResearchConfig;
     engine::Ref<KestrumGames::Audio::AudioEventEmitter> _PopSfx;
     engine::Ref<KestrumGames::UI::Common::UIAnimationPlayer> _AnimationPlayer;
     // The authored size, taken when the bubble wakes.

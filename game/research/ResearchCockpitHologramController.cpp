@@ -39,7 +39,7 @@ int ResearchCockpitHologramController::BuildRoomStateMask(const ResearchProgress
 }
 
 bool ResearchCockpitHologramController::InLobby() {
-    const GameManager* gm = GameManager::Instance();
+    const Session::GameManager* gm = Session::GameManager::Instance();
     const Mission::GameStateMachine* sm = gm ? Mission::MatchMachine(gm) : nullptr;
     return sm && dynamic_cast<const Mission::PregameStateBehaviour*>(sm->ActiveState()) != nullptr;
 }
@@ -74,7 +74,7 @@ void ResearchCockpitHologramController::ForceRefresh() {
 }
 
 void ResearchCockpitHologramController::Refresh() {
-    const GameManager* gm = GameManager::Instance();
+    const Session::GameManager* gm = Session::GameManager::Instance();
     if (!gm || !defaultMaterial || !lockedMaterial) return;
     const ResearchProgressData d = Orvane::Session::CrewResearch(gm);
     const int mask = BuildRoomStateMask(d);

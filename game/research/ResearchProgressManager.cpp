@@ -122,7 +122,7 @@ void ResearchProgressManager::SetUpgradeInteractablesActiveAll(const Interactabl
 
 void ResearchProgressManager::RefreshUpgradeObjects() {
     if (!isInitialized) return;
-    GameManager* gm = GameManager::Instance();
+    Session::GameManager* gm = Session::GameManager::Instance();
     if (!gm) return;
     lastApplied = Orvane::Session::CrewResearch(gm);
     Apply(*lastApplied);
@@ -161,7 +161,7 @@ void ResearchProgressManager::onDestroy() {
 }
 
 void ResearchProgressManager::Update() {
-    GameManager* gm = GameManager::Instance();
+    Session::GameManager* gm = Session::GameManager::Instance();
     if (!isInitialized) {
         if (!Extensions::NetworkBehaviourExtensions::IsValidAndNotUnloading(gm)) return;
         isInitialized = true;

@@ -8,18 +8,18 @@
 
 namespace Orvane::Research::UI {
 
-int CountAffordableWithSavedProgress(const ResearchConfigSO* config) {
-    const PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
+int CountAffordableWithSavedProgress(const Progression::ResearchConfigSO* config) {
+    const Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance();
     if (!config || !progress) return 0;
     const std::int64_t balance = progress->GetPlayerResearch();
-    return CountAffordableResearch(progress->GetResearchProgress(), *config,
+    return Progression::CountAffordableResearch(progress->GetResearchProgress(), *config,
                                    [balance](std::int64_t cost) { return balance >= cost; });
 }
 
 int ResearchUIBadgeController::CountAffordable() const { return CountAffordableWithSavedProgress(researchConfig.Get()); }
 
 void ResearchUIBadgeController::UpdateBadge() {
-    if (!researchConfig.IsAlive() || !PlayerProgressSystem::Instance()) return;
+    if (!researchConfig.IsAlive() || !Session::PlayerProgressSystem::Instance()) return;
     const int count = CountAffordable();
     if (count == lastAffordableCount) return;
     lastAffordableCount = count;

@@ -13,12 +13,12 @@ namespace Orvane::Research::UI {
 
 // What the local player's own saved research and balance can buy right now; 0 without the
 // configuration or the progress system. The badge and the upgrades bubble both show it.
-int CountAffordableWithSavedProgress(const ResearchConfigSO* config);
+int CountAffordableWithSavedProgress(const Progression::ResearchConfigSO* config);
 
 class ResearchUIBadgeController : public engine::Behaviour {
     ENGINE_COMPONENT(ResearchUIBadgeController)
 public:
-    engine::Ref<ResearchConfigSO> researchConfig;
+    engine::Ref<Progression::ResearchConfigSO> researchConfig;
     engine::Ref<engine::ui::TextComponent> affordableCountText;
     engine::EventList<> onCanAfford, onCannotAfford;
     float updateInterval = 0.5f;

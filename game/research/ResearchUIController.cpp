@@ -37,11 +37,11 @@ std::string N0(std::int64_t value) {
     return engine::ToString(value, "N0", engine::localization::CultureInfo::CurrentCulture().NumberFormat());
 }
 
-GameManager* Manager() { return GameManager::Instance(); }
+Session::GameManager* Manager() { return Session::GameManager::Instance(); }
 
 // The game manager's state authority; a missing or invalid network object does not hold it.
 bool HoldsManagerAuthority() {
-    const GameManager* gm = Manager();
+    const Session::GameManager* gm = Manager();
     const engine::net::NetworkObject* o = gm ? gm->Object() : nullptr;
     return o && o->IsValid() && gm->HasStateAuthority();
 }
@@ -51,16 +51,16 @@ Mission::SummaryStateBehaviour* Summary() { return engine::FindObjectOfType<Miss
 // The local progress the screen buys with; the progress system refuses a negative price or
 // one above the balance, and keeps the change if a load is still pending.
 bool SpendLocalResearch(std::int64_t cost) {
-    PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
+    Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance();
     return progress && progress->SpendResearch(cost);
 }
 
 void StoreLocalResearch(const RPD& d) {
-    if (PlayerProgressSystem* progress = PlayerProgressSystem::Instance()) progress->SetResearchProgress(d);
+    if (Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance()) progress->SetResearchProgress(d);
 }
 
 void StoreDifficultyIndex(int value) {
-    engine::PlayerPrefs::SetInt(DifficultyIndexKey, value);
+    engine::PlayerPrefs::SetInt(Progression::DifficultyIndexKey, value);
     engine::PlayerPrefs::Save();
 }
 
@@ -104,10 +104,10 @@ std::string Upper(std::string s) {
     return s;
 }
 
-constexpr const char* DestinationRequirementKeys[DestinationCount] = {
+constexpr const char* DestinationRequirementKeys[Progression::DestinationCount] = {
     "", "research_difficulty_io_requirements", "research_difficulty_titan_requirements",
     "research_difficulty_uranus_requirements", "research_difficulty_deepspace_requirements"};
-constexpr const char* DestinationNameKeys[DestinationCount] = {
+constexpr const char* DestinationNameKeys[Progression::DestinationCount] = {
     "research_difficulty_mars", "research_difficulty_io_unlocked", "research_difficulty_titan",
     "research_difficulty_uranus", "research_difficulty_deep_space"};
 // The emergency frequency and tips line of Moon … Uranus.
@@ -115,7 +115,7 @@ constexpr const char* EmergencyKeys[5] = {"research_difficulty_rare", "research_
                                           "research_difficulty_common", "research_difficulty_very_common",
                                           "research_difficulty_extremely_common"};
 
-int DestinationIndexOf(ResearchView v) { return static_cast<int>(v) - static_cast<int>(ResearchView::Mars); }
+int DestinationIndexOf(Progression::ResearchView v) { return static_cast<int>(v) - static_cast<int>(Progression::ResearchView::Mars); }
 
 } // namespace
 
@@ -129,19 +129,19 @@ bool ResearchUIController::IsMirroringHost() const { return NetworkMirrorMode &&
 
 ResearchProgressData ResearchUIController::getResearchProgressData() const {
     if (IsMirroringHost()) {
-        const GameManager* gm = Manager();
+        const Session::GameManager* gm = Manager();
         return gm ? Orvane::Session::CrewResearch(gm) : RPD{};
     }
-    const PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
+    const Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance();
     return progress ? progress->GetResearchProgress() : RPD{};
 }
 
 bool ResearchUIController::canAffordCost(std::int64_t cost) const {
     if (IsMirroringHost()) {
-        const GameManager* gm = Manager();
+        const Session::GameManager* gm = Manager();
         return gm && gm->NetworkedResearchBalance.Get() >= cost;
     }
-    const PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
+    const Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance();
     return progress && progress->GetPlayerResearch() >= cost;
 }
 
@@ -155,46 +155,46 @@ ResearchUpgradeUIController* ResearchUIController::Slot(std::uint8_t position) c
     return slots[position - 1]->Get();
 }
 
-ResearchUpgradeUIController* ResearchUIController::Dedicated(const ResearchUpgrade& upgrade) const {
+ResearchUpgradeUIController* ResearchUIController::Dedicated(const Progression::ResearchUpgrade& upgrade) const {
     using Member = engine::Ref<ResearchUpgradeUIController> ResearchUIController::*;
 #define ORVANE_RESEARCH_DEDICATED_MEMBER(name, cost) &ResearchUIController::name,
     static const Member members[] = {ORVANE_RESEARCH_UPGRADES(ORVANE_RESEARCH_DEDICATED_MEMBER)};
 #undef ORVANE_RESEARCH_DEDICATED_MEMBER
-    const size_t i = static_cast<size_t>(&upgrade - Upgrades().data());
+    const size_t i = static_cast<size_t>(&upgrade - Progression::Upgrades().data());
     return i < std::size(members) ? (this->*members[i]).Get() : nullptr;
 }
 
-ResearchRoomButtonUIController* ResearchUIController::AreaButton(ResearchView area) const {
-    const engine::Ref<ResearchRoomButtonUIController>* b[AreaCount] = {
+ResearchRoomButtonUIController* ResearchUIController::AreaButton(Progression::ResearchView area) const {
+    const engine::Ref<ResearchRoomButtonUIController>* b[Progression::AreaCount] = {
         &shipwideRoomButton, &cockpitRoomButton, &kitchenRoomButton,    &medicalRoomButton,  &cargoRoomButton,
         &quartersRoomButton, &botanyRoomButton,  &mechanicalRoomButton, &enginesRoomButton};
-    return IsArea(area) ? b[static_cast<size_t>(area)]->Get() : nullptr;
+    return Progression::IsArea(area) ? b[static_cast<size_t>(area)]->Get() : nullptr;
 }
 
-ResearchRoomSelectionButtonController* ResearchUIController::AreaSelection(ResearchView area) const {
-    const engine::Ref<ResearchRoomSelectionButtonController>* b[AreaCount] = {
+ResearchRoomSelectionButtonController* ResearchUIController::AreaSelection(Progression::ResearchView area) const {
+    const engine::Ref<ResearchRoomSelectionButtonController>* b[Progression::AreaCount] = {
         &shipwideRoomSelectionButton, &cockpitRoomSelectionButton,   &kitchenRoomSelectionButton,
         &medicalRoomSelectionButton,  &cargoRoomSelectionButton,     &quartersRoomSelectionButton,
         &botanyRoomSelectionButton,   &mechanicalRoomSelectionButton, &enginesRoomSelectionButton};
-    return IsArea(area) ? b[static_cast<size_t>(area)]->Get() : nullptr;
+    return Progression::IsArea(area) ? b[static_cast<size_t>(area)]->Get() : nullptr;
 }
 
-ResearchDifficultyButtonUIController* ResearchUIController::DestinationButton(ResearchView destination) const {
+ResearchDifficultyButtonUIController* ResearchUIController::DestinationButton(Progression::ResearchView destination) const {
     const engine::Ref<ResearchDifficultyButtonUIController>* b[6] = {&moonButton,  &marsButton,   &ioButton,
                                                                       &titanButton, &uranusButton, &deepSpaceButton};
-    const int i = static_cast<int>(destination) - static_cast<int>(ResearchView::Moon);
+    const int i = static_cast<int>(destination) - static_cast<int>(Progression::ResearchView::Moon);
     return i >= 0 && i < 6 ? b[i]->Get() : nullptr;
 }
 
-engine::GameObject* ResearchUIController::AreaPanel(ResearchView area) const {
-    const engine::Ref<engine::GameObject>* p[AreaCount] = {&shipwidePanel, &cockpitPanel, &kitchenPanel,
+engine::GameObject* ResearchUIController::AreaPanel(Progression::ResearchView area) const {
+    const engine::Ref<engine::GameObject>* p[Progression::AreaCount] = {&shipwidePanel, &cockpitPanel, &kitchenPanel,
                                                            &medicalPanel,  &cargoPanel,   &quartersPanel,
                                                            &botanyPanel,   &mechanicalPanel, &enginesPanel};
-    return IsArea(area) ? p[static_cast<size_t>(area)]->Get() : nullptr;
+    return Progression::IsArea(area) ? p[static_cast<size_t>(area)]->Get() : nullptr;
 }
 
-ResearchUpgradeUIController* ResearchUIController::GetUpgradeByIndex(ResearchView area, std::uint8_t index) {
-    const ResearchUpgrade* u = UpgradeAt(area, index);
+ResearchUpgradeUIController* ResearchUIController::GetUpgradeByIndex(Progression::ResearchView area, std::uint8_t index) {
+    const Progression::ResearchUpgrade* u = Progression::UpgradeAt(area, index);
     return u ? Dedicated(*u) : nullptr;
 }
 
@@ -204,14 +204,14 @@ void ResearchUIController::RefreshAllUI() {
     if (!researchConfig.IsAlive()) return;
     const RPD d = getResearchProgressData();
     if (ResearchRoomButtonUIController* selected = currentRoomSelected.Get()) {
-        ResearchView area = ResearchView::Shipwide;
+        Progression::ResearchView area = Progression::ResearchView::Shipwide;
         bool found = false;
-        for (const ResearchArea& a : Areas())
+        for (const Progression::ResearchArea& a : Progression::Areas())
             if (AreaButton(a.view) == selected) area = a.view, found = true;
         if (!found) {
             engine::Debug::LogError("ROOM BUTTON NOT IMPLEMENTED: " + selected->gameObject()->name(), this);
         } else {
-            for (const ResearchUpgrade& u : UpgradesOf(area))
+            for (const Progression::ResearchUpgrade& u : Progression::UpgradesOf(area))
                 UpdateUpgradeAffordability(Slot(u.position), d.*(u.count), &(researchConfig.Get()->*(u.costs)));
         }
         for (std::uint8_t i = 1; i <= 8; ++i) {
@@ -227,22 +227,22 @@ void ResearchUIController::RefreshAllUI() {
     UpdateButtonsVisualState();
 }
 
-engine::GameObject* ResearchUIController::PanelFor(ResearchView v) const {
+engine::GameObject* ResearchUIController::PanelFor(Progression::ResearchView v) const {
     const RPD d = getResearchProgressData();
-    if (IsArea(v)) {
-        const ResearchRoom* room = RoomOf(v);
+    if (Progression::IsArea(v)) {
+        const Progression::ResearchRoom* room = Progression::RoomOf(v);
         if (room && !(d.*(room->flag))) {
             const engine::Ref<engine::GameObject>* unlocks[7] = {&unlockKitchenPanel, &unlockMedicalPanel,
                                                                  &unlockCargoPanel, &unlockQuartersPanel,
                                                                  &unlockBotanyPanel, &unlockMechanicalPanel,
                                                                  &unlockEnginesPanel};
-            if (auto* p = unlocks[room - Rooms().data()]->Get()) return p;
+            if (auto* p = unlocks[room - Progression::Rooms().data()]->Get()) return p;
         }
         return AreaPanel(v);
     }
-    if (v == ResearchView::Moon) return moonPanel.Get();
+    if (v == Progression::ResearchView::Moon) return moonPanel.Get();
     const int k = DestinationIndexOf(v);
-    if (k < 0 || k >= DestinationCount) return nullptr;
+    if (k < 0 || k >= Progression::DestinationCount) return nullptr;
     const engine::Ref<engine::GameObject>* dest[5][2] = {{&marsPanel, &marsUnlockPanel},
                                                          {&ioPanel, &ioUnlockPanel},
                                                          {&titanPanel, &titanUnlockPanel},
@@ -253,33 +253,33 @@ engine::GameObject* ResearchUIController::PanelFor(ResearchView v) const {
 }
 
 void ResearchUIController::SetCurrentView(std::uint8_t view) {
-    const auto v = view <= static_cast<std::uint8_t>(ResearchView::DeepSpace) ? static_cast<ResearchView>(view)
-                                                                               : ResearchView::Shipwide;
+    const auto v = view <= static_cast<std::uint8_t>(Progression::ResearchView::DeepSpace) ? static_cast<Progression::ResearchView>(view)
+                                                                               : Progression::ResearchView::Shipwide;
     // The page's panel object too, so that the view read back (and mirrored) is this one.
     ShowPanel(PanelFor(v));
-    if (IsArea(v)) ShowAreaPanel(v);
+    if (Progression::IsArea(v)) ShowAreaPanel(v);
     else ShowDestinationPanel(v);
 }
 
-ResearchView ResearchUIController::GetCurrentView() const {
+Progression::ResearchView ResearchUIController::GetCurrentView() const {
     const engine::GameObject* p = currentPanelShown.Get();
-    if (!p) return ResearchView::Shipwide;
-    for (const ResearchArea& a : Areas())
+    if (!p) return Progression::ResearchView::Shipwide;
+    for (const Progression::ResearchArea& a : Progression::Areas())
         if (AreaPanel(a.view) == p) return a.view;
     const engine::Ref<engine::GameObject>* unlocks[7] = {&unlockKitchenPanel, &unlockMedicalPanel,    &unlockCargoPanel,
                                                          &unlockQuartersPanel, &unlockBotanyPanel,
                                                          &unlockMechanicalPanel, &unlockEnginesPanel};
     for (int r = 0; r < 7; ++r)
-        if (unlocks[r]->Get() == p) return Rooms()[static_cast<size_t>(r)].view;
-    if (moonPanel.Get() == p) return ResearchView::Moon;
+        if (unlocks[r]->Get() == p) return Progression::Rooms()[static_cast<size_t>(r)].view;
+    if (moonPanel.Get() == p) return Progression::ResearchView::Moon;
     const engine::Ref<engine::GameObject>* dest[5][2] = {{&marsPanel, &marsUnlockPanel},
                                                          {&ioPanel, &ioUnlockPanel},
                                                          {&titanPanel, &titanUnlockPanel},
                                                          {&uranusPanel, &uranusUnlockPanel},
                                                          {&deepSpacePanel, &deepSpaceUnlockPanel}};
-    for (int k = 0; k < DestinationCount; ++k)
-        if (dest[k][0]->Get() == p || dest[k][1]->Get() == p) return DestinationView(k);
-    return ResearchView::Shipwide;
+    for (int k = 0; k < Progression::DestinationCount; ++k)
+        if (dest[k][0]->Get() == p || dest[k][1]->Get() == p) return Progression::DestinationView(k);
+    return Progression::ResearchView::Shipwide;
 }
 
 void ResearchUIController::SetUpgradeSelected(std::uint8_t index) {
@@ -288,15 +288,15 @@ void ResearchUIController::SetUpgradeSelected(std::uint8_t index) {
         engine::Debug::LogWarning("NO SELECTION", this);
         return;
     }
-    const ResearchUpgrade* u = UpgradeAt(GetCurrentView(), index);
+    const Progression::ResearchUpgrade* u = Progression::UpgradeAt(GetCurrentView(), index);
     if (!u) return;
     if (ResearchUpgradeUIController* c = Dedicated(*u)) c->OnSelect();
-    else PurchaseUpgradeAt(static_cast<int>(u - Upgrades().data()));
+    else PurchaseUpgradeAt(static_cast<int>(u - Progression::Upgrades().data()));
 }
 
 void ResearchUIController::ShowDefaultSelectedRoom() {
     if (shipwideRoomButton.IsAlive() && shipwideRoomButton->button.IsAlive()) shipwideRoomButton->button->Select();
-    SetCurrentView(static_cast<std::uint8_t>(ResearchView::Shipwide));
+    SetCurrentView(static_cast<std::uint8_t>(Progression::ResearchView::Shipwide));
 }
 
 void ResearchUIController::SetUpgradeNameAndDescription(const std::string& key) {
@@ -311,7 +311,7 @@ void ResearchUIController::SetUpgradeNameAndDescription(const std::string& key) 
 
 void ResearchUIController::ClearTutorial() {
     if (NetworkMirrorMode) return;
-    if (PlayerProgressSystem* progress = PlayerProgressSystem::Instance()) progress->SetHasSeenResearchTutorial(true);
+    if (Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance()) progress->SetHasSeenResearchTutorial(true);
     OnTutorialComplete.Invoke();
 }
 
@@ -325,15 +325,15 @@ void ResearchUIController::SetPending(std::function<void()> confirm) {
 
 void ResearchUIController::PurchaseUpgradeAt(int recordIndex) {
     if (recordIndex < 0 || recordIndex >= RPD::UpgradeCount) return;
-    const ResearchUpgrade& u = Upgrades()[static_cast<size_t>(recordIndex)];
+    const Progression::ResearchUpgrade& u = Progression::Upgrades()[static_cast<size_t>(recordIndex)];
     SetUpgradeNameAndDescription(u.descriptionKey);
-    const ResearchView area = u.area;
+    const Progression::ResearchView area = u.area;
     purchaseUpgrade(u, Slot(u.position), [this, area] { return GetAreaUpgradeCounter(area); }, false);
 }
 
-void ResearchUIController::purchaseUpgrade(const ResearchUpgrade& u, ResearchUpgradeUIController* slot,
+void ResearchUIController::purchaseUpgrade(const Progression::ResearchUpgrade& u, ResearchUpgradeUIController* slot,
                                            std::function<std::string()> counter, bool isRecursiveCall) {
-    const ResearchConfigSO* config = researchConfig.Get();
+    const Progression::ResearchConfigSO* config = researchConfig.Get();
     if (!config) return;
     OnForUpgrade.Invoke();
     if (slot) currentSelectedUpgradeIndex = static_cast<std::uint8_t>(slot->UpgradeIndex);
@@ -354,15 +354,15 @@ void ResearchUIController::purchaseUpgrade(const ResearchUpgrade& u, ResearchUpg
     else DisablePurchase();
     if (isRecursiveCall && purchaseResearchButton.IsAlive()) purchaseResearchButton->Select();
     engine::Ref<ResearchUpgradeUIController> slotRef(slot);
-    const ResearchUpgrade* row = &u;
+    const Progression::ResearchUpgrade* row = &u;
     SetPending([this, row, cost, d, count, slotRef, counter] { ConfirmUpgrade(*row, cost, d, count, slotRef, counter); });
 }
 
-void ResearchUIController::ConfirmUpgrade(const ResearchUpgrade& u, std::int32_t cost, RPD progressData,
+void ResearchUIController::ConfirmUpgrade(const Progression::ResearchUpgrade& u, std::int32_t cost, RPD progressData,
                                           int currentPurchaseCount, engine::Ref<ResearchUpgradeUIController> slotRef,
                                           std::function<std::string()> counter) {
     if (!canAffordCost(cost) || !SpendLocalResearch(cost)) return;
-    const ResearchConfigSO* config = researchConfig.Get();
+    const Progression::ResearchConfigSO* config = researchConfig.Get();
     const auto* costs = config ? &(config->*(u.costs)) : nullptr;
     const int next = currentPurchaseCount + 1;
     progressData.*(u.count) = static_cast<std::uint8_t>(next);
@@ -391,16 +391,16 @@ void ResearchUIController::ConfirmUpgrade(const ResearchUpgrade& u, std::int32_t
 
 void ResearchUIController::PurchaseRoomUnlock(int room) {
     if (room < 0 || room >= RPD::RoomCount) return;
-    const ResearchRoom& r = Rooms()[static_cast<size_t>(room)];
+    const Progression::ResearchRoom& r = Progression::Rooms()[static_cast<size_t>(room)];
     const RPD d = getResearchProgressData();
-    if (d.*(r.flag) || !RoomIsNextInLine(d, r)) return;
+    if (d.*(r.flag) || !Progression::RoomIsNextInLine(d, r)) return;
     purchaseRoomUnlock(room, AreaButton(r.view));
 }
 
 void ResearchUIController::purchaseRoomUnlock(int room, ResearchRoomButtonUIController* button) {
-    const ResearchConfigSO* config = researchConfig.Get();
+    const Progression::ResearchConfigSO* config = researchConfig.Get();
     if (!config || room < 0 || room >= RPD::RoomCount) return;
-    const ResearchRoom& r = Rooms()[static_cast<size_t>(room)];
+    const Progression::ResearchRoom& r = Progression::Rooms()[static_cast<size_t>(room)];
     const auto& costs = config->*(r.unlockCosts);
     if (costs.empty() || getResearchProgressData().*(r.flag)) return;
     const std::int32_t cost = costs[0];
@@ -411,7 +411,7 @@ void ResearchUIController::purchaseRoomUnlock(int room, ResearchRoomButtonUICont
     engine::Ref<ResearchRoomButtonUIController> buttonRef(button);
     SetPending([this, room, cost, d, buttonRef]() mutable {
         if (!canAffordCost(cost) || !SpendLocalResearch(cost)) return;
-        const ResearchRoom& r = Rooms()[static_cast<size_t>(room)];
+        const Progression::ResearchRoom& r = Progression::Rooms()[static_cast<size_t>(room)];
         d.*(r.flag) = true;
         StoreLocalResearch(d);
         RefreshShipObjects();
@@ -421,9 +421,9 @@ void ResearchUIController::purchaseRoomUnlock(int room, ResearchRoomButtonUICont
         SetText(costText, "");
         SetText(descriptionText, "");
         HidePurchase();
-        for (const ResearchRoom& candidate : Rooms()) {
+        for (const Progression::ResearchRoom& candidate : Progression::Rooms()) {
             if (!b || AreaButton(candidate.view) != b) continue;
-            b->UpdateState(RoomUnlockState::Unlocked);
+            b->UpdateState(Progression::RoomUnlockState::Unlocked);
             if (auto* frame = AreaSelection(candidate.view)) frame->SetNomalButton();
             ShowAreaPanel(candidate.view);
             break;
@@ -432,12 +432,12 @@ void ResearchUIController::purchaseRoomUnlock(int room, ResearchRoomButtonUICont
 }
 
 void ResearchUIController::PurchaseDestinationUnlock(int k) {
-    if (!DestinationOnOffer(getResearchProgressData(), k)) return;
-    purchaseDifficultyLevel(static_cast<std::uint8_t>(k), DestinationButton(DestinationView(k)));
+    if (!Progression::DestinationOnOffer(getResearchProgressData(), k)) return;
+    purchaseDifficultyLevel(static_cast<std::uint8_t>(k), DestinationButton(Progression::DestinationView(k)));
 }
 
 void ResearchUIController::purchaseDifficultyLevel(std::uint8_t k, ResearchDifficultyButtonUIController* button) {
-    const auto cost = DestinationCost(researchConfig.Get(), k);
+    const auto cost = Progression::DestinationCost(researchConfig.Get(), k);
     if (!cost) return;
     SetText(costText, N0(*cost));
     if (canAffordCost(*cost)) ShowPurchase();
@@ -458,7 +458,7 @@ void ResearchUIController::purchaseDifficultyLevel(std::uint8_t k, ResearchDiffi
         ShowEmptyPanel();
         RefreshAllUI();
         RefreshCurrentPanelView();
-        SetSelectedDestinationInfo(DestinationView(k));
+        SetSelectedDestinationInfo(Progression::DestinationView(k));
     });
 }
 
@@ -466,7 +466,7 @@ void ResearchUIController::ConfirmPurchase() {
     if (!pendingPurchase || IsMirroringHost()) return;
     auto confirm = pendingPurchase; // the action may replace itself with the next level's offer
     confirm();
-    if (GameManager* gm = Manager(); gm && HoldsManagerAuthority()) gm->RefreshResearchProgress();
+    if (Session::GameManager* gm = Manager(); gm && HoldsManagerAuthority()) gm->RefreshResearchProgress();
     RefreshAllUI();
 }
 
@@ -524,13 +524,13 @@ void ResearchUIController::ShowUnlockCost(const std::vector<std::int32_t>* costs
 
 void ResearchUIController::CheckAndShowRoomUnlock(int room) {
     if (room < 0 || room >= RPD::RoomCount) return;
-    const ResearchRoom& r = Rooms()[static_cast<size_t>(room)];
+    const Progression::ResearchRoom& r = Progression::Rooms()[static_cast<size_t>(room)];
     const RPD d = getResearchProgressData();
     if (d.*(r.flag)) {
         HidePurchase();
         return;
     }
-    const ResearchConfigSO* config = researchConfig.Get();
+    const Progression::ResearchConfigSO* config = researchConfig.Get();
     const auto* costs = config ? &(config->*(r.unlockCosts)) : nullptr;
     if (r.requiredRoom < 0) {
         PurchaseRoomUnlock(room);
@@ -538,7 +538,7 @@ void ResearchUIController::CheckAndShowRoomUnlock(int room) {
         return;
     }
     if (costs && !costs->empty()) SetText(costText, N0((*costs)[0]));
-    if (RoomIsNextInLine(d, r)) {
+    if (Progression::RoomIsNextInLine(d, r)) {
         PurchaseRoomUnlock(room);
         ShowUnlockCost(costs, r.caption);
     } else {
@@ -558,8 +558,8 @@ void ResearchUIController::CheckAndShowDestinationUnlock(int k) {
         HidePurchase();
         return;
     }
-    if (auto cost = DestinationCost(researchConfig.Get(), k)) SetText(costText, N0(*cost));
-    if (DestinationOnOffer(d, k)) {
+    if (auto cost = Progression::DestinationCost(researchConfig.Get(), k)) SetText(costText, N0(*cost));
+    if (Progression::DestinationOnOffer(d, k)) {
         PurchaseDestinationUnlock(k);
     } else {
         DisablePurchase();
@@ -573,9 +573,9 @@ void ResearchUIController::RefundAllResearch() {
         [self = engine::Ref<ResearchUIController>(this)] {
             ResearchUIController* screen = self.Get();
             if (!screen) return;
-            if (PlayerProgressSystem* progress = PlayerProgressSystem::Instance()) progress->RefundAllResearch();
+            if (Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance()) progress->RefundAllResearch();
             StoreDifficultyIndex(0);
-            if (GameManager* gm = Manager(); gm && HoldsManagerAuthority()) gm->RefreshResearchProgress();
+            if (Session::GameManager* gm = Manager(); gm && HoldsManagerAuthority()) gm->RefreshResearchProgress();
             screen->RefreshAllUI();
             screen->RefreshCurrentPanelView();
             screen->ShowDefaultSelectedRoom();
@@ -595,13 +595,13 @@ void ResearchUIController::HideAllRequirements() {
         SetActive(*r, false);
 }
 
-int ResearchUIController::CalculateAffordableUpgradesInRoom(ResearchView area, const RPD& d) const {
-    const ResearchConfigSO* config = researchConfig.Get();
+int ResearchUIController::CalculateAffordableUpgradesInRoom(Progression::ResearchView area, const RPD& d) const {
+    const Progression::ResearchConfigSO* config = researchConfig.Get();
     if (!config) return 0;
     int n = 0;
-    for (const ResearchUpgrade& u : UpgradesOf(area)) {
+    for (const Progression::ResearchUpgrade& u : Progression::UpgradesOf(area)) {
         if (!Dedicated(u)) continue; // a missing controller counts as not affordable
-        if (auto cost = NextUpgradeCost(d, *config, u); cost && canAffordCost(*cost)) ++n;
+        if (auto cost = Progression::NextUpgradeCost(d, *config, u); cost && canAffordCost(*cost)) ++n;
     }
     return n;
 }
@@ -642,9 +642,9 @@ void ResearchUIController::HideAllPanels() {
 
 void ResearchUIController::RefreshCurrentPanelView() {
     const engine::GameObject* p = currentPanelShown.Get();
-    const ResearchView v = GetCurrentView();
-    if (!p || p == shipwidePanel.Get() || v == ResearchView::Shipwide) ShowEmptyPanel();
-    else if (IsArea(v)) ShowAreaPanel(v);
+    const Progression::ResearchView v = GetCurrentView();
+    if (!p || p == shipwidePanel.Get() || v == Progression::ResearchView::Shipwide) ShowEmptyPanel();
+    else if (Progression::IsArea(v)) ShowAreaPanel(v);
     else ShowDestinationPanel(v);
 }
 
@@ -695,23 +695,23 @@ void ResearchUIController::ShowRequirement(engine::GameObject* requirementObject
     if (requirementObject) requirementObject->SetActive(true);
 }
 
-std::string ResearchUIController::GetAreaUpgradeCounter(ResearchView area) {
-    const ResearchConfigSO* config = researchConfig.Get();
-    if (!config) return CounterText(0, 0);
-    const AreaProgress p = AreaCounter(getResearchProgressData(), *config, area);
-    return CounterText(p.bought, p.total);
+std::string ResearchUIController::GetAreaUpgradeCounter(Progression::ResearchView area) {
+    const Progression::ResearchConfigSO* config = researchConfig.Get();
+    if (!config) return Progression::CounterText(0, 0);
+    const Progression::AreaProgress p = Progression::AreaCounter(getResearchProgressData(), *config, area);
+    return Progression::CounterText(p.bought, p.total);
 }
 
-void ResearchUIController::InitializeAreaUpgrades(ResearchView area) {
+void ResearchUIController::InitializeAreaUpgrades(Progression::ResearchView area) {
     currentRoomSelected = AreaButton(area);
-    const ResearchConfigSO* config = researchConfig.Get();
+    const Progression::ResearchConfigSO* config = researchConfig.Get();
     const RPD d = getResearchProgressData();
-    const auto set = UpgradesOf(area);
-    for (const ResearchUpgrade& u : set) {
+    const auto set = Progression::UpgradesOf(area);
+    for (const Progression::ResearchUpgrade& u : set) {
         ResearchUpgradeUIController* slot = Slot(u.position);
         if (!slot) continue;
         slot->gameObject()->SetActive(true);
-        const int record = static_cast<int>(&u - Upgrades().data());
+        const int record = static_cast<int>(&u - Progression::Upgrades().data());
         slot->descriptionString.Key = u.descriptionKey;
         slot->Initialize({this, [this, record] { PurchaseUpgradeAt(record); }}, u.position,
                          upgradeSprites[static_cast<size_t>(record)]);
@@ -721,20 +721,20 @@ void ResearchUIController::InitializeAreaUpgrades(ResearchView area) {
         if (ResearchUpgradeUIController* slot = Slot(n)) slot->gameObject()->SetActive(false);
 }
 
-void ResearchUIController::ShowAreaPanel(ResearchView area) {
-    if (!IsArea(area)) return;
+void ResearchUIController::ShowAreaPanel(Progression::ResearchView area) {
+    if (!Progression::IsArea(area)) return;
     OnForRoom.Invoke();
     ShowEmptyPanel();
-    if (area == ResearchView::Shipwide) {
+    if (area == Progression::ResearchView::Shipwide) {
         SetSelectedAreaInfo(area);
         return;
     }
-    const ResearchRoom* room = RoomOf(area);
+    const Progression::ResearchRoom* room = Progression::RoomOf(area);
     if (!room || getResearchProgressData().*(room->flag)) {
         SetSelectedAreaInfo(area);
         return;
     }
-    const int r = static_cast<int>(room - Rooms().data());
+    const int r = static_cast<int>(room - Progression::Rooms().data());
     ShowUnlockRoomInfo(r);
     CheckAndShowRoomUnlock(r);
 }
@@ -745,17 +745,17 @@ void ResearchUIController::ShowUnlockRoomPanel(int room) {
 }
 
 namespace {
-const engine::Color& AreaColor(const ResearchUIController& s, ResearchView v) {
-    const engine::Color* c[AreaCount] = {&s.shipwideRoomColor, &s.cockpitRoomColor, &s.kitchenRoomColor,
+const engine::Color& AreaColor(const ResearchUIController& s, Progression::ResearchView v) {
+    const engine::Color* c[Progression::AreaCount] = {&s.shipwideRoomColor, &s.cockpitRoomColor, &s.kitchenRoomColor,
                                          &s.medicalRoomColor,  &s.cargoRoomColor,   &s.quartersRoomColor,
                                          &s.botanyRoomColor,   &s.mechanicalRoomColor, &s.enginesRoomColor};
     return *c[static_cast<size_t>(v)];
 }
 } // namespace
 
-void ResearchUIController::SetSelectedAreaInfo(ResearchView area) {
-    if (!IsArea(area)) return;
-    const ResearchArea& a = Areas()[static_cast<size_t>(area)];
+void ResearchUIController::SetSelectedAreaInfo(Progression::ResearchView area) {
+    if (!Progression::IsArea(area)) return;
+    const Progression::ResearchArea& a = Progression::Areas()[static_cast<size_t>(area)];
     SetSelectedHeader(Translate(a.titleKey), officialBone, AreaColor(*this, area), HeaderSprite(area), officialOrange,
                       GetAreaUpgradeCounter(area), officialBlack);
     SetSelectedRoomUpgrades();
@@ -766,7 +766,7 @@ void ResearchUIController::SetSelectedAreaInfo(ResearchView area) {
 
 void ResearchUIController::ShowUnlockRoomInfo(int room) {
     if (room < 0 || room >= RPD::RoomCount) return;
-    const ResearchRoom& r = Rooms()[static_cast<size_t>(room)];
+    const Progression::ResearchRoom& r = Progression::Rooms()[static_cast<size_t>(room)];
     const std::string title = Translate(r.titleKey);
     SetSelectedHeader(title, officialBone, AreaColor(*this, r.view), HeaderSprite(r.view), officialOrange,
                       Translate(NEW_ROOM_KEY), officialBlack);
@@ -789,15 +789,15 @@ void ResearchUIController::ShowUnlockRoomInfo(int room) {
             r.requiredRoom < 0 ? std::string() : Translate(RESEARCH_REQUIRED) + " " + Translate(r.requirementKey));
 }
 
-void ResearchUIController::ShowDestinationPanel(ResearchView destination) {
-    if (destination == ResearchView::Moon) {
+void ResearchUIController::ShowDestinationPanel(Progression::ResearchView destination) {
+    if (destination == Progression::ResearchView::Moon) {
         OnForDifficulty.Invoke();
         ShowEmptyPanel();
         SetSelectedDestinationInfo(destination);
         return;
     }
     const int k = DestinationIndexOf(destination);
-    if (k < 0 || k >= DestinationCount) return;
+    if (k < 0 || k >= Progression::DestinationCount) return;
     ShowEmptyPanel();
     OnForDifficulty.Invoke();
     if (getResearchProgressData().difficultyUnlockedCount > k) {
@@ -817,7 +817,7 @@ namespace {
 
 // The entries of a destination's information, each one indented line.
 std::vector<std::string> DestinationEntries(const ResearchUIController& s, int destination /*0 Moon … 5 DeepSpace*/,
-                                            const MissionSettingsSO* mission, const MissionSettingsManifest* manifest,
+                                            const Session::MissionSettingsSO* mission, const Session::MissionSettingsManifest* manifest,
                                             const std::function<std::string(const std::string&)>& tr) {
     using S = ResearchUIController;
     std::vector<std::string> lines;
@@ -847,12 +847,12 @@ std::vector<std::string> DestinationEntries(const ResearchUIController& s, int d
 
 } // namespace
 
-void ResearchUIController::SetSelectedDestinationInfo(ResearchView destination) {
-    const int d = static_cast<int>(destination) - static_cast<int>(ResearchView::Moon);
-    if (d < 0 || d > DestinationCount) return;
-    const engine::Ref<MissionSettingsSO>* settings[6] = {&moonSettings,  &marsSettings,   &ioSettings,
+void ResearchUIController::SetSelectedDestinationInfo(Progression::ResearchView destination) {
+    const int d = static_cast<int>(destination) - static_cast<int>(Progression::ResearchView::Moon);
+    if (d < 0 || d > Progression::DestinationCount) return;
+    const engine::Ref<Session::MissionSettingsSO>* settings[6] = {&moonSettings,  &marsSettings,   &ioSettings,
                                                           &titanSettings, &uranusSettings, &deepSpaceSettings};
-    const MissionSettingsSO* mission = settings[d]->Get();
+    const Session::MissionSettingsSO* mission = settings[d]->Get();
     SetSelectedHeader(Translate(MISSION_LOCALIZATION_KEY), officialBone, officialOrange, difficultyHeaderIcon, officialOrange,
                       mission ? KestrumGames::Localization::LocalizationUtilities::Translate(mission->Name) : "",
                       mission ? mission->DisplayNameColor : officialBone);
@@ -860,9 +860,9 @@ void ResearchUIController::SetSelectedDestinationInfo(ResearchView destination) 
     std::string body;
     for (const std::string& l : DestinationEntries(*this, d, mission, manifest.Get(), tr))
         body += (body.empty() ? "" : "\n") + l;
-    if (destination == ResearchView::DeepSpace) {
+    if (destination == Progression::ResearchView::DeepSpace) {
         body += "\n\n" + Translate(DEEP_SPACE_FURTHEST_DISTANCE) + " ";
-        if (const PlayerProgressSystem* progress = PlayerProgressSystem::Instance())
+        if (const Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance())
             body += N0(progress->GetEndlessDistanceTraveled()) + "km";
     }
     SetSelectedInfoWithImage(SurfaceSprite(d), body);
@@ -870,10 +870,10 @@ void ResearchUIController::SetSelectedDestinationInfo(ResearchView destination) 
 }
 
 void ResearchUIController::SetUnlockDestinationInfo(int k) {
-    if (k < 0 || k >= DestinationCount) return;
-    const engine::Ref<MissionSettingsSO>* settings[5] = {&marsSettings, &ioSettings, &titanSettings, &uranusSettings,
+    if (k < 0 || k >= Progression::DestinationCount) return;
+    const engine::Ref<Session::MissionSettingsSO>* settings[5] = {&marsSettings, &ioSettings, &titanSettings, &uranusSettings,
                                                           &deepSpaceSettings};
-    const MissionSettingsSO* mission = settings[k]->Get();
+    const Session::MissionSettingsSO* mission = settings[k]->Get();
     SetSelectedHeader(Translate(MISSION_LOCALIZATION_KEY), officialBone, officialOrange, difficultyHeaderIcon, officialOrange,
                       mission ? KestrumGames::Localization::LocalizationUtilities::Translate(mission->Name) : "",
                       mission ? mission->DisplayNameColor : officialBone);
@@ -885,11 +885,11 @@ void ResearchUIController::SetUnlockDestinationInfo(int k) {
             k == 0 ? std::string() : Translate(RESEARCH_REQUIRED) + " " + Translate(DestinationRequirementKeys[k]));
 }
 
-ResearchUIController::SpritePtr ResearchUIController::HeaderSprite(ResearchView area) const {
-    const SpritePtr* s[AreaCount] = {&shipwideHeaderSprite, &cockpitHeaderSprite,   &kitchenHeaderSprite,
+ResearchUIController::SpritePtr ResearchUIController::HeaderSprite(Progression::ResearchView area) const {
+    const SpritePtr* s[Progression::AreaCount] = {&shipwideHeaderSprite, &cockpitHeaderSprite,   &kitchenHeaderSprite,
                                      &medicalHeaderSprite,  &cargoHeaderSprite,     &quartersHeaderSprite,
                                      &botanyHeaderSprite,   &mechanicalHeaderSprite, &engineHeaderSprite};
-    return IsArea(area) ? *s[static_cast<size_t>(area)] : nullptr;
+    return Progression::IsArea(area) ? *s[static_cast<size_t>(area)] : nullptr;
 }
 
 ResearchUIController::SpritePtr ResearchUIController::ScreenshotSprite(int room) const {
@@ -917,36 +917,36 @@ void ResearchUIController::UpdateUpgradeAffordability(ResearchUpgradeUIControlle
 }
 
 void ResearchUIController::UpdateRoomButtonStates(const RPD& d) {
-    for (const ResearchArea& a : Areas())
-        if (auto* b = AreaButton(a.view)) b->UpdateState(RoomButtonState(d, a.view));
+    for (const Progression::ResearchArea& a : Progression::Areas())
+        if (auto* b = AreaButton(a.view)) b->UpdateState(Progression::RoomButtonState(d, a.view));
 }
 
 void ResearchUIController::UpdateDifficultyButtonStates(const RPD& progressData) {
     // The count from a fresh snapshot, the room flags from the caller's.
     RPD d = progressData;
     d.difficultyUnlockedCount = getResearchProgressData().difficultyUnlockedCount;
-    for (int k = 0; k < DestinationCount; ++k)
-        if (auto* b = DestinationButton(DestinationView(k)))
-            b->UpdateState(DestinationButtonState(d, k, researchConfig.Get(),
+    for (int k = 0; k < Progression::DestinationCount; ++k)
+        if (auto* b = DestinationButton(Progression::DestinationView(k)))
+            b->UpdateState(Progression::DestinationButtonState(d, k, researchConfig.Get(),
                                                   [this](std::int64_t cost) { return canAffordCost(cost); }));
 }
 
 void ResearchUIController::UpdateRoomButtonAffordability(const RPD& d) {
-    const ResearchConfigSO* config = researchConfig.Get();
+    const Progression::ResearchConfigSO* config = researchConfig.Get();
     if (!config) return;
-    for (const ResearchArea& a : Areas()) {
+    for (const Progression::ResearchArea& a : Progression::Areas()) {
         ResearchRoomButtonUIController* b = AreaButton(a.view);
         if (!b) continue;
-        if (IsAreaOpen(d, a.view)) {
+        if (Progression::IsAreaOpen(d, a.view)) {
             const int n = CalculateAffordableUpgradesInRoom(a.view, d);
             b->UpdateAffordabilityState(n > 0, n);
             continue;
         }
-        const ResearchRoom& room = *RoomOf(a.view);
+        const Progression::ResearchRoom& room = *Progression::RoomOf(a.view);
         const auto& costs = config->*(room.unlockCosts);
-        const bool can = RoomIsNextInLine(d, room) && !costs.empty() && canAffordCost(costs[0]);
+        const bool can = Progression::RoomIsNextInLine(d, room) && !costs.empty() && canAffordCost(costs[0]);
         b->UpdateAffordabilityState(can, can ? 1 : 0);
-        if (can && b->currentState == RoomUnlockState::ReadyToUnlock) b->UpdateState(RoomUnlockState::ReadyToUnlockCanAfford);
+        if (can && b->currentState == Progression::RoomUnlockState::ReadyToUnlock) b->UpdateState(Progression::RoomUnlockState::ReadyToUnlockCanAfford);
     }
 }
 
@@ -959,24 +959,24 @@ void ResearchUIController::UpdateButtonsVisualState() {
         &upgradeButFiveSelection, &upgradeButSixSelection, &upgradeButSevenSelection, &upgradeButEightSelection};
     for (std::uint8_t i = 1; i <= 8; ++i)
         if (auto* f = frames[i - 1]->Get()) selected(Slot(i)) ? f->SetNegativeButton() : f->SetNomalButton();
-    for (const ResearchArea& a : Areas())
+    for (const Progression::ResearchArea& a : Progression::Areas())
         if (auto* f = AreaSelection(a.view)) selected(AreaButton(a.view)) ? f->SetNegativeButton() : f->SetNomalButton();
     const engine::Ref<ResearchPlanetSelectionButtonController>* planets[6] = {
         &moonSelectionButton,  &marsSelectionButton,   &ioSelectionButton,
         &titanSelectionButton, &uranusSelectionButton, &deepSpaceSelectionButton};
     for (int i = 0; i < 6; ++i)
         if (auto* f = planets[i]->Get())
-            selected(DestinationButton(static_cast<ResearchView>(static_cast<int>(ResearchView::Moon) + i)))
+            selected(DestinationButton(static_cast<Progression::ResearchView>(static_cast<int>(Progression::ResearchView::Moon) + i)))
                 ? f->SetNegativeButton()
                 : f->SetNomalButton();
 }
 
 void ResearchUIController::UpdateRoomButtonDisplays(const RPD& d) {
-    const ResearchConfigSO* config = researchConfig.Get();
+    const Progression::ResearchConfigSO* config = researchConfig.Get();
     if (!config) return;
-    for (const ResearchArea& a : Areas())
+    for (const Progression::ResearchArea& a : Progression::Areas())
         if (auto* b = AreaButton(a.view)) {
-            const AreaProgress p = AreaCounter(d, *config, a.view);
+            const Progression::AreaProgress p = Progression::AreaCounter(d, *config, a.view);
             b->UpdateDisplay(p.bought, p.total);
         }
 }
@@ -987,16 +987,16 @@ void ResearchUIController::Awake() {
     ResearchProgressManager::OnUpgradeObjectsRefreshed() += {this, &ResearchUIController::UpgradeObjectsRefreshed};
     subscribed_ = true;
     // A click on an area or destination button opens its page.
-    for (int i = 0; i <= static_cast<int>(ResearchView::DeepSpace); ++i) {
-        const auto v = static_cast<ResearchView>(i);
+    for (int i = 0; i <= static_cast<int>(Progression::ResearchView::DeepSpace); ++i) {
+        const auto v = static_cast<Progression::ResearchView>(i);
         AnimatedButton* b = nullptr;
         if (auto* area = AreaButton(v)) b = area->button.Get();
         else if (auto* destination = DestinationButton(v)) b = destination->button.Get();
         if (b) b->OnClick.AddListener({this, [this, i] { SetCurrentView(static_cast<std::uint8_t>(i)); }});
     }
-    for (size_t i = 0; i < Upgrades().size(); ++i)
-        if (ResearchUpgradeUIController* c = Dedicated(Upgrades()[i]))
-            c->Initialize({this, [this, i] { PurchaseUpgradeAt(static_cast<int>(i)); }}, Upgrades()[i].position, nullptr);
+    for (size_t i = 0; i < Progression::Upgrades().size(); ++i)
+        if (ResearchUpgradeUIController* c = Dedicated(Progression::Upgrades()[i]))
+            c->Initialize({this, [this, i] { PurchaseUpgradeAt(static_cast<int>(i)); }}, Progression::Upgrades()[i].position, nullptr);
 }
 
 void ResearchUIController::OnDestroy() {
@@ -1006,8 +1006,8 @@ void ResearchUIController::OnDestroy() {
 }
 
 void ResearchUIController::OnEnable() {
-    if (GameManager* gm = Manager(); gm && HoldsManagerAuthority()) gm->RefreshResearchProgress();
-    const PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
+    if (Session::GameManager* gm = Manager(); gm && HoldsManagerAuthority()) gm->RefreshResearchProgress();
+    const Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance();
     if (NetworkMirrorMode || (progress && progress->hasSeenResearchTutorial)) OnTutorialComplete.Invoke();
     else OnShouldShowTutorial.Invoke();
     RefreshAllUI();
@@ -1021,7 +1021,7 @@ void ResearchUIController::Update() {
     Mission::SummaryStateBehaviour* summary = Summary();
     if (!summary) return;
     if (HoldsManagerAuthority()) {
-        const ResearchView view = GetCurrentView();
+        const Progression::ResearchView view = GetCurrentView();
         if (view != lastKnownView) {
             summary->ResearchViewState = static_cast<std::uint8_t>(view);
             lastKnownView = view;
@@ -1035,7 +1035,7 @@ void ResearchUIController::Update() {
     const std::uint8_t view = summary->ResearchViewState.Get();
     if (view != static_cast<std::uint8_t>(lastKnownView)) {
         SetCurrentView(view);
-        lastKnownView = static_cast<ResearchView>(view);
+        lastKnownView = static_cast<Progression::ResearchView>(view);
     }
     const std::uint8_t item = summary->ResearchViewItemSelectNdx.Get();
     if (item != lastKnownItemSelectNdx) {
@@ -1220,12 +1220,12 @@ void ResearchUIController::Reflect(engine::FieldVisitor& v) {
     v("deepSpaceSurfaceSprite", deepSpaceSurfaceSprite);
     v("difficultyHeaderIcon", difficultyHeaderIcon);
     {
-        static const char* const areas[AreaCount] = {"Shipwide", "Cockpit", "Kitchen", "Medical", "Cargo",
+        static const char* const areas[Progression::AreaCount] = {"Shipwide", "Cockpit", "Kitchen", "Medical", "Cargo",
                                                      "Quarters", "Botany", "Mechanical", "Engines"};
         static const char* const words[8] = {"One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight"};
         static const std::vector<std::string> names = [] {
             std::vector<std::string> out;
-            for (const ResearchUpgrade& u : Upgrades())
+            for (const Progression::ResearchUpgrade& u : Progression::Upgrades())
                 out.push_back(std::string("upgrade") + areas[static_cast<size_t>(u.area)] + "Sprite" + words[u.position - 1]);
             return out;
         }();

@@ -58,8 +58,8 @@ public:
     static constexpr const char* RESEARCH_REQUIRED = "research_required_title";
 
     // Configuration.
-    engine::Ref<ResearchConfigSO> researchConfig;
-    engine::Ref<MissionSettingsManifest> manifest;
+    engine::Ref<Progression::ResearchConfigSO> researchConfig;
+    engine::Ref<Session::MissionSettingsManifest> manifest;
     bool NetworkMirrorMode = false;
     // Panels (scene objects) and the requirement markers of the locked rooms.
     engine::Ref<engine::GameObject> shipwidePanel, cockpitPanel, kitchenPanel, medicalPanel, cargoPanel, quartersPanel, botanyPanel, mechanicalPanel, enginesPanel;
@@ -76,7 +76,7 @@ public:
     engine::Ref<UI::ResearchRoomSelectionButtonController> shipwideRoomSelectionButton, cockpitRoomSelectionButton, kitchenRoomSelectionButton, medicalRoomSelectionButton, cargoRoomSelectionButton, quartersRoomSelectionButton, botanyRoomSelectionButton, mechanicalRoomSelectionButton, enginesRoomSelectionButton;
     engine::Ref<UI::ResearchDifficultyButtonUIController> moonButton, marsButton, ioButton, titanButton, uranusButton, deepSpaceButton;
     engine::Ref<UI::ResearchPlanetSelectionButtonController> moonSelectionButton, marsSelectionButton, ioSelectionButton, titanSelectionButton, uranusSelectionButton, deepSpaceSelectionButton;
-    engine::Ref<MissionSettingsSO> moonSettings, marsSettings, ioSettings, titanSettings, uranusSettings, deepSpaceSettings;
+    engine::Ref<Session::MissionSettingsSO> moonSettings, marsSettings, ioSettings, titanSettings, uranusSettings, deepSpaceSettings;
     engine::Color officialOrange, officialBone, officialBlack, officialGreen, officialRed, gray, lightGray;
     engine::Color shipwideRoomColor, cockpitRoomColor, kitchenRoomColor, medicalRoomColor, cargoRoomColor, quartersRoomColor, botanyRoomColor, mechanicalRoomColor, enginesRoomColor;
     // Header, information body and purchase panel.
@@ -114,7 +114,7 @@ public:
     engine::Ref<engine::GameObject> currentPanelShown;
     engine::Ref<ResearchRoomButtonUIController> currentRoomSelected;
     std::uint8_t currentSelectedUpgradeIndex = 0;
-    ResearchView lastKnownView = ResearchView::Shipwide;
+    Progression::ResearchView lastKnownView = Progression::ResearchView::Shipwide;
     std::uint8_t lastKnownItemSelectNdx = 0;
 
     // ---- state
@@ -129,7 +129,7 @@ public:
     // What a click on an area or destination button does: shows the page's panel object and
     // the page; a value past the destinations shows the ship-wide page.
     void SetCurrentView(std::uint8_t view);
-    ResearchView GetCurrentView() const;
+    Progression::ResearchView GetCurrentView() const;
     void SetUpgradeSelected(std::uint8_t index);
     std::uint8_t GetUpgradeSelected() const { return currentSelectedUpgradeIndex; }
     void ShowDefaultSelectedRoom();
@@ -137,7 +137,7 @@ public:
     void ClearTutorial();
 
     // ---- purchases
-    void purchaseUpgrade(const ResearchUpgrade& upgrade, ResearchUpgradeUIController* slot,
+    void purchaseUpgrade(const Progression::ResearchUpgrade& upgrade, ResearchUpgradeUIController* slot,
                          std::function<std::string()> counter, bool isRecursiveCall);
     void purchaseRoomUnlock(int room, ResearchRoomButtonUIController* button);
     void purchaseDifficultyLevel(std::uint8_t difficultyIndex, ResearchDifficultyButtonUIController* button);
@@ -151,7 +151,7 @@ public:
     // Asks for confirmation, then zeroes the record and gives back every point ever earned.
     void RefundAllResearch();
     void HideAllRequirements();
-    int CalculateAffordableUpgradesInRoom(ResearchView area, const ResearchProgressData& d) const;
+    int CalculateAffordableUpgradesInRoom(Progression::ResearchView area, const ResearchProgressData& d) const;
     void OnControllerMovement();
     void OnControllerMovementTutorial();
     void OnResearchViewClosed();
@@ -178,17 +178,17 @@ public:
     void UpdateRoomButtonDisplays(const ResearchProgressData& progressData);
 
     // ---- generic forms of the named entries
-    void ShowAreaPanel(ResearchView area);
-    void SetSelectedAreaInfo(ResearchView area);
-    std::string GetAreaUpgradeCounter(ResearchView area);
-    void InitializeAreaUpgrades(ResearchView area);
-    ResearchUpgradeUIController* GetUpgradeByIndex(ResearchView area, std::uint8_t index);
+    void ShowAreaPanel(Progression::ResearchView area);
+    void SetSelectedAreaInfo(Progression::ResearchView area);
+    std::string GetAreaUpgradeCounter(Progression::ResearchView area);
+    void InitializeAreaUpgrades(Progression::ResearchView area);
+    ResearchUpgradeUIController* GetUpgradeByIndex(Progression::ResearchView area, std::uint8_t index);
     void ShowUnlockRoomPanel(int room);
     void ShowUnlockRoomInfo(int room);
     void PurchaseRoomUnlock(int room);
     void CheckAndShowRoomUnlock(int room);
-    void ShowDestinationPanel(ResearchView destination);
-    void SetSelectedDestinationInfo(ResearchView destination);
+    void ShowDestinationPanel(Progression::ResearchView destination);
+    void SetSelectedDestinationInfo(Progression::ResearchView destination);
     void ShowUnlockDestinationPanel(int k);
     void SetUnlockDestinationInfo(int k);
     void PurchaseDestinationUnlock(int k);
@@ -197,64 +197,64 @@ public:
 
     // The slot of a 1-based position; none outside 1..8.
     ResearchUpgradeUIController* Slot(std::uint8_t position) const;
-    ResearchUpgradeUIController* Dedicated(const ResearchUpgrade& upgrade) const;
-    ResearchRoomButtonUIController* AreaButton(ResearchView area) const;
-    ResearchRoomSelectionButtonController* AreaSelection(ResearchView area) const;
-    ResearchDifficultyButtonUIController* DestinationButton(ResearchView destination) const;
-    engine::GameObject* AreaPanel(ResearchView area) const;
+    ResearchUpgradeUIController* Dedicated(const Progression::ResearchUpgrade& upgrade) const;
+    ResearchRoomButtonUIController* AreaButton(Progression::ResearchView area) const;
+    ResearchRoomSelectionButtonController* AreaSelection(Progression::ResearchView area) const;
+    ResearchDifficultyButtonUIController* DestinationButton(Progression::ResearchView destination) const;
+    engine::GameObject* AreaPanel(Progression::ResearchView area) const;
     // The panel object of a page: a locked room's or destination's unlock panel when it has one.
-    engine::GameObject* PanelFor(ResearchView view) const;
-    SpritePtr HeaderSprite(ResearchView area) const;
+    engine::GameObject* PanelFor(Progression::ResearchView view) const;
+    SpritePtr HeaderSprite(Progression::ResearchView area) const;
     // The picture of a room's locked view (0 kitchen .. 6 engines) and of a destination (0 Moon .. 5 Deep Space).
     SpritePtr ScreenshotSprite(int room) const;
     SpritePtr SurfaceSprite(int destination) const;
 
     // ---- one entry per area, room and destination (the generic forms below do the work)
-    void ShowShipwidePanel() { ShowAreaPanel(ResearchView::Shipwide); }
-    void SetSelectedShipwideInfo() { SetSelectedAreaInfo(ResearchView::Shipwide); }
-    std::string GetShipwideUpgradeCounter() { return GetAreaUpgradeCounter(ResearchView::Shipwide); }
-    void InitializeShipwideUpgrades() { InitializeAreaUpgrades(ResearchView::Shipwide); }
-    UI::ResearchUpgradeUIController* GetShipwideUpgradeByIndex(std::uint8_t index) { return GetUpgradeByIndex(ResearchView::Shipwide, index); }
-    void ShowCockpitPanel() { ShowAreaPanel(ResearchView::Cockpit); }
-    void SetSelectedCockpitInfo() { SetSelectedAreaInfo(ResearchView::Cockpit); }
-    std::string GetCockpitUpgradeCounter() { return GetAreaUpgradeCounter(ResearchView::Cockpit); }
-    void InitializeCockpitUpgrades() { InitializeAreaUpgrades(ResearchView::Cockpit); }
-    UI::ResearchUpgradeUIController* GetCockpitUpgradeByIndex(std::uint8_t index) { return GetUpgradeByIndex(ResearchView::Cockpit, index); }
-    void ShowKitchenPanel() { ShowAreaPanel(ResearchView::Kitchen); }
-    void SetSelectedKitchenInfo() { SetSelectedAreaInfo(ResearchView::Kitchen); }
-    std::string GetKitchenUpgradeCounter() { return GetAreaUpgradeCounter(ResearchView::Kitchen); }
-    void InitializeKitchenUpgrades() { InitializeAreaUpgrades(ResearchView::Kitchen); }
-    UI::ResearchUpgradeUIController* GetKitchenUpgradeByIndex(std::uint8_t index) { return GetUpgradeByIndex(ResearchView::Kitchen, index); }
-    void ShowMedicalPanel() { ShowAreaPanel(ResearchView::Medical); }
-    void SetSelectedMedicalInfo() { SetSelectedAreaInfo(ResearchView::Medical); }
-    std::string GetMedicalUpgradeCounter() { return GetAreaUpgradeCounter(ResearchView::Medical); }
-    void InitializeMedicalUpgrades() { InitializeAreaUpgrades(ResearchView::Medical); }
-    UI::ResearchUpgradeUIController* GetMedicalUpgradeByIndex(std::uint8_t index) { return GetUpgradeByIndex(ResearchView::Medical, index); }
-    void ShowCargoPanel() { ShowAreaPanel(ResearchView::Cargo); }
-    void SetSelectedCargoInfo() { SetSelectedAreaInfo(ResearchView::Cargo); }
-    std::string GetCargoUpgradeCounter() { return GetAreaUpgradeCounter(ResearchView::Cargo); }
-    void InitializeCargoUpgrades() { InitializeAreaUpgrades(ResearchView::Cargo); }
-    UI::ResearchUpgradeUIController* GetCargoUpgradeByIndex(std::uint8_t index) { return GetUpgradeByIndex(ResearchView::Cargo, index); }
-    void ShowQuartersPanel() { ShowAreaPanel(ResearchView::Quarters); }
-    void SetSelectedQuartersInfo() { SetSelectedAreaInfo(ResearchView::Quarters); }
-    std::string GetQuartersUpgradeCounter() { return GetAreaUpgradeCounter(ResearchView::Quarters); }
-    void InitializeQuartersUpgrades() { InitializeAreaUpgrades(ResearchView::Quarters); }
-    UI::ResearchUpgradeUIController* GetQuartersUpgradeByIndex(std::uint8_t index) { return GetUpgradeByIndex(ResearchView::Quarters, index); }
-    void ShowBotanyPanel() { ShowAreaPanel(ResearchView::Botany); }
-    void SetSelectedBotanyInfo() { SetSelectedAreaInfo(ResearchView::Botany); }
-    std::string GetBotanyUpgradeCounter() { return GetAreaUpgradeCounter(ResearchView::Botany); }
-    void InitializeBotanyUpgrades() { InitializeAreaUpgrades(ResearchView::Botany); }
-    UI::ResearchUpgradeUIController* GetBotanyUpgradeByIndex(std::uint8_t index) { return GetUpgradeByIndex(ResearchView::Botany, index); }
-    void ShowMechanicalPanel() { ShowAreaPanel(ResearchView::Mechanical); }
-    void SetSelectedMechanicalInfo() { SetSelectedAreaInfo(ResearchView::Mechanical); }
-    std::string GetMechanicalUpgradeCounter() { return GetAreaUpgradeCounter(ResearchView::Mechanical); }
-    void InitializeMechanicalUpgrades() { InitializeAreaUpgrades(ResearchView::Mechanical); }
-    UI::ResearchUpgradeUIController* GetMechanicalUpgradeByIndex(std::uint8_t index) { return GetUpgradeByIndex(ResearchView::Mechanical, index); }
-    void ShowEnginesPanel() { ShowAreaPanel(ResearchView::Engines); }
-    void SetSelectedEnginesInfo() { SetSelectedAreaInfo(ResearchView::Engines); }
-    std::string GetEnginesUpgradeCounter() { return GetAreaUpgradeCounter(ResearchView::Engines); }
-    void InitializeEnginesUpgrades() { InitializeAreaUpgrades(ResearchView::Engines); }
-    UI::ResearchUpgradeUIController* GetEnginesUpgradeByIndex(std::uint8_t index) { return GetUpgradeByIndex(ResearchView::Engines, index); }
+    void ShowShipwidePanel() { ShowAreaPanel(Progression::ResearchView::Shipwide); }
+    void SetSelectedShipwideInfo() { SetSelectedAreaInfo(Progression::ResearchView::Shipwide); }
+    std::string GetShipwideUpgradeCounter() { return GetAreaUpgradeCounter(Progression::ResearchView::Shipwide); }
+    void InitializeShipwideUpgrades() { InitializeAreaUpgrades(Progression::ResearchView::Shipwide); }
+    UI::ResearchUpgradeUIController* GetShipwideUpgradeByIndex(std::uint8_t index) { return GetUpgradeByIndex(Progression::ResearchView::Shipwide, index); }
+    void ShowCockpitPanel() { ShowAreaPanel(Progression::ResearchView::Cockpit); }
+    void SetSelectedCockpitInfo() { SetSelectedAreaInfo(Progression::ResearchView::Cockpit); }
+    std::string GetCockpitUpgradeCounter() { return GetAreaUpgradeCounter(Progression::ResearchView::Cockpit); }
+    void InitializeCockpitUpgrades() { InitializeAreaUpgrades(Progression::ResearchView::Cockpit); }
+    UI::ResearchUpgradeUIController* GetCockpitUpgradeByIndex(std::uint8_t index) { return GetUpgradeByIndex(Progression::ResearchView::Cockpit, index); }
+    void ShowKitchenPanel() { ShowAreaPanel(Progression::ResearchView::Kitchen); }
+    void SetSelectedKitchenInfo() { SetSelectedAreaInfo(Progression::ResearchView::Kitchen); }
+    std::string GetKitchenUpgradeCounter() { return GetAreaUpgradeCounter(Progression::ResearchView::Kitchen); }
+    void InitializeKitchenUpgrades() { InitializeAreaUpgrades(Progression::ResearchView::Kitchen); }
+    UI::ResearchUpgradeUIController* GetKitchenUpgradeByIndex(std::uint8_t index) { return GetUpgradeByIndex(Progression::ResearchView::Kitchen, index); }
+    void ShowMedicalPanel() { ShowAreaPanel(Progression::ResearchView::Medical); }
+    void SetSelectedMedicalInfo() { SetSelectedAreaInfo(Progression::ResearchView::Medical); }
+    std::string GetMedicalUpgradeCounter() { return GetAreaUpgradeCounter(Progression::ResearchView::Medical); }
+    void InitializeMedicalUpgrades() { InitializeAreaUpgrades(Progression::ResearchView::Medical); }
+    UI::ResearchUpgradeUIController* GetMedicalUpgradeByIndex(std::uint8_t index) { return GetUpgradeByIndex(Progression::ResearchView::Medical, index); }
+    void ShowCargoPanel() { ShowAreaPanel(Progression::ResearchView::Cargo); }
+    void SetSelectedCargoInfo() { SetSelectedAreaInfo(Progression::ResearchView::Cargo); }
+    std::string GetCargoUpgradeCounter() { return GetAreaUpgradeCounter(Progression::ResearchView::Cargo); }
+    void InitializeCargoUpgrades() { InitializeAreaUpgrades(Progression::ResearchView::Cargo); }
+    UI::ResearchUpgradeUIController* GetCargoUpgradeByIndex(std::uint8_t index) { return GetUpgradeByIndex(Progression::ResearchView::Cargo, index); }
+    void ShowQuartersPanel() { ShowAreaPanel(Progression::ResearchView::Quarters); }
+    void SetSelectedQuartersInfo() { SetSelectedAreaInfo(Progression::ResearchView::Quarters); }
+    std::string GetQuartersUpgradeCounter() { return GetAreaUpgradeCounter(Progression::ResearchView::Quarters); }
+    void InitializeQuartersUpgrades() { InitializeAreaUpgrades(Progression::ResearchView::Quarters); }
+    UI::ResearchUpgradeUIController* GetQuartersUpgradeByIndex(std::uint8_t index) { return GetUpgradeByIndex(Progression::ResearchView::Quarters, index); }
+    void ShowBotanyPanel() { ShowAreaPanel(Progression::ResearchView::Botany); }
+    void SetSelectedBotanyInfo() { SetSelectedAreaInfo(Progression::ResearchView::Botany); }
+    std::string GetBotanyUpgradeCounter() { return GetAreaUpgradeCounter(Progression::ResearchView::Botany); }
+    void InitializeBotanyUpgrades() { InitializeAreaUpgrades(Progression::ResearchView::Botany); }
+    UI::ResearchUpgradeUIController* GetBotanyUpgradeByIndex(std::uint8_t index) { return GetUpgradeByIndex(Progression::ResearchView::Botany, index); }
+    void ShowMechanicalPanel() { ShowAreaPanel(Progression::ResearchView::Mechanical); }
+    void SetSelectedMechanicalInfo() { SetSelectedAreaInfo(Progression::ResearchView::Mechanical); }
+    std::string GetMechanicalUpgradeCounter() { return GetAreaUpgradeCounter(Progression::ResearchView::Mechanical); }
+    void InitializeMechanicalUpgrades() { InitializeAreaUpgrades(Progression::ResearchView::Mechanical); }
+    UI::ResearchUpgradeUIController* GetMechanicalUpgradeByIndex(std::uint8_t index) { return GetUpgradeByIndex(Progression::ResearchView::Mechanical, index); }
+    void ShowEnginesPanel() { ShowAreaPanel(Progression::ResearchView::Engines); }
+    void SetSelectedEnginesInfo() { SetSelectedAreaInfo(Progression::ResearchView::Engines); }
+    std::string GetEnginesUpgradeCounter() { return GetAreaUpgradeCounter(Progression::ResearchView::Engines); }
+    void InitializeEnginesUpgrades() { InitializeAreaUpgrades(Progression::ResearchView::Engines); }
+    UI::ResearchUpgradeUIController* GetEnginesUpgradeByIndex(std::uint8_t index) { return GetUpgradeByIndex(Progression::ResearchView::Engines, index); }
     void ShowUnlockKitchenPanel() { ShowUnlockRoomPanel(0); }
     void ShowUnlockKitchenInfo() { ShowUnlockRoomInfo(0); }
     void PurchaseKitchenUnlock() { PurchaseRoomUnlock(0); }
@@ -283,18 +283,18 @@ public:
     void ShowUnlockEnginesInfo() { ShowUnlockRoomInfo(6); }
     void PurchaseEnginesUnlock() { PurchaseRoomUnlock(6); }
     void CheckAndShowEnginesUnlock() { CheckAndShowRoomUnlock(6); }
-    void ShowMoonPanel() { ShowDestinationPanel(ResearchView::Moon); }
-    void SetSelectedMoonInfo() { SetSelectedDestinationInfo(ResearchView::Moon); }
-    void ShowMarsPanel() { ShowDestinationPanel(ResearchView::Mars); }
-    void SetSelectedMarsInfo() { SetSelectedDestinationInfo(ResearchView::Mars); }
-    void ShowIoPanel() { ShowDestinationPanel(ResearchView::Io); }
-    void SetSelectedIoInfo() { SetSelectedDestinationInfo(ResearchView::Io); }
-    void ShowTitanPanel() { ShowDestinationPanel(ResearchView::Titan); }
-    void SetSelectedTitanInfo() { SetSelectedDestinationInfo(ResearchView::Titan); }
-    void ShowUranusPanel() { ShowDestinationPanel(ResearchView::Uranus); }
-    void SetSelectedUranusInfo() { SetSelectedDestinationInfo(ResearchView::Uranus); }
-    void ShowDeepSpacePanel() { ShowDestinationPanel(ResearchView::DeepSpace); }
-    void SetSelectedDeepSpaceInfo() { SetSelectedDestinationInfo(ResearchView::DeepSpace); }
+    void ShowMoonPanel() { ShowDestinationPanel(Progression::ResearchView::Moon); }
+    void SetSelectedMoonInfo() { SetSelectedDestinationInfo(Progression::ResearchView::Moon); }
+    void ShowMarsPanel() { ShowDestinationPanel(Progression::ResearchView::Mars); }
+    void SetSelectedMarsInfo() { SetSelectedDestinationInfo(Progression::ResearchView::Mars); }
+    void ShowIoPanel() { ShowDestinationPanel(Progression::ResearchView::Io); }
+    void SetSelectedIoInfo() { SetSelectedDestinationInfo(Progression::ResearchView::Io); }
+    void ShowTitanPanel() { ShowDestinationPanel(Progression::ResearchView::Titan); }
+    void SetSelectedTitanInfo() { SetSelectedDestinationInfo(Progression::ResearchView::Titan); }
+    void ShowUranusPanel() { ShowDestinationPanel(Progression::ResearchView::Uranus); }
+    void SetSelectedUranusInfo() { SetSelectedDestinationInfo(Progression::ResearchView::Uranus); }
+    void ShowDeepSpacePanel() { ShowDestinationPanel(Progression::ResearchView::DeepSpace); }
+    void SetSelectedDeepSpaceInfo() { SetSelectedDestinationInfo(Progression::ResearchView::DeepSpace); }
     void ShowUnlockMarsPanel() { ShowUnlockDestinationPanel(0); }
     void PurchaseMarsUnlock() { PurchaseDestinationUnlock(0); }
     void CheckAndShowMarsUnlock() { CheckAndShowDestinationUnlock(0); }
@@ -393,7 +393,7 @@ protected:
 private:
     void UpgradeObjectsRefreshed();
     void ApplyPurchaseLook(bool interactable, const PurchaseLook& look);
-    void ConfirmUpgrade(const ResearchUpgrade& upgrade, std::int32_t cost, ResearchProgressData progressData,
+    void ConfirmUpgrade(const Progression::ResearchUpgrade& upgrade, std::int32_t cost, ResearchProgressData progressData,
                         int currentPurchaseCount, engine::Ref<ResearchUpgradeUIController> slot,
                         std::function<std::string()> counter);
     void SetPending(std::function<void()> confirm);

@@ -35,7 +35,7 @@ void ShowObject(const engine::Ref<engine::GameObject>& go, bool shown) {
 }
 
 // True when this peer shows the master client's balance instead of its own.
-bool ReadsNetworkedBalance(const GameManager* gm) { return gm && !gm->HasStateAuthority(); }
+bool ReadsNetworkedBalance(const Session::GameManager* gm) { return gm && !gm->HasStateAuthority(); }
 
 } // namespace
 
@@ -49,7 +49,7 @@ void ResearchUpgradeUIController::Initialize(engine::OwnedDelegate<void()> onCli
 }
 
 void ResearchUpgradeUIController::UpdateDisplay(int currentAmount, int totalAmount) {
-    if (currentPurchaseAmount.IsAlive()) currentPurchaseAmount->SetText(CounterText(currentAmount, totalAmount));
+    if (currentPurchaseAmount.IsAlive()) currentPurchaseAmount->SetText(Progression::CounterText(currentAmount, totalAmount));
 }
 
 std::string ResearchUpgradeUIController::GetDescription() const {
@@ -87,7 +87,7 @@ void ResearchUpgradeUIController::Methods(engine::MethodList& m) {
 // ---- room and destination buttons
 
 void ResearchRoomButtonUIController::UpdateDisplay(int currentAmount, int totalAmount) {
-    if (currentPurchaseAmount.IsAlive()) currentPurchaseAmount->SetText(CounterText(currentAmount, totalAmount));
+    if (currentPurchaseAmount.IsAlive()) currentPurchaseAmount->SetText(Progression::CounterText(currentAmount, totalAmount));
 }
 
 void ResearchRoomButtonUIController::UpdateAffordabilityState(bool canAfford, int affordableCount) {
@@ -119,9 +119,9 @@ void ResearchDifficultyButtonUIController::Reflect(engine::FieldVisitor& v) {
 // ---- counters
 
 void ResearchBalanceUIController::Update() {
-    const PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
+    const Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance();
     if (!progress) return;
-    const GameManager* gm = GameManager::Instance();
+    const Session::GameManager* gm = Session::GameManager::Instance();
     const int balance = UseNetworkedBalance && ReadsNetworkedBalance(gm) ? gm->NetworkedResearchBalance.Get()
                                                                           : progress->GetPlayerResearch();
     if (!researchBalanceText.IsAlive() || balance == cachedResearchBalance) return;
@@ -135,7 +135,7 @@ void ResearchBalanceUIController::Reflect(engine::FieldVisitor& v) {
 }
 
 void EndlessDistanceTraveledUIController::Update() {
-    const PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
+    const Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance();
     if (!progress) return;
     const std::int64_t distance = progress->GetEndlessDistanceTraveled();
     if (!endlessDistanceText.IsAlive() || distance == cachedEndlessDistance) return;
@@ -155,14 +155,14 @@ void ResearchTutorialUIController::Reflect(engine::FieldVisitor& v) {
 // ---- skins
 
 void ResearchRoomSelectionButtonController::Apply(bool negative) {
-    const RoomUnlockState state = lockStateController.IsAlive() ? lockStateController->currentState : RoomUnlockState::Unknown;
+    const Progression::RoomUnlockState state = lockStateController.IsAlive() ? lockStateController->currentState : Progression::RoomUnlockState::Unknown;
     const LookColors *icon = &roomIconUnlocked, *edge = &borderUnlocked, *back = &backgroundUnlocked;
     switch (state) {
-    case RoomUnlockState::Locked: icon = &roomIconLocked, edge = &borderLocked, back = &backgroundLocked; break;
-    case RoomUnlockState::ReadyToUnlock:
+    case Progression::RoomUnlockState::Locked: icon = &roomIconLocked, edge = &borderLocked, back = &backgroundLocked; break;
+    case Progression::RoomUnlockState::ReadyToUnlock:
         icon = &roomIconReadyToUnlock, edge = &borderReadyToUnlock, back = &backgroundReadyToUnlock;
         break;
-    case RoomUnlockState::ReadyToUnlockCanAfford:
+    case Progression::RoomUnlockState::ReadyToUnlockCanAfford:
         icon = &roomIconReadyToUnlockCanAfford, edge = &borderReadyToUnlockCanAfford, back = &backgroundReadyToUnlockCanAfford;
         break;
     default: break;
@@ -170,11 +170,11 @@ void ResearchRoomSelectionButtonController::Apply(bool negative) {
     TintImage(roomIcon, icon->Of(negative));
     TintImage(border, edge->Of(negative));
     TintImage(background, back->Of(negative));
-    const bool ready = state == RoomUnlockState::ReadyToUnlock || state == RoomUnlockState::ReadyToUnlockCanAfford;
+    const bool ready = state == Progression::RoomUnlockState::ReadyToUnlock || state == Progression::RoomUnlockState::ReadyToUnlockCanAfford;
     ShowObject(vesselIcon, ready);
     ShowObject(vesselBackground, ready);
     if (!ready) return;
-    TintImage(vesselIcon, state == RoomUnlockState::ReadyToUnlockCanAfford ? vesselAffortableColor : vesselNonAffortableColor);
+    TintImage(vesselIcon, state == Progression::RoomUnlockState::ReadyToUnlockCanAfford ? vesselAffortableColor : vesselNonAffortableColor);
     TintImage(vesselBackground, edge->Of(negative));
 }
 
@@ -206,15 +206,15 @@ void ResearchPlanetSelectionButtonController::Apply(bool negative) {
         ownMaterial = planet->material();
         ownMaterialKnown = true;
     }
-    const DifficultyUnlockState state =
-        lockStateController.IsAlive() ? lockStateController->currentState : DifficultyUnlockState::Unknown;
+    const Progression::DifficultyUnlockState state =
+        lockStateController.IsAlive() ? lockStateController->currentState : Progression::DifficultyUnlockState::Unknown;
     const LookColors* edge = &borderUnlocked;
     engine::Ref<engine::GameObject> arrow = SelectableArrow;
     bool affordable = false, notAffordable = false, gray = true;
     switch (state) {
-    case DifficultyUnlockState::Locked: edge = &borderLocked, arrow = LockedArrow; break;
-    case DifficultyUnlockState::ReadyToUnlock: edge = &borderReadyToUnlock, arrow = UnlockableArrow, notAffordable = true; break;
-    case DifficultyUnlockState::ReadyToUnlockCanAfford:
+    case Progression::DifficultyUnlockState::Locked: edge = &borderLocked, arrow = LockedArrow; break;
+    case Progression::DifficultyUnlockState::ReadyToUnlock: edge = &borderReadyToUnlock, arrow = UnlockableArrow, notAffordable = true; break;
+    case Progression::DifficultyUnlockState::ReadyToUnlockCanAfford:
         edge = &borderReadyToUnlockCanAfford, arrow = UnlockableArrow, affordable = true;
         break;
     default: gray = false; break;

@@ -72,27 +72,27 @@ struct UnlockStateEvents {
     }
 };
 
-class ResearchRoomButtonUIController : public engine::Behaviour, public UnlockStateEvents<RoomUnlockState> {
+class ResearchRoomButtonUIController : public engine::Behaviour, public UnlockStateEvents<Progression::RoomUnlockState> {
     ENGINE_COMPONENT(ResearchRoomButtonUIController)
 public:
     engine::Ref<engine::ui::TextComponent> currentPurchaseAmount, affordableUpgradesCount;
     engine::Ref<AnimatedButton> button;
     engine::EventList<> onCanAfford, onCannotAfford;
 
-    RoomUnlockState CurrentState() const { return currentState; }
-    RoomUnlockState GetCurrentState() const { return currentState; }
+    Progression::RoomUnlockState CurrentState() const { return currentState; }
+    Progression::RoomUnlockState GetCurrentState() const { return currentState; }
     void UpdateDisplay(int currentAmount, int totalAmount);
     // Shows the count and raises its event on every call.
     void UpdateAffordabilityState(bool canAfford, int affordableCount);
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-class ResearchDifficultyButtonUIController : public engine::Behaviour, public UnlockStateEvents<DifficultyUnlockState> {
+class ResearchDifficultyButtonUIController : public engine::Behaviour, public UnlockStateEvents<Progression::DifficultyUnlockState> {
     ENGINE_COMPONENT(ResearchDifficultyButtonUIController)
 public:
     engine::Ref<AnimatedButton> button;
-    DifficultyUnlockState CurrentState() const { return currentState; }
-    DifficultyUnlockState GetCurrentState() const { return currentState; }
+    Progression::DifficultyUnlockState CurrentState() const { return currentState; }
+    Progression::DifficultyUnlockState GetCurrentState() const { return currentState; }
     void Reflect(engine::FieldVisitor& v) override;
 };
 
@@ -125,7 +125,7 @@ protected:
 class ResearchTutorialUIController : public engine::Behaviour {
     ENGINE_COMPONENT(ResearchTutorialUIController)
 public:
-    engine::Ref<ResearchConfigSO> researchConfig;
+    engine::Ref<Progression::ResearchConfigSO> researchConfig;
     engine::EventList<> shouldShowTutorial, shouldHideTutorial, onKitchenClicked;
     void CheckAndShowTutorial() { shouldHideTutorial.Invoke(); }
     void HideTutorial() { shouldHideTutorial.Invoke(); }

@@ -234,7 +234,7 @@ protected:
             }
             return;
         }
-        Orvane::GameManager* gm = Orvane::GameManager::Instance();
+        Session::GameManager* gm = Session::GameManager::Instance();
         Orvane::GameSessionRunner* session = Orvane::GameSessionRunner::Instance();
         NetworkRunner* runner = session ? session->Runner() : nullptr;
         if (session && options.fastWin) session->DebugFastWin = true;
@@ -280,7 +280,7 @@ protected:
 private:
     // Logs each change of the match state; with --play-again the master client presses the
     // summary's next button once the summary is there.
-    void WatchState(Orvane::GameManager& gm, NetworkRunner& runner) {
+    void WatchState(Session::GameManager& gm, NetworkRunner& runner) {
         auto* machine = Mission::MatchMachine(gm);
         auto* active = machine ? machine->ActiveState() : nullptr;
         std::string name = active ? engine::TypeRegistry::NameOf(*active) : std::string("none");
@@ -293,7 +293,7 @@ private:
         if (!options.playAgain || playedAgain_ || !summary || active != summary || !gm.HasStateAuthority()) return;
         playedAgain_ = true;
         Debug::Log(Format("NET playing again from session={0} next={1}", mapSession_,
-                          Orvane::GameManager::getNextRoomCode(mapSession_, runner.SessionInfo().Region())));
+                          Session::GameManager::getNextRoomCode(mapSession_, runner.SessionInfo().Region())));
         summary->HandleNext();
     }
 
@@ -335,7 +335,7 @@ private:
 
     // With --launch-when-crew the master starts the mission once that many players have
     // their crew records (so the mission is dealt for all of them); every peer in it logs its course.
-    void WatchMission(Orvane::GameManager& gm, int crewCount) {
+    void WatchMission(Session::GameManager& gm, int crewCount) {
         double t = Time::realtimeSinceStartupAsDouble();
         if (options.launchWhenCrew > 0 && !launched_ && crewCount >= options.launchWhenCrew &&
             Orvane::GameSessionRunner::IsMasterClient()) {

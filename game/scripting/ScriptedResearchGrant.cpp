@@ -18,7 +18,7 @@ public:
 
 protected:
     void Update() override {
-        auto* progress = Orvane::PlayerProgressSystem::Instance();
+        auto* progress = Session::PlayerProgressSystem::Instance();
         if (!progress || !progress->LoadingTask() || !progress->LoadingTask()->IsCompleted()) return;
         if (amount != 0) progress->AddResearch(amount);
         if (openRooms >= 0) {
@@ -27,7 +27,7 @@ protected:
             for (size_t i = 0; i < rooms.size(); ++i) research.*rooms[i].member = static_cast<int>(i) < openRooms;
             progress->SetResearchProgress(research);
             // A match already under way plays with it from now on.
-            if (auto* gm = GameManager::Instance(); gm && gm->HasStateAuthority()) gm->RefreshResearchProgress();
+            if (auto* gm = Session::GameManager::Instance(); gm && gm->HasStateAuthority()) gm->RefreshResearchProgress();
         }
         engine::Object::Destroy(gameObject());
     }

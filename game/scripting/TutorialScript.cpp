@@ -27,9 +27,9 @@ using State = Orvane::Tutorial::TutorialState;
 
 namespace {
 
-PlayerInteractController* LocalHands() {
+Interactable::PlayerInteractController* LocalHands() {
     auto* ape = ::Player::PlayerController::Local();
-    return ape ? ape->GetComponent<PlayerInteractController>() : nullptr;
+    return ape ? ape->GetComponent<Interactable::PlayerInteractController>() : nullptr;
 }
 
 // Takes `item` into empty hands (whatever else is held is put down first).

@@ -2,17 +2,15 @@
 
 #include "engine/base/Exceptions.h"
 
-namespace Services {
+namespace Orvane::Session {
 
-engine::Task<Orvane::PlayerProgressData> LocalOnlyCloudSaveService::LoadAsync() {
+engine::Task<PlayerProgressData> LocalOnlyCloudSaveService::LoadAsync() {
     throw engine::NotSupportedException("Cloud saves are not enabled!");
 }
 
-engine::Task<> LocalOnlyCloudSaveService::SaveAsync(const Orvane::PlayerProgressData&) {
+engine::Task<> LocalOnlyCloudSaveService::SaveAsync(const PlayerProgressData&) {
     throw engine::NotSupportedException("Cloud saves are not enabled!");
 }
-
-namespace Initializers {
 
 engine::Task<> CloudSaveServiceInitializer::InitializeAsync(std::shared_ptr<KestrumGames::Services::IServiceRegistry> services,
                                                             engine::CancellationToken) {
@@ -30,5 +28,4 @@ void CloudSaveServiceInitializer::OnDisable() {
     registrationsHandle.reset();
 }
 
-} // namespace Initializers
-} // namespace Services
+} // namespace Orvane::Session

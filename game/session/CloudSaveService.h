@@ -14,7 +14,7 @@
 
 #include <memory>
 
-namespace Orvane::Meta {
+namespace Orvane::Session {
 
 class ICloudSaveService {
 public:
@@ -25,19 +25,13 @@ public:
     engine::Event<PlayerProgressData> OnCloudDataChanged;
 };
 
-} // namespace Orvane::Meta
-
-namespace Services {
-
-class LocalOnlyCloudSaveService : public Orvane::Meta::ICloudSaveService {
+class LocalOnlyCloudSaveService : public ICloudSaveService {
 public:
     bool IsConnected() override { return false; }
     // Both throw NotSupportedException "Cloud saves are not enabled!".
-    engine::Task<Orvane::PlayerProgressData> LoadAsync() override;
-    engine::Task<> SaveAsync(const Orvane::PlayerProgressData& data) override;
+    engine::Task<PlayerProgressData> LoadAsync() override;
+    engine::Task<> SaveAsync(const PlayerProgressData& data) override;
 };
-
-namespace Initializers {
 
 class CloudSaveServiceInitializer : public engine::Behaviour, public Orvane::Initialization::IDependentSystemInitializer {
     ENGINE_COMPONENT(CloudSaveServiceInitializer)
@@ -52,5 +46,4 @@ protected:
     void OnDisable() override;
 };
 
-} // namespace Initializers
-} // namespace Services
+} // namespace Orvane::Session

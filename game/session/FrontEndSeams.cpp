@@ -3,6 +3,8 @@
 #include "engine/core/Ref.h"
 #include "engine/base/WorldLocal.h"
 
+namespace Orvane::Session {
+
 namespace {
 struct Statics {
     engine::Ref<engine::Behaviour> tutorial;
@@ -17,3 +19,5 @@ void TutorialSeam::Register(engine::Behaviour* manager) {
 void TutorialSeam::Unregister(const engine::Behaviour* manager) {
     if (S().tutorial.Get() == manager) S().tutorial = nullptr;
 }
+
+} // namespace Orvane::Session

@@ -22,7 +22,7 @@
 
 #include <memory>
 
-namespace Orvane {
+namespace Orvane::Session {
 
 namespace {
 void ContentBug(const std::string& what) { engine::Debug::LogError("CONTENT BUG!!!!: " + what); }
@@ -125,7 +125,7 @@ void GameManager::forceUpdatePendingMissionSettings() {
 }
 
 void GameManager::OnMissionSettingsChanged() {
-    ::DebugHelper::VobranPrint("MissionManifest Changed", ::DebugHelper::LogLevel::verbose, "OnMissionSettingsChanged",
+    DebugHelper::VobranPrint("MissionManifest Changed", DebugHelper::LogLevel::verbose, "OnMissionSettingsChanged",
                                "GameManager.cpp");
     std::uint16_t index = OneBasedMissionSettingsIndex.Get();
     const MissionSettingsManifest* manifest = missionSettingsManifest.Get();
@@ -202,11 +202,11 @@ void GameManager::RefreshResearchProgress() {
     EventBus::Raise(BusEvent::ResearchProgressPublished);
 }
 
-int GameManager::GetRoomsUnlocked() const { return std::max(1, Session::CrewResearch(this).GetRoomsUnlocked()); }
+int GameManager::GetRoomsUnlocked() const { return std::max(1, CrewResearch(this).GetRoomsUnlocked()); }
 
 std::optional<float> GameManager::BuffEntry(std::uint8_t Research::ResearchProgressData::*field, const std::vector<float>& list,
                                             const char* name) const {
-    int level = Session::CrewResearch(this).*field;
+    int level = CrewResearch(this).*field;
     if (level <= 0) return std::nullopt;
     if (static_cast<size_t>(level) > list.size()) {
         ContentBug(std::string("research level ") + std::to_string(level) + " has no entry in " + name + " (" +
@@ -217,7 +217,7 @@ std::optional<float> GameManager::BuffEntry(std::uint8_t Research::ResearchProgr
 }
 
 namespace {
-const std::vector<float>& ListOf(const ResearchConfigSO* config, std::vector<float> ResearchConfigSO::*member) {
+const std::vector<float>& ListOf(const Progression::ResearchConfigSO* config, std::vector<float> Progression::ResearchConfigSO::*member) {
     static const std::vector<float> none;
     return config ? config->*member : none;
 }
@@ -227,11 +227,11 @@ float GameManager::GetBuffedShipHealth() {
     auto settings = GetMissionSettings();
     float base = settings ? static_cast<float>(settings->StartingHealth()) : 0.0f;
     auto entry = BuffEntry(&Research::ResearchProgressData::shipWideHealthPurchased,
-                           ListOf(researchConfig.Get(), &ResearchConfigSO::shipHealthBuffs), "shipHealthBuffs");
+                           ListOf(researchConfig.Get(), &Progression::ResearchConfigSO::shipHealthBuffs), "shipHealthBuffs");
     return entry ? base * (1 + *entry) : base;
 }
 
-float GameManager::AddedBuff(float base, std::uint8_t Research::ResearchProgressData::*field, std::vector<float> ResearchConfigSO::*list,
+float GameManager::AddedBuff(float base, std::uint8_t Research::ResearchProgressData::*field, std::vector<float> Progression::ResearchConfigSO::*list,
                              const char* name) const {
     return base + BuffEntry(field, ListOf(researchConfig.Get(), list), name).value_or(0.0f);
 }
@@ -239,56 +239,56 @@ float GameManager::AddedBuff(float base, std::uint8_t Research::ResearchProgress
 float GameManager::GetBuffedEngineSpeed() {
     auto settings = GetMissionSettings();
     return AddedBuff(settings ? settings->ShipSpeedPerSecond() : 0.0f, &Research::ResearchProgressData::engineSpeedPurchased,
-                     &ResearchConfigSO::engineSpeedBuffs, "engineSpeedBuffs");
+                     &Progression::ResearchConfigSO::engineSpeedBuffs, "engineSpeedBuffs");
 }
 
 float GameManager::GetBuffedTaskTime() {
     auto settings = GetMissionSettings();
     return AddedBuff(settings ? settings->TaskTime() : 0.0f, &Research::ResearchProgressData::shipWideTaskTimePurchased,
-                     &ResearchConfigSO::taskTimeBuffs, "taskTimeBuffs");
+                     &Progression::ResearchConfigSO::taskTimeBuffs, "taskTimeBuffs");
 }
 
 float GameManager::GetBuffedUrgentTaskTime() {
     auto settings = GetMissionSettings();
     return AddedBuff(settings ? settings->UrgentTaskTime() : 0.0f, &Research::ResearchProgressData::shipWideUrgentTaskTimePurchased,
-                     &ResearchConfigSO::urgentTaskTimeBuffs, "urgentTaskTimeBuffs");
+                     &Progression::ResearchConfigSO::urgentTaskTimeBuffs, "urgentTaskTimeBuffs");
 }
 
 float GameManager::GetBuffedFireResistance() const {
     return BuffEntry(&Research::ResearchProgressData::shipWideFlameRetardantPurchased,
-                     ListOf(researchConfig.Get(), &ResearchConfigSO::flameResistanceBuffs), "flameResistanceBuffs")
+                     ListOf(researchConfig.Get(), &Progression::ResearchConfigSO::flameResistanceBuffs), "flameResistanceBuffs")
         .value_or(1.0f);
 }
 float GameManager::GetBuffedHullResistance() const {
     return BuffEntry(&Research::ResearchProgressData::shipWideReinforcedHullPurchased,
-                     ListOf(researchConfig.Get(), &ResearchConfigSO::hullResistanceBuffs), "hullResistanceBuffs")
+                     ListOf(researchConfig.Get(), &Progression::ResearchConfigSO::hullResistanceBuffs), "hullResistanceBuffs")
         .value_or(1.0f);
 }
 float GameManager::GetBuffedLooseScrewsResistance() const {
     return BuffEntry(&Research::ResearchProgressData::mechanicalReinforcedWiringPurchased,
-                     ListOf(researchConfig.Get(), &ResearchConfigSO::looseScrewsResistanceBuffs),
+                     ListOf(researchConfig.Get(), &Progression::ResearchConfigSO::looseScrewsResistanceBuffs),
                      "looseScrewsResistanceBuffs")
         .value_or(1.0f);
 }
 float GameManager::GetBuffedBugResistance() const {
     return BuffEntry(&Research::ResearchProgressData::botanyBugSprayPurchased,
-                     ListOf(researchConfig.Get(), &ResearchConfigSO::bugResistanceBuffs), "bugResistanceBuffs")
+                     ListOf(researchConfig.Get(), &Progression::ResearchConfigSO::bugResistanceBuffs), "bugResistanceBuffs")
         .value_or(1.0f);
 }
 float GameManager::GetBuffedFoodQualityDurationSeconds() const {
     return BuffEntry(&Research::ResearchProgressData::kitchenFoodQualityPurchased,
-                     ListOf(researchConfig.Get(), &ResearchConfigSO::kitchenFoodQualityBuffs), "kitchenFoodQualityBuffs")
+                     ListOf(researchConfig.Get(), &Progression::ResearchConfigSO::kitchenFoodQualityBuffs), "kitchenFoodQualityBuffs")
         .value_or(0.0f);
 }
 
 float GameManager::GetRoomXpMultiplier() const {
-    const auto& list = ListOf(researchConfig.Get(), &ResearchConfigSO::roomXpMultipliers);
+    const auto& list = ListOf(researchConfig.Get(), &Progression::ResearchConfigSO::roomXpMultipliers);
     int n = GetRoomsUnlocked();
     return (n >= 1 && static_cast<size_t>(n) <= list.size()) ? list[static_cast<size_t>(n - 1)] : 1.0f;
 }
 
 float GameManager::GetPlayerXpMultiplier() const {
-    const auto& list = ListOf(researchConfig.Get(), &ResearchConfigSO::playerCountXpMultipliers);
+    const auto& list = ListOf(researchConfig.Get(), &Progression::ResearchConfigSO::playerCountXpMultipliers);
     int n = ActivePlayers();
     return (n >= 1 && static_cast<size_t>(n) <= list.size()) ? list[static_cast<size_t>(n - 1)] : 1.0f;
 }
@@ -377,13 +377,13 @@ void GameManager::PlayAgainStep() {
     // the summary only joins it.
     const bool creates = stateAuthorityUponEnteringSummaryState.IsNone() || stateAuthorityUponEnteringSummaryState == r->LocalPlayer();
     std::string next = getNextRoomCode(name, region);
-    ::DebugHelper::VobranPrint(engine::Format("Playing again. Currently a PublicFormat Lobby={0}. NewCode={1} OldCode={2} Region={3}",
+    DebugHelper::VobranPrint(engine::Format("Playing again. Currently a PublicFormat Lobby={0}. NewCode={1} OldCode={2} Region={3}",
                                               name.size() > RoomCode::kMaxTypedLength ? "True" : "False", next, name, region),
-                               ::DebugHelper::LogLevel::verbose, "PlayAgainStep", "GameManager.cpp");
+                               DebugHelper::LogLevel::verbose, "PlayAgainStep", "GameManager.cpp");
     forceUpdatePendingMissionSettings();
     OnMissionSettingsChanged();
     GameSessionRunner::EndSession(nullptr, false);
-    ::DebugHelper::VobranPrint("Playing again. Trying to send same players to next room...", ::DebugHelper::LogLevel::verbose,
+    DebugHelper::VobranPrint("Playing again. Trying to send same players to next room...", DebugHelper::LogLevel::verbose,
                                "PlayAgainStep", "GameManager.cpp");
     SceneStateManager::EnterGame(false, creates, next, creates ? 0.0f : kPlayAgainRetryTimeout, currentMissionSettings.Get(),
                                  SceneStateManager::LoadingType::Generic);
@@ -411,8 +411,8 @@ void GameManager::FollowMasterStep() {
     const std::string name = info.Name();
     const std::string region = info.Region();
     std::string next = getNextRoomCode(name, region);
-    ::DebugHelper::VobranPrint("NextRoomCode based on " + name + " is " + next + " (Region=" + region + ")",
-                               ::DebugHelper::LogLevel::verbose, "FollowMasterStep", "GameManager.cpp");
+    DebugHelper::VobranPrint("NextRoomCode based on " + name + " is " + next + " (Region=" + region + ")",
+                               DebugHelper::LogLevel::verbose, "FollowMasterStep", "GameManager.cpp");
     OnMissionSettingsChanged();
     forceUpdatePendingMissionSettings();
     GameSessionRunner::EndSession(nullptr, false);
@@ -426,7 +426,7 @@ std::string GameManager::getNextRoomCode(const std::string& currentRoomCode, con
     // One threshold with the session runner: a name longer than any typed code is a public
     // matchmaking name.
     if (code.size() > RoomCode::kMaxTypedLength) {
-        ::DebugHelper::VobranPrint("Dealing with public room, getting new code from " + code);
+        DebugHelper::VobranPrint("Dealing with public room, getting new code from " + code);
         std::string r = region;
         if (r.empty()) {
             engine::Debug::LogWarning("getNextRoomCode: Region is required for public lobby codes but was not provided");
@@ -440,12 +440,12 @@ std::string GameManager::getNextRoomCode(const std::string& currentRoomCode, con
         // A name with nothing usable still needs a code the crew can meet at.
         if (filtered.empty()) filtered = RoomCode::Create(6);
         code = RoomCode::EncodeRoomCodeWithRegion(filtered, r);
-        ::DebugHelper::VobranPrint("New modified room code with encoded region is " + code);
+        DebugHelper::VobranPrint("New modified room code with encoded region is " + code);
     }
     const auto& chars = RoomCode::ValidChars;
     const int at = RoomCode::IndexOf(code.back());
     code.back() = at < 0 ? chars[0] : chars[static_cast<size_t>(at + 1) % chars.size()];
-    ::DebugHelper::VobranPrint("Final new room code is " + code);
+    DebugHelper::VobranPrint("Final new room code is " + code);
     return code;
 }
 
@@ -524,4 +524,4 @@ engine::net::PlayerRef GameManager::findBestMasterCandidate() const {
     return nullptr;
 }
 
-} // namespace Orvane
+} // namespace Orvane::Session

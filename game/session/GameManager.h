@@ -27,7 +27,7 @@
 
 class PlayerNetworkData;
 
-namespace Orvane {
+namespace Orvane::Session {
 
 // Spawn points of one match phase.
 class MapData : public engine::Behaviour {
@@ -51,7 +51,7 @@ public:
     enum class LeaveGameSource { Tutorial = 0, GamePause = 1, GameSummary = 2, JoinFailure = 3 };
 
     engine::Ref<Core::MatchStateMachineBase> StateMachine;
-    engine::Ref<ResearchConfigSO> researchConfig;
+    engine::Ref<Progression::ResearchConfigSO> researchConfig;
     engine::Ref<MissionSettingsManifest> missionSettingsManifest;
     engine::Ref<MapData> preGameMapData;
     engine::Ref<MapData> winMapData;
@@ -148,7 +148,7 @@ private:
     // the list is a content fault (logged) and counts as not bought.
     std::optional<float> BuffEntry(std::uint8_t Research::ResearchProgressData::*field, const std::vector<float>& list, const char* name) const;
     // The base value plus the buff entry of its research level (none when not bought).
-    float AddedBuff(float base, std::uint8_t Research::ResearchProgressData::*field, std::vector<float> ResearchConfigSO::*list,
+    float AddedBuff(float base, std::uint8_t Research::ResearchProgressData::*field, std::vector<float> Progression::ResearchConfigSO::*list,
                     const char* name) const;
     bool EndlessInPlay() const;
     void EndMission(bool won);
@@ -172,4 +172,4 @@ private:
     engine::Ref<MissionSettingsSO> pendingMissionSettings;
 };
 
-} // namespace Orvane
+} // namespace Orvane::Session

@@ -121,7 +121,7 @@ engine::net::AppSettings GameSessionRunner::buildCustomAppSetting(const std::str
 }
 
 void GameSessionRunner::StartSession(bool startAsHost, bool creationAllowed, const std::string& roomCode, float retryTimeout,
-                                     MissionSettingsSO* missionSettings, CompletionSignal finishedLoadingTcs,
+                                     Session::MissionSettingsSO* missionSettings, CompletionSignal finishedLoadingTcs,
                                      bool isPublicGame) {
     GameSessionRunner* self = Instance();
     if (!self) return;
@@ -130,10 +130,10 @@ void GameSessionRunner::StartSession(bool startAsHost, bool creationAllowed, con
 }
 
 void GameSessionRunner::StartSessionNow(bool startAsHost, bool creationAllowed, const std::string& roomCode,
-                                        float retryTimeout, MissionSettingsSO* missionSettings,
+                                        float retryTimeout, Session::MissionSettingsSO* missionSettings,
                                         CompletionSignal finishedLoadingTcs, bool isPublicGame, bool debugStart) {
     EndSession(nullptr, false);
-    MissionSettingsSO* existing = InitialMissionSettings.Get();
+    Session::MissionSettingsSO* existing = InitialMissionSettings.Get();
     Verbose("StartSession. givenMissioNSetting-" + (missionSettings ? missionSettings->name() : std::string("null")) +
             " existing-" + (existing ? existing->name() : std::string("null")));
     if (missionSettings) InitialMissionSettings = missionSettings;
@@ -152,7 +152,7 @@ void GameSessionRunner::StartSessionNow(bool startAsHost, bool creationAllowed, 
     }
 }
 
-void GameSessionRunner::QuickMatch(float retryTimeout, MissionSettingsSO* missionSettings, CompletionSignal finishedLoadingTcs) {
+void GameSessionRunner::QuickMatch(float retryTimeout, Session::MissionSettingsSO* missionSettings, CompletionSignal finishedLoadingTcs) {
     StartSession(true, true, "", retryTimeout, missionSettings, std::move(finishedLoadingTcs), true);
 }
 
@@ -182,7 +182,7 @@ void GameSessionRunner::FailStart(CompletionSignal finishedLoadingTcs, const std
     RestoreCachedActiveScene();
     SceneStateManager::EnterMenu(nullptr);
     if (finishedLoadingTcs) finishedLoadingTcs->TrySetCanceled();
-    if (!popupBody.empty()) Managers::SessionPopups::ShowErrorPopup(popupBody);
+    if (!popupBody.empty()) Session::SessionPopups::ShowErrorPopup(popupBody);
 }
 
 engine::Routine GameSessionRunner::CoStartSession(bool startAsHost, bool creationAllowed, std::string roomCode,
@@ -197,7 +197,7 @@ engine::Routine GameSessionRunner::CoStartSession(bool startAsHost, bool creatio
     endSessionCoroutine = {};
 
     cachedActiveScenePath = engine::SceneManager::GetActiveScene().path();
-    MissionSettingsSO* mission = InitialMissionSettings.Get();
+    Session::MissionSettingsSO* mission = InitialMissionSettings.Get();
     engine::net::NetworkSceneInfo scene;
     if (debugStart) {
         scene.ScenePath = engine::SceneManager::GetActiveScene().path();
@@ -330,8 +330,8 @@ engine::Routine GameSessionRunner::CoStartSession(bool startAsHost, bool creatio
             startSessionCoroutine = {};
             // Drops the loading screen only: the join failed, and leaving says so.
             if (finishedLoadingTcs) finishedLoadingTcs->TrySetResult(true);
-            if (GameManager* gm = GameManager::Instance())
-                gm->LeaveGame(GameManager::LeaveGameSource::JoinFailure);
+            if (Session::GameManager* gm = Session::GameManager::Instance())
+                gm->LeaveGame(Session::GameManager::LeaveGameSource::JoinFailure);
             else
                 FailStart(nullptr, "");
             co_return;
@@ -437,7 +437,7 @@ void GameSessionRunner::OnReliableDataReceived(NetworkRunner* r, engine::net::Pl
 }
 void GameSessionRunner::OnSceneLoadDone(NetworkRunner* r) { SendCallbackEvent(r, "scene_load_done", r->NetworkScene().name()); }
 void GameSessionRunner::OnSceneLoadStart(NetworkRunner* r) {
-    MissionSettingsSO* mission = InitialMissionSettings.Get();
+    Session::MissionSettingsSO* mission = InitialMissionSettings.Get();
     SendCallbackEvent(r, "scene_load_start", mission ? engine::SceneRegistry::NameFromPath(mission->MapScene) : std::string());
 }
 void GameSessionRunner::OnShutdown(NetworkRunner* r, ShutdownReason reason) { SendCallbackEvent(r, "shutdown", ReasonName(reason)); }

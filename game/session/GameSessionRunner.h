@@ -39,20 +39,20 @@ public:
     static constexpr float kSpawnTimeoutSeconds = 10;
     static constexpr int kRegionFetchTries = 10;
 
-    engine::Ref<MissionSettingsSO> InitialMissionSettings;
+    engine::Ref<Session::MissionSettingsSO> InitialMissionSettings;
     bool DebugStart = false;
     bool DebugRunOnline = false;
     bool DebugFastStart = false;
     bool DebugFastFail = false;
     bool DebugFastWin = false;
-    engine::Ref<MissionSettingsSO> missionSettingTutorial;
-    engine::Ref<MissionSettingsSO> missionSettingMoon;
+    engine::Ref<Session::MissionSettingsSO> missionSettingTutorial;
+    engine::Ref<Session::MissionSettingsSO> missionSettingMoon;
 
     bool IsPersistentSingleton() const override { return false; }
 
     static void StartSession(bool startAsHost, bool creationAllowed, const std::string& roomCode, float retryTimeout,
-                             MissionSettingsSO* missionSettings, CompletionSignal finishedLoadingTcs, bool isPublicGame);
-    static void QuickMatch(float retryTimeout, MissionSettingsSO* missionSettings, CompletionSignal finishedLoadingTcs);
+                             Session::MissionSettingsSO* missionSettings, CompletionSignal finishedLoadingTcs, bool isPublicGame);
+    static void QuickMatch(float retryTimeout, Session::MissionSettingsSO* missionSettings, CompletionSignal finishedLoadingTcs);
     static void EndSession(CompletionSignal finishedUnloadingTcs, bool forceRunnerShutdown);
     static void SetSessionVisibility(bool publicSession);
     static bool IsMasterClient();
@@ -102,7 +102,7 @@ private:
     void FailStart(CompletionSignal finishedLoadingTcs, const std::string& popupBody);
     void SendCallbackEvent(engine::net::NetworkRunner* r, const std::string& type, const std::string& context);
     void StartSessionNow(bool startAsHost, bool creationAllowed, const std::string& roomCode, float retryTimeout,
-                         MissionSettingsSO* missionSettings, CompletionSignal finishedLoadingTcs, bool isPublicGame,
+                         Session::MissionSettingsSO* missionSettings, CompletionSignal finishedLoadingTcs, bool isPublicGame,
                          bool debugStart);
 
     engine::Ref<engine::net::NetworkRunner> runner;

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace Orvane {
+namespace Orvane::Session {
 
 namespace {
 
@@ -260,4 +260,4 @@ float MissionSettingsWrapper::EndlessSkyboxMaxDistance() const {
     return list ? list->SkyboxMaxDistance() : 0.0f;
 }
 
-} // namespace Orvane
+} // namespace Orvane::Session

@@ -20,7 +20,7 @@ namespace engine::render {
 class Sprite;
 }
 
-namespace Orvane {
+namespace Orvane::Session {
 
 class MissionSettingsSO : public engine::Asset {
     ENGINE_ASSET(MissionSettingsSO)
@@ -228,4 +228,4 @@ private:
     const Row* RowOf(const std::vector<Row>& table, std::uint8_t index, const char* tableName) const;
 };
 
-} // namespace Orvane
+} // namespace Orvane::Session

@@ -24,7 +24,7 @@ void PlayerNetworkData::EndSession() { Slot().local = nullptr; }
 void PlayerNetworkData::Spawned() {
     if (PlayerRegistryManager* registry = PlayerRegistryManager::Instance()) registry->AddPlayer(this);
     if (HasStateAuthority()) {
-        if (Orvane::PlayerProgressSystem* progress = Orvane::PlayerProgressSystem::Instance()) {
+        if (Orvane::Session::PlayerProgressSystem* progress = Orvane::Session::PlayerProgressSystem::Instance()) {
             Nickname = engine::net::NetworkString<16>(progress->GetPlayername());
             PlayerLevel = progress->GetPlayerLevel();
             PlayerXP = progress->GetPlayerXP();
@@ -48,7 +48,7 @@ void PlayerNetworkData::OnNameOrStatusUpdated() {
 }
 
 void PlayerNetworkData::SetReady(bool ready) {
-    const Orvane::GameManager* gm = Orvane::GameManager::Instance();
+    const Orvane::Session::GameManager* gm = Orvane::Session::GameManager::Instance();
     const Orvane::Core::MatchStateMachineBase* sm = gm ? gm->StateMachine.Get() : nullptr;
     if (!sm || !sm->IsInGameOrPregame())
         return;

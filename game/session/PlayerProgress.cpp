@@ -21,7 +21,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace Orvane {
+namespace Orvane::Session {
 
 namespace {
 
@@ -200,13 +200,13 @@ void PlayerProgressSystem::SetPlayerXpAndLevel(int level, int xp) {
                                    researchBalance));
 }
 
-PlayerLevelInfo PlayerProgressSystem::GetCurrentPlayerLevelInfo() const {
-    const PlayerLevelCurve* curve = playerLevelCurve.Get();
-    return curve ? curve->GetInfoForLevel(savedLevel) : PlayerLevelInfo{};
+Progression::PlayerLevelInfo PlayerProgressSystem::GetCurrentPlayerLevelInfo() const {
+    const Progression::PlayerLevelCurve* curve = playerLevelCurve.Get();
+    return curve ? curve->GetInfoForLevel(savedLevel) : Progression::PlayerLevelInfo{};
 }
 
 int PlayerProgressSystem::GetMaxPlayerLevel() const {
-    const PlayerLevelCurve* curve = playerLevelCurve.Get();
+    const Progression::PlayerLevelCurve* curve = playerLevelCurve.Get();
     return curve ? curve->GetMaxPlayerLevel() : -1;
 }
 
@@ -436,4 +436,4 @@ void PlayerProgressSystem::Reflect(engine::FieldVisitor& v) {
     v("levelSettingsManifest", levelSettingsManifest);
 }
 
-} // namespace Orvane
+} // namespace Orvane::Session

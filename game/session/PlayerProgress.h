@@ -23,13 +23,16 @@
 #include <string>
 #include <vector>
 
-namespace Orvane {
-
-class LevelSettingsManifest;
-class LevelSettingsSO;
+namespace Orvane::Progression {
 class PlayerLevelCurve;
 class RandomMonkeyNameManifest;
 struct PlayerLevelInfo;
+} // namespace Orvane::Progression
+
+namespace Orvane::Session {
+
+class LevelSettingsManifest;
+class LevelSettingsSO;
 
 // Where the record is kept: the publisher's cloud save unless a test gives its own.
 class IProgressSnapshotStore {
@@ -65,8 +68,8 @@ public:
     static constexpr const char* SlotName = "slot_1";
 
     // ---- authored
-    engine::Ref<RandomMonkeyNameManifest> randomMonkeyNameManifest;
-    engine::Ref<PlayerLevelCurve> playerLevelCurve;
+    engine::Ref<Progression::RandomMonkeyNameManifest> randomMonkeyNameManifest;
+    engine::Ref<Progression::PlayerLevelCurve> playerLevelCurve;
     engine::Ref<LevelSettingsManifest> levelSettingsManifest;
 
     // ---- the record in memory
@@ -100,7 +103,7 @@ public:
     int GetPlayerXP() const { return savedXP; }
     void SetPlayerXpAndLevel(int level, int xp);
     // The curve's entry of the current level (zeros without a curve).
-    PlayerLevelInfo GetCurrentPlayerLevelInfo() const;
+    Progression::PlayerLevelInfo GetCurrentPlayerLevelInfo() const;
     // -1 without a curve.
     int GetMaxPlayerLevel() const;
     LevelSettingsSO* GetPlayerLevelSettings() const;
@@ -169,4 +172,4 @@ private:
     std::vector<std::function<void(PlayerProgressData&)>> pendingChanges_;
 };
 
-} // namespace Orvane
+} // namespace Orvane::Session

@@ -85,7 +85,7 @@ void MasterClientTracker::OnDestroy() {
 bool MasterClientTracker::IsValid() {
     MasterClientTracker* t = localInstance();
     if (!t || !t->Object() || !t->Object()->IsValid()) return false;
-    GameManager* gm = GameManager::Instance();
+    Session::GameManager* gm = Session::GameManager::Instance();
     return gm && !gm->IsLeavingGame;
 }
 

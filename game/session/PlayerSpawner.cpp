@@ -8,7 +8,7 @@
 #include "game/session/GameManager.h"
 #include "game/session/GameSessionRunner.h"
 
-namespace Orvane {
+namespace Orvane::Session {
 
 void PlayerSpawner::Reflect(engine::FieldVisitor& v) { v("playerObject", playerObject); }
 
@@ -30,4 +30,4 @@ void PlayerSpawner::Update() {
     if (avatar) runner->SetPlayerObject(me, avatar);
 }
 
-} // namespace Orvane
+} // namespace Orvane::Session

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace Orvane {
+namespace Orvane::Session {
 
 class PlayerSpawner : public engine::Behaviour {
     ENGINE_COMPONENT(PlayerSpawner)
@@ -25,4 +25,4 @@ protected:
     void Update() override;
 };
 
-} // namespace Orvane
+} // namespace Orvane::Session

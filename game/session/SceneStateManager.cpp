@@ -265,7 +265,7 @@ engine::Task<> SceneStateManager::SceneTransition(SceneStateType sceneState, boo
                 activeScenes.erase(it);
             }
         }
-        if (newList.ClearObjectPools) GameUtilities::ClearObjectPools();
+        if (newList.ClearObjectPools) Orvane::Presentation::GameUtilities::ClearObjectPools();
         for (const auto& ref : newList.Scenes) {
             if (oldList.HasScene(ref.AssetGUID())) continue;
             engine::SceneLoadHandle handle =
@@ -304,12 +304,12 @@ void SceneStateManager::EnterMenuWithError(const std::string& errorMessage, Comp
 }
 
 void SceneStateManager::EnterGame(bool startAsHost, bool creationAllowed, const std::string& roomCode, float retryTimeout,
-                                  Orvane::MissionSettingsSO* missionSettings, LoadingType loadingType) {
+                                  Orvane::Session::MissionSettingsSO* missionSettings, LoadingType loadingType) {
     if (SceneStateManager* m = Instance())
         m->StartCoroutine(m->CoEnterGame(startAsHost, creationAllowed, roomCode, retryTimeout, missionSettings, loadingType, false));
 }
 
-void SceneStateManager::EnterQuickPublicGame(float retryTimeout, Orvane::MissionSettingsSO* missionSettings,
+void SceneStateManager::EnterQuickPublicGame(float retryTimeout, Orvane::Session::MissionSettingsSO* missionSettings,
                                              LoadingType loadingType) {
     if (SceneStateManager* m = Instance())
         m->StartCoroutine(m->CoEnterGame(true, true, "", retryTimeout, missionSettings, loadingType, true));
@@ -319,13 +319,13 @@ engine::Routine SceneStateManager::CoEnterMenu(CompletionSignal additionalLoadin
     engine::Task<> transition = SetSceneState(SceneStateType::Menu, true, nullptr, std::move(additionalLoadingTcs),
                                               LoadingType::Generic);
     co_yield transition;
-    if (errorMessage) Orvane::Managers::SessionPopups::ShowInfoPopup("Popup_GenericError", *errorMessage, [] {});
+    if (errorMessage) Orvane::Session::SessionPopups::ShowInfoPopup("Popup_GenericError", *errorMessage, [] {});
 }
 
 engine::Routine SceneStateManager::CoEnterGame(bool startAsHost, bool creationAllowed, std::string roomCode,
-                                               float retryTimeout, engine::Ref<Orvane::MissionSettingsSO> missionSettings,
+                                               float retryTimeout, engine::Ref<Orvane::Session::MissionSettingsSO> missionSettings,
                                                LoadingType loadingType, bool quickPublic) {
-    Orvane::MissionSettingsSO* mission = missionSettings.Get();
+    Orvane::Session::MissionSettingsSO* mission = missionSettings.Get();
     Verbose(engine::Format(quickPublic ? "CoEnterQuickPublicGame {0}" : "CoEnter with missionSettings {0}",
                            mission ? mission->name() : std::string("null")),
             quickPublic ? "CoEnterQuickPublicGame" : "CoEnterGame");
@@ -405,7 +405,7 @@ engine::Task<> SceneStateManager::ReloadInitialStateWithPopup(std::string title,
     }
     if (!body.empty()) {
         auto clicked = std::make_shared<engine::TaskCompletionSource<>>();
-        Orvane::Managers::SessionPopups::ShowInfoPopup(title, body, [clicked] { clicked->TrySetResult(); });
+        Orvane::Session::SessionPopups::ShowInfoPopup(title, body, [clicked] { clicked->TrySetResult(); });
         co_await clicked->Task();
     }
     CancelInitToken(true);
@@ -432,7 +432,7 @@ void SceneStateManager::Pause(bool pauseStatus) {
     if (isReloading) return;
     double minutes = (engine::DateTime::UtcNow() - lastPauseTime).TotalMinutes();
     Orvane::GameSessionRunner* runner = Orvane::GameSessionRunner::Instance();
-    Orvane::MissionSettingsSO* mission = runner ? runner->InitialMissionSettings.Get() : nullptr;
+    Orvane::Session::MissionSettingsSO* mission = runner ? runner->InitialMissionSettings.Get() : nullptr;
     if (minutes > BackgroundTimeBeforeForceReload && mission && !mission->RunOffline && currentState == SceneStateType::Game) {
         Verbose(engine::Format("> Disconnecting game logic from server, due to excess time in the background. {0}minutes in background",
                                minutes),

@@ -29,9 +29,9 @@
 #include <string>
 #include <vector>
 
-namespace Orvane {
+namespace Orvane::Session {
 class MissionSettingsSO;
-}
+} // namespace Orvane::Session
 
 class SceneStateManager : public Utils::Singleton<SceneStateManager> {
     ENGINE_COMPONENT(SceneStateManager)
@@ -88,8 +88,8 @@ public:
     static void EnterMenu(CompletionSignal additionalLoadingTcs);
     static void EnterMenuWithError(const std::string& errorMessage, CompletionSignal additionalLoadingTcs);
     static void EnterGame(bool startAsHost, bool creationAllowed, const std::string& roomCode, float retryTimeout,
-                          Orvane::MissionSettingsSO* missionSettings, LoadingType loadingType);
-    static void EnterQuickPublicGame(float retryTimeout, Orvane::MissionSettingsSO* missionSettings, LoadingType loadingType);
+                          Orvane::Session::MissionSettingsSO* missionSettings, LoadingType loadingType);
+    static void EnterQuickPublicGame(float retryTimeout, Orvane::Session::MissionSettingsSO* missionSettings, LoadingType loadingType);
 
     // Reloading back to the first state.
     void ReloadToInitialState();
@@ -121,7 +121,7 @@ private:
                                    LoadingType loadingType);
     engine::Routine CoEnterMenu(CompletionSignal additionalLoadingTcs, std::optional<std::string> errorMessage);
     engine::Routine CoEnterGame(bool startAsHost, bool creationAllowed, std::string roomCode, float retryTimeout,
-                                engine::Ref<Orvane::MissionSettingsSO> missionSettings, LoadingType loadingType,
+                                engine::Ref<Orvane::Session::MissionSettingsSO> missionSettings, LoadingType loadingType,
                                 bool quickPublic);
 
     SceneStateType currentState = SceneStateType::None;

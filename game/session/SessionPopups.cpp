@@ -3,7 +3,7 @@
 #include "engine/log/Log.h"
 #include "engine/base/WorldLocal.h"
 
-namespace Orvane::Managers {
+namespace Orvane::Session {
 
 namespace {
 struct Slot {
@@ -28,4 +28,4 @@ void SessionPopups::ShowInfoPopup(const std::string& title, const std::string& b
 
 void SessionPopups::SetPresenter(Presenter presenter) { engine::WorldStatic<Slot>().presenter = std::move(presenter); }
 
-} // namespace Orvane::Managers
+} // namespace Orvane::Session

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-namespace Orvane::Managers {
+namespace Orvane::Session {
 
 struct PopupRequest {
     std::string title;
@@ -26,4 +26,4 @@ public:
     static void SetPresenter(Presenter presenter);
 };
 
-} // namespace Orvane::Managers
+} // namespace Orvane::Session

@@ -18,7 +18,7 @@
 
 #include <mutex>
 
-namespace Orvane {
+namespace Orvane::Session {
 
 void RegisterSessionTypes() {
     static std::once_flag once;
@@ -27,23 +27,23 @@ void RegisterSessionTypes() {
         engine::RegisterComponent<SceneStateManager>();
         engine::RegisterComponent<Services::DependentSystemGroupInitializer>();
         engine::RegisterComponent<GameSessionRunner>();
-        engine::RegisterComponent<GameManager>();
-        engine::RegisterComponent<MapData>();
+        engine::RegisterComponent<GameManager>("Orvane::GameManager");
+        engine::RegisterComponent<MapData>("Orvane::MapData");
         engine::RegisterComponent<Managers::PlayerRegistryManager>();
         engine::RegisterComponent<Managers::MasterClientTracker>();
         engine::RegisterComponent<Managers::AuthorityManager>();
         engine::RegisterComponent<PlayerNetworkData>();
-        engine::RegisterComponent<PlayerSpawner>();
-        engine::RegisterComponent<PlayerProgressSystem>();
-        engine::RegisterAsset<MissionSettingsSO>();
-        engine::RegisterAsset<MissionSettingsManifest>();
-        engine::RegisterAsset<MissionEndlessListSO>();
-        engine::RegisterAsset<LevelSettingsManifest>();
-        engine::RegisterAsset<LevelSettingsSO>();
-        RegisterProgressionTypes();
+        engine::RegisterComponent<PlayerSpawner>("Orvane::PlayerSpawner");
+        engine::RegisterComponent<PlayerProgressSystem>("Orvane::PlayerProgressSystem");
+        engine::RegisterAsset<MissionSettingsSO>("Orvane::MissionSettingsSO");
+        engine::RegisterAsset<MissionSettingsManifest>("Orvane::MissionSettingsManifest");
+        engine::RegisterAsset<MissionEndlessListSO>("Orvane::MissionEndlessListSO");
+        engine::RegisterAsset<LevelSettingsManifest>("Orvane::LevelSettingsManifest");
+        engine::RegisterAsset<LevelSettingsSO>("Orvane::LevelSettingsSO");
+        Progression::RegisterProgressionTypes();
         engine::RegisterAsset<BuildSupport::BuildTimeInfoManifest>();
-        engine::RegisterComponent<::Services::Initializers::CloudSaveServiceInitializer>();
+        engine::RegisterComponent<CloudSaveServiceInitializer>("Services::Initializers::CloudSaveServiceInitializer");
     });
 }
 
-} // namespace Orvane
+} // namespace Orvane::Session

@@ -27,7 +27,7 @@
 #include <csignal>
 #include <random>
 
-namespace Orvane {
+namespace Orvane::Setup {
 
 namespace {
 
@@ -108,11 +108,11 @@ int RunGame(GameOptions opt, GameDisplay* display) {
         // After the preferences store: the saved language is one of them.
         SetUpGameWorld(world);
         // The flag's name is for this run only: games sharing a data folder keep theirs apart.
-        PlayerProgressSystem::SetNameForThisRun(opt.net.script.nickname);
+        Session::PlayerProgressSystem::SetNameForThisRun(opt.net.script.nickname);
 
         if (!opt.headless && !display->Open(world, opt)) opt.headless = true;
         GameDisplay* drawing = opt.headless ? nullptr : display;
-        Orvane::Core::SetSplashShown(!opt.headless);
+        Core::SetSplashShown(!opt.headless);
 
         // Popups go to the popup queue where a player can press them.
         InstallPopupRouting(!opt.headless);
@@ -174,4 +174,4 @@ int RunGame(GameOptions opt, GameDisplay* display) {
     return exitCode;
 }
 
-} // namespace Orvane
+} // namespace Orvane::Setup

@@ -15,7 +15,7 @@ namespace engine {
 class World;
 }
 
-namespace Orvane {
+namespace Orvane::Setup {
 
 struct GameOptions {
     bool headless = false;
@@ -59,4 +59,4 @@ inline int RunHeadlessGame(GameOptions options) {
     return RunGame(std::move(options), nullptr);
 }
 
-} // namespace Orvane
+} // namespace Orvane::Setup

@@ -50,7 +50,7 @@
 
 #include <mutex>
 
-namespace Orvane {
+namespace Orvane::Setup {
 
 void RegisterGameTypes() {
     static std::once_flag once;
@@ -68,15 +68,15 @@ void RegisterGameTypes() {
         KestrumGames::UI::Common::RegisterUICommonTypes();
         KestrumGames::Atoms::RegisterAtomsTypes();
         Core::RegisterCoreTypes();
-        RegisterProgressionTypes();
-        RegisterPresentationTypes();
+        Progression::RegisterProgressionTypes();
+        Presentation::RegisterPresentationTypes();
         Mission::RegisterMissionTypes();
         Input::RegisterGameInputTypes();
         engine::audio::RegisterAudioTypes();
         engine::voice::RegisterVoiceTypes();
         KestrumGames::UI::Common::RegisterTextFilterTypes();
         KestrumGames::UI::Common::RegisterSafeAreaTypes();
-        KestrumGames::UI::Common::RegisterUIEnablerTypes();
+        UI::RegisterUIEnablerTypes();
         UI::RegisterHudPipTypes();
         UI::RegisterProgressUITypes();
         UI::RegisterPregameUITypes();
@@ -95,7 +95,7 @@ void RegisterGameTypes() {
         engine::render::RegisterTimelineTypes();
         engine::render::RegisterEffectsTypes();
         engine::render::RegisterRigTypes();
-        engine::RegisterComponent<VelloraViewReferences>();
+        engine::RegisterComponent<VelloraViewReferences>("Orvane::VelloraViewReferences");
     });
 }
 
@@ -107,4 +107,4 @@ void SetUpGameWorld(engine::World& world) {
     engine::localization::LocalizationManager::InitializeIfNeeded();
 }
 
-} // namespace Orvane
+} // namespace Orvane::Setup

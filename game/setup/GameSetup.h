@@ -5,7 +5,7 @@ namespace engine {
 class World;
 }
 
-namespace Orvane {
+namespace Orvane::Setup {
 
 // Every module's content types and start-up hooks, registered once per process; later
 // calls do nothing. A new game area adds its RegisterXxxTypes() call here.
@@ -16,4 +16,4 @@ void RegisterGameTypes();
 // preferences store is chosen: the saved language is read from it). Safe to call again.
 void SetUpGameWorld(engine::World& world);
 
-} // namespace Orvane
+} // namespace Orvane::Setup

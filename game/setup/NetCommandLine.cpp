@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <cstdlib>
 
-namespace Orvane {
+namespace Orvane::Setup {
 
 using namespace engine;
 using namespace engine::net::udp;
@@ -96,7 +96,7 @@ void AddNetOptions(CLI::App& cli, NetOptions& o) {
 }
 
 NetSetup::~NetSetup() {
-    net::SetDefaultTransport(nullptr);
+    engine::net::SetDefaultTransport(nullptr);
     if (embedded_) embedded_->Stop();
 }
 
@@ -111,7 +111,7 @@ bool NetSetup::Install(const NetOptions& o, std::string& error) {
         error = "bad region code '" + o.script.region + "'";
         return false;
     }
-    UdpLinkOptions link;
+    engine::net::udp::UdpLinkOptions link;
     link.timeout = o.timeout;
     link.lossRate = o.loss;
     if (link.lossRate < 0) {
@@ -122,13 +122,13 @@ bool NetSetup::Install(const NetOptions& o, std::string& error) {
             return false;
         }
     }
-    if (link.lossRate > 0) Debug::Log(Format("Network: dropping {0} of the datagrams of this client (test loss)", link.lossRate));
+    if (link.lossRate > 0) engine::Debug::Log(Format("Network: dropping {0} of the datagrams of this client (test loss)", link.lossRate));
 
-    std::vector<RegionEndpoint> table;
+    std::vector<engine::net::udp::RegionEndpoint> table;
     if (!o.relay.empty()) {
         auto relay = ParseEndpoint(o.relay, error);
         if (!relay) return false;
-        table.push_back(RegionEndpoint{"", *relay});
+        table.push_back(engine::net::udp::RegionEndpoint{"", *relay});
     }
     if (!o.regionsFile.empty()) {
         auto file = LoadRegionSettings(o.regionsFile, error);
@@ -142,16 +142,16 @@ bool NetSetup::Install(const NetOptions& o, std::string& error) {
     }
     std::string discover = o.discover.empty() ? (table.empty() ? "lan" : "off") : o.discover;
     if (table.empty()) {
-        RelayHostOptions local;
+        engine::net::udp::RelayHostOptions local;
         local.bindAddress = o.localRelayBind;
         local.region = "local";
         // Every region a room code can name, so a code from anywhere is hosted and joined here.
         local.alsoServes.assign(RoomCode::RegionCodes.begin(), RoomCode::RegionCodes.end());
         // The relay's session events (room codes, who joined from where) stay out of the
         // player's log, in a file of their own beside it, with addresses shown in part.
-        std::filesystem::path logFolder = Debug::LogFilePath().empty()
+        std::filesystem::path logFolder = engine::Debug::LogFilePath().empty()
                                               ? std::filesystem::path(engine::Application::persistentDataPath())
-                                              : std::filesystem::path(Debug::LogFilePath()).parent_path();
+                                              : std::filesystem::path(engine::Debug::LogFilePath()).parent_path();
         local.eventLogPath = (logFolder / "Relay.log").string();
         local.partialAddresses = true;
         // The default port, so a game elsewhere can be pointed at this one; a second game on
@@ -160,10 +160,10 @@ bool NetSetup::Install(const NetOptions& o, std::string& error) {
         local.port = static_cast<std::uint16_t>(o.localRelayPort.value_or(kDefaultRelayPort));
         std::optional<std::uint16_t> announce;
         if (discover != "off") announce = kDefaultDiscoveryPort;
-        embedded_ = std::make_unique<EmbeddedRelay>();
+        embedded_ = std::make_unique<engine::net::udp::EmbeddedRelay>();
         if (!embedded_->Start(local, error, announce)) {
             if (fixedPort) {
-                Debug::Log(Format("Network: port {0} is taken ({1}); the embedded relay takes a free one", local.port, error));
+                engine::Debug::Log(Format("Network: port {0} is taken ({1}); the embedded relay takes a free one", local.port, error));
                 local.port = 0;
                 error.clear();
             }
@@ -175,14 +175,14 @@ bool NetSetup::Install(const NetOptions& o, std::string& error) {
         }
         std::string reach = o.localRelayBind == "0.0.0.0" ? std::string("127.0.0.1") : o.localRelayBind;
         // No code: it serves whatever region a join names.
-        table.push_back(RegionEndpoint{"", UdpEndpoint{reach, embedded_->Port()}});
-        Debug::Log(Format("Network: embedded relay on {0}:{1}", o.localRelayBind, embedded_->Port()));
+        table.push_back(engine::net::udp::RegionEndpoint{"", engine::net::udp::UdpEndpoint{reach, embedded_->Port()}});
+        engine::Debug::Log(Format("Network: embedded relay on {0}:{1}", o.localRelayBind, embedded_->Port()));
     }
-    auto transport = std::make_shared<RegionalTransport>(std::move(table), link);
+    auto transport = std::make_shared<engine::net::udp::RegionalTransport>(std::move(table), link);
     if (discover != "off")
-        transport->DiscoverJoins(DiscoveryTargets(discover == "lan" ? DiscoveryScope::Network : DiscoveryScope::Machine));
-    net::SetDefaultTransport(std::move(transport));
+        transport->DiscoverJoins(DiscoveryTargets(discover == "lan" ? engine::net::udp::DiscoveryScope::Network : engine::net::udp::DiscoveryScope::Machine));
+    engine::net::SetDefaultTransport(std::move(transport));
     return true;
 }
 
-} // namespace Orvane
+} // namespace Orvane::Setup

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace Orvane {
+namespace Orvane::Setup {
 
 // The port the embedded relay listens on when nothing else holds it: the relay program's.
 constexpr std::uint16_t kDefaultRelayPort = engine::net::udp::kDefaultRelayProgramPort;
@@ -61,4 +61,4 @@ private:
     std::unique_ptr<engine::net::udp::EmbeddedRelay> embedded_;
 };
 
-} // namespace Orvane
+} // namespace Orvane::Setup

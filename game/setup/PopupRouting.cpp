@@ -6,13 +6,13 @@
 
 #include <utility>
 
-namespace Orvane {
+namespace Orvane::Setup {
 
 void InstallPopupRouting(bool interactive) {
     using KestrumGames::UI::Common::UIPopupManager;
     if (!interactive) {
         Vellora::Common::VLApiUtility::SetRetryPopupPresenter(nullptr);
-        Managers::SessionPopups::SetPresenter(nullptr);
+        Session::SessionPopups::SetPresenter(nullptr);
         return;
     }
     // The retry popup's only button is its confirm; there is no way out but the retry.
@@ -20,10 +20,10 @@ void InstallPopupRouting(bool interactive) {
         [](const std::string& title, const std::string& body, std::function<void()> onConfirm) {
             UIPopupManager::ShowInfoPopup(title, body, std::move(onConfirm));
         });
-    Managers::SessionPopups::SetPresenter([](Managers::PopupRequest request) {
+    Session::SessionPopups::SetPresenter([](Session::PopupRequest request) {
         if (request.title == "Popup_GenericError" && !request.onConfirm) return UIPopupManager::ShowErrorPopup(request.body);
         UIPopupManager::ShowInfoPopup(request.title, request.body, std::move(request.onConfirm));
     });
 }
 
-} // namespace Orvane
+} // namespace Orvane::Setup

@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-namespace Orvane {
+namespace Orvane::Setup {
 
 using Vellora::Common::VLApiUtility;
 
@@ -62,7 +62,7 @@ void PublisherSetup::StartServices() {
     if (!Vellora::CloudSave::CloudSaveSystem::Instance())
         engine::GameObject::Create("CloudSaveSystem")->AddComponent<Vellora::CloudSave::CloudSaveSystem>();
     if (options_.addResearch != 0 || options_.openRooms >= 0)
-        Orvane::Scripting::StartScriptedResearchGrant(options_.addResearch, options_.openRooms);
+        Scripting::StartScriptedResearchGrant(options_.addResearch, options_.openRooms);
 }
 
-} // namespace Orvane
+} // namespace Orvane::Setup

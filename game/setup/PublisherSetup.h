@@ -11,7 +11,7 @@ namespace Vellora::Service {
 class LocalPublisherService;
 }
 
-namespace Orvane {
+namespace Orvane::Setup {
 
 struct PublisherOptions {
     std::string domain;
@@ -41,4 +41,4 @@ private:
     std::unique_ptr<Vellora::Service::LocalPublisherService> local_;
 };
 
-} // namespace Orvane
+} // namespace Orvane::Setup

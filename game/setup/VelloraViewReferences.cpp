@@ -5,7 +5,7 @@
 #include "game/session/PlayerProgress.h"
 #include "vellora/VLManager.h"
 
-namespace Orvane {
+namespace Orvane::Setup {
 
 using UICommon::ViewUIReferenceAsset;
 
@@ -28,7 +28,7 @@ void VelloraViewReferences::Update() {
             asset->Push();
         };
     root->firstLaunchModalDismissed = [] {
-        auto* progress = PlayerProgressSystem::Instance();
+        auto* progress = Session::PlayerProgressSystem::Instance();
         return progress && progress->GetHasDismissedFirstVelloraIdModal();
     };
     if (auto spinner = viewRefOverlaySpinner)
@@ -40,4 +40,4 @@ void VelloraViewReferences::Update() {
         };
 }
 
-} // namespace Orvane
+} // namespace Orvane::Setup

@@ -7,7 +7,7 @@
 #include "engine/core/Ref.h"
 #include "game/uicommon/ViewUIReferenceAsset.h"
 
-namespace Orvane {
+namespace Orvane::Setup {
 
 class VelloraViewReferences : public engine::Behaviour {
     ENGINE_COMPONENT(VelloraViewReferences)
@@ -24,4 +24,4 @@ private:
     bool bound_ = false;
 };
 
-} // namespace Orvane
+} // namespace Orvane::Setup

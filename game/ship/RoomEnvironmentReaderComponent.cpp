@@ -12,7 +12,7 @@ namespace Orvane::Map {
 void RoomEnvironmentReaderComponent::Awake() { OnRoomIsNormal.Invoke(); }
 
 bool RoomEnvironmentReaderComponent::isResearched() const {
-    GameManager* manager = GameManager::Instance();
+    Session::GameManager* manager = Session::GameManager::Instance();
     if (!manager || !manager->IsValid()) return false;
     const auto research = Orvane::Session::CrewResearch(manager);
     switch (roomReaderType) {

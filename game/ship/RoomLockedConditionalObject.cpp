@@ -19,7 +19,7 @@ void RoomLockedConditionalObject::Reflect(engine::FieldVisitor& v) {
 
 void RoomLockedConditionalObject::Update() {
     const auto* interactables = Interactable::InteractablesManager::Instance();
-    const GameManager* gm = GameManager::Instance();
+    const Session::GameManager* gm = Session::GameManager::Instance();
     if (!interactables || !gm) return;
     const engine::net::NetworkObject* object = gm->Object();
     if (!object || !object->IsValid() || !gm->gameObject()->scene().isLoaded()) return;

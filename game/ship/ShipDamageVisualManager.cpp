@@ -47,7 +47,7 @@ struct ShipDamageVisualManager::Look {
 };
 
 bool ShipDamageVisualManager::IsPlayStateActive() {
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     Mission::GameStateMachine* machine = gm ? Mission::MatchMachine(gm) : nullptr;
     return machine && dynamic_cast<Mission::PlayStateBehaviour*>(machine->ActiveState()) != nullptr;
 }
@@ -101,8 +101,8 @@ void ShipDamageVisualManager::ShipShudder() {
     } else {
         return;
     }
-    CameraShakeEffectController* shaker = cameraShakeEffectController.Get();
-    if (!shaker) shaker = CameraShakeEffectController::OnMainCamera();
+    Presentation::CameraShakeEffectController* shaker = cameraShakeEffectController.Get();
+    if (!shaker) shaker = Presentation::CameraShakeEffectController::OnMainCamera();
     if (shaker) shaker->StartShake(duration, intensity, 0);
 }
 

@@ -13,7 +13,9 @@
 
 #include <memory>
 
+namespace Orvane::Presentation {
 class CameraShakeEffectController;
+} // namespace Orvane::Presentation
 namespace engine::render {
 class ChromaticAberration;
 class Vignette;
@@ -34,7 +36,7 @@ public:
     // ---- authored
     float transitionTime = 5.0f;
     // None: the main camera's shaker at the time of the shudder.
-    engine::Ref<CameraShakeEffectController> cameraShakeEffectController;
+    engine::Ref<Presentation::CameraShakeEffectController> cameraShakeEffectController;
     engine::Ref<engine::render::Volume> postProcessVolume;
     float chromaticAberationAtMax = 1.0f;
     float vignetteIntensityAtMax = 0.85f;

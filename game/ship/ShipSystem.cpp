@@ -30,8 +30,8 @@ namespace Orvane::Ship {
 
 namespace {
 
-std::optional<MissionSettingsWrapper> Mission() {
-    auto* gm = GameManager::Instance();
+std::optional<Session::MissionSettingsWrapper> Mission() {
+    auto* gm = Session::GameManager::Instance();
     return gm ? gm->GetMissionSettings() : std::nullopt;
 }
 
@@ -43,7 +43,7 @@ TaskManifestSO* Manifest() {
 } // namespace
 
 bool ShipSystem::EndlessInPlay() const {
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     Mission::GameStateMachine* machine = gm ? Mission::MatchMachine(gm) : nullptr;
     auto* play = machine ? machine->PlayState.Get() : nullptr;
     return play && play->IsEndlessMode;
@@ -55,7 +55,7 @@ void ShipSystem::StartMission() {
 }
 
 void ShipSystem::onReset() {
-    if (auto* gm = GameManager::Instance()) ShipHealth = gm->GetBuffedShipHealth();
+    if (auto* gm = Session::GameManager::Instance()) ShipHealth = gm->GetBuffedShipHealth();
 }
 
 void ShipSystem::DamageShip(float damage) {
@@ -64,7 +64,7 @@ void ShipSystem::DamageShip(float damage) {
 }
 
 void ShipSystem::RepairShip(float repair) {
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     float cap = gm ? gm->GetBuffedShipHealth() : ShipHealth.Get() + repair;
     ShipHealth = std::min(ShipHealth.Get() + repair, cap);
 }
@@ -80,7 +80,7 @@ void ShipSystem::MoveShip(float distance) {
 
 void ShipSystem::ApplyShipSideEffect(ShipSideEffectSo* effect) {
     if (!effect || !HasStateAuthority()) return;
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     int players = gm ? gm->ActivePlayers() : 0;
     int rooms = gm ? Orvane::Session::CrewResearch(gm).GetRoomsUnlocked() : 0;
     if (!effect->CheckPreconditions(players, rooms)) return;

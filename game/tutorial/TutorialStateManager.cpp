@@ -121,7 +121,7 @@ void TutorialStateManager::DeclareStateMethods() {
 void TutorialStateManager::Awake() {
     CoroutineStateMachine::Awake();
     if (!S().instance.IsAlive()) S().instance = this;
-    TutorialSeam::Register(this);
+    Session::TutorialSeam::Register(this);
     // The thruster console stands on the map as a prefab instance, which a scene reference
     // cannot name: without one set, the map's own is taken.
     if (!thrusterInteractable.IsAlive())
@@ -134,7 +134,7 @@ void TutorialStateManager::Start() { EnterState(State::Init); }
 
 void TutorialStateManager::OnDestroy() {
     if (S().instance.Get() == this) S().instance = nullptr;
-    TutorialSeam::Unregister(this);
+    Session::TutorialSeam::Unregister(this);
 }
 
 // ---- operations
@@ -213,7 +213,7 @@ std::uint16_t TutorialStateManager::createTaskForPlayer(BaseTaskSO* config, Inte
 }
 
 void TutorialStateManager::Delayed(std::function<void()> action, float delay) {
-    if (auto* utilities = ::GameUtilities::Inst()) {
+    if (auto* utilities = Presentation::GameUtilities::Inst()) {
         utilities->DelayedAction(std::move(action), gameObject(), delay);
         return;
     }
@@ -453,7 +453,7 @@ engine::Routine TutorialStateManager::OnComplete() {
     if (auto* screen = completeScreen.Get()) screen->Show();
     co_yield PerformPlain(completeSequence);
     engine::Debug::Log(std::string(kManagerTag) + "Tutorial complete, leaving to the menu", this);
-    if (auto* gm = GameManager::Instance()) gm->LeaveGame(GameManager::LeaveGameSource::Tutorial);
+    if (auto* gm = Session::GameManager::Instance()) gm->LeaveGame(Session::GameManager::LeaveGameSource::Tutorial);
 }
 
 // ---- the complete view
@@ -466,7 +466,7 @@ void TutorialCompleteUIController::Methods(engine::MethodList& m) {
 }
 
 void TutorialCompleteUIController::OnExitGameRequested() {
-    if (auto* gm = GameManager::Instance()) gm->LeaveGame(GameManager::LeaveGameSource::Tutorial);
+    if (auto* gm = Session::GameManager::Instance()) gm->LeaveGame(Session::GameManager::LeaveGameSource::Tutorial);
 }
 
 } // namespace Orvane::Tutorial

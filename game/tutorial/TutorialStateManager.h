@@ -25,8 +25,10 @@ class ViewUIReferenceAsset;
 } // namespace Orvane::UICommon
 namespace Orvane::Pickupable {
 class Pickupable;
-class ReflexHammerComponent;
 } // namespace Orvane::Pickupable
+namespace Orvane::Interactable {
+class ReflexHammerComponent;
+} // namespace Orvane::Interactable
 namespace Orvane::Interactable {
 class Interactable;
 class ReadyChair;
@@ -81,7 +83,7 @@ public:
     // ---- tasks
     engine::Ref<BaseTaskSO> throttleTaskConfig, planFlightTaskConfig, reflexBonkTaskConfig, patchHullTaskConfig;
     // ---- items
-    engine::Ref<Orvane::Pickupable::ReflexHammerComponent> reflexHammerPickup;
+    engine::Ref<Orvane::Interactable::ReflexHammerComponent> reflexHammerPickup;
     engine::Ref<Pickupable> medSprayPickup;
     engine::Ref<Pickupable> welderPickupable;
     // ---- stations

@@ -30,10 +30,12 @@
 #include <algorithm>
 #include <mutex>
 
-using Orvane::GameManager;
+using Orvane::Session::GameManager;
 using Orvane::GameSessionRunner;
-using Orvane::MissionSettingsSO;
+using Orvane::Session::MissionSettingsSO;
 using KestrumGames::Localization::LocalizationUtilities;
+
+namespace Orvane::UI {
 
 namespace {
 
@@ -94,7 +96,7 @@ bool DifficultySelectUIController::isMirrorFollower() const {
 Orvane::Research::ResearchProgressData DifficultySelectUIController::getResearchProgressData() const {
     if (isMirrorFollower())
         if (GameManager* gm = GameManager::Instance()) return Orvane::Session::CrewResearch(gm);
-    if (auto* progress = Orvane::PlayerProgressSystem::Instance()) return progress->GetResearchProgress();
+    if (auto* progress = Orvane::Session::PlayerProgressSystem::Instance()) return progress->GetResearchProgress();
     return {};
 }
 
@@ -158,7 +160,7 @@ void DifficultySelectUIController::fallBackWhenLocked() {
 // ---- options
 
 void DifficultySelectUIController::RefreshAllLabels(MissionSettingsSO* ms) {
-    const Orvane::MissionSettingsManifest* manifest = missionSettingsManifest.Get();
+    const Orvane::Session::MissionSettingsManifest* manifest = missionSettingsManifest.Get();
     if (!ms || !manifest) return;
     auto show = [](const engine::Ref<engine::ui::TextComponent>& label, const auto& table, std::uint8_t index) {
         if (auto* text = label.Get(); text && index < table.size()) text->SetText(LocalizationUtilities::Translate(table[index].Name));
@@ -192,7 +194,7 @@ void DifficultySelectUIController::adjustOption(std::uint8_t MissionSettingsSO::
 
 #define ORVANE_OPTION(Method, Member, Table, Key)                                                                  \
     void DifficultySelectUIController::Method(int delta) {                                                         \
-        const Orvane::MissionSettingsManifest* manifest = missionSettingsManifest.Get();                          \
+        const Orvane::Session::MissionSettingsManifest* manifest = missionSettingsManifest.Get();                          \
         adjustOption(&MissionSettingsSO::Member, delta, manifest ? static_cast<int>(manifest->Table.size()) : 0, Key); \
     }
 ORVANE_OPTION(AdjustTaskProgress, TaskProgress, TaskProgressSettings, PREF_TASK_PROGRESS)
@@ -240,7 +242,7 @@ void DifficultySelectUIController::LoadPreferences() {
     onCannotCustomize.Invoke();
     if (!isCustomizing) return;
     MissionSettingsSO* ms = initialMissionSettings();
-    const Orvane::MissionSettingsManifest* manifest = missionSettingsManifest.Get();
+    const Orvane::Session::MissionSettingsManifest* manifest = missionSettingsManifest.Get();
     if (!ms || !manifest) return;
     auto load = [](const char* key, std::uint8_t& value, size_t length) {
         if (length == 0) return;
@@ -273,7 +275,7 @@ void DifficultySelectUIController::ChangeMatchSettings() {
 
 void DifficultySelectUIController::SetSessionPublic() {
     engine::Ref<DifficultySelectUIController> self(this);
-    Orvane::Managers::SessionPopups::ShowInfoPopup(LocalizationUtilities::Translate("multiplayer_popup_turnpublic_title"),
+    Orvane::Session::SessionPopups::ShowInfoPopup(LocalizationUtilities::Translate("multiplayer_popup_turnpublic_title"),
                                                    LocalizationUtilities::Translate("multiplayer_popup_turnpublic_body_softer"),
                                                    [self] {
                                                        if (auto* me = self.Get()) me->SetSessionPublicConfirmed();
@@ -389,11 +391,9 @@ void DifficultySelectUIController::Methods(engine::MethodList& m) {
     m("OnDidHide", &DifficultySelectUIController::OnDidHide);
 }
 
-namespace Orvane::UI {
-
 void RegisterDifficultySelectUITypes() {
     static std::once_flag once;
-    std::call_once(once, [] { engine::RegisterComponent<DifficultySelectUIController>(); });
+    std::call_once(once, [] { engine::RegisterComponent<DifficultySelectUIController>("DifficultySelectUIController"); });
 }
 
 } // namespace Orvane::UI

@@ -30,13 +30,18 @@ class Button;
 class Image;
 class TextComponent;
 } // namespace engine::ui
-namespace Orvane {
+namespace Orvane::Session {
 class MissionSettingsManifest;
 class MissionSettingsSO;
+}
+
+namespace Orvane {
 namespace Research {
 struct ResearchProgressData;
 }
 } // namespace Orvane
+
+namespace Orvane::UI {
 
 class DifficultySelectUIController : public engine::Behaviour {
     ENGINE_COMPONENT(DifficultySelectUIController)
@@ -50,14 +55,14 @@ public:
     static constexpr const char* PREF_URGENT_INTERVAL = "UrgentTaskIntervalIndex";
 
     struct DifficultySetting {
-        engine::Ref<Orvane::MissionSettingsSO> MissionSettings;
+        engine::Ref<Orvane::Session::MissionSettingsSO> MissionSettings;
         std::shared_ptr<engine::render::Sprite> Icon;
         std::int32_t RequiredRoomUnlocks = 0;
         void Reflect(engine::FieldVisitor& v);
     };
 
     bool NetworkMirrorMode = false;
-    engine::Ref<Orvane::MissionSettingsManifest> missionSettingsManifest;
+    engine::Ref<Orvane::Session::MissionSettingsManifest> missionSettingsManifest;
     std::vector<DifficultySetting> difficultyOptions;
     DifficultySetting customDifficultyOption;
 
@@ -96,7 +101,7 @@ public:
     // The view's hide callbacks: a preset the research has not unlocked falls back to the first.
     void OnWillHide() { fallBackWhenLocked(); }
     void OnDidHide() { fallBackWhenLocked(); }
-    void RefreshAllLabels(Orvane::MissionSettingsSO* ms);
+    void RefreshAllLabels(Orvane::Session::MissionSettingsSO* ms);
     static void saveInt(const std::string& key, int value);
     void LoadPreferences();
 
@@ -116,13 +121,13 @@ private:
     void showPreset(const DifficultySetting& option);
     void checkAndUpdateToCustomization();
     // Steps one option of the initial mission settings and saves it.
-    void adjustOption(std::uint8_t Orvane::MissionSettingsSO::*option, int delta, int length, const char* key);
+    void adjustOption(std::uint8_t Orvane::Session::MissionSettingsSO::*option, int delta, int length, const char* key);
     void fallBackWhenLocked();
     void refreshVisibility();
     void mirror();
     Orvane::Research::ResearchProgressData getResearchProgressData() const;
     bool isMirrorFollower() const;
-    Orvane::MissionSettingsSO* initialMissionSettings() const;
+    Orvane::Session::MissionSettingsSO* initialMissionSettings() const;
 
     int selectedDifficultyIndex = 0;
     bool isCustomizing = false;
@@ -130,6 +135,6 @@ private:
     std::optional<bool> cachedSessionVisibility;
 };
 
-namespace Orvane::UI {
 void RegisterDifficultySelectUITypes();
-}
+
+} // namespace Orvane::UI

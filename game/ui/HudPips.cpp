@@ -239,7 +239,7 @@ void HudPipManager::AddTaskPip(Core::IHudPipable* thing) {
     Map::RoomSO* room = thing->PipRoomSO();
     if (!room || !thing->PipHudPipPrefab()) return;
     if (thing->PipIsEmergency() || thing->PipIsEmergent()) {
-        GameManager* gm = GameManager::Instance();
+        Session::GameManager* gm = Session::GameManager::Instance();
         auto settings = gm ? gm->GetMissionSettings() : std::nullopt;
         if (!settings || !settings->ShowTaskPips()) return;
     }
@@ -293,7 +293,7 @@ void HudPipManager::Update() {
         if (room != localPlayerLocation.Get()) shouldRefreshPips = true;
         localPlayerLocation = room;
     }
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     auto* machine = gm ? Mission::MatchMachine(gm) : nullptr;
     auto* state = machine ? machine->ActiveState() : nullptr;
     PlayerNetworkData* local = PlayerNetworkData::Local();
@@ -395,13 +395,13 @@ void HudPipManager::OnOnDestroy() {
 
 } // namespace Orvane::UI
 
-namespace Orvane::Map {
+namespace Orvane::UI {
 
 void OffscreenTaskRoomPipTarget::Reflect(engine::FieldVisitor& v) { v("room", room); }
 
-void OffscreenTaskRoomPipTarget::Start() { UI::HudPipManager::RegisterRoomPipTarget(room.Get(), transform()); }
+void OffscreenTaskRoomPipTarget::Start() { HudPipManager::RegisterRoomPipTarget(room.Get(), transform()); }
 
-} // namespace Orvane::Map
+} // namespace Orvane::UI
 
 namespace Orvane::UI {
 
@@ -413,7 +413,7 @@ void RegisterHudPipTypes() {
         engine::RegisterComponent<HelpHudPipUiElement>();
         engine::RegisterComponent<ExternalHudPipPlayerNameplateUiElement>();
         engine::RegisterComponent<HudPipManager>();
-        engine::RegisterComponent<Map::OffscreenTaskRoomPipTarget>();
+        engine::RegisterComponent<OffscreenTaskRoomPipTarget>("Orvane::Map::OffscreenTaskRoomPipTarget");
     });
 }
 

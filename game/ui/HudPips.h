@@ -219,21 +219,21 @@ private:
 
 } // namespace Orvane::UI
 
-namespace Orvane::Map {
+namespace Orvane::UI {
 
 // Placed once in each room at the point its room pip tracks.
 class OffscreenTaskRoomPipTarget : public engine::Behaviour {
     ENGINE_COMPONENT(OffscreenTaskRoomPipTarget)
 
 public:
-    engine::Ref<RoomSO> room;
+    engine::Ref<Map::RoomSO> room;
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
     void Start() override;
 };
 
-} // namespace Orvane::Map
+} // namespace Orvane::UI
 
 namespace Orvane::UI {
 

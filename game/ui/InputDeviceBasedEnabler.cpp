@@ -9,15 +9,15 @@
 
 #include <mutex>
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UI {
 
-using Orvane::Input::InputManager;
+using Input::InputManager;
 
 namespace {
 
-Orvane::Mission::GameStateMachine* Machine() {
-    auto* manager = Orvane::GameManager::Instance();
-    return manager ? Orvane::Mission::MatchMachine(manager) : nullptr;
+Mission::GameStateMachine* Machine() {
+    auto* manager = Session::GameManager::Instance();
+    return manager ? Mission::MatchMachine(manager) : nullptr;
 }
 
 } // namespace
@@ -90,7 +90,7 @@ void InputDeviceBasedEnabler::OnInputDeviceChanged(InputDeviceType newDevice) {
 
 void RegisterUIEnablerTypes() {
     static std::once_flag once;
-    std::call_once(once, [] { engine::RegisterComponent<InputDeviceBasedEnabler>(); });
+    std::call_once(once, [] { engine::RegisterComponent<InputDeviceBasedEnabler>("KestrumGames::UI::Common::InputDeviceBasedEnabler"); });
 }
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UI

@@ -10,12 +10,12 @@
 
 #include <vector>
 
-namespace KestrumGames::UI::Common {
+namespace Orvane::UI {
 
 class InputDeviceBasedEnabler : public engine::Behaviour {
     ENGINE_COMPONENT(InputDeviceBasedEnabler)
 public:
-    using InputDeviceType = Orvane::Input::InputManager::InputDeviceType;
+    using InputDeviceType = Input::InputManager::InputDeviceType;
 
     bool useImmediateDeviceDetection = false;
     bool forceHideAllOnSummaryScreen = false;
@@ -45,4 +45,4 @@ private:
 
 void RegisterUIEnablerTypes();
 
-} // namespace KestrumGames::UI::Common
+} // namespace Orvane::UI

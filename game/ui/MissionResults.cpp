@@ -58,21 +58,21 @@ std::int32_t ClampedInt(std::int64_t v) {
 
 // The summary state while it is spawned; its networked view cannot be read before or after.
 Mission::SummaryStateBehaviour* SummaryState() {
-    const GameManager* gm = GameManager::Instance();
+    const Session::GameManager* gm = Session::GameManager::Instance();
     const Mission::GameStateMachine* sm = gm ? Mission::MatchMachine(gm) : nullptr;
     Mission::SummaryStateBehaviour* summary = sm ? sm->SummaryState.Get() : nullptr;
     return summary && summary->IsValid() ? summary : nullptr;
 }
 
 Mission::SummaryStateTransitionBehaviour* TransitionState() {
-    const GameManager* gm = GameManager::Instance();
+    const Session::GameManager* gm = Session::GameManager::Instance();
     const Mission::GameStateMachine* sm = gm ? Mission::MatchMachine(gm) : nullptr;
     Mission::SummaryStateTransitionBehaviour* transition = sm ? sm->SummaryTransitionState.Get() : nullptr;
     return transition && transition->IsValid() ? transition : nullptr;
 }
 
 bool EndlessMission() {
-    const GameManager* gm = GameManager::Instance();
+    const Session::GameManager* gm = Session::GameManager::Instance();
     const Mission::GameStateMachine* sm = gm ? Mission::MatchMachine(gm) : nullptr;
     const Mission::PlayStateBehaviour* play = sm ? sm->PlayState.Get() : nullptr;
     return play && play->IsEndlessMode;
@@ -97,13 +97,13 @@ int RoomOfUpgrade(const std::string& name) {
 
 } // namespace
 
-MissionGrant MissionResultsUIController::ComputeGrant(std::int32_t level, std::int32_t xp, const PlayerLevelCurve* curve,
+MissionGrant MissionResultsUIController::ComputeGrant(std::int32_t level, std::int32_t xp, const Progression::PlayerLevelCurve* curve,
                                                       const std::vector<Mission::XpMeritResult>& merits,
                                                       float missionMultiplier, float roomMultiplier,
                                                       float playerMultiplier) {
     MissionGrant g{level, xp, 0};
     const int maxLevel = curve ? curve->GetMaxPlayerLevel() : -1;
-    PlayerLevelInfo info = curve ? curve->GetInfoForLevel(level) : PlayerLevelInfo{};
+    Progression::PlayerLevelInfo info = curve ? curve->GetInfoForLevel(level) : Progression::PlayerLevelInfo{};
     for (const auto& merit : merits) {
         const float product = missionMultiplier * static_cast<float>(merit.XpEarned) * roomMultiplier * playerMultiplier;
         const auto gain = static_cast<std::int64_t>(std::clamp<double>(
@@ -114,7 +114,7 @@ MissionGrant MissionResultsUIController::ComputeGrant(std::int32_t level, std::i
         while (g.level != maxLevel && info.XpToNext > 0 && g.xp >= info.XpToNext) {
             g.xp -= info.XpToNext;
             ++g.level;
-            info = curve ? curve->GetInfoForLevel(g.level) : PlayerLevelInfo{};
+            info = curve ? curve->GetInfoForLevel(g.level) : Progression::PlayerLevelInfo{};
         }
     }
     return g;
@@ -125,14 +125,14 @@ std::string MissionResultsUIController::BannerText(const Mission::XpMeritResult&
            engine::Format("{0}{1}", merit.XpEarned >= 0 ? "+" : "", merit.XpEarned);
 }
 
-int MissionResultsUIController::CountAffordableUnlockables(const ResearchConfigSO* config,
+int MissionResultsUIController::CountAffordableUnlockables(const Progression::ResearchConfigSO* config,
                                                            const Research::ResearchProgressData& research,
                                                            std::int32_t balance) {
     if (!config) return 0;
     int count = 0;
     const auto& rooms = Research::ResearchProgressData::Rooms();
     const auto& upgrades = Research::ResearchProgressData::Upgrades();
-    const auto& costs = ResearchConfigSO::UpgradeCosts();
+    const auto& costs = Progression::ResearchConfigSO::UpgradeCosts();
     for (size_t i = 0; i < upgrades.size(); ++i) {
         const int room = RoomOfUpgrade(upgrades[i].name);
         if (room >= 0 && !(research.*(rooms[static_cast<size_t>(room)].member))) continue;
@@ -140,7 +140,7 @@ int MissionResultsUIController::CountAffordableUnlockables(const ResearchConfigS
         const size_t n = research.*(upgrades[i].member);
         if (n < list.size() && list[n] <= balance) ++count;
     }
-    const auto& unlocks = ResearchConfigSO::RoomUnlockCosts();
+    const auto& unlocks = Progression::ResearchConfigSO::RoomUnlockCosts();
     for (size_t r = 0; r < rooms.size(); ++r) {
         if (research.*(rooms[r].member)) continue;
         const auto& list = config->*unlocks[r];
@@ -180,7 +180,7 @@ void MissionResultsUIController::FillPanel() {
     const Core::IMissionShip* ship = Core::IMissionShip::Current();
     const ::TaskSystem* tasks = ::TaskSystem::Instance();
     const Mission::LocalPlayerStatsTracker* stats = Mission::LocalPlayerStatsTracker::Instance();
-    const GameManager* gm = GameManager::Instance();
+    const Session::GameManager* gm = Session::GameManager::Instance();
     if (ship) {
         const int seconds = static_cast<int>(ship->GetTotalTravelTime());
         const std::string time = engine::Format("{0:00}:{1:00}", (seconds / 60) % 60, seconds % 60);
@@ -258,12 +258,12 @@ void MissionResultsUIController::FillPanel() {
 void MissionResultsUIController::BuildRowsAndStore() {
     if (auto* root = detailsListRoot.Get())
         for (int i = root->childCount() - 1; i >= 0; --i) engine::Object::Destroy(root->GetChild(i)->gameObject());
-    PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
+    Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance();
     const int level = progress ? progress->GetPlayerLevel() : 1;
     const int xp = progress ? progress->GetPlayerXP() : 0;
     const Mission::XpSystem* xpSystem = Mission::XpSystem::Instance();
     merits_ = xpSystem ? xpSystem->GetItemizedXpForPlayer(PlayerNetworkData::Local()) : std::vector<Mission::XpMeritResult>{};
-    const GameManager* gm = GameManager::Instance();
+    const Session::GameManager* gm = Session::GameManager::Instance();
     const auto* registry = Managers::PlayerRegistryManager::Instance();
     numPlayers = registry ? static_cast<int>(registry->Players.size()) : 1;
     if (gm) {
@@ -439,7 +439,7 @@ void MissionResultsUIController::ShowUpgradesHint() {
         engine::Debug::LogWarning("Summary flow not finished!");
         return;
     }
-    const PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
+    const Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance();
     const int count = progress ? CountAffordableUnlockables(researchConfig.Get(), progress->GetResearchProgress(),
                                                             progress->GetPlayerResearch())
                                : 0;
@@ -454,7 +454,7 @@ void MissionResultsUIController::ShowUpgradesHint() {
 
 void MissionResultsUIController::HandleIsLeader(bool force) {
     if (!Managers::MasterClientTracker::IsValid() || isLeaving) return;
-    const GameManager* gm = GameManager::Instance();
+    const Session::GameManager* gm = Session::GameManager::Instance();
     const engine::net::NetworkRunner* runner = gm ? gm->Runner() : nullptr;
     if (!runner) return;
     const bool leader = Managers::MasterClientTracker::IsPlayerMasterClient(runner->LocalPlayer());
@@ -468,7 +468,7 @@ void MissionResultsUIController::HandleIsLeader(bool force) {
 
 void MissionResultsUIController::FollowView() {
     if (isLeaving) return;
-    const GameManager* gm = GameManager::Instance();
+    const Session::GameManager* gm = Session::GameManager::Instance();
     if (gm && gm->HasRoomTransitionStarted()) {
         isLeaving = true;
         SetActive(difficultyView, false);
@@ -513,7 +513,7 @@ void MissionResultsUIController::OnExitGameRequested() {
     KestrumGames::UI::Common::UIPopupManager::ShowConfirmPopup(
         "summary_exit_popup_title", "summary_exit_popup_body",
         [] {
-            if (GameManager* gm = GameManager::Instance()) gm->LeaveGame(GameManager::LeaveGameSource::GameSummary);
+            if (Session::GameManager* gm = Session::GameManager::Instance()) gm->LeaveGame(Session::GameManager::LeaveGameSource::GameSummary);
         },
         {}, 0);
 }

@@ -27,8 +27,11 @@ class TextComponent;
 
 class MissionResultDetailListItemController;
 
-namespace Orvane {
+namespace Orvane::Progression {
 class ResearchConfigSO;
+}
+
+namespace Orvane {
 namespace Research {
 struct ResearchProgressData;
 } // namespace Research
@@ -54,8 +57,8 @@ public:
     engine::Ref<engine::ui::Image> fullScreenFadeInObject;
     float fullScreenFadeInSeconds = 0.5f;
     engine::Ref<engine::GameObject> researchView, difficultyView;
-    engine::Ref<ResearchConfigSO> researchConfig;
-    engine::Ref<PlayerLevelCurve> playerLevelCurve;
+    engine::Ref<Progression::ResearchConfigSO> researchConfig;
+    engine::Ref<Progression::PlayerLevelCurve> playerLevelCurve;
     engine::Color successColor{0, 1, 0, 1}, failureColor{1, 0, 0, 1}, endlessColor{0.5f, 0, 1, 1},
         blackColor{0, 0, 0, 1};
     std::vector<engine::Ref<engine::ui::Image>> progressBackgrounds;
@@ -101,14 +104,14 @@ public:
     // experience and the research each stay at 0 or more. Levels rise while the experience
     // reaches the level's threshold, up to the curve's last level (where it keeps growing)
     // and never past a level whose threshold is 0 or less.
-    static MissionGrant ComputeGrant(std::int32_t level, std::int32_t xp, const PlayerLevelCurve* curve,
+    static MissionGrant ComputeGrant(std::int32_t level, std::int32_t xp, const Progression::PlayerLevelCurve* curve,
                                      const std::vector<Mission::XpMeritResult>& merits, float missionMultiplier,
                                      float roomMultiplier, float playerMultiplier);
     // The banner's text of a merit ("title: +12", with " x{0}%: " for percent).
     static std::string BannerText(const Mission::XpMeritResult& merit);
     // How many research purchases the saved balance can afford right now (0 without a
     // configuration).
-    static int CountAffordableUnlockables(const ResearchConfigSO* config, const Research::ResearchProgressData& research,
+    static int CountAffordableUnlockables(const Progression::ResearchConfigSO* config, const Research::ResearchProgressData& research,
                                           std::int32_t balance);
 
     void OnNext();

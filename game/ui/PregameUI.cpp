@@ -29,7 +29,7 @@
 #include <cmath>
 #include <mutex>
 
-using Orvane::GameManager;
+using Orvane::Session::GameManager;
 using Orvane::GameSessionRunner;
 using Orvane::Mission::PregameStateBehaviour;
 
@@ -85,7 +85,7 @@ void PregameUIController::showMission() {
     if (!gm) return;
     cachedMissionIndex = gm->OneBasedMissionSettingsIndex.Get();
     auto settings = gm->GetMissionSettings();
-    Orvane::MissionSettingsSO* mission = settings ? settings->RawSettings() : nullptr;
+    Orvane::Session::MissionSettingsSO* mission = settings ? settings->RawSettings() : nullptr;
     auto* text = missionNameText.Get();
     if (!mission || !text) return;
     text->SetText(mission->DisplayName());

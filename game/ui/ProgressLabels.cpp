@@ -55,7 +55,7 @@ void PlayerLevelLabelSetter::Reflect(engine::FieldVisitor& v) {
 }
 
 void PlayerLevelLabelSetter::OnEnable() {
-    const PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
+    const Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance();
     const int level = progress ? progress->GetPlayerLevel() : 1;
     SetText(levelLabel, FormatTemplate(levelFormatString, level));
 }
@@ -72,7 +72,7 @@ void PlayerXpInfoSetter::Reflect(engine::FieldVisitor& v) {
 }
 
 void PlayerXpInfoSetter::OnEnable() {
-    const PlayerProgressSystem* progress = PlayerProgressSystem::Instance();
+    const Session::PlayerProgressSystem* progress = Session::PlayerProgressSystem::Instance();
     const int level = progress ? progress->GetPlayerLevel() : 1;
     const int maxLevel = progress ? progress->GetMaxPlayerLevel() : -1;
     const int xp = progress ? progress->GetPlayerXP() : 0;

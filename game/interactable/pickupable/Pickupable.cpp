@@ -82,7 +82,7 @@ void Pickupable::StateAuthorityChanged() { FollowAuthorityWithBody(); }
 
 // ---------------------------------------------------------------- pick-up
 
-void Pickupable::Pickup(PlayerInteractController* interactor, bool playAnimation) {
+void Pickupable::Pickup(Interactable::PlayerInteractController* interactor, bool playAnimation) {
     if (!interactor || tryingToPickup || !engine::net::NetworkBehaviour::IsValid()) return;
     if (IsHeld() && IsActivePlayer(HoldingPlayer.Get())) return;
     engine::Debug::Log("Player " + interactor->OwnerPlayerRef().ToString() + " trying to pickup " + gameObject()->name(),
@@ -95,11 +95,11 @@ void Pickupable::Pickup(PlayerInteractController* interactor, bool playAnimation
     tryingToPickup = true;
     PredictivelyPickup(interactor, playAnimation);
     engine::Ref<Pickupable> self(this);
-    engine::Ref<PlayerInteractController> who(interactor);
+    engine::Ref<Interactable::PlayerInteractController> who(interactor);
     handler->RequestAuthority(
         [self, who] {
             Pickupable* me = self.Get();
-            PlayerInteractController* hands = who.Get();
+            Interactable::PlayerInteractController* hands = who.Get();
             if (!me) return;
             if (!hands) {
                 me->failPickup();
@@ -116,11 +116,11 @@ void Pickupable::Pickup(PlayerInteractController* interactor, bool playAnimation
             Pickupable* me = self.Get();
             if (!me) return;
             me->failPickup();
-            if (PlayerInteractController* hands = who.Get()) me->PredictiveRollbackDrop(hands);
+            if (Interactable::PlayerInteractController* hands = who.Get()) me->PredictiveRollbackDrop(hands);
         });
 }
 
-void Pickupable::PredictivelyPickup(PlayerInteractController* interactor, bool playAnimation) {
+void Pickupable::PredictivelyPickup(Interactable::PlayerInteractController* interactor, bool playAnimation) {
     if (engine::GameObject* visual = Visual.Get()) visual->SetActive(false);
     interactor->PredictivelyHoldItem(this, playAnimation);
     SetLookingHighlight(false);
@@ -131,30 +131,30 @@ void Pickupable::failPickup() {
     ShowVisualPerShouldRender();
 }
 
-void Pickupable::PredictivelyDrop(PlayerInteractController* interactor) {
+void Pickupable::PredictivelyDrop(Interactable::PlayerInteractController* interactor) {
     ShowVisualPerShouldRender();
     if (interactor) interactor->PredictivelyDropItem(this);
 }
 
-void Pickupable::PredictiveRollbackPickup(PlayerInteractController* interactor) {
+void Pickupable::PredictiveRollbackPickup(Interactable::PlayerInteractController* interactor) {
     if (interactor) PredictivelyPickup(interactor, false);
 }
 
-void Pickupable::PredictiveRollbackDrop(PlayerInteractController* interactor) {
+void Pickupable::PredictiveRollbackDrop(Interactable::PlayerInteractController* interactor) {
     tryingToPickup = false;
     ShowVisualPerShouldRender();
     if (interactor) interactor->PredictiveRollbackDrop(this);
 }
 
-bool Pickupable::CanPickup(PlayerInteractController* player) const {
+bool Pickupable::CanPickup(Interactable::PlayerInteractController* player) const {
     if (!IsValid() || IsHidden.Get()) return false;
     if (IsHeld() && IsActivePlayer(HoldingPlayer.Get())) return false;
     return const_cast<Pickupable*>(this)->checkCanPickup(player);
 }
 
-bool Pickupable::IsPickable(PlayerInteractController* player) { return CanPickup(player); }
+bool Pickupable::IsPickable(Interactable::PlayerInteractController* player) { return CanPickup(player); }
 
-bool Pickupable::AllowPickingInsideCollider(PlayerInteractController*) { return false; }
+bool Pickupable::AllowPickingInsideCollider(Interactable::PlayerInteractController*) { return false; }
 
 bool Pickupable::CanStackPickupable(const PickupableSO* type) const {
     for (const auto& t : StackablePickupableTypes)
@@ -165,7 +165,7 @@ bool Pickupable::CanStackPickupable(const PickupableSO* type) const {
 // ---------------------------------------------------------------- drop
 
 void Pickupable::Drop(std::function<void()> onDropComplete, bool instant, bool playAnimation, float forceMagnitudModifier) {
-    engine::Ref<PlayerInteractController> previous = holdingPlayer;
+    engine::Ref<Interactable::PlayerInteractController> previous = holdingPlayer;
     onDropStarted();
     transform()->SetParent(nullptr, true);
     engine::Ref<Pickupable> self(this);
@@ -178,7 +178,7 @@ void Pickupable::Drop(std::function<void()> onDropComplete, bool instant, bool p
         }
         if (onDropComplete) onDropComplete();
     };
-    if (PlayerInteractController* hands = holdingPlayer.Get()) {
+    if (Interactable::PlayerInteractController* hands = holdingPlayer.Get()) {
         hands->ThrowItem(this, complete, instant, playAnimation, forceMagnitudModifier);
         return;
     }
@@ -196,7 +196,7 @@ void Pickupable::onHoldingPlayerChanged() {
     if (runner && HoldingPlayer.Get() != runner->LocalPlayer()) {
         auto* system = PlayerSystem::Instance();
         ::Player::PlayerController* local = system ? system->GetLocalPlayer() : nullptr;
-        PlayerInteractController* hands = PlayerInteractController::Of(local);
+        Interactable::PlayerInteractController* hands = Interactable::PlayerInteractController::Of(local);
         if (hands && hands->IsHoldingThisPickupable(this)) {
             hands->DropThisPickupable(this);
             holdingPlayer = nullptr;
@@ -227,7 +227,7 @@ void Pickupable::SetThrowExcludeLayerTime(float seconds) {
 
 void Pickupable::RefreshHeldPlayerVisual() {
     if (!IsHeld()) return;
-    if (PlayerInteractController* hands = PlayerInteractController::Of(HoldingPlayerController()))
+    if (Interactable::PlayerInteractController* hands = Interactable::PlayerInteractController::Of(HoldingPlayerController()))
         hands->RefreshPickupableVisuals(this);
 }
 
@@ -331,7 +331,7 @@ std::vector<PickupableTagSO*> Pickupable::AllTags() const {
 }
 
 void Pickupable::onTagsChanged() {
-    for (PickupableTagController* controller : gameObject()->GetComponentsInChildren<PickupableTagController>(true))
+    for (Interactable::PickupableTagController* controller : gameObject()->GetComponentsInChildren<Interactable::PickupableTagController>(true))
         controller->OnTagChanged();
 }
 
@@ -345,7 +345,7 @@ engine::Transform* Pickupable::PipRoot() const { return pipRoot.IsAlive() ? pipR
 
 void Pickupable::SetLookingHighlight(bool highlight) {
     lastHightlightTick = highlight ? (Runner() && Runner()->IsRunning() ? CurrentTick() + 1 : 1) : 0;
-    if (FX::OutlineMesh* o = outline.Get()) {
+    if (Presentation::OutlineMesh* o = outline.Get()) {
         o->SetIsLooking(true);
         o->SetEnabled(highlight);
     }
@@ -353,7 +353,7 @@ void Pickupable::SetLookingHighlight(bool highlight) {
 
 void Pickupable::SetInterestHighlight(bool highlight) {
     lastHightlightTick = highlight ? (Runner() && Runner()->IsRunning() ? CurrentTick() + 1 : 1) : 0;
-    if (FX::OutlineMesh* o = outline.Get()) {
+    if (Presentation::OutlineMesh* o = outline.Get()) {
         o->SetIsLooking(false);
         o->SetEnabled(highlight);
     }

@@ -46,22 +46,24 @@ class AudioEvent;
 namespace Player {
 class PlayerController;
 }
-namespace Orvane {
+namespace Orvane::Interactable {
 class PlayerInteractController;
-}
+} // namespace Orvane::Interactable
 namespace Orvane::Map {
 class RoomSO;
 }
 namespace Orvane::Core {
 class ControllerGuidePromptSo;
 } // namespace Orvane::Core
-namespace Orvane::FX {
+namespace Orvane::Presentation {
 class OutlineMesh;
+} // namespace Orvane::Presentation
+
+namespace Orvane::Interactable {
+class PickupableThrowHitComponent;
 }
 
 namespace Orvane::Pickupable {
-
-class PickupableThrowHitComponent;
 
 class Pickupable : public engine::net::NetworkBehaviour,
                    public Interactable::IPlayerTargetable,
@@ -122,9 +124,9 @@ public:
     engine::Ref<Map::RoomSO> pipRoomSo;
     engine::Ref<UI::HudPipUiElement> pipHudPipPrefab;
     engine::Ref<engine::Transform> pipRoot;
-    engine::Ref<PickupableThrowHitComponent> pickupableThrowHitComponent;
+    engine::Ref<Interactable::PickupableThrowHitComponent> pickupableThrowHitComponent;
     // Shown while the item is highlighted.
-    engine::Ref<FX::OutlineMesh> outline;
+    engine::Ref<Presentation::OutlineMesh> outline;
 
     // ---- derived
     bool IsHeld() const { return !HoldingPlayer.Get().IsNone(); }
@@ -134,22 +136,22 @@ public:
     bool TryingToPickup() const { return tryingToPickup; }
     ::Player::PlayerController* HoldingPlayerController() const;
     // The hands that won the pick-up on this peer (null elsewhere).
-    PlayerInteractController* LocalHolder() const { return holdingPlayer.Get(); }
+    Interactable::PlayerInteractController* LocalHolder() const { return holdingPlayer.Get(); }
     engine::Collider* Collider() const { return _collider.Get(); }
     engine::Rigidbody* RigidBody() const { return _rigidBody.Get(); }
-    PickupableThrowHitComponent* GetPickupableThrowHitComponent() const { return pickupableThrowHitComponent.Get(); }
+    Interactable::PickupableThrowHitComponent* GetPickupableThrowHitComponent() const { return pickupableThrowHitComponent.Get(); }
     engine::Vector3 OriginalPosition() const { return originalPosition; }
     float MovementTimer() const { return movementTimer; }
 
     // ---- pick-up and drop
     // Starts a predicted pick-up by `interactor` (callers offer only pickable items).
-    void Pickup(PlayerInteractController* interactor, bool playAnimation);
+    void Pickup(Interactable::PlayerInteractController* interactor, bool playAnimation);
     void Drop(std::function<void()> onDropComplete, bool instant, bool playAnimation, float forceMagnitudModifier);
-    bool CanPickup(PlayerInteractController* player) const;
+    bool CanPickup(Interactable::PlayerInteractController* player) const;
     bool CanStackPickupable(const PickupableSO* type) const;
-    void PredictivelyDrop(PlayerInteractController* interactor);
-    void PredictiveRollbackPickup(PlayerInteractController* interactor);
-    void PredictiveRollbackDrop(PlayerInteractController* interactor);
+    void PredictivelyDrop(Interactable::PlayerInteractController* interactor);
+    void PredictiveRollbackPickup(Interactable::PlayerInteractController* interactor);
+    void PredictiveRollbackDrop(Interactable::PlayerInteractController* interactor);
     void SetHidden(bool hidden);
     void SetThrowExcludeLayerTime(float seconds);
     void RefreshHeldPlayerVisual();
@@ -178,8 +180,8 @@ public:
 
     // ---- hooks
     virtual void Reset();
-    bool IsPickable(PlayerInteractController* player) override;
-    bool AllowPickingInsideCollider(PlayerInteractController* player) override;
+    bool IsPickable(Interactable::PlayerInteractController* player) override;
+    bool AllowPickingInsideCollider(Interactable::PlayerInteractController* player) override;
 
     // ---- targeting
     bool HasUIAttachPosition() const override { return true; }
@@ -212,13 +214,13 @@ protected:
     virtual void onReset();
     virtual void failPickup();
     virtual void onDropStarted() {}
-    virtual void PredictivelyPickup(PlayerInteractController* interactor, bool playAnimation);
-    virtual bool checkCanPickup(PlayerInteractController* player) {
+    virtual void PredictivelyPickup(Interactable::PlayerInteractController* interactor, bool playAnimation);
+    virtual bool checkCanPickup(Interactable::PlayerInteractController* player) {
         (void)player;
         return true;
     }
-    virtual void onPickup(PlayerInteractController* interactor) { (void)interactor; }
-    virtual void onDrop(PlayerInteractController* previousHolder) { (void)previousHolder; }
+    virtual void onPickup(Interactable::PlayerInteractController* interactor) { (void)interactor; }
+    virtual void onDrop(Interactable::PlayerInteractController* previousHolder) { (void)previousHolder; }
 
     ::AuthorityHandler* GetAuthorityHandler();
 
@@ -240,7 +242,7 @@ private:
     int CurrentTick() const;
 
     engine::Ref<::AuthorityHandler> authorityHandler;
-    engine::Ref<PlayerInteractController> holdingPlayer;
+    engine::Ref<Interactable::PlayerInteractController> holdingPlayer;
     std::int32_t lastHightlightTick = 0;
     float movementTimer = 0;
     bool bodyKinematicOffAuthority = false;

@@ -10,10 +10,10 @@
 
 #include <algorithm>
 
-namespace Orvane::Pickupable {
+namespace Orvane::Interactable {
 
 void PickupableTagController::OnTagChanged() {
-    Pickupable* item = pickupable.Get();
+    Pickupable::Pickupable* item = pickupable.Get();
     active = item && Tags.IsValidIntersect(item->AllTags());
     if (active) OnActive.Invoke();
     else OnInactive.Invoke();
@@ -26,7 +26,7 @@ void PickupableTagController::Reflect(engine::FieldVisitor& v) {
     v("OnInactive", OnInactive);
 }
 
-std::vector<PickupableTagSO*> PickupableTransmuter::GetTransmutedTags(const Pickupable* original) const {
+std::vector<PickupableTagSO*> PickupableTransmuter::GetTransmutedTags(const Pickupable::Pickupable* original) const {
     std::vector<PickupableTagSO*> tags = original ? original->AdditionalTags() : std::vector<PickupableTagSO*>{};
     for (const auto& remove : TagsToRemove) {
         auto it = std::find(tags.begin(), tags.end(), remove.Get());
@@ -50,27 +50,27 @@ engine::GameObject* PickupableTransmuter::SpawnAtRoot(engine::GameObject* newPre
 }
 
 namespace {
-void DespawnSource(engine::net::NetworkRunner* runner, Pickupable* source) {
+void DespawnSource(engine::net::NetworkRunner* runner, Pickupable::Pickupable* source) {
     if (runner && source && source->Object()) runner->Despawn(source->Object());
 }
 } // namespace
 
-engine::GameObject* PickupableTransmuter::Transmute(Pickupable* original, engine::GameObject* newPrefab) {
+engine::GameObject* PickupableTransmuter::Transmute(Pickupable::Pickupable* original, engine::GameObject* newPrefab) {
     // The tags are read before the source can go away.
     const std::vector<PickupableTagSO*> tags = GetTransmutedTags(original);
     engine::GameObject* made = SpawnAtRoot(newPrefab);
     if (!made) return nullptr;
-    if (auto* item = made->GetComponent<Pickupable>(); item && TransferTags)
+    if (auto* item = made->GetComponent<Pickupable::Pickupable>(); item && TransferTags)
         for (PickupableTagSO* tag : tags) item->AddTag(tag);
     DespawnSource(Runner(), original);
     return made;
 }
 
-engine::GameObject* PickupableTransmuter::Transmute(const std::vector<Pickupable*>& originals,
+engine::GameObject* PickupableTransmuter::Transmute(const std::vector<Pickupable::Pickupable*>& originals,
                                                     engine::GameObject* newPrefab) {
     engine::GameObject* made = SpawnAtRoot(newPrefab);
     if (!made) return nullptr;
-    for (Pickupable* source : originals) DespawnSource(Runner(), source);
+    for (Pickupable::Pickupable* source : originals) DespawnSource(Runner(), source);
     return made;
 }
 
@@ -82,4 +82,4 @@ void PickupableTransmuter::Reflect(engine::FieldVisitor& v) {
     v("SpawnRoot", SpawnRoot);
 }
 
-} // namespace Orvane::Pickupable
+} // namespace Orvane::Interactable

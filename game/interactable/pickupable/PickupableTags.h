@@ -16,15 +16,17 @@ class GameObject;
 }
 
 namespace Orvane::Pickupable {
-
 class Pickupable;
+}
+
+namespace Orvane::Interactable {
 
 // On an item or one of its children; the item runs OnTagChanged when its run-time tags change
 // (every peer) and once when it spawns.
 class PickupableTagController : public engine::Behaviour {
     ENGINE_COMPONENT(PickupableTagController)
 public:
-    engine::Ref<Pickupable> pickupable;
+    engine::Ref<Pickupable::Pickupable> pickupable;
     PickupableTagSO::Combination Tags;
     engine::EventList<> OnActive, OnInactive;
 
@@ -49,12 +51,12 @@ public:
 
     // The source's run-time tags less the first occurrence of each TagsToRemove entry, then
     // each TagsToAdd entry not already there. Base tags are not carried over.
-    std::vector<PickupableTagSO*> GetTransmutedTags(const Pickupable* original) const;
+    std::vector<PickupableTagSO*> GetTransmutedTags(const Pickupable::Pickupable* original) const;
     // Spawns `newPrefab` at SpawnRoot, gives it the transmuted tags (when TransferTags) and
     // despawns the source. Null, leaving the source, when nothing could be spawned.
-    engine::GameObject* Transmute(Pickupable* original, engine::GameObject* newPrefab);
+    engine::GameObject* Transmute(Pickupable::Pickupable* original, engine::GameObject* newPrefab);
     // Many sources into one new item; no tags are carried over.
-    engine::GameObject* Transmute(const std::vector<Pickupable*>& originals, engine::GameObject* newPrefab);
+    engine::GameObject* Transmute(const std::vector<Pickupable::Pickupable*>& originals, engine::GameObject* newPrefab);
 
     void Reflect(engine::FieldVisitor& v) override;
 
@@ -62,4 +64,4 @@ private:
     engine::GameObject* SpawnAtRoot(engine::GameObject* newPrefab);
 };
 
-} // namespace Orvane::Pickupable
+} // namespace Orvane::Interactable

@@ -14,14 +14,14 @@
 #include <algorithm>
 #include <string>
 
-namespace Orvane::Pickupable {
+namespace Orvane::Interactable {
 
 float PickupableThrowHitComponent::StaminaCost(float forceModifier) {
     return std::clamp(forceModifier / PlayerInteractController::DropSequenceMaxForceMultiplier(), 0.2f, 1.0f);
 }
 
 void PickupableThrowHitComponent::Awake() {
-    if (auto* p = GetComponent<Pickupable>()) {
+    if (auto* p = GetComponent<Pickupable::Pickupable>()) {
         _pickupable = p;
         setupPickupable = true;
     }
@@ -59,7 +59,7 @@ void PickupableThrowHitComponent::OnCollisionEnter(const engine::Collision& coll
         const engine::ContactPoint& contact = collision.GetContact(0);
         Rpc_PlayHitFX(contact.point, contact.normal);
     }
-    Pickupable* item = _pickupable.Get();
+    Pickupable::Pickupable* item = _pickupable.Get();
     engine::Rigidbody* body = item ? item->RigidBody() : nullptr;
     if (!body || body->velocity().magnitude() < kDisarmSpeed) readyToHit = false;
 }
@@ -75,4 +75,4 @@ void PickupableThrowHitComponent::OnPlayHitFX(const engine::Vector3& position, c
 
 void PickupableThrowHitComponent::Reflect(engine::FieldVisitor& v) { v("particleSystemHitShip", particleSystemHitShip); }
 
-} // namespace Orvane::Pickupable
+} // namespace Orvane::Interactable

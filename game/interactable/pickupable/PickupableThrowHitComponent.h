@@ -15,8 +15,10 @@ class GameObject;
 }
 
 namespace Orvane::Pickupable {
-
 class Pickupable;
+}
+
+namespace Orvane::Interactable {
 
 class PickupableThrowHitComponent : public engine::net::NetworkBehaviour, public engine::ICollisionReceiver {
     ENGINE_COMPONENT(PickupableThrowHitComponent)
@@ -44,11 +46,11 @@ public:
 private:
     void OnPlayHitFX(const engine::Vector3& position, const engine::Vector3& normal, const engine::net::RpcInfo& info);
 
-    engine::Ref<Pickupable> _pickupable;
+    engine::Ref<Pickupable::Pickupable> _pickupable;
     bool setupPickupable = false;
     int lastThrowPlayerRefId = -1;
     float lastThrowForceModifier = -1;
     bool readyToHit = false;
 };
 
-} // namespace Orvane::Pickupable
+} // namespace Orvane::Interactable

@@ -20,7 +20,7 @@
 
 #include <algorithm>
 
-namespace Orvane::Pickupable {
+namespace Orvane::Interactable {
 
 using engine::net::PlayerRef;
 
@@ -28,7 +28,7 @@ namespace {
 bool IsAuthority(const engine::net::NetworkBehaviour* b) {
     return b && b->engine::net::NetworkBehaviour::IsValid() && b->HasStateAuthority();
 }
-void Place(Pickupable& item, engine::Vector3 position) {
+void Place(Pickupable::Pickupable& item, engine::Vector3 position) {
     if (engine::Rigidbody* body = item.RigidBody()) body->SetPosition(position);
     item.transform()->SetPosition(position);
 }
@@ -38,7 +38,7 @@ void RequestAuthorityOf(engine::net::NetworkBehaviour* behaviour) {
         handler->RequestAuthority({}, {});
 }
 // A travel request comes only from the peer holding `owner` (the wire or the hose).
-bool AcceptsTravelFrom(const Pickupable& item, const engine::net::NetworkBehaviour* owner, const char* ownerName,
+bool AcceptsTravelFrom(const Pickupable::Pickupable& item, const engine::net::NetworkBehaviour* owner, const char* ownerName,
                        const engine::net::RpcInfo& info) {
     if (owner && owner->engine::net::NetworkBehaviour::IsValid() && owner->StateAuthority() == info.Source) return true;
     engine::Debug::LogWarning("Rpc_TravelToPosition refused on " + item.gameObject()->name() + ": the sender does not hold the " +
@@ -50,7 +50,7 @@ bool AcceptsTravelFrom(const Pickupable& item, const engine::net::NetworkBehavio
 
 // ---------------------------------------------------------------- travel
 
-bool PickupableTravel::Start(Pickupable& item, engine::Vector3 position, float duration) {
+bool PickupableTravel::Start(Pickupable::Pickupable& item, engine::Vector3 position, float duration) {
     travelStart = item.transform()->position();
     travelDestination = position;
     travelTime = 0;
@@ -66,7 +66,7 @@ bool PickupableTravel::Start(Pickupable& item, engine::Vector3 position, float d
     return true;
 }
 
-bool PickupableTravel::Step(Pickupable& item, float deltaTime) {
+bool PickupableTravel::Step(Pickupable::Pickupable& item, float deltaTime) {
     if (travelDuration <= 0) return false;
     const float t = engine::Mathf::Clamp01(travelTime / travelDuration);
     Place(item, engine::Vector3::Lerp(travelStart, travelDestination, t));
@@ -108,7 +108,7 @@ void BaseConduitPlugPickupable::OnRpcTravelToPosition(const PlayerRef&, const en
 }
 
 void BaseConduitPlugPickupable::FixedUpdateNetwork() {
-    Pickupable::FixedUpdateNetwork();
+    Pickupable::Pickupable::FixedUpdateNetwork();
     if (!HasStateAuthority() || !IsTraveling.Get()) return;
     if (travel.Step(*this, Runner()->DeltaTime())) IsTraveling = false;
 }
@@ -139,12 +139,12 @@ std::vector<PredictivePlugEnd> BaseConduitPlugPickupable::GetPredictivePlugTrans
 }
 
 void BaseConduitPlugPickupable::PredictivelyPickup(PlayerInteractController* interactor, bool playAnimation) {
-    Pickupable::PredictivelyPickup(interactor, playAnimation);
+    Pickupable::Pickupable::PredictivelyPickup(interactor, playAnimation);
     if (IConduitWire* wire = Wire()) wire->SetPredictivePlugTransforms(GetPredictivePlugTransforms(this, interactor));
 }
 
 void BaseConduitPlugPickupable::onPickup(PlayerInteractController* interactor) {
-    Pickupable::onPickup(interactor);
+    Pickupable::Pickupable::onPickup(interactor);
     if (IsAuthority(this)) IsTraveling = false;
     travel.travelDuration = 0;
     if (IConduitWire* wire = Wire()) {
@@ -154,12 +154,12 @@ void BaseConduitPlugPickupable::onPickup(PlayerInteractController* interactor) {
 }
 
 void BaseConduitPlugPickupable::failPickup() {
-    Pickupable::failPickup();
+    Pickupable::Pickupable::failPickup();
     if (IConduitWire* wire = Wire()) wire->ClearPredictivePlugs();
 }
 
 void BaseConduitPlugPickupable::Reflect(engine::FieldVisitor& v) {
-    Pickupable::Reflect(v);
+    Pickupable::Pickupable::Reflect(v);
     v("WireRoot", WireRoot);
     v("WireComponent", WireComponent);
     v("OnSlotted", OnSlotted);
@@ -169,7 +169,7 @@ void BaseConduitPlugPickupable::Reflect(engine::FieldVisitor& v) {
 // ---------------------------------------------------------------- package
 
 void PackagePickupable::Spawned() {
-    Pickupable::Spawned();
+    Pickupable::Pickupable::Spawned();
     if (!originalType.IsSet()) originalType = Type;
 }
 
@@ -256,21 +256,21 @@ void PackagePickupable::ShowPickupTaskPip(PlayerInteractController* hands) {
 }
 
 void PackagePickupable::onPickup(PlayerInteractController* interactor) {
-    Pickupable::onPickup(interactor);
+    Pickupable::Pickupable::onPickup(interactor);
     if (IsExpired.Get() || !IsLocalHands(interactor)) return;
     HidePickupTaskPip();
     ShowDropoffTaskPip();
 }
 
 void PackagePickupable::onDrop(PlayerInteractController* previousHolder) {
-    Pickupable::onDrop(previousHolder);
+    Pickupable::Pickupable::onDrop(previousHolder);
     if (IsExpired.Get() || !IsLocalHands(previousHolder)) return;
     ShowPickupTaskPip(previousHolder);
     HideDropoffTaskPip();
 }
 
 void PackagePickupable::Reflect(engine::FieldVisitor& v) {
-    Pickupable::Reflect(v);
+    Pickupable::Pickupable::Reflect(v);
     v("ExpiredType", ExpiredType);
     v("OnExpired", OnExpired);
     v("OnNotExpired", OnNotExpired);
@@ -294,13 +294,13 @@ bool ReplaceItemPickupable::IsPickable(PlayerInteractController* player) {
     return !isSlotted.Get() && CanPickup(player);
 }
 
-void ReplaceItemPickupable::OnFabricate(Interactable::FabricatorComponent* fabricator) {
-    Pickupable::OnFabricate(fabricator);
+void ReplaceItemPickupable::OnFabricate(FabricatorComponent* fabricator) {
+    Pickupable::Pickupable::OnFabricate(fabricator);
     OnFabricated.Invoke();
 }
 
 void ReplaceItemPickupable::Spawned() {
-    Pickupable::Spawned();
+    Pickupable::Pickupable::Spawned();
     if (HasStateAuthority() && state.Get() == State::None) state = State::Normal;
 }
 
@@ -315,7 +315,7 @@ void ReplaceItemPickupable::OnIsSlottedChanged() {
 }
 
 void ReplaceItemPickupable::Reflect(engine::FieldVisitor& v) {
-    Pickupable::Reflect(v);
+    Pickupable::Pickupable::Reflect(v);
     v("OnFabricated", OnFabricated);
     v("OnFull", OnFull);
     v("OnEmpty", OnEmpty);
@@ -350,7 +350,7 @@ void WateringHoseNozzlePickupable::SetVisible(bool visible) {
 }
 
 void WateringHoseNozzlePickupable::Spawned() {
-    Pickupable::Spawned();
+    Pickupable::Pickupable::Spawned();
     for (engine::Behaviour* behaviour : engine::FindObjectsOfType<engine::Behaviour>(true))
         if (auto* task = dynamic_cast<IWaterPlantsTask*>(behaviour)) {
             associatedTask = task;
@@ -370,7 +370,7 @@ void WateringHoseNozzlePickupable::Spawned() {
 }
 
 void WateringHoseNozzlePickupable::onPickup(PlayerInteractController* interactor) {
-    Pickupable::onPickup(interactor);
+    Pickupable::Pickupable::onPickup(interactor);
     if (IsAuthority(this)) IsTraveling = false;
     travel.travelDuration = 0;
     RequestAuthorityOf(wateringHose.Get());
@@ -427,7 +427,7 @@ void WateringHoseNozzlePickupable::OnTriggerExit(engine::Collider* other) {
 }
 
 void WateringHoseNozzlePickupable::FixedUpdateNetwork() {
-    Pickupable::FixedUpdateNetwork();
+    Pickupable::Pickupable::FixedUpdateNetwork();
     if (!HasStateAuthority()) return;
     IWaterTank* tank = Tank();
     IWaterPlantsTask* task = associatedTask.Get();
@@ -440,7 +440,7 @@ void WateringHoseNozzlePickupable::FixedUpdateNetwork() {
 }
 
 void WateringHoseNozzlePickupable::Reflect(engine::FieldVisitor& v) {
-    Pickupable::Reflect(v);
+    Pickupable::Pickupable::Reflect(v);
     v("nozzleRoot", nozzleRoot);
     v("wateringHose", wateringHose);
     v("waterTank", waterTank);
@@ -451,4 +451,4 @@ void WateringHoseNozzlePickupable::Reflect(engine::FieldVisitor& v) {
     v("OnSprayStop", OnSprayStop);
 }
 
-} // namespace Orvane::Pickupable
+} // namespace Orvane::Interactable

@@ -29,7 +29,7 @@ namespace engine {
 class GameObject;
 }
 
-namespace Orvane::Pickupable {
+namespace Orvane::Interactable {
 
 class BaseConduitPlugPickupable;
 
@@ -95,12 +95,12 @@ struct PickupableTravel {
     float travelDuration = 0;
 
     // Starts a travel; true when it has already ended (no duration).
-    bool Start(Pickupable& item, engine::Vector3 position, float duration);
+    bool Start(Pickupable::Pickupable& item, engine::Vector3 position, float duration);
     // One network tick; true on the tick the travel ends.
-    bool Step(Pickupable& item, float deltaTime);
+    bool Step(Pickupable::Pickupable& item, float deltaTime);
 };
 
-class BaseConduitPlugPickupable : public Pickupable {
+class BaseConduitPlugPickupable : public Pickupable::Pickupable {
     ENGINE_COMPONENT(BaseConduitPlugPickupable)
 public:
     engine::net::Networked<bool> IsSlotted{this, "IsSlotted", false, &BaseConduitPlugPickupable::OnIsSlottedChanged};
@@ -145,7 +145,7 @@ class MatchConduitsPlugPickupable : public BaseConduitPlugPickupable {
     ENGINE_COMPONENT(MatchConduitsPlugPickupable)
 };
 
-class PackagePickupable : public Pickupable {
+class PackagePickupable : public Pickupable::Pickupable {
     ENGINE_COMPONENT(PackagePickupable)
 public:
     engine::net::Networked<bool> IsExpired{this, "IsExpired", false, &PackagePickupable::OnIsExpiredChanged};
@@ -186,7 +186,7 @@ private:
     engine::Ref<PickupableSO> originalType;
 };
 
-class ReplaceItemPickupable : public Pickupable {
+class ReplaceItemPickupable : public Pickupable::Pickupable {
     ENGINE_COMPONENT(ReplaceItemPickupable)
 public:
     enum class State : std::int32_t { None = 0, Normal = 1, Broken = 2 };
@@ -202,7 +202,7 @@ public:
     void SetSlotted(bool slotted);
 
     bool IsPickable(PlayerInteractController* player) override;
-    void OnFabricate(Interactable::FabricatorComponent* fabricator) override;
+    void OnFabricate(FabricatorComponent* fabricator) override;
     void Spawned() override;
     void Reflect(engine::FieldVisitor& v) override;
 
@@ -211,7 +211,7 @@ private:
     void OnIsSlottedChanged();
 };
 
-class WateringHoseNozzlePickupable : public Pickupable, public engine::ITriggerReceiver {
+class WateringHoseNozzlePickupable : public Pickupable::Pickupable, public engine::ITriggerReceiver {
     ENGINE_COMPONENT(WateringHoseNozzlePickupable)
 public:
     engine::net::Networked<bool> IsTraveling{this, "IsTraveling", false};
@@ -260,4 +260,4 @@ private:
 };
 
 
-} // namespace Orvane::Pickupable
+} // namespace Orvane::Interactable

@@ -23,7 +23,7 @@
 #include "game/player/PlayerSystem.h"
 #include "game/utilities/AuthorityHandler.h"
 
-namespace Orvane::Pickupable {
+namespace Orvane::Interactable {
 
 namespace {
 std::uint16_t ManifestIndexOf(const PlayerInteractController* hands, const PickupableSO* type) {
@@ -215,4 +215,4 @@ void ReflexHammerComponent::Reflect(engine::FieldVisitor& v) {
     v("bonkSfx", bonkSfx);
 }
 
-} // namespace Orvane::Pickupable
+} // namespace Orvane::Interactable

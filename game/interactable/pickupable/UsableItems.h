@@ -27,7 +27,7 @@ namespace KestrumGames::Audio {
 class AudioEventInstance;
 }
 
-namespace Orvane::Pickupable {
+namespace Orvane::Interactable {
 
 class BananaPickupable : public UsablePickupable {
     ENGINE_COMPONENT(BananaPickupable)
@@ -110,4 +110,4 @@ private:
     std::shared_ptr<KestrumGames::Audio::AudioEventInstance> bonkSfxInstance;
 };
 
-} // namespace Orvane::Pickupable
+} // namespace Orvane::Interactable

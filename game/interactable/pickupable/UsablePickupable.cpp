@@ -4,7 +4,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "game/player/PlayerController.h"
 
-namespace Orvane::Pickupable {
+namespace Orvane::Interactable {
 
 bool UsablePickupable::CanUse(PlayerInteractController* hands) {
     return hands && !hands->IsThrowingItem() && !hands->IsChargingDropItem();
@@ -49,7 +49,7 @@ void UsablePickupable::OnUsingChangedRender() {
 }
 
 void UsablePickupable::Reflect(engine::FieldVisitor& v) {
-    Pickupable::Reflect(v);
+    Pickupable::Pickupable::Reflect(v);
     v("interactType", interactType);
     v("LockMovementOnUse", LockMovementOnUse);
     v("AllowAimingOnUse", AllowAimingOnUse);
@@ -57,4 +57,4 @@ void UsablePickupable::Reflect(engine::FieldVisitor& v) {
     v("OnNotUsing", OnNotUsing);
 }
 
-} // namespace Orvane::Pickupable
+} // namespace Orvane::Interactable

@@ -9,9 +9,9 @@
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/pickupable/Pickupable.h"
 
-namespace Orvane::Pickupable {
+namespace Orvane::Interactable {
 
-class UsablePickupable : public Pickupable {
+class UsablePickupable : public Pickupable::Pickupable {
     ENGINE_COMPONENT(UsablePickupable)
 public:
     engine::net::Networked<bool> IsUsing{this, "IsUsing", false, &UsablePickupable::OnUsingChangedRender};
@@ -39,4 +39,4 @@ protected:
     void SetHolderMovement(bool enabled);
 };
 
-} // namespace Orvane::Pickupable
+} // namespace Orvane::Interactable

@@ -81,17 +81,17 @@ void PlayerWearableController::WearItem(Wearable* wearable) {
     if (wearable->Config->Slot == Mission::WearableSlotType::Toolbelt) HandleWearToolbelt();
 }
 
-PlayerInteractController* PlayerWearableController::Hands() const {
-    return gameObject()->GetComponent<PlayerInteractController>();
+Interactable::PlayerInteractController* PlayerWearableController::Hands() const {
+    return gameObject()->GetComponent<Interactable::PlayerInteractController>();
 }
 
 void PlayerWearableController::HandleWearToolbelt() {
-    PlayerInteractController* hands = Hands();
+    Interactable::PlayerInteractController* hands = Hands();
     Orvane::Pickupable::Pickupable* back = hands ? hands->HeldPickupable() : nullptr;
     if (!back || !back->AllowHoldInToolbelt) return;
     // Thrown off the back at once, then picked up again: the slot rule now picks the toolbelt.
     engine::Ref<Orvane::Pickupable::Pickupable> item(back);
-    engine::Ref<PlayerInteractController> holder(hands);
+    engine::Ref<Interactable::PlayerInteractController> holder(hands);
     back->Drop(
         [item, holder] {
             if (item.Get() && holder.Get()) item->Pickup(holder.Get(), false);
@@ -104,7 +104,7 @@ void PlayerWearableController::ThrowItem(Mission::WearableSlotType slotType) {
     if (Wearable* worn = wornWearables[slot].Get()) {
         // Thrown from the hand along the wearer's look.
         if (engine::Rigidbody* body = worn->Rigidbody.Get()) {
-            PlayerInteractController* hands = Hands();
+            Interactable::PlayerInteractController* hands = Hands();
             engine::Ray look = hands ? hands->GetUseItemLookRay() : engine::Ray(transform()->position(), transform()->forward());
             body->transform()->SetPosition(look.origin);
             body->AddForce(engine::Quaternion::LookRotation(look.direction, engine::Vector3::up) * worn->ThrowForce,
@@ -117,7 +117,7 @@ void PlayerWearableController::ThrowItem(Mission::WearableSlotType slotType) {
     ShowWearableVisual(nullptr, slot);
     // Without the belt its slot is gone: the item in it falls.
     if (slotType == Mission::WearableSlotType::Toolbelt)
-        if (PlayerInteractController* hands = Hands())
+        if (Interactable::PlayerInteractController* hands = Hands())
             if (Orvane::Pickupable::Pickupable* belt = hands->HeldPickupableToolbelt()) belt->Drop(nullptr, false, true, 1.0f);
 }
 
@@ -175,8 +175,8 @@ void PlayerWearableController::Reflect(engine::FieldVisitor& v) {
     return authorityHandler.Get();
 }
 
-PlayerInteractController* Wearable::Wearer() const {
-    return holdingPlayer ? holdingPlayer->GetComponent<PlayerInteractController>() : nullptr;
+Interactable::PlayerInteractController* Wearable::Wearer() const {
+    return holdingPlayer ? holdingPlayer->GetComponent<Interactable::PlayerInteractController>() : nullptr;
 }
 
 bool Wearable::IsWornByActivePlayer() const {
@@ -184,16 +184,16 @@ bool Wearable::IsWornByActivePlayer() const {
     return IsHeld() && runner && runner->IsPlayerValid(HoldingPlayer.Get());
 }
 
-bool Wearable::CanPickup(PlayerInteractController* player) {
+bool Wearable::CanPickup(Interactable::PlayerInteractController* player) {
     if (IsWornByActivePlayer()) return false;
     return checkCanPickup(player);
 }
 
-void Wearable::Wear(PlayerInteractController* interactor) {
+void Wearable::Wear(Interactable::PlayerInteractController* interactor) {
     ::AuthorityHandler* handler = Handler();
     if (!interactor || !handler || IsWornByActivePlayer()) return;
     engine::Ref<Wearable> self(this);
-    engine::Ref<PlayerInteractController> hands(interactor);
+    engine::Ref<Interactable::PlayerInteractController> hands(interactor);
     handler->RequestAuthority(
         [self, hands] {
             if (Wearable* me = self.Get(); me && hands) me->OnWearAuthorized(hands.Get());
@@ -201,7 +201,7 @@ void Wearable::Wear(PlayerInteractController* interactor) {
         {});
 }
 
-void Wearable::OnWearAuthorized(PlayerInteractController* interactor) {
+void Wearable::OnWearAuthorized(Interactable::PlayerInteractController* interactor) {
     if (IsWornByActivePlayer()) return;
     holdingPlayer = interactor->gameObject();
     HoldingPlayer = Runner()->LocalPlayer();

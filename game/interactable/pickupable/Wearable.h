@@ -41,7 +41,7 @@ namespace Orvane::Wearable {
 class Wearable;
 
 // One per avatar: what the player wears, slot by slot.
-class PlayerWearableController : public engine::net::NetworkBehaviour, public IToolbeltWearer {
+class PlayerWearableController : public engine::net::NetworkBehaviour, public Interactable::IToolbeltWearer {
     ENGINE_COMPONENT(PlayerWearableController)
 public:
     using WearableSlotType = Mission::WearableSlotType;
@@ -79,7 +79,7 @@ private:
     void ShowWearableVisual(Wearable* wearable, std::uint16_t slot);
     // A toolbelt put on takes the toolbelt-capable item off the back into its slot.
     void HandleWearToolbelt();
-    PlayerInteractController* Hands() const;
+    Interactable::PlayerInteractController* Hands() const;
 
     std::map<std::uint16_t, engine::Ref<Wearable>> wornWearables;
     std::map<std::uint16_t, engine::Ref<engine::GameObject>> wornWearableVisuals;
@@ -111,19 +111,19 @@ public:
     bool IsHeld() const { return !HoldingPlayer.Get().IsNone(); }
     bool IsPickupable() const { return !IsHeld(); }
     // The wearer's hands, known only on the wearer's client.
-    PlayerInteractController* Wearer() const;
+    Interactable::PlayerInteractController* Wearer() const;
 
     // Puts it on for `interactor`, the local player's hands.
-    void Wear(PlayerInteractController* interactor);
+    void Wear(Interactable::PlayerInteractController* interactor);
     // Takes it off (on the wearer's client).
     void Drop();
-    bool CanPickup(PlayerInteractController* player);
+    bool CanPickup(Interactable::PlayerInteractController* player);
 
     // ---- targeting
     bool HasUIAttachPosition() const override { return !isDespawning; }
     engine::Vector3 GetUIAttachPosition() const override;
-    bool IsPickable(PlayerInteractController* player) override { return CanPickup(player); }
-    bool AllowPickingInsideCollider(PlayerInteractController* player) override {
+    bool IsPickable(Interactable::PlayerInteractController* player) override { return CanPickup(player); }
+    bool AllowPickingInsideCollider(Interactable::PlayerInteractController* player) override {
         (void)player;
         return false;
     }
@@ -143,16 +143,16 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
-    virtual bool checkCanPickup(PlayerInteractController* player) {
+    virtual bool checkCanPickup(Interactable::PlayerInteractController* player) {
         (void)player;
         return true;
     }
-    virtual void onPickup(PlayerInteractController* interactor) { (void)interactor; }
+    virtual void onPickup(Interactable::PlayerInteractController* interactor) { (void)interactor; }
     virtual void onDrop() {}
 
 private:
     bool IsWornByActivePlayer() const;
-    void OnWearAuthorized(PlayerInteractController* interactor);
+    void OnWearAuthorized(Interactable::PlayerInteractController* interactor);
     void OnHoldingPlayerChanged();
     void ShowVisual(bool shown);
     void Highlight(bool on);

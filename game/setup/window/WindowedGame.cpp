@@ -6,7 +6,7 @@
 #include "engine/gl/GlRenderer.h"
 #include "vellora/VLManager.h"
 
-namespace Orvane {
+namespace Orvane::Setup {
 
 namespace {
 
@@ -50,4 +50,4 @@ int RunWindowedGame(GameOptions options) {
     return RunGame(std::move(options), engine::platform::Window::DisplayNamed() ? &display : nullptr);
 }
 
-} // namespace Orvane
+} // namespace Orvane::Setup

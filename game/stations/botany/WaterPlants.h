@@ -41,7 +41,7 @@ public:
 };
 
 class WaterablePlantComponent : public engine::net::NetworkBehaviour,
-                                public Pickupable::IWaterablePlant,
+                                public IWaterablePlant,
                                 public Core::IHudPipable {
     ENGINE_COMPONENT(WaterablePlantComponent)
 public:
@@ -81,7 +81,7 @@ private:
     bool authorityChanging = false;
 };
 
-class WaterTankComponent : public engine::net::NetworkBehaviour, public Pickupable::IWaterTank {
+class WaterTankComponent : public engine::net::NetworkBehaviour, public IWaterTank {
     ENGINE_COMPONENT(WaterTankComponent)
 public:
     engine::net::Networked<float> TankAmount_{this, "TankAmount", 0.0f, &WaterTankComponent::RefreshGauge};
@@ -110,10 +110,10 @@ private:
     engine::Ref<WaterPlantsTaskSO> taskConfig;
 };
 
-class WaterPlantsTaskComponent : public Interactable, public Pickupable::IWaterPlantsTask {
+class WaterPlantsTaskComponent : public Interactable, public IWaterPlantsTask {
     ENGINE_COMPONENT(WaterPlantsTaskComponent)
 public:
-    engine::Ref<Pickupable::WateringHoseNozzlePickupable> wateringHoseNozzle;
+    engine::Ref<WateringHoseNozzlePickupable> wateringHoseNozzle;
     engine::Ref<WateringHoseComponent> wateringHose;
     engine::Ref<WaterTankComponent> waterTank;
     std::vector<engine::Ref<WaterablePlantComponent>> plants;

@@ -85,7 +85,7 @@ void WateringHoseComponent::FixedUpdateNetwork() {
 }
 
 void WateringHoseComponent::Leash() {
-    Pickupable::WateringHoseNozzlePickupable* n = nozzle.Get();
+    WateringHoseNozzlePickupable* n = nozzle.Get();
     if (!n) return;
     if (didMarkHoseTraveling || n->IsTraveling.Get()) {
         if (n->IsTraveling.Get()) didMarkHoseTraveling = false;

@@ -17,9 +17,9 @@ class LineRenderer;
 namespace engine {
 class Transform;
 }
-namespace Orvane::Pickupable {
+namespace Orvane::Interactable {
 class WateringHoseNozzlePickupable;
-}
+} // namespace Orvane::Interactable
 
 namespace Orvane::Interactable {
 
@@ -28,7 +28,7 @@ class WateringHoseComponent : public engine::net::NetworkBehaviour {
 public:
     engine::Ref<engine::render::LineRenderer> lineRenderer;
     engine::Ref<engine::Transform> baseAttachment;
-    engine::Ref<Pickupable::WateringHoseNozzlePickupable> nozzle;
+    engine::Ref<WateringHoseNozzlePickupable> nozzle;
     engine::Ref<engine::Transform> hoseSoundEmitter;
     float segmentLength = 0.2f;
     float maxLength = 12;

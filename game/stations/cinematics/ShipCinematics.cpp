@@ -86,7 +86,7 @@ engine::Routine ShipExplosionSequence::PerformSequence() {
         dioramaSceneTimeline = dioramaSceneInstance->transform()->GetComponentInChildren<engine::render::PlayableDirector>(true);
         if (auto* timeline = dioramaSceneTimeline.Get()) timeline->Stop();
     }
-    auto* shake = CameraShakeEffectController::OnMainCamera();
+    auto* shake = Presentation::CameraShakeEffectController::OnMainCamera();
     auto* penalty = CameraPenaltyController::OnMainCamera();
     if (auto* explosion = explosionPrefab.Get())
         explosionInstance = engine::Instantiate(explosion, at, engine::Quaternion::identity);
@@ -97,7 +97,7 @@ engine::Routine ShipExplosionSequence::PerformSequence() {
     if (penalty) {
         for (engine::GameObject* screen : {penalty->DownedVolume.Get(), penalty->LowTemperatureFx.Get(), penalty->LowOxygenFx.Get()})
             if (screen) screen->SetActive(false);
-        for (VisualIntensitySetter* volume : {penalty->LowTemperatureVolume.Get(), penalty->LowOxygenVolume.Get(), penalty->HighOxygenVolume.Get()})
+        for (Presentation::VisualIntensitySetter* volume : {penalty->LowTemperatureVolume.Get(), penalty->LowOxygenVolume.Get(), penalty->HighOxygenVolume.Get()})
             if (volume) volume->gameObject()->SetActive(false);
         penalty->SetManualControl(true);
         heldPenalty = penalty;
@@ -244,7 +244,7 @@ void LandingCountdownSceneController::Update() {
         const CameraShakeInterval& interval = cameraShakeIntervals[i];
         if (shakeTriggered[i] || interval.triggerTime > elapsed) continue;
         auto* config = interval.shakeConfig.Get();
-        auto* shake = CameraShakeEffectController::OnMainCamera();
+        auto* shake = Presentation::CameraShakeEffectController::OnMainCamera();
         if (config && shake)
             shake->StartShake(config->ShakeTime, config->Intensity, transform()->position(), config->ImpactDistance,
                               config->Global, 0.0f);

@@ -20,8 +20,12 @@
 #include <vector>
 
 class CameraPenaltyController;
+namespace Orvane::Presentation {
 class CameraShakeFxConfig;
+} // namespace Orvane::Presentation
+namespace Orvane::Presentation {
 class DutchAngleTrigger;
+} // namespace Orvane::Presentation
 namespace Orvane::Player {
 class GravityManipulator;
 } // namespace Orvane::Player
@@ -117,7 +121,7 @@ namespace Orvane::Networking::FSM {
 // A one-time camera shake, `triggerTime` seconds after the countdown starts.
 struct CameraShakeInterval {
     float triggerTime = 15.0f;
-    engine::Ref<CameraShakeFxConfig> shakeConfig;
+    engine::Ref<Presentation::CameraShakeFxConfig> shakeConfig;
     void Reflect(engine::FieldVisitor& v);
 };
 
@@ -126,7 +130,7 @@ class LandingCountdownSceneController : public engine::Behaviour, public Core::I
 public:
     static constexpr const char* kFlameIntensityProperty = "_intensity";
 
-    engine::Ref<DutchAngleTrigger> dutchAngleTrigger;
+    engine::Ref<Presentation::DutchAngleTrigger> dutchAngleTrigger;
     engine::Ref<Player::DynamicForceProcessor> dynamicForceProcessor;
     engine::Ref<Player::GravityManipulator> gravityManipulator;
     std::vector<std::shared_ptr<engine::render::Material>> flameMaterials;

@@ -21,7 +21,7 @@
 
 namespace Orvane::Interactable {
 
-using Plug = Pickupable::BaseConduitPlugPickupable;
+using Plug = BaseConduitPlugPickupable;
 
 namespace {
 BaseConduitWireComponent* WireOf(Plug* plug) {
@@ -47,13 +47,13 @@ void BaseConduitSlotComponent::ApplyRootTransform() {
     if (Plug* plug = Item()) SeatSlottedItem(*plug, *transform(), ItemRoot.Get());
 }
 
-std::vector<Pickupable::PredictivePlugEnd> BaseConduitSlotComponent::GetPredictivePlugTransforms(
+std::vector<PredictivePlugEnd> BaseConduitSlotComponent::GetPredictivePlugTransforms(
     Plug* plug, PlayerInteractController* interactor) {
     BaseConduitWireComponent* wire = WireOf(plug);
     if (!wire) return {};
     // The hands' held copy is asked for each frame: they remake it on every slot change.
-    const Pickupable::PredictivePlugEnd h = interactor ? Pickupable::PredictivePlugEnd{nullptr, interactor}
-                                                       : Pickupable::PredictivePlugEnd{ItemRoot, nullptr};
+    const PredictivePlugEnd h = interactor ? PredictivePlugEnd{nullptr, interactor}
+                                                       : PredictivePlugEnd{ItemRoot, nullptr};
     Plug* start = wire->StartPlug();
     Plug* end = wire->EndPlug();
     if (plug == start) return {h, {end ? end->transform() : nullptr, nullptr}};

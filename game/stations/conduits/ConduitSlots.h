@@ -32,18 +32,18 @@ public:
     engine::net::Networked<bool> IsPlugged{this, "IsPlugged", false, &BaseConduitSlotComponent::OnPluggedChanged};
 
     bool isPermanentlyPlugged = false;
-    engine::Ref<Pickupable::BaseConduitPlugPickupable> initialItem;
+    engine::Ref<BaseConduitPlugPickupable> initialItem;
     engine::Ref<PickupableSO> ItemType;
     engine::Ref<engine::Transform> ItemRoot;
     engine::EventList<> OnNormal, OnPlugged, OnEmpty;
 
     bool IsPermanentlyPlugged() const { return isPermanentlyPlugged; }
-    Pickupable::BaseConduitPlugPickupable* Item();
+    BaseConduitPlugPickupable* Item();
     virtual void SetPlugged(bool value);
     void ApplyRootTransform();
-    std::vector<Pickupable::PredictivePlugEnd> GetPredictivePlugTransforms(Pickupable::BaseConduitPlugPickupable* plug,
+    std::vector<PredictivePlugEnd> GetPredictivePlugTransforms(BaseConduitPlugPickupable* plug,
                                                                 PlayerInteractController* interactor);
-    void ShowPredictiveItemVisual(Pickupable::BaseConduitPlugPickupable* plug);
+    void ShowPredictiveItemVisual(BaseConduitPlugPickupable* plug);
     void ClearPredictiveItemVisual();
     engine::GameObject* PredictiveItemVisual() const { return predictiveItemVisual.Get(); }
 
@@ -62,12 +62,12 @@ protected:
 
 private:
     void OnPluggedChanged();
-    static Pickupable::BaseConduitPlugPickupable* HeldPlug(PlayerInteractController* interactor);
-    engine::Ref<Pickupable::BaseConduitPlugPickupable> item;
+    static BaseConduitPlugPickupable* HeldPlug(PlayerInteractController* interactor);
+    engine::Ref<BaseConduitPlugPickupable> item;
     engine::Ref<engine::GameObject> predictiveItemVisual;
     // What the prediction of the current use did, so a rollback undoes exactly that.
     enum class Predicted { None, PlugOut, PlugIn } predicted = Predicted::None;
-    engine::Ref<Pickupable::BaseConduitPlugPickupable> predictedPlug;
+    engine::Ref<BaseConduitPlugPickupable> predictedPlug;
 };
 
 class ConnectConduitSlotComponent : public BaseConduitSlotComponent {

@@ -25,7 +25,7 @@
 namespace Orvane::Interactable {
 
 using engine::Vector3;
-using Plug = Pickupable::BaseConduitPlugPickupable;
+using Plug = BaseConduitPlugPickupable;
 
 namespace {
 bool LiveBehaviour(const engine::net::NetworkBehaviour* b) { return Extensions::NetworkBehaviourExtensions::IsValidAndNotUnloading(b); }
@@ -59,7 +59,7 @@ bool BaseConduitWireComponent::IsBeingCarried() const {
     return (s && s->IsBeingCarried()) || (e && e->IsBeingCarried());
 }
 
-void BaseConduitWireComponent::SetPredictivePlugTransforms(std::vector<Pickupable::PredictivePlugEnd> ends) {
+void BaseConduitWireComponent::SetPredictivePlugTransforms(std::vector<PredictivePlugEnd> ends) {
     predictivePlugTransforms = std::move(ends);
 }
 

@@ -39,12 +39,12 @@ class FloatAtomVariable;
 
 namespace Orvane::Interactable {
 
-class BaseConduitWireComponent : public engine::net::NetworkBehaviour, public Pickupable::IConduitWire {
+class BaseConduitWireComponent : public engine::net::NetworkBehaviour, public IConduitWire {
     ENGINE_COMPONENT(BaseConduitWireComponent)
 public:
     engine::Ref<engine::render::LineRenderer> LineRenderer;
     // Exactly two: the start plug, then the end plug.
-    std::vector<engine::Ref<Pickupable::BaseConduitPlugPickupable>> Plugs;
+    std::vector<engine::Ref<BaseConduitPlugPickupable>> Plugs;
     std::vector<engine::Ref<engine::Collider>> IgnoreBreakingColliders;
     engine::Ref<engine::Transform> BreakingStartPlugPosition, BreakingEndPlugPosition;
     float BreakingWidthBuffer = 2;
@@ -65,11 +65,11 @@ public:
     engine::Ref<engine::Transform> wireSoundEmitter;
 
     ::AuthorityHandler* AuthorityHandler();
-    Pickupable::BaseConduitPlugPickupable* StartPlug() const override;
-    Pickupable::BaseConduitPlugPickupable* EndPlug() const override;
+    BaseConduitPlugPickupable* StartPlug() const override;
+    BaseConduitPlugPickupable* EndPlug() const override;
     bool IsBeingCarried() const;
-    void SetPredictivePlugTransforms(std::vector<Pickupable::PredictivePlugEnd> ends) override;
-    void SetPredictivePlugs(std::vector<Pickupable::PredictivePlugEnd> ends) { SetPredictivePlugTransforms(std::move(ends)); }
+    void SetPredictivePlugTransforms(std::vector<PredictivePlugEnd> ends) override;
+    void SetPredictivePlugs(std::vector<PredictivePlugEnd> ends) { SetPredictivePlugTransforms(std::move(ends)); }
     void ClearPredictivePlugs() override { predictivePlugTransforms.clear(); }
     bool HasPredictivePlugs() const { return !predictivePlugTransforms.empty(); }
     engine::Vector3 GetStartPosition() const;
@@ -97,14 +97,14 @@ protected:
     std::array<engine::RaycastHit, 24> raycastHits{};
 
 private:
-    engine::Vector3 EndPosition(Pickupable::BaseConduitPlugPickupable* plug, size_t predictiveIndex) const;
+    engine::Vector3 EndPosition(BaseConduitPlugPickupable* plug, size_t predictiveIndex) const;
     void DrawNodes();
     void PlaceTransform();
-    void TravelHome(Pickupable::BaseConduitPlugPickupable* plug, engine::Transform* home);
+    void TravelHome(BaseConduitPlugPickupable* plug, engine::Transform* home);
 
     std::unique_ptr<RopeSimulation> rope;
     WireBreakProbe breakProbe;
-    std::vector<Pickupable::PredictivePlugEnd> predictivePlugTransforms;
+    std::vector<PredictivePlugEnd> predictivePlugTransforms;
     engine::Ref<::AuthorityHandler> authorityHandler;
     bool isInitialized = false;
     bool hasSimulatedNodesForWireBreakCheck = false;

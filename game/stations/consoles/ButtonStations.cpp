@@ -30,7 +30,7 @@ using engine::net::TickTimer;
 namespace {
 
 bool InPlayState() {
-    auto* manager = GameManager::Instance();
+    auto* manager = Session::GameManager::Instance();
     auto* machine = manager ? Mission::MatchMachine(manager) : nullptr;
     return machine && machine->IsInGame();
 }

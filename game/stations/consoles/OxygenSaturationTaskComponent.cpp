@@ -186,7 +186,7 @@ void OxygenSaturationTaskComponent::SetValue(float x) {
 }
 
 void OxygenSaturationTaskComponent::RefreshVisuals() {
-    const ::TaskGoalZone zone = TaskGoalZone.Get();
+    const Orvane::Interactable::TaskGoalZone zone = TaskGoalZone.Get();
     if (!(zone == prevTaskGoalZone) && !isAnimatingGoal) {
         isAnimatingGoal = true;
         animatingGoalTime = 0;
@@ -210,7 +210,7 @@ void OxygenSaturationTaskComponent::AnimateGoal(float dt) {
     const auto* stage = Stage();
     const float total = stage ? stage->TotalLength : 0.0f;
     const float u = GoalAnimDuration > 0 ? Clamp01(GoalAnimCurve.Evaluate(Clamp01(animatingGoalTime / GoalAnimDuration))) : 1.0f;
-    const ::TaskGoalZone from = prevTaskGoalZone, to = TaskGoalZone.Get();
+    const Orvane::Interactable::TaskGoalZone from = prevTaskGoalZone, to = TaskGoalZone.Get();
     auto at = [this](float fraction) { return fraction * MeterLength - MeterLength / 2; };
     auto lerp = [u](float a, float b) { return a + (b - a) * u; };
     const float maxF = lerp(Fraction(from.Max, total), Fraction(to.Max, total));

@@ -22,7 +22,7 @@ public:
     // A fixed band around LocationValue.
     struct GoalZoneConfig {
         float GoalTime = 0, GoalTimeReductionRate = 0, GoalLength = 0, LocationValue = 0;
-        ::TaskGoalZone CreateTaskGoalZone() const { return {LocationValue - GoalLength / 2, LocationValue + GoalLength / 2}; }
+        Orvane::Interactable::TaskGoalZone CreateTaskGoalZone() const { return {LocationValue - GoalLength / 2, LocationValue + GoalLength / 2}; }
         void Reflect(engine::FieldVisitor& v);
     };
     struct StartZoneConfig {
@@ -34,11 +34,11 @@ public:
         float TotalLength = 0;
         OxygenSaturationTaskSO::GoalZoneConfig GoalZoneConfig;
         OxygenSaturationTaskSO::StartZoneConfig StartValueConfig;
-        TaskFailZoneConfig FailZoneConfig;
-        WheelTaskInteractableConfig WheelConfig;
+        Orvane::Interactable::TaskFailZoneConfig FailZoneConfig;
+        Orvane::Interactable::WheelTaskInteractableConfig WheelConfig;
         // Value units per second drained while purging.
         float PurgeRate = 0;
-        std::vector<engine::Ref<BaseTaskProblemSO>> Problems;
+        std::vector<engine::Ref<Orvane::Interactable::BaseTaskProblemSO>> Problems;
         void Reflect(engine::FieldVisitor& v);
     };
     float DefaultValue = 0;
@@ -100,7 +100,7 @@ private:
     void UpdateZoneEvents();
     void AnimateGoal(float dt);
 
-    ::TaskGoalZone prevTaskGoalZone;
+    Orvane::Interactable::TaskGoalZone prevTaskGoalZone;
     bool isAnimatingGoal = false;
     float animatingGoalTime = 0;
     OxygenState currentOxygenState = OxygenState::Unset;

@@ -20,7 +20,7 @@ namespace Orvane::Interactable {
 class StagedGaugeStation : public StationInteractable {
 public:
     using Self = StagedGaugeStation;
-    engine::net::Networked<::TaskGoalZone> TaskGoalZone{this, "TaskGoalZone", {}, &Self::OnTaskGoalZoneChangedRender};
+    engine::net::Networked<Orvane::Interactable::TaskGoalZone> TaskGoalZone{this, "TaskGoalZone", {}, &Self::OnTaskGoalZoneChangedRender};
     engine::net::Networked<float> CurrentValue{this, "CurrentValue", 0.0f, &Self::OnValueChangedRender};
     engine::net::Networked<float> CurrentGoalTime{this, "CurrentGoalTime", 0.0f, &Self::OnGoalTimeChangedRender};
     engine::net::Networked<float> CurrentFailTime{this, "CurrentFailTime", 0.0f, &Self::OnFailTimeChangedRender};

@@ -239,7 +239,7 @@ void ThrustersTaskComponent::SetValue(float x) {
 void ThrustersTaskComponent::RefreshVisuals() {
     const auto* stage = Stage();
     const float total = stage ? stage->TotalLength : 0.0f;
-    const ::TaskGoalZone zone = TaskGoalZone.Get();
+    const Orvane::Interactable::TaskGoalZone zone = TaskGoalZone.Get();
     auto at = [this](float fraction) { return fraction * MeterLength - MeterLength / 2; };
     const float fMax = Fraction(zone.Max, total), fMin = Fraction(zone.Min, total);
     PlaceY(GoalMaxTransform.Get(), at(fMax));

@@ -32,11 +32,11 @@ class ThrustersTaskSO : public BaseTaskSO {
 public:
     struct TaskStage {
         float TotalLength = 0;
-        TaskGoalZoneConfig GoalZoneConfig;
-        TaskStartZoneConfig StartValueConfig;
-        TaskFailZoneConfig FailZoneConfig;
+        Orvane::Interactable::TaskGoalZoneConfig GoalZoneConfig;
+        Orvane::Interactable::TaskStartZoneConfig StartValueConfig;
+        Orvane::Interactable::TaskFailZoneConfig FailZoneConfig;
         ThrottleTaskInteractableConfig ThrottleConfig;
-        std::vector<engine::Ref<BaseTaskProblemSO>> Problems;
+        std::vector<engine::Ref<Orvane::Interactable::BaseTaskProblemSO>> Problems;
         void Reflect(engine::FieldVisitor& v);
     };
     // Shown before a task.

@@ -32,7 +32,6 @@ void DeliverPackageTaskSO::Reflect(engine::FieldVisitor& v) {
 namespace Orvane::Interactable {
 
 using engine::net::NetworkId;
-using Orvane::Pickupable::PackagePickupable;
 
 namespace {
 

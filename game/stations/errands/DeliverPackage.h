@@ -82,7 +82,7 @@ private:
     void OnRoomChangedRender();
 };
 
-class DeliverPackageDropoffComponent : public StationInteractable, public Pickupable::IPackageDeliveryPoint {
+class DeliverPackageDropoffComponent : public StationInteractable, public IPackageDeliveryPoint {
     ENGINE_COMPONENT(DeliverPackageDropoffComponent)
 public:
     engine::net::Networked<bool> IsActive{this, "IsActive", false, &DeliverPackageDropoffComponent::OnActiveChangedRender};
@@ -114,7 +114,7 @@ private:
     std::vector<engine::Ref<DeliverPackageTaskComponent>> taskComponents;
 };
 
-class DeliverPackageTaskComponent : public StationInteractable, public Pickupable::IPackageDeliveryPoint {
+class DeliverPackageTaskComponent : public StationInteractable, public IPackageDeliveryPoint {
     ENGINE_COMPONENT(DeliverPackageTaskComponent)
 public:
     static constexpr int MaxPackages = 8;

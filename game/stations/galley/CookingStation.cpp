@@ -199,7 +199,7 @@ void CookingStationInteractable::HandOver(IngredientPickupable* ingredient, Cook
     EndInteract();
 }
 
-void CookingStationInteractable::SpoilIngredient(Orvane::Pickupable::PickupableTransmuter* failTransmuter, engine::GameObject* failPrefab) {
+void CookingStationInteractable::SpoilIngredient(Orvane::Interactable::PickupableTransmuter* failTransmuter, engine::GameObject* failPrefab) {
     IngredientPickupable* ingredient = GetIngredient();
     if (auto* holder = InteractablePickupableHolder.Get()) holder->ThrowItem();
     if (ingredient && failTransmuter && failPrefab)

@@ -19,9 +19,9 @@
 namespace engine {
 class GameObject;
 }
-namespace Orvane::Pickupable {
+namespace Orvane::Interactable {
 class PickupableTransmuter;
-}
+} // namespace Orvane::Interactable
 namespace Orvane::Interactable {
 class InteractablePickupableHolder;
 }
@@ -108,7 +108,7 @@ public:
 
     std::vector<PickupableTagSO::Combination> AllowedIngredientTags;
     engine::Ref<Orvane::Interactable::InteractablePickupableHolder> InteractablePickupableHolder;
-    engine::Ref<Orvane::Pickupable::PickupableTransmuter> PickupableTransmuter;
+    engine::Ref<Orvane::Interactable::PickupableTransmuter> PickupableTransmuter;
 
     IngredientPickupable* GetIngredient() const;
     CookingIngredientSO* GetIngredientConfig() const;
@@ -139,7 +139,7 @@ protected:
     }
     // Throws the ingredient out and turns it into `failPrefab` with `failTransmuter`; nobody
     // picks it up.
-    void SpoilIngredient(Orvane::Pickupable::PickupableTransmuter* failTransmuter, engine::GameObject* failPrefab);
+    void SpoilIngredient(Orvane::Interactable::PickupableTransmuter* failTransmuter, engine::GameObject* failPrefab);
 
 private:
     bool CanHandOver(IngredientPickupable* ingredient, CookingIngredientSO* config);

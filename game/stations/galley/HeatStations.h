@@ -60,7 +60,7 @@ public:
     engine::Ref<engine::Transform> IngredientRoot;
     engine::Ref<InteractableButtonComponent> OffButton, OnButton;
     engine::Ref<engine::Transform> GoalTimeFillTransform, FailTimeFillTransform;
-    engine::Ref<Orvane::Pickupable::PickupableTransmuter> FailPickupableTransmuter;
+    engine::Ref<Orvane::Interactable::PickupableTransmuter> FailPickupableTransmuter;
     engine::Ref<engine::GameObject> FailPrefab;
     std::shared_ptr<engine::render::Material> highlightMaterial;
     engine::Ref<Vellora::ZRT::SparklesVfxController> sparklesVfxController;

@@ -20,8 +20,10 @@ class GameObject;
 namespace Orvane::Pickupable {
 class Pickupable;
 class IngredientPickupable;
+} // namespace Orvane::Pickupable
+namespace Orvane::Interactable {
 class PickupableTransmuter;
-}
+} // namespace Orvane::Interactable
 class CookingTaskSO;
 
 class PlatingStationTaskSO : public BaseTaskSO {
@@ -51,7 +53,7 @@ public:
     std::vector<engine::Ref<PickupableSO>> NotAllowedPickupables;
     std::vector<PickupableTagSO::Combination> AllowedIngredientTags;
     std::vector<engine::Ref<InteractablePickupableHolder>> Holders;
-    engine::Ref<Orvane::Pickupable::PickupableTransmuter> PickupableTransmuter;
+    engine::Ref<Orvane::Interactable::PickupableTransmuter> PickupableTransmuter;
     engine::Ref<InteractableButtonComponent> RemoveButton, SubmitButton;
     engine::Ref<engine::GameObject> FailPrefab;
     bool AutoSubmit = true;

@@ -10,7 +10,7 @@
 namespace Orvane::Interactable {
 
 float ClearIndividualItemTaskSO::GetBuffedDamageMultiplier() const {
-    const GameManager* manager = GameManager::Instance();
+    const Session::GameManager* manager = Session::GameManager::Instance();
     return DamageMultiplier * (manager ? manager->GetBuffedBugResistance() : 1.0f);
 }
 

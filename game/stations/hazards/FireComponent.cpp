@@ -14,7 +14,7 @@ namespace Orvane::Interactable {
 using engine::net::PlayerRef;
 
 float FireSO::GetBuffedDamageMultiplier() const {
-    const GameManager* manager = GameManager::Instance();
+    const Session::GameManager* manager = Session::GameManager::Instance();
     return DamageMultiplier * (manager ? manager->GetBuffedFireResistance() : 1.0f);
 }
 

@@ -35,7 +35,7 @@ void FireExtinguisherComponent::FixedUpdateNetwork() {
     if (!HasStateAuthority() || !IsUsing.Get()) return;
     const float dt = Runner()->DeltaTime();
     if (::Player::PlayerController* holder = HoldingPlayerController()) {
-        const GameManager* manager = GameManager::Instance();
+        const Session::GameManager* manager = Session::GameManager::Instance();
         const Mission::GameStateMachine* machine = manager ? Mission::MatchMachine(manager) : nullptr;
         if (!(machine && machine->IsInSummary()) && holder->CharacterMotor)
             holder->CharacterMotor->SetLookRotation(holder->CameraLookRotation.Get());

@@ -26,7 +26,7 @@ class SphereCollider;
 
 namespace Orvane::Interactable {
 
-class FireExtinguisherComponent : public Orvane::Pickupable::UsablePickupable {
+class FireExtinguisherComponent : public UsablePickupable {
     ENGINE_COMPONENT(FireExtinguisherComponent)
 public:
     // Written by the state authority (the holder).

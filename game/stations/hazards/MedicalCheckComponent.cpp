@@ -33,7 +33,7 @@ void MedicalCheckTaskSO::SicknessRoll::Reflect(engine::FieldVisitor& v) {
 bool MedicalCheckTaskSO::IsAssignableToPlayer(PlayerRef playerRef) {
     auto* system = PlayerSystem::Instance();
     ::Player::PlayerController* player = system ? system->GetPlayer(playerRef) : nullptr;
-    Orvane::PlayerInteractController* hands = player ? Orvane::PlayerInteractController::Of(player) : nullptr;
+    Orvane::Interactable::PlayerInteractController* hands = player ? Orvane::Interactable::PlayerInteractController::Of(player) : nullptr;
     Orvane::Interactable::MedicalCheckComponent* check = nullptr;
     if (hands && hands->GetChildInteractable(check) && check->IsActiveTask()) return false;
     return true;
@@ -217,7 +217,7 @@ void MedicalCheckComponent::onHitWithPickupable(PlayerInteractController* intera
 
 void MedicalCheckComponent::OnConsumable(Consumable* consumable) {
     if (!consumable || !consumable->HasSicknessHeal() || !isActive.Get()) return;
-    const GameManager* manager = GameManager::Instance();
+    const Session::GameManager* manager = Session::GameManager::Instance();
     if (!manager || Orvane::Session::CrewResearch(manager).medicalPillsHealSicknessPurchased == 0) return;
     ::AuthorityHandler* handler = AuthorityHandler();
     if (!handler) return;

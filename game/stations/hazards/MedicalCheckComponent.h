@@ -118,7 +118,7 @@ private:
 };
 
 // The syringe: besides curing a sick ape's check, it revives a downed ape it touches.
-class MedicalSyringeComponent : public Orvane::Pickupable::PlayerInteractPickupable {
+class MedicalSyringeComponent : public PlayerInteractPickupable {
     ENGINE_COMPONENT(MedicalSyringeComponent)
 protected:
     void OnToolCollide(::Player::PlayerController* target) override;

@@ -28,7 +28,7 @@ using engine::Vector3;
 using engine::net::PlayerRef;
 
 float PatchHullRepairSO::GetBuffedDamageMultiplier() const {
-    const GameManager* manager = GameManager::Instance();
+    const Session::GameManager* manager = Session::GameManager::Instance();
     return DamageMultiplier * (manager ? manager->GetBuffedHullResistance() : 1.0f);
 }
 

@@ -29,7 +29,7 @@ using engine::net::PlayerRef;
 namespace {
 
 engine::netfsm::StateBehaviour* ActiveMatchState() {
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     Mission::GameStateMachine* machine = gm ? Mission::MatchMachine(gm) : nullptr;
     return machine ? machine->ActiveState() : nullptr;
 }
@@ -290,7 +290,7 @@ void InteractableSettingsMenuComponent::Reflect(engine::FieldVisitor& v) {
 // ---- mission screen
 
 void MissionSelectConsoleScreenController::CheckCurrentMissionSettings() {
-    auto* gm = GameManager::Instance();
+    auto* gm = Session::GameManager::Instance();
     Mission::GameStateMachine* machine = gm ? Mission::MatchMachine(gm) : nullptr;
     engine::net::NetworkRunner* runner = machine ? machine->Runner() : nullptr;
     if (!runner || !runner->IsRunning()) return;
@@ -299,7 +299,7 @@ void MissionSelectConsoleScreenController::CheckCurrentMissionSettings() {
     auto settings = gm->GetMissionSettings();
     if (!settings) return;
     cachedMissionIndex = index;
-    MissionSettingsSO* raw = settings->RawSettings();
+    Session::MissionSettingsSO* raw = settings->RawSettings();
     if (auto* label = missionNameLabel.Get(); label && raw) label->SetText(raw->DisplayName());
     if (auto* image = missionIconImage.Get(); image && raw) image->SetSprite(raw->DestinationImage);
 }

@@ -11,7 +11,7 @@
 
 namespace Orvane::Interactable::ReplaceSlot {
 
-using Part = Orvane::Pickupable::ReplaceItemPickupable;
+using Part = ReplaceItemPickupable;
 
 // Normal and Broken set the part's look; a slot without a part keeps its state.
 template <class Slot>

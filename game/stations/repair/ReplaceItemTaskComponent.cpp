@@ -30,7 +30,7 @@ void ReplaceItemTaskSO::Reflect(engine::FieldVisitor& v) {
 namespace Orvane::Interactable {
 
 using Orvane::Input::InputManager;
-using Part = Orvane::Pickupable::ReplaceItemPickupable;
+using Part = ReplaceItemPickupable;
 
 // ---- the slot
 

@@ -22,9 +22,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace Orvane::Pickupable {
+namespace Orvane::Interactable {
 class ReplaceItemPickupable;
-}
+} // namespace Orvane::Interactable
 
 class ReplaceItemTaskSO : public BaseTaskSO {
     ENGINE_ASSET(ReplaceItemTaskSO)
@@ -57,7 +57,7 @@ public:
     engine::EventList<> OnNormal, OnBroken, OnEmpty, OnUnused, OnCovered, OnUncovered;
 
     // The part in the slot; a part placed under the slot in the scene is adopted first.
-    Orvane::Pickupable::ReplaceItemPickupable* Item();
+    ReplaceItemPickupable* Item();
 
     void SetNormal();
     void SetBroken();
@@ -85,7 +85,7 @@ private:
     void SwapItem(PlayerInteractController* interactor);
     void OnRenderState();
     void OnCoverRenderState();
-    engine::Ref<Orvane::Pickupable::ReplaceItemPickupable> item;
+    engine::Ref<ReplaceItemPickupable> item;
 };
 
 class ReplaceItemTaskComponent : public Interactable {

@@ -28,7 +28,7 @@ void ReplaceScrewedItemTaskSO::Reflect(engine::FieldVisitor& v) {
 
 namespace Orvane::Interactable {
 
-using Part = Orvane::Pickupable::ReplaceItemPickupable;
+using Part = ReplaceItemPickupable;
 using SlotState = ReplaceItemSlotComponent::SlotState;
 
 // ---- station

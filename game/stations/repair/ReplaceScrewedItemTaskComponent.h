@@ -95,10 +95,10 @@ public:
     engine::Ref<::Orvane::Interactable::ReplaceScrewedItemCoverComponent> ReplaceScrewedItemCoverComponent;
     engine::Ref<PickupableSO> ItemType;
     engine::Ref<engine::Transform> ItemRoot;
-    engine::Ref<Orvane::Pickupable::ReplaceItemPickupable> InitialItem;
+    engine::Ref<ReplaceItemPickupable> InitialItem;
     engine::EventList<> OnNormal, OnBroken, OnEmpty, OnUnused, OnRemoveItem, OnAddItem, OnReplaceItem;
 
-    Orvane::Pickupable::ReplaceItemPickupable* Item();
+    ReplaceItemPickupable* Item();
     void SetStateNormal();
     void SetStateBroken();
     void SetStateEmpty();
@@ -110,7 +110,7 @@ public:
     bool IsStateEmpty();
     bool AreAllScrewed() const;
     bool AreAllUnscrewed() const;
-    void SlotItem(Orvane::Pickupable::ReplaceItemPickupable* part);
+    void SlotItem(ReplaceItemPickupable* part);
     void ApplyRootTransform();
     void OnScrewChanged(CoverPanelScrewComponent* screw);
     ::Orvane::Interactable::ReplaceScrewedItemTaskComponent* Station() const override { return ReplaceScrewedItemTaskComponent.Get(); }
@@ -127,7 +127,7 @@ protected:
 private:
     void OnStateChangedRender();
     void DropIntoSlot(PlayerInteractController* interactor);
-    engine::Ref<Orvane::Pickupable::ReplaceItemPickupable> item;
+    engine::Ref<ReplaceItemPickupable> item;
 };
 
 class ReplaceScrewedItemCoverComponent : public ReplaceScrewedItemPart {

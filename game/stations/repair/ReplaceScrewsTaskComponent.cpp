@@ -11,7 +11,7 @@
 #include "game/stations/repair/RepairHelpers.h"
 
 float ReplaceScrewsTaskSO::GetBuffedDamageMultiplier() const {
-    const auto* manager = Orvane::GameManager::Instance();
+    const auto* manager = Orvane::Session::GameManager::Instance();
     return DamageMultiplier * (manager ? manager->GetBuffedLooseScrewsResistance() : 1.0f);
 }
 

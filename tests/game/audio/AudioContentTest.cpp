@@ -111,7 +111,7 @@ TEST_F(AudioContentTest, TheBriefingPlaysItsSoundsShowsItsLinesAndLocksThePlayer
     ASSERT_NE(director, nullptr);
     ASSERT_TRUE(director->playableAsset) << "the timeline and its three track types load";
     EXPECT_EQ(director->playableAsset->outputTrackCount(), 3);
-    auto* display = FindObjectOfType<KestrumGames::Subtitles::SubtitleDisplay>();
+    auto* display = FindObjectOfType<Orvane::Audio::SubtitleDisplay>();
     ASSERT_NE(display, nullptr);
     Frames(30, 0.05f); // 1.5 s
     EXPECT_TRUE(director->isPlaying());

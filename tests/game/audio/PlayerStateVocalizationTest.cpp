@@ -42,7 +42,7 @@ protected:
         emitter = ape->AddComponent<VocalizationEmitter>();
         vitals = ape->AddComponent<Orvane::Player::PlayerVitalsController>();
         animator = ape->AddComponent<Orvane::Player::PlayerAnimatorController>();
-        hands = ape->AddComponent<Orvane::PlayerInteractController>();
+        hands = ape->AddComponent<Orvane::Interactable::PlayerInteractController>();
         controller = ape->AddComponent<::Player::PlayerController>();
         controller->interactController = hands;
         controller->VitalsController = vitals;
@@ -92,7 +92,7 @@ protected:
     VocalizationEmitter* emitter = nullptr;
     Orvane::Player::PlayerVitalsController* vitals = nullptr;
     Orvane::Player::PlayerAnimatorController* animator = nullptr;
-    Orvane::PlayerInteractController* hands = nullptr;
+    Orvane::Interactable::PlayerInteractController* hands = nullptr;
     ::Player::PlayerController* controller = nullptr;
     PlayerStateVocalizationPlayer* player = nullptr;
 };
@@ -160,7 +160,7 @@ TEST(PlayerStateVocalizationOnASpawnedApe, PanicOnItsEdgeOutsideStations) {
         entry.so = so;
         emitter->vocalizations.push_back(entry);
         auto* controller = ape->AddComponent<::Player::PlayerController>();
-        controller->interactController = ape->AddComponent<Orvane::PlayerInteractController>();
+        controller->interactController = ape->AddComponent<Orvane::Interactable::PlayerInteractController>();
         auto* player = ape->AddComponent<PlayerStateVocalizationPlayer>();
         player->playerController = controller;
         player->vocalizationEmitter = emitter;
@@ -172,7 +172,7 @@ TEST(PlayerStateVocalizationOnASpawnedApe, PanicOnItsEdgeOutsideStations) {
     auto* obj = c.In(0, [&] { return c.Runner(0)->Spawn(std::string("tests/VocalApe")); });
     ASSERT_NE(obj, nullptr);
     auto* controller = obj->GetComponent<::Player::PlayerController>();
-    auto* hands = obj->GetComponent<Orvane::PlayerInteractController>();
+    auto* hands = obj->GetComponent<Orvane::Interactable::PlayerInteractController>();
     c.Step(2);
     auto panics = [&](int frames) {
         c.log.Clear();
@@ -224,8 +224,8 @@ TEST(PlayerStateVocalizationInAMatch, TheLostMissionPanicIsVoicedOnceByApesStill
             player->bigPanicVocalization = so;
             m.machine->SummaryState->crewWin = k.crewWin;
             if (k.seated)
-                Orvane::PlayerInteractController::Of(m.ape)->CurrentInteractAction =
-                    Orvane::PlayerInteractController::InteractActionType::Sit;
+                Orvane::Interactable::PlayerInteractController::Of(m.ape)->CurrentInteractAction =
+                    Orvane::Interactable::PlayerInteractController::InteractActionType::Sit;
             m.ape->VitalsController->Downed = k.downed;
         });
         m.c.Step(3);

@@ -26,13 +26,13 @@
 using namespace engine;
 using namespace engine::render;
 using audio_test::RecordingEvent;
-using KestrumGames::Audio::AudioEventClip;
-using KestrumGames::Audio::AudioEventPlayableBehaviour;
-using KestrumGames::Audio::AudioEventTrack;
-using KestrumGames::PlayerControl::PlayerDisableControlTrack;
-using KestrumGames::Subtitles::SubtitleClip;
-using KestrumGames::Subtitles::SubtitleDisplay;
-using KestrumGames::Subtitles::SubtitleTrack;
+using Orvane::Audio::AudioEventClip;
+using Orvane::Audio::AudioEventPlayableBehaviour;
+using Orvane::Audio::AudioEventTrack;
+using Orvane::Audio::PlayerDisableControlTrack;
+using Orvane::Audio::SubtitleClip;
+using Orvane::Audio::SubtitleDisplay;
+using Orvane::Audio::SubtitleTrack;
 
 namespace {
 
@@ -291,7 +291,7 @@ TEST_F(SequencerTracksTest, TheTouchscreenMovesTheSidesInByTheMargins) {
 }
 
 TEST_F(SequencerTracksTest, TheBuilderWiresADisplayUnderTheCanvasOrReportsThatThereIsNone) {
-    auto* setup = GameObject::Create("Setup")->AddComponent<KestrumGames::Subtitles::SubtitleDisplaySetup>();
+    auto* setup = GameObject::Create("Setup")->AddComponent<Orvane::Audio::SubtitleDisplaySetup>();
     EXPECT_EQ(setup->SetupSubtitleDisplay(), nullptr);
     EXPECT_TRUE(log.Contains(LogType::Error, "No Canvas found. Please create a Canvas first or assign one to targetCanvas."));
 

@@ -167,7 +167,7 @@ TEST(SpeakingSignsInACluster, SignsFollowTheChannelAndHoldAfterTheLastSound) {
     cluster.In(1, [&] {
         PlayerNetworkData::SetLocal(signs[1]->playerNetworkData.Get());
         auto* ape = GameObject::Create("Ape");
-        auto* hands = ape->AddComponent<Orvane::PlayerInteractController>();
+        auto* hands = ape->AddComponent<Orvane::Interactable::PlayerInteractController>();
         hands->SetUsingInteractable(ape->AddComponent<testkit::ReadOnlyConsole>(), false);
         auto* controller = ape->AddComponent<::Player::PlayerController>();
         controller->interactController = hands;

@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         const char* dir = std::getenv("ORVANE_CONTENT_DIR");
         if (!dir) GTEST_SKIP() << "ORVANE_CONTENT_DIR names the repository's content folder (set by ctest)";
-        Orvane::RegisterGameTypes();
+        Orvane::Setup::RegisterGameTypes();
         engine::SetContentRoot(dir);
     }
     void TearDown() override {

@@ -52,9 +52,9 @@ protected:
         station->ControllerGuide = GuidePrompt("station");
         item = engine::GameObject::Create("Crate")->AddComponent<Orvane::Pickupable::Pickupable>();
         item->ControllerGuide = GuidePrompt("item");
-        tool = engine::GameObject::Create("Wrench")->AddComponent<Orvane::Pickupable::UsablePickupable>();
+        tool = engine::GameObject::Create("Wrench")->AddComponent<Orvane::Interactable::UsablePickupable>();
         tool->ControllerGuide = GuidePrompt("tool");
-        otherTool = engine::GameObject::Create("Hammer")->AddComponent<Orvane::Pickupable::UsablePickupable>();
+        otherTool = engine::GameObject::Create("Hammer")->AddComponent<Orvane::Interactable::UsablePickupable>();
         otherTool->ControllerGuide = GuidePrompt("other tool");
 
         const auto parts = hudtest::MakeEmoteWheel();
@@ -69,7 +69,7 @@ protected:
     engine::ui::InputIconsPromptLabel* label = nullptr;
     Orvane::Interactable::Interactable* station = nullptr;
     Orvane::Pickupable::Pickupable* item = nullptr;
-    Orvane::Pickupable::UsablePickupable *tool = nullptr, *otherTool = nullptr;
+    Orvane::Interactable::UsablePickupable *tool = nullptr, *otherTool = nullptr;
     KestrumGames::UI::Common::ViewUIController* wheel = nullptr;
 };
 

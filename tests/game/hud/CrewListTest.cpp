@@ -115,7 +115,7 @@ TEST(CrewList, FollowsJoinsALeavingMasterAndTheHandOver) {
     // The master leaves: its row goes on both who stay, and the most experienced ape (peer 2)
     // leads now.
     const auto three = p.Rows(1);
-    p.In(0, [&] { p.Manager(0)->LeaveGame(Orvane::GameManager::LeaveGameSource::GamePause); });
+    p.In(0, [&] { p.Manager(0)->LeaveGame(Orvane::Session::GameManager::LeaveGameSource::GamePause); });
     ASSERT_TRUE(p.RowsAre(1, {"Ape1", "Ape2"}, "Ape2", "Ape1")) << CrewListDescribe(p.Rows(1));
     ASSERT_TRUE(p.RowsAre(2, {"Ape1", "Ape2"}, "Ape2", "Ape2")) << CrewListDescribe(p.Rows(2));
     EXPECT_EQ(p.Rows(1)[0].row, three[1].row) << "the rows of those who stay are kept";

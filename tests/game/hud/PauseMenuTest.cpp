@@ -52,7 +52,7 @@ TEST_F(PauseMenuAlone, WithoutAGameManagerNothingIsLeftAndNoRespawnOffered) {
     EXPECT_FALSE(respawn->activeSelf());
     menu->RequestLeaveGame();
     Frames(2);
-    EXPECT_FALSE(Orvane::GameManager::Instance());
+    EXPECT_FALSE(Orvane::Session::GameManager::Instance());
 }
 
 } // namespace

@@ -32,7 +32,7 @@ struct BarsPeer : session_test::Peers {
         EXPECT_TRUE(c.StepUntil([&] { return AllIn(1); }, 600));
     }
     static Orvane::Player::PlayerVitalsController* Vitals() { return Player::PlayerController::Local()->VitalsController.Get(); }
-    static Orvane::PlayerInteractController* Hands() { return Orvane::PlayerInteractController::Of(Player::PlayerController::Local()); }
+    static Orvane::Interactable::PlayerInteractController* Hands() { return Orvane::Interactable::PlayerInteractController::Of(Player::PlayerController::Local()); }
 };
 
 TEST(PlayerBars, TheHealthBarShowsAChangeAndFadesFiveSecondsAfterTheLastRise) {

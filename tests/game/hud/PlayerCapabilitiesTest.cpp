@@ -20,8 +20,8 @@ class AlwaysPickable : public engine::Behaviour, public Orvane::Interactable::IP
 public:
     bool HasUIAttachPosition() const override { return true; }
     engine::Vector3 GetUIAttachPosition() const override { return {}; }
-    bool IsPickable(Orvane::PlayerInteractController*) override { return true; }
-    bool AllowPickingInsideCollider(Orvane::PlayerInteractController*) override { return false; }
+    bool IsPickable(Orvane::Interactable::PlayerInteractController*) override { return true; }
+    bool AllowPickingInsideCollider(Orvane::Interactable::PlayerInteractController*) override { return false; }
     void SetLookingHighlight(bool) override {}
     void SetInterestHighlight(bool) override {}
     bool IsValid() const override { return true; }
@@ -46,14 +46,14 @@ protected:
         playerGo = GameObject::Create("Player");
         playerGo->AddComponent<engine::net::NetworkObject>();
         player = playerGo->AddComponent<Orvane::PlayerController>();
-        hands = playerGo->AddComponent<Orvane::PlayerInteractController>();
+        hands = playerGo->AddComponent<Orvane::Interactable::PlayerInteractController>();
         animator = playerGo->AddComponent<EmoteSwitch>();
         player->interactController = hands;
         player->animatorController = animator;
         auto* itemsGo = GameObject::Create("Items");
         crate = itemsGo->AddComponent<Orvane::Pickupable::Pickupable>();
-        wrench = itemsGo->AddComponent<Orvane::Pickupable::UsablePickupable>();
-        blaster = GameObject::Create("Blaster")->AddComponent<Orvane::Pickupable::UsablePickupable>();
+        wrench = itemsGo->AddComponent<Orvane::Interactable::UsablePickupable>();
+        blaster = GameObject::Create("Blaster")->AddComponent<Orvane::Interactable::UsablePickupable>();
         blaster->AllowAimingOnUse = true;
         console = GameObject::Create("Console")->AddComponent<testkit::ReadOnlyConsole>();
         console->AllowCameraLook = false;
@@ -104,11 +104,11 @@ protected:
     GameObject* playerGo = nullptr;
     Orvane::PlayerController* player = nullptr;
     Orvane::PlayerController* other = nullptr;
-    Orvane::PlayerInteractController* hands = nullptr;
+    Orvane::Interactable::PlayerInteractController* hands = nullptr;
     EmoteSwitch* animator = nullptr;
     Orvane::Pickupable::Pickupable* crate = nullptr;
-    Orvane::Pickupable::UsablePickupable* wrench = nullptr;
-    Orvane::Pickupable::UsablePickupable* blaster = nullptr;
+    Orvane::Interactable::UsablePickupable* wrench = nullptr;
+    Orvane::Interactable::UsablePickupable* blaster = nullptr;
     testkit::ReadOnlyConsole* console = nullptr;
     Orvane::PlayerSystem* system = nullptr;
     PlayerCapabilitiesBasedEnabler* enabler = nullptr;

@@ -133,7 +133,7 @@ TEST(TaskList, WhileThePlayerUsesAStationANewTaskIsInsertedInPlaceWithoutTheCent
     Crew crew;
     // Peer 1's ape takes a station: its hands say so to whoever listens.
     crew.In(1, [] {
-        auto* hands = Orvane::PlayerInteractController::Of(PlayerSystem::Instance()->GetLocalPlayer());
+        auto* hands = Orvane::Interactable::PlayerInteractController::Of(PlayerSystem::Instance()->GetLocalPlayer());
         ASSERT_NE(hands, nullptr);
         auto* station = engine::GameObject::Find("LullConsole")->GetComponent<Orvane::Interactable::Interactable>();
         hands->OnInteractableModeEnterOrExit.Invoke(station);

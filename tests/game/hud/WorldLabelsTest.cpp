@@ -55,7 +55,7 @@ TEST(WorldLabels, EachPeerSeesTheOtherApesNameOverItsHead) {
     }
 
     // The crewmate leaves: its label on the host goes after about 3 s.
-    p.In(1, [&] { p.Manager(1)->LeaveGame(Orvane::GameManager::LeaveGameSource::GamePause); });
+    p.In(1, [&] { p.Manager(1)->LeaveGame(Orvane::Session::GameManager::LeaveGameSource::GamePause); });
     ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [] { return PlayerSystem::Instance()->ActivePlayers().size(); }) == 1u; }, 900));
     const float left = p.In(0, [] { return engine::Time::time(); });
     ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [] { return engine::FindObjectsOfType<PlayerWorldHUDUIController>().empty(); }); }, 600));

@@ -544,7 +544,7 @@ protected:
         for (int i = 0; i < 6; ++i) {
             auto* go = engine::GameObject::Create("Control");
             auto* control = go->AddComponent<InteractableButtonComponent>();
-            control->Outline = go->AddComponent<Orvane::FX::OutlineMesh>();
+            control->Outline = go->AddComponent<Orvane::Presentation::OutlineMesh>();
             control->Outline->SetEnabled(false);
             selection->Selectables.push_back(control);
         }

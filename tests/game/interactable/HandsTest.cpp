@@ -33,10 +33,10 @@ namespace {
 
 using engine::Vector3;
 using engine::net::NetworkId;
-using Orvane::IToolbeltWearer;
-using Orvane::PlayerInteractController;
+using Orvane::Interactable::IToolbeltWearer;
+using Orvane::Interactable::PlayerInteractController;
 using Orvane::Pickupable::Pickupable;
-using Orvane::Pickupable::PickupableThrowHitComponent;
+using Orvane::Interactable::PickupableThrowHitComponent;
 using ::Player::PlayerController;
 
 struct Belt : engine::Behaviour, IToolbeltWearer {

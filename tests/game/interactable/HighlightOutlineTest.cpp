@@ -17,11 +17,11 @@ class HighlightOutline : public testkit::WorldFixture {};
 TEST_F(HighlightOutline, LookingAndInterestShowTheOutlineInTheirStyle) {
     auto* station = engine::GameObject::Create("Button")->AddComponent<Orvane::Interactable::SimpleButton>();
     auto* ape = engine::GameObject::Create("HitCollider")->AddComponent<Orvane::Interactable::PlayerTargetableController>();
-    station->outline = station->gameObject()->AddComponent<Orvane::FX::OutlineMesh>();
-    ape->outline = ape->gameObject()->AddComponent<Orvane::FX::OutlineMesh>();
+    station->outline = station->gameObject()->AddComponent<Orvane::Presentation::OutlineMesh>();
+    ape->outline = ape->gameObject()->AddComponent<Orvane::Presentation::OutlineMesh>();
     struct Target {
         const char* what;
-        Orvane::FX::OutlineMesh* outline;
+        Orvane::Presentation::OutlineMesh* outline;
         std::function<void(bool)> looking, interest;
     };
     const Target targets[] = {

@@ -33,7 +33,7 @@
 namespace interact_test {
 
 using Orvane::Interactable::InteractFailureType;
-using Orvane::PlayerInteractController;
+using Orvane::Interactable::PlayerInteractController;
 
 class Console : public Orvane::Interactable::Interactable {
     ENGINE_COMPONENT(Console)
@@ -116,7 +116,7 @@ struct Crew {
                                   auto* a = go.AddComponent<::Player::PlayerController>();
                                   a->VitalsController = go.AddComponent<Orvane::Player::PlayerVitalsController>();
                                   a->animatorController = go.AddComponent<Orvane::Player::PlayerAnimatorController>();
-                                  a->interactController = go.AddComponent<Orvane::PlayerInteractController>();
+                                  a->interactController = go.AddComponent<Orvane::Interactable::PlayerInteractController>();
                                   a->PenaltyController = go.AddComponent<PlayerPenaltyController>();
                                   go.AddComponent<Orvane::Wearable::PlayerWearableController>();
                                   go.SetActive(true);

@@ -289,7 +289,7 @@ TEST(InteractableTasks, AFailZoneAppliesTheLowOrTheHighPenaltiesAndNoneBetween) 
     NetworkId id = crew.Spawn(0, guarded);
     crew.c.Step(2);
     auto zone = [&] {
-        TaskFailZoneConfig config;
+        Orvane::Interactable::TaskFailZoneConfig config;
         config.MinFromZero = 1;
         config.MaxFromTotalLength = 1;
         config.LowPenalties = {crew.Here().dizzy};

@@ -63,7 +63,7 @@ TEST(ItemStatistics, ABananaEatenCountsForItsEater) {
     Counted s;
     const NetworkId banana = s.Spawn(0, s.banana);
     s.PickUp(2, banana);
-    s.c.In(2, [&] { s.At<P::BananaPickupable>(2, banana)->OnUseStart(s.Hands(2)); });
+    s.c.In(2, [&] { s.At<Orvane::Interactable::BananaPickupable>(2, banana)->OnUseStart(s.Hands(2)); });
     ASSERT_TRUE(s.EverywhereCounts(2, [](const Info& i) { return i.BananasEaten == 1; }));
     EXPECT_FALSE(s.CountsOf(0, 1).has_value());
 }
@@ -72,7 +72,7 @@ TEST(ItemStatistics, AHammerSwingWithNoTaskForItCountsANeedlessBlowPerApeHit) {
     Counted s;
     const NetworkId hammer = s.Spawn(0, s.hammer);
     s.PickUp(1, hammer);
-    s.c.In(1, [&] { s.At<P::ReflexHammerComponent>(1, hammer)->OnUseStart(s.Hands(1)); });
+    s.c.In(1, [&] { s.At<Orvane::Interactable::ReflexHammerComponent>(1, hammer)->OnUseStart(s.Hands(1)); });
     ASSERT_TRUE(s.EverywhereCounts(1, [](const Info& i) { return i.UnnecessaryBonks == 2; })) << "both other apes";
     s.c.Step(30);
     EXPECT_EQ(s.CountsOf(0, 1)->UnnecessaryBonks, 2) << "each ape once per swing";
@@ -91,8 +91,8 @@ TEST(ItemStatistics, AHammerBlowThatServesAnOpenTaskCountsNothing) {
     s.c.Step(5);
     const NetworkId hammer = s.Spawn(0, s.hammer);
     s.PickUp(1, hammer);
-    s.c.In(1, [&] { s.At<P::ReflexHammerComponent>(1, hammer)->OnUseStart(s.Hands(1)); });
-    ASSERT_TRUE(s.c.StepUntil([&] { return s.At<P::ReflexHammerComponent>(0, hammer)->TimesBonked.Get() == 2; }));
+    s.c.In(1, [&] { s.At<Orvane::Interactable::ReflexHammerComponent>(1, hammer)->OnUseStart(s.Hands(1)); });
+    ASSERT_TRUE(s.c.StepUntil([&] { return s.At<Orvane::Interactable::ReflexHammerComponent>(0, hammer)->TimesBonked.Get() == 2; }));
     s.c.Step(30);
     auto counts = s.CountsOf(0, 1);
     ASSERT_TRUE(counts.has_value()) << "the blows opened the swinger's entry";

@@ -47,7 +47,7 @@ namespace items_test {
 
 using engine::Vector3;
 using engine::net::NetworkId;
-using Orvane::PlayerInteractController;
+using Orvane::Interactable::PlayerInteractController;
 using ::Player::PlayerController;
 namespace P = Orvane::Pickupable;
 
@@ -101,7 +101,7 @@ struct Ship {
     testkit::ScopedPrefab hammer{"items/Hammer", [this](engine::GameObject& go) {
                                      go.SetActive(false);
                                      go.AddComponent<AuthorityHandler>();
-                                     auto* h = go.AddComponent<P::ReflexHammerComponent>();
+                                     auto* h = go.AddComponent<Orvane::Interactable::ReflexHammerComponent>();
                                      h->Type = Here().hammer;
                                      h->interactType = PlayerInteractController::InteractActionType::Swing;
                                      auto* zone = engine::GameObject::Create("Zone");
@@ -114,14 +114,14 @@ struct Ship {
                                  }};
     testkit::ScopedPrefab torch{"items/Torch", [](engine::GameObject& go) {
                                     go.AddComponent<AuthorityHandler>();
-                                    go.AddComponent<P::UsablePickupable>()->interactType =
+                                    go.AddComponent<Orvane::Interactable::UsablePickupable>()->interactType =
                                         PlayerInteractController::InteractActionType::Spray;
                                 }};
     testkit::ScopedPrefab peel{"prefabs/items/BananaPeel.prefab.json"};
     testkit::ScopedPrefab banana{"items/Banana", [this](engine::GameObject& go) {
                                      go.SetActive(false);
                                      go.AddComponent<AuthorityHandler>();
-                                     auto* b = go.AddComponent<P::BananaPickupable>();
+                                     auto* b = go.AddComponent<Orvane::Interactable::BananaPickupable>();
                                      b->Config = Here().banana;
                                      b->EatDelay = 0.5f;
                                      b->PeelPrefab = engine::AssetDatabase::LoadPrefab("prefabs/items/BananaPeel.prefab.json");
@@ -131,19 +131,19 @@ struct Ship {
     testkit::ScopedPrefab plug{"items/Plug", [](engine::GameObject& go) {
                                    go.SetActive(false);
                                    go.AddComponent<AuthorityHandler>();
-                                   auto* p = go.AddComponent<P::ConnectConduitPlugPickupable>();
+                                   auto* p = go.AddComponent<Orvane::Interactable::ConnectConduitPlugPickupable>();
                                    p->_rigidBody = go.AddComponent<engine::Rigidbody>();
                                    p->_rigidBody->SetUseGravity(false);
                                    go.SetActive(true);
                                }};
     testkit::ScopedPrefab part{"items/Part", [](engine::GameObject& go) {
                                    go.AddComponent<AuthorityHandler>();
-                                   go.AddComponent<P::ReplaceItemPickupable>();
+                                   go.AddComponent<Orvane::Interactable::ReplaceItemPickupable>();
                                }};
     testkit::ScopedPrefab parcel{"items/Parcel", [this](engine::GameObject& go) {
                                      go.SetActive(false);
                                      go.AddComponent<AuthorityHandler>();
-                                     auto* p = go.AddComponent<P::PackagePickupable>();
+                                     auto* p = go.AddComponent<Orvane::Interactable::PackagePickupable>();
                                      p->Type = Here().parcel;
                                      p->ExpiredType = Here().spoiled;
                                      go.SetActive(true);
@@ -159,13 +159,13 @@ struct Ship {
                                   auto* visual = engine::GameObject::Create("Visual");
                                   visual->transform()->SetParent(go.transform());
                                   p->Visual = visual;
-                                  p->outline = go.AddComponent<Orvane::FX::OutlineMesh>();
+                                  p->outline = go.AddComponent<Orvane::Presentation::OutlineMesh>();
                                   p->outline->SetEnabled(false); // authored off: shown by the highlight
                                   for (auto combo : {std::vector<PickupableTagSO*>{Here().Chopped()},
                                                      std::vector<PickupableTagSO*>{Here().Fresh(), Here().Fresh()}}) {
                                       auto* child = engine::GameObject::Create("Switch");
                                       child->transform()->SetParent(go.transform());
-                                      auto* sw = child->AddComponent<P::PickupableTagController>();
+                                      auto* sw = child->AddComponent<Orvane::Interactable::PickupableTagController>();
                                       sw->pickupable = p;
                                       for (auto* t : combo) sw->Tags.Tags.emplace_back(t);
                                   }
@@ -185,7 +185,7 @@ struct Ship {
     bool transferTags = true;
     testkit::ScopedPrefab galley{"items/Galley", [this](engine::GameObject& go) {
                                      go.AddComponent<AuthorityHandler>();
-                                     auto* t = go.AddComponent<P::PickupableTransmuter>();
+                                     auto* t = go.AddComponent<Orvane::Interactable::PickupableTransmuter>();
                                      t->TransferTags = transferTags;
                                      t->TagsToRemove = {Here().Raw()};
                                      t->TagsToAdd = {Here().Chopped()};

@@ -68,8 +68,8 @@ public:
     std::int32_t GetValue(std::uint16_t) override { return 0; }
 
 protected:
-    bool checkCanInteract(Orvane::PlayerInteractController*) override { return true; }
-    void onInteractStart(Orvane::PlayerInteractController*) override {}
+    bool checkCanInteract(Orvane::Interactable::PlayerInteractController*) override { return true; }
+    void onInteractStart(Orvane::Interactable::PlayerInteractController*) override {}
     void recalculateGoal() override { TaskGoalValue = 1; }
 };
 
@@ -115,7 +115,7 @@ struct PenaltyShip {
                                   auto* a = go.AddComponent<::Player::PlayerController>();
                                   a->Env = env;
                                   a->animatorController = go.AddComponent<Orvane::Player::PlayerAnimatorController>();
-                                  a->interactController = go.AddComponent<Orvane::PlayerInteractController>();
+                                  a->interactController = go.AddComponent<Orvane::Interactable::PlayerInteractController>();
                                   a->PenaltyController = go.AddComponent<PlayerPenaltyController>();
                                   go.AddComponent<PenaltyVitals>();
                                   go.SetActive(true);
@@ -137,7 +137,7 @@ struct PenaltyShip {
                                       auto* console = go.AddComponent<PenaltyConsole>();
                                       auto* controller = go.AddComponent<InteractablePenaltyController>();
                                       console->InteractablePenaltyController = controller;
-                                      auto* broken = go.AddComponent<BrokenStationTaskComponent>();
+                                      auto* broken = go.AddComponent<Orvane::Interactable::BrokenStationTaskComponent>();
                                       broken->RepairTask = Here().repair;
                                       broken->PenaltyController = controller;
                                       broken->sideEffectType = Here().broken;
@@ -221,7 +221,7 @@ struct PenaltyShip {
             auto* v = engine::GameObject::Create(name);
             v->AddComponent<engine::render::Volume>();
             v->SetActive(false);
-            return v->AddComponent<VisualIntensitySetter>();
+            return v->AddComponent<Orvane::Presentation::VisualIntensitySetter>();
         };
         p->LowOxygenVolume = volume("LowO2");
         p->HighOxygenVolume = volume("HighO2");
@@ -249,7 +249,7 @@ struct PenaltyShip {
         return c.In(i, [] { return ::WorldSystem::Instance()->PenaltyController.Get(); });
     }
     bool Shown(const engine::Ref<engine::GameObject>& go) { return go->activeSelf(); }
-    bool Shown(const engine::Ref<VisualIntensitySetter>& v) { return v->gameObject()->activeSelf(); }
+    bool Shown(const engine::Ref<Orvane::Presentation::VisualIntensitySetter>& v) { return v->gameObject()->activeSelf(); }
     template <class F>
     bool OnBoth(F&& f) {
         return c.In(0, [&] { return f(0); }) && c.In(1, [&] { return f(1); });
@@ -382,7 +382,7 @@ TEST(Penalties, AStationsLockoutAndBrokenStatesRaiseTheirEventsOnEveryPeer) {
     auto refusal = [&](int i) {
         return ship.c.In(i, [&] {
             InteractFailureType f;
-            at(i)->CanInteract(Orvane::PlayerInteractController::Of(::Player::PlayerController::Local()), f);
+            at(i)->CanInteract(Orvane::Interactable::PlayerInteractController::Of(::Player::PlayerController::Local()), f);
             return f;
         });
     };
@@ -435,7 +435,7 @@ TEST(Penalties, ABrokenStationKeepsItsPenaltyWhileARepairTaskIsActive) {
     auto at = [&](int i, NetworkId which) { return testkit::Find<PenaltyConsole>(ship.c.Runner(i), which); };
     auto broken = [&](int i) { return ship.c.In(i, [&] { return at(i, id)->IsBroken(); }); };
     ship.c.In(0, [&] {
-        auto* component = at(0, id)->GetComponent<BrokenStationTaskComponent>();
+        auto* component = at(0, id)->GetComponent<Orvane::Interactable::BrokenStationTaskComponent>();
         component->RepairInteractables = {at(0, repairA), at(0, repairB)};
         Orvane::Interactable::InteractablesManager::Instance()->CollectInteractables();
     });

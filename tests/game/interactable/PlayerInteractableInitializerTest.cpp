@@ -23,8 +23,8 @@
 namespace {
 
 using engine::net::NetworkId;
-using Orvane::PlayerInteractableInitializer;
-using Orvane::PlayerInteractController;
+using Orvane::Interactable::PlayerInteractableInitializer;
+using Orvane::Interactable::PlayerInteractController;
 using ::Player::PlayerController;
 
 // A content folder of its own: two station templates, one that follows its player.

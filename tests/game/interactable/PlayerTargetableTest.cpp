@@ -51,8 +51,8 @@ public:
             return system ? system->GetPlayer(c.Runner(owner)->LocalPlayer()) : nullptr;
         });
     }
-    Orvane::PlayerInteractController* Hands(int owner) { return Orvane::PlayerInteractController::Of(Ape(owner, 0)); }
-    bool Pickable(Orvane::PlayerInteractController* hands) {
+    Orvane::Interactable::PlayerInteractController* Hands(int owner) { return Orvane::Interactable::PlayerInteractController::Of(Ape(owner, 0)); }
+    bool Pickable(Orvane::Interactable::PlayerInteractController* hands) {
         return c.In(0, [&] { return target->IsPickable(hands); });
     }
     int Tick() { return c.In(0, [&] { return c.Runner(0)->Tick(); }); }
@@ -72,7 +72,7 @@ TEST(PlayerTargetable, WhoMayTakeAnApe) {
 
     auto* tutorial = s.c.In(0, [&] {
         auto* manager = engine::GameObject::Create("Tutorial")->AddComponent<PlayerTargetableTutorialStandIn>();
-        TutorialSeam::Register(manager);
+        Orvane::Session::TutorialSeam::Register(manager);
         return manager;
     });
     EXPECT_FALSE(s.Pickable(s.Hands(0))) << "no ape is pickable during the tutorial";

@@ -14,7 +14,7 @@ using namespace items_test;
 TEST(TaskItems, ATravelIsPlacedTickByTickAndEndsOnTheTickItsTimeRunsOut) {
     Ship s(1);
     const NetworkId id = s.Spawn(0, s.plug);
-    auto* plug = s.At<P::ConnectConduitPlugPickupable>(0, id);
+    auto* plug = s.At<Orvane::Interactable::ConnectConduitPlugPickupable>(0, id);
     s.c.In(0, [&] {
         plug->transform()->SetPosition({0, 0, 0});
         plug->TravelToPosition({6, 0, 0}, 1.0f);
@@ -38,7 +38,7 @@ TEST(TaskItems, ATravelIsPlacedTickByTickAndEndsOnTheTickItsTimeRunsOut) {
 TEST(TaskItems, ATravelWithoutDurationEndsAtTheDestinationAtOnce) {
     Ship s(1);
     const NetworkId id = s.Spawn(0, s.plug);
-    auto* plug = s.At<P::ConnectConduitPlugPickupable>(0, id);
+    auto* plug = s.At<Orvane::Interactable::ConnectConduitPlugPickupable>(0, id);
     s.c.In(0, [&] { plug->TravelToPosition({0, 3, 0}, 0.0f); });
     EXPECT_FALSE(plug->IsTraveling.Get());
     EXPECT_FALSE(plug->RigidBody()->isKinematic());
@@ -49,13 +49,13 @@ TEST(TaskItems, PickingAPlugUpStopsItsTravelAndASlottedOneCannotBeTaken) {
     Ship s(2);
     const NetworkId plugId = s.Spawn(0, s.plug);
     const NetworkId partId = s.Spawn(0, s.part);
-    s.c.In(0, [&] { s.At<P::ConnectConduitPlugPickupable>(0, plugId)->TravelToPosition({0, 0, 9}, 5.0f); });
+    s.c.In(0, [&] { s.At<Orvane::Interactable::ConnectConduitPlugPickupable>(0, plugId)->TravelToPosition({0, 0, 9}, 5.0f); });
     s.PickUp(1, plugId);
-    ASSERT_TRUE(s.c.StepUntil([&] { return !s.At<P::ConnectConduitPlugPickupable>(0, plugId)->IsTraveling.Get(); }));
+    ASSERT_TRUE(s.c.StepUntil([&] { return !s.At<Orvane::Interactable::ConnectConduitPlugPickupable>(0, plugId)->IsTraveling.Get(); }));
     s.c.In(1, [&] { s.At<P::Pickupable>(1, plugId)->Drop(nullptr, true, false, 1.0f); });
     ASSERT_TRUE(s.c.StepUntil([&] { return !s.At<P::Pickupable>(0, plugId)->IsHeld(); }));
 
-    EXPECT_EQ(s.At<P::ReplaceItemPickupable>(0, partId)->state.Get(), P::ReplaceItemPickupable::State::Normal)
+    EXPECT_EQ(s.At<Orvane::Interactable::ReplaceItemPickupable>(0, partId)->state.Get(), Orvane::Interactable::ReplaceItemPickupable::State::Normal)
         << "a part spawns whole";
     struct Case {
         const char* what;
@@ -63,10 +63,10 @@ TEST(TaskItems, PickingAPlugUpStopsItsTravelAndASlottedOneCannotBeTaken) {
         std::function<bool(int)> pickable;
     };
     const std::vector<Case> cases = {
-        {"plug", [&] { s.At<P::ConnectConduitPlugPickupable>(1, plugId)->SetSlotted(true); },
-         [&](int peer) { return s.At<P::ConnectConduitPlugPickupable>(peer, plugId)->IsPickable(s.Hands(peer)); }},
-        {"part", [&] { s.c.In(0, [&] { s.At<P::ReplaceItemPickupable>(0, partId)->SetSlotted(true); }); },
-         [&](int peer) { return s.At<P::ReplaceItemPickupable>(peer, partId)->IsPickable(s.Hands(peer)); }},
+        {"plug", [&] { s.At<Orvane::Interactable::ConnectConduitPlugPickupable>(1, plugId)->SetSlotted(true); },
+         [&](int peer) { return s.At<Orvane::Interactable::ConnectConduitPlugPickupable>(peer, plugId)->IsPickable(s.Hands(peer)); }},
+        {"part", [&] { s.c.In(0, [&] { s.At<Orvane::Interactable::ReplaceItemPickupable>(0, partId)->SetSlotted(true); }); },
+         [&](int peer) { return s.At<Orvane::Interactable::ReplaceItemPickupable>(peer, partId)->IsPickable(s.Hands(peer)); }},
     };
     for (const Case& k : cases) {
         EXPECT_TRUE(s.c.In(0, [&] { return k.pickable(0); })) << k.what;
@@ -84,23 +84,23 @@ TEST(TaskItems, APackagesExpirySwapsItsKindEverywhereAndOnlyItsOwnerWritesIt) {
     const NetworkId id = s.Spawn(1, s.parcel);
     auto kindEverywhere = [&](auto pick) {
         for (int i = 0; i < 3; ++i)
-            if (s.At<P::PackagePickupable>(i, id)->Type.Get() != s.c.In(i, [&] { return pick(s.Here()); })) return false;
+            if (s.At<Orvane::Interactable::PackagePickupable>(i, id)->Type.Get() != s.c.In(i, [&] { return pick(s.Here()); })) return false;
         return true;
     };
     // Asked by a peer that holds neither of its stations: refused. Asked by the master, who
     // does not own it: the owner writes it.
-    s.c.In(2, [&] { s.At<P::PackagePickupable>(2, id)->RequestSetExpired(true); });
+    s.c.In(2, [&] { s.At<Orvane::Interactable::PackagePickupable>(2, id)->RequestSetExpired(true); });
     ASSERT_TRUE(s.c.StepUntil([&] { return s.c.log.Contains(engine::LogType::Warning, "Rpc_SetExpired refused"); }));
-    EXPECT_FALSE(s.At<P::PackagePickupable>(1, id)->IsExpired.Get());
-    s.c.In(0, [&] { s.At<P::PackagePickupable>(0, id)->RequestSetExpired(true); });
+    EXPECT_FALSE(s.At<Orvane::Interactable::PackagePickupable>(1, id)->IsExpired.Get());
+    s.c.In(0, [&] { s.At<Orvane::Interactable::PackagePickupable>(0, id)->RequestSetExpired(true); });
     ASSERT_TRUE(s.c.StepUntil([&] { return kindEverywhere([](Content& k) { return k.spoiled; }); }));
-    s.c.In(1, [&] { s.At<P::PackagePickupable>(1, id)->RequestSetExpired(false); });
+    s.c.In(1, [&] { s.At<Orvane::Interactable::PackagePickupable>(1, id)->RequestSetExpired(false); });
     ASSERT_TRUE(s.c.StepUntil([&] { return kindEverywhere([](Content& k) { return k.parcel; }); })) << "its first kind again";
 
     // A request addressed to a peer that does not own it changes nothing.
-    s.c.In(2, [&] { s.At<P::PackagePickupable>(2, id)->Rpc_SetExpired(s.Player(0), true); });
+    s.c.In(2, [&] { s.At<Orvane::Interactable::PackagePickupable>(2, id)->Rpc_SetExpired(s.Player(0), true); });
     s.c.Step(30);
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(s.At<P::PackagePickupable>(i, id)->IsExpired.Get()) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(s.At<Orvane::Interactable::PackagePickupable>(i, id)->IsExpired.Get()) << i;
 }
 
 TEST(TaskItems, RunTimeTagsAreASetOfAtMostSixteenBesideTheBaseTags) {
@@ -138,7 +138,7 @@ TEST(TaskItems, ATransmuterCarriesTheTagsOverAndTheHolderParksShowsAndThrowsTheI
         auto switches = [&](int peer, NetworkId id) {
             return s.c.In(peer, [&] {
                 std::vector<bool> on;
-                for (auto* sw : s.At<P::Pickupable>(peer, id)->gameObject()->GetComponentsInChildren<P::PickupableTagController>(true))
+                for (auto* sw : s.At<P::Pickupable>(peer, id)->gameObject()->GetComponentsInChildren<Orvane::Interactable::PickupableTagController>(true))
                     on.push_back(sw->IsActive());
                 return on;
             });
@@ -156,7 +156,7 @@ TEST(TaskItems, ATransmuterCarriesTheTagsOverAndTheHolderParksShowsAndThrowsTheI
 
         // Into a crate: raw goes, chopped stays once.
         const NetworkId crateId = s.c.In(0, [&] {
-            engine::GameObject* made = s.At<P::PickupableTransmuter>(0, galleyId)
+            engine::GameObject* made = s.At<Orvane::Interactable::PickupableTransmuter>(0, galleyId)
                                            ->Transmute(s.At<P::Pickupable>(0, vegId),
                                                        engine::AssetDatabase::LoadPrefab("prefabs/items/Crate.prefab.json"));
             return made ? made->GetComponent<engine::net::NetworkObject>()->Id() : NetworkId{};
@@ -229,7 +229,7 @@ TEST(TaskItems, AnItemsOutlineShowsWhileItIsHighlightedAndLapsesWithIt) {
 
 namespace {
 // A pick-up or hand-in point that shows its pip on the peer it is asked on.
-class DeliveryPoint : public engine::Behaviour, public P::IPackageDeliveryPoint {
+class DeliveryPoint : public engine::Behaviour, public Orvane::Interactable::IPackageDeliveryPoint {
     ENGINE_COMPONENT(DeliveryPoint)
 public:
     bool wanted = true;
@@ -247,8 +247,8 @@ TEST(TaskItems, APackagesPipsPointToWhereItsCarrierMustGoNextOnTheCarriersPeerOn
     const NetworkId dropoffId = s.Spawn(0, point);
     const NetworkId parcelId = s.Spawn(1, s.parcel);
     s.c.In(1, [&] {
-        s.At<P::PackagePickupable>(1, parcelId)->PickupId = pickupId;
-        s.At<P::PackagePickupable>(1, parcelId)->DropoffId = dropoffId;
+        s.At<Orvane::Interactable::PackagePickupable>(1, parcelId)->PickupId = pickupId;
+        s.At<Orvane::Interactable::PackagePickupable>(1, parcelId)->DropoffId = dropoffId;
     });
     auto shown = [&](int peer) {
         return std::pair{s.At<DeliveryPoint>(peer, pickupId)->shown, s.At<DeliveryPoint>(peer, dropoffId)->shown};
@@ -274,8 +274,8 @@ TEST(TaskItems, APackagesPipsPointToWhereItsCarrierMustGoNextOnTheCarriersPeerOn
 
     // An expired package leaves the pips alone.
     s.At<DeliveryPoint>(1, pickupId)->wanted = true;
-    s.c.In(1, [&] { s.At<P::PackagePickupable>(1, parcelId)->RequestSetExpired(true); });
-    ASSERT_TRUE(s.c.StepUntil([&] { return s.At<P::PackagePickupable>(1, parcelId)->IsExpired.Get(); }));
+    s.c.In(1, [&] { s.At<Orvane::Interactable::PackagePickupable>(1, parcelId)->RequestSetExpired(true); });
+    ASSERT_TRUE(s.c.StepUntil([&] { return s.At<Orvane::Interactable::PackagePickupable>(1, parcelId)->IsExpired.Get(); }));
     s.PickUp(1, parcelId);
     EXPECT_EQ(shown(1), std::pair(false, false));
 }

@@ -20,8 +20,8 @@ TEST(TaskZones, GoalAndFixedZoneMembership) {
         {-3, 0, -1, true},   {-3, 0, 0, true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ((TaskGoalZone{c.min, c.max}.IsInside(c.value)), c.inside) << c.min << ".." << c.max << " @ " << c.value;
-        EXPECT_EQ((TaskZoneConfig{c.min, c.max}.IsInside(c.value)), c.inside) << c.min << ".." << c.max << " @ " << c.value;
+        EXPECT_EQ((Orvane::Interactable::TaskGoalZone{c.min, c.max}.IsInside(c.value)), c.inside) << c.min << ".." << c.max << " @ " << c.value;
+        EXPECT_EQ((Orvane::Interactable::TaskZoneConfig{c.min, c.max}.IsInside(c.value)), c.inside) << c.min << ".." << c.max << " @ " << c.value;
     }
 }
 
@@ -36,7 +36,7 @@ TEST(TaskZones, FailBandsAtBothEndsOfTheBar) {
         {10, 0, 500, false, false},  {0, 0, -1, false, false},
     };
     for (const auto& c : cases) {
-        TaskFailZoneConfig zone;
+        Orvane::Interactable::TaskFailZoneConfig zone;
         zone.MinFromZero = c.minFromZero;
         zone.MaxFromTotalLength = c.maxFromTotal;
         EXPECT_EQ(zone.IsInsideLow(c.value), c.low) << c.value;
@@ -49,15 +49,15 @@ TEST(TaskZones, FailBandsAtBothEndsOfTheBar) {
 float Draw(engine::net::NetworkRNG rng) { return static_cast<float>(static_cast<double>(rng.NextUInt32()) / 4294967295.0); }
 
 TEST(TaskZones, GoalBandIsPlacedInsideTheClearancesAndDoesNotAdvanceTheCallersGenerator) {
-    TaskGoalZoneConfig config;
+    Orvane::Interactable::TaskGoalZoneConfig config;
     config.GoalLength = 20;
     config.MinFromZero = 10;
     config.MaxFromTotalLength = 5;
     for (int seed : {0, 1, 7, 12345, -9}) {
         engine::net::NetworkRNG rng(seed);
         const engine::net::NetworkRNG before = rng;
-        TaskGoalZone a = config.CreateTaskGoalZone(rng, 100);
-        TaskGoalZone b = config.CreateTaskGoalZone(rng, 100);
+        Orvane::Interactable::TaskGoalZone a = config.CreateTaskGoalZone(rng, 100);
+        Orvane::Interactable::TaskGoalZone b = config.CreateTaskGoalZone(rng, 100);
         EXPECT_EQ(rng, before);
         EXPECT_EQ(a, b);
         const float r = Draw(rng);
@@ -69,7 +69,7 @@ TEST(TaskZones, GoalBandIsPlacedInsideTheClearancesAndDoesNotAdvanceTheCallersGe
     // A band that fills the free length has one place only.
     config.GoalLength = 85;
     for (int seed : {3, 4, 5}) {
-        TaskGoalZone z = config.CreateTaskGoalZone(engine::net::NetworkRNG(seed), 100);
+        Orvane::Interactable::TaskGoalZone z = config.CreateTaskGoalZone(engine::net::NetworkRNG(seed), 100);
         EXPECT_FLOAT_EQ(z.Min, 10);
         EXPECT_FLOAT_EQ(z.Max, 95);
     }
@@ -78,8 +78,8 @@ TEST(TaskZones, GoalBandIsPlacedInsideTheClearancesAndDoesNotAdvanceTheCallersGe
 TEST(TaskZones, StartValueIsUniformOverBothSidesOfTheGoalBand) {
     struct Case {
         const char* name;
-        TaskStartZoneConfig config;
-        TaskGoalZone goal;
+        Orvane::Interactable::TaskStartZoneConfig config;
+        Orvane::Interactable::TaskGoalZone goal;
         // Expected as a function of r.
         float (*expected)(float r);
     };

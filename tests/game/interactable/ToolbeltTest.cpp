@@ -26,7 +26,7 @@
 namespace {
 
 using engine::net::NetworkId;
-using Orvane::PlayerInteractController;
+using Orvane::Interactable::PlayerInteractController;
 using Orvane::Pickupable::Pickupable;
 using Orvane::Wearable::PlayerWearableController;
 using Orvane::Wearable::Wearable;

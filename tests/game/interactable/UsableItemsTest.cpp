@@ -8,7 +8,7 @@ using namespace items_test;
 
 namespace {
 
-P::ReflexHammerComponent* HammerAt(Ship& s, int peer, NetworkId id) { return s.At<P::ReflexHammerComponent>(peer, id); }
+Orvane::Interactable::ReflexHammerComponent* HammerAt(Ship& s, int peer, NetworkId id) { return s.At<Orvane::Interactable::ReflexHammerComponent>(peer, id); }
 
 } // namespace
 
@@ -24,7 +24,7 @@ TEST(UsableItems, AHammerSwingHitsEachOtherApeOnceAfterTheWindUpAndNeverTheSwing
     float firstHitAfter = -1;
     const int startTick = s.c.Runner(1)->Tick();
     ASSERT_TRUE(s.c.StepUntil([&] {
-        P::ReflexHammerComponent* h = HammerAt(s, 1, id);
+        Orvane::Interactable::ReflexHammerComponent* h = HammerAt(s, 1, id);
         if (firstHitAfter < 0 && !h->CollisionList().empty())
             firstHitAfter = static_cast<float>(s.c.Runner(1)->Tick() - startTick) / 60.0f;
         return h->ActiveTime() <= 0;
@@ -34,7 +34,7 @@ TEST(UsableItems, AHammerSwingHitsEachOtherApeOnceAfterTheWindUpAndNeverTheSwing
     EXPECT_LE(firstHitAfter, windUp + 2.0f / 60.0f) << "the window opens as the wind-up ends";
     EXPECT_LT(firstHitAfter, length);
 
-    P::ReflexHammerComponent* h = HammerAt(s, 1, id);
+    Orvane::Interactable::ReflexHammerComponent* h = HammerAt(s, 1, id);
     ASSERT_EQ(h->CollisionList().size(), 2u) << "both other apes, each once, though all three stand in the zone";
     for (const auto& hit : h->CollisionList()) EXPECT_NE(hit.Get(), s.ApeOf(1, 1));
     EXPECT_FALSE(h->IsUsing.Get()) << "the swing is over";
@@ -56,7 +56,7 @@ TEST(UsableItems, DroppingAnItemInUseThatLocksMovementFreesTheHolder) {
     const NetworkId id = s.Spawn(0, s.torch);
     s.PickUp(0, id);
     s.c.In(0, [&] {
-        auto* h = s.At<P::UsablePickupable>(0, id);
+        auto* h = s.At<Orvane::Interactable::UsablePickupable>(0, id);
         h->LockMovementOnUse = true;
         h->OnUseStart(s.Hands(0));
         EXPECT_TRUE(h->IsUsing.Get());
@@ -71,7 +71,7 @@ TEST(UsableItems, ABananaEatenOnOnePeerLeavesItsPeelEverywhereAndItsEffectOnTheE
     Ship s;
     const NetworkId id = s.Spawn(0, s.banana);
     s.PickUp(2, id);
-    auto* banana = s.At<P::BananaPickupable>(2, id);
+    auto* banana = s.At<Orvane::Interactable::BananaPickupable>(2, id);
     // The eater's animator, driven locally: its trigger shows the eat is signalled.
     engine::render::Animator* animator = s.c.In(2, [&] {
         auto* body = engine::GameObject::Create("Body");

@@ -28,7 +28,7 @@ TEST(InteractablesRegistry, ClosedRoomsFollowTheUnlockedCountAndTheResearchedFlo
             floors.push_back(engine::Asset::CreateInstance<RoomSO>());
             registry->floorUnlockOrder.emplace_back(floors.back());
         }
-        auto* gm = Orvane::GameManager::Instance();
+        auto* gm = Orvane::Session::GameManager::Instance();
         struct Case {
             std::vector<bool> rooms; // kitchen, medical, cargo, quarters unlocked
             std::vector<RoomSO*> inactive;

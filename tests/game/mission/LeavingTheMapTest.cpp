@@ -12,6 +12,7 @@
 #include <vector>
 
 using namespace Orvane;
+using namespace Orvane::Session;
 using namespace Orvane::Mission;
 
 namespace {

@@ -40,9 +40,9 @@ TEST_F(MapReload, ASecondRoomLoadsTheMapQuietlyWithItsOwnCameraRig) {
         }
         EXPECT_EQ(Warnings(), "");
         log.Clear();
-        auto rigs = engine::FindObjectsOfType<CameraDutchEffectController>(true);
+        auto rigs = engine::FindObjectsOfType<Orvane::Presentation::CameraDutchEffectController>(true);
         ASSERT_EQ(rigs.size(), 1u) << "one dutch controller on one rig";
-        EXPECT_EQ(CameraDutchEffectController::Instance(), rigs[0]);
+        EXPECT_EQ(Orvane::Presentation::CameraDutchEffectController::Instance(), rigs[0]);
         EXPECT_TRUE(rigs[0]->gameObject()->scene() == engine::SceneManager::GetActiveScene())
             << "the rig belongs to this room's map";
         EXPECT_NE(engine::GameObject::Find("PlayerCamera"), nullptr);

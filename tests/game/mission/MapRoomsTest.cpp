@@ -15,6 +15,7 @@
 #include <vector>
 
 using namespace Orvane;
+using namespace Orvane::Session;
 using Research::ResearchProgressData;
 
 namespace {

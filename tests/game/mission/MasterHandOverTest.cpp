@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace Orvane;
+using namespace Orvane::Session;
 using namespace Orvane::Mission;
 using engine::net::PlayerRef;
 

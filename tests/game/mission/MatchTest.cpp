@@ -8,6 +8,8 @@
 #include <set>
 
 using namespace Orvane;
+using namespace Orvane::Progression;
+using namespace Orvane::Session;
 using namespace Orvane::Mission;
 using engine::LogType;
 using session_test::Peers;

@@ -22,6 +22,7 @@
 #include <set>
 
 using namespace Orvane;
+using namespace Orvane::Session;
 using namespace Orvane::Mission;
 using engine::LogType;
 using engine::net::PlayerRef;

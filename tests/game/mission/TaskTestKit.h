@@ -205,10 +205,10 @@ struct Sched {
     void SetUrgentTaskTime(float seconds) {
         for (int i = 0; i < c.Count(); ++i)
             In(i, [&] {
-                auto* missions = engine::Asset::CreateInstance<Orvane::MissionSettingsManifest>();
+                auto* missions = engine::Asset::CreateInstance<Orvane::Session::MissionSettingsManifest>();
                 missions->UrgentTaskDurationSettings.push_back({});
                 missions->UrgentTaskDurationSettings.back().UrgentTaskTime = seconds;
-                Orvane::GameManager::Instance()->missionSettingsManifest = missions;
+                Orvane::Session::GameManager::Instance()->missionSettingsManifest = missions;
             });
     }
     TestStation* StationOn(int i, engine::net::NetworkId id) {

@@ -139,21 +139,21 @@ TEST_F(AnimatorBridge, StunsPickTheirFlagAndTheSkinStateReachesThePeers) {
         const char* name;
         std::function<void()> set;
         const char* flag;
-        PlayerSkinVisualsController::SkinVisualState skin;
+        Orvane::Presentation::PlayerSkinVisualsController::SkinVisualState skin;
         float locomotion;
     };
     auto vitals = ape->VitalsController.Get();
     const Row rows[] = {
         // The vitals drift back towards 0 by themselves, a little each tick.
-        {"hot", [&] { vitals->Temperature = 0.9f; }, nullptr, PlayerSkinVisualsController::SkinVisualState::Hot, 5},
-        {"warm", [&] { vitals->Temperature = 0.5f; }, nullptr, PlayerSkinVisualsController::SkinVisualState::Hot, 0},
-        {"cold", [&] { vitals->Temperature = -0.5f; }, nullptr, PlayerSkinVisualsController::SkinVisualState::Cold, 0},
-        {"freezing", [&] { vitals->Temperature = -0.9f; }, nullptr, PlayerSkinVisualsController::SkinVisualState::Cold, 6},
-        {"thin air", [&] { vitals->Temperature = 0; vitals->Oxygen = -0.9f; }, nullptr, PlayerSkinVisualsController::SkinVisualState::None, 7},
-        {"rich air", [&] { vitals->Oxygen = 0.9f; }, nullptr, PlayerSkinVisualsController::SkinVisualState::None, 8},
+        {"hot", [&] { vitals->Temperature = 0.9f; }, nullptr, Orvane::Presentation::PlayerSkinVisualsController::SkinVisualState::Hot, 5},
+        {"warm", [&] { vitals->Temperature = 0.5f; }, nullptr, Orvane::Presentation::PlayerSkinVisualsController::SkinVisualState::Hot, 0},
+        {"cold", [&] { vitals->Temperature = -0.5f; }, nullptr, Orvane::Presentation::PlayerSkinVisualsController::SkinVisualState::Cold, 0},
+        {"freezing", [&] { vitals->Temperature = -0.9f; }, nullptr, Orvane::Presentation::PlayerSkinVisualsController::SkinVisualState::Cold, 6},
+        {"thin air", [&] { vitals->Temperature = 0; vitals->Oxygen = -0.9f; }, nullptr, Orvane::Presentation::PlayerSkinVisualsController::SkinVisualState::None, 7},
+        {"rich air", [&] { vitals->Oxygen = 0.9f; }, nullptr, Orvane::Presentation::PlayerSkinVisualsController::SkinVisualState::None, 8},
         {"shock", [&] { vitals->Oxygen = 0; ape->NotifyStunned(5, PlayerController::StunTypeEnum::Shock); }, "StunShock",
-         PlayerSkinVisualsController::SkinVisualState::Shock, 0},
-        {"bonk", [&] { ape->NotifyStunned(5, PlayerController::StunTypeEnum::Bonk); }, "StunBonk", PlayerSkinVisualsController::SkinVisualState::None, 0},
+         Orvane::Presentation::PlayerSkinVisualsController::SkinVisualState::Shock, 0},
+        {"bonk", [&] { ape->NotifyStunned(5, PlayerController::StunTypeEnum::Bonk); }, "StunBonk", Orvane::Presentation::PlayerSkinVisualsController::SkinVisualState::None, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -162,8 +162,8 @@ TEST_F(AnimatorBridge, StunsPickTheirFlagAndTheSkinStateReachesThePeers) {
         for (const char* flag : {"StunBonk", "StunShock", "StunSleep", "StunExplosion"})
             EXPECT_EQ(B(ape, flag), row.flag && std::string(row.flag) == flag) << flag;
         EXPECT_FLOAT_EQ(F(ape, "LocomotionType"), row.locomotion);
-        auto* skin = ape->GetComponent<PlayerSkinVisualsController>();
-        auto* skinCopy = copy->GetComponent<PlayerSkinVisualsController>();
+        auto* skin = ape->GetComponent<Orvane::Presentation::PlayerSkinVisualsController>();
+        auto* skinCopy = copy->GetComponent<Orvane::Presentation::PlayerSkinVisualsController>();
         EXPECT_EQ(skin->ShownState(), row.skin);
         EXPECT_TRUE(a.c.StepUntil([&] { return skinCopy->ShownState() == row.skin; }, 30))
             << "the copy shows the recorded state";

@@ -37,7 +37,7 @@ inline void RegisterOnce() {
     std::call_once(once, [] {
         // The ape carries components of several areas (its sounds among them): the game's one
         // registration way in knows them all.
-        Orvane::RegisterGameTypes();
+        Orvane::Setup::RegisterGameTypes();
         engine::RegisterContentScenes();
         engine::net::NetworkPrefabTable::Register("tests/PlayerSystem", [] {
             auto* go = engine::GameObject::Create("PlayerSystem");

@@ -39,7 +39,7 @@ protected:
         auto volume = [&](const char* name) {
             auto* go = object(name);
             go->AddComponent<engine::render::Volume>()->weight = 0;
-            return go->AddComponent<VisualIntensitySetter>();
+            return go->AddComponent<Orvane::Presentation::VisualIntensitySetter>();
         };
         auto dome = [&](const char* name) {
             auto* go = object(name);
@@ -181,7 +181,7 @@ TEST_F(CameraPenaltyTest, OperationsSwitchTheirScreensAndTheFrameUpdateNeedsALoc
 TEST_F(CameraPenaltyTest, AShakeGoesToTheMainCamerasShakeControllerOrWarns) {
     p->PerformCameraShake(0.5f, 1, 0);
     EXPECT_TRUE(log.Contains(engine::LogType::Warning, "CameraShakeController not found on main camera."));
-    auto* shake = camera->AddComponent<CameraShakeEffectController>();
+    auto* shake = camera->AddComponent<Orvane::Presentation::CameraShakeEffectController>();
     Frame();
     p->PerformCameraShake(0.5f, 1, 0);
     Frame();

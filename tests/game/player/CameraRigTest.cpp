@@ -45,8 +45,8 @@ public:
                 if (prefab) engine::Instantiate(prefab);
             });
     }
-    PlayerCameraFollow* Follow(int i) {
-        return c.In(i, [] { return PlayerCameraFollow::Instance(); });
+    Orvane::Presentation::PlayerCameraFollow* Follow(int i) {
+        return c.In(i, [] { return Orvane::Presentation::PlayerCameraFollow::Instance(); });
     }
 };
 
@@ -61,7 +61,7 @@ TEST(ApeCameraRig, EachPeerShowsTheCameraItsOwnApePlacesAndBlendsToAStationCamer
     PlayerController* apes[] = {first, second};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        PlayerCameraFollow* follow = a.Follow(i);
+        Orvane::Presentation::PlayerCameraFollow* follow = a.Follow(i);
         ASSERT_NE(follow, nullptr);
         VirtualCamera* vcam = follow->Camera();
         CameraBrain* brain = follow->Brain();
@@ -76,7 +76,7 @@ TEST(ApeCameraRig, EachPeerShowsTheCameraItsOwnApePlacesAndBlendsToAStationCamer
         float rest = Vector3::Distance(mine->CameraPivot->position(), mine->CameraHandle->position());
         EXPECT_NEAR(mine->CurrentCameraDistance(), rest, 0.05f);
         EXPECT_TRUE(mine->renderers[0]->enabled()) << "far enough to show the ape";
-        auto* dutch = a.c.In(i, [] { return CameraDutchEffectController::Instance(); });
+        auto* dutch = a.c.In(i, [] { return Orvane::Presentation::CameraDutchEffectController::Instance(); });
         ASSERT_NE(dutch, nullptr) << "the landing's roll has a camera to turn";
         EXPECT_EQ(dutch->gameObject(), vcam->gameObject());
     }

@@ -17,7 +17,7 @@ using namespace player_test;
 
 namespace {
 
-class HitListener : public engine::Behaviour, public Orvane::PlayerInteractController::IInteractListener {
+class HitListener : public engine::Behaviour, public Orvane::Interactable::PlayerInteractController::IInteractListener {
     ENGINE_COMPONENT(HitListener)
 public:
     int* hits = nullptr;
@@ -157,12 +157,12 @@ TEST(ApeController, TheSuitTakesTheCrewColourOnEveryPeerAndToolHitsReachTheHands
 
     // The hit reaches the attacker's hands, whose listeners hear of it while they live.
     int hits = 0;
-    using Handle = std::unique_ptr<Orvane::PlayerInteractController::PlayerInteractListenerHandle>;
+    using Handle = std::unique_ptr<Orvane::Interactable::PlayerInteractController::PlayerInteractListenerHandle>;
     auto listen = [&](HitListener*& listener) {
         return a.c.In(1, [&] {
             listener = engine::GameObject::Create("Listener")->AddComponent<HitListener>();
             listener->hits = &hits;
-            return Orvane::PlayerInteractController::Of(copy)->AddInteractListener(listener);
+            return Orvane::Interactable::PlayerInteractController::Of(copy)->AddInteractListener(listener);
         });
     };
     auto hit = [&] { a.c.In(0, [&] { ape->HitWithPickupable(copy); }); };

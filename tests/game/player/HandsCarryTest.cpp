@@ -5,7 +5,7 @@
 #include "game/interactable/PlayerInteractController.h"
 
 using namespace player_test;
-using Orvane::PlayerInteractController;
+using Orvane::Interactable::PlayerInteractController;
 using ::Player::PlayerController;
 
 TEST(HandsCarry, TheCarriedApeJumpsOffThroughItsCarriersHandsAndNobodyElseCanMakeThemLetGo) {

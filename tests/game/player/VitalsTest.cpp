@@ -59,7 +59,7 @@ void RegisterApe() {
             auto* ape = go->AddComponent<PlayerController>();
             ape->NetworkData = data;
             ape->VitalsController = go->AddComponent<Orvane::Player::PlayerVitalsController>();
-            ape->interactController = go->AddComponent<Orvane::PlayerInteractController>();
+            ape->interactController = go->AddComponent<Orvane::Interactable::PlayerInteractController>();
             go->AddComponent<Orvane::Player::PlayerStatsUpdater>();
             go->SetActive(true);
             return go;
@@ -235,7 +235,7 @@ TEST(PlayerVitals, StaminaHitsDownInPlayButNeverInThePregameLobbyOrWhileSeated) 
         VitalsPeers s(/*withMatch=*/true);
         Orvane::Player::PlayerVitalsController* own = s.Vitals(0, 0);
         s.c.In(0, [&] {
-            auto* machine = Orvane::Mission::MatchMachine(Orvane::GameManager::Instance());
+            auto* machine = Orvane::Mission::MatchMachine(Orvane::Session::GameManager::Instance());
             if (k.pregame)
                 machine->Machine()->ForceActivateState<Orvane::Mission::PregameStateBehaviour>();
             else

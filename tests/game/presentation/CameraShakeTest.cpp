@@ -52,7 +52,7 @@ protected:
         engine::render::RegisterRigTypes();
     }
     // The main camera with its shake controller; with a rig, a live virtual camera with noise.
-    CameraShakeEffectController* MainCamera(bool rig) {
+    Orvane::Presentation::CameraShakeEffectController* MainCamera(bool rig) {
         auto* go = engine::GameObject::Create("Main Camera");
         go->SetTag("MainCamera");
         go->transform()->SetLocalPosition({1, 2, 3});
@@ -64,7 +64,7 @@ protected:
             noise = cam->AddComponent<engine::render::CameraNoise>();
             noise->amplitudeGain = 0;
         }
-        auto* shake = go->AddComponent<CameraShakeEffectController>();
+        auto* shake = go->AddComponent<Orvane::Presentation::CameraShakeEffectController>();
         profile = engine::Asset::CreateInstance<engine::render::NoiseProfile>();
         shake->noiseProfile = profile;
         shake->baseFrequencyGain = 0.75f;
@@ -76,7 +76,7 @@ protected:
 };
 
 TEST_F(CameraShakeTest, RigNoiseWaitsForTheDelayThenFadesFromFullStrengthAndIsRestored) {
-    CameraShakeEffectController* shake = MainCamera(true);
+    Orvane::Presentation::CameraShakeEffectController* shake = MainCamera(true);
     ASSERT_TRUE(shake->UsesRig());
     shake->StartShake(1.0f, 2.0f, 0.5f);
     struct Sample {
@@ -106,7 +106,7 @@ TEST_F(CameraShakeTest, RigNoiseWaitsForTheDelayThenFadesFromFullStrengthAndIsRe
 }
 
 TEST_F(CameraShakeTest, TheTransformShakeStaysWithinItsFadingBoundsAndAnotherShakeReplacesIt) {
-    CameraShakeEffectController* shake = MainCamera(false);
+    Orvane::Presentation::CameraShakeEffectController* shake = MainCamera(false);
     ASSERT_FALSE(shake->UsesRig());
     const Vector3 rest{1, 2, 3};
     EXPECT_EQ(shake->OriginalPosition(), rest);
@@ -164,19 +164,19 @@ TEST_F(CameraShakeTest, AShakeAtAPointWeakensWithTheLocalApesDistance) {
     auto* ape = engine::GameObject::Create("Ape")->AddComponent<LocalApe>();
     for (const Case& c : cases) {
         Orvane::Core::IMissionCrewMember::SetLocal(c.ape ? ape : nullptr);
-        EXPECT_FLOAT_EQ(CameraShakeEffectController::IntensityAt(2.0f, c.location, c.impactDistance, c.global), c.expected)
+        EXPECT_FLOAT_EQ(Orvane::Presentation::CameraShakeEffectController::IntensityAt(2.0f, c.location, c.impactDistance, c.global), c.expected)
             << c.what;
     }
     Orvane::Core::IMissionCrewMember::SetLocal(nullptr);
 }
 
 TEST_F(CameraShakeTest, APresetWithAnImpactDelayShakesAfterItInGameTime) {
-    CameraShakeEffectController* shake = MainCamera(false);
-    auto* config = engine::Asset::CreateInstance<CameraShakeFxConfig>();
+    Orvane::Presentation::CameraShakeEffectController* shake = MainCamera(false);
+    auto* config = engine::Asset::CreateInstance<Orvane::Presentation::CameraShakeFxConfig>();
     config->Global = true;
     config->ImpactDelay = 1.0f;
     config->ShakeTime = 0.5f;
-    auto* event = engine::GameObject::Create("Pulse")->AddComponent<CameraShakeFxEvent>();
+    auto* event = engine::GameObject::Create("Pulse")->AddComponent<Orvane::Presentation::CameraShakeFxEvent>();
     event->DoShake(config);
     Frames(7, kFrame);
     EXPECT_FALSE(shake->IsShaking()) << "0.875 s";
@@ -189,7 +189,7 @@ TEST_F(CameraShakeTest, ARigWithoutNoiseProfileFailsAtStart) {
     auto* go = engine::GameObject::Create("Main Camera");
     go->AddComponent<engine::render::Camera>();
     go->AddComponent<engine::render::CameraBrain>();
-    go->AddComponent<CameraShakeEffectController>();
+    go->AddComponent<Orvane::Presentation::CameraShakeEffectController>();
     Frame(kFrame);
     bool logged = false;
     for (const auto& m : log.Messages(engine::LogType::Exception)) logged = logged || m.find("noise profile is not assigned") != std::string::npos;
@@ -198,24 +198,24 @@ TEST_F(CameraShakeTest, ARigWithoutNoiseProfileFailsAtStart) {
 
 class DutchTest : public CameraShakeTest {
 protected:
-    CameraDutchEffectController* Controller() {
+    Orvane::Presentation::CameraDutchEffectController* Controller() {
         auto* go = engine::GameObject::Create("PlayerCamera");
         go->AddComponent<engine::render::VirtualCamera>();
-        auto* c = go->AddComponent<CameraDutchEffectController>();
+        auto* c = go->AddComponent<Orvane::Presentation::CameraDutchEffectController>();
         c->transitionSpeed = 2;
         return c;
     }
 };
 
 TEST_F(DutchTest, TriggersClampTheirAngleAndTheLastAppliedWins) {
-    auto* lonely = engine::GameObject::Create("Trigger")->AddComponent<DutchAngleTrigger>();
+    auto* lonely = engine::GameObject::Create("Trigger")->AddComponent<Orvane::Presentation::DutchAngleTrigger>();
     lonely->SetAndApplyDutchAngle(10);
     EXPECT_TRUE(log.Contains(engine::LogType::Warning,
                              "CameraDutchEffectController not found! Cannot apply dutch angle from Trigger"));
     EXPECT_FALSE(lonely->HasAppliedAngle());
 
-    CameraDutchEffectController* controller = Controller();
-    auto* trigger = engine::GameObject::Create("Countdown")->AddComponent<DutchAngleTrigger>();
+    Orvane::Presentation::CameraDutchEffectController* controller = Controller();
+    auto* trigger = engine::GameObject::Create("Countdown")->AddComponent<Orvane::Presentation::DutchAngleTrigger>();
     struct Case {
         float asked, applied;
     };
@@ -229,7 +229,7 @@ TEST_F(DutchTest, TriggersClampTheirAngleAndTheLastAppliedWins) {
 }
 
 TEST_F(DutchTest, TheRollTakesTheShortWayRoundAndShowsByTheCamerasFacing) {
-    CameraDutchEffectController* controller = Controller();
+    Orvane::Presentation::CameraDutchEffectController* controller = Controller();
     controller->SetDutchAngle(170);
     Frames(40, kFrame);
     EXPECT_NEAR(controller->CurrentDutchAngle(), 170, 0.01f);
@@ -244,7 +244,7 @@ TEST_F(DutchTest, TheRollTakesTheShortWayRoundAndShowsByTheCamerasFacing) {
     };
     for (const Case& c : {Case{{0, 0, 1}, 30}, Case{{1, 0, 0}, 0}, Case{{0, 0, -1}, -30}, Case{{0, -1, 0}, 30},
                           Case{{1, 0, 1}, 30 * std::cos(0.78539816f)}})
-        EXPECT_NEAR(CameraDutchEffectController::RollFor(30, c.forward), c.roll, 1e-4f)
+        EXPECT_NEAR(Orvane::Presentation::CameraDutchEffectController::RollFor(30, c.forward), c.roll, 1e-4f)
             << c.forward.x << "," << c.forward.y << "," << c.forward.z;
 }
 

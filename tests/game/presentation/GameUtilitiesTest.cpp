@@ -18,16 +18,16 @@ namespace {
 using engine::GameObject;
 using engine::Quaternion;
 using engine::Vector3;
-using Orvane::FX::SpawnFxTimeOverride;
-using Orvane::FX::VisualFXAsset;
+using Orvane::Presentation::SpawnFxTimeOverride;
+using Orvane::Presentation::VisualFXAsset;
 
 constexpr float kDt = 0.02f;
 
 class Spawners : public testkit::WorldFixture {
 protected:
     Spawners() {
-        utilities = GameObject::Create("GameUtilities")->AddComponent<GameUtilities>();
-        pool = GameObject::Create("GameObjectPool")->AddComponent<GameObjectPool>();
+        utilities = GameObject::Create("GameUtilities")->AddComponent<Orvane::Presentation::GameUtilities>();
+        pool = GameObject::Create("GameObjectPool")->AddComponent<Orvane::Presentation::GameObjectPool>();
     }
     // An effect template as content makes it: outside every scene.
     static GameObject* Template(const std::string& name) { return engine::AssetDatabase::MakeTemplateObject(name, true); }
@@ -46,19 +46,19 @@ protected:
         }
         return std::nullopt;
     }
-    GameUtilities* utilities = nullptr;
-    GameObjectPool* pool = nullptr;
+    Orvane::Presentation::GameUtilities* utilities = nullptr;
+    Orvane::Presentation::GameObjectPool* pool = nullptr;
 };
 
 TEST_F(Spawners, OneInstanceOfEachPerWorldAndTheFirstStays) {
-    EXPECT_EQ(GameUtilities::Inst(), utilities);
-    EXPECT_EQ(GameObjectPool::Inst(), pool);
+    EXPECT_EQ(Orvane::Presentation::GameUtilities::Inst(), utilities);
+    EXPECT_EQ(Orvane::Presentation::GameObjectPool::Inst(), pool);
     auto* second = GameObject::Create("Second");
-    second->AddComponent<GameUtilities>();
-    second->AddComponent<GameObjectPool>();
+    second->AddComponent<Orvane::Presentation::GameUtilities>();
+    second->AddComponent<Orvane::Presentation::GameObjectPool>();
     Frame();
-    EXPECT_EQ(GameUtilities::Inst(), utilities);
-    EXPECT_EQ(GameObjectPool::Inst(), pool);
+    EXPECT_EQ(Orvane::Presentation::GameUtilities::Inst(), utilities);
+    EXPECT_EQ(Orvane::Presentation::GameObjectPool::Inst(), pool);
     EXPECT_TRUE(log.Contains(engine::LogType::Warning,
                              "Cannot have two GameUtilities, destroying the this one and leaving original inst"));
     EXPECT_TRUE(log.Contains(engine::LogType::Warning,
@@ -95,7 +95,7 @@ TEST_F(Spawners, UnderAParentGameUtilitiesGivesUnitScaleAndTheOtherKeepsTheWorld
     parent->transform()->SetLocalScale({2, 2, 2});
     parent->transform()->SetPosition({5, 0, 0});
     struct Case {
-        Orvane::FX::EffectSpawner* spawner;
+        Orvane::Presentation::EffectSpawner* spawner;
         Vector3 localScale;
     } cases[] = {{utilities, {1, 1, 1}}, {pool, {1.5f, 1.5f, 1.5f}}};
     for (const auto& c : cases) {
@@ -184,7 +184,7 @@ TEST_F(Spawners, DelayedActionsRunOnceTheirTimeIsUpUnlessTheCallerIsGone) {
     engine::Object::Destroy(utilities->gameObject());
     Frames(20, kDt);
     EXPECT_FALSE(late);
-    EXPECT_EQ(GameUtilities::Inst(), nullptr);
+    EXPECT_EQ(Orvane::Presentation::GameUtilities::Inst(), nullptr);
 }
 
 TEST_F(Spawners, ReturnsWaitForWhatTheyWatchAndNeverCallBackForNothing) {
@@ -211,7 +211,7 @@ TEST_F(Spawners, ReturnsWaitForWhatTheyWatchAndNeverCallBackForNothing) {
 TEST_F(Spawners, ClearingForgetsThePoolsAndWhatCameFromThem) {
     auto* effect = Template("Spark");
     auto* before = utilities->Spawn(effect, Vector3::zero, Quaternion::identity);
-    GameUtilities::ClearObjectPools();
+    Orvane::Presentation::GameUtilities::ClearObjectPools();
     EXPECT_EQ(utilities->objectPools.Count(), 0);
     EXPECT_TRUE(utilities->objectToPoolMap.empty());
     utilities->Despawn(before);

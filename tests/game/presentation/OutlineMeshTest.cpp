@@ -17,13 +17,13 @@ namespace {
 
 using namespace engine;
 using namespace engine::render;
-using Orvane::FX::OutlineMesh;
-using Orvane::FX::OutlineMeshConfig;
+using Orvane::Presentation::OutlineMesh;
+using Orvane::Presentation::OutlineMeshConfig;
 using Mode = OutlineMesh::Mode;
 
 class OutlineMeshTest : public testkit::WorldFixture {
 protected:
-    OutlineMeshTest() { Orvane::RegisterPresentationTypes(); }
+    OutlineMeshTest() { Orvane::Presentation::RegisterPresentationTypes(); }
 
     // An inactive object with a mesh renderer, ready for an outline to wake on.
     GameObject* Outlined(const char* name, std::shared_ptr<Mesh> mesh, int materials = 1) {

@@ -22,7 +22,7 @@ TEST_F(ParticleSystemSfxPlayerTest, StartsWithTheSystemAndStopsWithItWhenAsked) 
         auto* go = engine::GameObject::Create("Sparks", false);
         auto* ps = go->AddComponent<engine::render::ParticleSystem>();
         ps->main.playOnAwake = false;
-        auto* player = go->AddComponent<Orvane::FX::ParticleSystemSfxPlayer>();
+        auto* player = go->AddComponent<Orvane::Presentation::ParticleSystemSfxPlayer>();
         player->soundOnParticleSystemPlay = engine::Ref<KestrumGames::Audio::AudioEvent>(sound);
         player->stopPlaybackOnSystemStopped = stopWithSystem;
         go->SetActive(true);

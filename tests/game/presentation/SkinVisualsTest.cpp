@@ -15,7 +15,7 @@
 namespace skin_visuals_test {
 
 using engine::Color;
-using Skin = PlayerSkinVisualsController;
+using Skin = Orvane::Presentation::PlayerSkinVisualsController;
 using State = Skin::SkinVisualState;
 using Phase = Skin::AnimationPhase;
 using Target = Skin::VisualTarget;
@@ -68,7 +68,7 @@ std::string Shown(const engine::render::Renderer& r, int slot = 0) {
 class SkinVisualsTest : public testkit::WorldFixture {
 protected:
     SkinVisualsTest() {
-        Orvane::RegisterPresentationTypes();
+        Orvane::Presentation::RegisterPresentationTypes();
         auto* ape = engine::GameObject::Create("Ape");
         ape->SetActive(false); // wakes below, with its renderers set
         fur = engine::GameObject::Create("Fur")->AddComponent<engine::render::MeshRenderer>();

@@ -165,7 +165,7 @@ class SplineBenchmarkScene : public testkit::WorldFixture {};
 TEST_F(SplineBenchmarkScene, TheBenchmarkSceneFliesItsCameraRoundThePathToTheSummary) {
     const char* dir = std::getenv("ORVANE_CONTENT_DIR");
     if (!dir) GTEST_SKIP() << "ORVANE_CONTENT_DIR names the repository's content folder (set by ctest)";
-    Orvane::RegisterGameTypes();
+    Orvane::Setup::RegisterGameTypes();
     engine::SetContentRoot(dir);
     engine::BuildContentScene("scenes/SplineBenchmark.scene.json");
     for (const auto& e : log.Messages(engine::LogType::Error)) ADD_FAILURE() << e;

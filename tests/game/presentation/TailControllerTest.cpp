@@ -68,7 +68,7 @@ TEST(TailMaths, FollowingStretchingAndBending) {
 
 class TailControllerTest : public testkit::WorldFixture {
 protected:
-    TailControllerTest() { Orvane::RegisterPresentationTypes(); }
+    TailControllerTest() { Orvane::Presentation::RegisterPresentationTypes(); }
     // A chain of `bones` links 0.25 apart trailing back along -Z, each along its parent's -X
     // (the root turned a quarter about Y), as the controller lays a chain out.
     TailController* Tail(int bones) {

@@ -18,7 +18,7 @@
 
 namespace {
 
-using Orvane::ResearchConfigSO;
+using Orvane::Progression::ResearchConfigSO;
 using Orvane::Research::ResearchProgressData;
 using Words = engine::net::NetworkWords<ResearchProgressData>;
 
@@ -147,7 +147,7 @@ TEST_F(ResearchConfig, StartsFromTheCodeDefaultsAndContentOverridesWhatItAuthors
 
     const char* dir = std::getenv("ORVANE_CONTENT_DIR");
     if (!dir) GTEST_SKIP() << "ORVANE_CONTENT_DIR names the repository's content folder (set by ctest)";
-    Orvane::RegisterProgressionTypes();
+    Orvane::Progression::RegisterProgressionTypes();
     engine::SetContentRoot(dir);
     auto* authored = engine::AssetDatabase::Load<ResearchConfigSO>("research/ResearchConfig.json");
     engine::SetContentRoot("");

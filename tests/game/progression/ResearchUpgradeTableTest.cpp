@@ -11,7 +11,8 @@
 namespace {
 
 using namespace Orvane::Research;
-using Orvane::ResearchConfigSO;
+using namespace Orvane::Progression;
+using Orvane::Progression::ResearchConfigSO;
 
 CanAfford Balance(std::int64_t balance) {
     return [balance](std::int64_t cost) { return balance >= cost; };

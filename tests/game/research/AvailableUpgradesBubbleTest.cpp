@@ -14,7 +14,7 @@
 namespace {
 
 using namespace research_test;
-using Orvane::PlayerProgressSystem;
+using Orvane::Session::PlayerProgressSystem;
 
 const engine::Vector2 kAuthored{56, 40};
 
@@ -49,7 +49,7 @@ protected:
     static std::string Text(AvailableUpgradesUiBubble* b) { return b->_Text->text(); }
 
     PlayerProgressSystem* progress = nullptr;
-    Orvane::ResearchConfigSO* config = nullptr;
+    Orvane::Progression::ResearchConfigSO* config = nullptr;
 };
 
 TEST_F(AvailableUpgradesBubbleTest, PopsUpWithAnExclamationOnlyWhenSomethingIsAffordable) {

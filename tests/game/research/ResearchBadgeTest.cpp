@@ -10,7 +10,7 @@
 namespace {
 
 using namespace research_test;
-using Orvane::PlayerProgressSystem;
+using Orvane::Session::PlayerProgressSystem;
 
 class ResearchBadgeTest : public testkit::WorldFixture {
 protected:

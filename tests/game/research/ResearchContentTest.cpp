@@ -17,6 +17,7 @@
 namespace {
 
 using namespace Orvane::Research;
+using namespace Orvane::Progression;
 using namespace Orvane::Research::UI;
 
 class ResearchContent : public ShippedMapFixture {};

@@ -24,8 +24,8 @@ protected:
         EXPECT_TRUE(p.HostAndJoin(2));
         p.c.Step(10);
     }
-    Orvane::PlayerProgressSystem* Progress(int i) {
-        return p.In(i, [] { return Orvane::PlayerProgressSystem::Instance(); });
+    Orvane::Session::PlayerProgressSystem* Progress(int i) {
+        return p.In(i, [] { return Orvane::Session::PlayerProgressSystem::Instance(); });
     }
     void OpenScreens() {
         for (int i = 0; i < 2; ++i)

@@ -17,12 +17,13 @@
 namespace research_test {
 
 using namespace Orvane::Research;
+using namespace Orvane::Progression;
 using namespace Orvane::Research::UI;
 
-inline Orvane::ResearchConfigSO* GeneratedConfig(std::vector<std::int32_t> levels,
+inline Orvane::Progression::ResearchConfigSO* GeneratedConfig(std::vector<std::int32_t> levels,
                                                  std::array<std::int32_t, 7> rooms = {5, 8, 10, 12, 15, 18, 20},
                                                  std::vector<std::int32_t> destinations = {10, 20, 35, 50, 75}) {
-    auto* c = engine::Asset::CreateInstance<Orvane::ResearchConfigSO>();
+    auto* c = engine::Asset::CreateInstance<Orvane::Progression::ResearchConfigSO>();
     for (const auto& u : Upgrades()) c->*(u.costs) = levels;
     for (size_t i = 0; i < Rooms().size(); ++i) c->*(Rooms()[i].unlockCosts) = {rooms[i]};
     c->difficultyCosts = std::move(destinations);
@@ -55,7 +56,7 @@ struct Screen {
     int shown = 0, disabled = 0, hidden = 0, maxed = 0;
 
     // Built inactive and switched on last, so that the screen wakes with its parts bound.
-    explicit Screen(Orvane::ResearchConfigSO* config, bool mirror = false) {
+    explicit Screen(Orvane::Progression::ResearchConfigSO* config, bool mirror = false) {
         root = engine::GameObject::Create("ResearchScreen");
         root->SetActive(false);
         root->AddComponent<engine::ui::RectTransform>();

@@ -13,7 +13,7 @@
 namespace {
 
 using namespace research_test;
-using Orvane::PlayerProgressSystem;
+using Orvane::Session::PlayerProgressSystem;
 using RPD = ResearchProgressData;
 
 class ResearchScreenTest : public testkit::WorldFixture {
@@ -35,7 +35,7 @@ protected:
     RPD Saved() const { return progress->GetResearchProgress(); }
 
     PlayerProgressSystem* progress = nullptr;
-    Orvane::ResearchConfigSO* config = nullptr;
+    Orvane::Progression::ResearchConfigSO* config = nullptr;
     std::unique_ptr<Screen> screen;
 };
 

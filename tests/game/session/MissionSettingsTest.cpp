@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 using namespace Orvane;
+using namespace Orvane::Setup;
+using namespace Orvane::Session;
 using engine::LogType;
 
 namespace {
@@ -119,7 +121,7 @@ TEST_F(MissionSettingsTest, LevelListsClampAndAnEmptyOneAnswersNone) {
 
 TEST_F(MissionSettingsTest, TheContentMissionTableLoads) {
     // The missions' task decks name task configurations of every area, the stations' too.
-    Orvane::RegisterGameTypes();
+    Orvane::Setup::RegisterGameTypes();
     auto* manifest = engine::AssetDatabase::Load<MissionSettingsManifest>("missions/MissionSettingsManifest.json");
     ASSERT_NE(manifest, nullptr);
     // The destinations in the order research opens them: Moon, Mars, Io, Titan, Uranus, deep space;

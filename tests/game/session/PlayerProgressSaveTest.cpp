@@ -22,8 +22,8 @@
 #include <filesystem>
 #include <thread>
 
-using Orvane::PlayerProgressData;
-using Orvane::PlayerProgressSystem;
+using Orvane::Session::PlayerProgressData;
+using Orvane::Session::PlayerProgressSystem;
 using Vellora::CloudSave::CloudSaveSystem;
 
 namespace {
@@ -238,18 +238,18 @@ TEST(LocalOnlyCloudSaveService, IsRegisteredUnderItsOwnTypeAndRefusesLoadsAndSav
     engine::World::Scope scope(world);
     auto registry = std::make_shared<KestrumGames::Services::DynamicServiceRegistry>();
     auto* go = engine::GameObject::Create("initializer");
-    auto* initializer = go->AddComponent<::Services::Initializers::CloudSaveServiceInitializer>();
+    auto* initializer = go->AddComponent<Orvane::Session::CloudSaveServiceInitializer>();
     go->SetActive(false); // before InitializeAsync: nothing to dispose
     go->SetActive(true);
     auto task = initializer->InitializeAsync(registry, {});
     ASSERT_TRUE(task.IsCompletedSuccessfully());
-    std::shared_ptr<Orvane::Meta::ICloudSaveService> byInterface;
+    std::shared_ptr<Orvane::Session::ICloudSaveService> byInterface;
     EXPECT_FALSE(registry->TryGet(byInterface));
-    std::shared_ptr<::Services::LocalOnlyCloudSaveService> service;
+    std::shared_ptr<Orvane::Session::LocalOnlyCloudSaveService> service;
     ASSERT_TRUE(registry->TryGet(service));
     EXPECT_FALSE(service->IsConnected());
-    for (auto call : {+[](::Services::LocalOnlyCloudSaveService& s) { (void)s.LoadAsync(); },
-                      +[](::Services::LocalOnlyCloudSaveService& s) { (void)s.SaveAsync({}); }}) {
+    for (auto call : {+[](Orvane::Session::LocalOnlyCloudSaveService& s) { (void)s.LoadAsync(); },
+                      +[](Orvane::Session::LocalOnlyCloudSaveService& s) { (void)s.SaveAsync({}); }}) {
         try {
             call(*service);
             ADD_FAILURE() << "no exception";

@@ -11,12 +11,12 @@
 #include <deque>
 #include <stdexcept>
 
-using Orvane::PlayerProgressData;
-using Orvane::PlayerProgressSystem;
+using Orvane::Session::PlayerProgressData;
+using Orvane::Session::PlayerProgressSystem;
 
 namespace {
 
-class ManualStore final : public Orvane::IProgressSnapshotStore {
+class ManualStore final : public Orvane::Session::IProgressSnapshotStore {
 public:
     engine::Task<std::string> LoadSnapshot(const std::string& slot) override {
         EXPECT_EQ(slot, "slot_1");
@@ -188,7 +188,7 @@ TEST_F(PlayerProgressTest, TheNameComesFromThePreferenceThenTheListAndIsSaved) {
     ASSERT_EQ(store.saved.size(), 1u);
     EXPECT_EQ(store.LastSaved().playername, "Koko");
 
-    auto names = std::make_shared<Orvane::RandomMonkeyNameManifest>();
+    auto names = std::make_shared<Orvane::Progression::RandomMonkeyNameManifest>();
     names->monkeyNames = {"Bubbles"};
     progress->randomMonkeyNameManifest = names.get();
     progress->ResetPlayerProgress();
@@ -232,18 +232,18 @@ TEST_F(PlayerProgressTest, ANameGivenForTheRunWinsOverTheSavedOneAndIsNeverSaved
 TEST(PlayerLevelCurve, LooksUpLevelsRewardsAndTheMaximum) {
     engine::World world("curve");
     engine::World::Scope scope(world);
-    Orvane::PlayerLevelCurve curve;
+    Orvane::Progression::PlayerLevelCurve curve;
     EXPECT_EQ(curve.GetMaxPlayerLevel(), -1);
     EXPECT_EQ(curve.GetInfoForLevel(3).XpToNext, 0);
-    Orvane::PlayerLevelRewardSo hat, badge;
+    Orvane::Progression::PlayerLevelRewardSo hat, badge;
     curve.levelInfoManifest = {{1, 100, {}}, {2, 150, {&hat}}, {3, 200, {&badge}}};
     EXPECT_EQ(curve.GetMaxPlayerLevel(), 3);
     EXPECT_EQ(curve.GetInfoForLevel(2).XpToNext, 150);
     EXPECT_EQ(curve.GetInfoForLevel(40).Level, 3) << "beyond the curve: its last entry";
-    EXPECT_EQ(curve.GetRewardsForLevel(2), std::vector<Orvane::PlayerLevelRewardSo*>{&hat});
-    EXPECT_EQ(curve.GetAllRewardsUnlockedAtLevel(3), (std::vector<Orvane::PlayerLevelRewardSo*>{&hat, &badge}));
+    EXPECT_EQ(curve.GetRewardsForLevel(2), std::vector<Orvane::Progression::PlayerLevelRewardSo*>{&hat});
+    EXPECT_EQ(curve.GetAllRewardsUnlockedAtLevel(3), (std::vector<Orvane::Progression::PlayerLevelRewardSo*>{&hat, &badge}));
     EXPECT_EQ(curve.GetLevelRequiredForRewardUnlock(&badge), 3);
-    Orvane::PlayerLevelRewardSo unlisted;
+    Orvane::Progression::PlayerLevelRewardSo unlisted;
     EXPECT_EQ(curve.GetLevelRequiredForRewardUnlock(&unlisted), 0);
     world.Shutdown();
 }

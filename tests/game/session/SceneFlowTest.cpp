@@ -24,8 +24,8 @@
 #include <gtest/gtest.h>
 
 using engine::LogType;
-using Orvane::Managers::PopupRequest;
-using Orvane::Managers::SessionPopups;
+using Orvane::Session::PopupRequest;
+using Orvane::Session::SessionPopups;
 using State = SceneStateManager::SceneStateType;
 
 namespace scene_flow_test {
@@ -218,7 +218,7 @@ TEST_F(SceneFlow, WithoutAnAccountTheMenuOpensOfflineAfterAFewSeconds) {
 TEST_F(SceneFlow, TransitionsKeepSharedScenesAndLoadTheOthersInOrder) {
     auto* m = ReadyManager();
     // An effect pool of the menu is forgotten by the transition that asks for it.
-    auto* fx = engine::GameObject::Create("GameUtilities")->AddComponent<GameUtilities>();
+    auto* fx = engine::GameObject::Create("GameUtilities")->AddComponent<Orvane::Presentation::GameUtilities>();
     fx->Spawn(engine::GameObject::Create("Spark"), engine::Vector3::zero, engine::Quaternion::identity);
     ASSERT_EQ(fx->objectPools.Count(), 1);
     int gameEvents = 0;
@@ -315,7 +315,7 @@ TEST_F(SceneFlow, LongBackgroundTimeLeavesAnOnlineGame) {
     auto* m = ReadyManager();
     auto* runnerGo = engine::GameObject::Create("Runner");
     auto* runner = runnerGo->AddComponent<Orvane::GameSessionRunner>();
-    runner->InitialMissionSettings = engine::Asset::CreateInstance<Orvane::MissionSettingsSO>();
+    runner->InitialMissionSettings = engine::Asset::CreateInstance<Orvane::Session::MissionSettingsSO>();
     m->SetSceneState(State::Game, false, nullptr, nullptr, SceneStateManager::LoadingType::Generic);
     Frames(10);
     ASSERT_EQ(m->CurrentState(), State::Game);

@@ -16,6 +16,7 @@
 #include <set>
 
 using namespace Orvane;
+using namespace Orvane::Session;
 using namespace Orvane::Mission;
 using engine::LogType;
 using session_test::Peers;
@@ -29,7 +30,7 @@ std::vector<std::pair<std::string, std::string>> Params(const Vellora::Telemetry
 TEST(SessionRunner, AHostAndTwoJoinersReachTheMapAndSeeEachOthersRecords) {
     Peers p(3);
     // A saved name of 20 characters, two bytes each in UTF-8: every peer shows its first 16.
-    p.In(2, [] { Orvane::PlayerProgressSystem::Instance()->savedName = "ÄäÖöÜüÉéÈèÀàÂâÊêÎîÔô"; });
+    p.In(2, [] { Orvane::Session::PlayerProgressSystem::Instance()->savedName = "ÄäÖöÜüÉéÈèÀàÂâÊêÎîÔô"; });
     ASSERT_TRUE(p.HostAndJoin(3));
     p.c.Step(10);
 
@@ -85,7 +86,7 @@ TEST(SessionRunner, EachPeerSeesTheMapThroughTheFollowCameraItsOwnApePlaces) {
         SCOPED_TRACE(i);
         p.In(i, [&] {
             auto me = p.Net(i)->LocalPlayer();
-            auto* follow = PlayerCameraFollow::Instance();
+            auto* follow = Orvane::Presentation::PlayerCameraFollow::Instance();
             ASSERT_NE(follow, nullptr) << "the map carries the camera rig";
             engine::render::VirtualCamera* vcam = follow->Camera();
             engine::render::CameraBrain* brain = follow->Brain();

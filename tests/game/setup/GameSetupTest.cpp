@@ -14,26 +14,26 @@
 using namespace engine;
 
 TEST(GameSetup, RegistersEveryModulesTypesOnce) {
-    Orvane::RegisterGameTypes();
+    Orvane::Setup::RegisterGameTypes();
     const auto names = TypeRegistry::ComponentNames();
     // One type of each module the game registers.
     for (const char* name : {"engine::net::NetworkObject", "engine::ui::Canvas", "engine::netfsm::StateMachineController",
                              "engine::kcc::CharacterController", "MainThreadDispatcher",
                              "Utils::LazySingletonInstantiate"})
         EXPECT_TRUE(TypeRegistry::IsComponent(name)) << name;
-    Orvane::RegisterGameTypes();
+    Orvane::Setup::RegisterGameTypes();
     EXPECT_EQ(TypeRegistry::ComponentNames(), names);
 }
 
 TEST(GameSetup, AWorldGetsInputAndPhysicsOnceWhateverTheCalls) {
     World world{"game"};
     EXPECT_EQ(world.GetSystem<input::InputSystem>(), nullptr);
-    Orvane::SetUpGameWorld(world);
+    Orvane::Setup::SetUpGameWorld(world);
     auto* input = world.GetSystem<input::InputSystem>();
     auto* physics = world.GetSystem<PhysicsWorld>();
     ASSERT_NE(input, nullptr);
     ASSERT_NE(physics, nullptr);
-    Orvane::SetUpGameWorld(world);
+    Orvane::Setup::SetUpGameWorld(world);
     EXPECT_EQ(world.GetSystem<input::InputSystem>(), input);
     EXPECT_EQ(world.GetSystem<PhysicsWorld>(), physics);
 }
@@ -67,9 +67,9 @@ TEST(GameProgram, TheRunModeComesFromTheCommandLineOrTheBuild) {
         {{"--run-mode", ""}, false, Mode::Debug},
     };
     for (const auto& c : cases) {
-        Orvane::GameOptions options;
+        Orvane::Setup::GameOptions options;
         CLI::App cli{"Orvane"};
-        Orvane::AddGameOptions(cli, options);
+        Orvane::Setup::AddGameOptions(cli, options);
         std::vector<std::string> args(c.args.rbegin(), c.args.rend()); // CLI11 takes them last first
         bool parsed = true;
         try {
@@ -79,7 +79,7 @@ TEST(GameProgram, TheRunModeComesFromTheCommandLineOrTheBuild) {
         }
         EXPECT_EQ(parsed, c.parses) << testing::PrintToString(c.args);
         if (parsed) {
-            EXPECT_EQ(Orvane::RunModeOf(options.runMode), c.mode) << testing::PrintToString(c.args);
+            EXPECT_EQ(Orvane::Setup::RunModeOf(options.runMode), c.mode) << testing::PrintToString(c.args);
         }
     }
 }

@@ -31,7 +31,7 @@ TEST(NetSetup, TheCommandLineLetsThroughTheCodesTheGameAccepts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        std::string problem = Orvane::RoomCodeProblem(c.code, c.sessionFlow);
+        std::string problem = Orvane::Setup::RoomCodeProblem(c.code, c.sessionFlow);
         if (*c.problem == 0)
             EXPECT_EQ(problem, "");
         else
@@ -46,22 +46,22 @@ TEST(NetSetup, TheEmbeddedRelayTakesAFreePortWhenTheDefaultOneIsTaken) {
     int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in at{};
     at.sin_family = AF_INET;
-    at.sin_port = htons(Orvane::kDefaultRelayPort);
+    at.sin_port = htons(Orvane::Setup::kDefaultRelayPort);
     ::inet_pton(AF_INET, "127.0.0.1", &at.sin_addr);
     (void)::bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof at);
 
-    Orvane::NetOptions options;
+    Orvane::Setup::NetOptions options;
     options.discover = "off";
     std::string why;
     {
-        Orvane::NetSetup setup;
+        Orvane::Setup::NetSetup setup;
         ASSERT_TRUE(setup.Install(options, why)) << why;
         EXPECT_NE(setup.EmbeddedRelayPort(), 0);
-        EXPECT_NE(setup.EmbeddedRelayPort(), Orvane::kDefaultRelayPort);
+        EXPECT_NE(setup.EmbeddedRelayPort(), Orvane::Setup::kDefaultRelayPort);
     }
     // Named on the command line, a taken port is an error that says so.
-    options.localRelayPort = Orvane::kDefaultRelayPort;
-    Orvane::NetSetup named;
+    options.localRelayPort = Orvane::Setup::kDefaultRelayPort;
+    Orvane::Setup::NetSetup named;
     EXPECT_FALSE(named.Install(options, why));
     EXPECT_NE(why.find("the embedded relay cannot start"), std::string::npos) << why;
     ::close(holder);

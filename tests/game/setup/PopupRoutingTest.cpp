@@ -27,7 +27,7 @@
 
 using KestrumGames::UI::Common::UIPopupManager;
 using Orvane::UICommon::ViewUIReferenceAsset;
-using Orvane::Managers::SessionPopups;
+using Orvane::Session::SessionPopups;
 using Vellora::Common::VLApiUtility;
 
 namespace {
@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(PopupRoutingTest, AWatchedWorldQueuesThePopupsAndTheirButtonsRunTheActions) {
-    Orvane::InstallPopupRouting(true);
+    Orvane::Setup::InstallPopupRouting(true);
     int retries = 0, confirms = 0;
     VLApiUtility::ShowFailedDialogWithRetryButton([&] { ++retries; });
     SessionPopups::ShowErrorPopup("Popup_SessionFull");
@@ -60,8 +60,8 @@ TEST_F(PopupRoutingTest, AWatchedWorldQueuesThePopupsAndTheirButtonsRunTheAction
 }
 
 TEST_F(PopupRoutingTest, AnUnwatchedWorldLogsThePopupAndPressesItsButtonAtOnce) {
-    Orvane::InstallPopupRouting(true);
-    Orvane::InstallPopupRouting(false);
+    Orvane::Setup::InstallPopupRouting(true);
+    Orvane::Setup::InstallPopupRouting(false);
     int retries = 0, confirms = 0;
     VLApiUtility::ShowFailedDialogWithRetryButton([&] { ++retries; });
     SessionPopups::ShowInfoPopup("Popup_Kicked", "", [&] { ++confirms; });
@@ -82,7 +82,7 @@ TEST_F(PopupRoutingTest, TheServicesRootPushesTheLoginModalAndShowsTheSpinnerWhi
     spinner->viewUIReferenceAsset = spinnerRef;
     Activate(group);
 
-    auto* refs = engine::GameObject::Create("Views")->AddComponent<Orvane::VelloraViewReferences>();
+    auto* refs = engine::GameObject::Create("Views")->AddComponent<Orvane::Setup::VelloraViewReferences>();
     refs->viewRefVelloraFirstBoot = modalRef;
     refs->viewRefOverlaySpinner = spinnerRef;
     Frame(); // no services root yet: nothing to bind
@@ -108,11 +108,11 @@ TEST_F(PopupRoutingTest, TheServicesRootPushesTheLoginModalAndShowsTheSpinnerWhi
 TEST_F(PopupRoutingTest, TheOverlaysFromContentShowThePopupsAndTheServicesRootsViews) {
     const char* dir = std::getenv("ORVANE_CONTENT_DIR");
     if (!dir) GTEST_SKIP() << "ORVANE_CONTENT_DIR names the repository's content folder (set by ctest)";
-    Orvane::RegisterGameTypes();
+    Orvane::Setup::RegisterGameTypes();
     engine::PlayerPrefs::UseInMemoryStore();
     engine::platform::Credentials::SetStore(engine::platform::CredentialStore::InMemory());
     engine::SetContentRoot(dir);
-    Orvane::InstallPopupRouting(true);
+    Orvane::Setup::InstallPopupRouting(true);
     engine::GameObject::Create("InputManager")->AddComponent<Orvane::Input::InputManager>();
     engine::GameObject::Create("CursorManager")->AddComponent<Orvane::Input::CursorManager>();
     auto* prefab = engine::AssetDatabase::LoadPrefab("prefabs/Overlays.prefab.json");
@@ -146,7 +146,7 @@ TEST_F(PopupRoutingTest, TheOverlaysFromContentShowThePopupsAndTheServicesRootsV
     root->ShowVelloraIdLoginModal("menu");
     root->viewRefOverlaySpinner(true);
     Frames(20);
-    auto* refs = overlays->GetComponent<Orvane::VelloraViewReferences>();
+    auto* refs = overlays->GetComponent<Orvane::Setup::VelloraViewReferences>();
     ASSERT_TRUE(refs && refs->viewRefVelloraFirstBoot && refs->viewRefOverlaySpinner);
     ASSERT_TRUE(refs->viewRefVelloraFirstBoot->IsValid() && refs->viewRefOverlaySpinner->IsValid());
     auto* modal = refs->viewRefVelloraFirstBoot->View()->gameObject();

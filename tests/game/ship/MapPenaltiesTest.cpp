@@ -86,7 +86,7 @@ TEST(MapPenalties, AVirusHeatsTheApesOwnVitalsAndItsOwnCameraFollows) {
             auto volume = [](const char* name) {
                 auto* go = engine::GameObject::Create(name);
                 go->AddComponent<engine::render::Volume>();
-                auto* setter = go->AddComponent<VisualIntensitySetter>();
+                auto* setter = go->AddComponent<Orvane::Presentation::VisualIntensitySetter>();
                 go->SetActive(false);
                 return setter;
             };
@@ -121,7 +121,7 @@ TEST(MapPenalties, AShipShakeReachesEachPeersOwnApeCamera) {
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         ASSERT_NE(s.In(i, [] { return CameraPenaltyController::OnMainCamera(); }), nullptr) << "the ape's own camera";
-        EXPECT_FALSE(s.In(i, [] { return CameraShakeEffectController::OnMainCamera()->IsShaking(); }));
+        EXPECT_FALSE(s.In(i, [] { return Orvane::Presentation::CameraShakeEffectController::OnMainCamera()->IsShaking(); }));
     }
     s.In(0, [&] {
         auto* rattle = engine::Asset::CreateInstance<ShipSideEffectSo>();
@@ -132,8 +132,8 @@ TEST(MapPenalties, AShipShakeReachesEachPeersOwnApeCamera) {
         Orvane::Ship::ShipSystem::Instance()->ApplyShipSideEffect(rattle);
     });
     ASSERT_TRUE(s.c.StepUntil([&] {
-        return s.In(0, [] { return CameraShakeEffectController::OnMainCamera()->IsShaking(); }) &&
-               s.In(1, [] { return CameraShakeEffectController::OnMainCamera()->IsShaking(); });
+        return s.In(0, [] { return Orvane::Presentation::CameraShakeEffectController::OnMainCamera()->IsShaking(); }) &&
+               s.In(1, [] { return Orvane::Presentation::CameraShakeEffectController::OnMainCamera()->IsShaking(); });
     }));
     EXPECT_FALSE(s.c.log.Contains(engine::LogType::Warning, "CameraShakeController not found on main camera."));
 }

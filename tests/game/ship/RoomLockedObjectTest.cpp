@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace Orvane;
+using namespace Orvane::Session;
 using Ship::RoomLockedConditionalObject;
 
 namespace {

@@ -40,7 +40,7 @@ protected:
         v->color.Override(Color(0, 0, 0, 1));
         volume = engine::GameObject::Create("Volume")->AddComponent<engine::render::Volume>();
         volume->sharedProfile = profile;
-        shaker = engine::GameObject::Create("Camera")->AddComponent<CameraShakeEffectController>();
+        shaker = engine::GameObject::Create("Camera")->AddComponent<Orvane::Presentation::CameraShakeEffectController>();
         auto* go = engine::GameObject::Create("ShipDamage", false);
         manager = go->AddComponent<ShipDamageVisualManager>();
         manager->postProcessVolume = volume;
@@ -86,7 +86,7 @@ protected:
     }
 
     engine::render::Volume* volume = nullptr;
-    CameraShakeEffectController* shaker = nullptr;
+    Orvane::Presentation::CameraShakeEffectController* shaker = nullptr;
     ShipDamageVisualManager* manager = nullptr;
     std::vector<std::string> shakes;
 };

@@ -13,17 +13,17 @@ using items_test::NetworkId;
 
 namespace {
 
-class FullTank : public engine::Behaviour, public items_test::P::IWaterTank {
+class FullTank : public engine::Behaviour, public Orvane::Interactable::IWaterTank {
     ENGINE_COMPONENT(FullTank)
 public:
     float TankAmount() const override { return 10; }
 };
-class FixedRateTask : public engine::Behaviour, public items_test::P::IWaterPlantsTask {
+class FixedRateTask : public engine::Behaviour, public Orvane::Interactable::IWaterPlantsTask {
     ENGINE_COMPONENT(FixedRateTask)
 public:
     float FillRatePerSecond() const override { return 1; }
 };
-class ThirstyPlant : public engine::Behaviour, public items_test::P::IWaterablePlant {
+class ThirstyPlant : public engine::Behaviour, public Orvane::Interactable::IWaterablePlant {
     ENGINE_COMPONENT(ThirstyPlant)
 public:
     float water = 0;
@@ -45,7 +45,7 @@ struct Hose : items_test::Ship {
                                            go.SetActive(false);
                                            go.AddComponent<engine::net::NetworkTransform>();
                                            go.AddComponent<AuthorityHandler>();
-                                           auto* p = go.AddComponent<items_test::P::WateringHoseNozzlePickupable>();
+                                           auto* p = go.AddComponent<Orvane::Interactable::WateringHoseNozzlePickupable>();
                                            p->Type = nozzleType.at(Peer());
                                            p->_rigidBody = go.AddComponent<engine::Rigidbody>();
                                            p->_rigidBody->SetUseGravity(false);
@@ -67,7 +67,7 @@ struct Hose : items_test::Ship {
                                          auto* h = go.AddComponent<WateringHoseComponent>();
                                          h->baseAttachment = base->transform();
                                          auto* n =
-                                             At<items_test::P::WateringHoseNozzlePickupable>(static_cast<int>(Peer()), nozzle);
+                                             At<Orvane::Interactable::WateringHoseNozzlePickupable>(static_cast<int>(Peer()), nozzle);
                                          h->nozzle = n;
                                          n->wateringHose = h;
                                          go.SetActive(true);
@@ -87,8 +87,8 @@ struct Hose : items_test::Ship {
         nozzle = Spawn(0, nozzlePrefab, {10, 1, 10});
         hose = Spawn(0, hosePrefab);
     }
-    items_test::P::WateringHoseNozzlePickupable* Nozzle(int peer) {
-        return At<items_test::P::WateringHoseNozzlePickupable>(peer, nozzle);
+    Orvane::Interactable::WateringHoseNozzlePickupable* Nozzle(int peer) {
+        return At<Orvane::Interactable::WateringHoseNozzlePickupable>(peer, nozzle);
     }
     // A local plant on every peer, in reach of the spray.
     std::vector<engine::Ref<ThirstyPlant>> Plant(engine::Vector3 at) {

@@ -67,7 +67,7 @@ class CargoContent : public testkit::WorldFixture {};
 TEST_F(CargoContent, TheCargoRoomHoldsTheStationWiredListedDealtAndEveryLayoutSolvable) {
     const char* dir = std::getenv("ORVANE_CONTENT_DIR");
     if (!dir) GTEST_SKIP() << "ORVANE_CONTENT_DIR names the repository's content folder (set by ctest)";
-    Orvane::RegisterGameTypes();
+    Orvane::Setup::RegisterGameTypes();
     engine::SetContentRoot(dir);
     engine::SceneRegistry::Register("tests/MoonCargo", [](engine::World&, engine::Scene&) {
         engine::BuildContentScene("scenes/MoonMap.scene.json");

@@ -45,14 +45,14 @@ protected:
         auto* cam = engine::GameObject::Create("Main Camera");
         cam->SetTag("MainCamera");
         cam->AddComponent<engine::render::Camera>();
-        shake = cam->AddComponent<CameraShakeEffectController>();
+        shake = cam->AddComponent<Orvane::Presentation::CameraShakeEffectController>();
         auto* rigCam = engine::GameObject::Create("PlayerCamera");
         rigCam->AddComponent<engine::render::VirtualCamera>();
-        dutch = rigCam->AddComponent<CameraDutchEffectController>();
+        dutch = rigCam->AddComponent<Orvane::Presentation::CameraDutchEffectController>();
 
         auto* go = engine::GameObject::Create("LandingCountdown");
         go->SetActive(false);
-        auto* trigger = go->AddComponent<DutchAngleTrigger>();
+        auto* trigger = go->AddComponent<Orvane::Presentation::DutchAngleTrigger>();
         trigger->dutchAngle = 0;
         trigger->applyOnAwake = true;
         push = go->AddComponent<DynamicForceProcessor>();
@@ -68,7 +68,7 @@ protected:
         for (float at : {5.0f, 15.0f}) {
             CameraShakeInterval interval;
             interval.triggerTime = at;
-            auto* config = engine::Asset::CreateInstance<CameraShakeFxConfig>();
+            auto* config = engine::Asset::CreateInstance<Orvane::Presentation::CameraShakeFxConfig>();
             config->Global = true;
             interval.shakeConfig = config;
             countdown->cameraShakeIntervals.push_back(interval);
@@ -80,8 +80,8 @@ protected:
     }
     void Seconds(float s) { Frames(static_cast<int>(s * kPerSecond), kFrame); }
 
-    CameraShakeEffectController* shake = nullptr;
-    CameraDutchEffectController* dutch = nullptr;
+    Orvane::Presentation::CameraShakeEffectController* shake = nullptr;
+    Orvane::Presentation::CameraDutchEffectController* dutch = nullptr;
     DynamicForceProcessor* push = nullptr;
     Orvane::Player::GravityManipulator* gravity = nullptr;
     std::shared_ptr<engine::render::Material> flame;
@@ -211,7 +211,7 @@ protected:
         auto* cam = engine::GameObject::Create("Main Camera");
         cam->SetTag("MainCamera");
         cam->AddComponent<engine::render::Camera>();
-        shake = cam->AddComponent<CameraShakeEffectController>();
+        shake = cam->AddComponent<Orvane::Presentation::CameraShakeEffectController>();
         penalty = cam->AddComponent<CameraPenaltyController>();
         downed = engine::GameObject::Create("Downed");
         heatFx = engine::GameObject::Create("HeatFx");
@@ -244,7 +244,7 @@ protected:
     }
     void Seconds(float s) { Frames(static_cast<int>(s * kPerSecond), kFrame); }
 
-    CameraShakeEffectController* shake = nullptr;
+    Orvane::Presentation::CameraShakeEffectController* shake = nullptr;
     CameraPenaltyController* penalty = nullptr;
     engine::GameObject* downed = nullptr;
     engine::GameObject* heatFx = nullptr;

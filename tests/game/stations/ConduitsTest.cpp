@@ -53,7 +53,7 @@ struct Wiring : items_test::Ship {
         go.SetActive(true);
     }
     testkit::ScopedPrefab plugPrefab{"test/ConduitPlug",
-                                     [this](engine::GameObject& go) { BuildPlug<items_test::P::ConnectConduitPlugPickupable>(go); }};
+                                     [this](engine::GameObject& go) { BuildPlug<Orvane::Interactable::ConnectConduitPlugPickupable>(go); }};
     testkit::ScopedPrefab station{"test/ConnectStation", [this](engine::GameObject& go) {
                                       go.SetActive(false);
                                       go.GetComponent<engine::net::NetworkObject>()->AllowStateAuthorityOverride = !stubborn;
@@ -130,7 +130,7 @@ struct Wiring : items_test::Ship {
     }
     ConnectConduitTaskComponent* Station(int peer) { return At<ConnectConduitTaskComponent>(peer, at); }
     ConnectConduitWireComponent* Wire(int peer) { return Station(peer)->Wire.Get(); }
-    items_test::P::BaseConduitPlugPickupable* Plug(int peer, NetworkId id) { return At<items_test::P::BaseConduitPlugPickupable>(peer, id); }
+    Orvane::Interactable::BaseConduitPlugPickupable* Plug(int peer, NetworkId id) { return At<Orvane::Interactable::BaseConduitPlugPickupable>(peer, id); }
     NetworkId ApeId(int owner) { return c.In(0, [&] { return ApeOf(0, owner)->Object()->Id(); }); }
     // Seconds of cooldown left for `owner`'s ape, as peer `viewer` sees the wire.
     std::optional<float> Cooldown(int viewer, int owner) {
@@ -307,7 +307,7 @@ TEST(ConduitRope, TheCableFollowsTheHandsCopyThroughARemakeAndARollback) {
     // A predicted pick-up: the hands show their copy and the cable is drawn to it.
     w.c.In(1, [&] {
         hands->PredictivelyHoldItem(plug, false);
-        wire->SetPredictivePlugs(items_test::P::BaseConduitPlugPickupable::GetPredictivePlugTransforms(plug, hands));
+        wire->SetPredictivePlugs(Orvane::Interactable::BaseConduitPlugPickupable::GetPredictivePlugTransforms(plug, hands));
     });
     w.c.Step(1);
     ASSERT_NE(copy(), nullptr);
@@ -384,7 +384,7 @@ struct Matching : Wiring {
     // Per peer: the lamp materials of colour 0, colour 1 and of a slot wanting nothing.
     std::vector<std::array<std::shared_ptr<engine::render::Material>, 3>> lamps;
     testkit::ScopedPrefab matchPlug{"test/MatchPlug",
-                                    [this](engine::GameObject& go) { BuildPlug<items_test::P::MatchConduitsPlugPickupable>(go); }};
+                                    [this](engine::GameObject& go) { BuildPlug<Orvane::Interactable::MatchConduitsPlugPickupable>(go); }};
     testkit::ScopedPrefab panel{"test/MatchPanel", [this](engine::GameObject& go) {
                                     go.SetActive(false);
                                     go.AddComponent<AuthorityHandler>();

@@ -61,13 +61,13 @@ struct ConsoleCrew : interact_test::Crew {
         c.In(0, [&] { c.Runner(0)->Spawn(std::string("testkit/Match")); });
         EXPECT_TRUE(c.StepUntil([&] {
             for (int i = 0; i < c.Count(); ++i)
-                if (!c.In(i, [] { return Orvane::GameManager::Instance() != nullptr; })) return false;
+                if (!c.In(i, [] { return Orvane::Session::GameManager::Instance() != nullptr; })) return false;
             return true;
         }));
     }
     // Puts the master's match into play.
     void EnterPlay() {
-        c.In(0, [&] { Orvane::Mission::MatchMachine(Orvane::GameManager::Instance())->Machine()->ForceActivateState<Orvane::Mission::PlayStateBehaviour>(); });
+        c.In(0, [&] { Orvane::Mission::MatchMachine(Orvane::Session::GameManager::Instance())->Machine()->ForceActivateState<Orvane::Mission::PlayStateBehaviour>(); });
         c.Step(3);
     }
 

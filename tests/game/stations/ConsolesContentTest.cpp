@@ -128,7 +128,7 @@ TEST(ConsoleContent, EveryAuthoredConsoleSpawnsWiredToItsConfigurationAndControl
 TEST(ConsoleContent, TheManifestListsEveryConsoleTaskAndTheDecksDealThem) {
     engine::World world;
     engine::World::Scope scope(world);
-    Orvane::RegisterGameTypes();
+    Orvane::Setup::RegisterGameTypes();
     auto* manifest = engine::AssetDatabase::Load<TaskManifestSO>("tasks/TaskManifest.json");
     auto* missions = engine::AssetDatabase::Load<TaskDeckSO>("tasks/MissionDeck.json");
     auto* urgent = engine::AssetDatabase::Load<TaskDeckSO>("tasks/UrgentDeck.json");
@@ -193,7 +193,7 @@ TEST(ConsoleContent, OnTheShipTheShieldButtonHeatsTheCargoBayWhileChargedAndBlam
     ScriptedInput input;
     p.In(1, [&] {
         shield(1)->SetTaskInput(&input);
-        shield(1)->Interact(Orvane::PlayerInteractController::Of(::Player::PlayerController::Local()));
+        shield(1)->Interact(Orvane::Interactable::PlayerInteractController::Of(::Player::PlayerController::Local()));
     });
     const engine::net::PlayerRef client = p.Net(1)->LocalPlayer();
     ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [&] { return shield(0)->FocusPlayer.Get(); }) == client; }));
@@ -248,7 +248,7 @@ TEST(ConsoleContent, OnTheShipTwoPlayersTurnTwoFluidValvesAtOnceAndThePoursKeepE
     for (int i : {1, 2})
         p.In(i, [&] {
             valve(i, taken[i])->SetTaskInput(&input[i]);
-            valve(i, taken[i])->Interact(Orvane::PlayerInteractController::Of(::Player::PlayerController::Local()));
+            valve(i, taken[i])->Interact(Orvane::Interactable::PlayerInteractController::Of(::Player::PlayerController::Local()));
         });
     const engine::net::PlayerRef one = p.Net(1)->LocalPlayer(), two = p.Net(2)->LocalPlayer();
     ASSERT_TRUE(p.c.StepUntil([&] {

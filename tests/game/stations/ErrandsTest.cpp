@@ -265,7 +265,7 @@ TEST(DeliverPackage, AResetExpiresThePackageOutAndClearsOnlyItsOwnDropoffs) {
     ASSERT_TRUE(e.c.StepUntil([&] { return e.Everyone<P::Pickupable>(parcel, [&](auto& p) { return p.HoldingPlayer.Get() == e.Player(2); }); }));
 
     e.c.In(0, [&] { TaskSystem::Instance()->RemoveTask(firstTask); });
-    ASSERT_TRUE(e.c.StepUntil([&] { return e.Everyone<P::PackagePickupable>(parcel, [](auto& p) { return p.IsExpired.Get(); }); }));
+    ASSERT_TRUE(e.c.StepUntil([&] { return e.Everyone<Orvane::Interactable::PackagePickupable>(parcel, [](auto& p) { return p.IsExpired.Get(); }); }));
     ASSERT_TRUE(e.c.StepUntil([&] { return e.Everyone<DeliverPackageDropoffComponent>(galley, [](auto& d) { return !d.IsActive.Get(); }); }));
     e.c.Step(10);
     EXPECT_TRUE(e.Everyone<DeliverPackageDropoffComponent>(botany, [](auto& d) { return d.IsActive.Get(); }))

@@ -51,14 +51,14 @@ TEST(ClearItems, EachNestHoldsOneEmergencyUnitOnItsRoomUntilItIsCleared) {
     EXPECT_FALSE(s.In(1, [&] { return s.Room(1, "Botany")->AreLevelsNormal(); }));
 
     // The client clears the first nest with one use.
-    s.In(1, [&] { s.Nest(1, 1)->Interact(Orvane::PlayerInteractController::Of(::Player::PlayerController::Local())); });
+    s.In(1, [&] { s.Nest(1, 1)->Interact(Orvane::Interactable::PlayerInteractController::Of(::Player::PlayerController::Local())); });
     ASSERT_TRUE(s.c.StepUntil([&] { return s.Emergency(0) == -2 && s.Emergency(1) == -2; }, 120));
     EXPECT_TRUE(s.c.StepUntil([&] { return !s.Shown(0, 1); }, 30)) << "hidden on every peer";
     EXPECT_EQ(s.In(0, [&] { return s.Nest(0, 1)->GetValue(task); }), 1);
     EXPECT_TRUE(s.Task(task).IsActive()) << "two nests left";
     s.In(1, [&] {
         Orvane::Interactable::InteractFailureType failure;
-        EXPECT_FALSE(s.Nest(1, 1)->CanInteract(Orvane::PlayerInteractController::Of(::Player::PlayerController::Local()), failure));
+        EXPECT_FALSE(s.Nest(1, 1)->CanInteract(Orvane::Interactable::PlayerInteractController::Of(::Player::PlayerController::Local()), failure));
     });
 
     // Applying a nest's unit again first takes the old one back.
@@ -107,7 +107,7 @@ TEST(ClearItems, ADealtSpillShowsItsDrawnSpotsAndClearingTheLastCompletesTheTask
         std::vector<int> shown = s.Showing(1);
         for (size_t n = 0; n < shown.size(); ++n) {
             EXPECT_TRUE(s.Task(task).IsActive()) << n << " cleared";
-            s.In(1, [&] { s.Spot(1, shown[n])->Interact(Orvane::PlayerInteractController::Of(::Player::PlayerController::Local())); });
+            s.In(1, [&] { s.Spot(1, shown[n])->Interact(Orvane::Interactable::PlayerInteractController::Of(::Player::PlayerController::Local())); });
             ASSERT_TRUE(s.c.StepUntil([&] { return s.Showing(0).size() == shown.size() - n - 1; }, 120));
         }
         EXPECT_TRUE(s.c.StepUntil([&] { return s.Task(task).IsComplete(); }, 60)) << k.min << ".." << k.max;

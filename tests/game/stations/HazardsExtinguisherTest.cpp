@@ -21,8 +21,8 @@ using Orvane::Interactable::FireExtinguisherFoamTriggerComponent;
 
 struct SprayPeers : hazard_test::HazardPeers {
     FireExtinguisherComponent* Extinguisher(int i) { return Find<FireExtinguisherComponent>(i, "CockpitExtinguisher"); }
-    Orvane::PlayerInteractController* Hands(int i) {
-        return In(i, [] { return Orvane::PlayerInteractController::Of(::Player::PlayerController::Local()); });
+    Orvane::Interactable::PlayerInteractController* Hands(int i) {
+        return In(i, [] { return Orvane::Interactable::PlayerInteractController::Of(::Player::PlayerController::Local()); });
     }
     std::vector<FireExtinguisherFoamComponent*> Foam(int i) {
         return In(i, [] { return engine::FindObjectsOfType<FireExtinguisherFoamComponent>(); });

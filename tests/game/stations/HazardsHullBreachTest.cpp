@@ -34,8 +34,8 @@ struct BreachPeers : hazard_test::HazardPeers {
         c.Step(2);
         return task;
     }
-    Orvane::PlayerInteractController* Hands(int i) {
-        return In(i, [] { return Orvane::PlayerInteractController::Of(::Player::PlayerController::Local()); });
+    Orvane::Interactable::PlayerInteractController* Hands(int i) {
+        return In(i, [] { return Orvane::Interactable::PlayerInteractController::Of(::Player::PlayerController::Local()); });
     }
     // Peer i's ape picks up the engine room's welding tool.
     void Arm(int i) {
@@ -53,7 +53,7 @@ struct BreachPeers : hazard_test::HazardPeers {
     // Peer i's ape takes the station (and with it the breach's authority), welding tool in hand.
     void Take(int i) {
         Arm(i);
-        In(i, [&] { Breach(i)->Interact(Orvane::PlayerInteractController::Of(::Player::PlayerController::Local())); });
+        In(i, [&] { Breach(i)->Interact(Orvane::Interactable::PlayerInteractController::Of(::Player::PlayerController::Local())); });
         ASSERT_TRUE(c.StepUntil([&] { return In(i, [&] { return Breach(i)->HasStateAuthority(); }); }, 120));
         ASSERT_EQ(In(i, [&] { return Breach(i)->FocusPlayer.Get(); }), Player(i));
     }
@@ -63,7 +63,7 @@ struct BreachPeers : hazard_test::HazardPeers {
     // Peer `viewer` shows peer `welder`'s welding tool in the ape's hand.
     bool ToolInHand(int viewer, int welder) {
         return In(viewer, [&] {
-            auto* hands = Orvane::PlayerInteractController::Of(PlayerSystem::Instance()->GetPlayer(Player(welder)));
+            auto* hands = Orvane::Interactable::PlayerInteractController::Of(PlayerSystem::Instance()->GetPlayer(Player(welder)));
             engine::GameObject* visual = hands ? hands->HoldingPickupableVisual() : nullptr;
             return visual && hands->rightHandPickupVisualAttachPointTransform.IsAlive() &&
                    visual->transform()->parent() == hands->rightHandPickupVisualAttachPointTransform.Get();

@@ -80,8 +80,8 @@ struct MedicalPeers : hazard_test::HazardPeers {
     int Effects(int viewer, int owner) {
         return In(viewer, [&] { return PlayerSystem::Instance()->GetPlayer(Player(owner))->PenaltyController->ActiveEffects.Count(); });
     }
-    Orvane::PlayerInteractController* Hands(int i) {
-        return In(i, [] { return Orvane::PlayerInteractController::Of(::Player::PlayerController::Local()); });
+    Orvane::Interactable::PlayerInteractController* Hands(int i) {
+        return In(i, [] { return Orvane::Interactable::PlayerInteractController::Of(::Player::PlayerController::Local()); });
     }
     void Hold(int i, const char* item) {
         In(i, [&] {
@@ -166,12 +166,12 @@ TEST(MedicalCheck, PillsTheSickApeEatsCureOnlyWithTheResearch) {
         s.Deal(s.Check(0, 1));
         ASSERT_TRUE(s.c.StepUntil([&] { return s.Effects(1, 1) == 1; }, 120));
         s.In(0, [&] {
-            auto data = Orvane::GameManager::Instance()->NetworkedResearchProgressData.Get();
+            auto data = Orvane::Session::GameManager::Instance()->NetworkedResearchProgressData.Get();
             data.medicalPillsHealSicknessPurchased = research ? 1 : 0;
-            Orvane::GameManager::Instance()->NetworkedResearchProgressData = data;
+            Orvane::Session::GameManager::Instance()->NetworkedResearchProgressData = data;
         });
         ASSERT_TRUE(s.c.StepUntil([&] {
-            return s.In(1, [] { return Orvane::GameManager::Instance()->NetworkedResearchProgressData.Get().medicalPillsHealSicknessPurchased; }) ==
+            return s.In(1, [] { return Orvane::Session::GameManager::Instance()->NetworkedResearchProgressData.Get().medicalPillsHealSicknessPurchased; }) ==
                    (research ? 1 : 0);
         }, 60));
         const engine::net::NetworkId pills = s.In(1, [&] { return s.Find<Consumable>(1, "MedicalPills")->Object()->Id(); });

@@ -369,7 +369,7 @@ TEST_F(MapCheck, TheApesHandsSearchAroundItsBodyWithoutTouchingAnything) {
     LOAD_MAP_OR_SKIP();
     auto* ape = engine::AssetDatabase::LoadPrefab("prefabs/Ape.prefab.json");
     ASSERT_NE(ape, nullptr);
-    auto* hands = ape->GetComponent<Orvane::PlayerInteractController>();
+    auto* hands = ape->GetComponent<Orvane::Interactable::PlayerInteractController>();
     ASSERT_NE(hands, nullptr);
     auto* nearby = hands->interactNearbyCollider.Get();
     ASSERT_NE(nearby, nullptr) << "the hands have no capsule for the nearby search";

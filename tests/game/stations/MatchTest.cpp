@@ -32,6 +32,8 @@
 #include <functional>
 
 using namespace Orvane;
+using namespace Orvane::Interactable;
+using namespace Orvane::Session;
 using namespace Orvane::Mission;
 using namespace Orvane::Core;
 using Orvane::Interactable::InteractableMissionLullComponent;
@@ -511,9 +513,9 @@ struct SettingsScreen : Lobby {
     InteractableSettingsMenuComponent* Console(int i) { return OnMap<InteractableSettingsMenuComponent>(i, "SettingsConsole"); }
     Orvane::UICommon::ViewUIReferenceAsset* View(int i) { return In(i, [&] { return Console(i)->View.Get(); }); }
     // Each peer has its copy of the screen; only the master client's opens.
-    DifficultySelectUIController* Screen(int i) {
+    Orvane::UI::DifficultySelectUIController* Screen(int i) {
         return In(i, [&] {
-            return engine::GameObject::Find("LobbyScreen")->GetComponentInChildren<DifficultySelectUIController>(true);
+            return engine::GameObject::Find("LobbyScreen")->GetComponentInChildren<Orvane::UI::DifficultySelectUIController>(true);
         });
     }
     bool Showing(int i) {
@@ -588,7 +590,7 @@ TEST(MissionConsoles, ACustomisedMissionReachesTheCrewWithItsOptionsAndOutlivesT
               m.In(0, [] { return KestrumGames::Localization::LocalizationUtilities::Translate("option_many"); }));
     ASSERT_TRUE(m.c.StepUntil([&] { return m.EveryPeerFlies(kCustom); }, 600));
     for (int i = 0; i < 2; ++i) {
-        Orvane::MissionSettingsData options = m.In(i, [&] { return m.Manager(i)->NetworkedMissionSettingsData.Get(); });
+        Orvane::Session::MissionSettingsData options = m.In(i, [&] { return m.Manager(i)->NetworkedMissionSettingsData.Get(); });
         EXPECT_EQ(options.TaskCount, 2) << i;
         EXPECT_EQ(options.UrgentTaskInterval, 2) << i;
     }
@@ -650,7 +652,7 @@ TEST(MissionSettingsScreen, WrapIndexAndStoredChoicesStayInsideTheirLists) {
     };
     for (const Case& k : {Case{0, -1, 3, 2}, Case{2, 1, 3, 0}, Case{1, 1, 3, 2}, Case{1, -1, 3, 0}, Case{0, 5, 3, 0},
                           Case{0, -1, 0, 255}})
-        EXPECT_EQ(DifficultySelectUIController::WrapIndex(k.current, k.delta, k.length), k.expected)
+        EXPECT_EQ(Orvane::UI::DifficultySelectUIController::WrapIndex(k.current, k.delta, k.length), k.expected)
             << k.current << " " << k.delta << " " << k.length;
 
     SettingsScreen m;

@@ -21,11 +21,11 @@ using State = Orvane::Tutorial::TutorialState;
 
 TEST(TutorialChain, EveryStateIsReachedAndLeftOnTheShipsMapAndTheLastLeavesTheGame) {
     session_test::Peers p(1);
-    p.In(0, [] { engine::GameObject::Create("GameUtilities")->AddComponent<::GameUtilities>(); });
+    p.In(0, [] { engine::GameObject::Create("GameUtilities")->AddComponent<Orvane::Presentation::GameUtilities>(); });
     engine::LogCapture log;
     p.Start(0, true, true, "TUT0TESTAB");
     ASSERT_TRUE(p.c.StepUntil([&] { return p.Joined(0); }, 6000)) << "the tutorial's room did not start";
-    ASSERT_TRUE(p.In(0, [] { return TutorialStateManager::Instance() != nullptr && TutorialSeam::Running() != nullptr; }))
+    ASSERT_TRUE(p.In(0, [] { return TutorialStateManager::Instance() != nullptr && Orvane::Session::TutorialSeam::Running() != nullptr; }))
         << "the map's tutorial root stays off";
 
     Orvane::Scripting::TutorialPlayerScript player;
@@ -65,5 +65,5 @@ TEST(TutorialChain, EveryStateIsReachedAndLeftOnTheShipsMapAndTheLastLeavesTheGa
     EXPECT_TRUE(wigglesDowned) << "and falls down after it";
     EXPECT_EQ(player.TasksFinished(), 3) << "thrusters, flight plan and hull patch";
     EXPECT_TRUE(log.Contains(engine::LogType::Log, "[TutorialStateManager] Tutorial complete, leaving to the menu"));
-    EXPECT_TRUE(p.c.StepUntil([&] { return p.In(0, [] { return TutorialSeam::Running() == nullptr; }); }, 1200));
+    EXPECT_TRUE(p.c.StepUntil([&] { return p.In(0, [] { return Orvane::Session::TutorialSeam::Running() == nullptr; }); }, 1200));
 }

@@ -96,7 +96,7 @@ TEST_F(HudPipRegistry, HoldsEachThingOnceInItsRoomAndOnlyThingsThatCanShowAPip) 
 TEST_F(HudPipRegistry, ARoomHasOneTargetAndTheManagerForgetsEverythingWhenItGoes) {
     auto* m = Manager();
     auto* first = engine::GameObject::Create("GalleyPoint");
-    auto* target = first->AddComponent<Orvane::Map::OffscreenTaskRoomPipTarget>();
+    auto* target = first->AddComponent<Orvane::UI::OffscreenTaskRoomPipTarget>();
     target->room = engine::Ref<RoomSO>(galley);
     Frame();
     EXPECT_EQ(m->RoomPipTargetOf(galley), first->transform()) << "a target registers itself when it starts";

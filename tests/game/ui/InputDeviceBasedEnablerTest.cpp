@@ -9,7 +9,7 @@
 namespace {
 
 using namespace engine;
-using KestrumGames::UI::Common::InputDeviceBasedEnabler;
+using Orvane::UI::InputDeviceBasedEnabler;
 using Kind = InputDeviceBasedEnabler::InputDeviceType;
 
 class InputDeviceBasedEnablerTest : public testkit::WorldFixture {
@@ -62,7 +62,7 @@ TEST_F(InputDeviceBasedEnablerTest, OutsideAMatchNothingIsHidden) {
 
 namespace {
 
-using KestrumGames::UI::Common::InputDeviceBasedEnabler;
+using Orvane::UI::InputDeviceBasedEnabler;
 
 // In a match: both sets hide while the match shows its summary, and come back after it.
 TEST(InputDeviceBasedEnablerInAMatch, BothSetsHideOnTheSummaryScreen) {

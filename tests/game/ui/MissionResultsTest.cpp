@@ -21,6 +21,7 @@
 #include <algorithm>
 
 using namespace Orvane;
+using namespace Orvane::Session;
 using namespace Orvane::Mission;
 
 namespace {

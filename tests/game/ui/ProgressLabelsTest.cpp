@@ -16,6 +16,8 @@
 #include <memory>
 
 using namespace Orvane;
+using namespace Orvane::Progression;
+using namespace Orvane::Session;
 using Mission::XpMeritCountDisplayedUnitType;
 using Mission::XpMeritResult;
 using UI::MissionGrant;

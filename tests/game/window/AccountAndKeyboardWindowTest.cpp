@@ -121,8 +121,8 @@ TEST_F(AccountAndKeyboardWindow, AGamepadTypesANicknameWithTheOnScreenKeyboard) 
     game.Frames(20);
     press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     ASSERT_EQ(Selected(), "HostPrivate");
-    ASSERT_NE(Orvane::PlayerProgressSystem::Instance(), nullptr);
-    EXPECT_EQ(Orvane::PlayerProgressSystem::Instance()->GetPlayername(), "Ape");
+    ASSERT_NE(Orvane::Session::PlayerProgressSystem::Instance(), nullptr);
+    EXPECT_EQ(Orvane::Session::PlayerProgressSystem::Instance()->GetPlayername(), "Ape");
     pad.Detach();
 }
 
@@ -161,8 +161,8 @@ TEST_F(AccountAndKeyboardWindow, TheFirstLaunchModalAsksANewPlayerToSignInAndCan
     SDL_GetWindowSize(game.windows().window().sdlWindow(), &width, &height);
     window_test::ClickMiddleOf(game.windows(), modal->transform()->Find("NoQr/NotNow"), height, game.Stepper());
     ASSERT_TRUE(game.FramesUntil([&] { return !modal->activeInHierarchy(); }, 300)) << "Not now closed the modal";
-    ASSERT_NE(Orvane::PlayerProgressSystem::Instance(), nullptr);
-    EXPECT_TRUE(Orvane::PlayerProgressSystem::Instance()->GetHasDismissedFirstVelloraIdModal());
+    ASSERT_NE(Orvane::Session::PlayerProgressSystem::Instance(), nullptr);
+    EXPECT_TRUE(Orvane::Session::PlayerProgressSystem::Instance()->GetHasDismissedFirstVelloraIdModal());
 }
 
 } // namespace

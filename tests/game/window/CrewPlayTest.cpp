@@ -174,7 +174,7 @@ TEST(CrewPlayTest, TwoGamesSitLaunchWorkLandAndComeBackToTheLobby) {
     // The take-off launches the mission on both.
     auto inState = [&](int i, auto test) {
         return p.In(i, [&] {
-            auto* gm = Orvane::GameManager::Instance();
+            auto* gm = Orvane::Session::GameManager::Instance();
             auto* machine = gm ? Orvane::Mission::MatchMachine(gm) : nullptr;
             return machine && test(*machine);
         });
@@ -248,7 +248,7 @@ TEST(CrewPlayTest, TwoGamesSitLaunchWorkLandAndComeBackToTheLobby) {
     host.in.Click();
     auto inNextLobby = [&](int i) {
         return p.In(i, [&] {
-            auto* gm = Orvane::GameManager::Instance();
+            auto* gm = Orvane::Session::GameManager::Instance();
             auto* runner = gm && gm->IsValid() ? gm->Runner() : nullptr;
             auto* state = gm && Orvane::Mission::MatchMachine(gm) ? Orvane::Mission::MatchMachine(gm)->ActiveState() : nullptr;
             return runner && runner->SessionInfo().IsValid() && runner->SessionInfo().Name() != firstRoom && state &&

@@ -48,7 +48,7 @@ TEST(EmoteWheelWindow, HoldingTheEmoteKeyAndPointingPlaysTheEmoteForTheCrewAndTh
     if (!renderer) GTEST_SKIP() << "No OpenGL window on the virtual display: " << why;
     window_test::AddPlayerDevices(p, 0);
     // The main scene's delayed actions, with which a second emote follows the first.
-    p.In(0, [] { engine::GameObject::Create("GameUtilities")->AddComponent<::GameUtilities>(); });
+    p.In(0, [] { engine::GameObject::Create("GameUtilities")->AddComponent<Orvane::Presentation::GameUtilities>(); });
     ASSERT_TRUE(p.HostAndJoin(2));
     ASSERT_TRUE(p.c.StepUntil([&] { return p.In(0, [] { return PlayerSystem::Instance()->ActivePlayers().size(); }) == 2u; }, 900));
     p.In(0, [&] { p.Machine(0)->Server_SetState<Orvane::Mission::PlayStateBehaviour>(); });

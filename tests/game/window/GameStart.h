@@ -46,12 +46,12 @@ public:
     bool Open(const std::string& folder, const std::shared_ptr<engine::platform::CredentialStore>& credentials,
               int width, int height, std::string& why) {
         engine::Application::SetPersistentDataPath(folder + "/data");
-        if (!net_.Install(Orvane::NetOptions{}, why)) return false;
+        if (!net_.Install(Orvane::Setup::NetOptions{}, why)) return false;
         scope_.emplace(world_);
         engine::PlayerPrefs::UseFileStore(folder + "/prefs.json");
         engine::platform::Credentials::SetStore(credentials);
         engine::platform::ReachabilitySystem::Install(world_);
-        Orvane::SetUpGameWorld(world_);
+        Orvane::Setup::SetUpGameWorld(world_);
         engine::platform::WindowOptions options;
         options.width = width;
         options.height = height;
@@ -62,11 +62,11 @@ public:
         renderer_ = engine::gl::GlRenderer::Install(*windows_, why);
         if (!renderer_) return false;
         renderer_->SetCaptureFrames(true);
-        Orvane::InstallPopupRouting(true);
+        Orvane::Setup::InstallPopupRouting(true);
         publisher_.emplace();
-        if (!publisher_->Install(Orvane::PublisherOptions{}, why)) return false;
+        if (!publisher_->Install(Orvane::Setup::PublisherOptions{}, why)) return false;
         engine::audio::AudioSystem::Install(world_, false);
-        Orvane::RegisterGameTypes();
+        Orvane::Setup::RegisterGameTypes();
         engine::render::QualitySettings::Load("settings/Quality.quality.json", why);
         engine::RegisterContentScenes();
         if (!world_.Start()) {
@@ -101,8 +101,8 @@ public:
 private:
     engine::World world_;
     std::optional<engine::World::Scope> scope_;
-    Orvane::NetSetup net_;
-    std::optional<Orvane::PublisherSetup> publisher_;
+    Orvane::Setup::NetSetup net_;
+    std::optional<Orvane::Setup::PublisherSetup> publisher_;
     engine::platform::WindowSystem* windows_ = nullptr;
     engine::gl::GlRenderer* renderer_ = nullptr;
     bool started_ = false;

@@ -32,7 +32,7 @@ TEST(MapWindow, TheHostSeesTheMapAndItsApeAsSoonAsTheApeSpawns) {
     ASSERT_TRUE(p.HostAndJoin(1));
     p.c.Step(5);
     p.In(0, [] {
-        auto* follow = PlayerCameraFollow::Instance();
+        auto* follow = Orvane::Presentation::PlayerCameraFollow::Instance();
         auto* ape = ::Player::PlayerController::Local();
         ASSERT_TRUE(follow && ape);
         ASSERT_NE(engine::render::Camera::main(), nullptr);

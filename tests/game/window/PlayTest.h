@@ -122,9 +122,9 @@ public:
     }
 
     static ::Player::PlayerController* Ape() { return ::Player::PlayerController::Local(); }
-    static Orvane::PlayerInteractController* Hands() {
+    static Orvane::Interactable::PlayerInteractController* Hands() {
         auto* ape = Ape();
-        return ape ? ape->GetComponent<Orvane::PlayerInteractController>() : nullptr;
+        return ape ? ape->GetComponent<Orvane::Interactable::PlayerInteractController>() : nullptr;
     }
 
     // Stands the ape at `at` (the one direct set-up) and lets it land there.

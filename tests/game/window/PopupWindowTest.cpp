@@ -48,8 +48,8 @@ public:
         engine::SetContentRoot(content);
         engine::PlayerPrefs::UseInMemoryStore();
         engine::platform::Credentials::SetStore(engine::platform::CredentialStore::InMemory());
-        Orvane::RegisterGameTypes();
-        Orvane::SetUpGameWorld(world);
+        Orvane::Setup::RegisterGameTypes();
+        Orvane::Setup::SetUpGameWorld(world);
         engine::platform::WindowOptions options;
         options.width = kWidth;
         options.height = kHeight;

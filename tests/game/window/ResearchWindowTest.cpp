@@ -32,7 +32,7 @@
 
 namespace {
 
-using Orvane::PlayerProgressSystem;
+using Orvane::Session::PlayerProgressSystem;
 using Orvane::Research::UI::ResearchUIController;
 
 constexpr int kWidth = 320, kHeight = 180;
@@ -50,8 +50,8 @@ public:
         engine::SetContentRoot(content);
         engine::PlayerPrefs::UseInMemoryStore();
         engine::platform::Credentials::SetStore(engine::platform::CredentialStore::InMemory());
-        Orvane::RegisterGameTypes();
-        Orvane::SetUpGameWorld(world);
+        Orvane::Setup::RegisterGameTypes();
+        Orvane::Setup::SetUpGameWorld(world);
         engine::platform::WindowOptions options;
         options.width = kWidth;
         options.height = kHeight;

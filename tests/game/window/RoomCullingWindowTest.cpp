@@ -44,7 +44,7 @@ TEST_F(RoomCullingWindow, HiddenRoomsCostNoDrawCallsUntilTheyAreShownAgain) {
     auto* renderer = engine::gl::GlRenderer::Install(*system, why);
     if (!renderer) GTEST_SKIP() << "No OpenGL 3.3 drawing on the virtual display: " << why;
 
-    Orvane::RegisterGameTypes();
+    Orvane::Setup::RegisterGameTypes();
     engine::SetContentRoot(content);
     engine::PhysicsWorld::Get(world);
     engine::SceneRegistry::Register("tests/CulledMoon", [](engine::World&, engine::Scene&) {

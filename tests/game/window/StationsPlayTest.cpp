@@ -31,7 +31,7 @@ void ExpectOutlineShown(engine::gl::GlRenderer& renderer, window_test::PlayTest&
         return hands ? dynamic_cast<Orvane::Interactable::Interactable*>(hands->CurrentLookingAtTargetable()) : nullptr;
     });
     ASSERT_NE(aimed, nullptr) << "the hands aim at no station";
-    Orvane::FX::OutlineMesh* outline = t.Here([&] { return aimed->outline.Get(); });
+    Orvane::Presentation::OutlineMesh* outline = t.Here([&] { return aimed->outline.Get(); });
     ASSERT_NE(outline, nullptr) << aimed->gameObject()->name() << " has no outline";
     EXPECT_TRUE(t.Here([&] { return outline->isActiveAndEnabled() && outline->IsLooking(); }));
     // A previous row's success message covers the frame in its colour: the outline is looked

@@ -152,7 +152,7 @@ TEST(SummaryWindow, TheHostSeesItsResultAndPlaysAgainWithTheMouseIntoTheNextLobb
     // Both crews reach the lobby of the next room.
     auto inNextLobby = [&](int i) {
         return p.In(i, [&] {
-            auto* gm = Orvane::GameManager::Instance();
+            auto* gm = Orvane::Session::GameManager::Instance();
             auto* runner = gm && gm->IsValid() ? gm->Runner() : nullptr;
             auto* state = gm && Orvane::Mission::MatchMachine(gm) ? Orvane::Mission::MatchMachine(gm)->ActiveState() : nullptr;
             return runner && runner->SessionInfo().IsValid() && runner->SessionInfo().Name() != firstRoom && state &&

@@ -11,8 +11,8 @@ namespace testkit {
 class GameWorldFixture : public WorldFixture {
 protected:
     GameWorldFixture() {
-        Orvane::RegisterGameTypes();
-        Orvane::SetUpGameWorld(world);
+        Orvane::Setup::RegisterGameTypes();
+        Orvane::Setup::SetUpGameWorld(world);
     }
 };
 
@@ -23,9 +23,9 @@ public:
 
 private:
     static ClusterOptions WithGameSetup(ClusterOptions options) {
-        Orvane::RegisterGameTypes();
+        Orvane::Setup::RegisterGameTypes();
         options.setUpWorld = [then = std::move(options.setUpWorld)](engine::World& world) {
-            Orvane::SetUpGameWorld(world);
+            Orvane::Setup::SetUpGameWorld(world);
             if (then) then(world);
         };
         return options;

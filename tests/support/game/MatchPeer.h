@@ -38,7 +38,7 @@ public:
         c.Step(2);
         EXPECT_NE(match, nullptr);
         EXPECT_NE(body, nullptr);
-        manager = match ? match->GetComponent<Orvane::GameManager>() : nullptr;
+        manager = match ? match->GetComponent<Orvane::Session::GameManager>() : nullptr;
         machine = match ? match->GetComponent<Orvane::Mission::GameStateMachine>() : nullptr;
         ape = body ? body->GetComponent<::Player::PlayerController>() : nullptr;
     }
@@ -60,7 +60,7 @@ public:
     }
 
     NetCluster c;
-    Orvane::GameManager* manager = nullptr;
+    Orvane::Session::GameManager* manager = nullptr;
     Orvane::Mission::GameStateMachine* machine = nullptr;
     ::Player::PlayerController* ape = nullptr;
 
@@ -79,7 +79,7 @@ public:
                 machine->PlayState = go->AddComponent<Orvane::Mission::PlayStateBehaviour>();
                 machine->SummaryTransitionState = go->AddComponent<Orvane::Mission::SummaryStateTransitionBehaviour>();
                 machine->SummaryState = go->AddComponent<Orvane::Mission::SummaryStateBehaviour>();
-                go->AddComponent<Orvane::GameManager>()->StateMachine = machine;
+                go->AddComponent<Orvane::Session::GameManager>()->StateMachine = machine;
                 go->SetActive(true);
                 return go;
             });
@@ -101,7 +101,7 @@ public:
                 auto* ape = go->AddComponent<::Player::PlayerController>();
                 ape->VitalsController = go->AddComponent<Orvane::Player::PlayerVitalsController>();
                 ape->animatorController = go->AddComponent<Orvane::Player::PlayerAnimatorController>();
-                ape->interactController = go->AddComponent<Orvane::PlayerInteractController>();
+                ape->interactController = go->AddComponent<Orvane::Interactable::PlayerInteractController>();
                 go->SetActive(true);
                 return go;
             });

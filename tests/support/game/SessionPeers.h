@@ -38,7 +38,7 @@ namespace session_test {
 inline void RegisterOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
-        Orvane::RegisterGameTypes();
+        Orvane::Setup::RegisterGameTypes();
         engine::RegisterContentScenes();
     });
 }
@@ -53,7 +53,7 @@ inline void RegisterMainScene() {
         auto* root = engine::GameObject::Create("Main");
         root->AddComponent<MainThreadDispatcher>();
         root->AddComponent<Orvane::Utilities::EventManager>();
-        root->AddComponent<Orvane::PlayerProgressSystem>();
+        root->AddComponent<Orvane::Session::PlayerProgressSystem>();
         engine::GameObject::Create("InputManager")->AddComponent<Orvane::Input::InputManager>();
         if (auto* cursor = engine::AssetDatabase::LoadPrefab("prefabs/CursorManager.prefab.json")) engine::Instantiate(cursor);
         engine::GameObject::Create("ViewGroupManager")->AddComponent<Orvane::UICommon::ViewGroupManager>();
@@ -63,7 +63,7 @@ inline void RegisterMainScene() {
 
 struct Peers {
     testkit::GameCluster c;
-    std::vector<std::vector<Orvane::Managers::PopupRequest>> popups;
+    std::vector<std::vector<Orvane::Session::PopupRequest>> popups;
     std::vector<std::shared_ptr<engine::TaskCompletionSource<bool>>> signals;
 
     explicit Peers(int n, testkit::ClusterOptions options = {}) : c(0, std::move(options)) {
@@ -79,12 +79,12 @@ struct Peers {
         RegisterMainScene();
         c.World(i).Start(kMainScene);
         c.In(i, [&] {
-            auto* progress = Orvane::PlayerProgressSystem::Instance();
+            auto* progress = Orvane::Session::PlayerProgressSystem::Instance();
             progress->savedName = "Ape" + std::to_string(i);
             progress->savedLevel = 1 + i;
             progress->savedXP = 100 * i;
-            Orvane::Managers::SessionPopups::SetPresenter(
-                [this, i](Orvane::Managers::PopupRequest r) { popups[static_cast<size_t>(i)].push_back(std::move(r)); });
+            Orvane::Session::SessionPopups::SetPresenter(
+                [this, i](Orvane::Session::PopupRequest r) { popups[static_cast<size_t>(i)].push_back(std::move(r)); });
         });
         c.Step();
         return i;
@@ -95,8 +95,8 @@ struct Peers {
         return c.In(i, std::forward<F>(f));
     }
 
-    Orvane::MissionSettingsSO* Mission(int i, const std::string& path = "missions/Moon.mission.json") {
-        return In(i, [&] { return engine::AssetDatabase::Load<Orvane::MissionSettingsSO>(path); });
+    Orvane::Session::MissionSettingsSO* Mission(int i, const std::string& path = "missions/Moon.mission.json") {
+        return In(i, [&] { return engine::AssetDatabase::Load<Orvane::Session::MissionSettingsSO>(path); });
     }
 
     // Peer i's saved research opens the first `rooms` rooms after the cockpit, in the order
@@ -104,10 +104,10 @@ struct Peers {
     // once, any other peer when it hosts.
     void OpenRooms(int i, int rooms) {
         In(i, [&] {
-            auto* progress = Orvane::PlayerProgressSystem::Instance();
+            auto* progress = Orvane::Session::PlayerProgressSystem::Instance();
             const auto& flags = Orvane::Research::ResearchProgressData::Rooms();
             for (size_t r = 0; r < flags.size(); ++r) progress->research.*flags[r].member = static_cast<int>(r) < rooms;
-            if (auto* gm = Orvane::GameManager::Instance(); gm && gm->HasStateAuthority()) gm->RefreshResearchProgress();
+            if (auto* gm = Orvane::Session::GameManager::Instance(); gm && gm->HasStateAuthority()) gm->RefreshResearchProgress();
         });
     }
     void OpenAllRooms(int i) { OpenRooms(i, Orvane::Research::ResearchProgressData::RoomCount); }
@@ -116,7 +116,7 @@ struct Peers {
     void Start(int i, bool host, bool create, const std::string& code, float retry = 0, bool withMission = true) {
         auto signal = std::make_shared<engine::TaskCompletionSource<bool>>();
         signals[static_cast<size_t>(i)] = signal;
-        Orvane::MissionSettingsSO* mission = withMission ? Mission(i) : nullptr;
+        Orvane::Session::MissionSettingsSO* mission = withMission ? Mission(i) : nullptr;
         In(i, [&] { Orvane::GameSessionRunner::StartSession(host, create, code, retry, mission, signal, false); });
     }
 
@@ -155,15 +155,15 @@ struct Peers {
         });
     }
 
-    Orvane::GameManager* Manager(int i) {
-        return In(i, [] { return Orvane::GameManager::Instance(); });
+    Orvane::Session::GameManager* Manager(int i) {
+        return In(i, [] { return Orvane::Session::GameManager::Instance(); });
     }
     Orvane::Managers::PlayerRegistryManager* Registry(int i) {
         return In(i, [] { return Orvane::Managers::PlayerRegistryManager::Instance(); });
     }
 
     Orvane::Mission::GameStateMachine* Machine(int i) {
-        return In(i, [] { return Orvane::Mission::MatchMachine(Orvane::GameManager::Instance()); });
+        return In(i, [] { return Orvane::Mission::MatchMachine(Orvane::Session::GameManager::Instance()); });
     }
     // Whether every peer's match machine is in the state of that id.
     bool AllIn(int state) {

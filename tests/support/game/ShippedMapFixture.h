@@ -17,7 +17,7 @@ protected:
     bool LoadMap() {
         const char* dir = std::getenv("ORVANE_CONTENT_DIR");
         if (!dir) return false;
-        Orvane::RegisterGameTypes();
+        Orvane::Setup::RegisterGameTypes();
         engine::SetContentRoot(dir);
         engine::SceneRegistry::Register("tests/Moon", [](engine::World&, engine::Scene&) {
             engine::BuildContentScene("scenes/MoonMap.scene.json");
