@@ -22,6 +22,7 @@
 #include <string>
 
 using namespace engine;
+using namespace engine::physics;
 using namespace engine::render;
 
 namespace {

@@ -41,6 +41,7 @@
 #include <vector>
 
 using namespace engine;
+using namespace engine::physics;
 using namespace engine::render;
 
 namespace {

@@ -19,6 +19,7 @@
 #include <vector>
 
 using namespace engine;
+using namespace engine::physics;
 
 namespace {
 

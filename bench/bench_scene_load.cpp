@@ -27,6 +27,7 @@
 #include <thread>
 
 using namespace engine;
+using namespace engine::physics;
 
 namespace {
 

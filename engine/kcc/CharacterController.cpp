@@ -34,7 +34,7 @@ bool Usable(const Ref<Component>& c) { return c && c->isActiveAndEnabled(); }
 
 CharacterController::~CharacterController() {
     if (handlerId_)
-        if (auto* pw = PhysicsWorld::Find(world())) pw->RemovePreSimulationHandler(handlerId_);
+        if (auto* pw = physics::PhysicsWorld::Find(world())) pw->RemovePreSimulationHandler(handlerId_);
 }
 
 void CharacterController::Reflect(FieldVisitor& v) {
@@ -56,21 +56,21 @@ void CharacterController::Awake() { Spawn(); }
 
 void CharacterController::Spawn() {
     if (spawned_) return;
-    Rigidbody* rb = GetComponent<Rigidbody>();
-    if (!rb) rb = gameObject()->AddComponent<Rigidbody>();
+    physics::Rigidbody* rb = GetComponent<physics::Rigidbody>();
+    if (!rb) rb = gameObject()->AddComponent<physics::Rigidbody>();
     rb->SetUseGravity(false);
     rb->SetIsKinematic(true);
     rigidbody_ = rb;
 
     // A copy of a spawned controller (or an authored one) brings its capsule along.
-    CapsuleCollider* capsule = nullptr;
+    physics::CapsuleCollider* capsule = nullptr;
     for (Transform* child : transform()->Children())
-        if (!capsule && child->gameObject()->name() == "Collider") capsule = child->GetComponent<CapsuleCollider>();
+        if (!capsule && child->gameObject()->name() == "Collider") capsule = child->GetComponent<physics::CapsuleCollider>();
     if (!capsule) {
         auto* go = GameObject::Create("Collider");
         go->layer = gameObject()->layer;
         go->transform()->SetParent(transform(), false);
-        capsule = go->AddComponent<CapsuleCollider>();
+        capsule = go->AddComponent<physics::CapsuleCollider>();
     }
     collider_ = capsule;
     SetRadius(radius_);
@@ -92,7 +92,7 @@ void CharacterController::Spawn() {
 void CharacterController::OnEnable() {
     if (handlerId_) return;
     Ref<CharacterController> self = this;
-    handlerId_ = PhysicsWorld::Get(world()).AddPreSimulationHandler([self](float dt) {
+    handlerId_ = physics::PhysicsWorld::Get(world()).AddPreSimulationHandler([self](float dt) {
         if (!self || !self->isActiveAndEnabled()) return;
         // Networked controllers move in the network ticks instead.
         if (self->updateMode == UpdateMode::FixedStep && !self->IsValid()) self->Tick(dt);
@@ -104,7 +104,7 @@ void CharacterController::OnEnable() {
 
 void CharacterController::OnDisable() {
     if (!handlerId_) return;
-    if (auto* pw = PhysicsWorld::Find(world())) pw->RemovePreSimulationHandler(handlerId_);
+    if (auto* pw = physics::PhysicsWorld::Find(world())) pw->RemovePreSimulationHandler(handlerId_);
     handlerId_ = 0;
 }
 
@@ -175,11 +175,11 @@ void CharacterController::SetInputDirection(Vector3 direction) {
 
 void CharacterController::RefreshChildColliders() {
     ownColliders_.clear();
-    for (Collider* c : gameObject()->GetComponentsInChildren<Collider>(true)) ownColliders_.emplace_back(c);
+    for (physics::Collider* c : gameObject()->GetComponentsInChildren<physics::Collider>(true)) ownColliders_.emplace_back(c);
 }
 
-std::vector<Collider*> CharacterController::OwnColliders() {
-    std::vector<Collider*> out;
+std::vector<physics::Collider*> CharacterController::OwnColliders() {
+    std::vector<physics::Collider*> out;
     for (auto& c : ownColliders_)
         if (c) out.push_back(c.Get());
     if (collider_ && std::find(out.begin(), out.end(), collider_.Get()) == out.end()) out.push_back(collider_.Get());
@@ -231,7 +231,7 @@ bool CharacterController::IsProcessorActive(const IProcessor* processor) const {
 
 int CharacterController::CollisionMask() const {
     int mask = collisionLayerMask;
-    if (auto* pw = PhysicsWorld::Find(world())) {
+    if (auto* pw = physics::PhysicsWorld::Find(world())) {
         int layer = collider_ ? collider_->gameObject()->layer : gameObject()->layer;
         for (int other = 0; other < 32; ++other)
             if (pw->GetIgnoreLayerCollision(layer & 31, other)) mask &= ~static_cast<int>(1u << other);
@@ -240,18 +240,18 @@ int CharacterController::CollisionMask() const {
 }
 
 void CharacterController::UpdateVolumes() {
-    PhysicsWorld& pw = PhysicsWorld::Get(world());
+    physics::PhysicsWorld& pw = physics::PhysicsWorld::Get(world());
     auto own = OwnColliders();
-    QueryFilter filter;
+    physics::QueryFilter filter;
     filter.layerMask = triggerLayerMask;
-    filter.triggers = QueryTriggerInteraction::Collide;
+    filter.triggers = physics::QueryTriggerInteraction::Collide;
     filter.ignore = own;
     float r = radius_, top = std::max(r, height_ - r);
-    std::vector<Collider*> found;
-    pw.Overlap(QueryShape::Capsule(data_.TargetPosition + Vector3::up * r, data_.TargetPosition + Vector3::up * top, r),
+    std::vector<physics::Collider*> found;
+    pw.Overlap(physics::QueryShape::Capsule(data_.TargetPosition + Vector3::up * r, data_.TargetPosition + Vector3::up * top, r),
                filter, found);
     std::vector<std::pair<Component*, IProcessor*>> inside;
-    for (Collider* c : found) {
+    for (physics::Collider* c : found) {
         if (!c->isTrigger()) continue;
         for (auto& comp : c->gameObject()->components())
             if (auto* p = dynamic_cast<IProcessor*>(comp.get()); p && comp->isActiveAndEnabled())
@@ -425,12 +425,12 @@ void CharacterController::Tick(float dt) {
     settings.snapDistance = snapDistance;
     settings.groundCheckDistance = groundCheckDistance;
     settings.filter.layerMask = CollisionMask();
-    settings.filter.triggers = QueryTriggerInteraction::Ignore;
+    settings.filter.triggers = physics::QueryTriggerInteraction::Ignore;
     settings.filter.ignore = own;
     settings.filter.ignoreDynamicBodies = !collideWithDynamicBodies;
     settings.filter.ignoreBodiesWithoutCollisions = true;
     settings.filter.queryLayer = collider_ ? collider_->gameObject()->layer : gameObject()->layer;
-    CharacterMover mover(PhysicsWorld::Get(world()), settings);
+    CharacterMover mover(physics::PhysicsWorld::Get(world()), settings);
     // A jump or a launch leaves the ground; a climb clears IsGrounded itself so nothing snaps it back.
     bool rising = d.HasJumped || d.DynamicVelocity.y > 0;
     MoveResult r = mover.Move(from, d.DesiredPosition - from, d.WasGrounded && !d.HasJumped, !rising);

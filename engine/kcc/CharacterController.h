@@ -31,11 +31,13 @@
 #include <vector>
 
 namespace engine {
+class Component;
+} // namespace engine
+namespace engine::physics {
 class CapsuleCollider;
 class Collider;
-class Component;
 class Rigidbody;
-} // namespace engine
+} // namespace engine::physics
 
 namespace engine::kcc {
 
@@ -103,8 +105,8 @@ public:
     // the peer that moves it, on other peers moved from the drawn pose to the received tick pose.
     Vector3 SimulationPoint(Vector3 drawnPoint) const;
 
-    CapsuleCollider* collider() const { return collider_.Get(); }
-    Rigidbody* rigidbody() const { return rigidbody_.Get(); }
+    physics::CapsuleCollider* collider() const { return collider_.Get(); }
+    physics::Rigidbody* rigidbody() const { return rigidbody_.Get(); }
     EnvironmentProcessor* environment() const;
 
     // Moves at once. Teleport: no interpolation and no real velocity from the jump; anti-jitter
@@ -184,16 +186,16 @@ private:
     void WriteState();
     void ReadState();
     void DrawSmoothed();
-    std::vector<Collider*> OwnColliders();
+    std::vector<physics::Collider*> OwnColliders();
     int CollisionMask() const;
 
     float radius_ = 0.35f;
     float height_ = 1.8f;
     bool spawned_ = false;
     CharacterData data_;
-    Ref<CapsuleCollider> collider_;
-    Ref<Rigidbody> rigidbody_;
-    std::vector<Ref<Collider>> ownColliders_;
+    Ref<physics::CapsuleCollider> collider_;
+    Ref<physics::Rigidbody> rigidbody_;
+    std::vector<Ref<physics::Collider>> ownColliders_;
     std::vector<Entry> locals_;
     std::vector<Entry> volumes_;
     int nextOrder_ = 0;

@@ -17,14 +17,14 @@ Vector3 Horizontal(Vector3 v) { return {v.x, 0, v.z}; }
 
 } // namespace
 
-CharacterMover::CharacterMover(PhysicsWorld& world, const MoveSettings& settings)
+CharacterMover::CharacterMover(physics::PhysicsWorld& world, const MoveSettings& settings)
     : world_(world), s_(settings), cosGround_(std::cos(settings.maxGroundAngle * Mathf::Deg2Rad)) {}
 
-QueryShape CharacterMover::CapsuleAt(Vector3 base, float inset) const {
+physics::QueryShape CharacterMover::CapsuleAt(Vector3 base, float inset) const {
     float r = std::max(0.001f, s_.radius - inset);
     float bottom = s_.radius;
     float top = std::max(bottom, s_.height - s_.radius);
-    return QueryShape::Capsule(base + Vector3::up * bottom, base + Vector3::up * top, r);
+    return physics::QueryShape::Capsule(base + Vector3::up * bottom, base + Vector3::up * top, r);
 }
 
 bool CharacterMover::Walkable(Vector3 normal) const { return Vector3::Dot(normal, Vector3::up) >= cosGround_ - 1e-4f; }
@@ -34,7 +34,7 @@ Vector3 CharacterMover::Depenetrate(Vector3 position, std::vector<Vector3>* bloc
         world_.Contacts(CapsuleAt(position, 0), 0, s_.filter, contacts_);
         Vector3 correction;
         bool any = false;
-        for (const ShapeContact& c : contacts_) {
+        for (const physics::ShapeContact& c : contacts_) {
             if (c.distance >= -kPenetrationSlop) continue;
             float depth = -c.distance - Vector3::Dot(correction, c.normal);
             if (depth <= kPenetrationSlop) continue;
@@ -55,7 +55,7 @@ Vector3 CharacterMover::Depenetrate(Vector3 position, std::vector<Vector3>* bloc
 }
 
 float CharacterMover::FreeDistance(Vector3 base, Vector3 dir, float distance, Vector3* hitNormal) {
-    RaycastHit hit;
+    physics::RaycastHit hit;
     if (!world_.Sweep(CapsuleAt(base, kSkin), dir, distance, s_.filter, &hit)) return distance;
     if (hitNormal) *hitNormal = hit.normal;
     return std::max(0.0f, hit.distance);
@@ -72,7 +72,7 @@ bool CharacterMover::TryStep(Vector3 from, Vector3 horizontal, Vector3& result) 
     if (ahead < length * 0.5f) return false;
     Vector3 over = raised + dir * ahead;
     Vector3 groundNormal;
-    RaycastHit hit;
+    physics::RaycastHit hit;
     if (!world_.Sweep(CapsuleAt(over, kSkin), Vector3::down, rise + kSkin, s_.filter, &hit)) return false;
     if (hit.distance <= 0 || !Walkable(hit.normal)) return false;
     Vector3 landed = over + Vector3::down * std::max(0.0f, hit.distance - kSkin);
@@ -86,7 +86,7 @@ GroundInfo CharacterMover::ProbeGround(Vector3 position) {
     GroundInfo g;
     world_.Contacts(CapsuleAt(position, 0), s_.groundCheckDistance, s_.filter, contacts_);
     float bottomCenter = position.y + s_.radius;
-    for (const ShapeContact& c : contacts_) {
+    for (const physics::ShapeContact& c : contacts_) {
         if (!Walkable(c.normal) || c.point.y > bottomCenter + 1e-3f) continue;
         float d = std::max(0.0f, c.distance);
         if (!g.found || d < g.distance - 1e-5f || (std::fabs(d - g.distance) <= 1e-5f && c.normal.y > g.normal.y)) {
@@ -127,7 +127,7 @@ MoveResult CharacterMover::Move(Vector3 from, Vector3 displacement, bool wasGrou
     r.ground = ProbeGround(position);
     if (r.ground.found && r.ground.distance > 1e-3f && canSnap) {
         // Hovering over found ground (after a step or a bump): settle onto it.
-        RaycastHit hit;
+        physics::RaycastHit hit;
         if (world_.Sweep(CapsuleAt(position, kSkin), Vector3::down, r.ground.distance + 3 * kSkin, s_.filter, &hit) &&
             hit.distance > 0) {
             position = Depenetrate(position + Vector3::down * std::max(0.0f, hit.distance - kSkin), nullptr, nullptr);
@@ -135,7 +135,7 @@ MoveResult CharacterMover::Move(Vector3 from, Vector3 displacement, bool wasGrou
         }
     }
     if (!r.ground.found && wasGrounded && canSnap && s_.snapDistance > 0) {
-        RaycastHit hit;
+        physics::RaycastHit hit;
         if (world_.Sweep(CapsuleAt(position, kSkin), Vector3::down, s_.snapDistance + kSkin, s_.filter, &hit) &&
             hit.distance > 0 && Walkable(hit.normal)) {
             position = Depenetrate(position + Vector3::down * std::max(0.0f, hit.distance - kSkin), nullptr, nullptr);

@@ -17,7 +17,7 @@ struct MoveSettings {
     float stepHeight = 0.5f;
     float snapDistance = 0.25f;
     float groundCheckDistance = 0.05f;
-    QueryFilter filter;
+    physics::QueryFilter filter;
 };
 
 struct GroundInfo {
@@ -38,7 +38,7 @@ struct MoveResult {
 
 class CharacterMover {
 public:
-    CharacterMover(PhysicsWorld& world, const MoveSettings& settings);
+    CharacterMover(physics::PhysicsWorld& world, const MoveSettings& settings);
 
     // `wasGrounded` allows steps and ground snapping; `canSnap` is false while rising or jumping.
     MoveResult Move(Vector3 from, Vector3 displacement, bool wasGrounded, bool canSnap);
@@ -47,16 +47,16 @@ public:
     GroundInfo ProbeGround(Vector3 position);
 
 private:
-    QueryShape CapsuleAt(Vector3 base, float inset) const;
+    physics::QueryShape CapsuleAt(Vector3 base, float inset) const;
     bool Walkable(Vector3 normal) const;
     // Free distance the capsule can travel from `base` along `dir`, at most `distance`.
     float FreeDistance(Vector3 base, Vector3 dir, float distance, Vector3* hitNormal);
     bool TryStep(Vector3 from, Vector3 horizontal, Vector3& result);
 
-    PhysicsWorld& world_;
+    physics::PhysicsWorld& world_;
     MoveSettings s_;
     float cosGround_;
-    std::vector<ShapeContact> contacts_;
+    std::vector<physics::ShapeContact> contacts_;
 };
 
 } // namespace engine::kcc

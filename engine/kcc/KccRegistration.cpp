@@ -12,7 +12,7 @@ namespace engine::kcc {
 void RegisterKccTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
-        RegisterPhysicsTypes();
+        physics::RegisterPhysicsTypes();
         RegisterComponent<CharacterController>();
         RegisterComponent<EnvironmentProcessor>();
     });

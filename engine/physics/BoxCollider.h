@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/physics/Collider.h"
 
-namespace engine {
+namespace engine::physics {
 
 class BoxCollider : public Collider {
     ENGINE_COMPONENT(BoxCollider)
@@ -20,4 +20,4 @@ private:
     Vector3 size_ = Vector3::one;
 };
 
-} // namespace engine
+} // namespace engine::physics

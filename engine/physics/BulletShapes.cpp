@@ -14,7 +14,7 @@
 #include <cmath>
 #include <mutex>
 
-namespace engine {
+namespace engine::physics {
 
 // ---- Mesh data and its Bullet cache ----
 
@@ -58,7 +58,6 @@ CollisionMesh::Cache& CollisionMesh::cache() const {
     return *cache_;
 }
 
-namespace physics {
 namespace {
 
 float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
@@ -261,5 +260,4 @@ std::unique_ptr<btConvexShape> BuildQueryShape(const QueryShape& q, btTransform&
     return nullptr;
 }
 
-} // namespace physics
-} // namespace engine
+} // namespace engine::physics

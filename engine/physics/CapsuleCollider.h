@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace engine {
+namespace engine::physics {
 
 class CapsuleCollider : public Collider {
     ENGINE_COMPONENT(CapsuleCollider)
@@ -36,4 +36,4 @@ private:
     int direction_ = 1;
 };
 
-} // namespace engine
+} // namespace engine::physics

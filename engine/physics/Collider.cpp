@@ -15,9 +15,7 @@
 
 #include <cmath>
 
-namespace engine {
-
-using physics::ColliderState;
+namespace engine::physics {
 
 Collider::~Collider() {
     if (state_ && physicsWorld_) physicsWorld_->Unregister(this, false);
@@ -72,7 +70,7 @@ Quaternion Collider::worldRotation() const { return transform()->rotation(); }
 
 Bounds Collider::bounds() const {
     Transform* t = transform();
-    auto g = physics::ScaleGeometry(shape(), t->lossyScale());
+    auto g = ScaleGeometry(shape(), t->lossyScale());
     Vector3 c = worldCenter();
     Quaternion q = t->rotation();
     Bounds b;
@@ -117,25 +115,25 @@ Bounds Collider::bounds() const {
 }
 
 Vector3 Collider::ClosestPoint(Vector3 position) const {
-    physics::ScaledGeometry g;
+    ScaledGeometry g;
     std::unique_ptr<btCollisionShape> temp;
     const btCollisionShape* shapePtr = nullptr;
     if (state_ && state_->shape && state_->scale == transform()->lossyScale()) {
         g = state_->geometry;
         shapePtr = state_->shape.get();
     } else {
-        temp = physics::ShapeFor(*this, g);
+        temp = ShapeFor(*this, g);
         shapePtr = temp.get();
     }
     Vector3 c = worldCenter();
     Quaternion q = worldRotation();
     Vector3 local = Quaternion::Inverse(q) * (position - c);
-    return c + q * physics::ClosestPointLocal(g, local, shapePtr);
+    return c + q * ClosestPointLocal(g, local, shapePtr);
 }
 
 bool Collider::Raycast(const Ray& ray, RaycastHit& hitInfo, float maxDistance) const {
     if (!isActiveAndEnabled()) return false;
-    return physics::RaycastCollider(*this, ray, maxDistance, hitInfo);
+    return RaycastCollider(*this, ray, maxDistance, hitInfo);
 }
 
 // ---- Shapes ----
@@ -227,14 +225,14 @@ ColliderShape CapsuleCollider::shape() const {
     return s;
 }
 std::pair<Vector3, Vector3> CapsuleCollider::GetWorldEndPoints() const {
-    auto g = physics::ScaleGeometry(shape(), transform()->lossyScale());
+    auto g = ScaleGeometry(shape(), transform()->lossyScale());
     Vector3 axis;
     axis[g.axis] = g.halfSegment;
     Vector3 c = worldCenter();
     Quaternion q = worldRotation();
     return {c + q * axis, c - q * axis};
 }
-float CapsuleCollider::worldRadius() const { return physics::ScaleGeometry(shape(), transform()->lossyScale()).radius; }
+float CapsuleCollider::worldRadius() const { return ScaleGeometry(shape(), transform()->lossyScale()).radius; }
 
 void MeshCollider::SetSharedMesh(std::shared_ptr<const CollisionMesh> mesh) {
     sharedMesh_ = std::move(mesh);
@@ -262,4 +260,4 @@ ColliderShape MeshCollider::shape() const {
 Transform* RaycastHit::transform() const { return collider ? collider->transform() : nullptr; }
 Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
 
-} // namespace engine
+} // namespace engine::physics

@@ -11,12 +11,12 @@
 
 #include <memory>
 
-namespace engine {
+namespace engine::physics {
 
 class CollisionMesh;
 class PhysicsWorld;
 class Rigidbody;
-namespace physics { struct ColliderState; }
+struct ColliderState;
 
 // The collider's geometry in its own space, before the transform's scale.
 struct ColliderShape {
@@ -62,8 +62,8 @@ public:
     Quaternion worldRotation() const;
 
     // Internal: the physics world's record of this collider while it is registered.
-    physics::ColliderState* physicsState() const { return state_; }
-    void SetPhysicsState(physics::ColliderState* state, PhysicsWorld* world) {
+    ColliderState* physicsState() const { return state_; }
+    void SetPhysicsState(ColliderState* state, PhysicsWorld* world) {
         state_ = state;
         physicsWorld_ = world;
     }
@@ -80,8 +80,8 @@ private:
 
     bool isTrigger_ = false;
     LayerMask excludeLayers_;
-    physics::ColliderState* state_ = nullptr;
+    ColliderState* state_ = nullptr;
     PhysicsWorld* physicsWorld_ = nullptr;
 };
 
-} // namespace engine
+} // namespace engine::physics

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace engine {
+namespace engine::physics {
 
 GameObject* Collision::gameObject() const { return collider ? collider->gameObject() : nullptr; }
 Transform* Collision::transform() const { return collider ? collider->transform() : nullptr; }
@@ -23,4 +23,4 @@ int Collision::GetContacts(std::span<ContactPoint> buffer) const {
     return static_cast<int>(n);
 }
 
-} // namespace engine
+} // namespace engine::physics

@@ -9,11 +9,14 @@
 #include <vector>
 
 namespace engine {
+class GameObject;
+class Transform;
+}
+
+namespace engine::physics {
 
 class Collider;
-class GameObject;
 class Rigidbody;
-class Transform;
 
 struct ContactPoint {
     Vector3 point;
@@ -46,4 +49,4 @@ public:
     std::vector<ContactPoint> contacts;
 };
 
-} // namespace engine
+} // namespace engine::physics

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-namespace engine {
-
-namespace render {
+namespace engine::render {
 class Mesh;
 }
+
+namespace engine::physics {
 
 class CollisionMesh {
 public:
@@ -49,4 +49,4 @@ private:
     mutable std::unique_ptr<Cache> cache_;
 };
 
-} // namespace engine
+} // namespace engine::physics

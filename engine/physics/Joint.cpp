@@ -13,12 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace engine {
-
-using physics::BodyState;
-using physics::FromBt;
-using physics::JointState;
-using physics::ToBt;
+namespace engine::physics {
 
 // ---- Components ----
 
@@ -208,18 +203,18 @@ bool PhysicsWorld::Impl::BuildJoint(JointState& j) {
         Quaternion local = JointBasis(*joint);
         Vector3 world = ta->TransformPoint(joint->anchor);
         Quaternion frame = qa * local;
-        j.restA = physics::MakeTransform(Quaternion::Inverse(qa) * (world - ta->position()), local);
+        j.restA = MakeTransform(Quaternion::Inverse(qa) * (world - ta->position()), local);
         Vector3 other = world;
         if (rb) {
             Transform* tb = rb->transform();
             if (joint->autoConfigureConnectedAnchor) joint->connectedAnchor = tb->InverseTransformPoint(world);
             else other = tb->TransformPoint(joint->connectedAnchor);
             Quaternion qb = Quaternion::Inverse(tb->rotation());
-            j.restB = physics::MakeTransform(qb * (other - tb->position()), qb * frame);
+            j.restB = MakeTransform(qb * (other - tb->position()), qb * frame);
         } else {
             if (joint->autoConfigureConnectedAnchor) joint->connectedAnchor = world;
             else other = joint->connectedAnchor;
-            j.restB = physics::MakeTransform(other, frame);
+            j.restB = MakeTransform(other, frame);
         }
         j.hasRest = true;
         j.restConnectedId = connectedId;
@@ -322,4 +317,4 @@ void PhysicsWorld::JointChanged(Joint* joint, bool resetRest) {
     j->warned = false;
 }
 
-} // namespace engine
+} // namespace engine::physics

@@ -16,11 +16,11 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
 
-namespace engine {
+namespace engine::physics {
 
 class PhysicsWorld;
 class Rigidbody;
-namespace physics { struct JointState; }
+struct JointState;
 
 class IJointBreakReceiver {
 public:
@@ -51,8 +51,8 @@ public:
     void Reflect(FieldVisitor& v) override;
 
     // Internal: the physics world's record while registered.
-    physics::JointState* physicsState() const { return state_; }
-    void SetPhysicsState(physics::JointState* state, PhysicsWorld* world) {
+    JointState* physicsState() const { return state_; }
+    void SetPhysicsState(JointState* state, PhysicsWorld* world) {
         state_ = state;
         physicsWorld_ = world;
     }
@@ -63,7 +63,7 @@ protected:
 
 private:
     void DestroyNow() override;
-    physics::JointState* state_ = nullptr;
+    JointState* state_ = nullptr;
     PhysicsWorld* physicsWorld_ = nullptr;
 };
 
@@ -130,4 +130,4 @@ public:
     void Reflect(FieldVisitor& v) override;
 };
 
-} // namespace engine
+} // namespace engine::physics

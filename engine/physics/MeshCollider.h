@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace engine {
+namespace engine::physics {
 
 class MeshCollider : public Collider {
     ENGINE_COMPONENT(MeshCollider)
@@ -25,4 +25,4 @@ private:
     bool convex_ = false;
 };
 
-} // namespace engine
+} // namespace engine::physics

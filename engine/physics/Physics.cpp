@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace engine {
+namespace engine::physics {
 namespace {
 
 // Queries in a world that never had physics find nothing (and create nothing).
@@ -181,11 +181,11 @@ bool Physics::ComputePenetration(Collider* a, Vector3 positionA, Quaternion rota
 
 Vector3 Physics::ClosestPoint(Vector3 point, Collider* collider, Vector3 position, Quaternion rotation) {
     if (!collider) throw ArgumentNullException("ClosestPoint needs a collider.", "collider");
-    physics::ScaledGeometry g;
-    auto shape = physics::ShapeFor(*collider, g);
+    ScaledGeometry g;
+    auto shape = ShapeFor(*collider, g);
     Vector3 center = position + rotation * Vector3::Scale(collider->shape().center, collider->transform()->lossyScale());
     Vector3 local = Quaternion::Inverse(rotation) * (point - center);
-    return center + rotation * physics::ClosestPointLocal(g, local, shape.get());
+    return center + rotation * ClosestPointLocal(g, local, shape.get());
 }
 
 void Physics::IgnoreCollision(Collider* a, Collider* b, bool ignore) { PhysicsWorld::Current().IgnoreCollision(a, b, ignore); }
@@ -199,4 +199,4 @@ int Physics::GetLayerCollisionMask(int layer) {
     return mask;
 }
 
-} // namespace engine
+} // namespace engine::physics

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-namespace engine {
+namespace engine::physics {
 
 class Collider;
 
@@ -110,4 +110,4 @@ public:
     static int GetLayerCollisionMask(int layer);
 };
 
-} // namespace engine
+} // namespace engine::physics

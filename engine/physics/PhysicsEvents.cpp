@@ -10,12 +10,8 @@
 #include <cstddef>
 #include <span>
 
-namespace engine {
+namespace engine::physics {
 
-using physics::BodyState;
-using physics::ColliderState;
-using physics::FromBt;
-using physics::ObjectKind;
 
 namespace {
 
@@ -23,15 +19,15 @@ namespace {
 // the shapes to touch.
 constexpr float kContactOffset = 0.01f;
 
-using Phase = PhysicsWorld::Impl::Phase;
-using Touch = PhysicsWorld::Impl::Touch;
-using ContactRef = PhysicsWorld::Impl::ContactRef;
-using Message = PhysicsWorld::Impl::Message;
-using PairRecord = PhysicsWorld::Impl::PairRecord;
+using Phase = physics::PhysicsWorld::Impl::Phase;
+using Touch = physics::PhysicsWorld::Impl::Touch;
+using ContactRef = physics::PhysicsWorld::Impl::ContactRef;
+using Message = physics::PhysicsWorld::Impl::Message;
+using PairRecord = physics::PhysicsWorld::Impl::PairRecord;
 
 // Receivers of a collider's messages: its object, and its body's object when that differs.
 template <class Receiver>
-std::vector<std::pair<Receiver*, Component*>> ReceiversOf(Collider* c) {
+std::vector<std::pair<Receiver*, Component*>> ReceiversOf(physics::Collider* c) {
     std::vector<std::pair<Receiver*, Component*>> out;
     auto add = [&](GameObject* go) {
         // The remembered first-receiver lookup answers most objects, which have none, without
@@ -41,7 +37,7 @@ std::vector<std::pair<Receiver*, Component*>> ReceiversOf(Collider* c) {
             if (auto* r = dynamic_cast<Receiver*>(comp.get())) out.emplace_back(r, comp.get());
     };
     add(c->gameObject());
-    if (Rigidbody* rb = c->attachedRigidbody(); rb && rb->gameObject() != c->gameObject()) add(rb->gameObject());
+    if (physics::Rigidbody* rb = c->attachedRigidbody(); rb && rb->gameObject() != c->gameObject()) add(rb->gameObject());
     return out;
 }
 
@@ -54,8 +50,8 @@ void Guard(Component* c, Fn&& fn) {
     }
 }
 
-void SendTrigger(Collider* self, Collider* other, Phase phase) {
-    for (auto [r, comp] : ReceiversOf<ITriggerReceiver>(self)) {
+void SendTrigger(physics::Collider* self, physics::Collider* other, Phase phase) {
+    for (auto [r, comp] : ReceiversOf<physics::ITriggerReceiver>(self)) {
         if (!comp->IsAlive() || !other->IsAlive()) continue;
         Guard(comp, [&] {
             switch (phase) {
@@ -67,8 +63,8 @@ void SendTrigger(Collider* self, Collider* other, Phase phase) {
     }
 }
 
-void SendCollision(Collider* self, const Collision& collision, Phase phase) {
-    for (auto [r, comp] : ReceiversOf<ICollisionReceiver>(self)) {
+void SendCollision(physics::Collider* self, const physics::Collision& collision, Phase phase) {
+    for (auto [r, comp] : ReceiversOf<physics::ICollisionReceiver>(self)) {
         if (!comp->IsAlive()) continue;
         Guard(comp, [&] {
             switch (phase) {
@@ -81,7 +77,7 @@ void SendCollision(Collider* self, const Collision& collision, Phase phase) {
 }
 
 // Fills `c` in place, so a reused message keeps its contact buffer.
-void FillExit(Collision& c, Collider* other) {
+void FillExit(physics::Collision& c, physics::Collider* other) {
     c.collider = other;
     c.rigidbody = other->attachedRigidbody();
     c.relativeVelocity = Vector3::zero;
@@ -89,15 +85,15 @@ void FillExit(Collision& c, Collider* other) {
     c.contacts.clear();
 }
 
-Collision ExitCollision(Collider* other) {
-    Collision c;
+physics::Collision ExitCollision(physics::Collider* other) {
+    physics::Collision c;
     FillExit(c, other);
     return c;
 }
 
 Vector3 BodyVelocity(const ColliderState& c) { return c.body ? c.body->preStepVelocity : Vector3::zero; }
 
-void Fill(Collision& c, const Touch& t, std::span<const ContactRef> points, bool forA) {
+void Fill(physics::Collision& c, const Touch& t, std::span<const ContactRef> points, bool forA) {
     ColliderState& self = forA ? *t.a : *t.b;
     ColliderState& other = forA ? *t.b : *t.a;
     c.collider = other.collider;
@@ -108,7 +104,7 @@ void Fill(Collision& c, const Touch& t, std::span<const ContactRef> points, bool
     for (const ContactRef& pr : points) {
         const btManifoldPoint& p = *pr.point;
         bool selfIsBody0 = forA ? pr.aIsBody0 : !pr.aIsBody0;
-        ContactPoint& cp = c.contacts.emplace_back();
+        physics::ContactPoint& cp = c.contacts.emplace_back();
         cp.point = FromBt(selfIsBody0 ? p.getPositionWorldOnA() : p.getPositionWorldOnB());
         cp.normal = FromBt(selfIsBody0 ? p.m_normalWorldOnB : -p.m_normalWorldOnB);
         cp.separation = p.getDistance();
@@ -121,13 +117,13 @@ void Fill(Collision& c, const Touch& t, std::span<const ContactRef> points, bool
 
 } // namespace
 
-PhysicsWorld::Impl::PairRecord* PhysicsWorld::Impl::FindTouching(std::pair<int, int> key) {
+physics::PhysicsWorld::Impl::PairRecord* physics::PhysicsWorld::Impl::FindTouching(std::pair<int, int> key) {
     auto it = std::lower_bound(touching.begin(), touching.end(), key,
                                [](const PairRecord& r, const std::pair<int, int>& k) { return r.key < k; });
     return it != touching.end() && it->key == key ? &*it : nullptr;
 }
 
-void PhysicsWorld::Impl::DeliverMessages() {
+void physics::PhysicsWorld::Impl::DeliverMessages() {
     ContactScratch& scratch = contactScratch;
 
     // Every touching point, grouped by pair in the dispatcher's order.
@@ -270,7 +266,7 @@ void PhysicsWorld::Impl::DeliverMessages() {
     if (messages.capacity() > spareMessages.capacity()) spareMessages = std::move(messages);
 }
 
-void PhysicsWorld::Impl::SendExitsFor(Collider* leaving) {
+void physics::PhysicsWorld::Impl::SendExitsFor(physics::Collider* leaving) {
     int id = leaving->GetInstanceID();
     std::vector<PairRecord> ended;
     size_t kept = 0;
@@ -282,11 +278,11 @@ void PhysicsWorld::Impl::SendExitsFor(Collider* leaving) {
     if (shuttingDown) return;
     for (auto& rec : ended) {
         if (!rec.announced) continue;
-        Collider* other = rec.a.Get() == leaving ? rec.b.Get() : rec.a.Get();
+        physics::Collider* other = rec.a.Get() == leaving ? rec.b.Get() : rec.a.Get();
         if (!other || other->IsDestroyRequested()) continue;
         if (rec.trigger) SendTrigger(other, leaving, Phase::Exit);
         else SendCollision(other, ExitCollision(leaving), Phase::Exit);
     }
 }
 
-} // namespace engine
+} // namespace engine::physics

@@ -12,9 +12,9 @@
 namespace engine {
 
 template <>
-struct FieldCodec<std::shared_ptr<const CollisionMesh>> : PlainCopy<std::shared_ptr<const CollisionMesh>> {
+struct FieldCodec<std::shared_ptr<const physics::CollisionMesh>> : PlainCopy<std::shared_ptr<const physics::CollisionMesh>> {
     static std::string Name() { return "CollisionMesh"; }
-    static void ToJson(const std::shared_ptr<const CollisionMesh>& v, JsonOut out, WriteContext& ctx) {
+    static void ToJson(const std::shared_ptr<const physics::CollisionMesh>& v, JsonOut out, WriteContext& ctx) {
         out.Null();
         if (!v) return;
         const std::string& path = v->name();
@@ -25,7 +25,7 @@ struct FieldCodec<std::shared_ptr<const CollisionMesh>> : PlainCopy<std::shared_
         else
             ctx.Problem("a collision mesh made in code is not written to content files");
     }
-    static bool FromJson(std::shared_ptr<const CollisionMesh>& v, JsonIn j, ReadContext& ctx) {
+    static bool FromJson(std::shared_ptr<const physics::CollisionMesh>& v, JsonIn j, ReadContext& ctx) {
         if (j.is_null()) {
             v = nullptr;
             return true;
@@ -33,7 +33,7 @@ struct FieldCodec<std::shared_ptr<const CollisionMesh>> : PlainCopy<std::shared_
         std::shared_ptr<render::Mesh> mesh;
         if (!FieldCodec<std::shared_ptr<render::Mesh>>::FromJson(mesh, j, ctx)) return false;
         std::string error;
-        v = CollisionMesh::FromRenderMesh(mesh, error);
+        v = physics::CollisionMesh::FromRenderMesh(mesh, error);
         if (!v) ctx.Error(error);
         return v != nullptr;
     }

@@ -12,7 +12,7 @@
 // When a collider leaves the physics world (disabled, deactivated or destroyed) the colliders it
 // touched get their Exit at once, naming it; its own object gets none. Nothing is sent while the
 // world shuts down.
-namespace engine {
+namespace engine::physics {
 
 class Collider;
 class Collision;
@@ -33,4 +33,4 @@ public:
     virtual void OnCollisionExit(const Collision& collision) { (void)collision; }
 };
 
-} // namespace engine
+} // namespace engine::physics

@@ -12,13 +12,8 @@
 #include <cmath>
 #include <unordered_set>
 
-namespace engine {
+namespace engine::physics {
 
-using physics::BodyState;
-using physics::ColliderState;
-using physics::FromBt;
-using physics::ObjectKind;
-using physics::ToBt;
 
 namespace {
 
@@ -37,19 +32,19 @@ bool StartsInside(const ColliderState& c, const btTransform& pose, Vector3 origi
 }
 
 // Keeps the nearest hit; equal distances go to the lower instance id, so every peer picks the same.
-void Offer(std::vector<RaycastHit>& hits, bool all, RaycastHit&& hit) {
+void Offer(std::vector<physics::RaycastHit>& hits, bool all, physics::RaycastHit&& hit) {
     if (all || hits.empty()) {
         hits.push_back(std::move(hit));
         return;
     }
-    RaycastHit& best = hits.front();
+    physics::RaycastHit& best = hits.front();
     if (hit.distance < best.distance - 1e-6f ||
         (hit.distance <= best.distance + 1e-6f && hit.collider->GetInstanceID() < best.collider->GetInstanceID()))
         best = std::move(hit);
 }
 
-void SortHits(std::vector<RaycastHit>& hits) {
-    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+void SortHits(std::vector<physics::RaycastHit>& hits) {
+    std::sort(hits.begin(), hits.end(), [](const physics::RaycastHit& a, const physics::RaycastHit& b) {
         if (a.distance != b.distance) return a.distance < b.distance;
         return a.collider->GetInstanceID() < b.collider->GetInstanceID();
     });
@@ -114,10 +109,10 @@ struct SingleSweep final : btCollisionWorld::ConvexResultCallback {
     btVector3 normal{0, 0, 0}, point{0, 0, 0};
 };
 
-QueryFilter Resolve(const QueryFilter& f, bool hitTriggers) {
-    QueryFilter out = f;
-    if (out.triggers == QueryTriggerInteraction::UseGlobal)
-        out.triggers = hitTriggers ? QueryTriggerInteraction::Collide : QueryTriggerInteraction::Ignore;
+physics::QueryFilter Resolve(const physics::QueryFilter& f, bool hitTriggers) {
+    physics::QueryFilter out = f;
+    if (out.triggers == physics::QueryTriggerInteraction::UseGlobal)
+        out.triggers = hitTriggers ? physics::QueryTriggerInteraction::Collide : physics::QueryTriggerInteraction::Ignore;
     return out;
 }
 
@@ -127,10 +122,10 @@ bool Usable(Vector3 direction, float maxDistance) {
 }
 
 // The core segment and radius of a sphere or capsule query.
-bool SegmentOf(const QueryShape& q, Vector3& a, Vector3& b, float& r) {
-    if (q.kind == QueryShape::Kind::Box) return false;
+bool SegmentOf(const physics::QueryShape& q, Vector3& a, Vector3& b, float& r) {
+    if (q.kind == physics::QueryShape::Kind::Box) return false;
     a = q.point0;
-    b = q.kind == QueryShape::Kind::Capsule ? q.point1 : q.point0;
+    b = q.kind == physics::QueryShape::Kind::Capsule ? q.point1 : q.point0;
     r = std::fabs(q.radius);
     return true;
 }
@@ -139,25 +134,25 @@ bool SegmentOf(const QueryShape& q, Vector3& a, Vector3& b, float& r) {
 
 // ---- Impl ----
 
-bool PhysicsWorld::Impl::Accept(const ColliderState& c, const QueryFilter& f) const {
+bool physics::PhysicsWorld::Impl::Accept(const ColliderState& c, const physics::QueryFilter& f) const {
     if (!c.shape) return false;
     if ((static_cast<unsigned>(f.layerMask) >> c.layer & 1u) == 0) return false;
-    if (c.trigger && f.triggers == QueryTriggerInteraction::Ignore) return false;
+    if (c.trigger && f.triggers == physics::QueryTriggerInteraction::Ignore) return false;
     if (f.ignoreDynamicBodies && c.body && !c.body->rigidbody->isKinematic()) return false;
     if (f.ignoreBodiesWithoutCollisions && c.body && !c.body->rigidbody->detectCollisions()) return false;
     if (f.queryLayer >= 0 && (static_cast<unsigned>(c.excludeLayers) >> (f.queryLayer & 31) & 1u)) return false;
-    for (Collider* ig : f.ignore)
+    for (physics::Collider* ig : f.ignore)
         if (ig == c.collider) return false;
     return true;
 }
 
-btTransform PhysicsWorld::Impl::CurrentPose(const ColliderState& c) const {
+btTransform physics::PhysicsWorld::Impl::CurrentPose(const ColliderState& c) const {
     if (c.object) return c.object->getWorldTransform();
     if (c.body && c.body->body) return c.body->body->getWorldTransform() * c.bodyLocal;
     return ColliderPose(c);
 }
 
-float PhysicsWorld::Impl::RayLength(Vector3 origin, Vector3, float maxDistance) const {
+float physics::PhysicsWorld::Impl::RayLength(Vector3 origin, Vector3, float maxDistance) const {
     // A ray longer than the world gains nothing.
     btVector3 mn, mx;
     broadphase->getBroadphaseAabb(mn, mx);
@@ -175,7 +170,7 @@ float PhysicsWorld::Impl::RayLength(Vector3 origin, Vector3, float maxDistance) 
 }
 
 namespace {
-void AddAccepted(const PhysicsWorld::Impl& w, btCollisionObject* o, const QueryFilter& f, std::vector<ColliderState*>& out) {
+void AddAccepted(const physics::PhysicsWorld::Impl& w, btCollisionObject* o, const physics::QueryFilter& f, std::vector<ColliderState*>& out) {
     switch (static_cast<ObjectKind>(o->getUserIndex())) {
     case ObjectKind::Collider: {
         auto* c = static_cast<ColliderState*>(o->getUserPointer());
@@ -191,7 +186,7 @@ void AddAccepted(const PhysicsWorld::Impl& w, btCollisionObject* o, const QueryF
 }
 } // namespace
 
-void PhysicsWorld::Impl::CandidatesAlongRay(Vector3 from, Vector3 to, Vector3 grow, const QueryFilter& filter,
+void physics::PhysicsWorld::Impl::CandidatesAlongRay(Vector3 from, Vector3 to, Vector3 grow, const physics::QueryFilter& filter,
                                             std::vector<ColliderState*>& out) {
     out.clear();
     RayCandidates cb(ToBt(from), ToBt(to));
@@ -221,7 +216,7 @@ void PhysicsWorld::Impl::CandidatesAlongRay(Vector3 from, Vector3 to, Vector3 gr
     }
 }
 
-void PhysicsWorld::Impl::CandidatesInBox(btVector3 min, btVector3 max, const QueryFilter& filter,
+void physics::PhysicsWorld::Impl::CandidatesInBox(btVector3 min, btVector3 max, const physics::QueryFilter& filter,
                                          std::vector<ColliderState*>& out) {
     out.clear();
     BoxCandidates cb;
@@ -236,8 +231,8 @@ void PhysicsWorld::Impl::CandidatesInBox(btVector3 min, btVector3 max, const Que
     }
 }
 
-void PhysicsWorld::Impl::RayQuery(Vector3 origin, Vector3 direction, float maxDistance, const QueryFilter& filter,
-                                  bool all, std::vector<RaycastHit>& hits) {
+void physics::PhysicsWorld::Impl::RayQuery(Vector3 origin, Vector3 direction, float maxDistance, const physics::QueryFilter& filter,
+                                  bool all, std::vector<physics::RaycastHit>& hits) {
     hits.clear();
     if (!Usable(direction, maxDistance) || colliders.empty()) return;
     SyncIfStale();
@@ -249,7 +244,7 @@ void PhysicsWorld::Impl::RayQuery(Vector3 origin, Vector3 direction, float maxDi
     for (ColliderState* c : candidates) {
         btTransform pose = CurrentPose(*c);
         if (StartsInside(*c, pose, origin)) continue;
-        RaycastHit hit;
+        physics::RaycastHit hit;
         hit.collider = c->collider;
         if (physics::IsPrimitive(c->geometry)) {
             float t;
@@ -276,8 +271,8 @@ void PhysicsWorld::Impl::RayQuery(Vector3 origin, Vector3 direction, float maxDi
     if (all) SortHits(hits);
 }
 
-void PhysicsWorld::Impl::ContactQuery(const QueryShape& shape, float maxDistance, const QueryFilter& filter,
-                                      bool firstOnly, bool needDepth, std::vector<ShapeContact>& contacts) {
+void physics::PhysicsWorld::Impl::ContactQuery(const physics::QueryShape& shape, float maxDistance, const physics::QueryFilter& filter,
+                                      bool firstOnly, bool needDepth, std::vector<physics::ShapeContact>& contacts) {
     btTransform pose;
     auto queryShape = physics::BuildQueryShape(shape, pose);
     btCollisionObject query;
@@ -299,7 +294,7 @@ void PhysicsWorld::Impl::ContactQuery(const QueryShape& shape, float maxDistance
             float core = physics::SegmentDistance(c->geometry, ToLocal(cpose, a), ToLocal(cpose, b), onShape, onSegment);
             if (core - r > maxDistance) continue;
             if (core > 1e-5f || !needDepth) {
-                ShapeContact sc;
+                physics::ShapeContact sc;
                 sc.collider = c->collider;
                 sc.distance = core - r;
                 sc.normal = core > 1e-5f ? DirToWorld(cpose, (onSegment - onShape) / core) : DirToWorld(cpose, Vector3::up);
@@ -319,7 +314,7 @@ void PhysicsWorld::Impl::ContactQuery(const QueryShape& shape, float maxDistance
                     deep = true;
                     break;
                 }
-                ShapeContact sc;
+                physics::ShapeContact sc;
                 sc.collider = c->collider;
                 sc.distance = t.distance - r;
                 sc.normal = t.distance > 1e-5f ? DirToWorld(cpose, (t.onSegment - t.onTriangle) / t.distance)
@@ -338,7 +333,7 @@ void PhysicsWorld::Impl::ContactQuery(const QueryShape& shape, float maxDistance
         PairContacts cb(&query, maxDistance);
         dynamics->contactPairTest(&query, &probe, cb);
         if (!cb.found || cb.distance > std::max(maxDistance, kTouch)) continue;
-        ShapeContact sc;
+        physics::ShapeContact sc;
         sc.collider = c->collider;
         sc.distance = cb.distance;
         sc.normal = FromBt(cb.normal).normalized();
@@ -348,20 +343,20 @@ void PhysicsWorld::Impl::ContactQuery(const QueryShape& shape, float maxDistance
     }
 }
 
-void PhysicsWorld::Impl::SweepQuery(const QueryShape& qs, Vector3 direction, float maxDistance,
-                                    const QueryFilter& filter, bool all, std::vector<RaycastHit>& hits) {
+void physics::PhysicsWorld::Impl::SweepQuery(const physics::QueryShape& qs, Vector3 direction, float maxDistance,
+                                    const physics::QueryFilter& filter, bool all, std::vector<physics::RaycastHit>& hits) {
     hits.clear();
     if (colliders.empty()) return;
     SyncIfStale();
     Vector3 dir = direction.normalized();
 
     // Colliders the shape already overlaps are hit at distance 0, point zero.
-    std::vector<ShapeContact> overlaps;
+    std::vector<physics::ShapeContact> overlaps;
     ContactQuery(qs, 0, filter, false, false, overlaps);
-    std::unordered_set<const Collider*> inside;
+    std::unordered_set<const physics::Collider*> inside;
     for (auto& o : overlaps)
         if (o.distance <= kTouch && inside.insert(o.collider).second) {
-            RaycastHit h;
+            physics::RaycastHit h;
             h.collider = o.collider;
             h.normal = -dir;
             Offer(hits, all, std::move(h));
@@ -378,12 +373,12 @@ void PhysicsWorld::Impl::SweepQuery(const QueryShape& qs, Vector3 direction, flo
     Vector3 origin = FromBt(from.getOrigin());
     std::vector<ColliderState*> candidates;
     CandidatesAlongRay(origin, origin + dir * length, FromBt(mx), filter, candidates);
-    bool sphere = qs.kind == QueryShape::Kind::Sphere;
+    bool sphere = qs.kind == physics::QueryShape::Kind::Sphere;
     float r = std::fabs(qs.radius);
     for (ColliderState* c : candidates) {
         if (inside.count(c->collider)) continue;
         btTransform pose = CurrentPose(*c);
-        RaycastHit hit;
+        physics::RaycastHit hit;
         hit.collider = c->collider;
         if (sphere && physics::IsPrimitive(c->geometry)) {
             float t;
@@ -410,36 +405,36 @@ void PhysicsWorld::Impl::SweepQuery(const QueryShape& qs, Vector3 direction, flo
 
 // ---- PhysicsWorld ----
 
-bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, const QueryFilter& filter,
-                           RaycastHit* hit) {
-    std::vector<RaycastHit> hits;
+bool physics::PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, const physics::QueryFilter& filter,
+                           physics::RaycastHit* hit) {
+    std::vector<physics::RaycastHit> hits;
     impl_->RayQuery(origin, direction, maxDistance, Resolve(filter, impl_->queriesHitTriggers), false, hits);
     if (hits.empty()) return false;
     if (hit) *hit = hits.front();
     return true;
 }
 
-void PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, const QueryFilter& filter,
-                              std::vector<RaycastHit>& hits) {
+void physics::PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, const physics::QueryFilter& filter,
+                              std::vector<physics::RaycastHit>& hits) {
     impl_->RayQuery(origin, direction, maxDistance, Resolve(filter, impl_->queriesHitTriggers), true, hits);
 }
 
-bool PhysicsWorld::Sweep(const QueryShape& shape, Vector3 direction, float maxDistance, const QueryFilter& filter,
-                         RaycastHit* hit) {
-    std::vector<RaycastHit> hits;
+bool physics::PhysicsWorld::Sweep(const physics::QueryShape& shape, Vector3 direction, float maxDistance, const physics::QueryFilter& filter,
+                         physics::RaycastHit* hit) {
+    std::vector<physics::RaycastHit> hits;
     impl_->SweepQuery(shape, direction, maxDistance, Resolve(filter, impl_->queriesHitTriggers), false, hits);
     if (hits.empty()) return false;
     if (hit) *hit = hits.front();
     return true;
 }
 
-void PhysicsWorld::SweepAll(const QueryShape& shape, Vector3 direction, float maxDistance, const QueryFilter& filter,
-                            std::vector<RaycastHit>& hits) {
+void physics::PhysicsWorld::SweepAll(const physics::QueryShape& shape, Vector3 direction, float maxDistance, const physics::QueryFilter& filter,
+                            std::vector<physics::RaycastHit>& hits) {
     impl_->SweepQuery(shape, direction, maxDistance, Resolve(filter, impl_->queriesHitTriggers), true, hits);
 }
 
-void PhysicsWorld::Contacts(const QueryShape& shape, float maxDistance, const QueryFilter& filter,
-                            std::vector<ShapeContact>& contacts) {
+void physics::PhysicsWorld::Contacts(const physics::QueryShape& shape, float maxDistance, const physics::QueryFilter& filter,
+                            std::vector<physics::ShapeContact>& contacts) {
     contacts.clear();
     if (impl_->colliders.empty()) return;
     impl_->SyncIfStale();
@@ -447,11 +442,11 @@ void PhysicsWorld::Contacts(const QueryShape& shape, float maxDistance, const Qu
     std::sort(contacts.begin(), contacts.end(), [](auto& a, auto& b) { return a.distance < b.distance; });
 }
 
-void PhysicsWorld::Overlap(const QueryShape& shape, const QueryFilter& filter, std::vector<Collider*>& colliders) {
+void physics::PhysicsWorld::Overlap(const physics::QueryShape& shape, const physics::QueryFilter& filter, std::vector<physics::Collider*>& colliders) {
     colliders.clear();
     if (impl_->colliders.empty()) return;
     impl_->SyncIfStale();
-    std::vector<ShapeContact> contacts;
+    std::vector<physics::ShapeContact> contacts;
     impl_->ContactQuery(shape, 0, Resolve(filter, impl_->queriesHitTriggers), false, false, contacts);
     for (auto& c : contacts)
         if (c.distance <= kTouch && std::find(colliders.begin(), colliders.end(), c.collider) == colliders.end())
@@ -459,10 +454,10 @@ void PhysicsWorld::Overlap(const QueryShape& shape, const QueryFilter& filter, s
     std::sort(colliders.begin(), colliders.end(), [](auto* a, auto* b) { return a->GetInstanceID() < b->GetInstanceID(); });
 }
 
-bool PhysicsWorld::CheckOverlap(const QueryShape& shape, const QueryFilter& filter) {
+bool physics::PhysicsWorld::CheckOverlap(const physics::QueryShape& shape, const physics::QueryFilter& filter) {
     if (impl_->colliders.empty()) return false;
     impl_->SyncIfStale();
-    std::vector<ShapeContact> contacts;
+    std::vector<physics::ShapeContact> contacts;
     impl_->ContactQuery(shape, 0, Resolve(filter, impl_->queriesHitTriggers), true, false, contacts);
     return !contacts.empty();
 }
@@ -484,7 +479,7 @@ struct PenetrationCollector final : btCollisionWorld::ContactResultCallback {
 };
 } // namespace
 
-bool PhysicsWorld::ComputePenetration(const Collider* a, Vector3 positionA, Quaternion rotationA, const Collider* b,
+bool physics::PhysicsWorld::ComputePenetration(const physics::Collider* a, Vector3 positionA, Quaternion rotationA, const physics::Collider* b,
                                       Vector3 positionB, Quaternion rotationB, Vector3& direction, float& distance) {
     direction = Vector3::zero;
     distance = 0;
@@ -493,7 +488,7 @@ bool PhysicsWorld::ComputePenetration(const Collider* a, Vector3 positionA, Quat
     auto sa = physics::ShapeFor(*a, ga);
     auto sb = physics::ShapeFor(*b, gb);
     if (!sa || !sb) return false;
-    auto pose = [](const Collider* c, Vector3 p, Quaternion q) {
+    auto pose = [](const physics::Collider* c, Vector3 p, Quaternion q) {
         return physics::MakeTransform(p + q * Vector3::Scale(c->shape().center, c->transform()->lossyScale()), q);
     };
     btCollisionObject oa, ob;
@@ -511,7 +506,6 @@ bool PhysicsWorld::ComputePenetration(const Collider* a, Vector3 positionA, Quat
 
 // ---- Single collider ----
 
-namespace physics {
 
 std::unique_ptr<btCollisionShape> ShapeFor(const Collider& collider, ScaledGeometry& geometry) {
     geometry = ScaleGeometry(collider.shape(), collider.transform()->lossyScale());
@@ -565,5 +559,4 @@ bool RaycastCollider(const Collider& collider, const Ray& ray, float maxDistance
     return true;
 }
 
-} // namespace physics
-} // namespace engine
+} // namespace engine::physics

@@ -10,21 +10,21 @@
 
 #include <mutex>
 
-namespace engine {
+namespace engine::physics {
 
 void RegisterPhysicsTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
-        RegisterComponent<BoxCollider>();
-        RegisterComponent<SphereCollider>();
-        RegisterComponent<CapsuleCollider>();
-        RegisterComponent<MeshCollider>();
-        RegisterComponent<Rigidbody>();
-        RegisterComponent<ConfigurableJoint>();
-        RegisterComponent<CharacterJoint>();
-        RegisterComponent<FixedJoint>();
-        RegisterComponent<HingeJoint>();
+        RegisterComponent<BoxCollider>("engine::BoxCollider");
+        RegisterComponent<SphereCollider>("engine::SphereCollider");
+        RegisterComponent<CapsuleCollider>("engine::CapsuleCollider");
+        RegisterComponent<MeshCollider>("engine::MeshCollider");
+        RegisterComponent<Rigidbody>("engine::Rigidbody");
+        RegisterComponent<ConfigurableJoint>("engine::ConfigurableJoint");
+        RegisterComponent<CharacterJoint>("engine::CharacterJoint");
+        RegisterComponent<FixedJoint>("engine::FixedJoint");
+        RegisterComponent<HingeJoint>("engine::HingeJoint");
     });
 }
 
-} // namespace engine
+} // namespace engine::physics

@@ -1,5 +1,5 @@
 #pragma once
-namespace engine {
+namespace engine::physics {
 // Registers the physics components with the content type registry (once per process).
 void RegisterPhysicsTypes();
-} // namespace engine
+} // namespace engine::physics

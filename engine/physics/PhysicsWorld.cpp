@@ -16,13 +16,7 @@
 #include <cmath>
 #include <mutex>
 
-namespace engine {
-
-using physics::BodyState;
-using physics::ColliderState;
-using physics::FromBt;
-using physics::ObjectKind;
-using physics::ToBt;
+namespace engine::physics {
 
 namespace {
 
@@ -143,13 +137,13 @@ bool PhysicsWorld::Impl::ObjectsMayCollide(const btCollisionObject* a, const btC
 }
 
 btTransform PhysicsWorld::Impl::ColliderPose(const ColliderState& c) const {
-    return physics::MakeTransform(c.collider->worldCenter(), c.collider->worldRotation());
+    return MakeTransform(c.collider->worldCenter(), c.collider->worldRotation());
 }
 
 btTransform PhysicsWorld::Impl::BodyFrame(const BodyState& b) const {
     Transform* t = b.rigidbody->transform();
     Quaternion q = t->rotation();
-    return physics::MakeTransform(t->position() + q * b.centerOfMass, q);
+    return MakeTransform(t->position() + q * b.centerOfMass, q);
 }
 
 void PhysicsWorld::Impl::RemoveBodyFromWorld(BodyState& b) {
@@ -186,7 +180,7 @@ void PhysicsWorld::Impl::Place(ColliderState& c) {
     c.excludeLayers = col->excludeLayers();
     c.shapeDesc = col->shape();
     c.scale = t->lossyScale();
-    c.geometry = physics::ScaleGeometry(c.shapeDesc, c.scale);
+    c.geometry = ScaleGeometry(c.shapeDesc, c.scale);
 
     BodyState* body = nullptr;
     bool bodyAbove = false;
@@ -204,7 +198,7 @@ void PhysicsWorld::Impl::Place(ColliderState& c) {
             Debug::LogWarning("A concave MeshCollider on a dynamic Rigidbody is simulated as its convex hull.", col);
         }
     }
-    c.shape = physics::BuildShape(c.geometry, forceConvex);
+    c.shape = BuildShape(c.geometry, forceConvex);
     if (c.shape) c.shape->setUserPointer(&c);
     c.body = body;
     if (body) body->members.push_back(&c);
@@ -220,7 +214,7 @@ void PhysicsWorld::Impl::Place(ColliderState& c) {
         // ColliderPose's sums on the rotation, centre and scale read above: the same pose
         // without walking the parent chain three more times.
         const Quaternion q = t->rotation();
-        c.object->setWorldTransform(physics::MakeTransform(t->position() + q * Vector3::Scale(c.shapeDesc.center, c.scale), q));
+        c.object->setWorldTransform(MakeTransform(t->position() + q * Vector3::Scale(c.shapeDesc.center, c.scale), q));
         if (body) {
             dynamics->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
             c.object->forceActivationState(DISABLE_DEACTIVATION);
@@ -360,7 +354,7 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& b) {
     std::vector<float> volumes;
     float totalVolume = 0;
     for (auto* c : b.solids) {
-        volumes.push_back(physics::Volume(c->geometry));
+        volumes.push_back(Volume(c->geometry));
         totalVolume += volumes.back();
     }
     Vector3 com;
@@ -500,7 +494,7 @@ void PhysicsWorld::Impl::Sync() {
             Quaternion q = rb->pendingRotation.value_or(t->rotation()).normalized();
             rb->pendingPosition.reset();
             rb->pendingRotation.reset();
-            btTransform frame = physics::MakeTransform(p + q * b.centerOfMass, q);
+            btTransform frame = MakeTransform(p + q * b.centerOfMass, q);
             b.body->setWorldTransform(frame);
             if (rb->isKinematic()) {
                 b.moveTarget = true; // the interpolation pose stays: the step derives the move's velocity
@@ -861,4 +855,4 @@ void PhysicsWorld::EndOfFrame() {
 
 void PhysicsWorld::Shutdown() { impl_->shuttingDown = true; }
 
-} // namespace engine
+} // namespace engine::physics

@@ -15,11 +15,14 @@
 #include <vector>
 
 namespace engine {
+class World;
+}
+
+namespace engine::physics {
 
 class Collider;
 class Joint;
 class Rigidbody;
-class World;
 
 enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
 
@@ -158,4 +161,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-} // namespace engine
+} // namespace engine::physics

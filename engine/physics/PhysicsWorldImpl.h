@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace engine {
+namespace engine::physics {
 
 struct PhysicsWorld::Impl {
     Impl();
@@ -32,28 +32,28 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btOverlapFilterCallback> filter;
 
     // Members, by instance id (ordered, so sync and messages run in a stable order).
-    std::map<int, std::unique_ptr<physics::ColliderState>> colliders;
+    std::map<int, std::unique_ptr<ColliderState>> colliders;
     // The same colliders in a flat list the sync runs down (in no order), each entry with
     // what tells at a glance that nothing needs doing: the hierarchy stamp and layer the
     // collider was last synced at. Only the entries that differ take the full check, in id
     // order. A stamp of 0 always differs.
     struct Watched {
-        physics::ColliderState* state = nullptr;
+        ColliderState* state = nullptr;
         const Transform* transform = nullptr;
         const GameObject* object = nullptr;
         uint64_t stamp = 0;
         int layer = 0;
     };
     std::vector<Watched> watched;
-    std::vector<physics::ColliderState*> syncScratch; // the entries that differ, reused
-    void Watch(physics::ColliderState& c);
-    void Unwatch(physics::ColliderState& c);
-    std::map<int, std::unique_ptr<physics::BodyState>> bodies;
+    std::vector<ColliderState*> syncScratch; // the entries that differ, reused
+    void Watch(ColliderState& c);
+    void Unwatch(ColliderState& c);
+    std::map<int, std::unique_ptr<BodyState>> bodies;
     // Objects carrying a registered body (with how many), so placing a collider with none
     // above it skips the component search up its parents.
     std::unordered_map<const Transform*, int> bodyOwners;
     // Joints by instance id; declared after the bodies so they go first.
-    std::map<int, std::unique_ptr<physics::JointState>> joints;
+    std::map<int, std::unique_ptr<JointState>> joints;
     bool attachmentsDirty = false; // a body came or went: colliders re-check which body they belong to
 
     // Collision settings.
@@ -79,8 +79,8 @@ struct PhysicsWorld::Impl {
     struct ContactRef {
         std::pair<int, int> key;
         int order = 0; // manifolds and their points in the dispatcher's order
-        physics::ColliderState* a = nullptr; // lower instance id
-        physics::ColliderState* b = nullptr;
+        ColliderState* a = nullptr; // lower instance id
+        ColliderState* b = nullptr;
         const btManifoldPoint* point = nullptr;
         bool aIsBody0 = false; // the pair's lower-id collider is the manifold's first object
         bool trigger = false;
@@ -88,8 +88,8 @@ struct PhysicsWorld::Impl {
     };
     struct Touch {
         std::pair<int, int> key;
-        physics::ColliderState* a = nullptr;
-        physics::ColliderState* b = nullptr;
+        ColliderState* a = nullptr;
+        ColliderState* b = nullptr;
         bool trigger = false;
         bool asleep = true;
         size_t first = 0, count = 0; // its points in `contacts`
@@ -124,7 +124,7 @@ struct PhysicsWorld::Impl {
     // Static colliders join the broadphase through a queue, at most `intakeBudget` a frame, so
     // a scene waking thousands of them spreads the cost. Until taken in they are still found:
     // queries test the queue's bounds, and a step first takes in those near moving objects.
-    std::vector<physics::ColliderState*> intake; // null where one left the queue
+    std::vector<ColliderState*> intake; // null where one left the queue
     size_t intakeHead = 0;
     size_t pendingCount = 0;
     int intakeBudget = 512; // 0: no limit
@@ -139,40 +139,40 @@ struct PhysicsWorld::Impl {
     float syncedFixedTime = -1;
 
     // Registration and sync (PhysicsWorld.cpp).
-    void Place(physics::ColliderState& c);
+    void Place(ColliderState& c);
     // The intake queue (PhysicsWorld.cpp).
-    void Enqueue(physics::ColliderState& c);
-    void Withdraw(physics::ColliderState& c);
-    void TakeIn(physics::ColliderState& c);
+    void Enqueue(ColliderState& c);
+    void Withdraw(ColliderState& c);
+    void TakeIn(ColliderState& c);
     void TakeInWithinBudget();
     void TakeInNearMovers(float dt);
     void TakeInAll();
     void Rebalance();
-    void Detach(physics::ColliderState& c);
-    void RebuildBody(physics::BodyState& b);
-    void RemoveBodyFromWorld(physics::BodyState& b);
-    void RefreshObject(physics::ColliderState& c);
-    void UpdateStandalonePose(physics::ColliderState& c);
-    btTransform ColliderPose(const physics::ColliderState& c) const;
-    btTransform BodyFrame(const physics::BodyState& b) const;
+    void Detach(ColliderState& c);
+    void RebuildBody(BodyState& b);
+    void RemoveBodyFromWorld(BodyState& b);
+    void RefreshObject(ColliderState& c);
+    void UpdateStandalonePose(ColliderState& c);
+    btTransform ColliderPose(const ColliderState& c) const;
+    btTransform BodyFrame(const BodyState& b) const;
     void Sync();
-    void SyncCollider(physics::ColliderState& c);
+    void SyncCollider(ColliderState& c);
     void SyncIfStale();
     void Step(float dt);
     void WriteBack();
 
     // Joints (Joint.cpp). A body leaving the simulation drops its constraints; Sync builds
     // the missing ones once both bodies are back.
-    bool BuildJoint(physics::JointState& j);
+    bool BuildJoint(JointState& j);
     void BuildJoints();
-    void DropJoint(physics::JointState& j);
-    void DropJointsOf(const physics::BodyState& b);
+    void DropJoint(JointState& j);
+    void DropJointsOf(const BodyState& b);
     void RemoveAllJoints();
     void BreakJoints();
 
     // Filters (PhysicsWorld.cpp).
     bool LayersCollide(int a, int b) const { return (layerCollides[a & 31] >> (b & 31) & 1u) != 0; }
-    bool CanCollide(const physics::ColliderState& a, const physics::ColliderState& b) const;
+    bool CanCollide(const ColliderState& a, const ColliderState& b) const;
     bool ObjectsMayCollide(const btCollisionObject* a, const btCollisionObject* b) const;
 
     // Messages (PhysicsEvents.cpp).
@@ -180,13 +180,13 @@ struct PhysicsWorld::Impl {
     void SendExitsFor(Collider* leaving);
 
     // Queries (PhysicsQueries.cpp). Filters reaching these have UseGlobal resolved.
-    bool Accept(const physics::ColliderState& c, const QueryFilter& filter) const;
+    bool Accept(const ColliderState& c, const QueryFilter& filter) const;
     float RayLength(Vector3 origin, Vector3 direction, float maxDistance) const;
-    btTransform CurrentPose(const physics::ColliderState& c) const;
+    btTransform CurrentPose(const ColliderState& c) const;
     // The accepted colliders of the objects whose bounds a ray (grown by `grow`) or a box touches.
     void CandidatesAlongRay(Vector3 from, Vector3 to, Vector3 grow, const QueryFilter& filter,
-                            std::vector<physics::ColliderState*>& out);
-    void CandidatesInBox(btVector3 min, btVector3 max, const QueryFilter& filter, std::vector<physics::ColliderState*>& out);
+                            std::vector<ColliderState*>& out);
+    void CandidatesInBox(btVector3 min, btVector3 max, const QueryFilter& filter, std::vector<ColliderState*>& out);
     void RayQuery(Vector3 origin, Vector3 direction, float maxDistance, const QueryFilter& filter, bool all,
                   std::vector<RaycastHit>& hits);
     void SweepQuery(const QueryShape& shape, Vector3 direction, float maxDistance, const QueryFilter& filter, bool all,
@@ -196,9 +196,7 @@ struct PhysicsWorld::Impl {
                       bool needDepth, std::vector<ShapeContact>& contacts);
 };
 
-namespace physics {
 // Bullet shapes for query volumes.
 std::unique_ptr<btConvexShape> BuildQueryShape(const QueryShape& shape, btTransform& pose);
-} // namespace physics
 
-} // namespace engine
+} // namespace engine::physics

@@ -5,10 +5,13 @@
 #include "engine/math/Vector3.h"
 
 namespace engine {
+class Transform;
+}
+
+namespace engine::physics {
 
 class Collider;
 class Rigidbody;
-class Transform;
 
 struct RaycastHit {
     Vector3 point;
@@ -21,4 +24,4 @@ struct RaycastHit {
     Rigidbody* rigidbody() const;
 };
 
-} // namespace engine
+} // namespace engine::physics

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-std::shared_ptr<const CollisionMesh> CollisionMesh::FromRenderMesh(const std::shared_ptr<render::Mesh>& mesh,
+std::shared_ptr<const physics::CollisionMesh> physics::CollisionMesh::FromRenderMesh(const std::shared_ptr<render::Mesh>& mesh,
                                                                     std::string& error) {
     if (!mesh) {
         error = "no mesh to collide with";
@@ -19,12 +19,12 @@ std::shared_ptr<const CollisionMesh> CollisionMesh::FromRenderMesh(const std::sh
         return nullptr;
     }
     struct Cache {
-        std::map<const render::Mesh*, std::pair<std::weak_ptr<render::Mesh>, std::weak_ptr<const CollisionMesh>>> made;
+        std::map<const render::Mesh*, std::pair<std::weak_ptr<render::Mesh>, std::weak_ptr<const physics::CollisionMesh>>> made;
     };
     auto& entry = WorldStatic<Cache>().made[mesh.get()];
     if (entry.first.lock() == mesh)
         if (auto existing = entry.second.lock()) return existing;
-    auto made = std::make_shared<const CollisionMesh>(mesh->vertices(), std::move(triangles),
+    auto made = std::make_shared<const physics::CollisionMesh>(mesh->vertices(), std::move(triangles),
                                                       mesh->assetPath.empty() ? mesh->name : mesh->assetPath);
     entry = {mesh, made};
     return made;

@@ -9,10 +9,7 @@
 
 #include <cmath>
 
-namespace engine {
-
-using physics::FromBt;
-using physics::ToBt;
+namespace engine::physics {
 
 namespace {
 void CheckFinite(float v, const char* name, bool allowZero = true) {
@@ -143,10 +140,10 @@ Vector3 Rigidbody::position() const { return transform()->position(); }
 Quaternion Rigidbody::rotation() const { return transform()->rotation(); }
 
 namespace {
-void Teleport(physics::BodyState* s, Transform* t) {
+void Teleport(BodyState* s, Transform* t) {
     if (!s) return;
     Quaternion q = t->rotation();
-    btTransform frame = physics::MakeTransform(t->position() + q * s->centerOfMass, q);
+    btTransform frame = MakeTransform(t->position() + q * s->centerOfMass, q);
     s->body->setWorldTransform(frame);
     s->body->setInterpolationWorldTransform(frame);
     if (s->inWorld) s->world->dynamics->updateSingleAabb(s->body.get());
@@ -174,12 +171,12 @@ void Rigidbody::SetRotation(Quaternion value) {
 namespace {
 // A kinematic body is at its target for queries at once; the step still sees where it came
 // from (the interpolation pose) and gives the move its velocity.
-void PlaceAtTarget(Rigidbody& rb, physics::BodyState* s) {
+void PlaceAtTarget(Rigidbody& rb, BodyState* s) {
     if (!s || !rb.isKinematic() || !s->inWorld) return;
     const btTransform& now = s->body->getWorldTransform();
     Quaternion q = rb.pendingRotation.value_or(FromBt(now.getRotation()).normalized());
     Vector3 p = rb.pendingPosition.value_or(FromBt(now.getOrigin()) - FromBt(now.getRotation()) * s->centerOfMass);
-    s->body->setWorldTransform(physics::MakeTransform(p + q * s->centerOfMass, q));
+    s->body->setWorldTransform(MakeTransform(p + q * s->centerOfMass, q));
     s->world->dynamics->updateSingleAabb(s->body.get());
 }
 } // namespace
@@ -296,4 +293,4 @@ void Rigidbody::WakeUp() {
     if (!isKinematic_) state_->body->activate(true);
 }
 
-} // namespace engine
+} // namespace engine::physics

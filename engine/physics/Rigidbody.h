@@ -10,10 +10,10 @@
 
 #include <optional>
 
-namespace engine {
+namespace engine::physics {
 
 class PhysicsWorld;
-namespace physics { struct BodyState; }
+struct BodyState;
 
 enum class ForceMode {
     Force,          // continuous, mass-dependent, over the next step
@@ -113,8 +113,8 @@ public:
     void Reflect(FieldVisitor& v) override;
 
     // Internal: the physics world's record while registered.
-    physics::BodyState* physicsState() const { return state_; }
-    void SetPhysicsState(physics::BodyState* state, PhysicsWorld* world) {
+    BodyState* physicsState() const { return state_; }
+    void SetPhysicsState(BodyState* state, PhysicsWorld* world) {
         state_ = state;
         physicsWorld_ = world;
     }
@@ -151,8 +151,8 @@ private:
     CollisionDetectionMode collisionDetectionMode_ = CollisionDetectionMode::Discrete;
     std::optional<Vector3> centerOfMass_;
     Detached detached_;
-    physics::BodyState* state_ = nullptr;
+    BodyState* state_ = nullptr;
     PhysicsWorld* physicsWorld_ = nullptr;
 };
 
-} // namespace engine
+} // namespace engine::physics

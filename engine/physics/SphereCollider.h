@@ -2,7 +2,7 @@
 // The radius scales with the largest axis of the transform's scale.
 #include "engine/physics/Collider.h"
 
-namespace engine {
+namespace engine::physics {
 
 class SphereCollider : public Collider {
     ENGINE_COMPONENT(SphereCollider)
@@ -21,4 +21,4 @@ private:
     float radius_ = 0.5f;
 };
 
-} // namespace engine
+} // namespace engine::physics

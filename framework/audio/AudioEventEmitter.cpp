@@ -35,7 +35,7 @@ void AudioEventEmitter::Reflect(engine::FieldVisitor& v) {
 }
 
 void AudioEventEmitter::Awake() {
-    if (!triggerCollider) triggerCollider = gameObject()->GetComponent<engine::Collider>();
+    if (!triggerCollider) triggerCollider = gameObject()->GetComponent<engine::physics::Collider>();
 }
 
 void AudioEventEmitter::Start() {
@@ -114,7 +114,7 @@ bool AudioEventEmitter::Passes(Trigger configured, TriggerConditionMode mode, Tr
     throw engine::InvalidOperationException("Unknown trigger condition mode " + std::to_string(static_cast<int>(mode)));
 }
 
-void AudioEventEmitter::Momentary(Trigger flag, const engine::GameObject* other, const engine::Collision* collision) {
+void AudioEventEmitter::Momentary(Trigger flag, const engine::GameObject* other, const engine::physics::Collision* collision) {
     if (!isInitialized || !PassesFilters(other)) return;
     if (Passes(playTriggers, playTriggerConditionMode, flag) && eventInstance) {
         if (collision && flag == Trigger::CollisionEnter)
@@ -124,16 +124,16 @@ void AudioEventEmitter::Momentary(Trigger flag, const engine::GameObject* other,
     if (Passes(stopTriggers, stopTriggerConditionMode, flag) && eventInstance) eventInstance->Stop();
 }
 
-void AudioEventEmitter::OnTriggerEnter(engine::Collider* other) {
+void AudioEventEmitter::OnTriggerEnter(engine::physics::Collider* other) {
     Momentary(Trigger::TriggerVolumeEnter, other ? other->gameObject() : nullptr, nullptr);
 }
-void AudioEventEmitter::OnTriggerExit(engine::Collider* other) {
+void AudioEventEmitter::OnTriggerExit(engine::physics::Collider* other) {
     Momentary(Trigger::TriggerVolumeExit, other ? other->gameObject() : nullptr, nullptr);
 }
-void AudioEventEmitter::OnCollisionEnter(const engine::Collision& collision) {
+void AudioEventEmitter::OnCollisionEnter(const engine::physics::Collision& collision) {
     Momentary(Trigger::CollisionEnter, collision.gameObject(), &collision);
 }
-void AudioEventEmitter::OnCollisionExit(const engine::Collision& collision) {
+void AudioEventEmitter::OnCollisionExit(const engine::physics::Collision& collision) {
     Momentary(Trigger::CollisionExit, collision.gameObject(), &collision);
 }
 

@@ -24,8 +24,8 @@
 namespace KestrumGames::Audio {
 
 class AudioEventEmitter : public engine::Behaviour,
-                          public engine::ITriggerReceiver,
-                          public engine::ICollisionReceiver,
+                          public engine::physics::ITriggerReceiver,
+                          public engine::physics::ICollisionReceiver,
                           public engine::ui::IPointerEnterHandler,
                           public engine::ui::IPointerExitHandler,
                           public engine::ui::IPointerDownHandler,
@@ -62,7 +62,7 @@ public:
     std::vector<AudioSourceDistanceConfig> distanceOverrides;
     std::string tagFilter;
     engine::LayerMask layerFilter = 0;
-    engine::Ref<engine::Collider> triggerCollider;
+    engine::Ref<engine::physics::Collider> triggerCollider;
     bool isInitialized = false;
     AudioEventTrigger currentTriggers = static_cast<AudioEventTrigger>(2690);
     float unscaledTimeAtLastPlayback = 0.0f;
@@ -79,10 +79,10 @@ public:
     void TryTrigger(AudioEventTrigger configuredTriggers, TriggerConditionMode mode, AudioEventTrigger incomingFlag,
                     const std::function<void()>& action) const;
 
-    void OnTriggerEnter(engine::Collider* other) override;
-    void OnTriggerExit(engine::Collider* other) override;
-    void OnCollisionEnter(const engine::Collision& collision) override;
-    void OnCollisionExit(const engine::Collision& collision) override;
+    void OnTriggerEnter(engine::physics::Collider* other) override;
+    void OnTriggerExit(engine::physics::Collider* other) override;
+    void OnCollisionEnter(const engine::physics::Collision& collision) override;
+    void OnCollisionExit(const engine::physics::Collision& collision) override;
     void OnPointerEnter(engine::ui::PointerEventData&) override;
     void OnPointerExit(engine::ui::PointerEventData&) override;
     void OnPointerDown(engine::ui::PointerEventData&) override;
@@ -97,7 +97,7 @@ protected:
     void Update() override;
 
 private:
-    void Momentary(AudioEventTrigger flag, const engine::GameObject* other, const engine::Collision* collision);
+    void Momentary(AudioEventTrigger flag, const engine::GameObject* other, const engine::physics::Collision* collision);
     bool Passes(AudioEventTrigger configured, TriggerConditionMode mode, AudioEventTrigger flag) const;
 };
 

@@ -34,7 +34,7 @@ public:
     engine::net::Networked<bool> IsDown{this, "IsDown", false, &InteractableButtonComponent::OnDownChangedRender};
     engine::net::Networked<engine::net::PlayerRef> LastPlayerToPushButton{this, "LastPlayerToPushButton", {}};
 
-    engine::Ref<engine::Collider> collider;
+    engine::Ref<engine::physics::Collider> collider;
     engine::Ref<engine::render::Animator> animator;
     engine::EventList<> OnPressed, OnReleased;
 
@@ -73,7 +73,7 @@ public:
 
     engine::Ref<engine::Transform> stick;
     engine::Ref<engine::Transform> TargetTransform;
-    engine::Ref<engine::Collider> collider;
+    engine::Ref<engine::physics::Collider> collider;
     float MouseScalar = 0;
     float MaxRadius = 0;
     engine::Ref<engine::Transform> IKGrabPoint;
@@ -115,7 +115,7 @@ public:
         this, "CurrentRotation", engine::Quaternion::identity, &InteractableKnobComponent::OnCurrentRotationChangedRender};
 
     engine::Ref<engine::Transform> knob;
-    engine::Ref<engine::Collider> collider;
+    engine::Ref<engine::physics::Collider> collider;
     float MouseScaler = 0;
     float JoystickScaler = 0;
     float RotationPerInput = 0;
@@ -157,7 +157,7 @@ public:
                                                   &InteractableSliderComponent::OnCurrentPositionChangedRender};
 
     engine::Ref<engine::Transform> handle;
-    engine::Ref<engine::Collider> collider;
+    engine::Ref<engine::physics::Collider> collider;
     float MouseScaler = 0;
     float BindingScaler = 0;
     float GuideLength = 0;

@@ -107,9 +107,9 @@ bool InteractableInputComponent::CursorInputAllowed() const {
     return !(in.CurrentDeviceTypeIsGamepad() && !in.IsUsingVirtualCursor());
 }
 
-bool InteractableInputComponent::CursorHits(const engine::Collider* collider, bool anyWithoutCollider) const {
+bool InteractableInputComponent::CursorHits(const engine::physics::Collider* collider, bool anyWithoutCollider) const {
     if (!collider) return anyWithoutCollider;
-    engine::RaycastHit hit;
+    engine::physics::RaycastHit hit;
     return collider->Raycast(TaskInput().GetCursorRay(), hit, CursorRayDistance);
 }
 

@@ -23,9 +23,11 @@
 #include <vector>
 
 namespace engine {
-class Collider;
 class Transform;
 } // namespace engine
+namespace engine::physics {
+class Collider;
+} // namespace engine::physics
 namespace Orvane::Presentation {
 class OutlineMesh;
 } // namespace Orvane::Presentation
@@ -106,7 +108,7 @@ protected:
     bool CursorInputAllowed() const;
     // Whether the cursor ray hits `collider` (any press counts without a collider when
     // `anyWithoutCollider`).
-    bool CursorHits(const engine::Collider* collider, bool anyWithoutCollider) const;
+    bool CursorHits(const engine::physics::Collider* collider, bool anyWithoutCollider) const;
     // The local avatar's hand to `target` (none frees it).
     static void SetGrab(engine::Transform* target, ::Player::PlayerController::IKGrabType type);
     // What a control dragged with the cursor does to the task cursor while it is held.

@@ -54,7 +54,7 @@ bool InteractablePickupableHolder::HoldItem(Pickupable* pickupable) {
     engine::Transform* root = PickupableRoot.IsAlive() ? PickupableRoot.Get() : transform();
     pickupable->transform()->SetParent(transform(), true);
     pickupable->transform()->SetPositionAndRotation(root->position(), root->rotation());
-    if (engine::Rigidbody* body = pickupable->RigidBody()) {
+    if (engine::physics::Rigidbody* body = pickupable->RigidBody()) {
         body->SetPosition(root->position());
         body->SetRotation(root->rotation());
     }
@@ -99,7 +99,7 @@ void InteractablePickupableHolder::OnHoldingPickupableChangedRender() {
                                    item->gameObject()->name() + " in " + IdText(HoldingPickupable.Get()),
                                this);
             holdingPickupableVisual = CopyVisual(item, VisualRoot.IsAlive() ? VisualRoot.Get() : transform());
-            if (engine::Rigidbody* body = item->RigidBody()) body->SetIsKinematic(true);
+            if (engine::physics::Rigidbody* body = item->RigidBody()) body->SetIsKinematic(true);
             HolderTransformAdjustment(holdingPickupableVisual.Get(), item);
         } else {
             engine::Debug::LogWarning(
@@ -143,11 +143,11 @@ InteractablePickupableHolder::Pickupable* InteractablePickupableHolder::ThrowIte
                                                                 : transform();
         item->transform()->SetParent(nullptr, true);
         item->transform()->SetPositionAndRotation(release->position(), release->rotation());
-        if (engine::Rigidbody* body = item->RigidBody()) {
+        if (engine::physics::Rigidbody* body = item->RigidBody()) {
             body->SetPosition(release->position());
             body->SetRotation(release->rotation());
             body->SetIsKinematic(false);
-            body->AddForce(force, engine::ForceMode::Impulse);
+            body->AddForce(force, engine::physics::ForceMode::Impulse);
         }
         item->SetHidden(false);
     }

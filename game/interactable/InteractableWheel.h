@@ -13,9 +13,9 @@
 #include <memory>
 #include <optional>
 
-namespace engine {
+namespace engine::physics {
 class Rigidbody;
-}
+} // namespace engine::physics
 namespace KestrumGames::Audio {
 class AudioEvent;
 class AudioEventInstance;
@@ -33,8 +33,8 @@ public:
 
     // Its local x/y plane is the turning plane.
     engine::Ref<engine::Transform> Root;
-    engine::Ref<engine::Collider> collider;
-    engine::Ref<engine::Rigidbody> wheel;
+    engine::Ref<engine::physics::Collider> collider;
+    engine::Ref<engine::physics::Rigidbody> wheel;
     engine::Ref<engine::Transform> IKGrabPoint;
     ::Player::PlayerController::IKGrabType IKGrabType = ::Player::PlayerController::IKGrabType::ClosestHand;
     float Torque = 0;

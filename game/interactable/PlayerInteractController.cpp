@@ -375,22 +375,22 @@ void PlayerInteractController::refreshLookingAtInteractable() {
         Vector3 start = ray.origin + ray.direction * (Vector3::Distance(ray.origin, centre) * rayOffsetPercent);
         float length = 2.0f * interestRadius;
         int mask = _interactableOnlyLayerMask | _losBlockerLayerMask;
-        int hits = engine::Physics::RaycastNonAlloc(start, ray.direction, raycastHits, length, mask);
+        int hits = engine::physics::Physics::RaycastNonAlloc(start, ray.direction, raycastHits, length, mask);
         int overlaps = 0;
-        if (engine::CapsuleCollider* nearby = interactNearbyCollider.Get()) {
+        if (engine::physics::CapsuleCollider* nearby = interactNearbyCollider.Get()) {
             engine::Bounds b = nearby->bounds();
-            overlaps = engine::Physics::OverlapCapsuleNonAlloc(b.min(), b.max(), nearby->radius(), overlapColliders, mask);
+            overlaps = engine::physics::Physics::OverlapCapsuleNonAlloc(b.min(), b.max(), nearby->radius(), overlapColliders, mask);
         }
-        auto targetOf = [](engine::Collider* c) -> IPlayerTargetable* {
+        auto targetOf = [](engine::physics::Collider* c) -> IPlayerTargetable* {
             return c ? c->gameObject()->GetComponent<IPlayerTargetable>() : nullptr;
         };
-        auto ownChild = [this](engine::Collider* c) { return c && ContainsChildInteractable(c->transform()); };
+        auto ownChild = [this](engine::physics::Collider* c) { return c && ContainsChildInteractable(c->transform()); };
         float best = std::numeric_limits<float>::max();
         IPlayerTargetable* candidate = nullptr;
         engine::Object* candidateObject = nullptr;
         if (hits > 0) {
             for (int i = 0; i < hits; ++i) {
-                const engine::RaycastHit& hit = raycastHits[i];
+                const engine::physics::RaycastHit& hit = raycastHits[i];
                 if (!(hit.distance < best) || ownChild(hit.collider.Get())) continue;
                 IPlayerTargetable* t = targetOf(hit.collider.Get());
                 if (!t) {
@@ -404,7 +404,7 @@ void PlayerInteractController::refreshLookingAtInteractable() {
                 }
             }
             for (int i = 0; i < overlaps; ++i) {
-                engine::Collider* c = overlapColliders[i];
+                engine::physics::Collider* c = overlapColliders[i];
                 if (ownChild(c)) continue;
                 IPlayerTargetable* t = targetOf(c);
                 if (!t || !t->AllowPickingInsideCollider(this)) continue;
@@ -417,8 +417,8 @@ void PlayerInteractController::refreshLookingAtInteractable() {
             }
         } else {
             for (int i = 0; i < overlaps; ++i) {
-                engine::Collider* c = overlapColliders[i];
-                if (c == static_cast<engine::Collider*>(interactNearbyCollider.Get()) || ownChild(c)) continue;
+                engine::physics::Collider* c = overlapColliders[i];
+                if (c == static_cast<engine::physics::Collider*>(interactNearbyCollider.Get()) || ownChild(c)) continue;
                 float d = Vector3::Distance(c->transform()->position(), centre);
                 if (!(d <= best)) continue;
                 IPlayerTargetable* t = targetOf(c);
@@ -436,7 +436,7 @@ void PlayerInteractController::refreshLookingAtInteractable() {
         if (candidate) {
             Vector3 end = start + ray.direction * length;
             Vector3 toEnd = end - centre;
-            int blockers = engine::Physics::RaycastNonAlloc(centre, toEnd.normalized(), raycastHits, length, _losBlockerLayerMask);
+            int blockers = engine::physics::Physics::RaycastNonAlloc(centre, toEnd.normalized(), raycastHits, length, _losBlockerLayerMask);
             bool blocked = false;
             for (int i = 0; i < blockers; ++i)
                 if (raycastHits[i].distance < best) blocked = true;
@@ -1032,11 +1032,11 @@ void PlayerInteractController::doThrowHelper(Pickupable* p, engine::GameObject* 
     if (plan.charged)
         if (PickupableThrowHitComponent* hit = p->GetPickupableThrowHitComponent())
             hit->SetupAsThrown(OwnerPlayerRef().PlayerId(), modifier);
-    if (engine::Rigidbody* body = p->RigidBody()) {
+    if (engine::physics::Rigidbody* body = p->RigidBody()) {
         body->SetIsKinematic(true);
         body->SetPosition(plan.start);
     }
-    if (engine::Collider* collider = p->Collider()) collider->SetEnabled(false);
+    if (engine::physics::Collider* collider = p->Collider()) collider->SetEnabled(false);
     p->transform()->SetPosition(plan.start);
     p->SetThrowExcludeLayerTime(instant ? 0.0f : throwDelaySeconds);
     if (visual && rightHandPickupVisualAttachPointTransform.IsAlive()) {
@@ -1063,11 +1063,11 @@ void PlayerInteractController::doThrow(engine::Ref<Pickupable> ref, Vector3 impu
         Quaternion carryRotation = carry ? carry->rotation() : transform()->rotation();
         Vector3 start = (carry ? carry->position() : transform()->position()) + carryRotation * p->ThrowOffset;
         p->transform()->SetPosition(start);
-        if (engine::Collider* collider = p->Collider()) collider->SetEnabled(true);
-        if (engine::Rigidbody* body = p->RigidBody()) {
+        if (engine::physics::Collider* collider = p->Collider()) collider->SetEnabled(true);
+        if (engine::physics::Rigidbody* body = p->RigidBody()) {
             body->SetPosition(start);
             body->SetIsKinematic(false);
-            body->AddForce(impulse, engine::ForceMode::Impulse);
+            body->AddForce(impulse, engine::physics::ForceMode::Impulse);
         }
     }
     if (completion) completion();

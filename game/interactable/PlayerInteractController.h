@@ -39,10 +39,10 @@ class ConsumableSO;
 namespace engine {
 class GameObject;
 }
-namespace engine {
+namespace engine::physics {
 class Collider;
 class CapsuleCollider;
-}
+} // namespace engine::physics
 namespace engine::kcc {
 class CharacterController;
 }
@@ -145,7 +145,7 @@ public:
     engine::Ref<engine::Transform> pickupVisualAttachPointOnBackTransform;
     engine::Ref<engine::Transform> pickupVisualAttachPointOnToolbeltTransform;
     engine::Ref<engine::Transform> rightHandPickupVisualAttachPointTransform;
-    engine::Ref<engine::CapsuleCollider> interactNearbyCollider;
+    engine::Ref<engine::physics::CapsuleCollider> interactNearbyCollider;
 
     // ---- tunables
     float interactActionCooldown = 0.7f;
@@ -360,8 +360,8 @@ private:
     int interactCooldownEndTick = 0;
     bool isDoingInteractPrediction = false;
     std::vector<engine::InterfaceRef<IInteractListener>> interactListeners;
-    std::array<engine::RaycastHit, 16> raycastHits{};
-    std::array<engine::Collider*, 16> overlapColliders{};
+    std::array<engine::physics::RaycastHit, 16> raycastHits{};
+    std::array<engine::physics::Collider*, 16> overlapColliders{};
     int _interactableOnlyLayerMask = 0;
     int _losBlockerLayerMask = 0;
 

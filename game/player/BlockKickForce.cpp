@@ -20,7 +20,7 @@ void BlockKickForce::Reflect(engine::FieldVisitor& v) {
 }
 
 void BlockKickForce::Awake() {
-    blockRigidbody = GetComponent<engine::Rigidbody>();
+    blockRigidbody = GetComponent<engine::physics::Rigidbody>();
     if (!blockRigidbody.IsAlive())
         engine::Debug::LogError("BlockKickForce on " + gameObject()->name() + " requires a Rigidbody component!", this);
 }
@@ -34,7 +34,7 @@ engine::Vector3 BlockKickForce::KickImpulse(engine::Vector3 propPosition, engine
     return d * kickForce + engine::Vector3::up * upwardForce;
 }
 
-void BlockKickForce::OnCollisionEnter(const engine::Collision& collision) {
+void BlockKickForce::OnCollisionEnter(const engine::physics::Collision& collision) {
     float now = engine::Time::time();
     if (now - lastKickTime < cooldownTime) return;
     engine::GameObject* other = collision.gameObject();
@@ -43,14 +43,14 @@ void BlockKickForce::OnCollisionEnter(const engine::Collision& collision) {
 }
 
 void BlockKickForce::kick(engine::Vector3 playerPosition) {
-    engine::Rigidbody* body = blockRigidbody.Get();
+    engine::physics::Rigidbody* body = blockRigidbody.Get();
     if (!body) return;
     engine::Vector3 impulse = KickImpulse(transform()->position(), playerPosition, kickForce, upwardForce);
     engine::Vector3 torque{engine::Random::Range(-angularForce, angularForce),
                            engine::Random::Range(-angularForce, angularForce),
                            engine::Random::Range(-angularForce, angularForce)};
-    body->AddForce(impulse, engine::ForceMode::Impulse);
-    body->AddTorque(torque, engine::ForceMode::Impulse);
+    body->AddForce(impulse, engine::physics::ForceMode::Impulse);
+    body->AddTorque(torque, engine::physics::ForceMode::Impulse);
     lastKickTime = engine::Time::time();
     engine::Debug::Log(engine::Format("Block {0} was kicked by player with force: {1} and torque: {2}", gameObject()->name(),
                                     impulse.ToString(), torque.ToString()),

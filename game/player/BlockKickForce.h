@@ -6,20 +6,20 @@
 #include "engine/math/Vector3.h"
 #include "engine/physics/PhysicsMessages.h"
 
-namespace engine {
+namespace engine::physics {
 class Rigidbody;
-}
+} // namespace engine::physics
 
 namespace Orvane::Player {
 
-class BlockKickForce : public engine::Behaviour, public engine::ICollisionReceiver {
+class BlockKickForce : public engine::Behaviour, public engine::physics::ICollisionReceiver {
     ENGINE_COMPONENT(BlockKickForce)
 public:
     float kickForce = 5.0f;
     float upwardForce = 2.0f;
     float angularForce = 3.0f;
     float cooldownTime = 0.5f;
-    engine::Ref<engine::Rigidbody> blockRigidbody;
+    engine::Ref<engine::physics::Rigidbody> blockRigidbody;
     float lastKickTime = 0.0f;
 
     // The impulse a kick from an ape at `playerPosition` gives a prop at `propPosition`: away
@@ -29,7 +29,7 @@ public:
                                        float upwardForce);
 
     void Reflect(engine::FieldVisitor& v) override;
-    void OnCollisionEnter(const engine::Collision& collision) override;
+    void OnCollisionEnter(const engine::physics::Collision& collision) override;
 
 protected:
     void Awake() override;

@@ -14,16 +14,16 @@
 
 namespace Orvane::Player {
 
-bool ProbeClimbable(PlayerSensor* sensor, ClimbingType mask, engine::RaycastHit& hit) {
+bool ProbeClimbable(PlayerSensor* sensor, ClimbingType mask, engine::physics::RaycastHit& hit) {
     if (!sensor || !sensor->IsTriggered(hit)) return false;
-    engine::Collider* collider = hit.collider.Get();
+    engine::physics::Collider* collider = hit.collider.Get();
     if (!collider) return false;
     auto* marker = collider->gameObject()->GetComponent<ClimbingMask>();
     return marker && marker->IsClimbable(mask);
 }
 
 bool BaseClimbState::CheckForClimb() {
-    engine::RaycastHit hit;
+    engine::physics::RaycastHit hit;
     if (!ProbeClimbable(climbingSensor.Get(), climbingMask, hit)) return false;
     lastHitInfo = hit;
     PC->SetLastWallNormal(hit.normal);
@@ -45,7 +45,7 @@ void BaseClimbState::HoldToSurface() {
     PC->ZeroForceAndInertia();
     motor->Data().IsGrounded = false;
     engine::Vector3 target = lastHitInfo.point + lastHitInfo.normal * 0.05f;
-    engine::CapsuleCollider* capsule = motor->collider();
+    engine::physics::CapsuleCollider* capsule = motor->collider();
     engine::Vector3 closest = capsule ? capsule->ClosestPoint(target) : motor->transform()->position();
     engine::Vector3 offset = target - closest;
     if (offset.sqrMagnitude() > 0.01f) motor->SetPosition(motor->Data().TargetPosition + offset, true, false);
@@ -118,7 +118,7 @@ void HopToClimbState::Reflect(engine::FieldVisitor& v) {
 }
 
 bool CrawlClimbState::ShouldCrawlClimb() {
-    engine::RaycastHit hit;
+    engine::physics::RaycastHit hit;
     return ProbeClimbable(climbingSensor.Get(), climbingMask, hit);
 }
 
@@ -139,13 +139,13 @@ void CrawlClimbState::Reflect(engine::FieldVisitor& v) {
 }
 
 bool MantleState::ShouldMantle() {
-    engine::RaycastHit wall;
+    engine::physics::RaycastHit wall;
     if (!WallDetectionSensor.IsAlive() || !WallDetectionSensor->IsTriggered(wall)) return false;
     engine::Vector2 move = PC->MoveInput();
     if (move.x == 0 && move.y == 0) return false;
     engine::Transform* t = PC->CharacterMotor->transform();
     if (engine::Vector3::Dot(t->forward(), wall.normal) >= -0.5f) return false;
-    engine::RaycastHit top;
+    engine::physics::RaycastHit top;
     if (!WallHeightSensor.IsAlive() || !WallHeightSensor->IsTriggered(top)) return false;
     lastHitInfo = top;
     if (top.point.y - t->position().y >= mantleHeight) return false;
@@ -190,7 +190,7 @@ engine::Vector3 BaseFlipState::Bezier(engine::Vector3 a, engine::Vector3 control
 }
 
 bool BaseFlipState::ShouldFlip() {
-    engine::RaycastHit hit;
+    engine::physics::RaycastHit hit;
     if (!detectionSensor.IsAlive() || !detectionSensor->IsTriggered(hit)) return false;
     hitPoint = hit.point;
     BuildArc();

@@ -18,7 +18,7 @@ namespace Orvane::Player {
 
 // The climbable probe shared by the climbs and the crawl: the sensor triggers on an object
 // whose ClimbingMask shares a flag with `mask`.
-bool ProbeClimbable(PlayerSensor* sensor, ClimbingType mask, engine::RaycastHit& hit);
+bool ProbeClimbable(PlayerSensor* sensor, ClimbingType mask, engine::physics::RaycastHit& hit);
 
 // The fields and probe shared by the wall climb and the overhead climb.
 class BaseClimbState : public BaseMovementState {
@@ -29,7 +29,7 @@ public:
     engine::Ref<PlayerSensor> climbingSensor;
     ClimbingType climbingMask = ClimbingType::Vertical;
     float oldAirAcceleration = 0;
-    engine::RaycastHit lastHitInfo;
+    engine::physics::RaycastHit lastHitInfo;
 
     float ClimbingSpeed() const { return climbingSpeed; }
     // On success PC.LastWallNormal takes the hit normal.
@@ -95,7 +95,7 @@ public:
     float mantleDuration = 0.3f;
     engine::Vector3 mantleStartPos, mantleEndPos;
     float mantleTimer = 0;
-    engine::RaycastHit lastHitInfo;
+    engine::physics::RaycastHit lastHitInfo;
 
     bool ShouldMantle();
     bool IsMantling() const { return mantleTimer < mantleDuration; }

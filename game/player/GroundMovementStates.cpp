@@ -106,7 +106,7 @@ void WallJumpState::Reflect(engine::FieldVisitor& v) {
 
 bool WallSlideState::ShouldWallCling() {
     if (PC->MoveInput().y < -0.2f) return false;
-    engine::RaycastHit hit;
+    engine::physics::RaycastHit hit;
     if (!wallJumpSensor.IsAlive() || !wallJumpSensor->IsTriggered(hit)) return false;
     PC->SetLastWallNormal(hit.normal);
     return true;

@@ -155,7 +155,7 @@ engine::Vector2 PlayerAnimatorController::directionFromDynamicVelocity() const {
 void PlayerAnimatorController::Awake() {
     ragdollRigidbodies.clear();
     if (monkeyRoot.IsAlive())
-        for (engine::Rigidbody* body : monkeyRoot->GetComponentsInChildren<engine::Rigidbody>(true))
+        for (engine::physics::Rigidbody* body : monkeyRoot->GetComponentsInChildren<engine::physics::Rigidbody>(true))
             ragdollRigidbodies.emplace_back(body);
     restartFidgetTimer();
     ragdollStillDelayTimeRemaining = ragdollStillTime;
@@ -493,7 +493,7 @@ void PlayerAnimatorController::Update() {
         ragdollStillDelayTimeRemaining -= dt;
         float floorY = monkeyRoot->position().y;
         for (auto& ref : ragdollRigidbodies) {
-            engine::Rigidbody* body = ref.Get();
+            engine::physics::Rigidbody* body = ref.Get();
             if (!body) continue;
             if (ragdollStillDelayTimeRemaining > 0) {
                 float below = floorY - body->worldCenterOfMass().y;
@@ -539,7 +539,7 @@ void PlayerAnimatorController::FixedUpdate() {
     if (auto* ragdoll = ragdollUtility.Get()) ragdoll->SetHandOverRecording(validRagdollState());
 
     if (ragdollEnabled && !p->IsBeingCarried())
-        if (engine::Rigidbody* root = rootRigidbody.Get()) {
+        if (engine::physics::Rigidbody* root = rootRigidbody.Get()) {
             engine::Transform* t = root->transform();
             engine::Vector3 local = t->localPosition();
             if (local.y > yOffset) {
@@ -555,7 +555,7 @@ void PlayerAnimatorController::FixedUpdate() {
 void PlayerAnimatorController::LateUpdate() {
     ::Player::PlayerController* p = pc.Get();
     if (!p || !Extensions::NetworkBehaviourExtensions::IsValidAndNotUnloading(p) || !p->IsBeingCarried()) return;
-    if (engine::Rigidbody* root = rootRigidbody.Get())
+    if (engine::physics::Rigidbody* root = rootRigidbody.Get())
         root->transform()->SetLocalPositionAndRotation(engine::Vector3::zero, engine::Quaternion::identity);
 }
 
@@ -589,11 +589,11 @@ void PlayerAnimatorController::ForceUpdateCarryingVisuals() { applyCarryParentin
 
 void PlayerAnimatorController::DisableLimbColliders() {
     for (auto& ref : ragdollRigidbodies) {
-        engine::Rigidbody* body = ref.Get();
+        engine::physics::Rigidbody* body = ref.Get();
         if (!body) continue;
         body->SetIsKinematic(true);
         body->SetDetectCollisions(false);
-        if (auto* collider = body->GetComponent<engine::Collider>()) collider->SetEnabled(false);
+        if (auto* collider = body->GetComponent<engine::physics::Collider>()) collider->SetEnabled(false);
     }
 }
 

@@ -30,9 +30,11 @@ class TailController;
 }
 
 namespace engine {
-class Rigidbody;
 class Transform;
 } // namespace engine
+namespace engine::physics {
+class Rigidbody;
+} // namespace engine::physics
 namespace engine::render {
 class Animator;
 class NetworkAnimator;
@@ -62,7 +64,7 @@ public:
     engine::Ref<::Player::PlayerController> pc;
     engine::Ref<engine::render::SoftBone> tailDynamicBone;
     engine::Ref<engine::render::RagdollUtility> ragdollUtility;
-    engine::Ref<engine::Rigidbody> rootRigidbody;
+    engine::Ref<engine::physics::Rigidbody> rootRigidbody;
     float yOffset = 0.201f;
     float movementTransitionTime = 0.5f;
     float fidgetCooldownMin = 2.0f;
@@ -125,7 +127,7 @@ public:
     float RagdollDelay() const { return ragdollDelay; }
     engine::Vector2 DownedVector() const { return downedVector; }
     engine::Vector2 StunVector() const { return stunVector; }
-    const std::vector<engine::Ref<engine::Rigidbody>>& RagdollRigidbodies() const { return ragdollRigidbodies; }
+    const std::vector<engine::Ref<engine::physics::Rigidbody>>& RagdollRigidbodies() const { return ragdollRigidbodies; }
     // A horizontal velocity in the body's frame as one of the four sides: (0, 0) when both
     // horizontal components are below 0.01, else the dominant axis with its sign (+1 for 0).
     static engine::Vector2 DominantDirection(engine::Vector3 localVelocity);
@@ -162,7 +164,7 @@ private:
     bool tailSoftBoneEnabled = false;
     bool beingCarried = false;
     bool wasInteracting = false;
-    std::vector<engine::Ref<engine::Rigidbody>> ragdollRigidbodies;
+    std::vector<engine::Ref<engine::physics::Rigidbody>> ragdollRigidbodies;
     float nextFidgetTriggerTimer = 0;
     bool wasLastMoving = false;
     float speed = 0;

@@ -39,9 +39,11 @@
 #include <vector>
 
 namespace engine {
-class Collider;
 class Transform;
 } // namespace engine
+namespace engine::physics {
+class Collider;
+} // namespace engine::physics
 namespace engine::render {
 class Material;
 class Renderer;
@@ -291,7 +293,7 @@ public:
     void updateGravityEnabled();
     float GetMovementKinematicSpeed() const;
     // A standing capsule at `point` hits nothing on colliderMask but `ignoreCollider` itself.
-    bool IsValidStandPosition(engine::Vector3 point, const engine::Collider* ignoreCollider);
+    bool IsValidStandPosition(engine::Vector3 point, const engine::physics::Collider* ignoreCollider);
     void ZeroForceAndInertia();
     // Back to the player's spawn point (after a fall that lasted too long).
     void Respawn();
@@ -476,7 +478,7 @@ private:
     float currentCameraDistance = 0;
     engine::Vector3 cameraVelocity;
     engine::Vector3 lastRaycastPosition;
-    std::array<engine::Collider*, 1> colliderCache{};
+    std::array<engine::physics::Collider*, 1> colliderCache{};
     // The pivot-to-camera cast length of this frame (the target distance).
     float cameraCastDistance() const;
     engine::Vector3 cameraPosition;

@@ -167,15 +167,15 @@ void PlayerController::refreshCamera() {
     } else {
         engine::Vector3 direction = (h - o).normalized();
         float length = cameraCastDistance();
-        using QTI = engine::QueryTriggerInteraction;
-        engine::RaycastHit hit;
-        bool blocked = engine::Physics::SphereCast(o, cameraCollisionRadius, direction, hit, length,
+        using QTI = engine::physics::QueryTriggerInteraction;
+        engine::physics::RaycastHit hit;
+        bool blocked = engine::physics::Physics::SphereCast(o, cameraCollisionRadius, direction, hit, length,
                                                    cameraRaycastCollisionLayerMask.value, QTI::Ignore) ||
-                       engine::Physics::SphereCast(o, cameraSmallCollisionRadius, direction, hit, length,
+                       engine::physics::Physics::SphereCast(o, cameraSmallCollisionRadius, direction, hit, length,
                                                    cameraRaycastCollisionLayerMask.value, QTI::Ignore);
-        if (!blocked && engine::Physics::OverlapSphereNonAlloc(h, cameraSmallCollisionRadius, colliderCache,
+        if (!blocked && engine::physics::Physics::OverlapSphereNonAlloc(h, cameraSmallCollisionRadius, colliderCache,
                                                                cameraCollisionLayerMask.value, QTI::Ignore) > 0)
-            blocked = engine::Physics::SphereCast(o, cameraSmallCollisionRadius, direction, hit, length,
+            blocked = engine::physics::Physics::SphereCast(o, cameraSmallCollisionRadius, direction, hit, length,
                                                   cameraCollisionLayerMask.value, QTI::Ignore);
         if (blocked) {
             float free = std::max(hit.distance - cameraCollisionRadius - cameraAdditionalDistance, 0.01f);

@@ -164,12 +164,12 @@ float PlayerController::GetMovementKinematicSpeed() const {
     return PenaltyController.IsAlive() ? PenaltyController->GetBuffedValue(BasePenaltyController::BaseValueType::Movement, base) : base;
 }
 
-bool PlayerController::IsValidStandPosition(engine::Vector3 point, const engine::Collider* ignoreCollider) {
+bool PlayerController::IsValidStandPosition(engine::Vector3 point, const engine::physics::Collider* ignoreCollider) {
     float r = CharacterMotor->radius();
     float h = CharacterMotor->height();
-    std::array<engine::Collider*, 1> colliderCache{};
-    int hits = engine::Physics::OverlapCapsuleNonAlloc(point + engine::Vector3::up * r, point + engine::Vector3::up * (h - 2 * r), r,
-                                                       colliderCache, colliderMask, engine::QueryTriggerInteraction::Ignore);
+    std::array<engine::physics::Collider*, 1> colliderCache{};
+    int hits = engine::physics::Physics::OverlapCapsuleNonAlloc(point + engine::Vector3::up * r, point + engine::Vector3::up * (h - 2 * r), r,
+                                                       colliderCache, colliderMask, engine::physics::QueryTriggerInteraction::Ignore);
     if (hits == 0) return true;
     // The same collider, not merely one of the same name.
     if (ignoreCollider && colliderCache[0] == ignoreCollider) return true;

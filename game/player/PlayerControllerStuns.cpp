@@ -150,26 +150,26 @@ void PlayerController::handleBounceMovement() {
     const engine::Vector3 position = transform()->position();
     // From the middle of the capsule: a sphere at the feet starts inside the floor the ape
     // stands on, which then counts as met on every tick.
-    engine::CapsuleCollider* capsule = motor.collider();
+    engine::physics::CapsuleCollider* capsule = motor.collider();
     const engine::Vector3 origin = capsule ? capsule->transform()->TransformPoint(capsule->center()) : position;
     engine::Vector3 d = previousFloatDirection;
     // The casts start inside the ape's own capsule: its own colliders are no obstacle, and
     // trigger volumes (rooms, zones) are nothing to bounce off.
-    std::array<engine::RaycastHit, 8> hits;
-    auto nearestOther = [&](int count) -> const engine::RaycastHit* {
-        const engine::RaycastHit* nearest = nullptr;
+    std::array<engine::physics::RaycastHit, 8> hits;
+    auto nearestOther = [&](int count) -> const engine::physics::RaycastHit* {
+        const engine::physics::RaycastHit* nearest = nullptr;
         for (int i = 0; i < count; ++i) {
-            const engine::RaycastHit& h = hits[static_cast<size_t>(i)];
+            const engine::physics::RaycastHit& h = hits[static_cast<size_t>(i)];
             if (h.collider.IsAlive() && h.collider->transform()->IsChildOf(transform())) continue;
             if (!nearest || h.distance < nearest->distance) nearest = &h;
         }
         return nearest;
     };
-    constexpr auto solid = engine::QueryTriggerInteraction::Ignore;
-    const int met = engine::Physics::SphereCastNonAlloc(origin, r, d, hits, 1.0f, ~0, solid);
-    if (const engine::RaycastHit* found = nearestOther(met)) {
-        engine::RaycastHit sphereHit = *found;
-        const engine::RaycastHit* ray = nearestOther(engine::Physics::RaycastNonAlloc(origin, d, hits, r + 2.0f, ~0, solid));
+    constexpr auto solid = engine::physics::QueryTriggerInteraction::Ignore;
+    const int met = engine::physics::Physics::SphereCastNonAlloc(origin, r, d, hits, 1.0f, ~0, solid);
+    if (const engine::physics::RaycastHit* found = nearestOther(met)) {
+        engine::physics::RaycastHit sphereHit = *found;
+        const engine::physics::RaycastHit* ray = nearestOther(engine::physics::Physics::RaycastNonAlloc(origin, d, hits, r + 2.0f, ~0, solid));
         engine::Vector3 n = ray ? ray->normal : sphereHit.normal;
         d = d - n * (2.0f * engine::Vector3::Dot(d, n));
         if (FloatLogDue(nextBounceLogTime))

@@ -220,9 +220,9 @@ void PlayerIKController::UpdateClimbing(const AvatarView& avatar) {
         aim += body->forward() * centerPointDistance;
         Vector3 v = aim - bonePosition;
         float length = v.magnitude();
-        engine::RaycastHit hit;
+        engine::physics::RaycastHit hit;
         bool hits = length > 0.00001f &&
-                    engine::Physics::Raycast(bonePosition - v / length * 0.3f, v, hit, checkDistance + 0.3f,
+                    engine::physics::Physics::Raycast(bonePosition - v / length * 0.3f, v, hit, checkDistance + 0.3f,
                                              avatar.climbableLayerMask);
         e->target = nullptr;
         if (hits) {

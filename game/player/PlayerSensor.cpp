@@ -8,7 +8,7 @@
 
 namespace Orvane::Player {
 
-bool PlayerSensor::IsTriggered(engine::RaycastHit& hit) {
+bool PlayerSensor::IsTriggered(engine::physics::RaycastHit& hit) {
     float now = engine::Time::time();
     if (probed && lastCacheTime == now && lastCheckPassed && passTime >= MinTime) {
         hit = lastHitInfo;
@@ -17,14 +17,14 @@ bool PlayerSensor::IsTriggered(engine::RaycastHit& hit) {
     probed = true;
     lastCacheTime = now;
     engine::Transform* t = transform();
-    engine::RaycastHit result;
-    using QTI = engine::QueryTriggerInteraction;
+    engine::physics::RaycastHit result;
+    using QTI = engine::physics::QueryTriggerInteraction;
     if (Type == SensorType::SphereCast)
         lastCheckPassed =
-            engine::Physics::SphereCast(t->position(), Radius, t->forward(), result, Distance, Mask, QTI::Ignore);
+            engine::physics::Physics::SphereCast(t->position(), Radius, t->forward(), result, Distance, Mask, QTI::Ignore);
     else
-        lastCheckPassed = engine::Physics::Raycast(t->position(), t->forward(), result, Distance, Mask, QTI::Ignore);
-    lastHitInfo = lastCheckPassed ? result : engine::RaycastHit{};
+        lastCheckPassed = engine::physics::Physics::Raycast(t->position(), t->forward(), result, Distance, Mask, QTI::Ignore);
+    lastHitInfo = lastCheckPassed ? result : engine::physics::RaycastHit{};
     hit = lastHitInfo;
     return lastCheckPassed && passTime >= MinTime;
 }

@@ -21,7 +21,7 @@ public:
     engine::LayerMask Mask = ~0;
     float MinTime = 0.0f;
 
-    bool IsTriggered(engine::RaycastHit& hit);
+    bool IsTriggered(engine::physics::RaycastHit& hit);
     bool lastPassed() const { return lastCheckPassed; }
     float PassTime() const { return passTime; }
     void Reflect(engine::FieldVisitor& v) override;
@@ -32,7 +32,7 @@ protected:
 private:
     float lastCacheTime = -1.0f;
     float passTime = 0.0f;
-    engine::RaycastHit lastHitInfo;
+    engine::physics::RaycastHit lastHitInfo;
     bool lastCheckPassed = false;
     bool probed = false;
 };

@@ -52,8 +52,8 @@ void ElectricArc::SpawnArc() {
     if (!origin) return;
     engine::Vector2 disc = engine::Random::insideUnitCircle() * endPointRadius;
     engine::Vector3 from = origin->position() + engine::Vector3(disc.x, 0, disc.y);
-    engine::RaycastHit hit;
-    if (!engine::Physics::Raycast(from, engine::Vector3::down, hit, rayDistance, groundMask)) return;
+    engine::physics::RaycastHit hit;
+    if (!engine::physics::Physics::Raycast(from, engine::Vector3::down, hit, rayDistance, groundMask)) return;
     // Both ends included.
     int n = engine::Random::Range(minArcPoints, maxArcPoints == INT_MAX ? INT_MAX : maxArcPoints + 1);
     if (n < 2) return;

@@ -53,16 +53,16 @@ engine::Vector3 FlyByForceReceiver::ThrowDirection(engine::Vector3 centre, engin
 }
 
 void FlyByForceReceiver::ApplyForce() {
-    if (!rb) rb = GetComponent<engine::Rigidbody>();
-    engine::Rigidbody* body = rb.Get();
+    if (!rb) rb = GetComponent<engine::physics::Rigidbody>();
+    engine::physics::Rigidbody* body = rb.Get();
     engine::Transform* centre = explosionCenter.Get();
     if (!body || !centre) return;
     engine::Vector3 direction =
         ThrowDirection(centre->position(), transform()->position(), engine::Random::insideUnitSphere());
-    body->AddForce(direction * engine::Random::Range(minForce, maxForce), engine::ForceMode::Impulse);
+    body->AddForce(direction * engine::Random::Range(minForce, maxForce), engine::physics::ForceMode::Impulse);
     engine::Vector3 axis = UnitOrZero(engine::Vector3(engine::Random::Range(-1.0f, 1.0f), engine::Random::Range(-1.0f, 1.0f),
                                                       engine::Random::Range(-1.0f, 1.0f)));
-    body->AddTorque(axis * engine::Random::Range(minTorque, maxTorque), engine::ForceMode::Impulse);
+    body->AddTorque(axis * engine::Random::Range(minTorque, maxTorque), engine::physics::ForceMode::Impulse);
 }
 
 } // namespace Orvane::Presentation

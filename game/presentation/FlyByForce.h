@@ -7,9 +7,9 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Vector3.h"
 
-namespace engine {
+namespace engine::physics {
 class Rigidbody;
-}
+} // namespace engine::physics
 
 namespace Orvane::Presentation {
 
@@ -33,7 +33,7 @@ protected:
 class FlyByForceReceiver : public engine::Behaviour {
     ENGINE_COMPONENT(FlyByForceReceiver)
 public:
-    engine::Ref<engine::Rigidbody> rb;
+    engine::Ref<engine::physics::Rigidbody> rb;
     engine::Ref<engine::Transform> explosionCenter;
     float minForce = 5.0f;
     float maxForce = 15.0f;

@@ -22,7 +22,7 @@ namespace Orvane::Presentation {
 namespace {
 
 void SetColliderEnabled(engine::GameObject* obj, bool enabled) {
-    if (auto* collider = obj->GetComponent<engine::Collider>()) collider->SetEnabled(enabled);
+    if (auto* collider = obj->GetComponent<engine::physics::Collider>()) collider->SetEnabled(enabled);
 }
 
 } // namespace

@@ -27,10 +27,10 @@ void AnimationUtil::Stop() {
 void MeshColliderLinker::Reflect(engine::FieldVisitor& v) { v("MeshCollider", MeshCollider); }
 
 void MeshColliderLinker::Awake() {
-    engine::MeshCollider* own = MeshCollider.Get();
+    engine::physics::MeshCollider* own = MeshCollider.Get();
     if (!own) return;
     for (engine::Transform* t = transform()->parent(); t; t = t->parent()) {
-        if (auto* above = t->gameObject()->GetComponent<engine::MeshCollider>()) {
+        if (auto* above = t->gameObject()->GetComponent<engine::physics::MeshCollider>()) {
             own->SetSharedMesh(above->sharedMesh());
             return;
         }

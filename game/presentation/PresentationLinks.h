@@ -4,9 +4,9 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 
-namespace engine {
+namespace engine::physics {
 class MeshCollider;
-}
+} // namespace engine::physics
 namespace engine::render {
 class Animation;
 }
@@ -28,7 +28,7 @@ public:
 class MeshColliderLinker : public engine::Behaviour {
     ENGINE_COMPONENT(MeshColliderLinker)
 public:
-    engine::Ref<engine::MeshCollider> MeshCollider;
+    engine::Ref<engine::physics::MeshCollider> MeshCollider;
 
     void Reflect(engine::FieldVisitor& v) override;
 

@@ -88,7 +88,7 @@ void OcclusionVolumeManager::Start() {
         additiveObjects.insert(additiveObjects.end(), entry.additiveObjects.begin(), entry.additiveObjects.end());
     occlusionVolumeMap.clear();
     for (size_t i = 0; i < occlusionVolumeList.size(); ++i) {
-        const engine::Collider* volume = occlusionVolumeList[i].triggerVolume.Get();
+        const engine::physics::Collider* volume = occlusionVolumeList[i].triggerVolume.Get();
         if (!volume) {
             engine::Debug::LogError("Occlusion volume " + std::to_string(i) + " has no trigger collider; it is skipped.", this);
             continue;
@@ -101,13 +101,13 @@ void OcclusionVolumeManager::Start() {
     }
 }
 
-OcclusionVolumeManager::OcclusionVolumeList* OcclusionVolumeManager::EntryOf(const engine::Collider* volume) {
+OcclusionVolumeManager::OcclusionVolumeList* OcclusionVolumeManager::EntryOf(const engine::physics::Collider* volume) {
     if (!volume) return nullptr;
     auto it = occlusionVolumeMap.find(volume->GetInstanceID());
     return it == occlusionVolumeMap.end() ? nullptr : &occlusionVolumeList[it->second];
 }
 
-const OcclusionVolumeManager::OcclusionVolumeList* OcclusionVolumeManager::EntryOf(const engine::Collider* volume) const {
+const OcclusionVolumeManager::OcclusionVolumeList* OcclusionVolumeManager::EntryOf(const engine::physics::Collider* volume) const {
     return const_cast<OcclusionVolumeManager*>(this)->EntryOf(volume);
 }
 
@@ -116,11 +116,11 @@ void OcclusionVolumeManager::ForceRecalculate() {
     RestartUpdateVisible();
 }
 
-void OcclusionVolumeManager::AddDynamicObject(DynamicObjectOcclusion* dynamicObject, engine::Collider* volume) {
+void OcclusionVolumeManager::AddDynamicObject(DynamicObjectOcclusion* dynamicObject, engine::physics::Collider* volume) {
     if (auto* entry = EntryOf(volume)) entry->dynamicObjects.emplace_back(dynamicObject);
 }
 
-void OcclusionVolumeManager::RemoveDynamicObject(DynamicObjectOcclusion* dynamicObject, engine::Collider* volume) {
+void OcclusionVolumeManager::RemoveDynamicObject(DynamicObjectOcclusion* dynamicObject, engine::physics::Collider* volume) {
     auto* entry = EntryOf(volume);
     if (!entry) return;
     auto& list = entry->dynamicObjects;
@@ -128,10 +128,10 @@ void OcclusionVolumeManager::RemoveDynamicObject(DynamicObjectOcclusion* dynamic
     if (it != list.end()) list.erase(it);
 }
 
-bool OcclusionVolumeManager::ContainsActiveVolume(const engine::Collider* volume) const {
+bool OcclusionVolumeManager::ContainsActiveVolume(const engine::physics::Collider* volume) const {
     if (!volume) return false;
     for (const auto& active : activeVolumes) {
-        const engine::Collider* a = active.Get();
+        const engine::physics::Collider* a = active.Get();
         if (!a) continue;
         if (a == volume) return true;
         for (const auto& entry : occlusionVolumeList)
@@ -140,10 +140,10 @@ bool OcclusionVolumeManager::ContainsActiveVolume(const engine::Collider* volume
     return false;
 }
 
-void OcclusionVolumeManager::OnTriggerEnter(engine::Collider* other) { ProbeChanged(other, true); }
-void OcclusionVolumeManager::OnTriggerExit(engine::Collider* other) { ProbeChanged(other, false); }
+void OcclusionVolumeManager::OnTriggerEnter(engine::physics::Collider* other) { ProbeChanged(other, true); }
+void OcclusionVolumeManager::OnTriggerExit(engine::physics::Collider* other) { ProbeChanged(other, false); }
 
-void OcclusionVolumeManager::ProbeChanged(engine::Collider* volume, bool entered) {
+void OcclusionVolumeManager::ProbeChanged(engine::physics::Collider* volume, bool entered) {
     if (!EntryOf(volume)) return;
     const auto previous = activeVolumes;
     if (entered)
@@ -171,11 +171,11 @@ void OcclusionVolumeManager::AdditiveUpdate() {
     }
 }
 
-void OcclusionVolumeManager::DynamicObjectsUpdate(const std::vector<engine::Ref<engine::Collider>>& previous) {
-    std::vector<engine::Ref<engine::Collider>> affected;
-    auto add = [&](const std::vector<engine::Ref<engine::Collider>>& volumes) {
+void OcclusionVolumeManager::DynamicObjectsUpdate(const std::vector<engine::Ref<engine::physics::Collider>>& previous) {
+    std::vector<engine::Ref<engine::physics::Collider>> affected;
+    auto add = [&](const std::vector<engine::Ref<engine::physics::Collider>>& volumes) {
         for (const auto& v : volumes) {
-            engine::Collider* c = v.Get();
+            engine::physics::Collider* c = v.Get();
             if (!c) continue;
             AddOnce(affected, c);
             if (const auto* entry = EntryOf(c))
@@ -210,7 +210,7 @@ void OcclusionVolumeManager::RestartUpdateVisible() {
 engine::Routine OcclusionVolumeManager::UpdateVisibleOverFrames() {
     co_yield nullptr;
     roomCountMap.clear();
-    std::vector<engine::Ref<engine::Collider>> snapshot = activeVolumes;
+    std::vector<engine::Ref<engine::physics::Collider>> snapshot = activeVolumes;
     const int needed = int(snapshot.size());
     for (const auto& volume : snapshot) {
         for (const auto& entry : occlusionVolumeList) {
@@ -305,7 +305,7 @@ void DynamicObjectOcclusion::UpdateVisibility(bool cacheActiveObjects) {
         if (auto* go = r.Object.Get()) go->layer = visible ? r.Layer : hiddenLayer;
 }
 
-void DynamicObjectOcclusion::OnTriggerEnter(engine::Collider* other) {
+void DynamicObjectOcclusion::OnTriggerEnter(engine::physics::Collider* other) {
     if (!ShouldCheckOcclusion() || !other) return;
     auto* manager = OcclusionVolumeManager::Instance();
     if (other->gameObject()->layer == occlusionLayer && manager->EntryOf(other)) {
@@ -315,7 +315,7 @@ void DynamicObjectOcclusion::OnTriggerEnter(engine::Collider* other) {
     UpdateVisibility(false);
 }
 
-void DynamicObjectOcclusion::OnTriggerExit(engine::Collider* other) {
+void DynamicObjectOcclusion::OnTriggerExit(engine::physics::Collider* other) {
     if (!ShouldCheckOcclusion() || !other) return;
     auto* manager = OcclusionVolumeManager::Instance();
     if (other->gameObject()->layer == occlusionLayer && manager->EntryOf(other)) {
@@ -329,7 +329,7 @@ void DynamicObjectOcclusion::OnDisable() {
     if (!ShouldCheckOcclusion()) return;
     auto* manager = OcclusionVolumeManager::Instance();
     for (auto& entry : manager->occlusionVolumeList)
-        if (engine::Collider* volume = entry.triggerVolume.Get(); volume && Holds(activeVolumes, volume))
+        if (engine::physics::Collider* volume = entry.triggerVolume.Get(); volume && Holds(activeVolumes, volume))
             manager->RemoveDynamicObject(this, volume);
     activeVolumes.clear();
 }

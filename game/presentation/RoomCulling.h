@@ -49,13 +49,13 @@ protected:
     void Start() override;
 };
 
-class OcclusionVolumeManager : public Utils::Singleton<OcclusionVolumeManager>, public engine::ITriggerReceiver {
+class OcclusionVolumeManager : public Utils::Singleton<OcclusionVolumeManager>, public engine::physics::ITriggerReceiver {
     ENGINE_COMPONENT(OcclusionVolumeManager)
 public:
     struct OcclusionVolumeList {
-        engine::Ref<engine::Collider> triggerVolume;
+        engine::Ref<engine::physics::Collider> triggerVolume;
         // Volumes seen from this one: a moving object inside one of them stays drawn.
-        std::vector<engine::Ref<engine::Collider>> neighborVolumes;
+        std::vector<engine::Ref<engine::physics::Collider>> neighborVolumes;
         // Hidden while the probe is in this volume.
         std::vector<engine::Ref<RoomRendererList>> roomRenderers;
         // Drawn only while the probe is in this very volume.
@@ -70,7 +70,7 @@ public:
 
     // Trigger collider (by instance id) to its entry of the table; built at start.
     std::unordered_map<int, size_t> occlusionVolumeMap;
-    std::vector<engine::Ref<engine::Collider>> activeVolumes;
+    std::vector<engine::Ref<engine::physics::Collider>> activeVolumes;
     std::vector<engine::Ref<RoomRendererList>> previousHiddenRoomRenders;
     std::vector<engine::Ref<RoomRendererList>> currentHiddenRoomRenders;
     std::vector<std::pair<engine::Ref<RoomRendererList>, int>> roomCountMap;
@@ -81,24 +81,24 @@ public:
     bool IsPersistentSingleton() const override { return false; }
 
     void ForceRecalculate();
-    void AddDynamicObject(DynamicObjectOcclusion* dynamicObject, engine::Collider* volume);
-    void RemoveDynamicObject(DynamicObjectOcclusion* dynamicObject, engine::Collider* volume);
+    void AddDynamicObject(DynamicObjectOcclusion* dynamicObject, engine::physics::Collider* volume);
+    void RemoveDynamicObject(DynamicObjectOcclusion* dynamicObject, engine::physics::Collider* volume);
     // True when an active volume is `volume` or lists it among its neighbours.
-    bool ContainsActiveVolume(const engine::Collider* volume) const;
+    bool ContainsActiveVolume(const engine::physics::Collider* volume) const;
     // The table entry registered under `volume`, or none.
-    OcclusionVolumeList* EntryOf(const engine::Collider* volume);
-    const OcclusionVolumeList* EntryOf(const engine::Collider* volume) const;
+    OcclusionVolumeList* EntryOf(const engine::physics::Collider* volume);
+    const OcclusionVolumeList* EntryOf(const engine::physics::Collider* volume) const;
 
-    void OnTriggerEnter(engine::Collider* other) override;
-    void OnTriggerExit(engine::Collider* other) override;
+    void OnTriggerEnter(engine::physics::Collider* other) override;
+    void OnTriggerExit(engine::physics::Collider* other) override;
 
 protected:
     void Start() override;
 
 private:
-    void ProbeChanged(engine::Collider* volume, bool entered);
+    void ProbeChanged(engine::physics::Collider* volume, bool entered);
     void AdditiveUpdate();
-    void DynamicObjectsUpdate(const std::vector<engine::Ref<engine::Collider>>& previous);
+    void DynamicObjectsUpdate(const std::vector<engine::Ref<engine::physics::Collider>>& previous);
     void RestartUpdateVisible();
     engine::Routine UpdateVisibleOverFrames();
 };
@@ -106,7 +106,7 @@ private:
 // On an object that moves between volumes (an ape, an item): its renderers under RootObject
 // on the Layers mask are drawn while one of the volumes it touches is active or a neighbour
 // of an active one. The trigger reports come from a collider on this object.
-class DynamicObjectOcclusion : public engine::Behaviour, public engine::ITriggerReceiver {
+class DynamicObjectOcclusion : public engine::Behaviour, public engine::physics::ITriggerReceiver {
     ENGINE_COMPONENT(DynamicObjectOcclusion)
 public:
     struct RendererObject {
@@ -116,7 +116,7 @@ public:
     engine::Ref<engine::GameObject> RootObject;
     engine::LayerMask Layers;
     std::vector<RendererObject> activeObjects;
-    std::vector<engine::Ref<engine::Collider>> activeVolumes;
+    std::vector<engine::Ref<engine::physics::Collider>> activeVolumes;
     int occlusionLayer = -1;
     int hiddenLayer = -1;
 
@@ -128,8 +128,8 @@ public:
     void RevertHidden();
     void CacheActiveObjects();
 
-    void OnTriggerEnter(engine::Collider* other) override;
-    void OnTriggerExit(engine::Collider* other) override;
+    void OnTriggerEnter(engine::physics::Collider* other) override;
+    void OnTriggerExit(engine::physics::Collider* other) override;
 
     // What the hands and holders call around copying an item's visual onto a carrier: the
     // item's own layers back before the copy, the carrier's renderers collected again after

@@ -81,7 +81,7 @@ void TailController::Awake() {
     auto* go = engine::GameObject::Create("TailProbe_" + gameObject()->name());
     go->hideFlags = engine::HideFlags::HideAndDontSave;
     go->layer = engine::LayerMask::NameToLayer("Ignore Raycast");
-    auto* sphere = go->AddComponent<engine::SphereCollider>();
+    auto* sphere = go->AddComponent<engine::physics::SphereCollider>();
     sphere->SetIsTrigger(true);
     sphere->SetRadius(std::max(jointRadius, 0.0f));
     probeObject = go;
@@ -193,7 +193,7 @@ void TailController::Simulate() {
     }
     const float dt = engine::Time::deltaTime();
     const float time = engine::Time::time();
-    engine::Collider* backpack = backpackCollider.Get();
+    engine::physics::Collider* backpack = backpackCollider.Get();
     for (int c = 1; c < count; ++c) {
         engine::Transform* parent = tailBones[size_t(c - 1)].Get();
         engine::Transform* child = tailBones[size_t(c)].Get();
@@ -208,7 +208,7 @@ void TailController::Simulate() {
             probeCollider->transform()->SetPosition(at);
             Vector3 direction;
             float distance = 0;
-            if (engine::Physics::ComputePenetration(probeCollider.Get(), at, Quaternion::identity, backpack,
+            if (engine::physics::Physics::ComputePenetration(probeCollider.Get(), at, Quaternion::identity, backpack,
                                                     backpack->transform()->position(), backpack->transform()->rotation(),
                                                     direction, distance))
                 child->SetPosition(at + direction * (distance + skin));

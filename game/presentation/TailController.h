@@ -14,10 +14,12 @@
 #include <vector>
 
 namespace engine {
-class Collider;
 class GameObject;
-class SphereCollider;
 } // namespace engine
+namespace engine::physics {
+class Collider;
+class SphereCollider;
+} // namespace engine::physics
 
 namespace Orvane::Presentation {
 
@@ -33,7 +35,7 @@ public:
     float waveSpeed = 1;
     float maxStretchRatio = 1.25f;
     float limitAngleBetweenBones = 45;
-    engine::Ref<engine::Collider> backpackCollider;
+    engine::Ref<engine::physics::Collider> backpackCollider;
     float jointRadius = 0.025f;
     int collisionCheckNodes = 2;
     int collisionSkipNodes = 2;
@@ -98,7 +100,7 @@ private:
     std::vector<engine::Quaternion> defaultPoseQuaternions, startingPoseQuaternions;
     std::vector<engine::Vector3> startingPosePositions;
     engine::Ref<engine::GameObject> probeObject;
-    engine::Ref<engine::SphereCollider> probeCollider;
+    engine::Ref<engine::physics::SphereCollider> probeCollider;
     bool wasInteracting = false;
 };
 

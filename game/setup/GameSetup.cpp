@@ -101,7 +101,7 @@ void RegisterGameTypes() {
 
 void SetUpGameWorld(engine::World& world) {
     engine::input::InputSystem::Of(world);
-    engine::PhysicsWorld::Get(world);
+    engine::physics::PhysicsWorld::Get(world);
     engine::render::CameraRigSystem::Get(world);
     engine::World::Scope scope(world);
     engine::localization::LocalizationManager::InitializeIfNeeded();

@@ -29,14 +29,14 @@ void SlidingDoorTrigger::Start() {
     if (auto* sound = doorCloseSound.Get()) doorCloseSoundInstance = sound->CreateAudioEventInstance(gameObject());
 }
 
-void SlidingDoorTrigger::OnTriggerEnter(engine::Collider* other) {
+void SlidingDoorTrigger::OnTriggerEnter(engine::physics::Collider* other) {
     engine::GameObject* go = other ? other->gameObject() : nullptr;
     if (!go || playerLayer < 0 || go->layer != playerLayer) return;
     if (std::none_of(playersInTrigger.begin(), playersInTrigger.end(), [go](const auto& p) { return p.Get() == go; }))
         playersInTrigger.emplace_back(go);
 }
 
-void SlidingDoorTrigger::OnTriggerExit(engine::Collider* other) {
+void SlidingDoorTrigger::OnTriggerExit(engine::physics::Collider* other) {
     engine::GameObject* go = other ? other->gameObject() : nullptr;
     if (!go || playerLayer < 0 || go->layer != playerLayer) return;
     std::erase_if(playersInTrigger, [go](const auto& p) { return p.Get() == go; });

@@ -21,7 +21,7 @@ class AudioEventInstance;
 
 namespace Orvane::Ship {
 
-class SlidingDoorTrigger : public engine::Behaviour, public engine::ITriggerReceiver {
+class SlidingDoorTrigger : public engine::Behaviour, public engine::physics::ITriggerReceiver {
     ENGINE_COMPONENT(SlidingDoorTrigger)
 public:
     struct Door {
@@ -44,8 +44,8 @@ public:
     std::vector<engine::Ref<engine::GameObject>> playersInTrigger;
     bool isAnyPlayerInTrigger = false;
 
-    void OnTriggerEnter(engine::Collider* other) override;
-    void OnTriggerExit(engine::Collider* other) override;
+    void OnTriggerEnter(engine::physics::Collider* other) override;
+    void OnTriggerExit(engine::physics::Collider* other) override;
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:

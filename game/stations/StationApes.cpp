@@ -9,7 +9,7 @@ namespace Orvane::Interactable {
 
 using ::Player::PlayerController;
 
-PlayerController* ApeOfCollider(engine::Collider* other) {
+PlayerController* ApeOfCollider(engine::physics::Collider* other) {
     if (!other) return nullptr;
     if (auto* targetable = other->gameObject()->GetComponent<PlayerTargetableController>())
         return targetable->PlayerController();

@@ -2,9 +2,9 @@
 // The apes a station's trigger volumes meet, and the knock-back a station gives them.
 #include "engine/math/Vector3.h"
 
-namespace engine {
+namespace engine::physics {
 class Collider;
-}
+} // namespace engine::physics
 namespace Player {
 class PlayerController;
 }
@@ -14,7 +14,7 @@ namespace Orvane::Interactable {
 // The ape a collider belongs to: its targetable controller's, or (for the capsule the
 // character controller moves, which the ape's own peer sees) the ape above it. Null for
 // anything else.
-::Player::PlayerController* ApeOfCollider(engine::Collider* other);
+::Player::PlayerController* ApeOfCollider(engine::physics::Collider* other);
 
 // Knocks `ape` back from `from` with a standard stun of at least `minStunTime` seconds, not
 // downed and costing no stamina: directly on the peer holding the ape, else by message to it.

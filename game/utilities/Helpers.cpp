@@ -8,7 +8,7 @@
 
 namespace Helpers::Physics {
 
-std::pair<engine::Vector3, engine::Vector3> PhysicsUtil::GetPoints(const engine::CapsuleCollider& coll) {
+std::pair<engine::Vector3, engine::Vector3> PhysicsUtil::GetPoints(const engine::physics::CapsuleCollider& coll) {
     engine::Vector3 axis = engine::Vector3::zero;
     switch (coll.direction()) {
     case 0: axis.x = 1.0f; break;

@@ -19,7 +19,7 @@ class PhysicsUtil {
 public:
     // World positions of the centres of the capsule's two end spheres, the one along the
     // positive axis first: the transform (scale included) applied to the local points.
-    static std::pair<engine::Vector3, engine::Vector3> GetPoints(const engine::CapsuleCollider& coll);
+    static std::pair<engine::Vector3, engine::Vector3> GetPoints(const engine::physics::CapsuleCollider& coll);
 };
 
 } // namespace Helpers::Physics

@@ -198,7 +198,7 @@ Routine SinusoidalSteps(Ref<RectTransform> target, float shrinkTarget, float gro
 // Rotation -----------------------------------------------------------------------------
 
 struct RotationAccess {
-    Ref<engine::Rigidbody> body;
+    Ref<engine::physics::Rigidbody> body;
     Ref<engine::Transform> transform;
     bool isBody = false;
 
@@ -366,7 +366,7 @@ bool RectScaleTween::HasSquareBetweenResize(Vector2 originalSize, Vector2 target
 
 // RotationTween ------------------------------------------------------------------------
 
-Coroutine RotationTween::Rotate(engine::Rigidbody* rigidbody, Quaternion targetRotation, float rotateTime,
+Coroutine RotationTween::Rotate(engine::physics::Rigidbody* rigidbody, Quaternion targetRotation, float rotateTime,
                                 Ease interpolation, EndAction endAction) {
     Required(rigidbody, "rigidbody");
     const std::string name = "<b>" + rigidbody->gameObject()->name();

@@ -12,13 +12,16 @@
 
 #include <cstdint>
 
+namespace engine::physics {
+class Rigidbody;
+}
+
 namespace engine {
 class Transform;
 namespace ui {
 class Image;
 class RectTransform;
 } // namespace ui
-class Rigidbody;
 } // namespace engine
 
 namespace Orvane::Utilities {
@@ -73,7 +76,7 @@ class RotationTween {
 public:
     using Ease = Vellora::ZRT::Ease;
     // Warns about a body that is not kinematic or uses gravity, and starts anyway.
-    static engine::Coroutine Rotate(engine::Rigidbody* rigidbody, engine::Quaternion targetRotation,
+    static engine::Coroutine Rotate(engine::physics::Rigidbody* rigidbody, engine::Quaternion targetRotation,
                                     float rotateTime, Ease interpolation, RoutineTween::EndAction endAction = {});
     // World rotation; no checks. An absent target starts a tween that does nothing.
     static engine::Coroutine Rotate(engine::ui::RectTransform* rectTransform, engine::Quaternion targetRotation,

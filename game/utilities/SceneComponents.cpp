@@ -11,7 +11,7 @@ void Orvane::Utilities::FollowTarget::Update() {
 }
 
 void Utility::IgnoreCollider::Start() {
-    for (auto& other : colliders) engine::Physics::IgnoreCollision(thisCollider.Get(), other.Get());
+    for (auto& other : colliders) engine::physics::Physics::IgnoreCollision(thisCollider.Get(), other.Get());
 }
 
 void Utility::MeshMaterialSetter::Methods(engine::MethodList& m) {

@@ -32,8 +32,8 @@ namespace Utility {
 class IgnoreCollider : public engine::Behaviour {
     ENGINE_COMPONENT(IgnoreCollider)
 public:
-    engine::Ref<engine::Collider> thisCollider;
-    std::vector<engine::Ref<engine::Collider>> colliders;
+    engine::Ref<engine::physics::Collider> thisCollider;
+    std::vector<engine::Ref<engine::physics::Collider>> colliders;
 
     void Reflect(engine::FieldVisitor& v) override;
 

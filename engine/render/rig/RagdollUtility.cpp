@@ -26,9 +26,9 @@ Transform* RagdollUtility::Root() const {
 
 void RagdollUtility::Gather() {
     Transform* r = Root();
-    bodies_ = r->GetComponentsInChildren<Rigidbody>(true);
-    colliders_ = r->GetComponentsInChildren<Collider>(true);
-    joints_ = r->GetComponentsInChildren<Joint>(true);
+    bodies_ = r->GetComponentsInChildren<physics::Rigidbody>(true);
+    colliders_ = r->GetComponentsInChildren<physics::Collider>(true);
+    joints_ = r->GetComponentsInChildren<physics::Joint>(true);
     bodyRefs_.assign(bodies_.begin(), bodies_.end());
     colliderRefs_.assign(colliders_.begin(), colliders_.end());
     rest_.clear();
@@ -51,13 +51,13 @@ void RagdollUtility::Start() {
 
 void RagdollUtility::SetBodies(bool simulated) {
     for (size_t i = 0; i < bodyRefs_.size(); ++i) {
-        Rigidbody* rb = bodyRefs_[i].Get();
+        physics::Rigidbody* rb = bodyRefs_[i].Get();
         if (!rb) continue;
         rb->SetIsKinematic(!simulated);
         rb->SetDetectCollisions(simulated);
     }
     for (auto& ref : colliderRefs_)
-        if (Collider* c = ref.Get()) c->SetEnabled(true);
+        if (physics::Collider* c = ref.Get()) c->SetEnabled(true);
 }
 
 void RagdollUtility::EnableRagdoll() {
@@ -69,7 +69,7 @@ void RagdollUtility::EnableRagdoll() {
     // Hand the animated motion over to the simulation.
     if (lastStep_ > 0 && lastPositions_.size() == bodyRefs_.size()) {
         for (size_t i = 0; i < bodyRefs_.size(); ++i)
-            if (Rigidbody* rb = bodyRefs_[i].Get()) rb->SetVelocity((rb->position() - lastPositions_[i]) / lastStep_);
+            if (physics::Rigidbody* rb = bodyRefs_[i].Get()) rb->SetVelocity((rb->position() - lastPositions_[i]) / lastStep_);
     }
 }
 
@@ -89,7 +89,7 @@ void RagdollUtility::ResetTransforms() {
     for (auto& p : rest_)
         if (Transform* t = p.bone.Get()) t->SetLocalPositionAndRotation(p.localPosition, p.localRotation);
     for (auto& ref : bodyRefs_)
-        if (Rigidbody* rb = ref.Get(); rb && !rb->isKinematic()) {
+        if (physics::Rigidbody* rb = ref.Get(); rb && !rb->isKinematic()) {
             rb->SetVelocity(Vector3::zero);
             rb->SetAngularVelocity(Vector3::zero);
         }
@@ -99,7 +99,7 @@ void RagdollUtility::ResetTransforms() {
 void RagdollUtility::RecordPositions() {
     lastPositions_.resize(bodyRefs_.size());
     for (size_t i = 0; i < bodyRefs_.size(); ++i)
-        if (Rigidbody* rb = bodyRefs_[i].Get()) lastPositions_[i] = rb->transform()->position();
+        if (physics::Rigidbody* rb = bodyRefs_[i].Get()) lastPositions_[i] = rb->transform()->position();
     lastStep_ = world().time().fixedDeltaTime;
 }
 

@@ -16,11 +16,11 @@
 
 #include <vector>
 
-namespace engine {
+namespace engine::physics {
 class Collider;
 class Joint;
 class Rigidbody;
-} // namespace engine
+} // namespace engine::physics
 
 namespace engine::render {
 
@@ -44,9 +44,9 @@ public:
     // Gathers the parts again (after bones were added or removed).
     void Gather();
 
-    const std::vector<Rigidbody*>& rigidbodies() const { return bodies_; }
-    const std::vector<Collider*>& colliders() const { return colliders_; }
-    const std::vector<Joint*>& joints() const { return joints_; }
+    const std::vector<physics::Rigidbody*>& rigidbodies() const { return bodies_; }
+    const std::vector<physics::Collider*>& colliders() const { return colliders_; }
+    const std::vector<physics::Joint*>& joints() const { return joints_; }
     // Whether the bones are still easing back to the animation.
     bool isBlendingToAnimation() const { return blendRemaining_ > 0; }
     // The hand-over velocity needs the bodies' positions of the fixed step before a switch,
@@ -70,11 +70,11 @@ private:
     void SetBodies(bool simulated);
     void RecordPositions();
 
-    std::vector<Rigidbody*> bodies_;
-    std::vector<Ref<Rigidbody>> bodyRefs_;
-    std::vector<Collider*> colliders_;
-    std::vector<Ref<Collider>> colliderRefs_;
-    std::vector<Joint*> joints_;
+    std::vector<physics::Rigidbody*> bodies_;
+    std::vector<Ref<physics::Rigidbody>> bodyRefs_;
+    std::vector<physics::Collider*> colliders_;
+    std::vector<Ref<physics::Collider>> colliderRefs_;
+    std::vector<physics::Joint*> joints_;
     std::vector<Pose> rest_;
     std::vector<Pose> blendFrom_;
     // World positions of the bodies in the last two animated fixed steps, for the hand-over velocity.

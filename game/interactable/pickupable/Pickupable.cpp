@@ -58,13 +58,13 @@ void Pickupable::ShowVisualPerShouldRender() {
 }
 
 void Pickupable::SetPhysicsHeld(bool held) {
-    if (engine::Collider* c = _collider.Get()) c->SetEnabled(!held);
-    if (engine::Rigidbody* body = _rigidBody.Get()) body->SetIsKinematic(held);
+    if (engine::physics::Collider* c = _collider.Get()) c->SetEnabled(!held);
+    if (engine::physics::Rigidbody* body = _rigidBody.Get()) body->SetIsKinematic(held);
     bodyKinematicOffAuthority = false;
 }
 
 void Pickupable::FollowAuthorityWithBody() {
-    engine::Rigidbody* body = _rigidBody.Get();
+    engine::physics::Rigidbody* body = _rigidBody.Get();
     if (!body || !engine::net::NetworkBehaviour::IsValid()) return;
     if (!HasStateAuthority()) {
         if (body->isKinematic()) return;
@@ -215,7 +215,7 @@ void Pickupable::SetHidden(bool hidden) {
 void Pickupable::SetThrowExcludeLayerTime(float seconds) {
     if (_throwExcludeLayers == 0) return;
     float total = ThrowExcludeLayerSeconds + seconds;
-    engine::Collider* c = _collider.Get();
+    engine::physics::Collider* c = _collider.Get();
     if (total <= 0) {
         clearExcludeLayersTime.reset();
         if (c) c->SetExcludeLayers(0);
@@ -384,7 +384,7 @@ void Pickupable::FixedUpdateNetwork() {
         movementTimer = 0;
         return;
     }
-    engine::Rigidbody* body = _rigidBody.Get();
+    engine::physics::Rigidbody* body = _rigidBody.Get();
     engine::Vector3 v = body ? body->velocity() : engine::Vector3::zero;
     auto moving = [](float c) { return c >= 0.01f || c <= -0.01f; };
     if (moving(v.x) || moving(v.y) || moving(v.z)) {
@@ -418,7 +418,7 @@ void Pickupable::FixedUpdate() {
         *clearExcludeLayersTime -= engine::Time::deltaTime();
         if (*clearExcludeLayersTime <= 0) {
             clearExcludeLayersTime.reset();
-            if (engine::Collider* c = _collider.Get()) c->SetExcludeLayers(0);
+            if (engine::physics::Collider* c = _collider.Get()) c->SetExcludeLayers(0);
         }
     }
 }

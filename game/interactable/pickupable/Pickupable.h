@@ -35,11 +35,13 @@ class AuthorityHandler;
 class PickupableSO;
 class PickupableTagSO;
 namespace engine {
-class Collider;
-class Rigidbody;
 class GameObject;
 class Transform;
-}
+} // namespace engine
+namespace engine::physics {
+class Collider;
+class Rigidbody;
+} // namespace engine::physics
 namespace KestrumGames::Audio {
 class AudioEvent;
 }
@@ -103,8 +105,8 @@ public:
     std::vector<engine::Ref<PickupableTagSO>> StartingAdditionalTags;
     std::vector<engine::Ref<PickupableSO>> StackablePickupableTypes;
     engine::Ref<engine::GameObject> Visual;
-    engine::Ref<engine::Collider> _collider;
-    engine::Ref<engine::Rigidbody> _rigidBody;
+    engine::Ref<engine::physics::Collider> _collider;
+    engine::Ref<engine::physics::Rigidbody> _rigidBody;
     int _throwExcludeLayers = 0;
     engine::Ref<KestrumGames::Audio::AudioEvent> pickupSound;
     engine::Ref<KestrumGames::Audio::AudioEvent> dropSound;
@@ -137,8 +139,8 @@ public:
     ::Player::PlayerController* HoldingPlayerController() const;
     // The hands that won the pick-up on this peer (null elsewhere).
     Interactable::PlayerInteractController* LocalHolder() const { return holdingPlayer.Get(); }
-    engine::Collider* Collider() const { return _collider.Get(); }
-    engine::Rigidbody* RigidBody() const { return _rigidBody.Get(); }
+    engine::physics::Collider* Collider() const { return _collider.Get(); }
+    engine::physics::Rigidbody* RigidBody() const { return _rigidBody.Get(); }
     Interactable::PickupableThrowHitComponent* GetPickupableThrowHitComponent() const { return pickupableThrowHitComponent.Get(); }
     engine::Vector3 OriginalPosition() const { return originalPosition; }
     float MovementTimer() const { return movementTimer; }

@@ -37,7 +37,7 @@ void PickupableThrowHitComponent::SetupAsThrown(int throwerId, float forceModifi
     readyToHit = true;
 }
 
-void PickupableThrowHitComponent::OnCollisionEnter(const engine::Collision& collision) {
+void PickupableThrowHitComponent::OnCollisionEnter(const engine::physics::Collision& collision) {
     if (!setupPickupable || !engine::net::NetworkBehaviour::IsValid() || !HasStateAuthority() || !readyToHit) return;
     engine::GameObject* other = collision.gameObject();
     ::Player::PlayerController* target = nullptr;
@@ -56,11 +56,11 @@ void PickupableThrowHitComponent::OnCollisionEnter(const engine::Collision& coll
         return;
     }
     if (collision.contactCount() > 0) {
-        const engine::ContactPoint& contact = collision.GetContact(0);
+        const engine::physics::ContactPoint& contact = collision.GetContact(0);
         Rpc_PlayHitFX(contact.point, contact.normal);
     }
     Pickupable::Pickupable* item = _pickupable.Get();
-    engine::Rigidbody* body = item ? item->RigidBody() : nullptr;
+    engine::physics::Rigidbody* body = item ? item->RigidBody() : nullptr;
     if (!body || body->velocity().magnitude() < kDisarmSpeed) readyToHit = false;
 }
 

@@ -20,7 +20,7 @@ class Pickupable;
 
 namespace Orvane::Interactable {
 
-class PickupableThrowHitComponent : public engine::net::NetworkBehaviour, public engine::ICollisionReceiver {
+class PickupableThrowHitComponent : public engine::net::NetworkBehaviour, public engine::physics::ICollisionReceiver {
     ENGINE_COMPONENT(PickupableThrowHitComponent)
 public:
     static constexpr float kDisarmSpeed = 4.0f;
@@ -40,7 +40,7 @@ public:
     static float StaminaCost(float forceModifier);
 
     void Awake() override;
-    void OnCollisionEnter(const engine::Collision& collision) override;
+    void OnCollisionEnter(const engine::physics::Collision& collision) override;
     void Reflect(engine::FieldVisitor& v) override;
 
 private:

@@ -29,7 +29,7 @@ bool IsAuthority(const engine::net::NetworkBehaviour* b) {
     return b && b->engine::net::NetworkBehaviour::IsValid() && b->HasStateAuthority();
 }
 void Place(Pickupable::Pickupable& item, engine::Vector3 position) {
-    if (engine::Rigidbody* body = item.RigidBody()) body->SetPosition(position);
+    if (engine::physics::Rigidbody* body = item.RigidBody()) body->SetPosition(position);
     item.transform()->SetPosition(position);
 }
 // Asks for the state authority of `behaviour`'s object, with nothing to run after.
@@ -55,7 +55,7 @@ bool PickupableTravel::Start(Pickupable::Pickupable& item, engine::Vector3 posit
     travelDestination = position;
     travelTime = 0;
     travelDuration = duration > 0 ? duration : 0;
-    engine::Rigidbody* body = item.RigidBody();
+    engine::physics::Rigidbody* body = item.RigidBody();
     if (travelDuration > 0) {
         if (body) body->SetIsKinematic(true);
         return false;
@@ -74,7 +74,7 @@ bool PickupableTravel::Step(Pickupable::Pickupable& item, float deltaTime) {
     // Summed tick lengths fall a little short of the whole; that is not another tick.
     if (travelTime < travelDuration * (1.0f - 1e-5f)) return false;
     travelDuration = 0;
-    if (engine::Rigidbody* body = item.RigidBody()) body->SetIsKinematic(false);
+    if (engine::physics::Rigidbody* body = item.RigidBody()) body->SetIsKinematic(false);
     return true;
 }
 
@@ -365,7 +365,7 @@ void WateringHoseNozzlePickupable::Spawned() {
     }
     defaultPositionOffset = volume->transform()->localPosition();
     defaultRotationOffset = volume->transform()->localRotation();
-    if (auto* collider = volume->GetComponent<engine::Collider>()) collider->SetIsTrigger(true);
+    if (auto* collider = volume->GetComponent<engine::physics::Collider>()) collider->SetIsTrigger(true);
     volume->SetActive(false);
 }
 
@@ -412,7 +412,7 @@ std::vector<IWaterablePlant*> WateringHoseNozzlePickupable::PlantsInRange() cons
     return live;
 }
 
-void WateringHoseNozzlePickupable::OnTriggerEnter(engine::Collider* other) {
+void WateringHoseNozzlePickupable::OnTriggerEnter(engine::physics::Collider* other) {
     if (!other) return;
     std::erase_if(plantsInRange, [](const auto& p) { return !p.IsAlive(); });
     auto* plant = other->gameObject()->GetComponent<IWaterablePlant>();
@@ -420,7 +420,7 @@ void WateringHoseNozzlePickupable::OnTriggerEnter(engine::Collider* other) {
         plantsInRange.emplace_back(plant);
 }
 
-void WateringHoseNozzlePickupable::OnTriggerExit(engine::Collider* other) {
+void WateringHoseNozzlePickupable::OnTriggerExit(engine::physics::Collider* other) {
     if (!other) return;
     auto* plant = other->gameObject()->GetComponent<IWaterablePlant>();
     std::erase_if(plantsInRange, [plant](const auto& p) { return !p.IsAlive() || p == plant; });

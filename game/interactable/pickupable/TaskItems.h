@@ -211,7 +211,7 @@ private:
     void OnIsSlottedChanged();
 };
 
-class WateringHoseNozzlePickupable : public Pickupable::Pickupable, public engine::ITriggerReceiver {
+class WateringHoseNozzlePickupable : public Pickupable::Pickupable, public engine::physics::ITriggerReceiver {
     ENGINE_COMPONENT(WateringHoseNozzlePickupable)
 public:
     engine::net::Networked<bool> IsTraveling{this, "IsTraveling", false};
@@ -236,8 +236,8 @@ public:
     std::vector<IWaterablePlant*> PlantsInRange() const;
     // Contacts of the trigger volume, kept on every peer so that whoever holds the hose's
     // authority next waters what the spray reaches; only that peer waters.
-    void OnTriggerEnter(engine::Collider* other) override;
-    void OnTriggerExit(engine::Collider* other) override;
+    void OnTriggerEnter(engine::physics::Collider* other) override;
+    void OnTriggerExit(engine::physics::Collider* other) override;
 
     void Spawned() override;
     void FixedUpdateNetwork() override;

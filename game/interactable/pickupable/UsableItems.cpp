@@ -121,9 +121,9 @@ void PlayerInteractPickupable::OnUseStart(PlayerInteractController* hands) {
 }
 
 bool PlayerInteractPickupable::Overlaps(::Player::PlayerController* target) const {
-    const engine::SphereCollider* zone = hitCollider.Get();
+    const engine::physics::SphereCollider* zone = hitCollider.Get();
     engine::kcc::CharacterController* motor = target->CharacterMotor.Get();
-    const engine::CapsuleCollider* body = motor ? motor->collider() : nullptr;
+    const engine::physics::CapsuleCollider* body = motor ? motor->collider() : nullptr;
     if (!zone || !body) return false;
     const float r = zone->radius();
     engine::Bounds box(zone->bounds().center, engine::Vector3(2 * r, 2 * r, 2 * r));

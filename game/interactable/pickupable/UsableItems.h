@@ -21,8 +21,10 @@ class FloatAtomVariable;
 }
 namespace engine {
 class GameObject;
+} // namespace engine
+namespace engine::physics {
 class SphereCollider;
-}
+} // namespace engine::physics
 namespace KestrumGames::Audio {
 class AudioEventInstance;
 }
@@ -53,7 +55,7 @@ private:
 class PlayerInteractPickupable : public UsablePickupable {
     ENGINE_COMPONENT(PlayerInteractPickupable)
 public:
-    engine::Ref<engine::SphereCollider> hitCollider;
+    engine::Ref<engine::physics::SphereCollider> hitCollider;
     // Wind-up before the hit window opens, in seconds.
     float activationDelay = 0.25f;
 

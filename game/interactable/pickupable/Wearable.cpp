@@ -103,12 +103,12 @@ void PlayerWearableController::ThrowItem(Mission::WearableSlotType slotType) {
     const auto slot = static_cast<std::uint16_t>(slotType);
     if (Wearable* worn = wornWearables[slot].Get()) {
         // Thrown from the hand along the wearer's look.
-        if (engine::Rigidbody* body = worn->Rigidbody.Get()) {
+        if (engine::physics::Rigidbody* body = worn->Rigidbody.Get()) {
             Interactable::PlayerInteractController* hands = Hands();
             engine::Ray look = hands ? hands->GetUseItemLookRay() : engine::Ray(transform()->position(), transform()->forward());
             body->transform()->SetPosition(look.origin);
             body->AddForce(engine::Quaternion::LookRotation(look.direction, engine::Vector3::up) * worn->ThrowForce,
-                           engine::ForceMode::Impulse);
+                           engine::physics::ForceMode::Impulse);
         }
         OnWearableChanged.Invoke(nullptr);
     }
@@ -205,8 +205,8 @@ void Wearable::OnWearAuthorized(Interactable::PlayerInteractController* interact
     if (IsWornByActivePlayer()) return;
     holdingPlayer = interactor->gameObject();
     HoldingPlayer = Runner()->LocalPlayer();
-    if (engine::Collider* collider = Collider.Get()) collider->SetEnabled(false);
-    if (engine::Rigidbody* body = Rigidbody.Get()) body->SetIsKinematic(true);
+    if (engine::physics::Collider* collider = Collider.Get()) collider->SetEnabled(false);
+    if (engine::physics::Rigidbody* body = Rigidbody.Get()) body->SetIsKinematic(true);
     if (PlayerWearableController* slots = WearablesOf(holdingPlayer.Get())) slots->WearItem(this);
     if (BasePenaltyController* penalties = PenaltiesOf(holdingPlayer.Get()); penalties && Config.IsAlive())
         for (const auto& effect : Config->WearingSideEffects) {
@@ -222,8 +222,8 @@ void Wearable::OnWearAuthorized(Interactable::PlayerInteractController* interact
 void Wearable::Drop() {
     HoldingPlayer = engine::net::PlayerRef::None();
     transform()->SetParent(nullptr);
-    if (engine::Collider* collider = Collider.Get()) collider->SetEnabled(true);
-    if (engine::Rigidbody* body = Rigidbody.Get()) body->SetIsKinematic(false);
+    if (engine::physics::Collider* collider = Collider.Get()) collider->SetEnabled(true);
+    if (engine::physics::Rigidbody* body = Rigidbody.Get()) body->SetIsKinematic(false);
     ShowVisual(true);
     if (engine::GameObject* wearer = holdingPlayer.Get()) {
         holdingPlayer = nullptr;

@@ -32,9 +32,11 @@ class AudioEvent;
 } // namespace KestrumGames::Audio
 namespace engine {
 class GameObject;
+} // namespace engine
+namespace engine::physics {
 class Collider;
 class Rigidbody;
-} // namespace engine
+} // namespace engine::physics
 
 namespace Orvane::Wearable {
 
@@ -99,8 +101,8 @@ public:
 
     engine::Ref<WearableSO> Config;
     engine::Ref<engine::GameObject> Visual;
-    engine::Ref<engine::Collider> Collider;
-    engine::Ref<engine::Rigidbody> Rigidbody;
+    engine::Ref<engine::physics::Collider> Collider;
+    engine::Ref<engine::physics::Rigidbody> Rigidbody;
     engine::Vector3 ThrowForce{0, 0, 1};
     engine::Vector3 AttachOffset{0, 0, 0};
     engine::Quaternion AttachRotation = engine::Quaternion::identity;

@@ -268,7 +268,7 @@ void MonkeyRunnerSpawner::SpawnRow(std::int32_t row) {
 
 // ---- pieces on screen
 
-void BananaObjectController::OnTriggerEnter(engine::Collider* other) {
+void BananaObjectController::OnTriggerEnter(engine::physics::Collider* other) {
     if (!other || !other->CompareTag("PuzzleObject")) return;
     if (MonkeyRunnerTaskComponent* t = task.Get()) {
         t->AddBananaScore(1, isSpecial);
@@ -277,7 +277,7 @@ void BananaObjectController::OnTriggerEnter(engine::Collider* other) {
     gameObject()->SetActive(false);
 }
 
-void ObstacleObjectController::OnTriggerEnter(engine::Collider* other) {
+void ObstacleObjectController::OnTriggerEnter(engine::physics::Collider* other) {
     if (!other || !other->CompareTag("PuzzleObject")) return;
     if (MonkeyRunnerTaskComponent* t = task.Get()) t->AddObstacleScore(1);
     gameObject()->SetActive(false);

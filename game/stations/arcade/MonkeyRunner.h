@@ -148,19 +148,19 @@ private:
     void Place(engine::GameObject* object, std::int32_t lane, bool isSpecial);
 };
 
-class BananaObjectController : public engine::Behaviour, public engine::ITriggerReceiver {
+class BananaObjectController : public engine::Behaviour, public engine::physics::ITriggerReceiver {
     ENGINE_COMPONENT(BananaObjectController)
 public:
     engine::Ref<MonkeyRunnerTaskComponent> task;
     bool isSpecial = false;
-    void OnTriggerEnter(engine::Collider* other) override;
+    void OnTriggerEnter(engine::physics::Collider* other) override;
 };
 
-class ObstacleObjectController : public engine::Behaviour, public engine::ITriggerReceiver {
+class ObstacleObjectController : public engine::Behaviour, public engine::physics::ITriggerReceiver {
     ENGINE_COMPONENT(ObstacleObjectController)
 public:
     engine::Ref<MonkeyRunnerTaskComponent> task;
-    void OnTriggerEnter(engine::Collider* other) override;
+    void OnTriggerEnter(engine::physics::Collider* other) override;
 };
 
 // The monkey's frames on the screen.

@@ -127,7 +127,7 @@ void BottleController::Reflect(engine::FieldVisitor& v) {
 }
 
 void BottleController::Awake() {
-    if (!rb.IsSet()) rb = GetComponent<engine::Rigidbody>();
+    if (!rb.IsSet()) rb = GetComponent<engine::physics::Rigidbody>();
     const engine::Vector3 left = leftBound.Get() ? leftBound->position() : transform()->position();
     const engine::Vector3 right = rightBound.Get() ? rightBound->position() : left;
     railOrigin = left;
@@ -167,7 +167,7 @@ void BottleController::Move(float x, float dt) {
 void PillBehaviour::Reflect(engine::FieldVisitor& v) { v("rb", rb); }
 
 void PillBehaviour::Awake() {
-    if (!rb.IsSet()) rb = GetComponent<engine::Rigidbody>();
+    if (!rb.IsSet()) rb = GetComponent<engine::physics::Rigidbody>();
 }
 
 void PillBehaviour::Setup(bool isCorrectPill, SortMedicationGameStateBehaviour* game) {
@@ -185,10 +185,10 @@ void PillBehaviour::InitPhysics(const MedicationTemplateSO* tpl, engine::Vector3
 }
 
 void PillBehaviour::FixedUpdate() {
-    if (auto* body = rb.Get()) body->AddForce(engine::Vector3(0, -gravity, 0), engine::ForceMode::Acceleration);
+    if (auto* body = rb.Get()) body->AddForce(engine::Vector3(0, -gravity, 0), engine::physics::ForceMode::Acceleration);
 }
 
-void PillBehaviour::OnTriggerEnter(engine::Collider* other) {
+void PillBehaviour::OnTriggerEnter(engine::physics::Collider* other) {
     if (!other) return;
     if (other->CompareTag("GoalTrigger")) {
         if (SortMedicationGameStateBehaviour* game = gs.Get()) {

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+namespace engine::physics {
 class Rigidbody;
-}
+} // namespace engine::physics
 namespace engine::ui {
 class Text;
 }
@@ -92,7 +92,7 @@ public:
     float baseSpeed = 4;
     float inputDeadZone = 0.2f;
     engine::AnimationCurve speedCurve = engine::AnimationCurve::Linear(0, 0, 1, 1);
-    engine::Ref<engine::Rigidbody> rb;
+    engine::Ref<engine::physics::Rigidbody> rb;
     engine::Ref<engine::Transform> leftBound, rightBound;
     engine::Vector3 railOrigin, railDir;
     float railLength = 0;
@@ -109,10 +109,10 @@ private:
     void MoveTo(engine::Vector3 position);
 };
 
-class PillBehaviour : public engine::Behaviour, public engine::ITriggerReceiver {
+class PillBehaviour : public engine::Behaviour, public engine::physics::ITriggerReceiver {
     ENGINE_COMPONENT(PillBehaviour)
 public:
-    engine::Ref<engine::Rigidbody> rb;
+    engine::Ref<engine::physics::Rigidbody> rb;
     engine::Ref<SortMedicationGameStateBehaviour> gs;
     float gravity = 0;
     bool correctPill = false;
@@ -123,7 +123,7 @@ public:
 
     void Awake() override;
     void FixedUpdate() override;
-    void OnTriggerEnter(engine::Collider* other) override;
+    void OnTriggerEnter(engine::physics::Collider* other) override;
     void Reflect(engine::FieldVisitor& v) override;
 };
 

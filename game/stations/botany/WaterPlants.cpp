@@ -159,7 +159,7 @@ void WaterTankComponent::wheelAngleChanged(InteractableWheelComponent* turned, f
     if (!config) return;
     float spin = 0;
     if (turned && turned->wheel.IsAlive()) {
-        engine::Rigidbody* body = turned->wheel.Get();
+        engine::physics::Rigidbody* body = turned->wheel.Get();
         spin = body->transform()->InverseTransformDirection(body->angularVelocity()).z;
     }
     const float rate = spin > 0 ? config->TankWheelConfig.CounterClockwiseValuePerDegrees

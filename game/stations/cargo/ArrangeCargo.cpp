@@ -132,7 +132,7 @@ void ArrangeCargoObject::Spawned() {
     OnTaskComponentIdChanged();
 }
 
-void ArrangeCargoGoal::OnTriggerEnter(engine::Collider* other) {
+void ArrangeCargoGoal::OnTriggerEnter(engine::physics::Collider* other) {
     if (!HasStateAuthority() || !Live(this) || !other) return;
     ArrangeCargoTaskComponent* station = Station();
     if (!station || station->IsShowingResult()) return;
@@ -224,7 +224,7 @@ Vector3 ArrangeCargoPusherComponent::Position() const {
 }
 
 void ArrangeCargoPusherComponent::MoveTo(Vector3 position) {
-    if (engine::Rigidbody* body = Rigidbody.Get()) {
+    if (engine::physics::Rigidbody* body = Rigidbody.Get()) {
         body->SetPosition(position);
         body->MovePosition(position);
     }
@@ -238,7 +238,7 @@ void ArrangeCargoPusherComponent::FixedUpdateNetwork() {
     const Vector3 target = CurrentDestination.Get();
     const Vector3 from = Position();
     const Vector3 to = (target - from).sqrMagnitude() <= step * step ? target : Vector3::MoveTowards(from, target, step);
-    if (engine::Rigidbody* body = Rigidbody.Get()) body->MovePosition(to);
+    if (engine::physics::Rigidbody* body = Rigidbody.Get()) body->MovePosition(to);
     transform()->SetPosition(to);
     if ((to - target).sqrMagnitude() <= positionEpsilon) {
         GridPosition = DestinationGridPosition.Get();
@@ -261,7 +261,7 @@ void ArrangeCargoPusherComponent::OnLocalPushDirectionChanged() {
 
 void ArrangeCargoPusherComponent::Spawned() {
     ArrangeCargoObject::Spawned();
-    if (engine::Rigidbody* body = Rigidbody.Get()) body->SetIsKinematic(true);
+    if (engine::physics::Rigidbody* body = Rigidbody.Get()) body->SetIsKinematic(true);
     OnLocalPushDirectionChanged();
 }
 
@@ -313,12 +313,12 @@ void ArrangeCargoPushDirectionComponent::Reflect(engine::FieldVisitor& v) {
 
 // ---------------------------------------------------------------- explode faces
 
-void ArrangeCargoPusherExplodeComponent::OnTriggerEnter(engine::Collider* other) {
+void ArrangeCargoPusherExplodeComponent::OnTriggerEnter(engine::physics::Collider* other) {
     if (!other || !other->gameObject()->GetComponent<PlayerTargetableController>()) return;
     AddPlayer(players, ApeOfCollider(other));
 }
 
-void ArrangeCargoPusherExplodeComponent::OnTriggerExit(engine::Collider* other) {
+void ArrangeCargoPusherExplodeComponent::OnTriggerExit(engine::physics::Collider* other) {
     if (!other || !other->gameObject()->GetComponent<PlayerTargetableController>()) return;
     RemovePlayer(players, ApeOfCollider(other));
 }
@@ -350,11 +350,11 @@ void ArrangeCargoPlayerImpulser::ImpulsePlayers() {
     OnImpulse.Invoke();
 }
 
-void ArrangeCargoPlayerImpulser::OnTriggerEnter(engine::Collider* other) {
+void ArrangeCargoPlayerImpulser::OnTriggerEnter(engine::physics::Collider* other) {
     if (other && other->gameObject()->GetComponent<PlayerTargetableController>()) AddPlayer(players, ApeOfCollider(other));
 }
 
-void ArrangeCargoPlayerImpulser::OnTriggerExit(engine::Collider* other) {
+void ArrangeCargoPlayerImpulser::OnTriggerExit(engine::physics::Collider* other) {
     if (other && other->gameObject()->GetComponent<PlayerTargetableController>()) RemovePlayer(players, ApeOfCollider(other));
 }
 

@@ -36,9 +36,11 @@
 
 namespace engine {
 class GameObject;
-class Rigidbody;
 class Transform;
 } // namespace engine
+namespace engine::physics {
+class Rigidbody;
+} // namespace engine::physics
 namespace KestrumGames::Atoms {
 class FloatAtomVariable;
 }
@@ -139,7 +141,7 @@ class ArrangeCargoBlocker : public ArrangeCargoObject {
     ENGINE_COMPONENT(ArrangeCargoBlocker)
 };
 
-class ArrangeCargoGoal : public ArrangeCargoObject, public engine::ITriggerReceiver {
+class ArrangeCargoGoal : public ArrangeCargoObject, public engine::physics::ITriggerReceiver {
     ENGINE_COMPONENT(ArrangeCargoGoal)
 public:
     // Set once the goal caught the crate; never cleared.
@@ -147,7 +149,7 @@ public:
     engine::EventList<> OnSuccess, OnNotSuccess;
 
     ::AuthorityHandler* AuthorityHandler() { return Authority(); }
-    void OnTriggerEnter(engine::Collider* other) override;
+    void OnTriggerEnter(engine::physics::Collider* other) override;
     void Reflect(engine::FieldVisitor& v) override;
 
 private:
@@ -169,7 +171,7 @@ public:
     engine::net::Networked<engine::Vector3> LocalPushDirection{this, "LocalPushDirection", {},
                                                                &ArrangeCargoPusherComponent::OnLocalPushDirectionChanged};
 
-    engine::Ref<engine::Rigidbody> Rigidbody;
+    engine::Ref<engine::physics::Rigidbody> Rigidbody;
     float Speed = 0;
     // By face: 0 +x, 1 -x, 2 +z, 3 -z.
     std::vector<engine::Ref<ArrangeCargoPusherExplodeComponent>> ExplodeComponents;
@@ -223,14 +225,14 @@ protected:
 };
 
 // A trigger in front of one face of the crate; armed only while the crate slides toward it.
-class ArrangeCargoPusherExplodeComponent : public engine::net::NetworkBehaviour, public engine::ITriggerReceiver {
+class ArrangeCargoPusherExplodeComponent : public engine::net::NetworkBehaviour, public engine::physics::ITriggerReceiver {
     ENGINE_COMPONENT(ArrangeCargoPusherExplodeComponent)
 public:
     engine::Ref<ArrangeCargoPusherComponent> Pusher;
     engine::EventList<> OnExplode;
 
-    void OnTriggerEnter(engine::Collider* other) override;
-    void OnTriggerExit(engine::Collider* other) override;
+    void OnTriggerEnter(engine::physics::Collider* other) override;
+    void OnTriggerExit(engine::physics::Collider* other) override;
     void FixedUpdateNetwork() override;
     const std::vector<engine::Ref<::Player::PlayerController>>& Players() const { return players; }
     // A disarmed face hears no exits, so it forgets who stood in front of it.
@@ -242,7 +244,7 @@ private:
 };
 
 // Throws the apes standing on the grid off it when a layout rises.
-class ArrangeCargoPlayerImpulser : public engine::Behaviour, public engine::ITriggerReceiver {
+class ArrangeCargoPlayerImpulser : public engine::Behaviour, public engine::physics::ITriggerReceiver {
     ENGINE_COMPONENT(ArrangeCargoPlayerImpulser)
 public:
     float ImpulseDirectionalForce = 10;
@@ -251,8 +253,8 @@ public:
     engine::EventList<> OnImpulse;
 
     void ImpulsePlayers();
-    void OnTriggerEnter(engine::Collider* other) override;
-    void OnTriggerExit(engine::Collider* other) override;
+    void OnTriggerEnter(engine::physics::Collider* other) override;
+    void OnTriggerExit(engine::physics::Collider* other) override;
     void Reflect(engine::FieldVisitor& v) override;
 
 private:

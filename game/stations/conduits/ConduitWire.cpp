@@ -160,14 +160,14 @@ bool BaseConduitWireComponent::HandleWireBreakCheck() {
         WireBreak();
         return true;
     }
-    std::vector<engine::Collider*> ignore;
+    std::vector<engine::physics::Collider*> ignore;
     for (const auto& c : IgnoreBreakingColliders)
         if (c.IsAlive()) ignore.push_back(c.Get());
     WireBreakSettings settings{BreakingWidthBuffer, BreakingPlugDistanceBuffer, EnvironmentLayerMask};
     const auto points = DrawnPoints();
     const int breaks = breakProbe.Check(points, GetStartPosition(), GetEndPosition(), transform()->up(), transform()->right(),
                                         LineRenderer.Get(), TotalNodes, settings, ignore,
-                                        [this](engine::Collider* hit, Vector3 at) {
+                                        [this](engine::physics::Collider* hit, Vector3 at) {
                                             engine::Debug::Log(engine::Format("BaseWireComponent breaking on {0} at {1}",
                                                                               hit->name(), at.ToString()),
                                                                this);
@@ -267,9 +267,9 @@ void ConnectConduitWireComponent::ChargeTick(float dt) {
         const Vector3 along = points[k + 1] - points[k];
         const float length = along.magnitude();
         if (length <= 1e-5f) continue;
-        const int n = engine::Physics::RaycastNonAlloc(points[k], along / length, raycastHits, length, PlayerLayerMask);
+        const int n = engine::physics::Physics::RaycastNonAlloc(points[k], along / length, raycastHits, length, PlayerLayerMask);
         for (int h = 0; h < n; ++h) {
-            engine::Collider* c = raycastHits[static_cast<size_t>(h)].collider.Get();
+            engine::physics::Collider* c = raycastHits[static_cast<size_t>(h)].collider.Get();
             auto* ape = c ? c->gameObject()->GetComponentInParent<::Player::PlayerController>() : nullptr;
             if (!ape || !ape->Object()) continue;
             const engine::net::PlayerRef who = ape->Object()->StateAuthority();

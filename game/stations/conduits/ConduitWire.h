@@ -27,9 +27,11 @@
 
 class AuthorityHandler;
 namespace engine {
-class Collider;
 class Transform;
-}
+} // namespace engine
+namespace engine::physics {
+class Collider;
+} // namespace engine::physics
 namespace engine::render {
 class LineRenderer;
 }
@@ -45,7 +47,7 @@ public:
     engine::Ref<engine::render::LineRenderer> LineRenderer;
     // Exactly two: the start plug, then the end plug.
     std::vector<engine::Ref<BaseConduitPlugPickupable>> Plugs;
-    std::vector<engine::Ref<engine::Collider>> IgnoreBreakingColliders;
+    std::vector<engine::Ref<engine::physics::Collider>> IgnoreBreakingColliders;
     engine::Ref<engine::Transform> BreakingStartPlugPosition, BreakingEndPlugPosition;
     float BreakingWidthBuffer = 2;
     float BreakingPlugDistanceBuffer = 1;
@@ -94,7 +96,7 @@ public:
 protected:
     // The drawn line (the rope's nodes when there is no line renderer).
     std::vector<engine::Vector3> DrawnPoints() const;
-    std::array<engine::RaycastHit, 24> raycastHits{};
+    std::array<engine::physics::RaycastHit, 24> raycastHits{};
 
 private:
     engine::Vector3 EndPosition(BaseConduitPlugPickupable* plug, size_t predictiveIndex) const;

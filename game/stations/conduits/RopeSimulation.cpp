@@ -159,16 +159,16 @@ void RopeSimulation::ApplyCollisionConstraints(float largestRadius) {
         hi = Vector3::Max(hi, current[i]);
     }
     const Vector3 reach(largestRadius, largestRadius, largestRadius);
-    if (!engine::Physics::CheckBox((lo + hi) * 0.5f, (hi - lo) * 0.5f + reach, engine::Quaternion::identity, mask)) return;
+    if (!engine::physics::Physics::CheckBox((lo + hi) * 0.5f, (hi - lo) * 0.5f + reach, engine::Quaternion::identity, mask)) return;
     for (size_t i = 1; i < last; ++i) {
         const float radius = radii[i];
         ++collisionChecks;
-        if (!engine::Physics::CheckSphere(current[i], radius, mask)) continue;
+        if (!engine::physics::Physics::CheckSphere(current[i], radius, mask)) continue;
         const Vector3 move = current[i] - previous[i];
-        const int n = engine::Physics::SphereCastNonAlloc(previous[i], radius, Direction(move), nodeRaycastHits,
+        const int n = engine::physics::Physics::SphereCastNonAlloc(previous[i], radius, Direction(move), nodeRaycastHits,
                                                          move.magnitude(), mask);
         for (int h = 0; h < n; ++h) {
-            const engine::RaycastHit& hit = nodeRaycastHits[static_cast<size_t>(h)];
+            const engine::physics::RaycastHit& hit = nodeRaycastHits[static_cast<size_t>(h)];
             // A cast that starts inside a collider reports the zero point: nothing to push out to.
             if (!hit.collider || hit.collider->isTrigger() || hit.point.sqrMagnitude() <= 1e-10f) continue;
             current[i] = hit.point + hit.normal * (radius * 1.01f);

@@ -90,7 +90,7 @@ private:
     engine::Vector3 gravity;
     std::vector<engine::Vector3> current, previous, velocities, stillAnchor, probeStart;
     std::vector<float> inverseMasses, radii;
-    std::array<engine::RaycastHit, 4> nodeRaycastHits{};
+    std::array<engine::physics::RaycastHit, 4> nodeRaycastHits{};
     int nodeCount = 0;
     bool sleeping = false;
     int stillSteps = 0;

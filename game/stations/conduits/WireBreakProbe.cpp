@@ -13,8 +13,8 @@ using engine::Vector3;
 
 int WireBreakProbe::Check(std::span<const Vector3> points, Vector3 start, Vector3 end, Vector3 up, Vector3 right,
                           const engine::render::LineRenderer* widths, int totalNodes, const WireBreakSettings& settings,
-                          std::span<engine::Collider* const> ignore,
-                          const std::function<void(engine::Collider*, Vector3)>& onBreak) {
+                          std::span<engine::physics::Collider* const> ignore,
+                          const std::function<void(engine::physics::Collider*, Vector3)>& onBreak) {
     int breaks = 0;
     const float nodes = static_cast<float>(std::max(totalNodes, 1));
     const float buffer = settings.breakingPlugDistanceBuffer;
@@ -28,15 +28,15 @@ int WireBreakProbe::Check(std::span<const Vector3> points, Vector3 start, Vector
         const float length = along.magnitude();
         if (length <= 1e-5f) continue;
         const Vector3 direction = along / length;
-        const int n1 = engine::Physics::RaycastNonAlloc(a + offset, direction, raycastHits, length,
+        const int n1 = engine::physics::Physics::RaycastNonAlloc(a + offset, direction, raycastHits, length,
                                                         settings.environmentLayerMask);
-        const int n2 = engine::Physics::RaycastNonAlloc(a - offset, direction, extraRaycastHits, length,
+        const int n2 = engine::physics::Physics::RaycastNonAlloc(a - offset, direction, extraRaycastHits, length,
                                                         settings.environmentLayerMask);
         for (int i = 0; i < n1; ++i) {
-            engine::Collider* c = raycastHits[static_cast<size_t>(i)].collider.Get();
+            engine::physics::Collider* c = raycastHits[static_cast<size_t>(i)].collider.Get();
             if (!c || c->isTrigger() || std::find(ignore.begin(), ignore.end(), c) != ignore.end()) continue;
             const bool bothSides = std::any_of(extraRaycastHits.begin(), extraRaycastHits.begin() + n2,
-                                               [&](const engine::RaycastHit& h) { return h.collider.Get() == c; });
+                                               [&](const engine::physics::RaycastHit& h) { return h.collider.Get() == c; });
             if (!bothSides) continue;
             ++breaks;
             onBreak(c, raycastHits[static_cast<size_t>(i)].point);

@@ -10,9 +10,9 @@
 #include <functional>
 #include <span>
 
-namespace engine {
+namespace engine::physics {
 class Collider;
-}
+} // namespace engine::physics
 namespace engine::render {
 class LineRenderer;
 }
@@ -34,12 +34,12 @@ public:
     // are read at k / totalNodes (no line: width 0).
     int Check(std::span<const engine::Vector3> points, engine::Vector3 start, engine::Vector3 end, engine::Vector3 up,
               engine::Vector3 right, const engine::render::LineRenderer* widths, int totalNodes,
-              const WireBreakSettings& settings, std::span<engine::Collider* const> ignore,
-              const std::function<void(engine::Collider*, engine::Vector3)>& onBreak);
+              const WireBreakSettings& settings, std::span<engine::physics::Collider* const> ignore,
+              const std::function<void(engine::physics::Collider*, engine::Vector3)>& onBreak);
 
 private:
-    std::array<engine::RaycastHit, 24> raycastHits{};
-    std::array<engine::RaycastHit, 24> extraRaycastHits{};
+    std::array<engine::physics::RaycastHit, 24> raycastHits{};
+    std::array<engine::physics::RaycastHit, 24> extraRaycastHits{};
 };
 
 // The pose of a drawn cable's middle: for an odd point count the middle point, for an even one

@@ -276,8 +276,8 @@ void FluidSwitchComponent::Update() {
         return;
     }
     if (input.WasTasksCursorJustClicked()) {
-        engine::RaycastHit hit;
-        const engine::Collider* collider = handleCollider.Get();
+        engine::physics::RaycastHit hit;
+        const engine::physics::Collider* collider = handleCollider.Get();
         if (collider && collider->Raycast(input.GetCursorRay(), hit, InteractableInputComponent::CursorRayDistance)) {
             isHandleClicked = true;
             animating = false;

@@ -22,9 +22,9 @@
 #include <limits>
 #include <vector>
 
-namespace engine {
+namespace engine::physics {
 class Collider;
-}
+} // namespace engine::physics
 
 class FluidBalanceTaskSO : public BaseTaskSO {
     ENGINE_ASSET(FluidBalanceTaskSO)
@@ -92,7 +92,7 @@ public:
     engine::Ref<engine::Transform> ikGrabPoint;
     ::Player::PlayerController::IKGrabType ikGrabType = ::Player::PlayerController::IKGrabType::ClosestHand;
     engine::Ref<engine::Transform> handleRootTransform, handleRotationTransform;
-    engine::Ref<engine::Collider> handleCollider;
+    engine::Ref<engine::physics::Collider> handleCollider;
     float neutralZAxisRotation = 0, leftZAxisRotation = 90, rightZAxisRotation = -90;
     // Degrees the handle must come within a side to commit.
     float commitThreshold = 50;

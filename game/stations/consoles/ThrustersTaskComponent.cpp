@@ -153,8 +153,8 @@ void ThrustersTaskComponent::HandleCursorDrag() {
         return;
     }
     if (!isThrottleGrabbed) {
-        engine::RaycastHit hit;
-        const engine::Collider* collider = ThrottleCollider.Get();
+        engine::physics::RaycastHit hit;
+        const engine::physics::Collider* collider = ThrottleCollider.Get();
         if (collider && collider->Raycast(input.GetCursorRay(), hit, InteractableInputComponent::CursorRayDistance)) {
             isThrottleGrabbed = true;
             OnHandleGrabbed.Invoke();

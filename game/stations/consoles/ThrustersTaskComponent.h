@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+namespace engine::physics {
 class Collider;
-}
+} // namespace engine::physics
 namespace engine::ui {
 class TextComponent;
 }
@@ -58,7 +58,7 @@ public:
     engine::Ref<engine::ui::TextComponent> accelerationReadout, valueReadout;
     bool displayAsTempurature = false;
     engine::Ref<engine::Transform> ThrottleTransform;
-    engine::Ref<engine::Collider> ThrottleCollider;
+    engine::Ref<engine::physics::Collider> ThrottleCollider;
     float ThrottleGuideLength = 1;
     float ThrottleZeroLength = 0;
     float ThrottleMouseScaler = 1;

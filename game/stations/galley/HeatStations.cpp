@@ -264,7 +264,7 @@ void BoilingPotTaskComponent::OnTorqueChange(engine::Vector3) {
 
 float BoilingPotTaskComponent::SpoonSpeed() const {
     auto* wheel = SpoonWheel.Get();
-    engine::Rigidbody* body = wheel ? wheel->wheel.Get() : nullptr;
+    engine::physics::Rigidbody* body = wheel ? wheel->wheel.Get() : nullptr;
     return body ? body->angularVelocity().magnitude() : 0.0f;
 }
 
@@ -339,7 +339,7 @@ void FryingPanTaskComponent::onInteractFinish() {
 void FryingPanTaskComponent::MovePanTo(float x) {
     const float half = PanGuideLength / 2;
     x = std::clamp(x, -half, half);
-    engine::Rigidbody* pan = PanRigidbody.Get();
+    engine::physics::Rigidbody* pan = PanRigidbody.Get();
     if (pan) {
         engine::Transform* t = pan->transform();
         engine::Vector3 local = t->localPosition();
@@ -357,7 +357,7 @@ void FryingPanTaskComponent::ReleasePan() {
 }
 
 void FryingPanTaskComponent::UseTick() {
-    engine::Rigidbody* pan = PanRigidbody.Get();
+    engine::physics::Rigidbody* pan = PanRigidbody.Get();
     const float panX = pan ? pan->transform()->localPosition().x : PanPosX.Get();
     engine::Vector2 stick = TaskInput().IsTasksNavigatePressed() ? TaskInput().GetTasksNavigateValues()
                             : TaskInput().IsTasksJoystickPressed() ? TaskInput().GetTasksJoystickValues()
@@ -367,7 +367,7 @@ void FryingPanTaskComponent::UseTick() {
     if (!TaskInput().IsTasksCursorClicked()) {
         if (isPanGrabbed) ReleasePan();
     } else if (!isPanGrabbed) {
-        engine::RaycastHit hit;
+        engine::physics::RaycastHit hit;
         if (auto* collider = PanCollider.Get(); collider && collider->Raycast(TaskInput().GetCursorRay(), hit, 10.0f)) {
             isPanGrabbed = true;
             OnPanGrabbed.Invoke();
@@ -387,9 +387,9 @@ void FryingPanTaskComponent::UseTick() {
 }
 
 void FryingPanTaskComponent::KeepFoodInPan() {
-    engine::Rigidbody* food = singleIngredientRigidbody.Get();
-    engine::SphereCollider* jail = ingredientJailCollider.Get();
-    engine::Collider* panCollider = PanCollider.Get();
+    engine::physics::Rigidbody* food = singleIngredientRigidbody.Get();
+    engine::physics::SphereCollider* jail = ingredientJailCollider.Get();
+    engine::physics::Collider* panCollider = PanCollider.Get();
     engine::Transform* root = IngredientRoot.Get();
     if (!food || !jail || !panCollider || !root) return;
     const engine::Vector3 at = food->transform()->position();
@@ -408,7 +408,7 @@ void FryingPanTaskComponent::KeepFoodInPan() {
 
 void FryingPanTaskComponent::HeatStep() {
     KeepFoodInPan();
-    engine::Rigidbody* food = singleIngredientRigidbody.Get();
+    engine::physics::Rigidbody* food = singleIngredientRigidbody.Get();
     if (!food) return;
     const float dt = TickDelta();
     const float speed = food->velocity().magnitude();
@@ -455,12 +455,12 @@ void FryingPanTaskComponent::ResetValues() {
 
 void FryingPanTaskComponent::OnIngredientVisualBuilt() {
     engine::GameObject* visual = singleIngredient.Get();
-    singleIngredientRigidbody = visual ? visual->GetComponentInChildren<engine::Rigidbody>() : nullptr;
+    singleIngredientRigidbody = visual ? visual->GetComponentInChildren<engine::physics::Rigidbody>() : nullptr;
 }
 
 void FryingPanTaskComponent::OnPanPosXChangedRender() {
     if (HasStateAuthority()) return;
-    if (engine::Rigidbody* pan = PanRigidbody.Get()) {
+    if (engine::physics::Rigidbody* pan = PanRigidbody.Get()) {
         engine::Vector3 local = pan->transform()->localPosition();
         local.x = PanPosX.Get();
         pan->transform()->SetLocalPosition(local);

@@ -19,11 +19,11 @@
 #include <memory>
 #include <vector>
 
-namespace engine {
+namespace engine::physics {
 class Collider;
 class Rigidbody;
 class SphereCollider;
-}
+} // namespace engine::physics
 namespace engine::render {
 class Material;
 class Renderer;
@@ -155,22 +155,22 @@ public:
     engine::net::Networked<engine::Quaternion> IngredientRot{this, "IngredientRot", engine::Quaternion::identity,
                                                              &FryingPanTaskComponent::OnIngredientRotChangedRender};
 
-    engine::Ref<engine::Rigidbody> PanRigidbody;
-    engine::Ref<engine::Collider> PanCollider;
+    engine::Ref<engine::physics::Rigidbody> PanRigidbody;
+    engine::Ref<engine::physics::Collider> PanCollider;
     engine::Ref<PickupableTagSO> FryingTag;
     engine::Ref<engine::Transform> IKGrabPoint;
     ::Player::PlayerController::IKGrabType IKGrabType = ::Player::PlayerController::IKGrabType::ClosestHand;
     float PanMouseScaler = 1;
     float PanBindingScaler = 1;
     float PanGuideLength = 1;
-    engine::Ref<engine::SphereCollider> ingredientJailCollider;
+    engine::Ref<engine::physics::SphereCollider> ingredientJailCollider;
     float IngredientVelocityMin = 0.2f;
     float IngredientVelocityMax = 3;
     float secondsBeforeStillFoodStartsToBurn = 0.1f;
     engine::Ref<engine::render::Renderer> panMeshRenderer;
     engine::EventList<> OnPanGrabbed;
 
-    engine::Rigidbody* FoodBody() const { return singleIngredientRigidbody.Get(); }
+    engine::physics::Rigidbody* FoodBody() const { return singleIngredientRigidbody.Get(); }
     bool IsPanGrabbed() const { return isPanGrabbed; }
 
     void OnEnable() override;
@@ -197,7 +197,7 @@ private:
     void OnIngredientPosChangedRender();
     void OnIngredientRotChangedRender();
 
-    engine::Ref<engine::Rigidbody> singleIngredientRigidbody;
+    engine::Ref<engine::physics::Rigidbody> singleIngredientRigidbody;
     bool isPanGrabbed = false;
     engine::Vector2 prevMousePosition{};
     bool wasInsideGoal = false, wasInsideFail = false;

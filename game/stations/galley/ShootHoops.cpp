@@ -28,20 +28,20 @@ namespace Orvane::Interactable {
 
 using Orvane::Pickupable::Pickupable;
 
-Pickupable* BallOf(engine::Collider* other) {
+Pickupable* BallOf(engine::physics::Collider* other) {
     if (!other) return nullptr;
-    engine::Rigidbody* body = other->attachedRigidbody();
+    engine::physics::Rigidbody* body = other->attachedRigidbody();
     Pickupable* item = other->gameObject()->GetComponentInParent<Pickupable>();
     return item && body && item->RigidBody() == body ? item : nullptr;
 }
 
 // ---- the volume above the rim
 
-void ShootHoopsTopHoopTrigger::OnTriggerEnter(engine::Collider* other) {
+void ShootHoopsTopHoopTrigger::OnTriggerEnter(engine::physics::Collider* other) {
     if (BallOf(other)) InVolume = true;
 }
 
-void ShootHoopsTopHoopTrigger::OnTriggerExit(engine::Collider* other) {
+void ShootHoopsTopHoopTrigger::OnTriggerExit(engine::physics::Collider* other) {
     if (!other || !other->gameObject()->GetComponentInParent<Pickupable>()) return;
     InVolume = false;
     LastFrameInVolume = engine::Time::frameCount();
@@ -54,7 +54,7 @@ void ShootHoopsTopHoopTrigger::Reflect(engine::FieldVisitor& v) {
 
 // ---- the rim
 
-void ShootHoopsHoopTrigger::OnTriggerEnter(engine::Collider* other) {
+void ShootHoopsHoopTrigger::OnTriggerEnter(engine::physics::Collider* other) {
     Pickupable* ball = BallOf(other);
     if (!ball || ball->RigidBody()->velocity().y > requiredDownwardVelocity) return;
     const ShootHoopsTopHoopTrigger* top = topHoopTrigger.Get();
@@ -69,8 +69,8 @@ void ShootHoopsHoopTrigger::Reflect(engine::FieldVisitor& v) {
 
 // ---- the backboard
 
-void ShootHoopsBackboardPhysicsEffect::OnCollisionEnter(const engine::Collision& collision) {
-    if (engine::Rigidbody* body = collision.rigidbody.Get()) body->SetVelocity(body->velocity() * bounceDampening);
+void ShootHoopsBackboardPhysicsEffect::OnCollisionEnter(const engine::physics::Collision& collision) {
+    if (engine::physics::Rigidbody* body = collision.rigidbody.Get()) body->SetVelocity(body->velocity() * bounceDampening);
 }
 
 void ShootHoopsBackboardPhysicsEffect::Reflect(engine::FieldVisitor& v) { v("bounceDampening", bounceDampening); }

@@ -35,36 +35,36 @@ public:
 namespace Orvane::Interactable {
 
 // The pickupable with a rigid body that `other` belongs to, if any.
-Orvane::Pickupable::Pickupable* BallOf(engine::Collider* other);
+Orvane::Pickupable::Pickupable* BallOf(engine::physics::Collider* other);
 
-class ShootHoopsTopHoopTrigger : public engine::Behaviour, public engine::ITriggerReceiver {
+class ShootHoopsTopHoopTrigger : public engine::Behaviour, public engine::physics::ITriggerReceiver {
     ENGINE_COMPONENT(ShootHoopsTopHoopTrigger)
 public:
     bool InVolume = false;
     std::int32_t LastFrameInVolume = -1;
 
-    void OnTriggerEnter(engine::Collider* other) override;
-    void OnTriggerExit(engine::Collider* other) override;
+    void OnTriggerEnter(engine::physics::Collider* other) override;
+    void OnTriggerExit(engine::physics::Collider* other) override;
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-class ShootHoopsHoopTrigger : public engine::Behaviour, public engine::ITriggerReceiver {
+class ShootHoopsHoopTrigger : public engine::Behaviour, public engine::physics::ITriggerReceiver {
     ENGINE_COMPONENT(ShootHoopsHoopTrigger)
 public:
     engine::Event<Orvane::Pickupable::Pickupable*> OnBallScored;
     engine::Ref<ShootHoopsTopHoopTrigger> topHoopTrigger;
     float requiredDownwardVelocity = -0.01f;
 
-    void OnTriggerEnter(engine::Collider* other) override;
+    void OnTriggerEnter(engine::physics::Collider* other) override;
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-class ShootHoopsBackboardPhysicsEffect : public engine::Behaviour, public engine::ICollisionReceiver {
+class ShootHoopsBackboardPhysicsEffect : public engine::Behaviour, public engine::physics::ICollisionReceiver {
     ENGINE_COMPONENT(ShootHoopsBackboardPhysicsEffect)
 public:
     float bounceDampening = 0.2f;
 
-    void OnCollisionEnter(const engine::Collision& collision) override;
+    void OnCollisionEnter(const engine::physics::Collision& collision) override;
     void Reflect(engine::FieldVisitor& v) override;
 };
 

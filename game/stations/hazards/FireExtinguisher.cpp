@@ -61,8 +61,8 @@ void FireExtinguisherComponent::Emit() {
     const engine::Ray ray = hands->GetUseItemLookRay();
     engine::net::NetworkObject* foam = Runner()->Spawn(networked, ray.origin, engine::Random::rotationUniform());
     if (!foam) return;
-    if (auto* body = foam->GetComponent<engine::Rigidbody>())
-        body->AddForce((ray.direction + EmitDirectionOffset) * EmitImpulse, engine::ForceMode::Impulse);
+    if (auto* body = foam->GetComponent<engine::physics::Rigidbody>())
+        body->AddForce((ray.direction + EmitDirectionOffset) * EmitImpulse, engine::physics::ForceMode::Impulse);
 }
 
 void FireExtinguisherComponent::Reflect(engine::FieldVisitor& v) {
@@ -88,11 +88,11 @@ void FireExtinguisherFoamComponent::FixedUpdateNetwork() {
     if (Lifetime.Get() <= 0) Runner()->Despawn(Object());
 }
 
-void FireExtinguisherFoamComponent::OnCollisionEnter(const engine::Collision& collision) {
+void FireExtinguisherFoamComponent::OnCollisionEnter(const engine::physics::Collision& collision) {
     if (!isSpawned || !Object() || !HasStateAuthority()) return;
     if (collision.collider && collision.collider->isTrigger()) return;
     if (collision.contactCount() == 0) return;
-    const engine::ContactPoint& contact = collision.GetContact(0);
+    const engine::physics::ContactPoint& contact = collision.GetContact(0);
     const float radius = SphereCollider ? SphereCollider->radius() : 0.0f;
     transform()->SetPosition(contact.point + contact.normal * (radius - contact.separation));
     // It sticks where it landed.
@@ -141,7 +141,7 @@ void FireExtinguisherFoamComponent::Reflect(engine::FieldVisitor& v) {
 
 // ---- foam trigger
 
-void FireExtinguisherFoamTriggerComponent::OnTriggerEnter(engine::Collider* other) {
+void FireExtinguisherFoamTriggerComponent::OnTriggerEnter(engine::physics::Collider* other) {
     if (!other || !Object() || !HasStateAuthority()) return;
     if (!InteractableLayerMask.Contains(other->gameObject()->layer)) return;
     auto* fire = other->gameObject()->GetComponent<FireComponent>();

@@ -19,10 +19,10 @@
 #include "engine/physics/PhysicsMessages.h"
 #include "game/interactable/pickupable/UsablePickupable.h"
 
-namespace engine {
+namespace engine::physics {
 class Rigidbody;
 class SphereCollider;
-} // namespace engine
+} // namespace engine::physics
 
 namespace Orvane::Interactable {
 
@@ -49,15 +49,15 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-class FireExtinguisherFoamComponent : public engine::net::NetworkBehaviour, public engine::ICollisionReceiver {
+class FireExtinguisherFoamComponent : public engine::net::NetworkBehaviour, public engine::physics::ICollisionReceiver {
     ENGINE_COMPONENT(FireExtinguisherFoamComponent)
 public:
     // Seconds left; written by the foam's state authority.
     engine::net::Networked<float> Lifetime{this, "Lifetime", 0};
     engine::net::Networked<bool> IsFireDespawning{this, "IsFireDespawning", false,
                                                   &FireExtinguisherFoamComponent::OnIsFireDespawningChanged};
-    engine::Ref<engine::Rigidbody> RigidBody;
-    engine::Ref<engine::SphereCollider> SphereCollider;
+    engine::Ref<engine::physics::Rigidbody> RigidBody;
+    engine::Ref<engine::physics::SphereCollider> SphereCollider;
     float Duration = 4;
     // Uniform scale by life fraction 0..1: swells out of the nozzle, holds, melts away.
     engine::AnimationCurve ScaleOverLifetime{{0.0f, 0.2f}, {0.1f, 1.0f}, {0.85f, 1.0f}, {1.0f, 0.0f}};
@@ -78,7 +78,7 @@ public:
     void Spawned() override;
     void FixedUpdateNetwork() override;
     void Update() override;
-    void OnCollisionEnter(const engine::Collision& collision) override;
+    void OnCollisionEnter(const engine::physics::Collision& collision) override;
     void Reflect(engine::FieldVisitor& v) override;
 
 private:
@@ -88,14 +88,14 @@ private:
 };
 
 // The foam ball's trigger volume: fires it enters lose intensity.
-class FireExtinguisherFoamTriggerComponent : public engine::net::NetworkBehaviour, public engine::ITriggerReceiver {
+class FireExtinguisherFoamTriggerComponent : public engine::net::NetworkBehaviour, public engine::physics::ITriggerReceiver {
     ENGINE_COMPONENT(FireExtinguisherFoamTriggerComponent)
 public:
     engine::Ref<Orvane::Interactable::FireExtinguisherFoamComponent> FireExtinguisherFoamComponent;
     // Layers on which fires are found.
     engine::LayerMask InteractableLayerMask;
 
-    void OnTriggerEnter(engine::Collider* other) override;
+    void OnTriggerEnter(engine::physics::Collider* other) override;
     void Reflect(engine::FieldVisitor& v) override;
 };
 

@@ -28,7 +28,7 @@ constexpr float kEpsilon = std::numeric_limits<float>::denorm_min();
 
 float PlayerSlipComponent::StunTime() const { return MinStunTime ? MinStunTime->Value() : 0.0f; }
 
-void PlayerSlipComponent::OnTriggerEnter(engine::Collider* other) {
+void PlayerSlipComponent::OnTriggerEnter(engine::physics::Collider* other) {
     PlayerController* ape = ApeOfCollider(other);
     if (ape && ape->PlayerRef.Get().IsRealPlayer()) ImpulsePlayer(ape);
 }
@@ -44,7 +44,7 @@ bool PlayerSlipComponent::ShouldCauseSlip(PlayerController* player) const {
     if (!motor || !(motor->Data().DesiredVelocity().sqrMagnitude() > kEpsilon)) return false;
     if (const Orvane::Pickupable::Pickupable* item = Pickupable.Get()) {
         if (item->IsHeld()) return false;
-        const engine::Rigidbody* body = item->RigidBody();
+        const engine::physics::Rigidbody* body = item->RigidBody();
         if (body && body->velocity().sqrMagnitude() > kEpsilon) return false;
     }
     return true;

@@ -26,7 +26,7 @@ class PlayerController;
 
 namespace Orvane::Interactable {
 
-class PlayerSlipComponent : public engine::net::NetworkBehaviour, public engine::ITriggerReceiver {
+class PlayerSlipComponent : public engine::net::NetworkBehaviour, public engine::physics::ITriggerReceiver {
     ENGINE_COMPONENT(PlayerSlipComponent)
 public:
     static constexpr int kMaxSlipTimes = 17;
@@ -51,7 +51,7 @@ public:
     bool ShouldCauseSlip(::Player::PlayerController* player) const;
     float StunTime() const;
 
-    void OnTriggerEnter(engine::Collider* other) override;
+    void OnTriggerEnter(engine::physics::Collider* other) override;
     void FixedUpdateNetwork() override;
     void Reflect(engine::FieldVisitor& v) override;
 

@@ -24,7 +24,7 @@ CoverPanelScrewComponent* CoverPanelScrewComponent::FirstHit(std::span<const eng
                                                              const engine::Ray& ray) {
     for (const auto& s : screws) {
         if (!s.IsAlive() || !s->screwCollider.IsAlive()) continue;
-        engine::RaycastHit hit;
+        engine::physics::RaycastHit hit;
         if (s->screwCollider->Raycast(ray, hit, CursorRayDistance)) return s.Get();
     }
     return nullptr;

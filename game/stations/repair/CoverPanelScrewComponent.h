@@ -13,9 +13,9 @@
 #include <span>
 #include <vector>
 
-namespace engine {
+namespace engine::physics {
 class Collider;
-}
+} // namespace engine::physics
 
 namespace Orvane::Interactable {
 
@@ -29,7 +29,7 @@ public:
     engine::net::Networked<bool> IsUnused{this, "IsUnused", false, &CoverPanelScrewComponent::OnUnusedRenderState};
 
     // The shape the cursor ray is tested against.
-    engine::Ref<engine::Collider> screwCollider;
+    engine::Ref<engine::physics::Collider> screwCollider;
     engine::EventList<> OnScrewed, OnUnscrewed, OnUnused, OnNotUnused;
 
     using ScrewChangedCallback = engine::Event<CoverPanelScrewComponent*>::Handler;

@@ -33,7 +33,7 @@ using Tool = SurgeryToolMouseController::Tool;
 using SpotState = SurgeryIncisionSpotComponent::SpotState;
 
 namespace {
-SurgeryToolMouseController* ControllerOf(engine::Collider* other) {
+SurgeryToolMouseController* ControllerOf(engine::physics::Collider* other) {
     return other ? other->GetComponentInParent<SurgeryToolMouseController>(true) : nullptr;
 }
 } // namespace
@@ -467,7 +467,7 @@ void SurgeryIncisionSpotComponent::Spawned() {
     setState(SpotState::Stitched);
 }
 
-void SurgeryIncisionSpotComponent::OnTriggerEnter(engine::Collider* other) {
+void SurgeryIncisionSpotComponent::OnTriggerEnter(engine::physics::Collider* other) {
     SurgeryToolMouseController* c = ControllerOf(other);
     SurgeryTaskComponent* task = surgeryTask.Get();
     if (!c || !task || !task->config() || !HasStateAuthority() || c->IsRecentlyPickedUp()) return;
@@ -504,7 +504,7 @@ void SurgeryIncisionFaultComponent::Spawned() {
     if (HasStateAuthority()) isDamaged = false;
 }
 
-void SurgeryIncisionFaultComponent::OnTriggerEnter(engine::Collider* other) {
+void SurgeryIncisionFaultComponent::OnTriggerEnter(engine::physics::Collider* other) {
     SurgeryToolMouseController* c = ControllerOf(other);
     SurgeryTaskComponent* task = taskComponent.Get();
     if (!c || !task || !task->config() || !HasStateAuthority()) return;
@@ -550,13 +550,13 @@ void SurgeryRemovalSpotComponent::Spawned() {
     if (HasStateAuthority()) removed = false;
 }
 
-void SurgeryRemovalSpotComponent::OnTriggerEnter(engine::Collider* other) {
+void SurgeryRemovalSpotComponent::OnTriggerEnter(engine::physics::Collider* other) {
     if (SurgeryToolMouseController* c = ControllerOf(other)) c->AttemptRemoval(this);
 }
 
 void SurgeryDishComponent::Reflect(engine::FieldVisitor& v) { v("task", task); }
 
-void SurgeryDishComponent::OnTriggerEnter(engine::Collider* other) {
+void SurgeryDishComponent::OnTriggerEnter(engine::physics::Collider* other) {
     if (SurgeryToolMouseController* c = ControllerOf(other)) c->AttemptDrop(this);
 }
 

@@ -135,7 +135,7 @@ private:
     bool subscribed = false;
 };
 
-class SurgeryIncisionSpotComponent : public engine::net::NetworkBehaviour, public engine::ITriggerReceiver {
+class SurgeryIncisionSpotComponent : public engine::net::NetworkBehaviour, public engine::physics::ITriggerReceiver {
     ENGINE_COMPONENT(SurgeryIncisionSpotComponent)
 public:
     enum class SpotState : std::uint8_t { Stitched = 0, Popped = 1, Glued = 2 };
@@ -150,14 +150,14 @@ public:
     void Reset();
 
     void Spawned() override;
-    void OnTriggerEnter(engine::Collider* other) override;
+    void OnTriggerEnter(engine::physics::Collider* other) override;
     void Reflect(engine::FieldVisitor& v) override;
 
 private:
     void OnStateChanged();
 };
 
-class SurgeryIncisionFaultComponent : public engine::net::NetworkBehaviour, public engine::ITriggerReceiver {
+class SurgeryIncisionFaultComponent : public engine::net::NetworkBehaviour, public engine::physics::ITriggerReceiver {
     ENGINE_COMPONENT(SurgeryIncisionFaultComponent)
 public:
     engine::net::Networked<bool> isDamaged{this, "isDamaged", false, &SurgeryIncisionFaultComponent::OnDamagedChanged};
@@ -166,14 +166,14 @@ public:
 
     void Reset(SurgeryTaskComponent* task);
     void Spawned() override;
-    void OnTriggerEnter(engine::Collider* other) override;
+    void OnTriggerEnter(engine::physics::Collider* other) override;
     void Reflect(engine::FieldVisitor& v) override;
 
 private:
     void OnDamagedChanged();
 };
 
-class SurgeryRemovalSpotComponent : public engine::net::NetworkBehaviour, public engine::ITriggerReceiver {
+class SurgeryRemovalSpotComponent : public engine::net::NetworkBehaviour, public engine::physics::ITriggerReceiver {
     ENGINE_COMPONENT(SurgeryRemovalSpotComponent)
 public:
     engine::net::Networked<bool> removed{this, "removed", false, &SurgeryRemovalSpotComponent::OnRemovedChanged};
@@ -189,18 +189,18 @@ public:
 
     void Awake() override;
     void Spawned() override;
-    void OnTriggerEnter(engine::Collider* other) override;
+    void OnTriggerEnter(engine::physics::Collider* other) override;
     void Reflect(engine::FieldVisitor& v) override;
 
 private:
     void OnRemovedChanged();
 };
 
-class SurgeryDishComponent : public engine::Behaviour, public engine::ITriggerReceiver {
+class SurgeryDishComponent : public engine::Behaviour, public engine::physics::ITriggerReceiver {
     ENGINE_COMPONENT(SurgeryDishComponent)
 public:
     engine::Ref<SurgeryTaskComponent> task;
-    void OnTriggerEnter(engine::Collider* other) override;
+    void OnTriggerEnter(engine::physics::Collider* other) override;
     void Reflect(engine::FieldVisitor& v) override;
 };
 

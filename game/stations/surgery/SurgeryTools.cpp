@@ -111,7 +111,7 @@ void SurgeryToolSlot::Reflect(engine::FieldVisitor& v) {
 }
 
 void SurgeryToolSlot::Awake() {
-    if (!col.IsSet()) col = GetComponent<engine::Collider>();
+    if (!col.IsSet()) col = GetComponent<engine::physics::Collider>();
 }
 
 void SurgeryToolSlot::Start() {
@@ -129,13 +129,13 @@ void SurgeryToolSlot::OnDestroy() {
 
 void SurgeryToolSlot::OnInputUpdate() {
     SurgeryToolMouseController* controller = ToolController.Get();
-    engine::Collider* collider = col.Get();
+    engine::physics::Collider* collider = col.Get();
     if (!controller || !collider) return;
     // Only the operating player's clicks reach the tray.
     if (SurgeryTaskComponent* task = taskComponent.Get(); task && !task->IsLocalPlayerInteracting()) return;
     ITaskInput& in = controller->TaskInput();
     if (!in.WasTasksCursorJustClicked()) return;
-    engine::RaycastHit hit;
+    engine::physics::RaycastHit hit;
     if (!collider->Raycast(in.GetCursorRay(), hit, InteractableInputComponent::CursorRayDistance)) return;
     if (controller->CurrentTool == toolKind) {
         controller->PutBack(toolKind, toolModel.Get(), transform());

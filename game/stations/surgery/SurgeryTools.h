@@ -17,9 +17,11 @@
 #include <vector>
 
 namespace engine {
-class Collider;
 class Transform;
 } // namespace engine
+namespace engine::physics {
+class Collider;
+} // namespace engine::physics
 
 namespace Orvane::Interactable {
 
@@ -77,7 +79,7 @@ public:
     engine::Ref<SurgeryTaskComponent> taskComponent;
     SurgeryToolMouseController::Tool toolKind = SurgeryToolMouseController::Tool::None;
     engine::Ref<engine::Transform> toolModel;
-    engine::Ref<engine::Collider> col;
+    engine::Ref<engine::physics::Collider> col;
 
     // One input update: a fresh click whose ray meets the slot's collider.
     void OnInputUpdate();

@@ -13,6 +13,7 @@
 namespace kcc_test {
 
 using namespace engine;
+using namespace engine::physics;
 using namespace engine::kcc;
 
 class KccFixture : public testkit::WorldFixture {

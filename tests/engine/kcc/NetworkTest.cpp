@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace engine;
+using namespace engine::physics;
 using namespace engine::kcc;
 using testkit::NetCluster;
 

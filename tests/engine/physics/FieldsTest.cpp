@@ -4,6 +4,7 @@
 #include "engine/core/FieldJson.h"
 
 using namespace engine;
+using namespace engine::physics;
 using namespace physics_test;
 
 namespace {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 using namespace engine;
+using namespace engine::physics;
 using namespace physics_test;
 
 namespace {

@@ -8,6 +8,7 @@
 namespace {
 
 using namespace engine;
+using namespace engine::physics;
 using physics_test::ExpectNear;
 
 class JointTest : public physics_test::PhysicsFixture {

@@ -12,6 +12,7 @@
 namespace physics_test {
 
 using namespace engine;
+using namespace engine::physics;
 
 class PhysicsFixture : public testkit::WorldFixture {
 protected:

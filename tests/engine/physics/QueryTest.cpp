@@ -4,6 +4,7 @@
 #include <cmath>
 
 using namespace engine;
+using namespace engine::physics;
 using namespace physics_test;
 
 namespace {

@@ -36,6 +36,7 @@ bool InstallHooks() {
 #endif
 
 using namespace engine;
+using namespace engine::physics;
 using namespace physics_test;
 
 namespace {

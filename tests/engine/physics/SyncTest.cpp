@@ -9,6 +9,7 @@
 #include <vector>
 
 using namespace engine;
+using namespace engine::physics;
 using namespace physics_test;
 
 namespace {

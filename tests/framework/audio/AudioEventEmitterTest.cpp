@@ -11,6 +11,7 @@
 
 using namespace audio_test;
 using namespace engine;
+using namespace engine::physics;
 using Trigger = AudioEventEmitter::AudioEventTrigger;
 using Mode = AudioEventEmitter::TriggerConditionMode;
 

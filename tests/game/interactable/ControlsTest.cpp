@@ -104,7 +104,7 @@ struct Panel : interact_test::Crew {
                                         return g;
                                     };
                                     auto box = [](engine::GameObject* g) {
-                                        auto* b = g->AddComponent<engine::BoxCollider>();
+                                        auto* b = g->AddComponent<engine::physics::BoxCollider>();
                                         b->SetSize({1, 1, 1});
                                         return b;
                                     };
@@ -139,10 +139,10 @@ struct Panel : interact_test::Crew {
                                     go.AddComponent<ProbeControl>()->Interactable = console;
                                     go.AddComponent<ProbeControl>(); // not bound to the station
                                     auto* wheelGo = child("Wheel", {0, -3, 0});
-                                    wheelGo->AddComponent<engine::SphereCollider>();
-                                    auto* body = wheelGo->AddComponent<engine::Rigidbody>();
+                                    wheelGo->AddComponent<engine::physics::SphereCollider>();
+                                    auto* body = wheelGo->AddComponent<engine::physics::Rigidbody>();
                                     body->SetUseGravity(false);
-                                    body->SetConstraints(engine::RigidbodyConstraints::FreezePosition);
+                                    body->SetConstraints(engine::physics::RigidbodyConstraints::FreezePosition);
                                     auto* wheel = go.AddComponent<InteractableWheelComponent>();
                                     wheel->Interactable = console;
                                     wheel->Root = child("WheelCentre", {0, -3, 0})->transform();

@@ -65,7 +65,7 @@ struct Deck {
                                   auto* hit = engine::GameObject::Create("Hit");
                                   hit->layer = engine::LayerMask::NameToLayer("PlayerHitCollider");
                                   hit->transform()->SetParent(go.transform());
-                                  hit->AddComponent<engine::BoxCollider>();
+                                  hit->AddComponent<engine::physics::BoxCollider>();
                                   go.SetActive(true);
                               }};
     testkit::ScopedPrefab crate{"test/Crate", [](engine::GameObject& go) {
@@ -384,8 +384,8 @@ TEST(Hands, AHardThrownItemStunsThePlayerItHitsButNeverItsThrower) {
     EXPECT_NEAR(PickupableThrowHitComponent::StaminaCost(0.5f), 0.2f, 1e-6f);
 
     auto collideWith = [&](PlayerController* ape) {
-        engine::Collision collision;
-        collision.collider = ape->transform()->Find("Hit")->gameObject()->GetComponent<engine::BoxCollider>();
+        engine::physics::Collision collision;
+        collision.collider = ape->transform()->Find("Hit")->gameObject()->GetComponent<engine::physics::BoxCollider>();
         d.c.In(0, [&] { hit->OnCollisionEnter(collision); });
     };
     const int thrower = d.c.Runner(0)->LocalPlayer().PlayerId();

@@ -106,7 +106,7 @@ struct Ship {
                                      h->interactType = PlayerInteractController::InteractActionType::Swing;
                                      auto* zone = engine::GameObject::Create("Zone");
                                      zone->transform()->SetParent(go.transform());
-                                     auto* sphere = zone->AddComponent<engine::SphereCollider>();
+                                     auto* sphere = zone->AddComponent<engine::physics::SphereCollider>();
                                      sphere->SetIsTrigger(true);
                                      sphere->SetRadius(500);
                                      h->hitCollider = sphere;
@@ -132,7 +132,7 @@ struct Ship {
                                    go.SetActive(false);
                                    go.AddComponent<AuthorityHandler>();
                                    auto* p = go.AddComponent<Orvane::Interactable::ConnectConduitPlugPickupable>();
-                                   p->_rigidBody = go.AddComponent<engine::Rigidbody>();
+                                   p->_rigidBody = go.AddComponent<engine::physics::Rigidbody>();
                                    p->_rigidBody->SetUseGravity(false);
                                    go.SetActive(true);
                                }};
@@ -153,7 +153,7 @@ struct Ship {
                                   go.SetActive(false);
                                   go.AddComponent<AuthorityHandler>();
                                   auto* p = go.AddComponent<P::Pickupable>();
-                                  p->_rigidBody = go.AddComponent<engine::Rigidbody>();
+                                  p->_rigidBody = go.AddComponent<engine::physics::Rigidbody>();
                                   p->_rigidBody->SetUseGravity(false);
                                   p->StartingAdditionalTags = {Here().Raw(), Here().Fresh()};
                                   auto* visual = engine::GameObject::Create("Visual");

@@ -159,7 +159,7 @@ TEST(Wearables, TheHandsPutOnWhatTheyInteractWithAndAnotherOfTheSlotThrowsTheFir
     Wardrobe w;
     testkit::ScopedPrefab fallingHat{"test/FallingHat", [&w](engine::GameObject& go) {
                                          Wardrobe::Build(go, w.Here().hat);
-                                         auto* body = go.AddComponent<engine::Rigidbody>();
+                                         auto* body = go.AddComponent<engine::physics::Rigidbody>();
                                          body->SetUseGravity(false);
                                          go.GetComponent<Wearable>()->Rigidbody = body;
                                      }};

@@ -120,7 +120,7 @@ TEST(ApeCameraRig, AWallBehindShortensTheCameraAndHidesTheApeAStunPullsItBack) {
     auto* wall = a.c.In(0, [&] {
         auto* go = engine::GameObject::Create("Wall");
         go->transform()->SetPosition({o.x, o.y, o.z - 3.0f});
-        go->AddComponent<engine::BoxCollider>()->SetSize({20, 20, 1});
+        go->AddComponent<engine::physics::BoxCollider>()->SetSize({20, 20, 1});
         return go;
     });
     a.c.Step(2);

@@ -21,8 +21,8 @@ using Orvane::Player::ForceSequenceStep;
 namespace {
 
 // A trigger box of `size` around the object's origin.
-engine::BoxCollider* Trigger(engine::GameObject& go, Vector3 size) {
-    auto* box = go.AddComponent<engine::BoxCollider>();
+engine::physics::BoxCollider* Trigger(engine::GameObject& go, Vector3 size) {
+    auto* box = go.AddComponent<engine::physics::BoxCollider>();
     box->SetSize(size);
     box->SetIsTrigger(true);
     return box;

@@ -194,13 +194,13 @@ TEST(ApeMovement, TheStandTestIgnoresOnlyThatVeryCollider) {
         auto make = [](engine::Vector3 at) {
             auto* go = engine::GameObject::Create("Crate");
             go->transform()->SetPosition(at);
-            auto* box = go->AddComponent<engine::BoxCollider>();
+            auto* box = go->AddComponent<engine::physics::BoxCollider>();
             box->SetSize({1, 1, 1});
             return box;
         };
-        engine::BoxCollider* first = make({10, 1, 10});
-        engine::BoxCollider* twin = make({20, 1, 20});
-        engine::Physics::SyncTransforms();
+        engine::physics::BoxCollider* first = make({10, 1, 10});
+        engine::physics::BoxCollider* twin = make({20, 1, 20});
+        engine::physics::Physics::SyncTransforms();
         EXPECT_TRUE(ape->IsValidStandPosition({15, 0.05f, 15}, nullptr)) << "nothing there";
         EXPECT_FALSE(ape->IsValidStandPosition({10, 0.2f, 10}, nullptr));
         EXPECT_TRUE(ape->IsValidStandPosition({10, 0.2f, 10}, first));

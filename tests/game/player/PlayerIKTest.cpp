@@ -59,7 +59,7 @@ protected:
 class PlayerIKTest : public testkit::WorldFixture {
 protected:
     PlayerIKTest() {
-        engine::RegisterPhysicsTypes();
+        engine::physics::RegisterPhysicsTypes();
         engine::render::RegisterRenderTypes();
         engine::render::RegisterRigTypes();
         auto* ape = GameObject::Create("Ape");
@@ -281,7 +281,7 @@ TEST_F(PlayerIKTest, ClimbingLimbsHoldTheWallWhereTheirRayHitsAndTheRestKeepThei
     // A wall 0.5 in front from knee height up: the hands reach it, the feet's rays pass below.
     auto* wall = GameObject::Create("Wall");
     wall->transform()->SetPosition({0, 1.5f, 1});
-    wall->AddComponent<engine::BoxCollider>()->SetSize({4, 2, 1});
+    wall->AddComponent<engine::physics::BoxCollider>()->SetSize({4, 2, 1});
     ik->spacingFromContacts = {0.01f, 0.02f, 0.03f, 0.04f};
     ik->ikGoalWeight = 0.8f;
     ik->view.climbing = true;

@@ -49,13 +49,13 @@ TEST_F(SmallPlayerComponents, AKickPushesThePropAwayAlongTheFloorAndUpOncePerCoo
     // The prop falls onto an ape standing still: a real collision kicks it up and away.
     auto* apeObject = GameObject::Create("Ape");
     apeObject->transform()->SetPosition({0, 0, 0});
-    apeObject->AddComponent<engine::BoxCollider>()->SetSize({2, 1, 2});
+    apeObject->AddComponent<engine::physics::BoxCollider>()->SetSize({2, 1, 2});
     apeObject->AddComponent<::Player::PlayerController>();
     Frames(30, kStep); // past the first cool-down from time 0
     auto* prop = GameObject::Create("Crate");
     prop->transform()->SetPosition({0.5f, 1.5f, 0});
-    prop->AddComponent<engine::BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
-    auto* body = prop->AddComponent<engine::Rigidbody>();
+    prop->AddComponent<engine::physics::BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+    auto* body = prop->AddComponent<engine::physics::Rigidbody>();
     auto* kick = prop->AddComponent<BlockKickForce>();
     log.Clear();
     for (int i = 0; i < 60 && Kicks() == 0; ++i) Frame(kStep);
@@ -69,8 +69,8 @@ TEST_F(SmallPlayerComponents, AKickPushesThePropAwayAlongTheFloorAndUpOncePerCoo
     body->SetIsKinematic(true);
     Frames(30, kStep);
     log.Clear();
-    engine::Collision hit;
-    hit.collider = apeObject->GetComponent<engine::BoxCollider>();
+    engine::physics::Collision hit;
+    hit.collider = apeObject->GetComponent<engine::physics::BoxCollider>();
     kick->OnCollisionEnter(hit);
     Frames(15, kStep);
     kick->OnCollisionEnter(hit);
@@ -80,8 +80,8 @@ TEST_F(SmallPlayerComponents, AKickPushesThePropAwayAlongTheFloorAndUpOncePerCoo
     EXPECT_EQ(Kicks(), 2u);
     // Something that is not an ape never kicks.
     Frames(30, kStep);
-    engine::Collision wall;
-    wall.collider = GameObject::Create("Wall")->AddComponent<engine::BoxCollider>();
+    engine::physics::Collision wall;
+    wall.collider = GameObject::Create("Wall")->AddComponent<engine::physics::BoxCollider>();
     kick->OnCollisionEnter(wall);
     EXPECT_EQ(Kicks(), 2u);
 

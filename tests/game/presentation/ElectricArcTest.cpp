@@ -93,7 +93,7 @@ TEST(ElectricArcMaths, DebrisFliesAwayFromTheCentreBentByATenthOfItsNoise) {
 class ElectricArcs : public testkit::WorldFixture {
 protected:
     ElectricArcs() {
-        auto* ground = GameObject::Create("Ground")->AddComponent<engine::BoxCollider>();
+        auto* ground = GameObject::Create("Ground")->AddComponent<engine::physics::BoxCollider>();
         ground->SetSize({40, 1, 40});
         ground->transform()->SetPosition({0, -0.5f, 0});
         conduit = GameObject::Create("Conduit");
@@ -264,8 +264,8 @@ protected:
             auto* piece = GameObject::Create("Piece");
             piece->transform()->SetParent(root->transform(), false);
             piece->transform()->SetPosition(at);
-            piece->AddComponent<engine::BoxCollider>();
-            auto* body = piece->AddComponent<engine::Rigidbody>();
+            piece->AddComponent<engine::physics::BoxCollider>();
+            auto* body = piece->AddComponent<engine::physics::Rigidbody>();
             body->SetUseGravity(false);
             body->SetMass(2.0f);
             piece->AddComponent<FlyByForceReceiver>();
@@ -274,7 +274,7 @@ protected:
     }
     GameObject* root = nullptr;
     FlyByForceController* controller = nullptr;
-    std::vector<engine::Rigidbody*> pieces;
+    std::vector<engine::physics::Rigidbody*> pieces;
 };
 
 TEST_F(FlyByDebris, EachEnableThrowsThePiecesOnceAwayFromTheCentre) {

@@ -40,16 +40,16 @@ protected:
         if (LayerMask::NameToLayer("Occlusion") != kCullOcclusion) LayerMask::SetLayerName(kCullOcclusion, "Occlusion");
         if (LayerMask::NameToLayer("Pickupable") != kCullPickup) LayerMask::SetLayerName(kCullPickup, "Pickupable");
         if (LayerMask::NameToLayer("Player") != kCullPlayer) LayerMask::SetLayerName(kCullPlayer, "Player");
-        engine::PhysicsWorld::Get(world);
+        engine::physics::PhysicsWorld::Get(world);
         managerObject = GameObject::Create("Occlusion", false);
         manager = managerObject->AddComponent<OcclusionVolumeManager>();
     }
 
-    engine::BoxCollider* Volume(const std::string& name, engine::Vector3 at = {}, engine::Vector3 size = {1, 1, 1}) {
+    engine::physics::BoxCollider* Volume(const std::string& name, engine::Vector3 at = {}, engine::Vector3 size = {1, 1, 1}) {
         auto* go = GameObject::Create(name);
         go->layer = kCullOcclusion;
         go->transform()->SetPosition(at);
-        auto* box = go->AddComponent<engine::BoxCollider>();
+        auto* box = go->AddComponent<engine::physics::BoxCollider>();
         box->SetSize(size);
         box->SetIsTrigger(true);
         return box;
@@ -68,7 +68,7 @@ protected:
         rooms.push_back(room);
         return room;
     }
-    OcclusionVolumeManager::OcclusionVolumeList& Entry(engine::Collider* volume, std::vector<RoomRendererList*> hides = {}) {
+    OcclusionVolumeManager::OcclusionVolumeList& Entry(engine::physics::Collider* volume, std::vector<RoomRendererList*> hides = {}) {
         auto& e = manager->occlusionVolumeList.emplace_back();
         e.triggerVolume = volume;
         for (auto* r : hides) e.roomRenderers.emplace_back(r);
@@ -78,8 +78,8 @@ protected:
         managerObject->SetActive(true);
         Frame();
     }
-    void Enter(engine::Collider* v) { static_cast<engine::ITriggerReceiver*>(manager)->OnTriggerEnter(v); }
-    void Exit(engine::Collider* v) { static_cast<engine::ITriggerReceiver*>(manager)->OnTriggerExit(v); }
+    void Enter(engine::physics::Collider* v) { static_cast<engine::physics::ITriggerReceiver*>(manager)->OnTriggerEnter(v); }
+    void Exit(engine::physics::Collider* v) { static_cast<engine::physics::ITriggerReceiver*>(manager)->OnTriggerExit(v); }
 
     // The rooms drawn on the hidden layer, by name.
     std::string HiddenRooms() const {
@@ -188,7 +188,7 @@ TEST_F(RoomCulling, MovingObjectsAreDrawnInActiveAndNeighbourVolumesAndExtraObje
 
     struct Item {
         const char* name;
-        engine::Collider* standsIn;
+        engine::physics::Collider* standsIn;
         bool drawn;
     };
     const Item items[] = {
@@ -211,7 +211,7 @@ TEST_F(RoomCulling, MovingObjectsAreDrawnInActiveAndNeighbourVolumesAndExtraObje
         d->Layers = 1 << kCullPlayer;
         sensor->SetActive(true);
         EXPECT_EQ(sensor->name(), std::string(item.name) + " (Sensor)");
-        if (item.standsIn) static_cast<engine::ITriggerReceiver*>(d)->OnTriggerEnter(item.standsIn);
+        if (item.standsIn) static_cast<engine::physics::ITriggerReceiver*>(d)->OnTriggerEnter(item.standsIn);
         else d->UpdateVisibility(false);
         made.push_back(d);
     }
@@ -231,7 +231,7 @@ TEST_F(RoomCulling, MovingObjectsAreDrawnInActiveAndNeighbourVolumesAndExtraObje
     EXPECT_EQ(onlyA->layer, kCullHidden);
 
     // Leaving a volume unregisters; a destroyed object is pruned at the next change.
-    static_cast<engine::ITriggerReceiver*>(made[2])->OnTriggerExit(far);
+    static_cast<engine::physics::ITriggerReceiver*>(made[2])->OnTriggerExit(far);
     EXPECT_FALSE(drawn(made[2]));
     EXPECT_TRUE(manager->occlusionVolumeList[2].dynamicObjects.empty());
     GameObject::DestroyImmediate(made[1]->gameObject());
@@ -293,13 +293,13 @@ TEST_F(RoomCulling, RoomsLeaveOutPickupablesTakeTheirSceneryRootsAndACopyMadeAft
     auto* d = thing->AddComponent<DynamicObjectOcclusion>();
     d->Layers = 1 << kCullPickup;
     thing->SetActive(true);
-    static_cast<engine::ITriggerReceiver*>(d)->OnTriggerEnter(far);
+    static_cast<engine::physics::ITriggerReceiver*>(d)->OnTriggerEnter(far);
     ASSERT_EQ(thing->transform()->GetChild(0)->gameObject()->layer, kCullHidden);
     auto* carrier = GameObject::Create("Ape", false);
     auto* carried = carrier->AddComponent<DynamicObjectOcclusion>();
     carried->Layers = 1 << kCullPickup | 1 << kCullPlayer;
     carrier->SetActive(true);
-    static_cast<engine::ITriggerReceiver*>(carried)->OnTriggerEnter(far);
+    static_cast<engine::physics::ITriggerReceiver*>(carried)->OnTriggerEnter(far);
     DynamicObjectOcclusion::RevertHiddenOf(thing);
     auto* copy = engine::Instantiate(thing->transform()->GetChild(0)->gameObject(), carrier->transform(), false);
     EXPECT_EQ(copy->layer, kCullPickup);
@@ -317,7 +317,7 @@ TEST_F(RoomCulling, ADisabledManagerLeavesMovingObjectsAlone) {
     auto* d = thing->AddComponent<DynamicObjectOcclusion>();
     d->Layers = 1 << kCullPlayer;
     d->CacheActiveObjects();
-    static_cast<engine::ITriggerReceiver*>(d)->OnTriggerEnter(a);
+    static_cast<engine::physics::ITriggerReceiver*>(d)->OnTriggerEnter(a);
     d->UpdateVisibility(true);
     EXPECT_EQ(mesh->layer, kCullPlayer);
     EXPECT_TRUE(manager->occlusionVolumeList[0].dynamicObjects.empty());
@@ -326,12 +326,12 @@ TEST_F(RoomCulling, ADisabledManagerLeavesMovingObjectsAlone) {
 
 TEST_F(RoomCulling, TheProbeFollowingTheCameraAndAMovingObjectAreReportedByThePhysics) {
     // The map's set-up: the probe a kinematic trigger that meets only the occlusion layer.
-    auto* probe = managerObject->AddComponent<engine::SphereCollider>();
+    auto* probe = managerObject->AddComponent<engine::physics::SphereCollider>();
     probe->SetRadius(0.25f);
     probe->SetIsTrigger(true);
     probe->SetExcludeLayers(~(1 << kCullOcclusion));
     managerObject->layer = 2;
-    managerObject->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
+    managerObject->AddComponent<engine::physics::Rigidbody>()->SetIsKinematic(true);
     managerObject->AddComponent<FollowMainCamera>();
     auto* room = Room("Far");
     auto* here = Volume("Here", {0, 0, 0}, {4, 4, 4});
@@ -343,12 +343,12 @@ TEST_F(RoomCulling, TheProbeFollowingTheCameraAndAMovingObjectAreReportedByThePh
     camera->transform()->SetPosition({0, 0, -20});
     auto* ape = GameObject::Create("Ape");
     ape->transform()->SetPosition({10, 0, 0});
-    ape->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
+    ape->AddComponent<engine::physics::Rigidbody>()->SetIsKinematic(true);
     Drawn("Body", ape->transform(), kCullPlayer);
     auto* sensor = GameObject::Create("OcclusionSensor", false);
     sensor->layer = 2;
     sensor->transform()->SetParent(ape->transform(), false);
-    auto* sensed = sensor->AddComponent<engine::SphereCollider>();
+    auto* sensed = sensor->AddComponent<engine::physics::SphereCollider>();
     sensed->SetRadius(0.3f);
     sensed->SetIsTrigger(true);
     sensed->SetExcludeLayers(~(1 << kCullOcclusion));

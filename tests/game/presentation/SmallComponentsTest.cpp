@@ -130,15 +130,15 @@ TEST_F(SmallComponents, SparklesStartStopAndTakeAColourRange) {
 }
 
 TEST_F(SmallComponents, AMeshColliderTakesTheMeshOfTheNearestOneAbove) {
-    auto mesh = std::make_shared<const engine::CollisionMesh>(
+    auto mesh = std::make_shared<const engine::physics::CollisionMesh>(
         std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, std::vector<int>{0, 1, 2}, "Floor");
     auto* top = GameObject::Create("Hull");
-    top->AddComponent<engine::MeshCollider>()->SetSharedMesh(mesh);
+    top->AddComponent<engine::physics::MeshCollider>()->SetSharedMesh(mesh);
     auto* middle = GameObject::Create("Deck");
     middle->transform()->SetParent(top->transform(), false);
     auto* leaf = GameObject::Create("Trim", false);
     leaf->transform()->SetParent(middle->transform(), false);
-    auto* own = leaf->AddComponent<engine::MeshCollider>();
+    auto* own = leaf->AddComponent<engine::physics::MeshCollider>();
     leaf->AddComponent<MeshColliderLinker>()->MeshCollider = own;
     leaf->SetActive(true);
     EXPECT_EQ(own->sharedMesh(), mesh);

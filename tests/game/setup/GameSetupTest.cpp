@@ -12,6 +12,7 @@
 #include <vector>
 
 using namespace engine;
+using namespace engine::physics;
 
 TEST(GameSetup, RegistersEveryModulesTypesOnce) {
     Orvane::Setup::RegisterGameTypes();

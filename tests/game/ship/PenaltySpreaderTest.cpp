@@ -44,7 +44,7 @@ struct SpreaderPeers : RoomPeers {
             In(i, [&] {
                 auto* go = engine::GameObject::Create("Spreader");
                 go->transform()->SetPosition({-9.25f, 1, 9.25f});
-                auto* box = go->AddComponent<engine::BoxCollider>();
+                auto* box = go->AddComponent<engine::physics::BoxCollider>();
                 box->SetSize({2, 2, 2});
                 box->SetIsTrigger(true);
                 auto* made = go->AddComponent<PenaltySpreaderTriggerComponent>();

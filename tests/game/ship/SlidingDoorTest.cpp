@@ -42,15 +42,15 @@ TEST_F(SlidingDoorTest, TwoPlayersOpenTheDoorOnceAndItClosesOnceWhenBothHaveLeft
     auto collider = [](const char* name, const char* layer) {
         auto* g = engine::GameObject::Create(name);
         g->layer = engine::LayerMask::NameToLayer(layer);
-        return static_cast<engine::Collider*>(g->AddComponent<engine::BoxCollider>());
+        return static_cast<engine::physics::Collider*>(g->AddComponent<engine::physics::BoxCollider>());
     };
-    engine::Collider* a = collider("ApeA", "Player");
-    engine::Collider* b = collider("ApeB", "Player");
-    engine::Collider* crate = collider("Crate", "Default");
+    engine::physics::Collider* a = collider("ApeA", "Player");
+    engine::physics::Collider* b = collider("ApeB", "Player");
+    engine::physics::Collider* crate = collider("Crate", "Default");
     auto plays = [](const RecordingEvent* e) { return std::count(e->calls.begin(), e->calls.end(), "Play"); };
 
     const struct {
-        engine::Collider* who;
+        engine::physics::Collider* who;
         bool enters;
         long opens, closes;
         bool open;

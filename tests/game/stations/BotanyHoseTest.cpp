@@ -47,12 +47,12 @@ struct Hose : items_test::Ship {
                                            go.AddComponent<AuthorityHandler>();
                                            auto* p = go.AddComponent<Orvane::Interactable::WateringHoseNozzlePickupable>();
                                            p->Type = nozzleType.at(Peer());
-                                           p->_rigidBody = go.AddComponent<engine::Rigidbody>();
+                                           p->_rigidBody = go.AddComponent<engine::physics::Rigidbody>();
                                            p->_rigidBody->SetUseGravity(false);
                                            if (spraying) {
                                                auto* spray = engine::GameObject::Create("Spray");
                                                spray->transform()->SetParent(go.transform());
-                                               spray->AddComponent<engine::BoxCollider>()->SetSize({100, 100, 100});
+                                               spray->AddComponent<engine::physics::BoxCollider>()->SetSize({100, 100, 100});
                                                p->waterTriggerVolume = spray;
                                                p->waterTank = go.AddComponent<FullTank>();
                                            }
@@ -81,7 +81,7 @@ struct Hose : items_test::Ship {
                 // A deck to walk on: an ape that falls out of the world lets go of what it holds.
                 auto* floor = engine::GameObject::Create("Floor");
                 floor->transform()->SetPosition({0, -0.5f, 0});
-                floor->AddComponent<engine::BoxCollider>()->SetSize({200, 1, 200});
+                floor->AddComponent<engine::physics::BoxCollider>()->SetSize({200, 1, 200});
             });
         // Clear of the apes (x 0 to 4), whose bodies would push it aside.
         nozzle = Spawn(0, nozzlePrefab, {10, 1, 10});
@@ -97,7 +97,7 @@ struct Hose : items_test::Ship {
             c.In(i, [&] {
                 auto* go = engine::GameObject::Create("Plant");
                 go->transform()->SetPosition(at);
-                go->AddComponent<engine::BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+                go->AddComponent<engine::physics::BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
                 plants.emplace_back(go->AddComponent<ThirstyPlant>());
             });
         return plants;

@@ -148,8 +148,8 @@ TEST(ArrangeCargo, AnApeInFrontOfASlidingCrateBlowsItUpAndTheSameLayoutRisesAgai
         EXPECT_TRUE(face->gameObject()->activeSelf()) << "the +x face is armed";
         EXPECT_FALSE(crate->ExplodeComponents[1]->gameObject()->activeSelf());
         auto* targetable = s.ApeOf(1, 2)->GetComponentInChildren<PlayerTargetableController>();
-        auto* body = targetable->gameObject()->GetComponent<engine::Collider>();
-        if (!body) body = targetable->gameObject()->AddComponent<engine::BoxCollider>();
+        auto* body = targetable->gameObject()->GetComponent<engine::physics::Collider>();
+        if (!body) body = targetable->gameObject()->AddComponent<engine::physics::BoxCollider>();
         face->OnTriggerEnter(body);
     });
     ASSERT_TRUE(s.c.StepUntil([&] { return s.Nowhere(first); }, 120)) << "the crate blew up";

@@ -25,14 +25,14 @@ namespace {
 class Rope : public testkit::WorldFixture {
 protected:
     Rope() {
-        engine::PhysicsWorld::Get(world);
+        engine::physics::PhysicsWorld::Get(world);
         line = engine::GameObject::Create("Line")->AddComponent<engine::render::LineRenderer>();
         line->widthCurve = engine::AnimationCurve::Constant(0, 1, 0.05f);
     }
-    engine::BoxCollider* Box(const std::string& name, Vector3 at, Vector3 size, bool trigger = false) {
+    engine::physics::BoxCollider* Box(const std::string& name, Vector3 at, Vector3 size, bool trigger = false) {
         auto* go = engine::GameObject::Create(name);
         go->transform()->SetPosition(at);
-        auto* c = go->AddComponent<engine::BoxCollider>();
+        auto* c = go->AddComponent<engine::physics::BoxCollider>();
         c->SetSize(size);
         c->SetIsTrigger(trigger);
         return c;
@@ -78,7 +78,7 @@ TEST_F(Rope, CollisionsHoldTheRopeOnABoxThatItWouldOtherwiseSinkInto) {
     Box("Table", {2, 0, 0}, {6, 1, 2}); // top at y 0.5
     const Vector3 s{0, 1, 0}, e{4, 1, 0};
     RopeSettings settings;
-    settings.environmentLayerMask = engine::Physics::AllLayers;
+    settings.environmentLayerMask = engine::physics::Physics::AllLayers;
     for (bool collide : {false, true}) {
         SCOPED_TRACE(collide ? "colliding" : "passing through");
         RopeSimulation rope(40, settings);
@@ -98,7 +98,7 @@ TEST_F(Rope, CollisionsHoldTheRopeOnABoxThatItWouldOtherwiseSinkInto) {
 // probe step, so it follows both as if it had never slept.
 TEST_F(Rope, AStillRopeSleepsAndWakesWhenAnEndOrTheEnvironmentMovesIt) {
     RopeSettings settings;
-    settings.environmentLayerMask = engine::Physics::AllLayers;
+    settings.environmentLayerMask = engine::physics::Physics::AllLayers;
     const Vector3 s{0, 1, 0}, e{4, 1, 0};
     const float rest = 1.2f * 4.0f / 39.0f;
     RopeSimulation rope(40, settings);
@@ -130,7 +130,7 @@ TEST_F(Rope, AStillRopeSleepsAndWakesWhenAnEndOrTheEnvironmentMovesIt) {
     ASSERT_TRUE(rope.IsSleeping());
     ASSERT_GT(lowest(), 0.1f);
     table->transform()->SetPosition({2, -50, 0});
-    engine::Physics::SyncTransforms();
+    engine::physics::Physics::SyncTransforms();
     for (int i = 0; i < 20 * RopeSimulation::kSleepProbeSteps; ++i) rope.Step(0.02f, s, moved, rest, true, line);
     EXPECT_LT(lowest(), 0.0f);
 }
@@ -178,7 +178,7 @@ TEST_F(Rope, JitteringEndsLetTheRopeSleepAndACreepingEndIsFollowed) {
 TEST_F(Rope, OnlyARopeThatReachesSomethingChecksItsNodes) {
     Box("Table", {2, 0, 0}, {6, 1, 2}); // top at y 0.5
     RopeSettings settings;
-    settings.environmentLayerMask = engine::Physics::AllLayers;
+    settings.environmentLayerMask = engine::physics::Physics::AllLayers;
     struct Case {
         const char* label;
         float height; // of both ends
@@ -240,17 +240,17 @@ TEST_F(Rope, ACableDrawnAcrossABoxWallBreaksUnlessNearAnEndIgnoredOrATrigger) {
     const Vector3 s{0, 0, 0}, e{8, 0, 0};
     const auto points = Straight(s, e, 40);
     WireBreakSettings settings;
-    settings.environmentLayerMask = engine::Physics::AllLayers;
+    settings.environmentLayerMask = engine::physics::Physics::AllLayers;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         auto* wall = Box("Wall", {c.wallX, 0, 0}, {0.5f, 3, 3}, c.trigger);
-        engine::Physics::SyncTransforms();
-        std::vector<engine::Collider*> ignore;
+        engine::physics::Physics::SyncTransforms();
+        std::vector<engine::physics::Collider*> ignore;
         if (c.ignored) ignore.push_back(wall);
         WireBreakProbe probe;
         std::vector<std::string> seen;
         const int n = probe.Check(points, s, e, Vector3::up, Vector3::forward, line, 40, settings, ignore,
-                                  [&](engine::Collider* hit, Vector3) { seen.push_back(hit->name()); });
+                                  [&](engine::physics::Collider* hit, Vector3) { seen.push_back(hit->name()); });
         EXPECT_EQ(n, c.breaks);
         EXPECT_EQ(seen.size(), static_cast<size_t>(c.breaks));
         engine::Object::DestroyImmediate(wall->gameObject());
@@ -262,14 +262,14 @@ TEST_F(Rope, TwoWallsBreakOncePerSegmentAndAPostBesideTheCableDoesNot) {
     Box("WallB", {5, 0, 0}, {0.5f, 3, 3});
     // Only one side ray reaches this thin post: the cable brushes past it.
     Box("Post", {6.2f, 0.1f, 0.1f}, {0.1f, 0.1f, 0.1f});
-    engine::Physics::SyncTransforms();
+    engine::physics::Physics::SyncTransforms();
     const Vector3 s{0, 0, 0}, e{8, 0, 0};
     WireBreakSettings settings;
-    settings.environmentLayerMask = engine::Physics::AllLayers;
+    settings.environmentLayerMask = engine::physics::Physics::AllLayers;
     WireBreakProbe probe;
     std::vector<std::string> seen;
     probe.Check(Straight(s, e, 40), s, e, Vector3::up, Vector3::forward, line, 40, settings, {},
-                [&](engine::Collider* hit, Vector3) { seen.push_back(hit->name()); });
+                [&](engine::physics::Collider* hit, Vector3) { seen.push_back(hit->name()); });
     EXPECT_EQ(seen, (std::vector<std::string>{"WallA", "WallB"}));
 }
 

@@ -39,11 +39,11 @@ struct Wiring : items_test::Ship {
         go.AddComponent<AuthorityHandler>();
         auto* p = go.AddComponent<Plug>();
         p->Type = plugType.at(Peer());
-        p->_rigidBody = go.AddComponent<engine::Rigidbody>();
+        p->_rigidBody = go.AddComponent<engine::physics::Rigidbody>();
         p->_rigidBody->SetUseGravity(solidPlugs);
         if (solidPlugs) {
             go.AddComponent<engine::net::NetworkTransform>();
-            auto* box = go.AddComponent<engine::BoxCollider>();
+            auto* box = go.AddComponent<engine::physics::BoxCollider>();
             box->SetSize({0.12f, 0.12f, 0.2f});
             p->_collider = box;
         }
@@ -84,9 +84,9 @@ struct Wiring : items_test::Ship {
                                           auto* line = w->AddComponent<engine::render::LineRenderer>();
                                           line->widthMultiplier = 0.04f;
                                           wire->LineRenderer = line;
-                                          wire->EnvironmentLayerMask = engine::Physics::AllLayers;
+                                          wire->EnvironmentLayerMask = engine::physics::Physics::AllLayers;
                                       }
-                                      wire->PlayerLayerMask = engine::Physics::AllLayers;
+                                      wire->PlayerLayerMask = engine::physics::Physics::AllLayers;
                                       s->Wire = wire;
                                       go.SetActive(true);
                                   }};
@@ -109,7 +109,7 @@ struct Wiring : items_test::Ship {
                 // A deck to stand on: an ape that falls out of the world takes its plug with it.
                 auto* floor = engine::GameObject::Create("Floor");
                 floor->transform()->SetPosition({0, -0.5f, 0});
-                floor->AddComponent<engine::BoxCollider>()->SetSize({100, 1, 100});
+                floor->AddComponent<engine::physics::BoxCollider>()->SetSize({100, 1, 100});
             });
     }
     // The station and its two plugs, the cable along x at height 1 from 0 to 6 (through the apes
@@ -339,7 +339,7 @@ TEST(ConduitRope, ASeatedCableAgainstItsPanelChecksNothingAndSleepsOnEveryPeer) 
             // The panel's face, 2 cm behind the seats at z 4.5.
             auto* panel = engine::GameObject::Create("Panel");
             panel->transform()->SetPosition({1, 3, 5.02f});
-            panel->AddComponent<engine::BoxCollider>()->SetSize({4, 1, 1});
+            panel->AddComponent<engine::physics::BoxCollider>()->SetSize({4, 1, 1});
         });
     auto rope = [&](int peer) { return w.c.In(peer, [&] { return w.Wire(peer)->Rope(); }); };
     auto seat = [&](NetworkId plug, int slot) {

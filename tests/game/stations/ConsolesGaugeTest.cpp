@@ -80,7 +80,7 @@ struct GaugeCrew : ConsoleCrew {
                                                auto* purge = g.AddComponent<InteractableButtonComponent>();
                                                purge->Interactable = s;
                                                auto* capGo = Child(g, "PurgeCap", {0, 0, 5});
-                                               auto* box = capGo->AddComponent<engine::BoxCollider>();
+                                               auto* box = capGo->AddComponent<engine::physics::BoxCollider>();
                                                box->SetSize({1, 1, 1});
                                                purge->collider = box;
                                                s->PurgeButton = purge;

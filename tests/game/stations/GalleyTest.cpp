@@ -368,7 +368,7 @@ TEST(Galley, TheFoodsSpeedDecidesWhichTimersRunInThePan) {
         ASSERT_TRUE(g.c.StepUntil([&] { return g.c.In(1, [&] { return pan(1)->FoodBody() != nullptr; }); }));
         auto toss = [&] {
             g.c.In(1, [&] {
-                engine::Rigidbody* food = pan(1)->FoodBody();
+                engine::physics::Rigidbody* food = pan(1)->FoodBody();
                 food->SetUseGravity(false);
                 food->transform()->SetLocalPosition(Vector3(0, 0.08f, 0));
                 food->SetVelocity(Vector3(k.speed, 0, 0));
@@ -405,7 +405,7 @@ TEST(Galley, ThePanStaysOnItsGuideAndPutsFoodThatLeftItBack) {
     input.navigate = engine::Vector2(0, 0);
     // Food flung out of the pan is put back, still.
     g.c.In(1, [&] {
-        engine::Rigidbody* food = pan(1)->FoodBody();
+        engine::physics::Rigidbody* food = pan(1)->FoodBody();
         food->SetUseGravity(false);
         food->transform()->SetLocalPosition(Vector3(2, 0.08f, 0));
         food->SetVelocity(Vector3(4, 0, 0));
@@ -413,7 +413,7 @@ TEST(Galley, ThePanStaysOnItsGuideAndPutsFoodThatLeftItBack) {
     });
     g.c.Step(2);
     g.c.In(1, [&] {
-        engine::Rigidbody* food = pan(1)->FoodBody();
+        engine::physics::Rigidbody* food = pan(1)->FoodBody();
         EXPECT_LT(food->transform()->localPosition().magnitude(), 0.5f);
         EXPECT_LT(food->velocity().magnitude(), 0.5f);
     });

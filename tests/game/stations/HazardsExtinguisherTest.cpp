@@ -98,13 +98,13 @@ TEST(FireExtinguisher, AFoamBallTouchingTwoBurningFiresLowersBothAndShrinksAwayO
     auto touch = [&](const char* name) {
         s.In(1, [&] {
             auto* trigger = ball->gameObject()->GetComponentInChildren<FireExtinguisherFoamTriggerComponent>();
-            trigger->OnTriggerEnter(s.Find<FireComponent>(1, name)->gameObject()->GetComponent<engine::Collider>());
+            trigger->OnTriggerEnter(s.Find<FireComponent>(1, name)->gameObject()->GetComponent<engine::physics::Collider>());
         });
     };
     // Something that is not a fire does nothing.
     s.In(1, [&] {
         auto* trigger = ball->gameObject()->GetComponentInChildren<FireExtinguisherFoamTriggerComponent>();
-        trigger->OnTriggerEnter(s.Extinguisher(1)->gameObject()->GetComponent<engine::Collider>());
+        trigger->OnTriggerEnter(s.Extinguisher(1)->gameObject()->GetComponent<engine::physics::Collider>());
     });
     s.c.Step(5);
     EXPECT_FALSE(ball->IsFireDespawning.Get());
@@ -147,7 +147,7 @@ TEST(FireExtinguisher, AFullSizedBallShrinksAwayInItsDespawnDuration) {
     }, 120));
     s.In(1, [&] {
         auto* trigger = ball->gameObject()->GetComponentInChildren<FireExtinguisherFoamTriggerComponent>();
-        trigger->OnTriggerEnter(fire->gameObject()->GetComponent<engine::Collider>());
+        trigger->OnTriggerEnter(fire->gameObject()->GetComponent<engine::physics::Collider>());
     });
 
     const float duration = ball->DespawnDuration;

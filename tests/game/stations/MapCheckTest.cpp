@@ -70,15 +70,15 @@ bool Drawn(const engine::render::Renderer* r) {
 }
 
 // A collider that stops a walking ape: solid, live, on a layer that meets the ape's.
-bool Blocks(const engine::Collider* c) {
+bool Blocks(const engine::physics::Collider* c) {
     static const int player = engine::LayerMask::NameToLayer("Player");
     return c->enabled() && !c->isTrigger() && c->gameObject()->activeInHierarchy() &&
            !(c->excludeLayers().value & (1 << player)) &&
-           !engine::Physics::GetIgnoreLayerCollision(c->gameObject()->layer, player);
+           !engine::physics::Physics::GetIgnoreLayerCollision(c->gameObject()->layer, player);
 }
 
 // The collider a control is pressed on with the cursor, if it has one.
-engine::Collider* PressedAt(InteractableInputComponent* control) {
+engine::physics::Collider* PressedAt(InteractableInputComponent* control) {
     using namespace Orvane::Interactable;
     if (auto* b = dynamic_cast<InteractableButtonComponent*>(control)) return b->collider.Get();
     if (auto* j = dynamic_cast<InteractableJoystickComponent*>(control)) return j->collider.Get();
@@ -91,7 +91,7 @@ engine::Collider* PressedAt(InteractableInputComponent* control) {
 // Where a control is worked: its collider or its stick (a control may sit on its station's
 // root), else the control itself; none for a press without a place (a key or a pad button).
 std::optional<engine::Vector3> WorkedAt(InteractableInputComponent* control) {
-    if (engine::Collider* c = PressedAt(control)) return c->bounds().center;
+    if (engine::physics::Collider* c = PressedAt(control)) return c->bounds().center;
     const engine::Transform* at = control->transform();
     if (auto* j = dynamic_cast<Orvane::Interactable::InteractableJoystickComponent*>(control); j && j->stick.IsAlive())
         at = j->stick.Get();
@@ -138,7 +138,7 @@ protected:
     bool In(const Orvane::Map::RoomSO& room, engine::Vector3 p) const {
         for (auto* r : All<Orvane::Map::RoomEnvironmentProcessor>(true))
             if (r->RoomSO.Get() == &room)
-                if (auto* box = r->gameObject()->GetComponent<engine::Collider>(); box && box->bounds().Contains(p)) return true;
+                if (auto* box = r->gameObject()->GetComponent<engine::physics::Collider>(); box && box->bounds().Contains(p)) return true;
         return false;
     }
 
@@ -161,11 +161,11 @@ TEST_F(MapCheck, EveryPlacedInteractableHasABodyAndAColliderWhereTheHandsAim) {
             continue;
         auto* go = dynamic_cast<engine::Component*>(t)->gameObject();
         ++checked;
-        const engine::Collider* aimed = nullptr;
-        for (auto* c : go->GetComponents<engine::Collider>())
+        const engine::physics::Collider* aimed = nullptr;
+        for (auto* c : go->GetComponents<engine::physics::Collider>())
             if (c->enabled() && (aim & (1 << go->layer))) aimed = c;
         if (!aimed) {
-            problems.push_back(PathOf(go) + (go->GetComponent<engine::Collider>() ? ": its collider is off the aim's layers"
+            problems.push_back(PathOf(go) + (go->GetComponent<engine::physics::Collider>() ? ": its collider is off the aim's layers"
                                                                                  : ": no collider"));
             continue;
         }
@@ -182,8 +182,8 @@ TEST_F(MapCheck, EveryPlacedInteractableHasABodyAndAColliderWhereTheHandsAim) {
 
 TEST_F(MapCheck, WhatLooksSolidIsSolidAndNothingUnseenBlocksTheWay) {
     LOAD_MAP_OR_SKIP();
-    std::vector<const engine::Collider*> solid;
-    for (auto* c : All<engine::Collider>(false))
+    std::vector<const engine::physics::Collider*> solid;
+    for (auto* c : All<engine::physics::Collider>(false))
         if (Blocks(c)) solid.push_back(c);
     std::vector<std::string> problems;
     // Walls, floors, doors and station bodies: anything drawn at least 0.4 m across in two
@@ -208,7 +208,7 @@ TEST_F(MapCheck, WhatLooksSolidIsSolidAndNothingUnseenBlocksTheWay) {
     // A placed interactable stands clear of walls and of other things.
     for (auto* t : All<IPlayerTargetable>(false)) {
         const engine::Transform* own = dynamic_cast<engine::Component*>(t)->transform();
-        for (const auto* c : own->gameObject()->GetComponents<engine::Collider>()) {
+        for (const auto* c : own->gameObject()->GetComponents<engine::physics::Collider>()) {
             if (!Blocks(c)) continue;
             engine::Bounds b = c->bounds();
             b.Expand(-0.1f);
@@ -266,7 +266,7 @@ TEST_F(MapCheck, EveryStationWorkedWithControlsFramesThemInItsFocusCamera) {
         if (!camera) continue;
         engine::Vector3 spot = camera->transform()->position();
         spot.y = 0;
-        for (auto* c : engine::Physics::OverlapCapsule(spot + engine::Vector3(0, 0.5f, 0), spot + engine::Vector3(0, 1.4f, 0), 0.4f))
+        for (auto* c : engine::physics::Physics::OverlapCapsule(spot + engine::Vector3(0, 0.5f, 0), spot + engine::Vector3(0, 1.4f, 0), 0.4f))
             if (Blocks(c) && !c->transform()->IsChildOf(station->transform()))
                 problems.push_back(PathOf(station->gameObject()) + ": its user would stand in " + PathOf(c->gameObject()));
     }
@@ -277,7 +277,7 @@ TEST_F(MapCheck, EveryScreenFacesTheOneWhoReadsIt) {
     LOAD_MAP_OR_SKIP();
     std::vector<engine::Bounds> rooms;
     for (auto* room : All<Orvane::Map::RoomEnvironmentProcessor>(true))
-        if (auto* box = room->gameObject()->GetComponent<engine::Collider>()) rooms.push_back(box->bounds());
+        if (auto* box = room->gameObject()->GetComponent<engine::physics::Collider>()) rooms.push_back(box->bounds());
     std::vector<std::string> problems;
     int screens = 0;
     for (auto* canvas : All<engine::ui::Canvas>(true)) {
@@ -328,11 +328,11 @@ TEST_F(MapCheck, LooksShowOnceStandOnWhatHoldsThemAndKeepTheirSize) {
         ++plants;
         const engine::Vector3 at = plant->transform()->position();
         // The surface below: the nearest solid thing under it that is not the plant's own.
-        const engine::Collider* below = nullptr;
+        const engine::physics::Collider* below = nullptr;
         float surface = 0;
-        for (const auto& hit : engine::Physics::RaycastAll(at + engine::Vector3(0, 3, 0), engine::Vector3::down, 6,
-                                                          engine::Physics::DefaultRaycastLayers,
-                                                          engine::QueryTriggerInteraction::Ignore))
+        for (const auto& hit : engine::physics::Physics::RaycastAll(at + engine::Vector3(0, 3, 0), engine::Vector3::down, 6,
+                                                          engine::physics::Physics::DefaultRaycastLayers,
+                                                          engine::physics::QueryTriggerInteraction::Ignore))
             if (!hit.collider->transform()->IsChildOf(plant->transform()) && (!below || hit.point.y > surface)) {
                 below = hit.collider.Get();
                 surface = hit.point.y;
@@ -344,7 +344,7 @@ TEST_F(MapCheck, LooksShowOnceStandOnWhatHoldsThemAndKeepTheirSize) {
         for (auto* r : plant->GetComponentsInChildren<engine::render::Renderer>(true))
             if (r->bounds().center.y < surface)
                 problems.push_back(PathOf(r->gameObject()) + ": sunk into " + PathOf(below->gameObject()));
-        if (auto* c = plant->GetComponent<engine::Collider>(); c && c->bounds().min().y < surface - 0.1f)
+        if (auto* c = plant->GetComponent<engine::physics::Collider>(); c && c->bounds().min().y < surface - 0.1f)
             problems.push_back(PathOf(plant->gameObject()) + ": its watering zone is sunk into " + PathOf(below->gameObject()));
     }
     EXPECT_GT(plants, 0) << "the garden's plants were found";

@@ -77,7 +77,7 @@ struct Runner : arcade_test::Arcade {
                                       spawner->despawnHeightTransform = child("Floor", {0, -5, 0})->transform();
                                       auto* monkey = child("Monkey", {0, -4, 0});
                                       monkey->SetTag("PuzzleObject");
-                                      monkey->AddComponent<engine::BoxCollider>();
+                                      monkey->AddComponent<engine::physics::BoxCollider>();
                                       game->monkeyTransform = monkey->transform();
                                       auto pool = [&](std::vector<engine::Ref<engine::GameObject>>& list, int n, bool obstacle) {
                                           for (int i = 0; i < n; ++i) {
@@ -221,8 +221,8 @@ TEST(MonkeyRunnerCabinet, ARunScoresWithTriggersShowsItsScoreOnEveryPeerAndCompl
     // monkey's tag does nothing.
     r.c.In(1, [&] {
         auto* task = r.Task(1);
-        auto* monkey = task->stateMachine->gameState->monkeyTransform->gameObject()->GetComponent<engine::Collider>();
-        auto* other = task->gameObject()->AddComponent<engine::BoxCollider>();
+        auto* monkey = task->stateMachine->gameState->monkeyTransform->gameObject()->GetComponent<engine::physics::Collider>();
+        auto* other = task->gameObject()->AddComponent<engine::physics::BoxCollider>();
         auto* banana = task->bananaObjects[0]->GetComponent<BananaObjectController>();
         banana->task = task;
         banana->OnTriggerEnter(other);
@@ -267,7 +267,7 @@ TEST(MonkeyRunnerCabinet, ARunScoresWithTriggersShowsItsScoreOnEveryPeerAndCompl
         auto* task = r.Task(2);
         auto* banana = task->bananaObjects[5]->GetComponent<BananaObjectController>();
         banana->task = task;
-        banana->OnTriggerEnter(task->stateMachine->gameState->monkeyTransform->gameObject()->GetComponent<engine::Collider>());
+        banana->OnTriggerEnter(task->stateMachine->gameState->monkeyTransform->gameObject()->GetComponent<engine::physics::Collider>());
     });
     r.PressStart();
     EXPECT_EQ(r.Score(0), 5);

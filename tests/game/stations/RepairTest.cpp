@@ -46,7 +46,7 @@ void AddScrews(engine::GameObject& go, std::vector<engine::Ref<CoverPanelScrewCo
         auto* g = engine::GameObject::Create("Screw");
         g->transform()->SetParent(go.transform());
         g->transform()->SetLocalPosition({x, 0, 5});
-        auto* box = g->AddComponent<engine::BoxCollider>();
+        auto* box = g->AddComponent<engine::physics::BoxCollider>();
         box->SetSize({0.5f, 0.5f, 0.5f});
         auto* screw = g->AddComponent<CoverPanelScrewComponent>();
         screw->screwCollider = box;

@@ -108,8 +108,8 @@ struct Pharmacy : arcade_test::Arcade {
                                       game->spawner = spawner;
                                       auto pill = [&](const char* name) {
                                           auto* p = child(name, go.transform());
-                                          p->AddComponent<engine::BoxCollider>();
-                                          p->AddComponent<engine::Rigidbody>();
+                                          p->AddComponent<engine::physics::BoxCollider>();
+                                          p->AddComponent<engine::physics::Rigidbody>();
                                           p->AddComponent<PillBehaviour>();
                                           p->SetActive(false);
                                           return p;
@@ -118,10 +118,10 @@ struct Pharmacy : arcade_test::Arcade {
                                       spawner->failPillPrefabs.emplace_back(pill("WrongPill"));
                                       auto* mouth = child("Mouth", go.transform());
                                       mouth->SetTag("GoalTrigger");
-                                      mouth->AddComponent<engine::BoxCollider>()->SetIsTrigger(true);
+                                      mouth->AddComponent<engine::physics::BoxCollider>()->SetIsTrigger(true);
                                       auto* floor = child("Floor", go.transform());
                                       floor->SetTag("FailTrigger");
-                                      floor->AddComponent<engine::BoxCollider>()->SetIsTrigger(true);
+                                      floor->AddComponent<engine::physics::BoxCollider>()->SetIsTrigger(true);
                                       const int peer = PeerHere();
                                       sm->winState->onShowWin.AddListener(engine::Unowned(events.Note(peer, "win")));
                                       sm->completeState->onShow.AddListener(engine::Unowned(events.Note(peer, "complete")));
@@ -165,9 +165,9 @@ struct Pharmacy : arcade_test::Arcade {
         EXPECT_TRUE(c.StepUntil([&] { return !Pills(peer, id).empty(); }));
         c.In(peer, [&] {
             auto* root = Get<SortMedicationTaskComponent>(peer, id)->transform();
-            engine::Collider* target = nullptr;
+            engine::physics::Collider* target = nullptr;
             for (engine::Transform* t : root->Children())
-                if (t->gameObject()->name() == what) target = t->GetComponent<engine::Collider>();
+                if (t->gameObject()->name() == what) target = t->GetComponent<engine::physics::Collider>();
             Pills(peer, id).front()->OnTriggerEnter(target);
         });
         c.Step();

@@ -49,13 +49,13 @@ struct Table : arcade_test::Arcade {
                                     controller->SetTaskInput(&input);
                                     auto* attach = child(surface->transform(), "CursorAttach", {0, 1, 0});
                                     controller->cursorAttach = attach->transform();
-                                    child(attach->transform(), "Tip", {})->AddComponent<engine::BoxCollider>();
+                                    child(attach->transform(), "Tip", {})->AddComponent<engine::physics::BoxCollider>();
                                     task->toolController = controller;
                                     auto tool = [&](const char* name, float x, engine::Ref<engine::Transform>& model,
                                                     engine::Ref<engine::render::Renderer>& renderer, engine::Ref<SurgeryToolSlot>& slot,
                                                     Tool kind) {
                                         auto* s = child(go.transform(), name, {x, 0, 5});
-                                        s->AddComponent<engine::BoxCollider>();
+                                        s->AddComponent<engine::physics::BoxCollider>();
                                         auto* m = child(s->transform(), "Model", {});
                                         auto* r = m->AddComponent<engine::render::MeshRenderer>();
                                         r->SetSharedMaterials({std::make_shared<engine::render::Material>()});
@@ -108,8 +108,8 @@ struct Table : arcade_test::Arcade {
             if (StageOn(i) != s) return false;
         return true;
     }
-    engine::Collider* Tip(int peer) {
-        return Task(peer)->toolController->cursorAttach->GetComponentInChildren<engine::BoxCollider>();
+    engine::physics::Collider* Tip(int peer) {
+        return Task(peer)->toolController->cursorAttach->GetComponentInChildren<engine::physics::BoxCollider>();
     }
     // A fresh click on a slot, as its input update sees it.
     void Click(int peer, SurgeryToolSlot* slot) {

@@ -11,6 +11,7 @@
 #include <limits>
 
 using namespace engine;
+using namespace engine::physics;
 using Helpers::Bits::BitUtil;
 using engine::LayerMask;
 

@@ -18,6 +18,7 @@
 namespace {
 
 using namespace engine;
+using namespace engine::physics;
 using engine::ui::RectTransform;
 using Vellora::ZRT::Ease;
 

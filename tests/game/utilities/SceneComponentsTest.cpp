@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace engine;
+using namespace engine::physics;
 using engine::render::Material;
 using engine::render::MeshRenderer;
 

@@ -176,7 +176,7 @@ inline void PlaySortMedication(PlayTest& t, Orvane::Interactable::Interactable& 
     // How wide the bottle's mouth catches, along its rail.
     const float reach = t.Here([&] {
         float half = 0.05f;
-        for (auto* c : bottle->GetComponentsInChildren<engine::Collider>())
+        for (auto* c : bottle->GetComponentsInChildren<engine::physics::Collider>())
             if (c->CompareTag("GoalTrigger"))
                 half = std::max(half, std::abs(engine::Vector3::Dot(c->bounds().extents, bottle->railDir)));
         return half;
@@ -364,7 +364,7 @@ inline void PlaySurgery(PlayTest& t, Orvane::Interactable::Interactable& s) {
     if (::testing::Test::HasFatalFailure()) return;
     const engine::Vector3 dish = t.Here([&] {
         auto* d = table.dish.Get();
-        auto* c = d ? d->GetComponent<engine::Collider>() : nullptr;
+        auto* c = d ? d->GetComponent<engine::physics::Collider>() : nullptr;
         return FaceOf(c, d ? d->gameObject() : table.gameObject());
     });
     for (auto at : spots([&](auto& v) { for (auto& r : table.removalSpots) if (r.Get() && !r->IsRemoved()) v.push_back(r->transform()->position()); })) {
@@ -577,7 +577,7 @@ inline void PlayShootHoops(PlayTest& t, Orvane::Interactable::Interactable& s) {
         bool rose = false;
         for (int frame = 0; frame < 240 && !through; ++frame) {
             const auto [at, vy] = t.Here([&] {
-                auto* body = ball->GetComponent<engine::Rigidbody>();
+                auto* body = ball->GetComponent<engine::physics::Rigidbody>();
                 return std::pair{ball->transform()->position(), body ? body->velocity().y : 0.0f};
             });
             rose = rose || at.y > rim.y;

@@ -53,10 +53,10 @@ inline bool StandAndAim(PlayTest& t, engine::GameObject* target, float step = 1.
             engine::Vector3 flat = at->rotation() * side;
             flat.y = 0;
             engine::Vector3 p = at->position() + flat.normalized() * step;
-            engine::RaycastHit ground;
-            if (!engine::Physics::Raycast(p + engine::Vector3(0, 1.0f, 0), engine::Vector3::down, ground, 4.0f,
-                                          engine::Physics::DefaultRaycastLayers & ~engine::LayerMask::GetMask({"Player"}),
-                                          engine::QueryTriggerInteraction::Ignore))
+            engine::physics::RaycastHit ground;
+            if (!engine::physics::Physics::Raycast(p + engine::Vector3(0, 1.0f, 0), engine::Vector3::down, ground, 4.0f,
+                                          engine::physics::Physics::DefaultRaycastLayers & ~engine::LayerMask::GetMask({"Player"}),
+                                          engine::physics::QueryTriggerInteraction::Ignore))
                 return std::nullopt;
             return ground.point;
         });

@@ -39,7 +39,7 @@ namespace window_test {
 
 // Where a control is pressed: the middle of the collider its press is cast against (a
 // control's object is often the station's root, far from its face).
-inline engine::Vector3 FaceOf(engine::Collider* collider, engine::GameObject* fallback) {
+inline engine::Vector3 FaceOf(engine::physics::Collider* collider, engine::GameObject* fallback) {
     return collider ? collider->bounds().center : fallback->transform()->position();
 }
 

@@ -146,10 +146,10 @@ public:
 
     // The collider a player aims at on `target` (itself or its children), on the layers the hands
     // look at; null where it has none.
-    static engine::Collider* AimCollider(engine::GameObject* target) {
+    static engine::physics::Collider* AimCollider(engine::GameObject* target) {
         auto* hands = Hands();
         if (!target || !hands) return nullptr;
-        for (auto* c : target->GetComponentsInChildren<engine::Collider>())
+        for (auto* c : target->GetComponentsInChildren<engine::physics::Collider>())
             if (c->enabled() && (hands->InteractableLayerMask() & (1 << c->gameObject()->layer))) return c;
         return nullptr;
     }

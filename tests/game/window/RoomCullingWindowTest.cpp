@@ -46,7 +46,7 @@ TEST_F(RoomCullingWindow, HiddenRoomsCostNoDrawCallsUntilTheyAreShownAgain) {
 
     Orvane::Setup::RegisterGameTypes();
     engine::SetContentRoot(content);
-    engine::PhysicsWorld::Get(world);
+    engine::physics::PhysicsWorld::Get(world);
     engine::SceneRegistry::Register("tests/CulledMoon", [](engine::World&, engine::Scene&) {
         engine::BuildContentScene("scenes/MoonMap.scene.json");
     });

@@ -17,6 +17,7 @@
 namespace {
 
 using namespace engine;
+using namespace engine::physics;
 using namespace engine::render;
 using rig_tests::ExpectNear;
 

@@ -21,7 +21,7 @@ class RigFixture : public testkit::WorldFixture {
 protected:
     RigFixture() {
         engine::render::RegisterRenderTypes();
-        engine::RegisterPhysicsTypes();
+        engine::physics::RegisterPhysicsTypes();
         engine::render::RegisterRigTypes();
     }
     void Write(const std::string& path, const std::string& text) {
