@@ -19,7 +19,7 @@
 //   joystick->QueueStickEvent(v);  joystick->QueueHatEvent(v);  joystick->QueueTriggerEvent(true);
 //   input.RemoveDevice(*pad);                       // device removed: onDeviceChange(Removed)
 // Screen positions are in pixels with the origin at the bottom-left of the window; mouse
-// deltas have y up as well. The OS cursor the game wants is in engine::Cursor (Cursor.h).
+// deltas have y up as well. The OS cursor the game wants is in engine::input::Cursor (Cursor.h).
 #include "engine/core/Event.h"
 #include "engine/base/WorldSystem.h"
 #include "engine/input/InputDevice.h"

@@ -55,7 +55,7 @@ public:
     // Writes the whole state at once (no raw event): delta and scroll as given, not added up.
     void ChangeState(const MouseState& state);
     // Moves the pointer to `position` without a delta; a native mouse also asks the window
-    // to move the OS cursor there (engine::Cursor).
+    // to move the OS cursor there (engine::input::Cursor).
     void WarpCursorPosition(Vector2 position);
 
     static Mouse* current();

@@ -60,7 +60,7 @@ public:
     // What a notice does to the current world's application.
     static void ApplyToApplication(const WindowNotice& notice);
 
-    // Shows or hides, locks or confines the pointer as engine::Cursor says and performs its
+    // Shows or hides, locks or confines the pointer as engine::input::Cursor says and performs its
     // pending warp.
     void ApplyCursor();
     // Applies what ScreenInfo asks for: a pending resolution and full-screen mode, and
