@@ -64,7 +64,10 @@ def _line_start(text, i):
 
 def declaring_namespaces(text):
     """The set of namespace paths in which the header declares something of its own."""
-    tokens = _TOKEN.findall(_strip(text))
+    # The Unicode library opens and closes its namespace through macros.
+    code = re.sub(r"\bU_NAMESPACE_BEGIN\b", "namespace icu {", _strip(text))
+    code = re.sub(r"\bU_NAMESPACE_END\b", "}", code)
+    tokens = _TOKEN.findall(code)
     found = set()
     stack = []  # one entry per open brace: a namespace name, or None for any other brace
     statement = []

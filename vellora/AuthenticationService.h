@@ -37,7 +37,7 @@ public:
     // Registers a DebugAuthenticationService; the token is not consulted.
     engine::Task<> InitializeAsync(KestrumGames::Services::IServiceRegistry& services, engine::CancellationToken token);
 
-    std::shared_ptr<KestrumGames::IDisposable> registrationsHandle;
+    std::shared_ptr<KestrumGames::Services::IDisposable> registrationsHandle;
 
 protected:
     void OnDisable() override;

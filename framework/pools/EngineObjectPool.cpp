@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
-namespace Vellora::ZRT {
+namespace KestrumGames::Pools {
+
+using Vellora::ZRT::IPoolableObject;
 
 EngineObjectPool::EngineObjectPool(Callbacks callbacks, bool collectionCheck, int defaultCapacity, int maxSize)
     : callbacks_(std::move(callbacks)), collectionCheck_(collectionCheck), maxSize_(maxSize) {
@@ -55,4 +57,4 @@ void EngineObjectPool::Clear() {
     }
 }
 
-} // namespace Vellora::ZRT
+} // namespace KestrumGames::Pools

@@ -12,26 +12,28 @@
 #include <vector>
 
 namespace Vellora::ZRT {
-
 class IPoolableObject;
+}
+
+namespace KestrumGames::Pools {
 
 class EngineObjectPool {
 public:
     struct Callbacks {
-        std::function<IPoolableObject*()> create;
-        std::function<void(IPoolableObject*)> actionOnGet;
-        std::function<void(IPoolableObject*)> actionOnRelease;
-        std::function<void(IPoolableObject*)> actionOnDestroy;
+        std::function<Vellora::ZRT::IPoolableObject*()> create;
+        std::function<void(Vellora::ZRT::IPoolableObject*)> actionOnGet;
+        std::function<void(Vellora::ZRT::IPoolableObject*)> actionOnRelease;
+        std::function<void(Vellora::ZRT::IPoolableObject*)> actionOnDestroy;
     };
 
     // `maxSize` below 1 is an ArgumentException.
     EngineObjectPool(Callbacks callbacks, bool collectionCheck, int defaultCapacity, int maxSize);
 
-    IPoolableObject* Get();
+    Vellora::ZRT::IPoolableObject* Get();
     // Keeps the object while fewer than maxSize are free, else hands it to the destroy
     // callback. With the collection check, releasing a free object again is an
     // InvalidOperationException. A destroyed object is forgotten.
-    void Release(IPoolableObject* element);
+    void Release(Vellora::ZRT::IPoolableObject* element);
     // Destroys every free object.
     void Clear();
 
@@ -42,7 +44,7 @@ public:
 private:
     struct Entry {
         engine::Ref<engine::Object> alive;
-        IPoolableObject* object;
+        Vellora::ZRT::IPoolableObject* object;
     };
     Callbacks callbacks_;
     bool collectionCheck_;
@@ -51,4 +53,4 @@ private:
     std::vector<Entry> free_;
 };
 
-} // namespace Vellora::ZRT
+} // namespace KestrumGames::Pools

@@ -12,7 +12,7 @@ void PoolableObject::OnReleaseToPool() { Component::gameObject()->SetActive(fals
 void PoolableObject::OnDestroyPooledObject() { engine::Object::Destroy(Component::gameObject()); }
 
 void ObjectPool::Awake() {
-    EngineObjectPool::Callbacks callbacks;
+    KestrumGames::Pools::EngineObjectPool::Callbacks callbacks;
     // Pooled objects share the engine pool and may outlive this component.
     callbacks.create = [self = engine::Ref<ObjectPool>(this)]() -> IPoolableObject* {
         auto* pool = self.Get();
@@ -24,7 +24,7 @@ void ObjectPool::Awake() {
         engine::Debug::LogWarning("OnDestroyPooledObject");
         o->OnDestroyPooledObject();
     };
-    _ObjectPool = std::make_shared<EngineObjectPool>(std::move(callbacks), _ColectionCheck, _StartSize, _MaxSize);
+    _ObjectPool = std::make_shared<KestrumGames::Pools::EngineObjectPool>(std::move(callbacks), _ColectionCheck, _StartSize, _MaxSize);
 }
 
 IPoolableObject* ObjectPool::CreatePooledObject() {

@@ -17,8 +17,8 @@ public:
     virtual engine::Transform* transform() const = 0;
     virtual engine::GameObject* gameObject() const = 0;
     // The engine pool that owns the object.
-    virtual std::shared_ptr<EngineObjectPool> ObjectPool() const = 0;
-    virtual void SetObjectPool(std::shared_ptr<EngineObjectPool> pool) = 0;
+    virtual std::shared_ptr<KestrumGames::Pools::EngineObjectPool> ObjectPool() const = 0;
+    virtual void SetObjectPool(std::shared_ptr<KestrumGames::Pools::EngineObjectPool> pool) = 0;
     virtual void OnObjectCreated() = 0;
     virtual void OnGetFromPool() = 0;
     virtual void OnReleaseToPool() = 0;
@@ -33,15 +33,15 @@ class PoolableObject : public engine::Behaviour, public IPoolableObject {
 public:
     engine::Transform* transform() const override { return Component::transform(); }
     engine::GameObject* gameObject() const override { return Component::gameObject(); }
-    std::shared_ptr<EngineObjectPool> ObjectPool() const override { return _ObjectPool; }
-    void SetObjectPool(std::shared_ptr<EngineObjectPool> pool) override { _ObjectPool = std::move(pool); }
+    std::shared_ptr<KestrumGames::Pools::EngineObjectPool> ObjectPool() const override { return _ObjectPool; }
+    void SetObjectPool(std::shared_ptr<KestrumGames::Pools::EngineObjectPool> pool) override { _ObjectPool = std::move(pool); }
     void OnObjectCreated() override {}
     void OnGetFromPool() override;
     void OnReleaseToPool() override;
     void OnDestroyPooledObject() override;
 
 private:
-    std::shared_ptr<EngineObjectPool> _ObjectPool;
+    std::shared_ptr<KestrumGames::Pools::EngineObjectPool> _ObjectPool;
 };
 
 class ObjectPool : public engine::Behaviour {
@@ -59,7 +59,7 @@ public:
     std::int32_t _StartSize = 20;
     std::int32_t _MaxSize = 100;
     bool _ColectionCheck = true;
-    std::shared_ptr<EngineObjectPool> _ObjectPool;
+    std::shared_ptr<KestrumGames::Pools::EngineObjectPool> _ObjectPool;
 
 protected:
     void Awake() override;

@@ -1,7 +1,7 @@
 #pragma once
 // Something that holds a resource its owner releases explicitly (registration handles,
 // services). Disposing twice must be harmless.
-namespace KestrumGames {
+namespace KestrumGames::Services {
 
 class IDisposable {
 public:
@@ -9,4 +9,4 @@ public:
     virtual void Dispose() = 0;
 };
 
-} // namespace KestrumGames
+} // namespace KestrumGames::Services

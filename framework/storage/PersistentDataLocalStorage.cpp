@@ -184,7 +184,7 @@ bool PersistentDataLocalStorage::Exists(const std::string& fileName) {
 
 std::string PersistentDataLocalStorage::ReadText(const std::string& fileName) {
     auto bytes = ReadAll(core_->GetFullFilename(fileName), nullptr);
-    return detail::DecodeText(bytes.data(), bytes.size());
+    return Storage::detail::DecodeText(bytes.data(), bytes.size());
 }
 
 Bytes PersistentDataLocalStorage::ReadBytes(const std::string& fileName) {
@@ -208,7 +208,7 @@ engine::Task<std::string> PersistentDataLocalStorage::ReadTextAsync(const std::s
                                                                     engine::CancellationToken token) {
     return engine::Task<>::Run([core = core_, fileName, token] {
         auto bytes = ReadAll(core->GetFullFilename(fileName), &token);
-        return detail::DecodeText(bytes.data(), bytes.size());
+        return Storage::detail::DecodeText(bytes.data(), bytes.size());
     });
 }
 

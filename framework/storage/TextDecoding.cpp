@@ -2,7 +2,7 @@
 
 #include "engine/text/Utf8.h"
 
-namespace KestrumGames::LocalStorage::detail {
+namespace KestrumGames::Storage::detail {
 
 namespace {
 
@@ -95,4 +95,4 @@ std::string DecodeText(const std::uint8_t* p, size_t n) {
     return FromUtf8(p, n);
 }
 
-} // namespace KestrumGames::LocalStorage::detail
+} // namespace KestrumGames::Storage::detail

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-namespace KestrumGames::LocalStorage::detail {
+namespace KestrumGames::Storage::detail {
 
 std::string DecodeText(const std::uint8_t* data, size_t size);
 
-} // namespace KestrumGames::LocalStorage::detail
+} // namespace KestrumGames::Storage::detail

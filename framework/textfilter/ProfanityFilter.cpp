@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace KestrumGames::UI::Common {
+namespace KestrumGames::TextFilter {
 
 namespace {
 
@@ -218,4 +218,4 @@ std::string ProfanityFilter::Filter(std::string_view text) const {
     return out;
 }
 
-} // namespace KestrumGames::UI::Common
+} // namespace KestrumGames::TextFilter

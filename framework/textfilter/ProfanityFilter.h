@@ -19,7 +19,7 @@ U_NAMESPACE_BEGIN
 class RegexPattern;
 U_NAMESPACE_END
 
-namespace KestrumGames::UI::Common {
+namespace KestrumGames::TextFilter {
 
 class ProfanityFilter {
 public:
@@ -97,4 +97,4 @@ private:
     std::u16string_view text_;
 };
 
-} // namespace KestrumGames::UI::Common
+} // namespace KestrumGames::TextFilter

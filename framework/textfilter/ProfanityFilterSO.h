@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace KestrumGames::UI::Common {
+namespace KestrumGames::TextFilter {
 
 class ProfanityFilterSO : public engine::Asset {
     ENGINE_ASSET(ProfanityFilterSO)
@@ -28,4 +28,4 @@ public:
 // Registers the asset type with the content loader.
 void RegisterTextFilterTypes();
 
-} // namespace KestrumGames::UI::Common
+} // namespace KestrumGames::TextFilter

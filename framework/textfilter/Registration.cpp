@@ -5,14 +5,14 @@
 
 #include <mutex>
 
-namespace KestrumGames::UI::Common {
+namespace KestrumGames::TextFilter {
 
 void RegisterTextFilterTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
-        engine::RegisterAsset<ProfanityFilterSO>();
-        engine::RegisterComponent<DashFormatter>();
+        engine::RegisterAsset<ProfanityFilterSO>("KestrumGames::UI::Common::ProfanityFilterSO");
+        engine::RegisterComponent<UI::Common::DashFormatter>();
     });
 }
 
-} // namespace KestrumGames::UI::Common
+} // namespace KestrumGames::TextFilter

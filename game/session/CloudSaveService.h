@@ -40,7 +40,7 @@ public:
     engine::Task<> InitializeAsync(std::shared_ptr<KestrumGames::Services::IServiceRegistry> services,
                                    engine::CancellationToken token) override;
 
-    std::shared_ptr<KestrumGames::IDisposable> registrationsHandle;
+    std::shared_ptr<KestrumGames::Services::IDisposable> registrationsHandle;
 
 protected:
     void OnDisable() override;

@@ -74,7 +74,7 @@ void RegisterGameTypes() {
         Input::RegisterGameInputTypes();
         engine::audio::RegisterAudioTypes();
         engine::voice::RegisterVoiceTypes();
-        KestrumGames::UI::Common::RegisterTextFilterTypes();
+        KestrumGames::TextFilter::RegisterTextFilterTypes();
         KestrumGames::UI::Common::RegisterSafeAreaTypes();
         UI::RegisterUIEnablerTypes();
         UI::RegisterHudPipTypes();

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-using KestrumGames::UI::Common::ProfanityFilter;
-using KestrumGames::UI::Common::ProfanityFilterSO;
+using KestrumGames::TextFilter::ProfanityFilter;
+using KestrumGames::TextFilter::ProfanityFilterSO;
 
 namespace {
 
@@ -119,7 +119,7 @@ TEST(ProfanityFilterTest, MatchContainment) {
 class ProfanityFilterAsset : public testkit::WorldFixture {};
 
 TEST_F(ProfanityFilterAsset, AuthoredListsFilterUtf8Text) {
-    KestrumGames::UI::Common::RegisterTextFilterTypes();
+    KestrumGames::TextFilter::RegisterTextFilterTypes();
     auto* asset = engine::AssetDatabase::Load<ProfanityFilterSO>("ui/ProfanityFilter.asset.json");
     ASSERT_NE(asset, nullptr);
     ProfanityFilter filter = asset->CreateFilter();

@@ -21,6 +21,7 @@
 namespace {
 
 using namespace KestrumGames::UI::Common;
+using namespace KestrumGames::TextFilter;
 using namespace Orvane::UI;
 
 class UiContentTest : public testkit::WorldFixture {};
