@@ -70,6 +70,7 @@
 
 using namespace Orvane;
 using namespace Orvane::Interactable;
+using namespace Orvane::Stations;
 using namespace Orvane::Mission;
 
 namespace {
@@ -188,8 +189,8 @@ struct Crew {
     bool playGauges = true;
 
     static bool IsGauge(Interactable::Interactable* station) {
-        return dynamic_cast<Interactable::ThrustersTaskComponent*>(station) ||
-               dynamic_cast<Interactable::OxygenSaturationTaskComponent*>(station);
+        return dynamic_cast<Stations::ThrustersTaskComponent*>(station) ||
+               dynamic_cast<Stations::OxygenSaturationTaskComponent*>(station);
     }
     bool Played(std::uint16_t task) const {
         return std::any_of(plays.begin(), plays.end(), [task](const auto& p) { return p && p->task == task; });
@@ -244,7 +245,7 @@ struct Crew {
         auto& slot = plays[static_cast<size_t>(i)];
         Play& play = *slot;
         auto* object = runner.FindObject(play.station);
-        auto* station = object ? object->GetComponent<Interactable::StationInteractable>() : nullptr;
+        auto* station = object ? object->GetComponent<Stations::StationInteractable>() : nullptr;
         const bool open = tasks.DoesTaskExist(play.task) && tasks.GetTask(play.task).IsActive();
         const bool mine = station && station->IsLocalPlayerInteracting();
         if (!station || !open || station->IsAtGoalState(play.task) || station->BoundTaskId() != play.task) {
@@ -288,11 +289,11 @@ struct Crew {
         }
         play.asked = -1;
         play.held = frame;
-        if (auto* thrusters = dynamic_cast<Interactable::ThrustersTaskComponent*>(station)) {
+        if (auto* thrusters = dynamic_cast<Stations::ThrustersTaskComponent*>(station)) {
             const Meter m{thrusters->CurrentValue.Get(), thrusters->CurrentVelocity.Get(), thrusters->TaskGoalZone.Get()};
             input.navigate = SteerThrottle(m, thrusters->ThrottlePos.Get(), thrusters->ThrottleGuideLength / 2,
                                            thrusters->IsVerticalThrottle);
-        } else if (auto* oxygen = dynamic_cast<Interactable::OxygenSaturationTaskComponent*>(station)) {
+        } else if (auto* oxygen = dynamic_cast<Stations::OxygenSaturationTaskComponent*>(station)) {
             // No velocity on the meter: the player sees how far the value moved since last frame.
             const float value = oxygen->CurrentValue.Get();
             // The wheel does not move the value every tick: the reading is smoothed.

@@ -86,7 +86,7 @@ void RegisterGameTypes() {
         Ship::RegisterShipTypes();
         Player::RegisterPlayerTypes();
         Interactable::RegisterInteractableTypes();
-        Interactable::RegisterStationTypes();
+        Stations::RegisterStationTypes();
         Hud::RegisterHudTypes();
         Tutorial::RegisterTutorialTypes();
         Research::RegisterResearchTypes();

@@ -12,7 +12,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/interactable/pickupable/Pickupable.h"
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 // The item of type T whose object has `itemId`, cached in `cache`. While the id is unset, an
 // item of type T placed under the slot gives it (a slot adopts what the scene put in it).
@@ -41,4 +41,4 @@ inline void SeatSlottedItem(Pickupable::Pickupable& item, engine::Transform& slo
     if (seat) item.transform()->SetPositionAndRotation(seat->position(), seat->rotation());
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

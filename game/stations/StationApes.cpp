@@ -5,13 +5,13 @@
 #include "game/interactable/PlayerTargetableController.h"
 #include "game/player/PlayerController.h"
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 using ::Player::PlayerController;
 
 PlayerController* ApeOfCollider(engine::physics::Collider* other) {
     if (!other) return nullptr;
-    if (auto* targetable = other->gameObject()->GetComponent<PlayerTargetableController>())
+    if (auto* targetable = other->gameObject()->GetComponent<Orvane::Interactable::PlayerTargetableController>())
         return targetable->PlayerController();
     return other->gameObject()->GetComponentInParent<PlayerController>();
 }
@@ -26,4 +26,4 @@ void KnockBackApe(PlayerController* ape, engine::Vector3 from, float directional
                                   PlayerController::StunTypeEnum::Standard, 0.0f);
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

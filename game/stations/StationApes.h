@@ -9,7 +9,7 @@ namespace Player {
 class PlayerController;
 }
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 // The ape a collider belongs to: its targetable controller's, or (for the capsule the
 // character controller moves, which the ape's own peer sees) the ape above it. Null for
@@ -21,4 +21,4 @@ namespace Orvane::Interactable {
 void KnockBackApe(::Player::PlayerController* ape, engine::Vector3 from, float directionalForce, float upwardForce,
                   float minStunTime);
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

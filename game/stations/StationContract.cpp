@@ -13,7 +13,7 @@
 #include <cmath>
 #include <limits>
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 std::int32_t TruncateToInt32(float value) {
     constexpr std::int32_t smallest = std::numeric_limits<std::int32_t>::min();
@@ -51,9 +51,9 @@ int StageIndexWithOffset(int currentStage, int offset, int count) {
     return static_cast<int>(((sum % count) + count) % count);
 }
 
-void ShowStageLamps(std::span<const engine::Ref<TaskStageResult>> lamps, int stageCount, int currentStage) {
+void ShowStageLamps(std::span<const engine::Ref<Orvane::Interactable::TaskStageResult>> lamps, int stageCount, int currentStage) {
     for (size_t i = 0; i < lamps.size(); ++i) {
-        TaskStageResult* lamp = lamps[i].Get();
+        Orvane::Interactable::TaskStageResult* lamp = lamps[i].Get();
         if (!lamp) continue;
         const int index = static_cast<int>(i);
         const bool shown = index < stageCount;
@@ -62,17 +62,17 @@ void ShowStageLamps(std::span<const engine::Ref<TaskStageResult>> lamps, int sta
     }
 }
 
-void LightStageLamp(std::span<const engine::Ref<TaskStageResult>> lamps, int stage) {
+void LightStageLamp(std::span<const engine::Ref<Orvane::Interactable::TaskStageResult>> lamps, int stage) {
     if (stage < 0 || static_cast<size_t>(stage) >= lamps.size()) return;
-    if (TaskStageResult* lamp = lamps[static_cast<size_t>(stage)].Get()) lamp->SetResult(true);
+    if (Orvane::Interactable::TaskStageResult* lamp = lamps[static_cast<size_t>(stage)].Get()) lamp->SetResult(true);
 }
 
 // ---- StationInteractable
 
-void StationInteractable::SetTaskInput(ITaskInput* source) {
+void StationInteractable::SetTaskInput(Orvane::Interactable::ITaskInput* source) {
     input_ = source;
-    for (auto* control : GetComponentsInChildren<InteractableInputComponent>(true)) control->SetTaskInput(source);
-    for (auto* selection : GetComponentsInChildren<InteractableInputSelection>(true)) selection->SetTaskInput(source);
+    for (auto* control : GetComponentsInChildren<Orvane::Interactable::InteractableInputComponent>(true)) control->SetTaskInput(source);
+    for (auto* selection : GetComponentsInChildren<Orvane::Interactable::InteractableInputSelection>(true)) selection->SetTaskInput(source);
 }
 
 bool StationInteractable::CanRunRules() const {
@@ -91,7 +91,7 @@ void StationInteractable::ReportContentBug(const std::string& what) {
     engine::Debug::LogError("CONTENT BUG!!!!: " + StationName() + ": " + what, this);
 }
 
-bool StationInteractable::UpdateGamepadSelection(InteractableInputSelection* selection) {
+bool StationInteractable::UpdateGamepadSelection(Orvane::Interactable::InteractableInputSelection* selection) {
     const bool gamepad = TaskInput().CurrentDeviceTypeIsGamepad();
     if (!selection) return gamepad;
     if (gamepad) {
@@ -105,20 +105,20 @@ bool StationInteractable::UpdateGamepadSelection(InteractableInputSelection* sel
     return gamepad;
 }
 
-void StationInteractable::BeginGamepadSelection(InteractableInputSelection* selection) {
+void StationInteractable::BeginGamepadSelection(Orvane::Interactable::InteractableInputSelection* selection) {
     if (!selection || !TaskInput().CurrentDeviceTypeIsGamepad()) return;
     selection->SetEnabled(true);
     selection->SetCurrentSelection(0);
 }
 
-void StationInteractable::DriveSelectedSlider(InteractableInputSelection* selection) {
+void StationInteractable::DriveSelectedSlider(Orvane::Interactable::InteractableInputSelection* selection) {
     const bool wasOn = selection && selection->enabled();
     if (!UpdateGamepadSelection(selection) || !wasOn || !TaskInput().IsTasksJoystickPressed()) return;
-    if (auto* slider = dynamic_cast<InteractableSliderComponent*>(selection->GetCurrentSelectable()))
+    if (auto* slider = dynamic_cast<Orvane::Interactable::InteractableSliderComponent*>(selection->GetCurrentSelectable()))
         slider->ChangePositionFromJoystick(TickDelta(), TaskInput().GetTasksJoystickValues());
 }
 
-void StationInteractable::DriveSelectedButton(InteractableInputSelection* selection, ButtonSelectionState& state) {
+void StationInteractable::DriveSelectedButton(Orvane::Interactable::InteractableInputSelection* selection, ButtonSelectionState& state) {
     if (!selection) return;
     const bool gamepad = TaskInput().CurrentDeviceTypeIsGamepad();
     if (gamepad && !selection->enabled()) {
@@ -136,11 +136,11 @@ void StationInteractable::DriveSelectedButton(InteractableInputSelection* select
     if (current != state.prevSelection) {
         const auto& all = selection->Selectables;
         if (state.prevSelection >= 0 && state.prevSelection < static_cast<std::int32_t>(all.size()))
-            if (auto* prev = dynamic_cast<InteractableButtonComponent*>(all[static_cast<size_t>(state.prevSelection)].Get()))
+            if (auto* prev = dynamic_cast<Orvane::Interactable::InteractableButtonComponent*>(all[static_cast<size_t>(state.prevSelection)].Get()))
                 prev->BindingDown(false);
         if (submit) state.downButSelectionChanged = true;
     }
-    if (auto* button = dynamic_cast<InteractableButtonComponent*>(selection->GetCurrentSelectable())) {
+    if (auto* button = dynamic_cast<Orvane::Interactable::InteractableButtonComponent*>(selection->GetCurrentSelectable())) {
         if (state.downButSelectionChanged || !submit) {
             button->BindingDown(false);
             if (!submit) state.downButSelectionChanged = false;
@@ -151,8 +151,8 @@ void StationInteractable::DriveSelectedButton(InteractableInputSelection* select
     state.prevSelection = current;
 }
 
-void StationInteractable::DisableSelection(InteractableInputSelection* selection) {
+void StationInteractable::DisableSelection(Orvane::Interactable::InteractableInputSelection* selection) {
     if (selection && selection->enabled()) selection->SetEnabled(false);
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -40,7 +40,7 @@ namespace engine::net {
 class NetworkRunner;
 }
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 // ---- explicit conversions and random draws
 
@@ -77,9 +77,9 @@ const T* StageAt(const std::vector<T>& stages, int currentStage, int offset) {
 
 // Lamp i shown while i < stageCount, lit while i < currentStage; the rest hidden. Unset
 // lamps are skipped.
-void ShowStageLamps(std::span<const engine::Ref<TaskStageResult>> lamps, int stageCount, int currentStage);
+void ShowStageLamps(std::span<const engine::Ref<Orvane::Interactable::TaskStageResult>> lamps, int stageCount, int currentStage);
 // Lights the lamp of a stage just won, when there is one.
-void LightStageLamp(std::span<const engine::Ref<TaskStageResult>> lamps, int stage);
+void LightStageLamp(std::span<const engine::Ref<Orvane::Interactable::TaskStageResult>> lamps, int stage);
 
 // ---- goal shapes
 
@@ -93,14 +93,14 @@ constexpr std::int32_t Predicate(bool holds) { return holds ? 1 : 0; }
 
 // ---- the station base
 
-class StationInteractable : public Interactable {
+class StationInteractable : public Orvane::Interactable::Interactable {
 public:
     bool IsExitable() const override { return true; }
 
     // Where the station and every control and gamepad selection under it read task input
     // (the game's input manager unless set).
-    void SetTaskInput(ITaskInput* source);
-    ITaskInput& TaskInput() const { return input_ ? *input_ : ITaskInput::Game(); }
+    void SetTaskInput(Orvane::Interactable::ITaskInput* source);
+    Orvane::Interactable::ITaskInput& TaskInput() const { return input_ ? *input_ : Orvane::Interactable::ITaskInput::Game(); }
 
     // The configuration as the station's own class; null (and a content error, once) when it
     // is missing or of another class.
@@ -124,11 +124,11 @@ public:
     }
 
 protected:
-    bool checkCanInteract(PlayerInteractController* player) override {
+    bool checkCanInteract(Orvane::Interactable::PlayerInteractController* player) override {
         (void)player;
         return true;
     }
-    void onInteractStart(PlayerInteractController* interactor) override { (void)interactor; }
+    void onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override { (void)interactor; }
 
     // The gate of every per-tick rule: spawned, valid, not leaving, and this peer holding the
     // station's state authority.
@@ -139,13 +139,13 @@ protected:
     void ReportContentBug(const std::string& what);
     // Gamepad mode: with a gamepad the selection is enabled and its first control selected
     // (once, when it was off), otherwise disabled. Answers whether a gamepad is in use.
-    bool UpdateGamepadSelection(InteractableInputSelection* selection);
-    void DisableSelection(InteractableInputSelection* selection);
+    bool UpdateGamepadSelection(Orvane::Interactable::InteractableInputSelection* selection);
+    void DisableSelection(Orvane::Interactable::InteractableInputSelection* selection);
     // The start of a use: with a gamepad the selection comes on at its first control.
-    void BeginGamepadSelection(InteractableInputSelection* selection);
+    void BeginGamepadSelection(Orvane::Interactable::InteractableInputSelection* selection);
     // The use of a console of sliders: from the tick after the selection came on, the stick
     // moves the selected slider while pressed.
-    void DriveSelectedSlider(InteractableInputSelection* selection);
+    void DriveSelectedSlider(Orvane::Interactable::InteractableInputSelection* selection);
     // The use of a console of buttons: with a gamepad the grid comes on at entry 0 (and the
     // tick ends there); from then on the task submit input holds the selected button down. A
     // submit held while the selection moves presses nothing until it is released and pressed
@@ -154,12 +154,12 @@ protected:
         std::int32_t prevSelection = 0;
         bool downButSelectionChanged = false;
     };
-    void DriveSelectedButton(InteractableInputSelection* selection, ButtonSelectionState& state);
+    void DriveSelectedButton(Orvane::Interactable::InteractableInputSelection* selection, ButtonSelectionState& state);
     std::string StationName() const;
 
 private:
-    ITaskInput* input_ = nullptr;
+    Orvane::Interactable::ITaskInput* input_ = nullptr;
     std::set<std::string> reported_;
 };
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -17,17 +17,17 @@
 
 #include <mutex>
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 void RegisterStationTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
         // Stations build on the usable objects' types.
-        RegisterInteractableTypes();
+        Interactable::RegisterInteractableTypes();
         RegisterConsoleTypes();
         RegisterHazardTypes();
         RegisterPanelTypes();
-        RegisterMatchTypes();
+        Interactable::RegisterMatchTypes();
         RegisterRepairTypes();
         RegisterBotanyTypes();
         RegisterConduitsTypes();
@@ -36,8 +36,8 @@ void RegisterStationTypes() {
         RegisterErrandTypes();
         RegisterGalleyTypes();
         RegisterCargoTypes();
-        Ship::RegisterCinematicsTypes();
+        RegisterCinematicsTypes();
     });
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -125,7 +125,7 @@ void TutorialStateManager::Awake() {
     // The thruster console stands on the map as a prefab instance, which a scene reference
     // cannot name: without one set, the map's own is taken.
     if (!thrusterInteractable.IsAlive())
-        thrusterInteractable = engine::FindObjectOfType<Orvane::Interactable::ThrustersTaskComponent>(true);
+        thrusterInteractable = engine::FindObjectOfType<Stations::ThrustersTaskComponent>(true);
     if (auto* thrusters = thrusterInteractable.Get()) thrusters->DisableInteractWhenNotActive = true;
     if (auto* planFlight = planFlightInteractable.Get()) planFlight->DisableInteractWhenNotActive = true;
 }

@@ -32,9 +32,11 @@ class ReflexHammerComponent;
 namespace Orvane::Interactable {
 class Interactable;
 class ReadyChair;
-class ThrustersTaskComponent;
 class PatternMatchingTaskComponent;
 } // namespace Orvane::Interactable
+namespace Orvane::Stations {
+class ThrustersTaskComponent;
+} // namespace Orvane::Stations
 
 namespace Orvane::Tutorial {
 
@@ -88,7 +90,7 @@ public:
     engine::Ref<Pickupable> welderPickupable;
     // ---- stations
     engine::Ref<Orvane::Interactable::ReadyChair> readyChairInteractable;
-    engine::Ref<Orvane::Interactable::ThrustersTaskComponent> thrusterInteractable;
+    engine::Ref<Stations::ThrustersTaskComponent> thrusterInteractable;
     engine::Ref<Orvane::Interactable::PatternMatchingTaskComponent> planFlightInteractable;
     engine::Ref<Interactable> checkReflexesInteractable;
     engine::Ref<Interactable> patchHullInteractable;

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-namespace Orvane::Interactable::Arcade {
+namespace Orvane::Stations::Arcade {
 
 std::int32_t TruncateToInt32(double value) {
     constexpr double lo = static_cast<double>(std::numeric_limits<std::int32_t>::min());
@@ -39,7 +39,7 @@ std::int32_t StartPressSeed(const engine::net::NetworkRunner* runner) {
     return TruncateToInt32(static_cast<double>(product));
 }
 
-void FeedStick(InteractableJoystickComponent* joystick, ITaskInput& input) {
+void FeedStick(Orvane::Interactable::InteractableJoystickComponent* joystick, Orvane::Interactable::ITaskInput& input) {
     if (!joystick) return;
     if (input.IsTasksNavigatePressed())
         joystick->ChangeJoystick(input.GetTasksNavigateValues());
@@ -76,7 +76,7 @@ void RemoveHighlightMaterial(engine::render::Renderer* renderer) {
 
 // ---- task component
 
-void ArcadeTaskComponent::SetTaskInput(ITaskInput* source) {
+void ArcadeTaskComponent::SetTaskInput(Orvane::Interactable::ITaskInput* source) {
     input_ = source;
     if (auto* j = CabinetJoystick()) j->SetTaskInput(source);
     if (auto* b = CabinetStartButton()) b->SetTaskInput(source);
@@ -86,7 +86,7 @@ void ArcadeTaskComponent::Awake() {
     Interactable::Awake();
     if (auto* button = CabinetStartButton()) {
         engine::Ref<ArcadeTaskComponent> self(this);
-        button->AddWasPressedCallback({this, [self](InteractableButtonComponent*) {
+        button->AddWasPressedCallback({this, [self](Orvane::Interactable::InteractableButtonComponent*) {
             ArcadeTaskComponent* me = self.Get();
             if (me && me->HasStateAuthority()) me->OnStartPressed();
         }});
@@ -139,4 +139,4 @@ void ArcadeStateMachine::RequestStateAfter(const engine::netfsm::StateBehaviour*
     delayedStateId_ = state->StateId();
 }
 
-} // namespace Orvane::Interactable::Arcade
+} // namespace Orvane::Stations::Arcade

@@ -28,7 +28,7 @@ class Material;
 class Renderer;
 } // namespace engine::render
 
-namespace Orvane::Interactable::Arcade {
+namespace Orvane::Stations::Arcade {
 
 // Truncation toward zero; NaN and values outside the 32-bit range give INT32_MIN.
 std::int32_t TruncateToInt32(double value);
@@ -52,7 +52,7 @@ T* TemplateAt(const std::vector<engine::Ref<T>>& list, std::uint16_t index) {
 
 // The stick follows Navigate first, then the task stick; at rest it recentres unless the
 // cursor is dragging it.
-void FeedStick(InteractableJoystickComponent* joystick, ITaskInput& input);
+void FeedStick(Orvane::Interactable::InteractableJoystickComponent* joystick, Orvane::Interactable::ITaskInput& input);
 
 // The title screen's banner: raises onActive or onNotActive when `active` differs from what
 // `showing` remembers, or always when `force` (entering the screen).
@@ -65,22 +65,22 @@ void AddHighlightMaterial(engine::render::Renderer* renderer, const std::shared_
 void RemoveHighlightMaterial(engine::render::Renderer* renderer);
 
 // The task component of a cabinet.
-class ArcadeTaskComponent : public Interactable {
+class ArcadeTaskComponent : public Orvane::Interactable::Interactable {
 public:
     bool IsExitable() const override { return true; }
 
     // Where task input is read from (the game's input manager unless set).
-    void SetTaskInput(ITaskInput* source);
-    ITaskInput& TaskInput() const { return input_ ? *input_ : ITaskInput::Game(); }
+    void SetTaskInput(Orvane::Interactable::ITaskInput* source);
+    Orvane::Interactable::ITaskInput& TaskInput() const { return input_ ? *input_ : Orvane::Interactable::ITaskInput::Game(); }
 
-    virtual InteractableJoystickComponent* CabinetJoystick() const = 0;
-    virtual InteractableButtonComponent* CabinetStartButton() const = 0;
+    virtual Orvane::Interactable::InteractableJoystickComponent* CabinetJoystick() const = 0;
+    virtual Orvane::Interactable::InteractableButtonComponent* CabinetStartButton() const = 0;
 
     void Awake() override;
     void FixedUpdateNetwork() override;
 
 protected:
-    bool checkCanInteract(PlayerInteractController* player) override {
+    bool checkCanInteract(Orvane::Interactable::PlayerInteractController* player) override {
         (void)player;
         return true;
     }
@@ -90,7 +90,7 @@ protected:
     virtual void SetCabinetPaused(bool paused) = 0;
 
 private:
-    ITaskInput* input_ = nullptr;
+    Orvane::Interactable::ITaskInput* input_ = nullptr;
 };
 
 // The state-machine component of a cabinet: one machine over its screens, and a pending
@@ -128,4 +128,4 @@ private:
     std::shared_ptr<engine::netfsm::StateMachine> machine_;
 };
 
-} // namespace Orvane::Interactable::Arcade
+} // namespace Orvane::Stations::Arcade

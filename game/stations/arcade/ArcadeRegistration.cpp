@@ -5,41 +5,41 @@
 #include "game/stations/arcade/SolarCollection.h"
 #include "game/stations/arcade/SortMedication.h"
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 void RegisterArcadeTypes() {
-    engine::RegisterAsset<::SolarCollectionTemplateSO>();
-    engine::RegisterAsset<::SolarCollectionTaskSO>();
-    engine::RegisterComponent<SolarCollectionTaskComponent>();
-    engine::RegisterComponent<SolarCollectionStateMachine>();
-    engine::RegisterComponent<SolarCollectionTitleStateBehaviour>();
-    engine::RegisterComponent<SolarCollectionGameStateBehaviour>();
-    engine::RegisterComponent<SolarCollectionWinStateBehaviour>();
-    engine::RegisterComponent<SolarCollectionLoseStateBehaviour>();
+    engine::RegisterAsset<SolarCollectionTemplateSO>("SolarCollectionTemplateSO");
+    engine::RegisterAsset<SolarCollectionTaskSO>("SolarCollectionTaskSO");
+    engine::RegisterComponent<SolarCollectionTaskComponent>("Orvane::Interactable::SolarCollectionTaskComponent");
+    engine::RegisterComponent<SolarCollectionStateMachine>("Orvane::Interactable::SolarCollectionStateMachine");
+    engine::RegisterComponent<SolarCollectionTitleStateBehaviour>("Orvane::Interactable::SolarCollectionTitleStateBehaviour");
+    engine::RegisterComponent<SolarCollectionGameStateBehaviour>("Orvane::Interactable::SolarCollectionGameStateBehaviour");
+    engine::RegisterComponent<SolarCollectionWinStateBehaviour>("Orvane::Interactable::SolarCollectionWinStateBehaviour");
+    engine::RegisterComponent<SolarCollectionLoseStateBehaviour>("Orvane::Interactable::SolarCollectionLoseStateBehaviour");
     using namespace MonkeyRunner;
-    engine::RegisterAsset<MonkeyRunnerTaskSO>();
-    engine::RegisterComponent<MonkeyRunnerTaskComponent>();
-    engine::RegisterComponent<MonkeyRunnerStateMachine>();
-    engine::RegisterComponent<MonkeyRunnerTitleStateBehaviour>();
-    engine::RegisterComponent<MonkeyRunnerGameStateBehaviour>();
-    engine::RegisterComponent<MonkeyRunnerWinStateBehaviour>();
-    engine::RegisterComponent<MonkeyRunnerSpawner>();
-    engine::RegisterComponent<MonkeyRunnerFlipbookController>();
-    engine::RegisterComponent<BananaObjectController>();
-    engine::RegisterComponent<ObstacleObjectController>();
+    engine::RegisterAsset<MonkeyRunnerTaskSO>("Orvane::Interactable::MonkeyRunner::MonkeyRunnerTaskSO");
+    engine::RegisterComponent<MonkeyRunnerTaskComponent>("Orvane::Interactable::MonkeyRunner::MonkeyRunnerTaskComponent");
+    engine::RegisterComponent<MonkeyRunnerStateMachine>("Orvane::Interactable::MonkeyRunner::MonkeyRunnerStateMachine");
+    engine::RegisterComponent<MonkeyRunnerTitleStateBehaviour>("Orvane::Interactable::MonkeyRunner::MonkeyRunnerTitleStateBehaviour");
+    engine::RegisterComponent<MonkeyRunnerGameStateBehaviour>("Orvane::Interactable::MonkeyRunner::MonkeyRunnerGameStateBehaviour");
+    engine::RegisterComponent<MonkeyRunnerWinStateBehaviour>("Orvane::Interactable::MonkeyRunner::MonkeyRunnerWinStateBehaviour");
+    engine::RegisterComponent<MonkeyRunnerSpawner>("Orvane::Interactable::MonkeyRunner::MonkeyRunnerSpawner");
+    engine::RegisterComponent<MonkeyRunnerFlipbookController>("Orvane::Interactable::MonkeyRunner::MonkeyRunnerFlipbookController");
+    engine::RegisterComponent<BananaObjectController>("Orvane::Interactable::MonkeyRunner::BananaObjectController");
+    engine::RegisterComponent<ObstacleObjectController>("Orvane::Interactable::MonkeyRunner::ObstacleObjectController");
     using namespace SortMedication;
-    engine::RegisterAsset<MedicationTemplateSO>();
-    engine::RegisterAsset<SortMedicationTaskSO>();
-    engine::RegisterComponent<SortMedicationTaskComponent>();
-    engine::RegisterComponent<SortMedicationStateMachine>();
-    engine::RegisterComponent<SortMedicationTitleStateBehaviour>();
-    engine::RegisterComponent<SortMedicationGameStateBehaviour>();
-    engine::RegisterComponent<SortMedicationWinStateBehaviour>();
-    engine::RegisterComponent<SortMedicationLoseStateBehaviour>();
-    engine::RegisterComponent<SortMedicationCompleteStateBehaviour>();
-    engine::RegisterComponent<BottleController>();
-    engine::RegisterComponent<PillBehaviour>();
-    engine::RegisterComponent<MedicationPillSpawner>();
+    engine::RegisterAsset<MedicationTemplateSO>("Orvane::Interactable::SortMedication::MedicationTemplateSO");
+    engine::RegisterAsset<SortMedicationTaskSO>("Orvane::Interactable::SortMedication::SortMedicationTaskSO");
+    engine::RegisterComponent<SortMedicationTaskComponent>("Orvane::Interactable::SortMedication::SortMedicationTaskComponent");
+    engine::RegisterComponent<SortMedicationStateMachine>("Orvane::Interactable::SortMedication::SortMedicationStateMachine");
+    engine::RegisterComponent<SortMedicationTitleStateBehaviour>("Orvane::Interactable::SortMedication::SortMedicationTitleStateBehaviour");
+    engine::RegisterComponent<SortMedicationGameStateBehaviour>("Orvane::Interactable::SortMedication::SortMedicationGameStateBehaviour");
+    engine::RegisterComponent<SortMedicationWinStateBehaviour>("Orvane::Interactable::SortMedication::SortMedicationWinStateBehaviour");
+    engine::RegisterComponent<SortMedicationLoseStateBehaviour>("Orvane::Interactable::SortMedication::SortMedicationLoseStateBehaviour");
+    engine::RegisterComponent<SortMedicationCompleteStateBehaviour>("Orvane::Interactable::SortMedication::SortMedicationCompleteStateBehaviour");
+    engine::RegisterComponent<BottleController>("Orvane::Interactable::SortMedication::BottleController");
+    engine::RegisterComponent<PillBehaviour>("Orvane::Interactable::SortMedication::PillBehaviour");
+    engine::RegisterComponent<MedicationPillSpawner>("Orvane::Interactable::SortMedication::MedicationPillSpawner");
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

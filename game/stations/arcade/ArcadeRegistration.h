@@ -1,7 +1,7 @@
 #pragma once
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 // The arcade cabinets' component and asset types.
 void RegisterArcadeTypes();
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -20,7 +20,7 @@
 
 #include <algorithm>
 
-namespace Orvane::Interactable::MonkeyRunner {
+namespace Orvane::Stations::MonkeyRunner {
 
 void MonkeyRunnerTaskSO::Reflect(engine::FieldVisitor& v) {
     BaseTaskSO::Reflect(v);
@@ -134,7 +134,7 @@ void MonkeyRunnerTaskComponent::onReset() {
     if (auto* m = stateMachine.Get()) m->TryReturnToTitle();
 }
 
-void MonkeyRunnerTaskComponent::onInteractStart(PlayerInteractController*) { SetCabinetPaused(false); }
+void MonkeyRunnerTaskComponent::onInteractStart(Orvane::Interactable::PlayerInteractController*) { SetCabinetPaused(false); }
 
 void MonkeyRunnerTaskComponent::SetCabinetPaused(bool paused) {
     if (auto* m = stateMachine.Get()) m->SetPaused(paused);
@@ -461,4 +461,4 @@ void MonkeyRunnerStateMachine::SetPaused(bool paused) {
     if (MonkeyRunnerGameStateBehaviour* game = gameState.Get(); game && IsShowing(game)) game->IsPaused = paused;
 }
 
-} // namespace Orvane::Interactable::MonkeyRunner
+} // namespace Orvane::Stations::MonkeyRunner

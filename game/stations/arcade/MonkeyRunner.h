@@ -29,7 +29,12 @@ class Image;
 class Text;
 } // namespace engine::ui
 
-namespace Orvane::Interactable::MonkeyRunner {
+namespace Orvane::Stations::MonkeyRunner {
+class MonkeyRunnerStateMachine;
+class MonkeyRunnerSpawner;
+}
+
+namespace Orvane::Stations::MonkeyRunner {
 
 class MonkeyRunnerTaskSO : public BaseTaskSO {
     ENGINE_ASSET(MonkeyRunnerTaskSO)
@@ -74,9 +79,6 @@ private:
     static std::array<HighScoreEntry, MaxEntries>& sessionScores();
 };
 
-class MonkeyRunnerStateMachine;
-class MonkeyRunnerSpawner;
-
 class MonkeyRunnerTaskComponent : public Arcade::ArcadeTaskComponent {
     ENGINE_COMPONENT(MonkeyRunnerTaskComponent)
 public:
@@ -84,8 +86,8 @@ public:
     engine::net::Networked<engine::net::NetworkRNG> NetworkRNG{this, "NetworkRNG"};
 
     engine::Ref<MonkeyRunnerStateMachine> stateMachine;
-    engine::Ref<InteractableJoystickComponent> joystick;
-    engine::Ref<InteractableButtonComponent> startButton;
+    engine::Ref<Orvane::Interactable::InteractableJoystickComponent> joystick;
+    engine::Ref<Orvane::Interactable::InteractableButtonComponent> startButton;
     std::vector<engine::Ref<engine::GameObject>> bananaObjects, obstacleObjects, specialBananaObjects;
 
     MonkeyRunnerTaskSO* Config();
@@ -97,8 +99,8 @@ public:
     void GoToWin();
     std::int32_t GetValue(std::uint16_t taskId) override;
 
-    InteractableJoystickComponent* CabinetJoystick() const override { return joystick.Get(); }
-    InteractableButtonComponent* CabinetStartButton() const override { return startButton.Get(); }
+    Orvane::Interactable::InteractableJoystickComponent* CabinetJoystick() const override { return joystick.Get(); }
+    Orvane::Interactable::InteractableButtonComponent* CabinetStartButton() const override { return startButton.Get(); }
     void Awake() override;
     void Reflect(engine::FieldVisitor& v) override;
     void Methods(engine::MethodList& m) override;
@@ -106,7 +108,7 @@ public:
 protected:
     void recalculateGoal() override;
     void onReset() override;
-    void onInteractStart(PlayerInteractController* interactor) override;
+    void onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override;
     void OnStartPressed() override;
     void SetCabinetPaused(bool paused) override;
 };
@@ -184,7 +186,7 @@ class MonkeyRunnerTitleStateBehaviour : public engine::netfsm::StateBehaviour {
 public:
     engine::Ref<MonkeyRunnerTaskComponent> task;
     std::vector<engine::Ref<engine::ui::Text>> initialsTexts, scoreTexts;
-    engine::Ref<InteractableJoystickComponent> joystick;
+    engine::Ref<Orvane::Interactable::InteractableJoystickComponent> joystick;
     engine::EventList<> onShowTitle, onHideTitle;
 
     void OnFixedUpdate() override;
@@ -203,7 +205,7 @@ public:
     engine::Ref<engine::Transform> timerBar;
     engine::Ref<engine::Transform> monkeyTransform;
     std::vector<engine::Ref<engine::Transform>> lanePositions;
-    engine::Ref<InteractableJoystickComponent> joystick;
+    engine::Ref<Orvane::Interactable::InteractableJoystickComponent> joystick;
     float monkeyLerpSpeed = 30;
     float joystickInvSensitivity = 0.5f;
     engine::EventList<> onShowState, onHideState, onSpecialModeActivated, onSpecialModeDeactivated;
@@ -272,4 +274,4 @@ protected:
     }
 };
 
-} // namespace Orvane::Interactable::MonkeyRunner
+} // namespace Orvane::Stations::MonkeyRunner

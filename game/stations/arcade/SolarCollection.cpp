@@ -17,12 +17,14 @@
 #include <algorithm>
 #include <cmath>
 
-using Orvane::Interactable::Arcade::FloorToInt32;
-using Orvane::Interactable::Arcade::WrappingAdd;
-using Orvane::Interactable::Arcade::WrappingMul;
-using Orvane::Interactable::Arcade::WrappingSub;
+using Orvane::Stations::Arcade::FloorToInt32;
+using Orvane::Stations::Arcade::WrappingAdd;
+using Orvane::Stations::Arcade::WrappingMul;
+using Orvane::Stations::Arcade::WrappingSub;
 
 // ---- configuration
+
+namespace Orvane::Stations {
 
 std::int32_t SolarCollectionTemplateSO::Operation::AdjustScore(std::int32_t score) const {
     switch (Type) {
@@ -77,8 +79,6 @@ void SolarCollectionTaskSO::Reflect(engine::FieldVisitor& v) {
     v("Templates", Templates);
     v("GameOverSideEffects", GameOverSideEffects);
 }
-
-namespace Orvane::Interactable {
 
 namespace {
 using Checkpoint = SolarCollectionTemplateSO::Checkpoint;
@@ -153,7 +153,7 @@ void SolarCollectionTaskComponent::Highlight(bool on) {
         Arcade::RemoveHighlightMaterial(joystickSphere.Get());
 }
 
-void SolarCollectionTaskComponent::onInteractStart(PlayerInteractController*) {
+void SolarCollectionTaskComponent::onInteractStart(Orvane::Interactable::PlayerInteractController*) {
     if (SolarCollectionStateMachine* m = StateMachine.Get(); m && m->IsShowing(m->TitleState.Get())) Highlight(true);
     SetCabinetPaused(false);
 }
@@ -505,4 +505,4 @@ void SolarCollectionStateMachine::SetGamePaused(bool paused) {
     game->IsPaused = paused;
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

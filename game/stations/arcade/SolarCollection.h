@@ -28,6 +28,8 @@ class Text;
 
 class BaseTaskSideEffectSO;
 
+namespace Orvane::Stations {
+
 class SolarCollectionTemplateSO : public engine::Asset {
     ENGINE_ASSET(SolarCollectionTemplateSO)
 public:
@@ -77,8 +79,6 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-namespace Orvane::Interactable {
-
 class SolarCollectionStateMachine;
 
 class SolarCollectionTaskComponent : public Arcade::ArcadeTaskComponent {
@@ -89,8 +89,8 @@ public:
     engine::net::Networked<std::uint16_t> TemplateIndex{this, "TemplateIndex", 0};
 
     engine::Ref<SolarCollectionStateMachine> StateMachine;
-    engine::Ref<InteractableJoystickComponent> Joystick;
-    engine::Ref<InteractableButtonComponent> StartButton;
+    engine::Ref<Orvane::Interactable::InteractableJoystickComponent> Joystick;
+    engine::Ref<Orvane::Interactable::InteractableButtonComponent> StartButton;
     engine::Ref<Vellora::ZRT::SparklesVfxController> SparklesVfx;
     std::shared_ptr<engine::render::Material> highlightMaterial;
     engine::Ref<engine::render::Renderer> joystickSphere;
@@ -102,14 +102,14 @@ public:
     void GameOver();
     std::int32_t GetValue(std::uint16_t taskId) override;
 
-    InteractableJoystickComponent* CabinetJoystick() const override { return Joystick.Get(); }
-    InteractableButtonComponent* CabinetStartButton() const override { return StartButton.Get(); }
+    Orvane::Interactable::InteractableJoystickComponent* CabinetJoystick() const override { return Joystick.Get(); }
+    Orvane::Interactable::InteractableButtonComponent* CabinetStartButton() const override { return StartButton.Get(); }
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
     void recalculateGoal() override;
     void onReset() override;
-    void onInteractStart(PlayerInteractController* interactor) override;
+    void onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override;
     void onInteractFinish() override;
     void OnStartPressed() override;
     void SetCabinetPaused(bool paused) override;
@@ -263,4 +263,4 @@ protected:
     }
 };
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Orvane::Interactable::SortMedication {
+namespace Orvane::Stations::SortMedication {
 
 void MedicationTemplateSO::Reflect(engine::FieldVisitor& v) {
     v("PillsNeeded", PillsNeeded);
@@ -93,7 +93,7 @@ void SortMedicationTaskComponent::onReset() {
     if (auto* m = stateMachine.Get()) m->TryReturnToTitle();
 }
 
-void SortMedicationTaskComponent::onInteractStart(PlayerInteractController*) { SetCabinetPaused(false); }
+void SortMedicationTaskComponent::onInteractStart(Orvane::Interactable::PlayerInteractController*) { SetCabinetPaused(false); }
 
 void SortMedicationTaskComponent::SetCabinetPaused(bool paused) {
     if (auto* m = stateMachine.Get()) m->SetGamePaused(paused);
@@ -413,4 +413,4 @@ void SortMedicationStateMachine::SetGamePaused(bool paused) {
     game->IsPaused = paused;
 }
 
-} // namespace Orvane::Interactable::SortMedication
+} // namespace Orvane::Stations::SortMedication

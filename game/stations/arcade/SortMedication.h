@@ -27,7 +27,12 @@ class Text;
 
 class BaseTaskSideEffectSO;
 
-namespace Orvane::Interactable::SortMedication {
+namespace Orvane::Stations::SortMedication {
+class SortMedicationStateMachine;
+class SortMedicationGameStateBehaviour;
+}
+
+namespace Orvane::Stations::SortMedication {
 
 class MedicationTemplateSO : public engine::Asset {
     ENGINE_ASSET(MedicationTemplateSO)
@@ -49,16 +54,13 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-class SortMedicationStateMachine;
-class SortMedicationGameStateBehaviour;
-
 class SortMedicationTaskComponent : public Arcade::ArcadeTaskComponent {
     ENGINE_COMPONENT(SortMedicationTaskComponent)
 public:
     engine::net::Networked<std::uint16_t> templateIndex{this, "templateIndex", 0};
     engine::Ref<SortMedicationStateMachine> stateMachine;
-    engine::Ref<InteractableJoystickComponent> joystick;
-    engine::Ref<InteractableButtonComponent> startButton;
+    engine::Ref<Orvane::Interactable::InteractableJoystickComponent> joystick;
+    engine::Ref<Orvane::Interactable::InteractableButtonComponent> startButton;
 
     SortMedicationTaskSO* Config();
     MedicationTemplateSO* GetCurrentTemplate();
@@ -68,15 +70,15 @@ public:
     void GoToComplete();
     std::int32_t GetValue(std::uint16_t taskId) override;
 
-    InteractableJoystickComponent* CabinetJoystick() const override { return joystick.Get(); }
-    InteractableButtonComponent* CabinetStartButton() const override { return startButton.Get(); }
+    Orvane::Interactable::InteractableJoystickComponent* CabinetJoystick() const override { return joystick.Get(); }
+    Orvane::Interactable::InteractableButtonComponent* CabinetStartButton() const override { return startButton.Get(); }
     void Reflect(engine::FieldVisitor& v) override;
     void Methods(engine::MethodList& m) override;
 
 protected:
     void recalculateGoal() override;
     void onReset() override;
-    void onInteractStart(PlayerInteractController* interactor) override;
+    void onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override;
     void OnStartPressed() override;
     void SetCabinetPaused(bool paused) override;
 
@@ -88,7 +90,7 @@ private:
 class BottleController : public engine::Behaviour {
     ENGINE_COMPONENT(BottleController)
 public:
-    engine::Ref<InteractableJoystickComponent> joystick;
+    engine::Ref<Orvane::Interactable::InteractableJoystickComponent> joystick;
     float baseSpeed = 4;
     float inputDeadZone = 0.2f;
     engine::AnimationCurve speedCurve = engine::AnimationCurve::Linear(0, 0, 1, 1);
@@ -151,7 +153,7 @@ class SortMedicationTitleStateBehaviour : public engine::netfsm::StateBehaviour 
     ENGINE_COMPONENT(SortMedicationTitleStateBehaviour)
 public:
     engine::Ref<SortMedicationTaskComponent> task;
-    engine::Ref<InteractableJoystickComponent> joystick;
+    engine::Ref<Orvane::Interactable::InteractableJoystickComponent> joystick;
     engine::EventList<> onShowTitle, onHideTitle, onShowActive, onShowNotActive;
     bool showingActive = false;
 
@@ -173,7 +175,7 @@ public:
     engine::Ref<MedicationPillSpawner> spawner;
     engine::Ref<BottleController> bottle;
     engine::Ref<engine::ui::Text> counterText;
-    engine::Ref<InteractableJoystickComponent> joystick;
+    engine::Ref<Orvane::Interactable::InteractableJoystickComponent> joystick;
     engine::EventList<> onShowGame, onHideGame, onFail;
 
     void OnWrongPillCaught();
@@ -272,4 +274,4 @@ protected:
     }
 };
 
-} // namespace Orvane::Interactable::SortMedication
+} // namespace Orvane::Stations::SortMedication

@@ -4,14 +4,14 @@
 #include "game/stations/botany/WaterPlants.h"
 #include "game/stations/botany/WateringHoseComponent.h"
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 void RegisterBotanyTypes() {
-    engine::RegisterAsset<WaterPlantsTaskSO>();
-    engine::RegisterComponent<WaterablePlantComponent>();
-    engine::RegisterComponent<WaterTankComponent>();
-    engine::RegisterComponent<WaterPlantsTaskComponent>();
-    engine::RegisterComponent<WateringHoseComponent>();
+    engine::RegisterAsset<Orvane::Interactable::WaterPlantsTaskSO>();
+    engine::RegisterComponent<Orvane::Interactable::WaterablePlantComponent>();
+    engine::RegisterComponent<Orvane::Interactable::WaterTankComponent>();
+    engine::RegisterComponent<Orvane::Interactable::WaterPlantsTaskComponent>();
+    engine::RegisterComponent<Orvane::Interactable::WateringHoseComponent>();
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

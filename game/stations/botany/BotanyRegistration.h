@@ -1,8 +1,8 @@
 #pragma once
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 // The watering station: plants, tank, hose.
 void RegisterBotanyTypes();
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

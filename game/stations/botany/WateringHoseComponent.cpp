@@ -26,14 +26,14 @@ int WateringHoseComponent::NodeCountFor(float distance, float segmentLength_, fl
 }
 
 void WateringHoseComponent::Awake() {
-    RopeSettings settings;
+    Stations::RopeSettings settings;
     settings.gravityStrength = gravityStrength;
     settings.numIterations = numIterations;
     settings.velocityDampen = velocityDampen;
     settings.stiffness = stiffness;
     settings.velocityMax = velocityMax;
     settings.environmentLayerMask = environmentLayerMask;
-    rope = std::make_unique<RopeSimulation>(std::max(maxNodes, 2), settings);
+    rope = std::make_unique<Stations::RopeSimulation>(std::max(maxNodes, 2), settings);
     rope->SetNodeCount(std::max(minNodes, 2), {});
     if (lineRenderer.IsAlive()) lineRenderer->SetPositionCount(rope->NodeCount());
     if (nozzle.IsAlive()) nozzleStartingPosition = nozzle->transform()->position();

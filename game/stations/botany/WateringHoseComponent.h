@@ -48,7 +48,7 @@ public:
 
     ::AuthorityHandler* AuthorityHandler();
     void SetVisible(bool visible);
-    const RopeSimulation* Rope() const { return rope.get(); }
+    const Stations::RopeSimulation* Rope() const { return rope.get(); }
     engine::Vector3 NozzleStartingPosition() const { return nozzleStartingPosition; }
     // The rope frame and the leash, callable on their own.
     void RopeFrame();
@@ -61,7 +61,7 @@ public:
 
 private:
     engine::Vector3 NozzlePoint() const;
-    std::unique_ptr<RopeSimulation> rope;
+    std::unique_ptr<Stations::RopeSimulation> rope;
     engine::Ref<::AuthorityHandler> authorityHandler;
     engine::Vector3 nozzleStartingPosition{};
     bool isInitialized = false;

@@ -88,7 +88,7 @@ void ArrangeCargoGridSquare::Reflect(engine::FieldVisitor& v) {
 }
 
 ArrangeCargoGridSquare* ArrangeCargoGrid::GetSquare(Vector2 position) const {
-    const std::int32_t index = CargoGrid::SquareIndex(Size, position);
+    const std::int32_t index = Stations::CargoGrid::SquareIndex(Size, position);
     if (index < 0 || static_cast<size_t>(index) >= Squares.size()) return nullptr;
     return Squares[static_cast<size_t>(index)].Get();
 }
@@ -168,7 +168,7 @@ bool ArrangeCargoPusherComponent::CanPush(Vector3 localPushDirection) {
     ArrangeCargoTaskComponent* station = Station();
     ArrangeCargoGrid* grid = station ? station->Grid.Get() : nullptr;
     if (!grid) return false;
-    return CargoGrid::CanPush(grid->Size, station->Occupants(), GridPosition.Get(), localPushDirection);
+    return Stations::CargoGrid::CanPush(grid->Size, station->Occupants(), GridPosition.Get(), localPushDirection);
 }
 
 void ArrangeCargoPusherComponent::Push(Vector3 localPushDirection) {
@@ -315,12 +315,12 @@ void ArrangeCargoPushDirectionComponent::Reflect(engine::FieldVisitor& v) {
 
 void ArrangeCargoPusherExplodeComponent::OnTriggerEnter(engine::physics::Collider* other) {
     if (!other || !other->gameObject()->GetComponent<PlayerTargetableController>()) return;
-    AddPlayer(players, ApeOfCollider(other));
+    AddPlayer(players, Stations::ApeOfCollider(other));
 }
 
 void ArrangeCargoPusherExplodeComponent::OnTriggerExit(engine::physics::Collider* other) {
     if (!other || !other->gameObject()->GetComponent<PlayerTargetableController>()) return;
-    RemovePlayer(players, ApeOfCollider(other));
+    RemovePlayer(players, Stations::ApeOfCollider(other));
 }
 
 void ArrangeCargoPusherExplodeComponent::FixedUpdateNetwork() {
@@ -346,16 +346,16 @@ void ArrangeCargoPlayerImpulser::ImpulsePlayers() {
     if (players.empty()) return;
     const Vector3 from = transform()->position();
     const float stun = MinStunTime ? MinStunTime->Value() : 0.0f;
-    for (const auto& ref : players) KnockBackApe(ref.Get(), from, ImpulseDirectionalForce, ImpulseUpwardForce, stun);
+    for (const auto& ref : players) Stations::KnockBackApe(ref.Get(), from, ImpulseDirectionalForce, ImpulseUpwardForce, stun);
     OnImpulse.Invoke();
 }
 
 void ArrangeCargoPlayerImpulser::OnTriggerEnter(engine::physics::Collider* other) {
-    if (other && other->gameObject()->GetComponent<PlayerTargetableController>()) AddPlayer(players, ApeOfCollider(other));
+    if (other && other->gameObject()->GetComponent<PlayerTargetableController>()) AddPlayer(players, Stations::ApeOfCollider(other));
 }
 
 void ArrangeCargoPlayerImpulser::OnTriggerExit(engine::physics::Collider* other) {
-    if (other && other->gameObject()->GetComponent<PlayerTargetableController>()) RemovePlayer(players, ApeOfCollider(other));
+    if (other && other->gameObject()->GetComponent<PlayerTargetableController>()) RemovePlayer(players, Stations::ApeOfCollider(other));
 }
 
 void ArrangeCargoPlayerImpulser::Reflect(engine::FieldVisitor& v) {
@@ -420,28 +420,28 @@ IArrangeCargoObject* ArrangeCargoTaskComponent::GetObjectAt(Vector2 position) {
     return nullptr;
 }
 
-CargoGrid::OccupantAt ArrangeCargoTaskComponent::Occupants() {
+Stations::CargoGrid::OccupantAt ArrangeCargoTaskComponent::Occupants() {
     return [this](Vector2 position) {
         IArrangeCargoObject* object = GetObjectAt(position);
-        if (!object) return CargoGrid::Occupant::None;
-        if (dynamic_cast<ArrangeCargoPusherComponent*>(object)) return CargoGrid::Occupant::Pusher;
-        if (dynamic_cast<ArrangeCargoBlocker*>(object)) return CargoGrid::Occupant::Blocker;
-        if (dynamic_cast<ArrangeCargoGoal*>(object)) return CargoGrid::Occupant::Goal;
-        return CargoGrid::Occupant::None;
+        if (!object) return Stations::CargoGrid::Occupant::None;
+        if (dynamic_cast<ArrangeCargoPusherComponent*>(object)) return Stations::CargoGrid::Occupant::Pusher;
+        if (dynamic_cast<ArrangeCargoBlocker*>(object)) return Stations::CargoGrid::Occupant::Blocker;
+        if (dynamic_cast<ArrangeCargoGoal*>(object)) return Stations::CargoGrid::Occupant::Goal;
+        return Stations::CargoGrid::Occupant::None;
     };
 }
 
 Vector2 ArrangeCargoTaskComponent::GetPusherDestination(ArrangeCargoPusherComponent* pusher, Vector3 pushDirection) {
     if (!pusher) return {};
     const Vector2 size = Grid ? Grid->Size : Vector2{};
-    return CargoGrid::SlideDestination(size, Occupants(), pusher->GridPosition.Get(), pushDirection);
+    return Stations::CargoGrid::SlideDestination(size, Occupants(), pusher->GridPosition.Get(), pushDirection);
 }
 
 ArrangeCargoGridSquare* ArrangeCargoTaskComponent::SquareOf(const IArrangeCargoObject* object) const {
     return object && Grid ? Grid->GetSquare(object->GetGridPosition()) : nullptr;
 }
 
-std::int32_t ArrangeCargoTaskComponent::GetValue(std::uint16_t) { return GoalValue::Flag(IsActive.Get()); }
+std::int32_t ArrangeCargoTaskComponent::GetValue(std::uint16_t) { return Stations::GoalValue::Flag(IsActive.Get()); }
 
 void ArrangeCargoTaskComponent::recalculateGoal() {
     TaskGoalValue = 1;
@@ -449,7 +449,7 @@ void ArrangeCargoTaskComponent::recalculateGoal() {
     ::ArrangeCargoTaskSO* config = ConfigAs<::ArrangeCargoTaskSO>();
     const std::int32_t count = config ? static_cast<std::int32_t>(config->Templates.size()) : 0;
     if (count <= 0 && config) ReportContentBug("no layouts");
-    engine::net::NetworkRNG rng = NewStationGenerator(Runner());
+    engine::net::NetworkRNG rng = Stations::NewStationGenerator(Runner());
     TemplateIndex = static_cast<std::uint16_t>(count > 0 ? rng.RangeExclusive(0, count) + 1 : 0);
     if (CargoObjectIds.IsEmpty()) {
         Setup();
@@ -544,7 +544,7 @@ bool ArrangeCargoTaskComponent::CanReset() {
 }
 
 void ArrangeCargoTaskComponent::FixedUpdateNetwork() {
-    StationInteractable::FixedUpdateNetwork();
+    Stations::StationInteractable::FixedUpdateNetwork();
     if (!CanRunRules() || !IsActive.Get()) return;
     const float dt = TickDelta();
     if (SpawnTime.Get() > 0) {
@@ -589,7 +589,7 @@ void ArrangeCargoTaskComponent::FixedUpdateNetwork() {
 }
 
 void ArrangeCargoTaskComponent::onReset() {
-    StationInteractable::onReset();
+    Stations::StationInteractable::onReset();
     IsActive = false;
     Cleanup(0);
 }
@@ -647,12 +647,12 @@ void ArrangeCargoTaskComponent::OnRpcShowExplode(const engine::net::PlayerRef&, 
 }
 
 void ArrangeCargoTaskComponent::ShowTaskPip() {
-    StationInteractable::ShowTaskPip();
+    Stations::StationInteractable::ShowTaskPip();
     if (ArrangeCargoPusherComponent* crate = GetPusher()) crate->OnHasTaskForPlayer.Invoke();
 }
 
 void ArrangeCargoTaskComponent::HideTaskPip() {
-    StationInteractable::HideTaskPip();
+    Stations::StationInteractable::HideTaskPip();
     if (ArrangeCargoPusherComponent* crate = GetPusher()) crate->OnDoesNotHaveTaskForPlayer.Invoke();
 }
 
@@ -669,14 +669,14 @@ void ArrangeCargoTaskComponent::OnCargoObjectIdsChanged() {
 }
 
 void ArrangeCargoTaskComponent::Spawned() {
-    StationInteractable::Spawned();
+    Stations::StationInteractable::Spawned();
     NetworkBehaviourExtensions::DoAfterValid(this, [self = engine::Ref<ArrangeCargoTaskComponent>(this)] {
         if (ArrangeCargoTaskComponent* me = self.Get()) me->OnCargoObjectIdsChanged();
     });
 }
 
 void ArrangeCargoTaskComponent::Reflect(engine::FieldVisitor& v) {
-    StationInteractable::Reflect(v);
+    Stations::StationInteractable::Reflect(v);
     v("Prefabs", Prefabs);
     v("Grid", Grid);
     v("PlayerImpulser", PlayerImpulser);

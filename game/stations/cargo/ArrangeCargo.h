@@ -96,7 +96,7 @@ public:
     // Size.x * Size.y squares, row by row.
     std::vector<engine::Ref<ArrangeCargoGridSquare>> Squares;
 
-    std::int32_t MaxSize() const { return CargoGrid::MaxSize(Size); }
+    std::int32_t MaxSize() const { return Stations::CargoGrid::MaxSize(Size); }
     // Null off the list (negative or too large an index) and for an unset square.
     ArrangeCargoGridSquare* GetSquare(engine::Vector2 position) const;
     void Reflect(engine::FieldVisitor& v) override;
@@ -261,7 +261,7 @@ private:
     std::vector<engine::Ref<::Player::PlayerController>> players;
 };
 
-class ArrangeCargoTaskComponent : public StationInteractable {
+class ArrangeCargoTaskComponent : public Stations::StationInteractable {
     ENGINE_COMPONENT(ArrangeCargoTaskComponent)
 public:
     static constexpr int MaxCargoObjects = 64;
@@ -314,11 +314,11 @@ public:
 
     // ---- grid queries of the push rule
     static engine::Vector2 GetGridDirectionFromWorldDirection(engine::Vector3 direction) {
-        return CargoGrid::StepOf(direction);
+        return Stations::CargoGrid::StepOf(direction);
     }
     IArrangeCargoObject* GetObjectAt(engine::Vector2 position);
     engine::Vector2 GetPusherDestination(ArrangeCargoPusherComponent* pusher, engine::Vector3 pushDirection);
-    CargoGrid::OccupantAt Occupants();
+    Stations::CargoGrid::OccupantAt Occupants();
 
     void Setup();
     void Cleanup(float extraDelay);

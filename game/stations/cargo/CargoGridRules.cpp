@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace Orvane::Interactable::CargoGrid {
+namespace Orvane::Stations::CargoGrid {
 
 using engine::Vector2;
 using engine::Vector3;
@@ -59,4 +59,4 @@ std::int32_t SquareIndex(Vector2 size, Vector2 position) {
     return static_cast<std::int32_t>(index);
 }
 
-} // namespace Orvane::Interactable::CargoGrid
+} // namespace Orvane::Stations::CargoGrid

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace Orvane::Interactable::CargoGrid {
+namespace Orvane::Stations::CargoGrid {
 
 enum class Occupant : std::uint8_t { None, Pusher, Blocker, Goal };
 
@@ -44,4 +44,4 @@ std::int32_t SquareIndex(engine::Vector2 size, engine::Vector2 position);
 // Columns times rows, each by its whole part.
 std::int32_t MaxSize(engine::Vector2 size);
 
-} // namespace Orvane::Interactable::CargoGrid
+} // namespace Orvane::Stations::CargoGrid

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 // The cargo bay's puzzle: its assets and components.
 void RegisterCargoTypes();
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -24,7 +24,7 @@
 #include <mutex>
 #include <string>
 
-namespace Orvane::Ship {
+namespace Orvane::Stations {
 
 bool BindLocalMonkeyTracks(engine::render::PlayableDirector& director) {
     auto* local = ::Player::PlayerController::Local();
@@ -165,7 +165,7 @@ void ShipExplosionSequence::Reflect(engine::FieldVisitor& v) {
 
 void TimelineSetMonkey::Reflect(engine::FieldVisitor& v) { v("timelineDirector", timelineDirector); }
 
-} // namespace Orvane::Ship
+} // namespace Orvane::Stations
 
 namespace Orvane::Networking::FSM {
 
@@ -270,16 +270,16 @@ void LandingCountdownSceneController::Reflect(engine::FieldVisitor& v) {
 
 } // namespace Orvane::Networking::FSM
 
-namespace Orvane::Ship {
+namespace Orvane::Stations {
 
 void RegisterCinematicsTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
-        engine::RegisterComponent<TimelineSequence>();
-        engine::RegisterComponent<TimelineSetMonkey>();
-        engine::RegisterComponent<ShipExplosionSequence>();
+        engine::RegisterComponent<TimelineSequence>("Orvane::Ship::TimelineSequence");
+        engine::RegisterComponent<TimelineSetMonkey>("Orvane::Ship::TimelineSetMonkey");
+        engine::RegisterComponent<ShipExplosionSequence>("Orvane::Ship::ShipExplosionSequence");
         engine::RegisterComponent<Networking::FSM::LandingCountdownSceneController>();
     });
 }
 
-} // namespace Orvane::Ship
+} // namespace Orvane::Stations

@@ -39,7 +39,7 @@ class Material;
 class PlayableDirector;
 } // namespace engine::render
 
-namespace Orvane::Ship {
+namespace Orvane::Stations {
 
 // The cinematics' and the landing countdown's component types.
 void RegisterCinematicsTypes();
@@ -114,7 +114,7 @@ private:
     bool isInitialized = false;
 };
 
-} // namespace Orvane::Ship
+} // namespace Orvane::Stations
 
 namespace Orvane::Networking::FSM {
 

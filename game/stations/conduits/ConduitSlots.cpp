@@ -19,9 +19,9 @@
 #include "game/stations/conduits/ConduitWire.h"
 #include "game/utilities/NetworkExtensions.h"
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
-using Plug = BaseConduitPlugPickupable;
+using Plug = Orvane::Interactable::BaseConduitPlugPickupable;
 
 namespace {
 BaseConduitWireComponent* WireOf(Plug* plug) {
@@ -47,13 +47,13 @@ void BaseConduitSlotComponent::ApplyRootTransform() {
     if (Plug* plug = Item()) SeatSlottedItem(*plug, *transform(), ItemRoot.Get());
 }
 
-std::vector<PredictivePlugEnd> BaseConduitSlotComponent::GetPredictivePlugTransforms(
-    Plug* plug, PlayerInteractController* interactor) {
+std::vector<Orvane::Interactable::PredictivePlugEnd> BaseConduitSlotComponent::GetPredictivePlugTransforms(
+    Plug* plug, Orvane::Interactable::PlayerInteractController* interactor) {
     BaseConduitWireComponent* wire = WireOf(plug);
     if (!wire) return {};
     // The hands' held copy is asked for each frame: they remake it on every slot change.
-    const PredictivePlugEnd h = interactor ? PredictivePlugEnd{nullptr, interactor}
-                                                       : PredictivePlugEnd{ItemRoot, nullptr};
+    const Orvane::Interactable::PredictivePlugEnd h = interactor ? Orvane::Interactable::PredictivePlugEnd{nullptr, interactor}
+                                                       : Orvane::Interactable::PredictivePlugEnd{ItemRoot, nullptr};
     Plug* start = wire->StartPlug();
     Plug* end = wire->EndPlug();
     if (plug == start) return {h, {end ? end->transform() : nullptr, nullptr}};
@@ -75,16 +75,16 @@ void BaseConduitSlotComponent::ClearPredictiveItemVisual() {
     predictiveItemVisual = nullptr;
 }
 
-Plug* BaseConduitSlotComponent::HeldPlug(PlayerInteractController* interactor) {
+Plug* BaseConduitSlotComponent::HeldPlug(Orvane::Interactable::PlayerInteractController* interactor) {
     return interactor ? dynamic_cast<Plug*>(interactor->GetHeldPickupable()) : nullptr;
 }
 
-bool BaseConduitSlotComponent::checkCanInteract(PlayerInteractController* player) {
+bool BaseConduitSlotComponent::checkCanInteract(Orvane::Interactable::PlayerInteractController* player) {
     if (IsPlugged.Get()) return !isPermanentlyPlugged;
     return HeldPlug(player) != nullptr;
 }
 
-void BaseConduitSlotComponent::onPredictiveInteractStart(PlayerInteractController* interactor) {
+void BaseConduitSlotComponent::onPredictiveInteractStart(Orvane::Interactable::PlayerInteractController* interactor) {
     Interactable::onPredictiveInteractStart(interactor);
     predicted = Predicted::None;
     predictedPlug = nullptr;
@@ -106,12 +106,12 @@ void BaseConduitSlotComponent::onPredictiveInteractStart(PlayerInteractControlle
     predictedPlug = held;
 }
 
-void BaseConduitSlotComponent::onPredictiveCompleteInteractStart(PlayerInteractController* interactor) {
+void BaseConduitSlotComponent::onPredictiveCompleteInteractStart(Orvane::Interactable::PlayerInteractController* interactor) {
     Interactable::onPredictiveCompleteInteractStart(interactor);
     if (interactor) interactor->RefreshPredictiveItems();
 }
 
-void BaseConduitSlotComponent::onPredictiveRollbackInteractStart(PlayerInteractController* interactor) {
+void BaseConduitSlotComponent::onPredictiveRollbackInteractStart(Orvane::Interactable::PlayerInteractController* interactor) {
     Interactable::onPredictiveRollbackInteractStart(interactor);
     Plug* plug = predictedPlug.Get();
     const Predicted what = predicted;
@@ -130,7 +130,7 @@ void BaseConduitSlotComponent::onPredictiveRollbackInteractStart(PlayerInteractC
     }
 }
 
-void BaseConduitSlotComponent::onInteractStart(PlayerInteractController* interactor) {
+void BaseConduitSlotComponent::onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) {
     predicted = Predicted::None;
     predictedPlug = nullptr;
     if (!interactor) return;
@@ -271,4 +271,4 @@ void MatchConduitsSlotComponent::Reflect(engine::FieldVisitor& v) {
     v("EmptySlotLightMaterial", EmptySlotLightMaterial);
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

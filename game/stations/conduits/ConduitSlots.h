@@ -21,53 +21,56 @@ class Renderer;
 }
 
 namespace Orvane::Interactable {
+class MatchConduitsTaskComponent;
+}
+
+namespace Orvane::Stations {
 
 class BaseConduitWireComponent;
-class MatchConduitsTaskComponent;
 
-class BaseConduitSlotComponent : public Interactable {
+class BaseConduitSlotComponent : public Orvane::Interactable::Interactable {
     ENGINE_COMPONENT(BaseConduitSlotComponent)
 public:
     engine::net::Networked<engine::net::NetworkId> ItemId{this, "ItemId"};
     engine::net::Networked<bool> IsPlugged{this, "IsPlugged", false, &BaseConduitSlotComponent::OnPluggedChanged};
 
     bool isPermanentlyPlugged = false;
-    engine::Ref<BaseConduitPlugPickupable> initialItem;
+    engine::Ref<Orvane::Interactable::BaseConduitPlugPickupable> initialItem;
     engine::Ref<PickupableSO> ItemType;
     engine::Ref<engine::Transform> ItemRoot;
     engine::EventList<> OnNormal, OnPlugged, OnEmpty;
 
     bool IsPermanentlyPlugged() const { return isPermanentlyPlugged; }
-    BaseConduitPlugPickupable* Item();
+    Orvane::Interactable::BaseConduitPlugPickupable* Item();
     virtual void SetPlugged(bool value);
     void ApplyRootTransform();
-    std::vector<PredictivePlugEnd> GetPredictivePlugTransforms(BaseConduitPlugPickupable* plug,
-                                                                PlayerInteractController* interactor);
-    void ShowPredictiveItemVisual(BaseConduitPlugPickupable* plug);
+    std::vector<Orvane::Interactable::PredictivePlugEnd> GetPredictivePlugTransforms(Orvane::Interactable::BaseConduitPlugPickupable* plug,
+                                                                Orvane::Interactable::PlayerInteractController* interactor);
+    void ShowPredictiveItemVisual(Orvane::Interactable::BaseConduitPlugPickupable* plug);
     void ClearPredictiveItemVisual();
     engine::GameObject* PredictiveItemVisual() const { return predictiveItemVisual.Get(); }
 
     bool IsExitable() const override { return true; }
-    bool IsPickable(PlayerInteractController* player) override { return checkCanInteract(player); }
+    bool IsPickable(Orvane::Interactable::PlayerInteractController* player) override { return checkCanInteract(player); }
     void Start() override;
     void Spawned() override;
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
-    bool checkCanInteract(PlayerInteractController* player) override;
-    void onPredictiveInteractStart(PlayerInteractController* interactor) override;
-    void onPredictiveCompleteInteractStart(PlayerInteractController* interactor) override;
-    void onPredictiveRollbackInteractStart(PlayerInteractController* interactor) override;
-    void onInteractStart(PlayerInteractController* interactor) override;
+    bool checkCanInteract(Orvane::Interactable::PlayerInteractController* player) override;
+    void onPredictiveInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override;
+    void onPredictiveCompleteInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override;
+    void onPredictiveRollbackInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override;
+    void onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override;
 
 private:
     void OnPluggedChanged();
-    static BaseConduitPlugPickupable* HeldPlug(PlayerInteractController* interactor);
-    engine::Ref<BaseConduitPlugPickupable> item;
+    static Orvane::Interactable::BaseConduitPlugPickupable* HeldPlug(Orvane::Interactable::PlayerInteractController* interactor);
+    engine::Ref<Orvane::Interactable::BaseConduitPlugPickupable> item;
     engine::Ref<engine::GameObject> predictiveItemVisual;
     // What the prediction of the current use did, so a rollback undoes exactly that.
     enum class Predicted { None, PlugOut, PlugIn } predicted = Predicted::None;
-    engine::Ref<BaseConduitPlugPickupable> predictedPlug;
+    engine::Ref<Orvane::Interactable::BaseConduitPlugPickupable> predictedPlug;
 };
 
 class ConnectConduitSlotComponent : public BaseConduitSlotComponent {
@@ -109,4 +112,4 @@ private:
     void OnWireIndexChanged();
 };
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -95,9 +95,9 @@ void ConnectConduitTaskComponent::Setup() {
     engine::Debug::Log(engine::Format("Slot count {0} for is blown", count), this);
     engine::Ref<ConnectConduitTaskComponent> self = this;
     for (int i = 0; i < count; ++i) {
-        ConnectConduitSlotComponent* slot = Slots[static_cast<size_t>(i)].Get();
+        Stations::ConnectConduitSlotComponent* slot = Slots[static_cast<size_t>(i)].Get();
         const bool active = i == index1 || i == index2;
-        WithAuthority(slot, [self, i, active](ConnectConduitSlotComponent& s) {
+        WithAuthority(slot, [self, i, active](Stations::ConnectConduitSlotComponent& s) {
             engine::Debug::Log(engine::Format("Slot {0} is blown: {1}", i, active ? "False" : "True"), &s);
             s.IsActive = active;
             s.SetBlownFuse(!active);
@@ -120,12 +120,12 @@ bool ConnectConduitTaskComponent::IsCircuitClosed() const {
 }
 
 void ConnectConduitTaskComponent::RequestCharge(bool charged) {
-    ConnectConduitWireComponent* wire = Wire.Get();
+    Stations::ConnectConduitWireComponent* wire = Wire.Get();
     ::AuthorityHandler* handler = wire ? wire->AuthorityHandler() : nullptr;
     if (!handler) return;
     sendingCharge = true;
     engine::Ref<ConnectConduitTaskComponent> self = this;
-    engine::Ref<ConnectConduitWireComponent> w = wire;
+    engine::Ref<Stations::ConnectConduitWireComponent> w = wire;
     handler->RequestAuthority(
         [self, w, charged] {
             if (w.IsAlive()) w->IsCharged = charged;
@@ -149,9 +149,9 @@ void ConnectConduitTaskComponent::FixedUpdateNetwork() {
 
 void ConnectConduitTaskComponent::Complete() {
     IsActive = false;
-    if (ConnectConduitWireComponent* wire = Wire.Get())
+    if (Stations::ConnectConduitWireComponent* wire = Wire.Get())
         if (::AuthorityHandler* handler = wire->AuthorityHandler()) {
-            engine::Ref<ConnectConduitWireComponent> w = wire;
+            engine::Ref<Stations::ConnectConduitWireComponent> w = wire;
             engine::Ref<ConnectConduitTaskComponent> self = this;
             handler->RequestAuthority(
                 [w] {
@@ -162,7 +162,7 @@ void ConnectConduitTaskComponent::Complete() {
                 });
         }
     for (auto& slot : Slots)
-        WithAuthority(slot.Get(), [](ConnectConduitSlotComponent& s) {
+        WithAuthority(slot.Get(), [](Stations::ConnectConduitSlotComponent& s) {
             s.IsActive = false;
             s.SetBlownFuse(false);
         });
@@ -241,7 +241,7 @@ void MatchConduitsTaskComponent::Setup() {
     for (int j = 0; j < count; ++j) {
         const auto at = std::find(lit.begin(), lit.end(), static_cast<std::uint8_t>(j));
         const auto wireIndex = static_cast<std::uint8_t>(at == lit.end() ? 0 : 1 + (at - lit.begin()));
-        WithAuthority(Slots[static_cast<size_t>(j)].Get(), [wireIndex](MatchConduitsSlotComponent& s) { s.SetWireIndex(wireIndex); });
+        WithAuthority(Slots[static_cast<size_t>(j)].Get(), [wireIndex](Stations::MatchConduitsSlotComponent& s) { s.SetWireIndex(wireIndex); });
     }
 }
 

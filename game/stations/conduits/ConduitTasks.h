@@ -36,12 +36,14 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-namespace Orvane::Interactable {
-
+namespace Orvane::Stations {
 class ConnectConduitSlotComponent;
 class ConnectConduitWireComponent;
 class MatchConduitsSlotComponent;
 class MatchConduitsWireComponent;
+}
+
+namespace Orvane::Interactable {
 
 class ConnectConduitTaskComponent : public Interactable {
     ENGINE_COMPONENT(ConnectConduitTaskComponent)
@@ -49,8 +51,8 @@ public:
     engine::net::Networked<bool> IsActive{this, "IsActive", false};
     engine::net::NetworkLinkedList<std::uint8_t, 2> ActiveSlotIndices{this, "ActiveSlotIndices"};
 
-    std::vector<engine::Ref<ConnectConduitSlotComponent>> Slots;
-    engine::Ref<ConnectConduitWireComponent> Wire;
+    std::vector<engine::Ref<Stations::ConnectConduitSlotComponent>> Slots;
+    engine::Ref<Stations::ConnectConduitWireComponent> Wire;
     engine::Ref<engine::Transform> plugIndicatorRoot;
 
     ConnectConduitTaskSO* GetConfig();
@@ -83,8 +85,8 @@ public:
     engine::net::Networked<bool> IsActive{this, "IsActive", false};
     engine::net::NetworkLinkedList<std::uint8_t, kMaxColours> ActiveSlotIndices{this, "ActiveSlotIndices"};
 
-    std::vector<engine::Ref<MatchConduitsSlotComponent>> Slots;
-    std::vector<engine::Ref<MatchConduitsWireComponent>> Wires;
+    std::vector<engine::Ref<Stations::MatchConduitsSlotComponent>> Slots;
+    std::vector<engine::Ref<Stations::MatchConduitsWireComponent>> Wires;
 
     MatchConduitsTaskSO* GetConfig();
     void Setup();

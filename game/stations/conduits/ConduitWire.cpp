@@ -22,10 +22,10 @@
 
 #include <algorithm>
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 using engine::Vector3;
-using Plug = BaseConduitPlugPickupable;
+using Plug = Orvane::Interactable::BaseConduitPlugPickupable;
 
 namespace {
 bool LiveBehaviour(const engine::net::NetworkBehaviour* b) { return Extensions::NetworkBehaviourExtensions::IsValidAndNotUnloading(b); }
@@ -59,7 +59,7 @@ bool BaseConduitWireComponent::IsBeingCarried() const {
     return (s && s->IsBeingCarried()) || (e && e->IsBeingCarried());
 }
 
-void BaseConduitWireComponent::SetPredictivePlugTransforms(std::vector<PredictivePlugEnd> ends) {
+void BaseConduitWireComponent::SetPredictivePlugTransforms(std::vector<Orvane::Interactable::PredictivePlugEnd> ends) {
     predictivePlugTransforms = std::move(ends);
 }
 
@@ -70,7 +70,7 @@ Vector3 BaseConduitWireComponent::EndPosition(Plug* plug, size_t predictiveIndex
     if (!plug) return Vector3::zero;
     if (plug->IsHeld())
         if (auto* holder = plug->HoldingPlayerController())
-            if (auto* hands = PlayerInteractController::Of(holder))
+            if (auto* hands = Orvane::Interactable::PlayerInteractController::Of(holder))
                 if (engine::GameObject* visual = hands->HoldingPickupableVisual()) return visual->transform()->position();
     return plug->WireRoot.IsAlive() ? plug->WireRoot->position() : plug->transform()->position();
 }
@@ -299,4 +299,4 @@ void ConnectConduitWireComponent::Reflect(engine::FieldVisitor& v) {
     v("OnNotCharged", OnNotCharged);
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -39,14 +39,14 @@ namespace KestrumGames::Atoms {
 class FloatAtomVariable;
 }
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
-class BaseConduitWireComponent : public engine::net::NetworkBehaviour, public IConduitWire {
+class BaseConduitWireComponent : public engine::net::NetworkBehaviour, public Orvane::Interactable::IConduitWire {
     ENGINE_COMPONENT(BaseConduitWireComponent)
 public:
     engine::Ref<engine::render::LineRenderer> LineRenderer;
     // Exactly two: the start plug, then the end plug.
-    std::vector<engine::Ref<BaseConduitPlugPickupable>> Plugs;
+    std::vector<engine::Ref<Orvane::Interactable::BaseConduitPlugPickupable>> Plugs;
     std::vector<engine::Ref<engine::physics::Collider>> IgnoreBreakingColliders;
     engine::Ref<engine::Transform> BreakingStartPlugPosition, BreakingEndPlugPosition;
     float BreakingWidthBuffer = 2;
@@ -67,11 +67,11 @@ public:
     engine::Ref<engine::Transform> wireSoundEmitter;
 
     ::AuthorityHandler* AuthorityHandler();
-    BaseConduitPlugPickupable* StartPlug() const override;
-    BaseConduitPlugPickupable* EndPlug() const override;
+    Orvane::Interactable::BaseConduitPlugPickupable* StartPlug() const override;
+    Orvane::Interactable::BaseConduitPlugPickupable* EndPlug() const override;
     bool IsBeingCarried() const;
-    void SetPredictivePlugTransforms(std::vector<PredictivePlugEnd> ends) override;
-    void SetPredictivePlugs(std::vector<PredictivePlugEnd> ends) { SetPredictivePlugTransforms(std::move(ends)); }
+    void SetPredictivePlugTransforms(std::vector<Orvane::Interactable::PredictivePlugEnd> ends) override;
+    void SetPredictivePlugs(std::vector<Orvane::Interactable::PredictivePlugEnd> ends) { SetPredictivePlugTransforms(std::move(ends)); }
     void ClearPredictivePlugs() override { predictivePlugTransforms.clear(); }
     bool HasPredictivePlugs() const { return !predictivePlugTransforms.empty(); }
     engine::Vector3 GetStartPosition() const;
@@ -99,14 +99,14 @@ protected:
     std::array<engine::physics::RaycastHit, 24> raycastHits{};
 
 private:
-    engine::Vector3 EndPosition(BaseConduitPlugPickupable* plug, size_t predictiveIndex) const;
+    engine::Vector3 EndPosition(Orvane::Interactable::BaseConduitPlugPickupable* plug, size_t predictiveIndex) const;
     void DrawNodes();
     void PlaceTransform();
-    void TravelHome(BaseConduitPlugPickupable* plug, engine::Transform* home);
+    void TravelHome(Orvane::Interactable::BaseConduitPlugPickupable* plug, engine::Transform* home);
 
     std::unique_ptr<RopeSimulation> rope;
     WireBreakProbe breakProbe;
-    std::vector<PredictivePlugEnd> predictivePlugTransforms;
+    std::vector<Orvane::Interactable::PredictivePlugEnd> predictivePlugTransforms;
     engine::Ref<::AuthorityHandler> authorityHandler;
     bool isInitialized = false;
     bool hasSimulatedNodesForWireBreakCheck = false;
@@ -155,4 +155,4 @@ class MatchConduitsWireComponent : public BaseConduitWireComponent {
     ENGINE_COMPONENT(MatchConduitsWireComponent)
 };
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

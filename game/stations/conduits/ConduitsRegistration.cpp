@@ -5,19 +5,19 @@
 #include "game/stations/conduits/ConduitTasks.h"
 #include "game/stations/conduits/ConduitWire.h"
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 void RegisterConduitsTypes() {
-    engine::RegisterComponent<BaseConduitWireComponent>();
-    engine::RegisterComponent<ConnectConduitWireComponent>();
-    engine::RegisterComponent<MatchConduitsWireComponent>();
-    engine::RegisterComponent<BaseConduitSlotComponent>();
-    engine::RegisterComponent<ConnectConduitSlotComponent>();
-    engine::RegisterComponent<MatchConduitsSlotComponent>();
-    engine::RegisterComponent<ConnectConduitTaskComponent>();
-    engine::RegisterComponent<MatchConduitsTaskComponent>();
+    engine::RegisterComponent<BaseConduitWireComponent>("Orvane::Interactable::BaseConduitWireComponent");
+    engine::RegisterComponent<ConnectConduitWireComponent>("Orvane::Interactable::ConnectConduitWireComponent");
+    engine::RegisterComponent<MatchConduitsWireComponent>("Orvane::Interactable::MatchConduitsWireComponent");
+    engine::RegisterComponent<BaseConduitSlotComponent>("Orvane::Interactable::BaseConduitSlotComponent");
+    engine::RegisterComponent<ConnectConduitSlotComponent>("Orvane::Interactable::ConnectConduitSlotComponent");
+    engine::RegisterComponent<MatchConduitsSlotComponent>("Orvane::Interactable::MatchConduitsSlotComponent");
+    engine::RegisterComponent<Orvane::Interactable::ConnectConduitTaskComponent>();
+    engine::RegisterComponent<Orvane::Interactable::MatchConduitsTaskComponent>();
     engine::RegisterAsset<::ConnectConduitTaskSO>();
     engine::RegisterAsset<::MatchConduitsTaskSO>();
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 // The conduit stations: wires, slots, connect and match tasks.
 void RegisterConduitsTypes();
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 using engine::Vector3;
 
@@ -201,4 +201,4 @@ Vector3 RopeSimulation::NearestPoint(Vector3 point) const {
     return best;
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

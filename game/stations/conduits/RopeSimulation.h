@@ -24,7 +24,7 @@ namespace engine::render {
 class LineRenderer;
 }
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 struct RopeSettings {
     float gravityStrength = 10;
@@ -103,4 +103,4 @@ private:
     float stillRest = 0;
 };
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

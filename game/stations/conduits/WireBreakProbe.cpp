@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 using engine::Vector3;
 
@@ -57,4 +57,4 @@ WireMiddlePose GetWireMiddlePose(std::span<const Vector3> points) {
     return {position, length < 1e-5f ? Vector3::zero : d / length};
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

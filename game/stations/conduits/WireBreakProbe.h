@@ -17,7 +17,7 @@ namespace engine::render {
 class LineRenderer;
 }
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 struct WireBreakSettings {
     // Side offset of the rays, in cable widths.
@@ -50,4 +50,4 @@ struct WireMiddlePose {
 };
 WireMiddlePose GetWireMiddlePose(std::span<const engine::Vector3> points);
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -65,14 +65,14 @@ void AlignImageTaskComponent::PushFromCentre(float& x, float& y, float& rotation
 }
 
 void AlignImageTaskComponent::Awake() {
-    StationInteractable::Awake();
-    SliderMatch::ListenToSliders(*this, sliders, &AlignImageTaskComponent::OnSliderMoved);
+    Stations::StationInteractable::Awake();
+    Stations::SliderMatch::ListenToSliders(*this, sliders, &AlignImageTaskComponent::OnSliderMoved);
     onCompletedTask.AddListener({this, &AlignImageTaskComponent::ClearActive});
 }
 
 void AlignImageTaskComponent::OnDestroy() {
     onCompletedTask.RemoveListener({this, &AlignImageTaskComponent::ClearActive});
-    StationInteractable::OnDestroy();
+    Stations::StationInteractable::OnDestroy();
 }
 
 void AlignImageTaskComponent::ClearActive() {
@@ -80,11 +80,11 @@ void AlignImageTaskComponent::ClearActive() {
 }
 
 void AlignImageTaskComponent::Spawned() {
-    StationInteractable::Spawned();
+    Stations::StationInteractable::Spawned();
     RefreshLamps();
 }
 
-std::int32_t AlignImageTaskComponent::GetValue(std::uint16_t) { return GoalValue::Flag(IsActive.Get()); }
+std::int32_t AlignImageTaskComponent::GetValue(std::uint16_t) { return Stations::GoalValue::Flag(IsActive.Get()); }
 
 void AlignImageTaskComponent::recalculateGoal() {
     AlignImageSignalTaskSO* config = Config();
@@ -97,7 +97,7 @@ void AlignImageTaskComponent::recalculateGoal() {
     IsActive = true;
     TaskGoalValue = 1;
     CurrentStage = 0;
-    engine::net::NetworkRNG rng = NewStationGenerator(Runner());
+    engine::net::NetworkRNG rng = Stations::NewStationGenerator(Runner());
     RandomStageOffset = static_cast<std::uint8_t>(rng.RangeExclusive(0, static_cast<std::int32_t>(config->Stages.size())));
     float x = std::clamp(rng.NextSingle() * 150 - 75, minXPos, maxXPos);
     float y = std::clamp(rng.NextSingle() * 50 - 25, minYPos, maxYPos);
@@ -121,11 +121,11 @@ void AlignImageTaskComponent::recalculateGoal() {
 void AlignImageTaskComponent::SetupStageGoal() {
     AlignImageSignalTaskSO* config = Config();
     if (!config) return;
-    const auto* stage = StageAt(config->Stages, CurrentStage.Get(), RandomStageOffset.Get());
-    engine::net::NetworkRNG rng = NewStationGenerator(Runner());
-    GoalXPos = SliderMatch::DrawBetween(rng, stage->GoalMinXPos, stage->GoalMaxXPos, minXPos, maxXPos);
-    GoalYPos = SliderMatch::DrawBetween(rng, stage->GoalMinYPos, stage->GoalMaxYPos, minYPos, maxYPos);
-    GoalRotationAngle = SliderMatch::DrawBetween(rng, stage->GoalMinRotationAngle, stage->GoalMaxRotationAngle,
+    const auto* stage = Stations::StageAt(config->Stages, CurrentStage.Get(), RandomStageOffset.Get());
+    engine::net::NetworkRNG rng = Stations::NewStationGenerator(Runner());
+    GoalXPos = Stations::SliderMatch::DrawBetween(rng, stage->GoalMinXPos, stage->GoalMaxXPos, minXPos, maxXPos);
+    GoalYPos = Stations::SliderMatch::DrawBetween(rng, stage->GoalMinYPos, stage->GoalMaxYPos, minYPos, maxYPos);
+    GoalRotationAngle = Stations::SliderMatch::DrawBetween(rng, stage->GoalMinRotationAngle, stage->GoalMaxRotationAngle,
                                                  minRotationAngle, maxRotationAngle);
 }
 
@@ -142,7 +142,7 @@ void AlignImageTaskComponent::OnSliderMoved(InteractableSliderComponent* slider,
 }
 
 void AlignImageTaskComponent::FixedUpdateNetwork() {
-    StationInteractable::FixedUpdateNetwork();
+    Stations::StationInteractable::FixedUpdateNetwork();
     if (!CanRunRules() || resultTime > 0) return;
     if (IsInteracting()) DriveSelectedSlider(InteractableInputSelection.Get());
     if (!IsActive.Get()) return;
@@ -150,7 +150,7 @@ void AlignImageTaskComponent::FixedUpdateNetwork() {
     if (!config) return;
     const Match m = Compare(GoalXPos.Get(), GoalYPos.Get(), GoalRotationAngle.Get(), InputXPos.Get(), InputYPos.Get(),
                             InputRotationAngle.Get());
-    if (auto* text = matchPercentageText.Get()) text->SetText(FormatMatchPercentage(m.match));
+    if (auto* text = matchPercentageText.Get()) text->SetText(Stations::FormatMatchPercentage(m.match));
     if (m.match >= config->ImageMatchPercToSucceed ||
         (m.dx <= config->XPosEpsilon && m.dy <= config->YPosEpsilon && m.dr <= config->RotationAngleEpsilon))
         WinStage();
@@ -159,7 +159,7 @@ void AlignImageTaskComponent::FixedUpdateNetwork() {
 void AlignImageTaskComponent::WinStage() {
     ShowSuccess();
     Rpc_ShowSuccess();
-    LightStageLamp(stageResults, CurrentStage.Get());
+    Stations::LightStageLamp(stageResults, CurrentStage.Get());
 }
 
 void AlignImageTaskComponent::OnShowSuccessRpc(const engine::net::RpcInfo&) {
@@ -176,7 +176,7 @@ void AlignImageTaskComponent::ShowSuccess() {
 }
 
 void AlignImageTaskComponent::Render() {
-    StationInteractable::Render();
+    Stations::StationInteractable::Render();
     if (!IsValid()) return;
     if (resultTime > 0) {
         resultTime -= engine::Time::deltaTime();
@@ -203,7 +203,7 @@ void AlignImageTaskComponent::NextStage() {
 
 void AlignImageTaskComponent::RefreshLamps() {
     auto* config = dynamic_cast<AlignImageSignalTaskSO*>(GetTaskConfig());
-    ShowStageLamps(stageResults, config ? static_cast<int>(config->Stages.size()) : 0, CurrentStage.Get());
+    Stations::ShowStageLamps(stageResults, config ? static_cast<int>(config->Stages.size()) : 0, CurrentStage.Get());
 }
 
 void AlignImageTaskComponent::PlaceImages() {
@@ -214,9 +214,9 @@ void AlignImageTaskComponent::PlaceImages() {
 void AlignImageTaskComponent::onActiveChangedRender() { (IsActive.Get() ? onActive : onInactive).Invoke(); }
 
 void AlignImageTaskComponent::onReset() {
-    StationInteractable::onReset();
+    Stations::StationInteractable::onReset();
     IsActive = false;
-    SliderMatch::ResetSliders(sliders);
+    Stations::SliderMatch::ResetSliders(sliders);
 }
 
 void AlignImageTaskComponent::onInteractStart(PlayerInteractController*) { BeginGamepadSelection(InteractableInputSelection.Get()); }
@@ -224,7 +224,7 @@ void AlignImageTaskComponent::onInteractStart(PlayerInteractController*) { Begin
 void AlignImageTaskComponent::onInteractFinish() { DisableSelection(InteractableInputSelection.Get()); }
 
 void AlignImageTaskComponent::Reflect(engine::FieldVisitor& v) {
-    StationInteractable::Reflect(v);
+    Stations::StationInteractable::Reflect(v);
     v("sliders", sliders);
     v("stageResults", stageResults);
     v("solutionImage", solutionImage);

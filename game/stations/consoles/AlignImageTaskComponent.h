@@ -40,7 +40,7 @@ namespace Orvane::Interactable {
 class InteractableSliderComponent;
 class InteractableInputSelection;
 
-class AlignImageTaskComponent : public StationInteractable {
+class AlignImageTaskComponent : public Stations::StationInteractable {
     ENGINE_COMPONENT(AlignImageTaskComponent)
 public:
     static constexpr float minXPos = -75, maxXPos = 75;

@@ -16,11 +16,15 @@
 
 #include <algorithm>
 
+namespace Orvane::Stations {
+
 void HoldButtonTaskSO::Reflect(engine::FieldVisitor& v) {
     BaseTaskSO::Reflect(v);
     v("ChargeTimeInSeconds", ChargeTimeInSeconds);
     v("ChargeTimeReductionRate", ChargeTimeReductionRate);
 }
+
+} // namespace Orvane::Stations
 
 namespace Orvane::Interactable {
 
@@ -40,7 +44,7 @@ bool InPlayState() {
 // ---- EmergencyStopTaskComponent
 
 void EmergencyStopTaskComponent::Awake() {
-    StationInteractable::Awake();
+    Stations::StationInteractable::Awake();
     if (auto* b = button.Get()) {
         engine::Ref<EmergencyStopTaskComponent> self(this);
         b->AddWasPressedCallback({this, [self](InteractableButtonComponent* pressed) {
@@ -49,7 +53,7 @@ void EmergencyStopTaskComponent::Awake() {
     }
 }
 
-std::int32_t EmergencyStopTaskComponent::GetValue(std::uint16_t) { return GoalValue::TwoValued(isActive.Get(), onValue, offValue); }
+std::int32_t EmergencyStopTaskComponent::GetValue(std::uint16_t) { return Stations::GoalValue::TwoValued(isActive.Get(), onValue, offValue); }
 
 void EmergencyStopTaskComponent::setActive(bool active) {
     if (HasStateAuthority()) isActive = active;
@@ -62,7 +66,7 @@ void EmergencyStopTaskComponent::ButtonClick(InteractableButtonComponent*) {
 }
 
 void EmergencyStopTaskComponent::FixedUpdate() {
-    StationInteractable::FixedUpdate();
+    Stations::StationInteractable::FixedUpdate();
     if (!CanRunRules()) return;
     if (IsInteracting())
         if (auto* b = button.Get()) b->BindingDown(TaskInput().IsTasksSubmitClicked());
@@ -83,14 +87,14 @@ void EmergencyStopTaskComponent::recalculateGoal() {
 }
 
 void EmergencyStopTaskComponent::onReset() {
-    StationInteractable::onReset();
+    Stations::StationInteractable::onReset();
     isActive = false;
 }
 
 void EmergencyStopTaskComponent::renderState() { (isActive.Get() ? onActivated : onDeactivated).Invoke(); }
 
 void EmergencyStopTaskComponent::Reflect(engine::FieldVisitor& v) {
-    StationInteractable::Reflect(v);
+    Stations::StationInteractable::Reflect(v);
     v("button", button);
     v("onValue", onValue);
     v("offValue", offValue);
@@ -99,28 +103,28 @@ void EmergencyStopTaskComponent::Reflect(engine::FieldVisitor& v) {
 }
 
 void EmergencyStopTaskComponent::Methods(engine::MethodList& m) {
-    StationInteractable::Methods(m);
+    Stations::StationInteractable::Methods(m);
     m("setActive", &EmergencyStopTaskComponent::setActive);
 }
 
 // ---- HoldButtonTaskComponent
 
 void HoldButtonTaskComponent::Awake() {
-    StationInteractable::Awake();
+    Stations::StationInteractable::Awake();
     onCompletedTask.AddListener({this, &HoldButtonTaskComponent::SetInactive});
 }
 
 void HoldButtonTaskComponent::OnDestroy() {
     onCompletedTask.RemoveListener({this, &HoldButtonTaskComponent::SetInactive});
-    StationInteractable::OnDestroy();
+    Stations::StationInteractable::OnDestroy();
 }
 
 float HoldButtonTaskComponent::ChargeTimeInSeconds() {
-    auto* config = dynamic_cast<HoldButtonTaskSO*>(GetTaskConfig());
+    auto* config = dynamic_cast<Stations::HoldButtonTaskSO*>(GetTaskConfig());
     return config ? config->ChargeTimeInSeconds : 0.0f;
 }
 
-std::int32_t HoldButtonTaskComponent::GetValue(std::uint16_t) { return GoalValue::TwoValued(isActive.Get(), onValue, offValue); }
+std::int32_t HoldButtonTaskComponent::GetValue(std::uint16_t) { return Stations::GoalValue::TwoValued(isActive.Get(), onValue, offValue); }
 
 void HoldButtonTaskComponent::setActive(bool active) {
     if (HasStateAuthority()) isActive = active;
@@ -142,9 +146,9 @@ void HoldButtonTaskComponent::setChargeTime(float value) {
 }
 
 void HoldButtonTaskComponent::FixedUpdateNetwork() {
-    StationInteractable::FixedUpdateNetwork();
+    Stations::StationInteractable::FixedUpdateNetwork();
     if (!CanRunRules()) return;
-    auto* config = dynamic_cast<HoldButtonTaskSO*>(GetTaskConfig());
+    auto* config = dynamic_cast<Stations::HoldButtonTaskSO*>(GetTaskConfig());
     const float rate = config ? config->ChargeTimeReductionRate : 1.0f;
     const float dt = TickDelta();
     if (IsInteracting()) {
@@ -163,7 +167,7 @@ void HoldButtonTaskComponent::FixedUpdateNetwork() {
 }
 
 void HoldButtonTaskComponent::FixedUpdate() {
-    StationInteractable::FixedUpdate();
+    Stations::StationInteractable::FixedUpdate();
     engine::net::NetworkRunner* runner = Runner();
     if (!runner || !runner->IsRunning() || !IsValid()) return;
     if (!roomLookedUp) {
@@ -209,7 +213,7 @@ void HoldButtonTaskComponent::recalculateGoal() {
 }
 
 void HoldButtonTaskComponent::onReset() {
-    StationInteractable::onReset();
+    Stations::StationInteractable::onReset();
     isActive = false;
 }
 
@@ -220,7 +224,7 @@ void HoldButtonTaskComponent::onChargeTimeRenderState() {
 }
 
 void HoldButtonTaskComponent::Reflect(engine::FieldVisitor& v) {
-    StationInteractable::Reflect(v);
+    Stations::StationInteractable::Reflect(v);
     v("chargeButton", chargeButton);
     v("chargeTimeFillTransform", chargeTimeFillTransform);
     v("environmentSideEffectDuringCharges", environmentSideEffectDuringCharges);
@@ -231,7 +235,7 @@ void HoldButtonTaskComponent::Reflect(engine::FieldVisitor& v) {
 }
 
 void HoldButtonTaskComponent::Methods(engine::MethodList& m) {
-    StationInteractable::Methods(m);
+    Stations::StationInteractable::Methods(m);
     m("setActive", &HoldButtonTaskComponent::setActive);
     m("SetInactive", &HoldButtonTaskComponent::SetInactive);
 }
@@ -254,7 +258,7 @@ void WorldButton::onInteractStart(PlayerInteractController* interactor) {
 }
 
 void WorldButton::onReset() {
-    StationInteractable::onReset();
+    Stations::StationInteractable::onReset();
     IsActive = false;
 }
 
@@ -264,14 +268,14 @@ void WorldButton::renderState() {
 }
 
 void WorldButton::Reflect(engine::FieldVisitor& v) {
-    StationInteractable::Reflect(v);
+    Stations::StationInteractable::Reflect(v);
     v("onPressed", onPressed);
     v("onSwitchedOn", onSwitchedOn);
     v("onSwitchedOff", onSwitchedOff);
 }
 
 void WorldButton::Methods(engine::MethodList& m) {
-    StationInteractable::Methods(m);
+    Stations::StationInteractable::Methods(m);
     m("SetActive", &WorldButton::SetActive);
     m("ToggleActive", &WorldButton::ToggleActive);
 }

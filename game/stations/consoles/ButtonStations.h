@@ -20,6 +20,8 @@ namespace Orvane::Map {
 class RoomEnvironmentProcessor;
 }
 
+namespace Orvane::Stations {
+
 class EmergencyStopTaskSO : public BaseTaskSO {
     ENGINE_ASSET(EmergencyStopTaskSO)
 };
@@ -33,11 +35,13 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
+} // namespace Orvane::Stations
+
 namespace Orvane::Interactable {
 
 class InteractableButtonComponent;
 
-class EmergencyStopTaskComponent : public StationInteractable {
+class EmergencyStopTaskComponent : public Stations::StationInteractable {
     ENGINE_COMPONENT(EmergencyStopTaskComponent)
 public:
     static constexpr float PressDelaySeconds = 0.5f;
@@ -69,7 +73,7 @@ private:
     void renderState();
 };
 
-class HoldButtonTaskComponent : public StationInteractable {
+class HoldButtonTaskComponent : public Stations::StationInteractable {
     ENGINE_COMPONENT(HoldButtonTaskComponent)
 public:
     engine::net::Networked<float> CurrentChargeTime{this, "CurrentChargeTime", 0.0f,
@@ -113,7 +117,7 @@ private:
     bool roomLookedUp = false;
 };
 
-class WorldButton : public StationInteractable {
+class WorldButton : public Stations::StationInteractable {
     ENGINE_COMPONENT(WorldButton)
 public:
     engine::net::Networked<bool> IsActive{this, "IsActive", false, &WorldButton::renderState};

@@ -8,26 +8,26 @@
 #include "game/stations/consoles/RadioSignalTaskComponent.h"
 #include "game/stations/consoles/ThrustersTaskComponent.h"
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 void RegisterConsoleTypes() {
-    engine::RegisterAsset<::EmergencyStopTaskSO>();
-    engine::RegisterAsset<::HoldButtonTaskSO>();
+    engine::RegisterAsset<EmergencyStopTaskSO>("EmergencyStopTaskSO");
+    engine::RegisterAsset<HoldButtonTaskSO>("HoldButtonTaskSO");
     engine::RegisterAsset<::AlignImageSignalTaskSO>();
-    engine::RegisterAsset<::RadioSignalTaskSO>();
-    engine::RegisterAsset<::ThrustersTaskSO>();
-    engine::RegisterAsset<::OxygenSaturationTaskSO>();
-    engine::RegisterAsset<::FluidBalanceTaskSO>();
-    engine::RegisterComponent<EmergencyStopTaskComponent>();
-    engine::RegisterComponent<HoldButtonTaskComponent>();
-    engine::RegisterComponent<WorldButton>();
-    engine::RegisterComponent<AlignImageTaskComponent>();
-    engine::RegisterComponent<RadioSignalTaskComponent>();
-    engine::RegisterComponent<ThrustersTaskComponent>();
-    engine::RegisterComponent<OxygenSaturationTaskComponent>();
-    engine::RegisterComponent<FluidBalanceTaskComponent>();
-    engine::RegisterComponent<FluidSwitchComponent>();
-    engine::RegisterComponent<FluidVatRenderer>();
+    engine::RegisterAsset<RadioSignalTaskSO>("RadioSignalTaskSO");
+    engine::RegisterAsset<ThrustersTaskSO>("ThrustersTaskSO");
+    engine::RegisterAsset<OxygenSaturationTaskSO>("OxygenSaturationTaskSO");
+    engine::RegisterAsset<FluidBalanceTaskSO>("FluidBalanceTaskSO");
+    engine::RegisterComponent<Orvane::Interactable::EmergencyStopTaskComponent>();
+    engine::RegisterComponent<Orvane::Interactable::HoldButtonTaskComponent>();
+    engine::RegisterComponent<Orvane::Interactable::WorldButton>();
+    engine::RegisterComponent<Orvane::Interactable::AlignImageTaskComponent>();
+    engine::RegisterComponent<RadioSignalTaskComponent>("Orvane::Interactable::RadioSignalTaskComponent");
+    engine::RegisterComponent<ThrustersTaskComponent>("Orvane::Interactable::ThrustersTaskComponent");
+    engine::RegisterComponent<OxygenSaturationTaskComponent>("Orvane::Interactable::OxygenSaturationTaskComponent");
+    engine::RegisterComponent<Orvane::Interactable::FluidBalanceTaskComponent>();
+    engine::RegisterComponent<Orvane::Interactable::FluidSwitchComponent>();
+    engine::RegisterComponent<Orvane::Interactable::FluidVatRenderer>();
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

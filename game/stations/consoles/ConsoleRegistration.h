@@ -1,8 +1,8 @@
 #pragma once
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 // The console stations' component and asset types.
 void RegisterConsoleTypes();
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

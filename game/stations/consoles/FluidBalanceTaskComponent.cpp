@@ -15,6 +15,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace Orvane::Stations {
+
 void FluidBalanceTaskSO::PuzzleDefinition::Reflect(engine::FieldVisitor& v) {
     v("startA", startA);
     v("startB", startB);
@@ -27,6 +29,8 @@ void FluidBalanceTaskSO::Reflect(engine::FieldVisitor& v) {
     v("Puzzles", Puzzles);
 }
 
+} // namespace Orvane::Stations
+
 namespace Orvane::Interactable {
 
 using engine::net::TickTimer;
@@ -34,8 +38,8 @@ using engine::net::TickTimer;
 // ---- FluidBalanceTaskComponent
 
 void FluidBalanceTaskComponent::Spawned() {
-    StationInteractable::Spawned();
-    config = dynamic_cast<FluidBalanceTaskSO*>(GetTaskConfig());
+    Stations::StationInteractable::Spawned();
+    config = dynamic_cast<Stations::FluidBalanceTaskSO*>(GetTaskConfig());
     if (!config.Get() || config.Get()->Puzzles.empty()) {
         ReportContentBug("No puzzles configured!");
         config = nullptr;
@@ -47,7 +51,7 @@ void FluidBalanceTaskComponent::Spawned() {
 }
 
 std::int32_t FluidBalanceTaskComponent::GetValue(std::uint16_t) {
-    return GoalValue::Predicate(VatB.Get() == goalForVatB.Get() && nextDisplayTime.Get().ExpiredOrNotRunning(Runner()));
+    return Stations::GoalValue::Predicate(VatB.Get() == goalForVatB.Get() && nextDisplayTime.Get().ExpiredOrNotRunning(Runner()));
 }
 
 std::int32_t FluidBalanceTaskComponent::GetVat(int index) const {
@@ -72,9 +76,9 @@ void FluidBalanceTaskComponent::recalculateGoal() {
     TaskGoalValue = 1;
     nextDisplayTime = TickTimer::None();
     // The bound task's own puzzles when it has any, else those taken at spawn.
-    if (auto* bound = dynamic_cast<FluidBalanceTaskSO*>(GetTaskConfig()); bound && !bound->Puzzles.empty() && config.IsSet())
+    if (auto* bound = dynamic_cast<Stations::FluidBalanceTaskSO*>(GetTaskConfig()); bound && !bound->Puzzles.empty() && config.IsSet())
         config = bound;
-    FluidBalanceTaskSO* puzzles = config.Get();
+    Stations::FluidBalanceTaskSO* puzzles = config.Get();
     if (!puzzles || puzzles->Puzzles.empty()) {
         // Inert: vat B can never hold a negative goal, so the task can only time out.
         ReportContentBug("No puzzles configured!");
@@ -94,7 +98,7 @@ void FluidBalanceTaskComponent::recalculateGoal() {
 }
 
 void FluidBalanceTaskComponent::onReset() {
-    StationInteractable::onReset();
+    Stations::StationInteractable::onReset();
     for (auto& valve : switchesAB_BC_AC)
         if (auto* v = valve.Get()) v->ResetSwitchImmediate();
 }
@@ -124,7 +128,7 @@ std::int32_t FluidBalanceTaskComponent::TransferAll(int fromIdx, int toIdx) {
 }
 
 void FluidBalanceTaskComponent::Reflect(engine::FieldVisitor& v) {
-    StationInteractable::Reflect(v);
+    Stations::StationInteractable::Reflect(v);
     v("maxUnits", maxUnits);
     v("secondsPerUnit", secondsPerUnit);
     v("switchesAB_BC_AC", switchesAB_BC_AC);
@@ -244,7 +248,7 @@ void FluidSwitchComponent::onInteractFinish() {
 }
 
 void FluidSwitchComponent::FixedUpdateNetwork() {
-    StationInteractable::FixedUpdateNetwork();
+    Stations::StationInteractable::FixedUpdateNetwork();
     if (!CanRunRules()) return;
     if (IsInteracting() && TaskInput().IsTasksJoystickPressed()) {
         const engine::Vector2 stick = TaskInput().GetTasksJoystickValues();
@@ -256,7 +260,7 @@ void FluidSwitchComponent::FixedUpdateNetwork() {
 }
 
 void FluidSwitchComponent::Update() {
-    StationInteractable::Update();
+    Stations::StationInteractable::Update();
     if (animating) {
         const float step = stateChangeAnimationSeconds > 0 ? engine::Time::deltaTime() / stateChangeAnimationSeconds : 1.0f;
         animT = std::min(1.0f, animT + step);
@@ -297,7 +301,7 @@ void FluidSwitchComponent::Update() {
 }
 
 void FluidSwitchComponent::Reflect(engine::FieldVisitor& v) {
-    StationInteractable::Reflect(v);
+    Stations::StationInteractable::Reflect(v);
     v("ikGrabPoint", ikGrabPoint);
     v("ikGrabType", ikGrabType);
     v("handleRootTransform", handleRootTransform);

@@ -26,6 +26,8 @@ namespace engine::physics {
 class Collider;
 } // namespace engine::physics
 
+namespace Orvane::Stations {
+
 class FluidBalanceTaskSO : public BaseTaskSO {
     ENGINE_ASSET(FluidBalanceTaskSO)
 public:
@@ -37,11 +39,13 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
+} // namespace Orvane::Stations
+
 namespace Orvane::Interactable {
 
 class FluidSwitchComponent;
 
-class FluidBalanceTaskComponent : public StationInteractable {
+class FluidBalanceTaskComponent : public Stations::StationInteractable {
     ENGINE_COMPONENT(FluidBalanceTaskComponent)
 public:
     engine::net::Networked<std::int32_t> VatA{this, "VatA", 0};
@@ -68,7 +72,7 @@ public:
     // Units poured, computed from the vats as this peer sees them now; the vats themselves
     // change once the station's authority is held, from the vats as they are then.
     std::int32_t TransferAll(int fromIdx, int toIdx);
-    FluidBalanceTaskSO* Config() const { return config.Get(); }
+    Stations::FluidBalanceTaskSO* Config() const { return config.Get(); }
 
     void Spawned() override;
     void Reflect(engine::FieldVisitor& v) override;
@@ -78,10 +82,10 @@ protected:
     void onReset() override;
 
 private:
-    engine::Ref<FluidBalanceTaskSO> config;
+    engine::Ref<Stations::FluidBalanceTaskSO> config;
 };
 
-class FluidSwitchComponent : public StationInteractable {
+class FluidSwitchComponent : public Stations::StationInteractable {
     ENGINE_COMPONENT(FluidSwitchComponent)
 public:
     enum class SwitchState : std::uint8_t { Neutral = 0, Left = 1, Right = 2 };

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace Orvane::Stations {
+
 void ThrottleTaskInteractableConfig::Reflect(engine::FieldVisitor& v) {
     v("ForwardAccelerationCurve", ForwardAccelerationCurve);
     v("ForwardAccelerationScaler", ForwardAccelerationScaler);
@@ -15,7 +17,9 @@ void ThrottleTaskInteractableConfig::Reflect(engine::FieldVisitor& v) {
     v("MaxVelocity", MaxVelocity);
 }
 
-namespace Orvane::Interactable::Gauge {
+} // namespace Orvane::Stations
+
+namespace Orvane::Stations::Gauge {
 
 float StepTime(float current, bool inside, float rate, float limit, float dt) {
     const float next = inside ? current + dt : current - rate * dt;
@@ -70,13 +74,13 @@ void SetY(engine::Transform* t, float scaleY, float positionY) {
     PlaceY(t, positionY);
 }
 
-float ProblemDrift(const std::vector<engine::Ref<BaseTaskProblemSO>>& problems, float dt) {
+float ProblemDrift(const std::vector<engine::Ref<Orvane::Interactable::BaseTaskProblemSO>>& problems, float dt) {
     float drift = 0;
     for (const auto& p : problems) {
-        if (auto* loss = dynamic_cast<ValueLossTaskProblemSO*>(p.Get())) drift -= loss->LossRate * dt;
-        else if (auto* gain = dynamic_cast<ValueGainTaskProblemSO*>(p.Get())) drift += gain->GainRate * dt;
+        if (auto* loss = dynamic_cast<Orvane::Interactable::ValueLossTaskProblemSO*>(p.Get())) drift -= loss->LossRate * dt;
+        else if (auto* gain = dynamic_cast<Orvane::Interactable::ValueGainTaskProblemSO*>(p.Get())) drift += gain->GainRate * dt;
     }
     return drift;
 }
 
-} // namespace Orvane::Interactable::Gauge
+} // namespace Orvane::Stations::Gauge

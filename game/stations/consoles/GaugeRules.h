@@ -12,6 +12,8 @@ namespace engine {
 class Transform;
 }
 
+namespace Orvane::Stations {
+
 // How a throttle's offset from its centre accelerates a gauge's value.
 struct ThrottleTaskInteractableConfig {
     engine::AnimationCurve ForwardAccelerationCurve;
@@ -26,7 +28,9 @@ struct ThrottleTaskInteractableConfig {
     void Reflect(engine::FieldVisitor& v);
 };
 
-namespace Orvane::Interactable::Gauge {
+} // namespace Orvane::Stations
+
+namespace Orvane::Stations::Gauge {
 
 // A timer that grows by dt inside its band and shrinks by rate x dt outside, within [0, limit].
 float StepTime(float current, bool inside, float rate, float limit, float dt);
@@ -49,6 +53,6 @@ void PlaceY(engine::Transform* t, float y);
 void SetY(engine::Transform* t, float scaleY, float positionY);
 
 // The stage's drift over dt: gains minus losses of the listed problems.
-float ProblemDrift(const std::vector<engine::Ref<BaseTaskProblemSO>>& problems, float dt);
+float ProblemDrift(const std::vector<engine::Ref<Orvane::Interactable::BaseTaskProblemSO>>& problems, float dt);
 
-} // namespace Orvane::Interactable::Gauge
+} // namespace Orvane::Stations::Gauge

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace Orvane::Stations {
+
 void OxygenSaturationTaskSO::GoalZoneConfig::Reflect(engine::FieldVisitor& v) {
     v("GoalTime", GoalTime);
     v("GoalTimeReductionRate", GoalTimeReductionRate);
@@ -37,8 +39,6 @@ void OxygenSaturationTaskSO::Reflect(engine::FieldVisitor& v) {
     v("Stages", Stages);
 }
 
-namespace Orvane::Interactable {
-
 using namespace Gauge;
 
 OxygenSaturationTaskSO* OxygenSaturationTaskComponent::Config() { return StagedConfigAs<OxygenSaturationTaskSO>(); }
@@ -52,11 +52,11 @@ void OxygenSaturationTaskComponent::Awake() {
     StagedGaugeStation::Awake();
     engine::Ref<Self> self(this);
     if (auto* wheel = Wheel.Get())
-        wheel->AddAngleChangedCallback({this, [self](InteractableWheelComponent* w, float angle) {
+        wheel->AddAngleChangedCallback({this, [self](Orvane::Interactable::InteractableWheelComponent* w, float angle) {
             if (auto* me = self.Get()) me->WheelAngleChanged(w, angle);
         }});
     if (auto* purge = PurgeButton.Get())
-        purge->AddWasPressedCallback({this, [self](InteractableButtonComponent*) {
+        purge->AddWasPressedCallback({this, [self](Orvane::Interactable::InteractableButtonComponent*) {
             if (auto* me = self.Get()) me->Purge();
         }});
 }
@@ -68,7 +68,7 @@ void OxygenSaturationTaskComponent::Spawned() {
     SetupConfigStage(CurrentStage.Get());
 }
 
-void OxygenSaturationTaskComponent::onInteractStart(PlayerInteractController*) { HasInitialStart = true; }
+void OxygenSaturationTaskComponent::onInteractStart(Orvane::Interactable::PlayerInteractController*) { HasInitialStart = true; }
 
 void OxygenSaturationTaskComponent::recalculateGoal() {
     OxygenSaturationTaskSO* config = Config();
@@ -133,7 +133,7 @@ void OxygenSaturationTaskComponent::FixedUpdateNetwork() {
     }
 }
 
-void OxygenSaturationTaskComponent::WheelAngleChanged(InteractableWheelComponent* wheel, float angle) {
+void OxygenSaturationTaskComponent::WheelAngleChanged(Orvane::Interactable::InteractableWheelComponent* wheel, float angle) {
     if (!HasStateAuthority() || !wheel) return;
     const auto* stage = Stage();
     if (!stage) return;
@@ -286,4 +286,4 @@ void OxygenSaturationTaskComponent::Reflect(engine::FieldVisitor& v) {
     v("OnPurgeButtonDown", OnPurgeButtonDown);
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+namespace Orvane::Stations {
+
 class OxygenSaturationTaskSO : public BaseTaskSO {
     ENGINE_ASSET(OxygenSaturationTaskSO)
 public:
@@ -46,10 +48,14 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-namespace Orvane::Interactable {
+} // namespace Orvane::Stations
 
+namespace Orvane::Interactable {
 class InteractableButtonComponent;
 class InteractableWheelComponent;
+}
+
+namespace Orvane::Stations {
 
 class OxygenSaturationTaskComponent : public StagedGaugeStation {
     ENGINE_COMPONENT(OxygenSaturationTaskComponent)
@@ -61,8 +67,8 @@ public:
     engine::net::Networked<std::uint8_t> RandomStageOffset{this, "RandomStageOffset", 0, &Self::OnStageChangedRender};
 
     bool resetFailBarBetweenSteps = true;
-    engine::Ref<InteractableWheelComponent> Wheel;
-    engine::Ref<InteractableButtonComponent> PurgeButton;
+    engine::Ref<Orvane::Interactable::InteractableWheelComponent> Wheel;
+    engine::Ref<Orvane::Interactable::InteractableButtonComponent> PurgeButton;
     engine::Ref<engine::Transform> BallTransform, GoalZoneTransform;
     float GoalAnimDuration = 0.5f;
     engine::AnimationCurve GoalAnimCurve = engine::AnimationCurve::Linear(0, 0, 1, 1);
@@ -73,7 +79,7 @@ public:
     OxygenState CurrentOxygenState() const { return currentOxygenState; }
 
     void SetValue(float value) override;
-    void WheelAngleChanged(InteractableWheelComponent* wheel, float angle);
+    void WheelAngleChanged(Orvane::Interactable::InteractableWheelComponent* wheel, float angle);
     void Purge();
 
     void Awake() override;
@@ -83,7 +89,7 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
-    void onInteractStart(PlayerInteractController* interactor) override;
+    void onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override;
     void recalculateGoal() override;
     void onReset() override;
     std::optional<StageLimits> CurrentLimits() override { return LimitsOf(Stage()); }
@@ -106,4 +112,4 @@ private:
     OxygenState currentOxygenState = OxygenState::Unset;
 };
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace Orvane::Stations {
+
 void RadioSignalTaskSO::TaskStage::Reflect(engine::FieldVisitor& v) {
     v("GoalMinAmplitude", GoalMinAmplitude);
     v("GoalMaxAmplitude", GoalMaxAmplitude);
@@ -31,8 +33,6 @@ void RadioSignalTaskSO::Reflect(engine::FieldVisitor& v) {
     v("PhaseEpsilon", PhaseEpsilon);
     v("WaveMatchPercToSucceed", WaveMatchPercToSucceed);
 }
-
-namespace Orvane::Interactable {
 
 using Self = RadioSignalTaskComponent;
 
@@ -102,7 +102,7 @@ void RadioSignalTaskComponent::SetupConfigStage() {
 
 void RadioSignalTaskComponent::RefreshSliders() {
     for (size_t i = 0; i < Sliders.size(); ++i) {
-        InteractableSliderComponent* slider = Sliders[i].Get();
+        Orvane::Interactable::InteractableSliderComponent* slider = Sliders[i].Get();
         if (!slider) continue;
         float n = 0;
         if (i == 0) n = (InputAmplitude.Get() - MinAmplitude) / 35;
@@ -112,7 +112,7 @@ void RadioSignalTaskComponent::RefreshSliders() {
     }
 }
 
-void RadioSignalTaskComponent::OnSliderChangedPositionDelta(InteractableSliderComponent* slider, float) {
+void RadioSignalTaskComponent::OnSliderChangedPositionDelta(Orvane::Interactable::InteractableSliderComponent* slider, float) {
     if (!HasStateAuthority() || !slider || slider->GuideLength <= 0) return;
     const float n = (slider->CurrentPosition.Get() + slider->GuideLength / 2) / slider->GuideLength;
     for (size_t i = 0; i < Sliders.size(); ++i) {
@@ -216,7 +216,7 @@ void RadioSignalTaskComponent::onReset() {
     SliderMatch::ResetSliders(Sliders);
 }
 
-void RadioSignalTaskComponent::onInteractStart(PlayerInteractController*) { BeginGamepadSelection(InteractableInputSelection.Get()); }
+void RadioSignalTaskComponent::onInteractStart(Orvane::Interactable::PlayerInteractController*) { BeginGamepadSelection(InteractableInputSelection.Get()); }
 
 void RadioSignalTaskComponent::onInteractFinish() { DisableSelection(InteractableInputSelection.Get()); }
 
@@ -239,4 +239,4 @@ void RadioSignalTaskComponent::Reflect(engine::FieldVisitor& v) {
     v("OnHideSuccess", OnHideSuccess);
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -21,6 +21,8 @@ class TextComponent;
 class UIPolyline;
 } // namespace engine::ui
 
+namespace Orvane::Stations {
+
 class RadioSignalTaskSO : public BaseTaskSO {
     ENGINE_ASSET(RadioSignalTaskSO)
 public:
@@ -39,10 +41,14 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-namespace Orvane::Interactable {
+} // namespace Orvane::Stations
 
+namespace Orvane::Interactable {
 class InteractableSliderComponent;
 class InteractableInputSelection;
+}
+
+namespace Orvane::Stations {
 
 class RadioSignalTaskComponent : public StationInteractable {
     ENGINE_COMPONENT(RadioSignalTaskComponent)
@@ -65,8 +71,8 @@ public:
     engine::net::Rpc<> Rpc_ShowSuccess{this, "Rpc_ShowSuccess", engine::net::RpcSources::StateAuthority,
                                        engine::net::RpcTargets::All, &RadioSignalTaskComponent::OnShowSuccessRpc};
 
-    std::vector<engine::Ref<InteractableSliderComponent>> Sliders;
-    std::vector<engine::Ref<TaskStageResult>> StageResults;
+    std::vector<engine::Ref<Orvane::Interactable::InteractableSliderComponent>> Sliders;
+    std::vector<engine::Ref<Orvane::Interactable::TaskStageResult>> StageResults;
     // Its width is the drawn span.
     engine::Ref<engine::ui::RectTransform> MaskTransform;
     engine::Ref<engine::ui::UIPolyline> SolutionLine, InputLine, SuccessLine;
@@ -97,13 +103,13 @@ public:
 protected:
     void recalculateGoal() override;
     void onReset() override;
-    void onInteractStart(PlayerInteractController* interactor) override;
+    void onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override;
     void onInteractFinish() override;
 
 private:
     void SetupConfigStage();
     void RefreshSliders();
-    void OnSliderChangedPositionDelta(InteractableSliderComponent* slider, float delta);
+    void OnSliderChangedPositionDelta(Orvane::Interactable::InteractableSliderComponent* slider, float delta);
     void CompleteStage();
     void ShowSuccess();
     void HideSuccess();
@@ -121,4 +127,4 @@ private:
     float successAmplitude = 0, successFrequency = 0, successPhase = 0;
 };
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <vector>
 
-namespace Orvane::Interactable::SliderMatch {
+namespace Orvane::Stations::SliderMatch {
 
-using Sliders = std::vector<engine::Ref<InteractableSliderComponent>>;
+using Sliders = std::vector<engine::Ref<Orvane::Interactable::InteractableSliderComponent>>;
 
 // `moved(slider, delta)` runs on `console` each time one of the sliders moves, until the console goes.
 template <class Console>
-void ListenToSliders(Console& console, const Sliders& sliders, void (Console::*moved)(InteractableSliderComponent*, float)) {
+void ListenToSliders(Console& console, const Sliders& sliders, void (Console::*moved)(Orvane::Interactable::InteractableSliderComponent*, float)) {
     for (const auto& s : sliders)
         if (auto* slider = s.Get()) slider->AddChangedPositionDeltaCallback({&console, moved});
 }
@@ -30,4 +30,4 @@ inline void ResetSliders(const Sliders& sliders) {
         if (auto* slider = s.Get()) slider->ResetPosition();
 }
 
-} // namespace Orvane::Interactable::SliderMatch
+} // namespace Orvane::Stations::SliderMatch

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 void StagedGaugeStation::StoreValue(float x, float total) {
     if (HasStateAuthority()) CurrentValue = std::clamp(x, 0.0f, std::max(total, 0.0f));
@@ -27,7 +27,7 @@ void StagedGaugeStation::SetFailTime(float x) {
 void StagedGaugeStation::HandleGoalAndFailTime(float dt) {
     const auto stage = CurrentLimits();
     if (!stage) return;
-    const TaskFailZoneConfig& fail = *stage->FailZone;
+    const Orvane::Interactable::TaskFailZoneConfig& fail = *stage->FailZone;
     const float goalLimit = stage->GoalTime;
     const float failLimit = fail.FailTime;
     const float value = CurrentValue.Get();
@@ -56,7 +56,7 @@ void StagedGaugeStation::CompleteTask() {
     EndInteract();
 }
 
-void StagedGaugeStation::UpdateFailBandEvents(bool live, bool inFail, float value, const TaskFailZoneConfig* failZone) {
+void StagedGaugeStation::UpdateFailBandEvents(bool live, bool inFail, float value, const Orvane::Interactable::TaskFailZoneConfig* failZone) {
     if (live) {
         if (inFail && !wasInFailZone) {
             if (value <= failZone->MinFromZero) OnValueInsideFailLow.Invoke();
@@ -88,4 +88,4 @@ void StagedGaugeStation::OnStageChangedRender() {
     if (!HasStateAuthority()) RefreshVisuals();
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

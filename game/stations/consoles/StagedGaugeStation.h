@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 class StagedGaugeStation : public StationInteractable {
 public:
@@ -32,7 +32,7 @@ public:
     float MeterLength = 1;
     engine::Ref<engine::Transform> FillTransform, GoalMaxTransform, GoalMidTransform, GoalMinTransform;
     engine::Ref<engine::Transform> FailMinTransform, FailMaxTransform, GoalTimeFillTransform, FailTimeFillTransform;
-    std::vector<engine::Ref<TaskStageResult>> StageResults;
+    std::vector<engine::Ref<Orvane::Interactable::TaskStageResult>> StageResults;
     engine::EventList<> OnValueInsideGoal, OnValueOutsideGoal, OnValueInsideFailHigh, OnValueInsideFailLow, OnValueOutsideFail;
 
     std::int32_t GetValue(std::uint16_t) override { return CurrentStage.Get(); }
@@ -48,7 +48,7 @@ protected:
     struct StageLimits {
         float TotalLength = 0;
         float GoalTime = 0, GoalTimeReductionRate = 0;
-        const TaskFailZoneConfig* FailZone = nullptr; // never null in an answer
+        const Orvane::Interactable::TaskFailZoneConfig* FailZone = nullptr; // never null in an answer
     };
     // The stage in use; none without stages.
     virtual std::optional<StageLimits> CurrentLimits() = 0;
@@ -83,7 +83,7 @@ protected:
     // The fail band's events while `live` (in use or started): entering it low or high, leaving
     // it; when not live, only the leaving of a band the value was in. `failZone` is read only
     // when the value is inside it.
-    void UpdateFailBandEvents(bool live, bool inFail, float value, const TaskFailZoneConfig* failZone);
+    void UpdateFailBandEvents(bool live, bool inFail, float value, const Orvane::Interactable::TaskFailZoneConfig* failZone);
 
     bool wasInFailZone = false;
 
@@ -95,4 +95,4 @@ private:
     void OnCurrentStageChangedRender() { OnStageChangedRender(); }
 };
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

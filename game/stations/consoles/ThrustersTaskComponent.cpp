@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace Orvane::Stations {
+
 void ThrustersTaskSO::TaskStage::Reflect(engine::FieldVisitor& v) {
     v("TotalLength", TotalLength);
     v("GoalZoneConfig", GoalZoneConfig);
@@ -25,8 +27,6 @@ void ThrustersTaskSO::Reflect(engine::FieldVisitor& v) {
     v("DefaultValue", DefaultValue);
     v("Stages", Stages);
 }
-
-namespace Orvane::Interactable {
 
 using namespace Gauge;
 
@@ -51,11 +51,11 @@ void ThrustersTaskComponent::Spawned() {
     SetupConfigStage(0);
 }
 
-bool ThrustersTaskComponent::checkCanInteract(PlayerInteractController*) {
+bool ThrustersTaskComponent::checkCanInteract(Orvane::Interactable::PlayerInteractController*) {
     return DisableInteractWhenNotActive ? IsActiveTask() : true;
 }
 
-void ThrustersTaskComponent::onInteractStart(PlayerInteractController*) { HasInitialStart = true; }
+void ThrustersTaskComponent::onInteractStart(Orvane::Interactable::PlayerInteractController*) { HasInitialStart = true; }
 
 void ThrustersTaskComponent::onInteractFinish() {
     if (isThrottleGrabbed) ReleaseGrab();
@@ -95,7 +95,7 @@ void ThrustersTaskComponent::FixedUpdateNetwork() {
     if (!CanRunRules() || !HasInitialStart.Get() || !Stage()) return;
     const float dt = TickDelta();
     if (IsInteracting()) {
-        ITaskInput& input = TaskInput();
+        Orvane::Interactable::ITaskInput& input = TaskInput();
         auto along = [this](engine::Vector2 v) { return IsVerticalThrottle ? v.y : v.x; };
         if (input.IsTasksNavigatePressed()) {
             const engine::Vector2 nav = input.GetTasksNavigateValues();
@@ -147,7 +147,7 @@ void ThrustersTaskComponent::ReleaseGrab() {
 }
 
 void ThrustersTaskComponent::HandleCursorDrag() {
-    ITaskInput& input = TaskInput();
+    Orvane::Interactable::ITaskInput& input = TaskInput();
     if (!input.IsTasksCursorClicked()) {
         if (isThrottleGrabbed) ReleaseGrab();
         return;
@@ -155,7 +155,7 @@ void ThrustersTaskComponent::HandleCursorDrag() {
     if (!isThrottleGrabbed) {
         engine::physics::RaycastHit hit;
         const engine::physics::Collider* collider = ThrottleCollider.Get();
-        if (collider && collider->Raycast(input.GetCursorRay(), hit, InteractableInputComponent::CursorRayDistance)) {
+        if (collider && collider->Raycast(input.GetCursorRay(), hit, Orvane::Interactable::InteractableInputComponent::CursorRayDistance)) {
             isThrottleGrabbed = true;
             OnHandleGrabbed.Invoke();
             if (auto* local = ::Player::PlayerController::Local()) local->SetGrabIKTarget(ikGrabPoint.Get(), ikGrabType);
@@ -315,4 +315,4 @@ void ThrustersTaskComponent::Reflect(engine::FieldVisitor& v) {
     v("OnTaskFailed", OnTaskFailed);
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -27,6 +27,8 @@ namespace engine::ui {
 class TextComponent;
 }
 
+namespace Orvane::Stations {
+
 class ThrustersTaskSO : public BaseTaskSO {
     ENGINE_ASSET(ThrustersTaskSO)
 public:
@@ -44,8 +46,6 @@ public:
     std::vector<TaskStage> Stages;
     void Reflect(engine::FieldVisitor& v) override;
 };
-
-namespace Orvane::Interactable {
 
 class ThrustersTaskComponent : public StagedGaugeStation {
     ENGINE_COMPONENT(ThrustersTaskComponent)
@@ -81,8 +81,8 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
-    bool checkCanInteract(PlayerInteractController* player) override;
-    void onInteractStart(PlayerInteractController* interactor) override;
+    bool checkCanInteract(Orvane::Interactable::PlayerInteractController* player) override;
+    void onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override;
     void onInteractFinish() override;
     void recalculateGoal() override;
     void onReset() override;
@@ -111,4 +111,4 @@ private:
     bool wasInGoalZone = false;
 };
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -22,14 +22,14 @@
 
 #include <algorithm>
 
+namespace Orvane::Stations {
+
 void DeliverPackageTaskSO::Reflect(engine::FieldVisitor& v) {
     BaseTaskSO::Reflect(v);
     v("AllowedRooms", AllowedRooms);
     v("NotAllowedRooms", NotAllowedRooms);
     v("NumPackages", NumPackages);
 }
-
-namespace Orvane::Interactable {
 
 using engine::net::NetworkId;
 
@@ -73,7 +73,7 @@ Pickupable::Pickupable* DeliverPackagePickupComponent::SetupPackage(engine::Game
     return item;
 }
 
-void DeliverPackagePickupComponent::PickupPackage(PlayerInteractController* interactor) {
+void DeliverPackagePickupComponent::PickupPackage(Orvane::Interactable::PlayerInteractController* interactor) {
     if (auto* holder = InteractablePickupableHolder.Get(); holder && holder->HasPickupable())
         if (Pickupable::Pickupable* item = holder->ThrowItem()) {
             item->Pickup(interactor, false);
@@ -160,15 +160,15 @@ bool DeliverPackageDropoffComponent::ShouldShowPackageTaskPip() const {
     return false;
 }
 
-bool DeliverPackageDropoffComponent::IsPickable(PlayerInteractController* player) {
+bool DeliverPackageDropoffComponent::IsPickable(Orvane::Interactable::PlayerInteractController* player) {
     return StationInteractable::IsPickable(player) && checkCanInteract(player);
 }
 
-bool DeliverPackageDropoffComponent::checkCanInteract(PlayerInteractController* player) {
+bool DeliverPackageDropoffComponent::checkCanInteract(Orvane::Interactable::PlayerInteractController* player) {
     return player && player->HasPickupable(&requiredPickupables) && !player->IsThrowingItem();
 }
 
-void DeliverPackageDropoffComponent::onInteractStart(PlayerInteractController* interactor) {
+void DeliverPackageDropoffComponent::onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) {
     Pickupable::Pickupable* item = interactor ? interactor->GetHeldPickupableOfType(&requiredPickupables) : nullptr;
     if (!item) return;
     const NetworkId itemId = PackageIdOf(item);
@@ -272,7 +272,7 @@ void DeliverPackageTaskComponent::SetupPackages() {
     engine::net::NetworkRNG rng = NewStationGenerator(Runner());
     possibleDropoffs.clear();
     std::vector<Map::RoomSO*> closed;
-    if (InteractablesManager* manager = InteractablesManager::Instance()) closed = manager->GetInactiveRooms();
+    if (Orvane::Interactable::InteractablesManager* manager = Orvane::Interactable::InteractablesManager::Instance()) closed = manager->GetInactiveRooms();
     for (const auto& dropoff : allDropoffs) {
         Map::RoomSO* room = dropoff.IsAlive() ? dropoff->RoomSO.Get() : nullptr;
         if (!room || std::find(closed.begin(), closed.end(), room) != closed.end()) continue;
@@ -294,7 +294,7 @@ void DeliverPackageTaskComponent::SetupPackages() {
         Pickupable::Pickupable* item = hatch->SetupPackage(entry->Prefab.Get(), dropoff->RoomSO.Get());
         if (!item) continue;
         ActivePackageIds.Add(PackageIdOf(item));
-        if (auto* package = dynamic_cast<PackagePickupable*>(item)) package->SetDeliveryIds(PackageIdOf(this), PackageIdOf(dropoff));
+        if (auto* package = dynamic_cast<Orvane::Interactable::PackagePickupable*>(item)) package->SetDeliveryIds(PackageIdOf(this), PackageIdOf(dropoff));
     }
 }
 
@@ -314,7 +314,7 @@ void DeliverPackageTaskComponent::onReset() {
     if (engine::net::NetworkRunner* runner = Runner())
         for (NetworkId id : ActivePackageIds.ToVector())
             if (engine::net::NetworkObject* object = runner->FindObject(id))
-                if (auto* package = object->GetComponent<PackagePickupable>()) package->RequestSetExpired(true);
+                if (auto* package = object->GetComponent<Orvane::Interactable::PackagePickupable>()) package->RequestSetExpired(true);
     // The drop-offs to clear are the ones still listed, so they go before the lists.
     ResetDropoffs();
     IsActive = false;
@@ -341,13 +341,13 @@ bool DeliverPackageTaskComponent::AnyHatchHasPackage() const {
     return std::any_of(Pickups.begin(), Pickups.end(), [](const auto& p) { return p.IsAlive() && p->HasPackage.Get(); });
 }
 
-bool DeliverPackageTaskComponent::IsPickable(PlayerInteractController* player) {
+bool DeliverPackageTaskComponent::IsPickable(Orvane::Interactable::PlayerInteractController* player) {
     return StationInteractable::IsPickable(player) && AnyHatchHasPackage();
 }
 
-bool DeliverPackageTaskComponent::checkCanInteract(PlayerInteractController*) { return AnyHatchHasPackage(); }
+bool DeliverPackageTaskComponent::checkCanInteract(Orvane::Interactable::PlayerInteractController*) { return AnyHatchHasPackage(); }
 
-void DeliverPackageTaskComponent::onInteractStart(PlayerInteractController* interactor) {
+void DeliverPackageTaskComponent::onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) {
     for (const auto& pickup : Pickups)
         if (pickup.IsAlive() && pickup->HasPackage.Get()) pickup->PickupPackage(interactor);
 }
@@ -419,4 +419,4 @@ void DeliverPackageTaskComponent::Reflect(engine::FieldVisitor& v) {
     v("OnInactive", OnInactive);
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

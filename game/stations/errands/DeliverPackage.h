@@ -37,6 +37,8 @@ class Text;
 } // namespace engine::ui
 class PickupableSO;
 
+namespace Orvane::Stations {
+
 class DeliverPackageTaskSO : public BaseTaskSO {
     ENGINE_ASSET(DeliverPackageTaskSO)
 public:
@@ -47,9 +49,14 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-namespace Orvane::Interactable {
+} // namespace Orvane::Stations
 
+namespace Orvane::Interactable {
 class InteractablePickupableHolder;
+}
+
+namespace Orvane::Stations {
+
 class DeliverPackageTaskComponent;
 
 // One hatch of a delivery station. Written only by the station's code on the station's
@@ -63,7 +70,7 @@ public:
     engine::net::Networked<std::int32_t> RoomConfigIndex{this, "RoomConfigIndex", 0,
                                                          &DeliverPackagePickupComponent::OnRoomChangedRender};
 
-    engine::Ref<Orvane::Interactable::DeliverPackageTaskComponent> DeliverPackageTaskComponent;
+    engine::Ref<Orvane::Stations::DeliverPackageTaskComponent> DeliverPackageTaskComponent;
     engine::Ref<Orvane::Interactable::InteractablePickupableHolder> InteractablePickupableHolder;
     engine::Ref<engine::ui::Image> RoomIcon;
     engine::Ref<engine::ui::Text> RoomText;
@@ -71,7 +78,7 @@ public:
 
     // Spawns `prefab` into the holder for `room`; the held package, or null.
     Pickupable::Pickupable* SetupPackage(engine::GameObject* prefab, Map::RoomSO* room);
-    void PickupPackage(PlayerInteractController* interactor);
+    void PickupPackage(Orvane::Interactable::PlayerInteractController* interactor);
     void ResetPackage();
 
     void Spawned() override;
@@ -82,7 +89,7 @@ private:
     void OnRoomChangedRender();
 };
 
-class DeliverPackageDropoffComponent : public StationInteractable, public IPackageDeliveryPoint {
+class DeliverPackageDropoffComponent : public StationInteractable, public Orvane::Interactable::IPackageDeliveryPoint {
     ENGINE_COMPONENT(DeliverPackageDropoffComponent)
 public:
     engine::net::Networked<bool> IsActive{this, "IsActive", false, &DeliverPackageDropoffComponent::OnActiveChangedRender};
@@ -100,21 +107,21 @@ public:
     void ShowPackageTaskPip() override { onHasTaskForPlayer.Invoke(); }
     void HidePackageTaskPip() override { onDoesNotHaveTaskForPlayer.Invoke(); }
 
-    bool IsPickable(PlayerInteractController* player) override;
+    bool IsPickable(Orvane::Interactable::PlayerInteractController* player) override;
     void Start() override;
     void OnDestroy() override;
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
-    bool checkCanInteract(PlayerInteractController* player) override;
-    void onInteractStart(PlayerInteractController* interactor) override;
+    bool checkCanInteract(Orvane::Interactable::PlayerInteractController* player) override;
+    void onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override;
 
 private:
     void OnActiveChangedRender();
     std::vector<engine::Ref<DeliverPackageTaskComponent>> taskComponents;
 };
 
-class DeliverPackageTaskComponent : public StationInteractable, public IPackageDeliveryPoint {
+class DeliverPackageTaskComponent : public StationInteractable, public Orvane::Interactable::IPackageDeliveryPoint {
     ENGINE_COMPONENT(DeliverPackageTaskComponent)
 public:
     static constexpr int MaxPackages = 8;
@@ -158,7 +165,7 @@ public:
 
     std::int32_t GetValue(std::uint16_t taskId) override;
     std::uint16_t GetProgress(std::uint16_t taskId) override;
-    bool IsPickable(PlayerInteractController* player) override;
+    bool IsPickable(Orvane::Interactable::PlayerInteractController* player) override;
 
     // ---- IPackageDeliveryPoint (the hatches' side of a package's pips)
     bool ShouldShowPackageTaskPip() const override;
@@ -171,8 +178,8 @@ public:
 protected:
     void recalculateGoal() override;
     void onReset() override;
-    bool checkCanInteract(PlayerInteractController* player) override;
-    void onInteractStart(PlayerInteractController* interactor) override;
+    bool checkCanInteract(Orvane::Interactable::PlayerInteractController* player) override;
+    void onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override;
 
 private:
     void OnActiveChangedRender();
@@ -185,4 +192,4 @@ private:
     std::vector<engine::Ref<DeliverPackageDropoffComponent>> possibleDropoffs;
 };
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -13,12 +13,12 @@
 #include "game/ui/HudPips.h"
 #include "game/utilities/AuthorityHandler.h"
 
+namespace Orvane::Stations {
+
 void EnterInteractableTaskSO::Reflect(engine::FieldVisitor& v) {
     BaseTaskSO::Reflect(v);
     v("WaitTimeRequiredSeconds", WaitTimeRequiredSeconds);
 }
-
-namespace Orvane::Interactable {
 
 using engine::net::NetworkId;
 using engine::net::PlayerRef;
@@ -119,11 +119,11 @@ std::int32_t EnterInteractableTaskComponent::GetValue(std::uint16_t taskId) {
     return taskId != 0 && taskId == lastCompletedTaskId.Get() ? 1 : 0;
 }
 
-bool EnterInteractableTaskComponent::checkCanInteract(PlayerInteractController*) {
+bool EnterInteractableTaskComponent::checkCanInteract(Orvane::Interactable::PlayerInteractController*) {
     return CurrentWaitTime.Get().ExpiredOrNotRunning(Runner());
 }
 
-void EnterInteractableTaskComponent::onInteractStart(PlayerInteractController*) {
+void EnterInteractableTaskComponent::onInteractStart(Orvane::Interactable::PlayerInteractController*) {
     const EnterInteractableTaskSO* config = getConfig();
     CurrentWaitTime = TickTimer::CreateFromSeconds(Runner(), config ? config->WaitTimeRequiredSeconds : 3.0f);
     lastCompletedTaskId = 0;
@@ -286,11 +286,11 @@ std::uint16_t EnterInteractableTaskRemoteComponent::GetTaskId(PlayerRef player) 
     return FindEnteringTask(EnteredIdOf(hubComponent.Get()), player, false);
 }
 
-bool EnterInteractableTaskRemoteComponent::checkCanInteract(PlayerInteractController*) {
+bool EnterInteractableTaskRemoteComponent::checkCanInteract(Orvane::Interactable::PlayerInteractController*) {
     return CurrentWaitTime.Get().ExpiredOrNotRunning(Runner());
 }
 
-void EnterInteractableTaskRemoteComponent::onInteractStart(PlayerInteractController* interactor) {
+void EnterInteractableTaskRemoteComponent::onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) {
     EnterInteractableTaskHubComponent* hub = hubComponent.Get();
     const EnterInteractableTaskSO* config = hub ? hub->GetConfig() : nullptr;
     CurrentWaitTime = TickTimer::CreateFromSeconds(Runner(), config ? config->WaitTimeRequiredSeconds : 3.0f);
@@ -324,4 +324,4 @@ void EnterInteractableTaskRemoteComponent::Reflect(engine::FieldVisitor& v) {
     v("OnNotUsingInteractable", OnNotUsingInteractable);
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

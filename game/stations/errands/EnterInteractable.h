@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace Orvane::Stations {
+
 class EnterInteractableTaskSO : public BaseTaskSO {
     ENGINE_ASSET(EnterInteractableTaskSO)
 public:
@@ -29,8 +31,6 @@ public:
     float WaitTimeRequiredSeconds = 3;
     void Reflect(engine::FieldVisitor& v) override;
 };
-
-namespace Orvane::Interactable {
 
 class EnterInteractableTaskRemoteComponent;
 
@@ -63,8 +63,8 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
-    bool checkCanInteract(PlayerInteractController* player) override;
-    void onInteractStart(PlayerInteractController* interactor) override;
+    bool checkCanInteract(Orvane::Interactable::PlayerInteractController* player) override;
+    void onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override;
     void onInteractFinish() override;
     void onReset() override {}
     void handleTaskForPlayerEvents() override;
@@ -108,7 +108,7 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
-    bool checkCanInteract(PlayerInteractController*) override { return false; }
+    bool checkCanInteract(Orvane::Interactable::PlayerInteractController*) override { return false; }
     void onReset() override {}
     void handleTaskForPlayerEvents() override;
 
@@ -136,8 +136,8 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
-    bool checkCanInteract(PlayerInteractController* player) override;
-    void onInteractStart(PlayerInteractController* interactor) override;
+    bool checkCanInteract(Orvane::Interactable::PlayerInteractController* player) override;
+    void onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override;
     void onInteractFinish() override;
     void onReset() override {}
 
@@ -146,4 +146,4 @@ private:
     engine::Ref<EnterInteractableTaskHubComponent> hubComponent;
 };
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -4,17 +4,17 @@
 #include "game/stations/errands/DeliverPackage.h"
 #include "game/stations/errands/EnterInteractable.h"
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 void RegisterErrandTypes() {
-    engine::RegisterAsset<::DeliverPackageTaskSO>();
-    engine::RegisterAsset<::EnterInteractableTaskSO>();
-    engine::RegisterComponent<DeliverPackageTaskComponent>();
-    engine::RegisterComponent<DeliverPackagePickupComponent>();
-    engine::RegisterComponent<DeliverPackageDropoffComponent>();
-    engine::RegisterComponent<EnterInteractableTaskComponent>();
-    engine::RegisterComponent<EnterInteractableTaskHubComponent>();
-    engine::RegisterComponent<EnterInteractableTaskRemoteComponent>();
+    engine::RegisterAsset<DeliverPackageTaskSO>("DeliverPackageTaskSO");
+    engine::RegisterAsset<EnterInteractableTaskSO>("EnterInteractableTaskSO");
+    engine::RegisterComponent<DeliverPackageTaskComponent>("Orvane::Interactable::DeliverPackageTaskComponent");
+    engine::RegisterComponent<DeliverPackagePickupComponent>("Orvane::Interactable::DeliverPackagePickupComponent");
+    engine::RegisterComponent<DeliverPackageDropoffComponent>("Orvane::Interactable::DeliverPackageDropoffComponent");
+    engine::RegisterComponent<EnterInteractableTaskComponent>("Orvane::Interactable::EnterInteractableTaskComponent");
+    engine::RegisterComponent<EnterInteractableTaskHubComponent>("Orvane::Interactable::EnterInteractableTaskHubComponent");
+    engine::RegisterComponent<EnterInteractableTaskRemoteComponent>("Orvane::Interactable::EnterInteractableTaskRemoteComponent");
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

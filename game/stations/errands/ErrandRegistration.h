@@ -1,8 +1,8 @@
 #pragma once
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 // The errand stations' component and asset types: package delivery and entering.
 void RegisterErrandTypes();
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -12,10 +12,14 @@
 
 #include <algorithm>
 
+namespace Orvane::Stations {
+
 void ChoppingBlockTaskSO::Reflect(engine::FieldVisitor& v) {
     BaseTaskSO::Reflect(v);
     v("InvalidChopSideEffects", InvalidChopSideEffects);
 }
+
+} // namespace Orvane::Stations
 
 namespace Orvane::Interactable {
 
@@ -99,7 +103,7 @@ void ChoppingBlockComponent::KnifePressed() {
     CurrentInvalidChops = static_cast<std::uint8_t>(std::min(255, CurrentInvalidChops.Get() + 1));
     OnInvalidChop.Invoke();
     if (CurrentInvalidChops.Get() > NumInvalidChopsPossible) {
-        if (auto* config = dynamic_cast<ChoppingBlockTaskSO*>(GetTaskConfig()))
+        if (auto* config = dynamic_cast<Stations::ChoppingBlockTaskSO*>(GetTaskConfig()))
             for (const auto& effect : config->InvalidChopSideEffects) HandleTaskPenalty(effect.Get(), {});
         CurrentInvalidChops = 0;
     }

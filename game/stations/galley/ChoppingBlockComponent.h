@@ -12,12 +12,16 @@
 #include <cstdint>
 #include <vector>
 
+namespace Orvane::Stations {
+
 class ChoppingBlockTaskSO : public BaseTaskSO {
     ENGINE_ASSET(ChoppingBlockTaskSO)
 public:
     std::vector<engine::Ref<BaseTaskSideEffectSO>> InvalidChopSideEffects;
     void Reflect(engine::FieldVisitor& v) override;
 };
+
+} // namespace Orvane::Stations
 
 namespace Orvane::Interactable {
 

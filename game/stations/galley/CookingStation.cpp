@@ -68,14 +68,14 @@ void CookingIngredientSO::Reflect(engine::FieldVisitor& v) {
     v("FryingPan", FryingPan);
 }
 
-namespace Orvane::Pickupable {
+namespace Orvane::Stations {
 
 void IngredientPickupable::Reflect(engine::FieldVisitor& v) {
-    Pickupable::Reflect(v);
+    Pickupable::Pickupable::Reflect(v);
     v("IngredientConfig", IngredientConfig);
 }
 
-} // namespace Orvane::Pickupable
+} // namespace Orvane::Stations
 
 namespace Orvane::Interactable {
 
@@ -209,7 +209,7 @@ void CookingStationInteractable::SpoilIngredient(Orvane::Interactable::Pickupabl
 }
 
 void CookingStationInteractable::Reflect(engine::FieldVisitor& v) {
-    StationInteractable::Reflect(v);
+    Stations::StationInteractable::Reflect(v);
     v("AllowedIngredientTags", AllowedIngredientTags);
     v("InteractablePickupableHolder", InteractablePickupableHolder);
     v("PickupableTransmuter", PickupableTransmuter);

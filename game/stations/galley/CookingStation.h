@@ -73,17 +73,17 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-namespace Orvane::Pickupable {
+namespace Orvane::Stations {
 
 // An item that can be cooked and plated.
-class IngredientPickupable : public Pickupable {
+class IngredientPickupable : public Pickupable::Pickupable {
     ENGINE_COMPONENT(IngredientPickupable)
 public:
     engine::Ref<CookingIngredientSO> IngredientConfig;
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-} // namespace Orvane::Pickupable
+} // namespace Orvane::Stations
 
 namespace Orvane::Interactable {
 
@@ -100,9 +100,9 @@ engine::GameObject* PlaceStationVisual(engine::Ref<engine::GameObject>& visual, 
                                        const std::vector<CookingIngredientSO::StationPrefabOffset>* offsets);
 void DestroyVisual(engine::Ref<engine::GameObject>& visual);
 
-class CookingStationInteractable : public StationInteractable {
+class CookingStationInteractable : public Stations::StationInteractable {
 public:
-    using IngredientPickupable = Orvane::Pickupable::IngredientPickupable;
+    using IngredientPickupable = Stations::IngredientPickupable;
 
     engine::net::Networked<bool> HasCookingStarted{this, "HasCookingStarted", false};
 

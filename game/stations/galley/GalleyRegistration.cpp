@@ -8,27 +8,27 @@
 #include "game/stations/galley/Recipes.h"
 #include "game/stations/galley/ShootHoops.h"
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 void RegisterGalleyTypes() {
     engine::RegisterAsset<::CookingIngredientSO>();
-    engine::RegisterAsset<::ChoppingBlockTaskSO>();
-    engine::RegisterAsset<::BoilingPotTaskSO>();
-    engine::RegisterAsset<::FryingPanTaskSO>();
+    engine::RegisterAsset<ChoppingBlockTaskSO>("ChoppingBlockTaskSO");
+    engine::RegisterAsset<BoilingPotTaskSO>("BoilingPotTaskSO");
+    engine::RegisterAsset<FryingPanTaskSO>("FryingPanTaskSO");
     engine::RegisterAsset<::CookingTaskSO>();
-    engine::RegisterAsset<::PlatingStationTaskSO>();
-    engine::RegisterAsset<::ShootHoopsTaskSO>();
-    engine::RegisterComponent<Orvane::Pickupable::IngredientPickupable>();
-    engine::RegisterComponent<ChoppingBlockComponent>();
-    engine::RegisterComponent<BoilingPotTaskComponent>();
-    engine::RegisterComponent<FryingPanTaskComponent>();
-    engine::RegisterComponent<CookingTaskComponent>();
-    engine::RegisterComponent<RecipeBookTaskComponent>();
-    engine::RegisterComponent<PlatingStationTaskComponent>();
-    engine::RegisterComponent<ShootHoopsTaskComponent>();
-    engine::RegisterComponent<ShootHoopsHoopTrigger>();
-    engine::RegisterComponent<ShootHoopsTopHoopTrigger>();
-    engine::RegisterComponent<ShootHoopsBackboardPhysicsEffect>();
+    engine::RegisterAsset<PlatingStationTaskSO>("PlatingStationTaskSO");
+    engine::RegisterAsset<ShootHoopsTaskSO>("ShootHoopsTaskSO");
+    engine::RegisterComponent<IngredientPickupable>("Orvane::Pickupable::IngredientPickupable");
+    engine::RegisterComponent<Orvane::Interactable::ChoppingBlockComponent>();
+    engine::RegisterComponent<Orvane::Interactable::BoilingPotTaskComponent>();
+    engine::RegisterComponent<Orvane::Interactable::FryingPanTaskComponent>();
+    engine::RegisterComponent<Orvane::Interactable::CookingTaskComponent>();
+    engine::RegisterComponent<Orvane::Interactable::RecipeBookTaskComponent>();
+    engine::RegisterComponent<Orvane::Interactable::PlatingStationTaskComponent>();
+    engine::RegisterComponent<Orvane::Interactable::ShootHoopsTaskComponent>();
+    engine::RegisterComponent<Orvane::Interactable::ShootHoopsHoopTrigger>();
+    engine::RegisterComponent<Orvane::Interactable::ShootHoopsTopHoopTrigger>();
+    engine::RegisterComponent<Orvane::Interactable::ShootHoopsBackboardPhysicsEffect>();
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 // The galley's stations, ingredients and recipes, and the hoop.
 void RegisterGalleyTypes();
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

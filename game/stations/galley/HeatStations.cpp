@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace Orvane::Stations {
+
 void BoilingPotTaskSO::Reflect(engine::FieldVisitor& v) {
     BaseTaskSO::Reflect(v);
     v("OverBoilSideEffects", OverBoilSideEffects);
@@ -29,6 +31,8 @@ void FryingPanTaskSO::Reflect(engine::FieldVisitor& v) {
     BaseTaskSO::Reflect(v);
     v("OverCookSideEffects", OverCookSideEffects);
 }
+
+} // namespace Orvane::Stations
 
 namespace Orvane::Interactable {
 
@@ -269,7 +273,7 @@ float BoilingPotTaskComponent::SpoonSpeed() const {
 }
 
 const std::vector<engine::Ref<BaseTaskSideEffectSO>>* BoilingPotTaskComponent::FailSideEffects() {
-    auto* config = dynamic_cast<BoilingPotTaskSO*>(GetTaskConfig());
+    auto* config = dynamic_cast<Stations::BoilingPotTaskSO*>(GetTaskConfig());
     return config ? &config->OverBoilSideEffects : nullptr;
 }
 
@@ -327,7 +331,7 @@ void FryingPanTaskComponent::OnDisable() {
 void FryingPanTaskComponent::PanGrabbed() { SetHighlight(false); }
 
 const std::vector<engine::Ref<BaseTaskSideEffectSO>>* FryingPanTaskComponent::FailSideEffects() {
-    auto* config = dynamic_cast<FryingPanTaskSO*>(GetTaskConfig());
+    auto* config = dynamic_cast<Stations::FryingPanTaskSO*>(GetTaskConfig());
     return config ? &config->OverCookSideEffects : nullptr;
 }
 

@@ -29,6 +29,8 @@ class Material;
 class Renderer;
 }
 
+namespace Orvane::Stations {
+
 class BoilingPotTaskSO : public BaseTaskSO {
     ENGINE_ASSET(BoilingPotTaskSO)
 public:
@@ -42,6 +44,8 @@ public:
     std::vector<engine::Ref<BaseTaskSideEffectSO>> OverCookSideEffects;
     void Reflect(engine::FieldVisitor& v) override;
 };
+
+} // namespace Orvane::Stations
 
 namespace Orvane::Interactable {
 

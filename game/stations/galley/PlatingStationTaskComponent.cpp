@@ -17,7 +17,7 @@
 
 namespace Orvane::Interactable {
 
-using Orvane::Pickupable::IngredientPickupable;
+using Stations::IngredientPickupable;
 using Orvane::Pickupable::Pickupable;
 
 CookingTaskSO* MatchRecipe(const std::vector<CookingTaskSO*>& recipes, const std::vector<std::vector<PickupableTagSO*>>& itemTags) {
@@ -35,7 +35,7 @@ CookingTaskSO* MatchRecipe(const std::vector<CookingTaskSO*>& recipes, const std
 void PlatingStationTaskComponent::SimilarIngredients::Reflect(engine::FieldVisitor& v) { v("Pickupables", Pickupables); }
 
 void PlatingStationTaskComponent::Awake() {
-    StationInteractable::Awake();
+    Stations::StationInteractable::Awake();
     engine::Ref<PlatingStationTaskComponent> self(this);
     if (auto* b = RemoveButton.Get())
         b->AddWasPressedCallback({this, [self](InteractableButtonComponent*) {
@@ -115,7 +115,7 @@ bool PlatingStationTaskComponent::checkCanInteract(PlayerInteractController* pla
 
 bool PlatingStationTaskComponent::ShouldUseFocusCamera(PlayerInteractController* player) {
     if (AutoTakeIngredient || InteractorIngredient(player)) return false;
-    return StationInteractable::ShouldUseFocusCamera(player);
+    return Stations::StationInteractable::ShouldUseFocusCamera(player);
 }
 
 void PlatingStationTaskComponent::AddItem(Pickupable* item) {
@@ -229,7 +229,7 @@ void PlatingStationTaskComponent::onPredictiveRollbackInteractStart(PlayerIntera
 }
 
 void PlatingStationTaskComponent::Reflect(engine::FieldVisitor& v) {
-    StationInteractable::Reflect(v);
+    Stations::StationInteractable::Reflect(v);
     v("NotAllowedPickupables", NotAllowedPickupables);
     v("AllowedIngredientTags", AllowedIngredientTags);
     v("Holders", Holders);

@@ -19,16 +19,22 @@ class GameObject;
 }
 namespace Orvane::Pickupable {
 class Pickupable;
-class IngredientPickupable;
 } // namespace Orvane::Pickupable
+namespace Orvane::Stations {
+class IngredientPickupable;
+} // namespace Orvane::Stations
 namespace Orvane::Interactable {
 class PickupableTransmuter;
 } // namespace Orvane::Interactable
 class CookingTaskSO;
 
+namespace Orvane::Stations {
+
 class PlatingStationTaskSO : public BaseTaskSO {
     ENGINE_ASSET(PlatingStationTaskSO)
 };
+
+} // namespace Orvane::Stations
 
 namespace Orvane::Interactable {
 
@@ -40,7 +46,7 @@ class InteractablePickupableHolder;
 // equals the item count and each of whose combinations some item meets; null when none.
 CookingTaskSO* MatchRecipe(const std::vector<CookingTaskSO*>& recipes, const std::vector<std::vector<PickupableTagSO*>>& itemTags);
 
-class PlatingStationTaskComponent : public StationInteractable {
+class PlatingStationTaskComponent : public Stations::StationInteractable {
     ENGINE_COMPONENT(PlatingStationTaskComponent)
 public:
     struct SimilarIngredients {
@@ -86,7 +92,7 @@ protected:
     void onPredictiveRollbackInteractStart(PlayerInteractController* interactor) override;
 
 private:
-    Orvane::Pickupable::IngredientPickupable* InteractorIngredient(PlayerInteractController* player) const;
+    Stations::IngredientPickupable* InteractorIngredient(PlayerInteractController* player) const;
     bool IsSwap(PlayerInteractController* player) const;
 
     std::vector<engine::Ref<CookingTaskComponent>> taskComponents;

@@ -43,7 +43,7 @@ void CookingTaskSO::Reflect(engine::FieldVisitor& v) {
 
 namespace Orvane::Interactable {
 
-using Orvane::Pickupable::IngredientPickupable;
+using Stations::IngredientPickupable;
 
 std::vector<CookingTaskSO*> GetAllCookingTasks(const TaskManifestSO* manifest) {
     std::vector<CookingTaskSO*> out;
@@ -77,7 +77,7 @@ void CookingTaskComponent::CookingStationInteractableAndTagPair::Reflect(engine:
 }
 
 void CookingTaskComponent::Start() {
-    StationInteractable::Start();
+    Stations::StationInteractable::Start();
     for (auto* plate : engine::FindObjectsOfType<PlatingStationTaskComponent>()) {
         plate->AddTaskComponent(this);
         allPlatingStations.emplace_back(plate);
@@ -95,10 +95,10 @@ void CookingTaskComponent::recalculateGoal() {
     pipsDisabled = false;
 }
 
-std::int32_t CookingTaskComponent::GetValue(std::uint16_t) { return GoalValue::Flag(IsActive.Get()); }
+std::int32_t CookingTaskComponent::GetValue(std::uint16_t) { return Stations::GoalValue::Flag(IsActive.Get()); }
 
 void CookingTaskComponent::onReset() {
-    StationInteractable::onReset();
+    Stations::StationInteractable::onReset();
     DestroyOwnPip();
     currentPipState = CookingTaskHudPipState::None;
     pipsDisabled = true;
@@ -143,7 +143,7 @@ void CookingTaskComponent::PipTo(CookingTaskHudPipState state, UI::HudPipUiEleme
 }
 
 void CookingTaskComponent::FixedUpdate() {
-    StationInteractable::FixedUpdate();
+    Stations::StationInteractable::FixedUpdate();
     engine::net::NetworkRunner* runner = Runner();
     if (!runner || !runner->IsRunning()) return;
     UpdateGuidance();
@@ -234,7 +234,7 @@ void CookingTaskComponent::UpdateGuidance() {
 }
 
 void CookingTaskComponent::Reflect(engine::FieldVisitor& v) {
-    StationInteractable::Reflect(v);
+    Stations::StationInteractable::Reflect(v);
     v("OnActive", OnActive);
     v("OnInactive", OnInactive);
     v("platingAreaPipRoot", platingAreaPipRoot);
@@ -245,7 +245,7 @@ void CookingTaskComponent::Reflect(engine::FieldVisitor& v) {
 // ---- the recipe book
 
 void RecipeBookTaskComponent::Awake() {
-    StationInteractable::Awake();
+    Stations::StationInteractable::Awake();
     engine::Ref<RecipeBookTaskComponent> self(this);
     if (auto* b = PrevButton.Get())
         b->AddWasPressedCallback({this, [self](InteractableButtonComponent*) {
@@ -269,7 +269,7 @@ void RecipeBookTaskComponent::Next() {
 }
 
 void RecipeBookTaskComponent::Update() {
-    StationInteractable::Update();
+    Stations::StationInteractable::Update();
     if (!IsValid() || !recipes.empty()) return;
     recipes = GetAllCookingTasks();
     if (!recipes.empty()) OnCurrentPageChangedRender();
@@ -283,7 +283,7 @@ void RecipeBookTaskComponent::OnCurrentPageChangedRender() {
 }
 
 void RecipeBookTaskComponent::Reflect(engine::FieldVisitor& v) {
-    StationInteractable::Reflect(v);
+    Stations::StationInteractable::Reflect(v);
     v("PrevButton", PrevButton);
     v("NextButton", NextButton);
     v("RecipeNameText", RecipeNameText);

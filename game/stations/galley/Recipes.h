@@ -70,7 +70,7 @@ enum class CookingTaskHudPipState : std::int32_t {
 };
 
 // The recipe poster.
-class CookingTaskComponent : public StationInteractable {
+class CookingTaskComponent : public Stations::StationInteractable {
     ENGINE_COMPONENT(CookingTaskComponent)
 public:
     struct CookingStationInteractableAndTagPair {
@@ -120,7 +120,7 @@ private:
     engine::Ref<UI::HudPipUiElement> currentHudPip;
 };
 
-class RecipeBookTaskComponent : public StationInteractable {
+class RecipeBookTaskComponent : public Stations::StationInteractable {
     ENGINE_COMPONENT(RecipeBookTaskComponent)
 public:
     engine::net::Networked<std::uint8_t> CurrentPage{this, "CurrentPage", 0, &RecipeBookTaskComponent::OnCurrentPageChangedRender};

@@ -17,12 +17,16 @@
 
 #include <fmt/format.h>
 
+namespace Orvane::Stations {
+
 void ShootHoopsTaskSO::Reflect(engine::FieldVisitor& v) {
     BaseTaskSO::Reflect(v);
     v("RequiredBall", RequiredBall);
     v("RequiredScore", RequiredScore);
     v("ScorePerShot", ScorePerShot);
 }
+
+} // namespace Orvane::Stations
 
 namespace Orvane::Interactable {
 
@@ -78,8 +82,8 @@ void ShootHoopsBackboardPhysicsEffect::Reflect(engine::FieldVisitor& v) { v("bou
 // ---- the station
 
 void ShootHoopsTaskComponent::Spawned() {
-    StationInteractable::Spawned();
-    config = dynamic_cast<ShootHoopsTaskSO*>(GetTaskConfig());
+    Stations::StationInteractable::Spawned();
+    config = dynamic_cast<Stations::ShootHoopsTaskSO*>(GetTaskConfig());
     if (!config.Get()) {
         engine::Debug::LogError(gameObject()->name() + ": Missing ShootHoopsTaskSO config!", this);
         return;
@@ -94,18 +98,18 @@ void ShootHoopsTaskComponent::Spawned() {
 void ShootHoopsTaskComponent::Despawned(engine::net::NetworkRunner* runner, bool hasState) {
     if (auto* rim = subscribedTrigger.Get()) rim->OnBallScored -= {this, &ShootHoopsTaskComponent::BallScored};
     subscribedTrigger = engine::Ref<ShootHoopsHoopTrigger>();
-    StationInteractable::Despawned(runner, hasState);
+    Stations::StationInteractable::Despawned(runner, hasState);
 }
 
 void ShootHoopsTaskComponent::BallScored(Pickupable* ball) {
-    ShootHoopsTaskSO* c = config.Get();
+    Stations::ShootHoopsTaskSO* c = config.Get();
     if (c && ball && ball->Type.Get() == c->RequiredBall.Get() && scoreCooldown.Get().ExpiredOrNotRunning(Runner())) {
         if (::AuthorityHandler* handler = AuthorityHandler()) {
             engine::Ref<ShootHoopsTaskComponent> self(this);
             handler->RequestAuthority(
                 [self] {
                     auto* me = self.Get();
-                    ShootHoopsTaskSO* cfg = me ? me->config.Get() : nullptr;
+                    Stations::ShootHoopsTaskSO* cfg = me ? me->config.Get() : nullptr;
                     if (!cfg || !me->HasStateAuthority() || !me->scoreCooldown.Get().ExpiredOrNotRunning(me->Runner())) return;
                     me->Score = me->Score.Get() + cfg->ScorePerShot;
                     me->scoreCooldown = engine::net::TickTimer::CreateFromSeconds(me->Runner(), me->scoreCooldownTime);
@@ -122,12 +126,12 @@ void ShootHoopsTaskComponent::recalculateGoal() {
 }
 
 std::int32_t ShootHoopsTaskComponent::GetValue(std::uint16_t) {
-    ShootHoopsTaskSO* c = config.Get();
-    return GoalValue::Predicate(c && Score.Get() >= c->RequiredScore);
+    Stations::ShootHoopsTaskSO* c = config.Get();
+    return Stations::GoalValue::Predicate(c && Score.Get() >= c->RequiredScore);
 }
 
 void ShootHoopsTaskComponent::renderScore() {
-    ShootHoopsTaskSO* c = config.Get();
+    Stations::ShootHoopsTaskSO* c = config.Get();
     if (!c) return;
     if (auto* text = scoreText.Get()) text->SetText(fmt::format("{0} / {1}", Score.Get(), c->RequiredScore));
     if (Score.Get() != 0) onScoreUpdated.Invoke();
@@ -135,7 +139,7 @@ void ShootHoopsTaskComponent::renderScore() {
 }
 
 void ShootHoopsTaskComponent::Reflect(engine::FieldVisitor& v) {
-    StationInteractable::Reflect(v);
+    Stations::StationInteractable::Reflect(v);
     v("hoopTrigger", hoopTrigger);
     v("scoreCooldownTime", scoreCooldownTime);
     v("scoreText", scoreText);

@@ -23,6 +23,8 @@ namespace Orvane::Pickupable {
 class Pickupable;
 }
 
+namespace Orvane::Stations {
+
 class ShootHoopsTaskSO : public BaseTaskSO {
     ENGINE_ASSET(ShootHoopsTaskSO)
 public:
@@ -31,6 +33,8 @@ public:
     std::int32_t ScorePerShot = 2;
     void Reflect(engine::FieldVisitor& v) override;
 };
+
+} // namespace Orvane::Stations
 
 namespace Orvane::Interactable {
 
@@ -68,7 +72,7 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-class ShootHoopsTaskComponent : public StationInteractable {
+class ShootHoopsTaskComponent : public Stations::StationInteractable {
     ENGINE_COMPONENT(ShootHoopsTaskComponent)
 public:
     engine::net::Networked<std::int32_t> Score{this, "Score", 0, &ShootHoopsTaskComponent::renderScore};
@@ -79,7 +83,7 @@ public:
     engine::Ref<engine::ui::TextComponent> scoreText;
     engine::EventList<> onBallThroughHoop, onScoreUpdated, onGoalReached;
 
-    ShootHoopsTaskSO* Config() const { return config.Get(); }
+    Stations::ShootHoopsTaskSO* Config() const { return config.Get(); }
     // A basket seen by this peer's rim.
     void BallScored(Orvane::Pickupable::Pickupable* ball);
     std::int32_t GetValue(std::uint16_t taskId) override;
@@ -94,7 +98,7 @@ protected:
 private:
     void renderScore();
 
-    engine::Ref<ShootHoopsTaskSO> config;
+    engine::Ref<Stations::ShootHoopsTaskSO> config;
     engine::Ref<ShootHoopsHoopTrigger> subscribedTrigger;
 };
 

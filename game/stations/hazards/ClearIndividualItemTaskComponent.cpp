@@ -35,7 +35,7 @@ void ClearIndividualItemTaskComponent::FixedUpdate() {
     Room();
 }
 
-Map::RoomEnvironmentProcessor* ClearIndividualItemTaskComponent::Room() { return Hazards::CachedRoom(room, RoomSO.Get()); }
+Map::RoomEnvironmentProcessor* ClearIndividualItemTaskComponent::Room() { return Stations::Hazards::CachedRoom(room, RoomSO.Get()); }
 
 std::int32_t ClearIndividualItemTaskComponent::GetValue(std::uint16_t) { return itemNeedsClearing.Get() ? 0 : 1; }
 
@@ -68,7 +68,7 @@ void ClearIndividualItemTaskComponent::OnItemVisible() {
     else onItemNotVisible.Invoke();
 }
 
-bool ClearIndividualItemTaskComponent::MayChangeEmergency() { return Hazards::MayChangeRoom(*this, Room()); }
+bool ClearIndividualItemTaskComponent::MayChangeEmergency() { return Stations::Hazards::MayChangeRoom(*this, Room()); }
 
 void ClearIndividualItemTaskComponent::OnItemNeedsClearingChanged() {
     if (MayChangeEmergency()) {

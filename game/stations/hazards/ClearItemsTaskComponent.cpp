@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 void ClearItemsTaskSO::Reflect(engine::FieldVisitor& v) {
     BaseTaskSO::Reflect(v);
@@ -29,13 +29,13 @@ void ClearItemsItemComponent::Spawned() {
     renderState();
 }
 
-bool ClearItemsItemComponent::IsPickable(PlayerInteractController*) { return itemNeedsClearing.Get(); }
+bool ClearItemsItemComponent::IsPickable(Orvane::Interactable::PlayerInteractController*) { return itemNeedsClearing.Get(); }
 
-bool ClearItemsItemComponent::checkCanInteract(PlayerInteractController*) { return itemNeedsClearing.Get(); }
+bool ClearItemsItemComponent::checkCanInteract(Orvane::Interactable::PlayerInteractController*) { return itemNeedsClearing.Get(); }
 
 std::int32_t ClearItemsItemComponent::GetValue(std::uint16_t) { return itemNeedsClearing.Get() ? 0 : 1; }
 
-void ClearItemsItemComponent::onInteractStart(PlayerInteractController* interactor) {
+void ClearItemsItemComponent::onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) {
     if (!interactor || !interactor->HasInputAuthority()) return;
     itemNeedsClearing = false;
     for (const auto& effect : clearItemSideEffects)
@@ -140,4 +140,4 @@ void ClearItemsTaskComponent::Reflect(engine::FieldVisitor& v) {
     v("candidateItems", candidateItems);
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 class ClearItemsTaskSO : public BaseTaskSO {
     ENGINE_ASSET(ClearItemsTaskSO)
@@ -27,7 +27,7 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-class ClearItemsItemComponent : public Interactable {
+class ClearItemsItemComponent : public Orvane::Interactable::Interactable {
     ENGINE_COMPONENT(ClearItemsItemComponent)
 public:
     engine::net::Networked<bool> itemNeedsClearing{this, "itemNeedsClearing", false, &ClearItemsItemComponent::renderState};
@@ -35,7 +35,7 @@ public:
     std::vector<engine::Ref<BaseTaskSideEffectSO>> clearItemSideEffects;
 
     bool IsExitable() const override { return true; }
-    bool IsPickable(PlayerInteractController* player) override;
+    bool IsPickable(Orvane::Interactable::PlayerInteractController* player) override;
     std::int32_t GetValue(std::uint16_t taskId) override;
     void SetItemNeedsClearing(bool value);
     void renderState();
@@ -45,12 +45,12 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
-    bool checkCanInteract(PlayerInteractController* player) override;
-    void onInteractStart(PlayerInteractController* interactor) override;
+    bool checkCanInteract(Orvane::Interactable::PlayerInteractController* player) override;
+    void onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override;
     void onReset() override;
 };
 
-class ClearItemsTaskComponent : public Interactable {
+class ClearItemsTaskComponent : public Orvane::Interactable::Interactable {
     ENGINE_COMPONENT(ClearItemsTaskComponent)
 public:
     static constexpr int kMaxActiveItems = 10;
@@ -68,11 +68,11 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
-    bool checkCanInteract(PlayerInteractController* player) override {
+    bool checkCanInteract(Orvane::Interactable::PlayerInteractController* player) override {
         (void)player;
         return false;
     }
-    void onInteractStart(PlayerInteractController* interactor) override { (void)interactor; }
+    void onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override { (void)interactor; }
     void recalculateGoal() override;
     void onReset() override;
 
@@ -80,4 +80,4 @@ private:
     void setItemsToNeedClearing();
 };
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

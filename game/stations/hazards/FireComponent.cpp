@@ -96,7 +96,7 @@ std::int32_t FireComponent::LevelFor(float intensity, std::int32_t current) cons
     return current;
 }
 
-Map::RoomEnvironmentProcessor* FireComponent::Room() { return Hazards::CachedRoom(room, RoomSO.Get()); }
+Map::RoomEnvironmentProcessor* FireComponent::Room() { return Stations::Hazards::CachedRoom(room, RoomSO.Get()); }
 
 void FireComponent::NotifyLowO2Environment(std::int16_t units, const Map::RoomBlameList&) { NotifyLowO2Environment(units); }
 

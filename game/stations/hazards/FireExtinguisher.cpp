@@ -18,20 +18,20 @@
 
 #include <algorithm>
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 using engine::Vector3;
 
 // ---- extinguisher
 
 void FireExtinguisherComponent::Spawned() {
-    UsablePickupable::Spawned();
+    Orvane::Interactable::UsablePickupable::Spawned();
     Charges = MaxCharges;
     EmitCooldownTime = 0;
 }
 
 void FireExtinguisherComponent::FixedUpdateNetwork() {
-    UsablePickupable::FixedUpdateNetwork();
+    Orvane::Interactable::UsablePickupable::FixedUpdateNetwork();
     if (!HasStateAuthority() || !IsUsing.Get()) return;
     const float dt = Runner()->DeltaTime();
     if (::Player::PlayerController* holder = HoldingPlayerController()) {
@@ -39,7 +39,7 @@ void FireExtinguisherComponent::FixedUpdateNetwork() {
         const Mission::GameStateMachine* machine = manager ? Mission::MatchMachine(manager) : nullptr;
         if (!(machine && machine->IsInSummary()) && holder->CharacterMotor)
             holder->CharacterMotor->SetLookRotation(holder->CameraLookRotation.Get());
-        if (PlayerInteractController* hands = PlayerInteractController::Of(holder)) hands->NotifyActionExtension();
+        if (Orvane::Interactable::PlayerInteractController* hands = Orvane::Interactable::PlayerInteractController::Of(holder)) hands->NotifyActionExtension();
     }
     // An empty extinguisher keeps the spray pose until the action is released.
     if (Charges.Get() <= 0) return;
@@ -54,7 +54,7 @@ void FireExtinguisherComponent::FixedUpdateNetwork() {
 
 void FireExtinguisherComponent::Emit() {
     ::Player::PlayerController* holder = HoldingPlayerController();
-    PlayerInteractController* hands = holder ? PlayerInteractController::Of(holder) : nullptr;
+    Orvane::Interactable::PlayerInteractController* hands = holder ? Orvane::Interactable::PlayerInteractController::Of(holder) : nullptr;
     engine::GameObject* prefab = EmitPrefab.Get();
     auto* networked = prefab ? prefab->GetComponent<engine::net::NetworkObject>() : nullptr;
     if (!hands || !networked) return;
@@ -66,7 +66,7 @@ void FireExtinguisherComponent::Emit() {
 }
 
 void FireExtinguisherComponent::Reflect(engine::FieldVisitor& v) {
-    UsablePickupable::Reflect(v);
+    Orvane::Interactable::UsablePickupable::Reflect(v);
     v("MaxCharges", MaxCharges);
     v("UseChargeRate", UseChargeRate);
     v("EmitCooldownDuration", EmitCooldownDuration);
@@ -144,7 +144,7 @@ void FireExtinguisherFoamComponent::Reflect(engine::FieldVisitor& v) {
 void FireExtinguisherFoamTriggerComponent::OnTriggerEnter(engine::physics::Collider* other) {
     if (!other || !Object() || !HasStateAuthority()) return;
     if (!InteractableLayerMask.Contains(other->gameObject()->layer)) return;
-    auto* fire = other->gameObject()->GetComponent<FireComponent>();
+    auto* fire = other->gameObject()->GetComponent<Orvane::Interactable::FireComponent>();
     if (!fire) return;
     fire->FireExtinguisherFoamEnter();
     if (auto* foam = FireExtinguisherFoamComponent.Get()) foam->FireReaction();
@@ -156,4 +156,4 @@ void FireExtinguisherFoamTriggerComponent::Reflect(engine::FieldVisitor& v) {
     v("InteractableLayerMask", InteractableLayerMask);
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

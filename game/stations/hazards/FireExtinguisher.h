@@ -24,9 +24,9 @@ class Rigidbody;
 class SphereCollider;
 } // namespace engine::physics
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
-class FireExtinguisherComponent : public UsablePickupable {
+class FireExtinguisherComponent : public Orvane::Interactable::UsablePickupable {
     ENGINE_COMPONENT(FireExtinguisherComponent)
 public:
     // Written by the state authority (the holder).
@@ -91,7 +91,7 @@ private:
 class FireExtinguisherFoamTriggerComponent : public engine::net::NetworkBehaviour, public engine::physics::ITriggerReceiver {
     ENGINE_COMPONENT(FireExtinguisherFoamTriggerComponent)
 public:
-    engine::Ref<Orvane::Interactable::FireExtinguisherFoamComponent> FireExtinguisherFoamComponent;
+    engine::Ref<Orvane::Stations::FireExtinguisherFoamComponent> FireExtinguisherFoamComponent;
     // Layers on which fires are found.
     engine::LayerMask InteractableLayerMask;
 
@@ -99,4 +99,4 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

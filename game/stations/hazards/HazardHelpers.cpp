@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace Orvane::Interactable::Hazards {
+namespace Orvane::Stations::Hazards {
 
 std::int32_t TickSeed(const engine::net::NetworkRunner* runner) {
     const double product =
@@ -20,7 +20,7 @@ std::int32_t TickSeed(const engine::net::NetworkRunner* runner) {
 
 Map::RoomEnvironmentProcessor* CachedRoom(engine::Ref<Map::RoomEnvironmentProcessor>& cache, const Map::RoomSO* roomSo) {
     if (!cache.IsSet())
-        if (auto* manager = EnvironmentManager::Instance())
+        if (auto* manager = Orvane::Interactable::EnvironmentManager::Instance())
             if (Map::RoomEnvironmentProcessor* found = manager->RoomForRoom(roomSo)) cache = found;
     return cache.Get();
 }
@@ -33,4 +33,4 @@ bool MayChangeRoom(const engine::net::NetworkBehaviour& station, const Map::Room
     return room && room->HasStateAuthority();
 }
 
-} // namespace Orvane::Interactable::Hazards
+} // namespace Orvane::Stations::Hazards

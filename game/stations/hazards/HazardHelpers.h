@@ -13,7 +13,7 @@ class RoomEnvironmentProcessor;
 class RoomSO;
 } // namespace Orvane::Map
 
-namespace Orvane::Interactable::Hazards {
+namespace Orvane::Stations::Hazards {
 
 // Whole part of (real seconds since start-up x current tick), wrapped to 32 bits.
 std::int32_t TickSeed(const engine::net::NetworkRunner* runner);
@@ -23,4 +23,4 @@ Map::RoomEnvironmentProcessor* CachedRoom(engine::Ref<Map::RoomEnvironmentProces
 // no player holding it, so a change is made once.
 bool MayChangeRoom(const engine::net::NetworkBehaviour& station, const Map::RoomEnvironmentProcessor* room);
 
-} // namespace Orvane::Interactable::Hazards
+} // namespace Orvane::Stations::Hazards

@@ -11,29 +11,29 @@
 
 #include <mutex>
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 void RegisterHazardTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
-        engine::RegisterComponent<ClearIndividualItemTaskComponent>();
-        engine::RegisterAsset<ClearIndividualItemTaskSO>();
-        engine::RegisterComponent<ClearItemsItemComponent>();
-        engine::RegisterComponent<ClearItemsTaskComponent>();
-        engine::RegisterAsset<ClearItemsTaskSO>();
-        engine::RegisterComponent<FireComponent>();
-        engine::RegisterAsset<FireSO>();
-        engine::RegisterComponent<FireExtinguisherComponent>();
-        engine::RegisterComponent<FireExtinguisherFoamComponent>();
-        engine::RegisterComponent<FireExtinguisherFoamTriggerComponent>();
-        engine::RegisterComponent<MedicalCheckComponent>();
-        engine::RegisterComponent<MedicalSyringeComponent>();
+        engine::RegisterComponent<Orvane::Interactable::ClearIndividualItemTaskComponent>();
+        engine::RegisterAsset<Orvane::Interactable::ClearIndividualItemTaskSO>();
+        engine::RegisterComponent<ClearItemsItemComponent>("Orvane::Interactable::ClearItemsItemComponent");
+        engine::RegisterComponent<ClearItemsTaskComponent>("Orvane::Interactable::ClearItemsTaskComponent");
+        engine::RegisterAsset<ClearItemsTaskSO>("Orvane::Interactable::ClearItemsTaskSO");
+        engine::RegisterComponent<Orvane::Interactable::FireComponent>();
+        engine::RegisterAsset<Orvane::Interactable::FireSO>();
+        engine::RegisterComponent<FireExtinguisherComponent>("Orvane::Interactable::FireExtinguisherComponent");
+        engine::RegisterComponent<FireExtinguisherFoamComponent>("Orvane::Interactable::FireExtinguisherFoamComponent");
+        engine::RegisterComponent<FireExtinguisherFoamTriggerComponent>("Orvane::Interactable::FireExtinguisherFoamTriggerComponent");
+        engine::RegisterComponent<Orvane::Interactable::MedicalCheckComponent>();
+        engine::RegisterComponent<Orvane::Interactable::MedicalSyringeComponent>();
         engine::RegisterAsset<::MedicalCheckTaskSO>();
         engine::RegisterComponent<::PatchHullTemplate>();
-        engine::RegisterComponent<PatchHullRepairComponent>();
-        engine::RegisterAsset<PatchHullRepairSO>();
-        engine::RegisterComponent<PlayerSlipComponent>();
+        engine::RegisterComponent<Orvane::Interactable::PatchHullRepairComponent>();
+        engine::RegisterAsset<Orvane::Interactable::PatchHullRepairSO>();
+        engine::RegisterComponent<Orvane::Interactable::PlayerSlipComponent>();
     });
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

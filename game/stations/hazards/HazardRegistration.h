@@ -1,8 +1,8 @@
 #pragma once
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 // The hazards' component and asset types.
 void RegisterHazardTypes();
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -121,7 +121,7 @@ void MedicalCheckComponent::FixedUpdateNetwork() {
 }
 
 void MedicalCheckComponent::TriggerSickness() {
-    engine::net::NetworkRNG rng(Hazards::TickSeed(Runner()));
+    engine::net::NetworkRNG rng(Stations::Hazards::TickSeed(Runner()));
     TriggerSickness(rng.NextSingle());
 }
 

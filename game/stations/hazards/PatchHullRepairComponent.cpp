@@ -67,7 +67,7 @@ void PatchHullRepairComponent::FixedUpdate() {
     Room();
 }
 
-Map::RoomEnvironmentProcessor* PatchHullRepairComponent::Room() { return Hazards::CachedRoom(room, RoomSO.Get()); }
+Map::RoomEnvironmentProcessor* PatchHullRepairComponent::Room() { return Stations::Hazards::CachedRoom(room, RoomSO.Get()); }
 
 void PatchHullRepairComponent::Render() {
     Interactable::Render();
@@ -91,7 +91,7 @@ void PatchHullRepairComponent::recalculateGoal() {
     TaskGoalValue = 1;
     const PatchHullRepairSO* config = GetConfig();
     const auto count = static_cast<std::int32_t>(config ? config->Templates.size() : 0);
-    engine::net::NetworkRNG rng(Hazards::TickSeed(Runner()));
+    engine::net::NetworkRNG rng(Stations::Hazards::TickSeed(Runner()));
     TemplateIndex = static_cast<std::uint16_t>(1 + rng.RangeExclusive(0, count));
     Damage = 0.0f;
     RepairedTexelIndicesCount = std::uint16_t{0};
@@ -113,10 +113,10 @@ void PatchHullRepairComponent::onInteractStart(PlayerInteractController* interac
     if (!interactor) return;
     // Only the welding player's own peer moves its hand.
     ::Player::PlayerController* avatar = interactor->PlayerController.Get();
-    if (avatar && avatar == ::Player::PlayerController::Local()) ShowToolInHand(*this, IKGrabPoint.Get(), IKGrabType);
+    if (avatar && avatar == ::Player::PlayerController::Local()) Stations::ShowToolInHand(*this, IKGrabPoint.Get(), IKGrabType);
 }
 
-void PatchHullRepairComponent::onInteractFinish() { ReturnTool(*this); }
+void PatchHullRepairComponent::onInteractFinish() { Stations::ReturnTool(*this); }
 
 void PatchHullRepairComponent::onInteractStartRender(PlayerInteractController* interactor) {
     weldingHands = interactor;
@@ -283,7 +283,7 @@ void PatchHullRepairComponent::RebuildWeldPoints() {
 
 // ---- the room's oxygen
 
-bool PatchHullRepairComponent::MayChangeOxygen() { return Hazards::MayChangeRoom(*this, Room()); }
+bool PatchHullRepairComponent::MayChangeOxygen() { return Stations::Hazards::MayChangeRoom(*this, Room()); }
 
 void PatchHullRepairComponent::OnIsActiveChanged() {
     if (MayChangeOxygen()) {

@@ -29,7 +29,7 @@ constexpr float kEpsilon = std::numeric_limits<float>::denorm_min();
 float PlayerSlipComponent::StunTime() const { return MinStunTime ? MinStunTime->Value() : 0.0f; }
 
 void PlayerSlipComponent::OnTriggerEnter(engine::physics::Collider* other) {
-    PlayerController* ape = ApeOfCollider(other);
+    PlayerController* ape = Stations::ApeOfCollider(other);
     if (ape && ape->PlayerRef.Get().IsRealPlayer()) ImpulsePlayer(ape);
 }
 
@@ -54,7 +54,7 @@ void PlayerSlipComponent::ImpulsePlayer(PlayerController* player) {
     if (!ShouldCauseSlip(player)) return;
     const engine::Vector3 from = transform()->position();
     const float stun = StunTime();
-    KnockBackApe(player, from, ImpulseDirectionalForce, ImpulseUpwardForce, stun);
+    Stations::KnockBackApe(player, from, ImpulseDirectionalForce, ImpulseUpwardForce, stun);
     Rpc_PlayerSlipped(player->PlayerRef.Get());
 }
 

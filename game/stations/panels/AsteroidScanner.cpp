@@ -34,7 +34,7 @@ using engine::Vector3;
 using Vellora::ZRT::AsteroidScannerSolutionHud;
 
 namespace {
-int CellCoordinate(float value) { return TruncateToInt32(value); }
+int CellCoordinate(float value) { return Stations::TruncateToInt32(value); }
 std::uint8_t ToByte(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
 } // namespace
 
@@ -88,7 +88,7 @@ void AsteroidScannerTemplate::Reflect(engine::FieldVisitor& v) {
 AsteroidScannerTaskSO* AsteroidScannerTaskComponent::GetConfig() { return dynamic_cast<AsteroidScannerTaskSO*>(GetTaskConfig()); }
 
 void AsteroidScannerTaskComponent::Awake() {
-    StationInteractable::Awake();
+    Stations::StationInteractable::Awake();
     const int size = std::clamp(TextureSize, 1, engine::render::Texture2D::kDefaultMaxSize);
     if (size != TextureSize) ReportContentBug(fmt::format("fog texture size {} is out of range", TextureSize));
     TextureSize = size;
@@ -109,7 +109,7 @@ void AsteroidScannerTaskComponent::Awake() {
     on(SubmitButton, [this] { Ping(); });
 }
 
-std::int32_t AsteroidScannerTaskComponent::GetValue(std::uint16_t) { return GoalValue::Flag(IsActive.Get()); }
+std::int32_t AsteroidScannerTaskComponent::GetValue(std::uint16_t) { return Stations::GoalValue::Flag(IsActive.Get()); }
 
 void AsteroidScannerTaskComponent::recalculateGoal() {
     TaskGoalValue = 1;
@@ -124,7 +124,7 @@ void AsteroidScannerTaskComponent::DealGrid() {
         ReportContentBug("no grid templates");
         return;
     }
-    TemplateIndex = Panels::DrawTemplateIndex(Runner(), config->Templates.size());
+    TemplateIndex = Stations::Panels::DrawTemplateIndex(Runner(), config->Templates.size());
     CurrentScans = ToByte(config->NumScans);
     ScannedCells.Clear();
     ResetSelection();
@@ -146,7 +146,7 @@ void AsteroidScannerTaskComponent::ResetSelection() {
 }
 
 void AsteroidScannerTaskComponent::onReset() {
-    StationInteractable::onReset();
+    Stations::StationInteractable::onReset();
     TemplateIndex = 0;
     CurrentScans = 0;
     ScannedCells.Clear();
@@ -227,7 +227,7 @@ void AsteroidScannerTaskComponent::CheckComplete() {
 }
 
 void AsteroidScannerTaskComponent::NoScansGameOver() {
-    if (const AsteroidScannerTaskSO* config = GetConfig()) Panels::ApplySideEffects(*this, config->NoScansSideEffects);
+    if (const AsteroidScannerTaskSO* config = GetConfig()) Stations::Panels::ApplySideEffects(*this, config->NoScansSideEffects);
     DealGrid();
     UpdateFog();
     ResetSelection();
@@ -243,10 +243,10 @@ void AsteroidScannerTaskComponent::UpdateFog() {
     const engine::Color32 clear{0, 0, 0, 0};
     std::vector<engine::Color32> pixels(static_cast<size_t>(size) * static_cast<size_t>(size), fog);
     if (const AsteroidScannerTemplate* grid = template_.Get()) {
-        const int side = TruncateToInt32(std::ceil(grid->CellSize));
+        const int side = Stations::TruncateToInt32(std::ceil(grid->CellSize));
         for (const Vector2& cell : ScannedCells) {
-            const int x0 = TruncateToInt32(cell.x * grid->CellSize);
-            const int y0 = TruncateToInt32((grid->NumGridCells.y - 1 - cell.y) * grid->CellSize);
+            const int x0 = Stations::TruncateToInt32(cell.x * grid->CellSize);
+            const int y0 = Stations::TruncateToInt32((grid->NumGridCells.y - 1 - cell.y) * grid->CellSize);
             // Clipped to the texture: a template larger than the fog paints only what fits.
             const int xs = std::max(x0, 0), xe = std::min(x0 + side, size);
             const int ys = std::max(y0, 0), ye = std::min(y0 + side, size);
@@ -287,7 +287,7 @@ void AsteroidScannerTaskComponent::OnTemplateIndexChangedRender() {
     template_ = nullptr;
     const AsteroidScannerTaskSO* config = GetConfig();
     const int index = TemplateIndex.Get();
-    AsteroidScannerTemplate* grid = Panels::PlaceTemplateAs<AsteroidScannerTemplate>(
+    AsteroidScannerTemplate* grid = Stations::Panels::PlaceTemplateAs<AsteroidScannerTemplate>(
         TemplateRoot.Get(), config ? config->Templates : std::vector<engine::Ref<engine::GameObject>>{}, index,
         [&] { ReportContentBug(fmt::format("grid template {} has no AsteroidScannerTemplate", index)); });
     if (!grid) {
@@ -317,7 +317,7 @@ void AsteroidScannerTaskComponent::OnTemplateIndexChangedRender() {
 }
 
 void AsteroidScannerTaskComponent::FixedUpdateNetwork() {
-    StationInteractable::FixedUpdateNetwork();
+    Stations::StationInteractable::FixedUpdateNetwork();
     if (!CanRunRules() || !IsInteracting()) return;
     ITaskInput& in = TaskInput();
     const bool pressed = in.IsTasksNavigatePressed();
@@ -337,7 +337,7 @@ void AsteroidScannerTaskComponent::FixedUpdateNetwork() {
 }
 
 void AsteroidScannerTaskComponent::Reflect(engine::FieldVisitor& v) {
-    StationInteractable::Reflect(v);
+    Stations::StationInteractable::Reflect(v);
     v("TemplateRoot", TemplateRoot);
     v("ScansText", ScansText);
     v("UpButton", UpButton);

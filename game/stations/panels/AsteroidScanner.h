@@ -109,7 +109,7 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-class AsteroidScannerTaskComponent : public StationInteractable {
+class AsteroidScannerTaskComponent : public Stations::StationInteractable {
     ENGINE_COMPONENT(AsteroidScannerTaskComponent)
 public:
     static constexpr int kMaxScannedCells = 64;

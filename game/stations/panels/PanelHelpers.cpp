@@ -7,9 +7,9 @@
 #include "game/stations/StationContract.h"
 #include "game/utilities/Helpers.h"
 
-namespace Orvane::Interactable::Panels {
+namespace Orvane::Stations::Panels {
 
-void ApplySideEffects(Interactable& station, const std::vector<engine::Ref<BaseTaskSideEffectSO>>& sideEffects) {
+void ApplySideEffects(Orvane::Interactable::Interactable& station, const std::vector<engine::Ref<BaseTaskSideEffectSO>>& sideEffects) {
     for (const auto& effect : sideEffects)
         if (auto* e = effect.Get()) station.HandleTaskPenalty(e, {});
 }
@@ -21,10 +21,10 @@ std::uint16_t DrawTemplateIndex(const engine::net::NetworkRunner* runner, std::s
 }
 
 engine::GameObject* PlaceTemplate(engine::Transform* root, const std::vector<engine::Ref<engine::GameObject>>& templates, int index) {
-    if (root) ::Helpers::Common::CommonUtil::DestroyAllChildren(*root);
+    if (root) Helpers::Common::CommonUtil::DestroyAllChildren(*root);
     if (index < 1 || index > static_cast<int>(templates.size())) return nullptr;
     const engine::GameObject* prefab = templates[static_cast<size_t>(index - 1)].Get();
     return prefab ? engine::Instantiate(prefab, root) : nullptr;
 }
 
-} // namespace Orvane::Interactable::Panels
+} // namespace Orvane::Stations::Panels

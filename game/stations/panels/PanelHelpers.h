@@ -16,14 +16,16 @@ class NetworkRunner;
 }
 
 namespace Orvane::Interactable {
-
 class Interactable;
+}
+
+namespace Orvane::Stations {
 
 namespace Panels {
 
 // Each side effect through the station's HandleTaskPenalty with no players; missing entries
 // are skipped.
-void ApplySideEffects(Interactable& station, const std::vector<engine::Ref<BaseTaskSideEffectSO>>& sideEffects);
+void ApplySideEffects(Orvane::Interactable::Interactable& station, const std::vector<engine::Ref<BaseTaskSideEffectSO>>& sideEffects);
 
 // Templates (a scanner's grids, a course console's maps) are chosen on the station's authority
 // as a 1-based index, 0 meaning none, and every peer places its own copy from that index.
@@ -44,4 +46,4 @@ T* PlaceTemplateAs(engine::Transform* root, const std::vector<engine::Ref<engine
 }
 
 } // namespace Panels
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

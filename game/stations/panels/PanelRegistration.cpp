@@ -7,29 +7,29 @@
 #include "game/stations/panels/SystemReset.h"
 #include "game/stations/panels/ToggleMatchingTaskComponent.h"
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 void RegisterPanelTypes() {
     engine::RegisterAsset<ToggleMatchingTaskSO>();
-    engine::RegisterComponent<ToggleMatchingTaskComponent>();
-    engine::RegisterAsset<SystemResetTaskSO>();
-    engine::RegisterComponent<SystemResetSwitchComponent>();
+    engine::RegisterComponent<Orvane::Interactable::ToggleMatchingTaskComponent>();
+    engine::RegisterAsset<Orvane::Interactable::SystemResetTaskSO>();
+    engine::RegisterComponent<Orvane::Interactable::SystemResetSwitchComponent>();
     engine::RegisterComponent<::SystemResetTaskComponent>();
     engine::RegisterComponent<::RoomDecalSetter>();
     engine::RegisterAsset<AsteroidScannerTaskSO>();
-    engine::RegisterComponent<AsteroidScannerTaskComponent>();
-    engine::RegisterComponent<AsteroidScannerTemplate>();
-    engine::RegisterComponent<AsteroidScannerPiece>();
+    engine::RegisterComponent<Orvane::Interactable::AsteroidScannerTaskComponent>();
+    engine::RegisterComponent<Orvane::Interactable::AsteroidScannerTemplate>();
+    engine::RegisterComponent<Orvane::Interactable::AsteroidScannerPiece>();
     engine::RegisterComponent<Vellora::ZRT::AsteroidScannerSolutionHud>();
     engine::RegisterAsset<PatternMatchingTaskSO>();
     engine::RegisterComponent<::PatternMatchingSymbolLayout>();
-    engine::RegisterComponent<PatternMatchingSymbol>();
-    engine::RegisterComponent<PatternMatchingSymbolButton>();
-    engine::RegisterComponent<PatternMatchingSolutionComponent>();
-    engine::RegisterComponent<PatternMatchingTaskComponent>();
+    engine::RegisterComponent<Orvane::Interactable::PatternMatchingSymbol>();
+    engine::RegisterComponent<Orvane::Interactable::PatternMatchingSymbolButton>();
+    engine::RegisterComponent<Orvane::Interactable::PatternMatchingSolutionComponent>();
+    engine::RegisterComponent<Orvane::Interactable::PatternMatchingTaskComponent>();
     engine::RegisterAsset<SetCourseTaskSO>();
-    engine::RegisterComponent<SetCourseTemplate>();
-    engine::RegisterComponent<SetCourseTaskComponent>();
+    engine::RegisterComponent<Orvane::Interactable::SetCourseTemplate>();
+    engine::RegisterComponent<Orvane::Interactable::SetCourseTaskComponent>();
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 // Registers the code and switch panels' component and asset types.
 void RegisterPanelTypes();
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -248,7 +248,7 @@ std::int32_t PatternMatchingTaskComponent::ConfigTaskIndex() {
 }
 
 void PatternMatchingTaskComponent::Awake() {
-    StationInteractable::Awake();
+    Stations::StationInteractable::Awake();
     for (const auto& key : Buttons)
         if (PatternMatchingSymbolButton* k = key.Get())
             if (auto* b = k->Button.Get()) b->AddWasPressedCallback({this, [this](InteractableButtonComponent* pressed) { SymbolClick(pressed); }});
@@ -257,7 +257,7 @@ void PatternMatchingTaskComponent::Awake() {
 }
 
 void PatternMatchingTaskComponent::Start() {
-    StationInteractable::Start();
+    Stations::StationInteractable::Start();
     for (auto* board : engine::FindObjectsOfType<PatternMatchingSolutionComponent>()) RegisterSolution(board);
 }
 
@@ -276,7 +276,7 @@ bool PatternMatchingTaskComponent::checkCanInteract(PlayerInteractController*) {
     return !DisableInteractWhenNotActive || IsActiveTask();
 }
 
-std::int32_t PatternMatchingTaskComponent::GetValue(std::uint16_t) { return GoalValue::Flag(IsActive.Get()); }
+std::int32_t PatternMatchingTaskComponent::GetValue(std::uint16_t) { return Stations::GoalValue::Flag(IsActive.Get()); }
 
 void PatternMatchingTaskComponent::recalculateGoal() {
     IsActive = true;
@@ -287,7 +287,7 @@ void PatternMatchingTaskComponent::recalculateGoal() {
 }
 
 void PatternMatchingTaskComponent::onReset() {
-    StationInteractable::onReset();
+    Stations::StationInteractable::onReset();
     IsActive = false;
     ResetButtons();
     ResetSolutions();
@@ -307,7 +307,7 @@ void PatternMatchingTaskComponent::SetupSolutions() {
         length = std::clamp(length, 0, kMaxSymbols);
     }
     const std::int32_t taskIndex = ConfigTaskIndex();
-    engine::net::NetworkRNG rng = NewStationGenerator(Runner());
+    engine::net::NetworkRNG rng = Stations::NewStationGenerator(Runner());
     possibleSolutions.clear();
     possibleSolutionValues.clear();
     std::vector<Map::RoomSO*> inactive;
@@ -426,7 +426,7 @@ void PatternMatchingTaskComponent::onInteractStart(PlayerInteractController*) {
 void PatternMatchingTaskComponent::onInteractFinish() { DisableSelection(InteractableInputSelection.Get()); }
 
 void PatternMatchingTaskComponent::FixedUpdateNetwork() {
-    StationInteractable::FixedUpdateNetwork();
+    Stations::StationInteractable::FixedUpdateNetwork();
     if (CanRunRules() && IsInteracting() && IsActive.Get())
         DriveSelectedButton(InteractableInputSelection.Get(), selectionState);
 }
@@ -439,7 +439,7 @@ std::uint8_t PatternMatchingTaskComponent::HintValue() {
         const int first = SolutionValues.Get(0);
         return static_cast<std::uint8_t>(first <= 1 ? count : first - 1);
     }
-    engine::net::NetworkRNG rng = NewStationGenerator(Runner());
+    engine::net::NetworkRNG rng = Stations::NewStationGenerator(Runner());
     return static_cast<std::uint8_t>(rng.RangeInclusive(1, count));
 }
 
@@ -569,14 +569,14 @@ void PatternMatchingTaskComponent::ShowResults() {
 }
 
 void PatternMatchingTaskComponent::Render() {
-    StationInteractable::Render();
+    Stations::StationInteractable::Render();
     if (!isShowingResults || !IsValidAndNotUnloading()) return;
     const float d = ResultPerSymbolDuration;
     const float now = engine::Time::time();
     if (now >= scheduledResultsSequenceEndTime) {
         HideResults();
     } else if (RepeatingTimerJustTriggered(previousTime, now, d)) {
-        const int n = d > 0 ? TruncateToInt32(std::floor((now - timeAtResultsSequenceStarted) / d)) : 0;
+        const int n = d > 0 ? Stations::TruncateToInt32(std::floor((now - timeAtResultsSequenceStarted) / d)) : 0;
         for (int i = currentResultsButtonIndex; i <= n; ++i)
             if (i < static_cast<int>(Buttons.size()) && i < static_cast<int>(results.size()))
                 if (PatternMatchingSymbolButton* key = Buttons[static_cast<size_t>(i)].Get()) key->ShowResult(results[static_cast<size_t>(i)]);
@@ -597,11 +597,11 @@ void PatternMatchingTaskComponent::ResultsComplete(bool isValid) {
     if (!HasStateAuthority()) return;
     const PatternMatchingTaskSO* config = GetConfig();
     if (isValid) {
-        if (config) Panels::ApplySideEffects(*this, config->TaskCompleteSideEffects);
+        if (config) Stations::Panels::ApplySideEffects(*this, config->TaskCompleteSideEffects);
         IsActive = false;
         OnSubmitSuccess.Invoke();
     } else {
-        if (config) Panels::ApplySideEffects(*this, config->IncorrectSubmissionSideEffects);
+        if (config) Stations::Panels::ApplySideEffects(*this, config->IncorrectSubmissionSideEffects);
         OnSubmitFailed.Invoke();
     }
     if (IsInteracting()) EndInteract();
@@ -626,7 +626,7 @@ void PatternMatchingTaskComponent::OnRoomChangedRender() {
 }
 
 void PatternMatchingTaskComponent::Reflect(engine::FieldVisitor& v) {
-    StationInteractable::Reflect(v);
+    Stations::StationInteractable::Reflect(v);
     v("DisableInteractWhenNotActive", DisableInteractWhenNotActive);
     v("Buttons", Buttons);
     v("Layout", Layout);

@@ -150,7 +150,7 @@ private:
     void OnChangedRender();
 };
 
-class PatternMatchingTaskComponent : public StationInteractable {
+class PatternMatchingTaskComponent : public Stations::StationInteractable {
     ENGINE_COMPONENT(PatternMatchingTaskComponent)
 public:
     static constexpr int kMaxSymbols = 16;

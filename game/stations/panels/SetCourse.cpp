@@ -117,7 +117,7 @@ int SetCourseTaskComponent::SegmentCount() const {
 }
 
 void SetCourseTaskComponent::Awake() {
-    StationInteractable::Awake();
+    Stations::StationInteractable::Awake();
     for (const auto& s : Sliders)
         if (auto* slider = s.Get())
             slider->AddChangedPositionDeltaCallback(
@@ -128,7 +128,7 @@ void SetCourseTaskComponent::Awake() {
         }});
 }
 
-std::int32_t SetCourseTaskComponent::GetValue(std::uint16_t) { return GoalValue::Flag(IsActive.Get()); }
+std::int32_t SetCourseTaskComponent::GetValue(std::uint16_t) { return Stations::GoalValue::Flag(IsActive.Get()); }
 
 void SetCourseTaskComponent::recalculateGoal() {
     TaskGoalValue = 1;
@@ -139,14 +139,14 @@ void SetCourseTaskComponent::recalculateGoal() {
         ReportContentBug("no maps");
         return;
     }
-    TemplateIndex = Panels::DrawTemplateIndex(Runner(), config->Templates.size());
+    TemplateIndex = Stations::Panels::DrawTemplateIndex(Runner(), config->Templates.size());
     CurrentLives = CourseByte(config->NumLives);
     ResetSliders();
     ResetSim();
 }
 
 void SetCourseTaskComponent::onReset() {
-    StationInteractable::onReset();
+    Stations::StationInteractable::onReset();
     ResetSliders();
     ResetSim();
 }
@@ -323,7 +323,7 @@ void SetCourseTaskComponent::SimReachedGoal() {
 
 void SetCourseTaskComponent::NoLivesGameOver() {
     const SetCourseTaskSO* config = GetConfig();
-    if (config) Panels::ApplySideEffects(*this, config->NoLivesSideEffects);
+    if (config) Stations::Panels::ApplySideEffects(*this, config->NoLivesSideEffects);
     CurrentLives = CourseByte(config ? config->NumLives : 0);
     ResetSliders();
     ResetSim();
@@ -335,7 +335,7 @@ void SetCourseTaskComponent::onInteractStart(PlayerInteractController*) { BeginG
 void SetCourseTaskComponent::onInteractFinish() { DisableSelection(InteractableInputSelection.Get()); }
 
 void SetCourseTaskComponent::FixedUpdateNetwork() {
-    StationInteractable::FixedUpdateNetwork();
+    Stations::StationInteractable::FixedUpdateNetwork();
     if (!CanRunRules()) return;
     if (IsInteracting()) {
         DriveSelectedSlider(InteractableInputSelection.Get());
@@ -345,7 +345,7 @@ void SetCourseTaskComponent::FixedUpdateNetwork() {
 }
 
 void SetCourseTaskComponent::Render() {
-    StationInteractable::Render();
+    Stations::StationInteractable::Render();
     if (!IsValidAndNotUnloading()) return;
     RefreshVisuals();
     if (IsSimPlaying.Get()) RefreshSimVisuals();
@@ -360,7 +360,7 @@ void SetCourseTaskComponent::OnTemplateIndexChangedRender() {
     template_ = nullptr;
     const SetCourseTaskSO* config = GetConfig();
     const int index = TemplateIndex.Get();
-    SetCourseTemplate* map = Panels::PlaceTemplateAs<SetCourseTemplate>(
+    SetCourseTemplate* map = Stations::Panels::PlaceTemplateAs<SetCourseTemplate>(
         TemplateRoot.Get(), config ? config->Templates : std::vector<engine::Ref<engine::GameObject>>{}, index,
         [&] { ReportContentBug(fmt::format("map {} has no SetCourseTemplate", index)); });
     if (!map) return;
@@ -393,7 +393,7 @@ void SetCourseTaskComponent::OnSimCrashedChangedRender() {
 }
 
 void SetCourseTaskComponent::Reflect(engine::FieldVisitor& v) {
-    StationInteractable::Reflect(v);
+    Stations::StationInteractable::Reflect(v);
     v("TemplateRoot", TemplateRoot);
     v("Sliders", Sliders);
     v("SubmitButton", SubmitButton);

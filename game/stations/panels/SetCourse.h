@@ -75,7 +75,7 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-class SetCourseTaskComponent : public StationInteractable {
+class SetCourseTaskComponent : public Stations::StationInteractable {
     ENGINE_COMPONENT(SetCourseTaskComponent)
 public:
     engine::net::Networked<bool> IsActive{this, "IsActive", false, &SetCourseTaskComponent::OnActiveChangedRender};

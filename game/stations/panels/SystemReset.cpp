@@ -105,7 +105,7 @@ void SystemResetSwitchComponent::onInteractStart(PlayerInteractController* inter
 }
 
 void SystemResetSwitchComponent::onReset() {
-    StationInteractable::onReset();
+    Stations::StationInteractable::onReset();
     setActive(true);
 }
 
@@ -113,11 +113,11 @@ void SystemResetSwitchComponent::OnNotifySwitchSuccess() { switchValid.Invoke();
 
 void SystemResetSwitchComponent::OnNotifySwitchFailure() {
     switchInvalid.Invoke();
-    Panels::ApplySideEffects(*this, invalidResetPenalties);
+    Stations::Panels::ApplySideEffects(*this, invalidResetPenalties);
 }
 
 void SystemResetSwitchComponent::Reflect(engine::FieldVisitor& v) {
-    StationInteractable::Reflect(v);
+    Stations::StationInteractable::Reflect(v);
     v("switchOn", switchOn);
     v("switchOff", switchOff);
     v("switchValid", switchValid);
@@ -257,7 +257,7 @@ std::int32_t SystemResetTaskComponent::GetValue(std::uint16_t) {
     if (hasStarted.Get() && HasStateAuthority()) {
         hasStarted = false;
         if (const SystemResetTaskSO* config = GetConfig())
-            Orvane::Interactable::Panels::ApplySideEffects(*this, config->TaskCompleteSideEffects);
+            Orvane::Stations::Panels::ApplySideEffects(*this, config->TaskCompleteSideEffects);
     }
     return 1;
 }

@@ -72,7 +72,7 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-class SystemResetSwitchComponent : public StationInteractable {
+class SystemResetSwitchComponent : public Stations::StationInteractable {
     ENGINE_COMPONENT(SystemResetSwitchComponent)
 public:
     engine::net::Networked<bool> IsActive{this, "IsActive", false, &SystemResetSwitchComponent::renderState};
@@ -104,7 +104,7 @@ private:
 
 } // namespace Orvane::Interactable
 
-class SystemResetTaskComponent : public Orvane::Interactable::StationInteractable {
+class SystemResetTaskComponent : public Orvane::Stations::StationInteractable {
     ENGINE_COMPONENT(SystemResetTaskComponent)
 public:
     using Switch = Orvane::Interactable::SystemResetSwitchComponent;

@@ -24,7 +24,7 @@ int ToggleMatchingTaskComponent::ToggleCount() const {
 }
 
 void ToggleMatchingTaskComponent::Awake() {
-    StationInteractable::Awake();
+    Stations::StationInteractable::Awake();
     if (static_cast<int>(buttons.size()) > kMaxToggles)
         ReportContentBug(fmt::format("{} toggles; only the first {} are used", buttons.size(), kMaxToggles));
     for (int i = 0; i < ToggleCount(); ++i)
@@ -34,7 +34,7 @@ void ToggleMatchingTaskComponent::Awake() {
 }
 
 void ToggleMatchingTaskComponent::Spawned() {
-    StationInteractable::Spawned();
+    Stations::StationInteractable::Spawned();
     if (!HasStateAuthority()) return;
     SolutionValues.Clear();
     for (int i = 0; i < ToggleCount(); ++i) SolutionValues.Add(true);
@@ -74,7 +74,7 @@ void ToggleMatchingTaskComponent::recalculateGoal() {
 }
 
 void ToggleMatchingTaskComponent::onReset() {
-    StationInteractable::onReset();
+    Stations::StationInteractable::onReset();
     SetAllIndicators(true);
 }
 
@@ -100,7 +100,7 @@ void ToggleMatchingTaskComponent::onInteractStart(PlayerInteractController*) {
 void ToggleMatchingTaskComponent::onInteractFinish() { DisableSelection(InteractableInputSelection.Get()); }
 
 void ToggleMatchingTaskComponent::FixedUpdateNetwork() {
-    StationInteractable::FixedUpdateNetwork();
+    Stations::StationInteractable::FixedUpdateNetwork();
     if (CanRunRules() && IsInteracting()) DriveSelectedButton(InteractableInputSelection.Get(), selectionState);
 }
 
@@ -110,7 +110,7 @@ void ToggleMatchingTaskComponent::SetAllIndicators(bool on) {
 }
 
 void ToggleMatchingTaskComponent::Render() {
-    StationInteractable::Render();
+    Stations::StationInteractable::Render();
     bool anyOff = false;
     const int count = SolutionValues.Count();
     for (int i = 0; i < count; ++i) {
@@ -130,7 +130,7 @@ void ToggleMatchingTaskComponent::Render() {
 }
 
 void ToggleMatchingTaskComponent::Reflect(engine::FieldVisitor& v) {
-    StationInteractable::Reflect(v);
+    Stations::StationInteractable::Reflect(v);
     v("buttons", buttons);
     v("indicators", indicators);
     v("InteractableInputSelection", InteractableInputSelection);

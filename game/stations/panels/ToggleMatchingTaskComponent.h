@@ -29,7 +29,7 @@ namespace Orvane::Interactable {
 class InteractableButtonComponent;
 class SimpleIndicator;
 
-class ToggleMatchingTaskComponent : public StationInteractable {
+class ToggleMatchingTaskComponent : public Stations::StationInteractable {
     ENGINE_COMPONENT(ToggleMatchingTaskComponent)
 public:
     static constexpr int kMaxToggles = 16;

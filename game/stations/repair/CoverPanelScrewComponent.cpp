@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 bool CoverPanelScrewComponent::AreAllScrewed(std::span<const engine::Ref<CoverPanelScrewComponent>> screws) {
     return std::all_of(screws.begin(), screws.end(), [](const auto& s) {
@@ -50,4 +50,4 @@ void CoverPanelScrewComponent::Reflect(engine::FieldVisitor& v) {
     v("OnNotUnused", OnNotUnused);
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

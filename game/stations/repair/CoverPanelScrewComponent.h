@@ -17,7 +17,7 @@ namespace engine::physics {
 class Collider;
 } // namespace engine::physics
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 class CoverPanelScrewComponent : public engine::net::NetworkBehaviour {
     ENGINE_COMPONENT(CoverPanelScrewComponent)
@@ -53,4 +53,4 @@ private:
     engine::Event<CoverPanelScrewComponent*> isScrewChangedCallback;
 };
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

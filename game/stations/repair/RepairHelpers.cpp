@@ -3,30 +3,30 @@
 #include "game/interactable/Interactable.h"
 #include "game/interactable/PlayerInteractController.h"
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 namespace {
-const PickupableSO* Tool(const Interactable& station) {
+const PickupableSO* Tool(const Orvane::Interactable::Interactable& station) {
     const auto& required = station.RequiredPickupables();
     return required.empty() ? nullptr : required.front().Get();
 }
-PlayerInteractController* LocalHands() {
+Orvane::Interactable::PlayerInteractController* LocalHands() {
     auto* avatar = ::Player::PlayerController::Local();
-    return avatar ? PlayerInteractController::Of(avatar) : nullptr;
+    return avatar ? Orvane::Interactable::PlayerInteractController::Of(avatar) : nullptr;
 }
 } // namespace
 
-void ShowToolInHand(const Interactable& station, engine::Transform* grabPoint, ::Player::PlayerController::IKGrabType type) {
+void ShowToolInHand(const Orvane::Interactable::Interactable& station, engine::Transform* grabPoint, ::Player::PlayerController::IKGrabType type) {
     if (auto* avatar = ::Player::PlayerController::Local()) avatar->SetGrabIKTarget(grabPoint, type);
     if (auto* hands = LocalHands())
         if (const PickupableSO* tool = Tool(station)) hands->HoldItemInHand(tool);
 }
 
-void ReturnTool(const Interactable& station) {
+void ReturnTool(const Orvane::Interactable::Interactable& station) {
     if (auto* avatar = ::Player::PlayerController::Local())
         avatar->SetGrabIKTarget(nullptr, ::Player::PlayerController::IKGrabType::ClosestHand);
     if (auto* hands = LocalHands())
         if (const PickupableSO* tool = Tool(station)) hands->ReturnItemToBackpack(tool);
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -8,10 +8,12 @@ class Transform;
 }
 
 namespace Orvane::Interactable {
-
 class Interactable;
+}
 
-void ShowToolInHand(const Interactable& station, engine::Transform* grabPoint, ::Player::PlayerController::IKGrabType type);
-void ReturnTool(const Interactable& station);
+namespace Orvane::Stations {
 
-} // namespace Orvane::Interactable
+void ShowToolInHand(const Orvane::Interactable::Interactable& station, engine::Transform* grabPoint, ::Player::PlayerController::IKGrabType type);
+void ReturnTool(const Orvane::Interactable::Interactable& station);
+
+} // namespace Orvane::Stations

@@ -6,19 +6,19 @@
 #include "game/stations/repair/ReplaceScrewedItemTaskComponent.h"
 #include "game/stations/repair/ReplaceScrewsTaskComponent.h"
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 void RegisterRepairTypes() {
-    engine::RegisterComponent<CoverPanelScrewComponent>();
-    engine::RegisterComponent<ReplaceScrewsTaskComponent>();
-    engine::RegisterAsset<::ReplaceScrewsTaskSO>();
-    engine::RegisterComponent<ReplaceItemSlotComponent>();
-    engine::RegisterComponent<ReplaceItemTaskComponent>();
-    engine::RegisterAsset<::ReplaceItemTaskSO>();
-    engine::RegisterComponent<ReplaceScrewedItemTaskComponent>();
-    engine::RegisterComponent<ReplaceScrewedItemSlotComponent>();
-    engine::RegisterComponent<ReplaceScrewedItemCoverComponent>();
-    engine::RegisterAsset<::ReplaceScrewedItemTaskSO>();
+    engine::RegisterComponent<CoverPanelScrewComponent>("Orvane::Interactable::CoverPanelScrewComponent");
+    engine::RegisterComponent<ReplaceScrewsTaskComponent>("Orvane::Interactable::ReplaceScrewsTaskComponent");
+    engine::RegisterAsset<ReplaceScrewsTaskSO>("ReplaceScrewsTaskSO");
+    engine::RegisterComponent<ReplaceItemSlotComponent>("Orvane::Interactable::ReplaceItemSlotComponent");
+    engine::RegisterComponent<ReplaceItemTaskComponent>("Orvane::Interactable::ReplaceItemTaskComponent");
+    engine::RegisterAsset<ReplaceItemTaskSO>("ReplaceItemTaskSO");
+    engine::RegisterComponent<ReplaceScrewedItemTaskComponent>("Orvane::Interactable::ReplaceScrewedItemTaskComponent");
+    engine::RegisterComponent<ReplaceScrewedItemSlotComponent>("Orvane::Interactable::ReplaceScrewedItemSlotComponent");
+    engine::RegisterComponent<ReplaceScrewedItemCoverComponent>("Orvane::Interactable::ReplaceScrewedItemCoverComponent");
+    engine::RegisterAsset<ReplaceScrewedItemTaskSO>("ReplaceScrewedItemTaskSO");
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 // The repair stations: replace-item, screwed replacement and loose screws.
 void RegisterRepairTypes();
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

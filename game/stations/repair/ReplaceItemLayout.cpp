@@ -2,7 +2,7 @@
 
 #include "game/mission/TaskSystem.h"
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 std::vector<ReplaceSlotLayout> LayOutReplaceSlots(const std::vector<bool>& hasPart, int totalCount, int numBroken,
                                                   engine::net::NetworkRNG& rng) {
@@ -36,4 +36,4 @@ std::int32_t LayoutSeed() {
     return tasks ? tasks->NewSeed() : 0;
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 enum class ReplaceSlotLayout : std::int32_t { Normal, Broken, Empty, Unused };
 
@@ -22,4 +22,4 @@ std::vector<ReplaceSlotLayout> LayOutReplaceSlots(const std::vector<bool>& hasPa
 // The seed of a task layout on this peer: the seconds since start-up times the current tick.
 std::int32_t LayoutSeed();
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

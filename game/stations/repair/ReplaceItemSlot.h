@@ -9,9 +9,9 @@
 #include "game/interactable/PlayerInteractController.h"
 #include "game/interactable/pickupable/TaskItems.h"
 
-namespace Orvane::Interactable::ReplaceSlot {
+namespace Orvane::Stations::ReplaceSlot {
 
-using Part = ReplaceItemPickupable;
+using Part = Orvane::Interactable::ReplaceItemPickupable;
 
 // Normal and Broken set the part's look; a slot without a part keeps its state.
 template <class Slot>
@@ -59,7 +59,7 @@ bool Seat(Slot& slot, Part& part) {
 // A player may use a slot that holds a part not working, or an empty one while carrying a part
 // of its type.
 template <class Slot>
-bool CanUse(Slot& slot, PlayerInteractController* player) {
+bool CanUse(Slot& slot, Orvane::Interactable::PlayerInteractController* player) {
     Part* part = slot.Item();
     if (!part && (!player || !player->HasPickupable(slot.ItemType.Get()))) return false;
     return !(part && part->IsNormal());
@@ -68,7 +68,7 @@ bool CanUse(Slot& slot, PlayerInteractController* player) {
 // Drops the part `interactor` holds into the slot; once it has landed, `landed(slot, part)` runs
 // while both still live. Nothing happens when the held item is no part.
 template <class Slot, class Landed>
-void DropHeldPart(Slot& slot, PlayerInteractController& interactor, Landed landed) {
+void DropHeldPart(Slot& slot, Orvane::Interactable::PlayerInteractController& interactor, Landed landed) {
     auto* held = dynamic_cast<Part*>(interactor.GetHeldPickupable());
     if (!held) return;
     engine::Ref<Slot> self = &slot;
@@ -80,4 +80,4 @@ void DropHeldPart(Slot& slot, PlayerInteractController& interactor, Landed lande
         true, true, 1.0f);
 }
 
-} // namespace Orvane::Interactable::ReplaceSlot
+} // namespace Orvane::Stations::ReplaceSlot

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+namespace Orvane::Stations {
+
 void ReplaceItemTaskSO::Reflect(engine::FieldVisitor& v) {
     BaseTaskSO::Reflect(v);
     v("TotalCount", TotalCount);
@@ -27,10 +29,8 @@ void ReplaceItemTaskSO::Reflect(engine::FieldVisitor& v) {
     v("NumScrews", NumScrews);
 }
 
-namespace Orvane::Interactable {
-
-using Orvane::Input::InputManager;
-using Part = ReplaceItemPickupable;
+using Input::InputManager;
+using Part = Orvane::Interactable::ReplaceItemPickupable;
 
 // ---- the slot
 
@@ -59,17 +59,17 @@ void ReplaceItemSlotComponent::Spawned() {
     }
 }
 
-bool ReplaceItemSlotComponent::IsPickable(PlayerInteractController* player) {
+bool ReplaceItemSlotComponent::IsPickable(Orvane::Interactable::PlayerInteractController* player) {
     (void)player;
     return State.Get() != SlotState::Unused && !IsCovered.Get();
 }
 
-bool ReplaceItemSlotComponent::checkCanInteract(PlayerInteractController* player) {
+bool ReplaceItemSlotComponent::checkCanInteract(Orvane::Interactable::PlayerInteractController* player) {
     if (State.Get() == SlotState::Unused || IsCovered.Get()) return false;
     return ReplaceSlot::CanUse(*this, player);
 }
 
-void ReplaceItemSlotComponent::onInteractStart(PlayerInteractController* interactor) {
+void ReplaceItemSlotComponent::onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) {
     if (!interactor) return;
     const bool carries = interactor->HasPickupable(ItemType.Get());
     if (Item()) {
@@ -80,7 +80,7 @@ void ReplaceItemSlotComponent::onInteractStart(PlayerInteractController* interac
     }
 }
 
-void ReplaceItemSlotComponent::SwapItem(PlayerInteractController* interactor) {
+void ReplaceItemSlotComponent::SwapItem(Orvane::Interactable::PlayerInteractController* interactor) {
     engine::Ref<Part> old = Item();
     SlotItem(interactor);
     if (old.IsAlive()) {
@@ -89,7 +89,7 @@ void ReplaceItemSlotComponent::SwapItem(PlayerInteractController* interactor) {
     }
 }
 
-void ReplaceItemSlotComponent::PickupItem(PlayerInteractController* interactor) {
+void ReplaceItemSlotComponent::PickupItem(Orvane::Interactable::PlayerInteractController* interactor) {
     Part* part = Item();
     if (!part) return;
     part->SetSlotted(false);
@@ -97,7 +97,7 @@ void ReplaceItemSlotComponent::PickupItem(PlayerInteractController* interactor) 
     SetEmpty();
 }
 
-void ReplaceItemSlotComponent::SlotItem(PlayerInteractController* interactor) {
+void ReplaceItemSlotComponent::SlotItem(Orvane::Interactable::PlayerInteractController* interactor) {
     ReplaceSlot::DropHeldPart(*this, *interactor,
                               [](ReplaceItemSlotComponent& slot, Part& part) { ReplaceSlot::Seat(slot, part); });
 }
@@ -197,7 +197,7 @@ void ReplaceItemTaskComponent::recalculateGoal() {
     SetupTaskStart();
 }
 
-bool ReplaceItemTaskComponent::IsPickable(PlayerInteractController* player) {
+bool ReplaceItemTaskComponent::IsPickable(Orvane::Interactable::PlayerInteractController* player) {
     (void)player;
     const ReplaceItemTaskSO* config = GetConfig();
     if (!config || !config->HasCoverPanel) return false;
@@ -206,7 +206,7 @@ bool ReplaceItemTaskComponent::IsPickable(PlayerInteractController* player) {
     return !(!allNormal && !IsCovered.Get());
 }
 
-bool ReplaceItemTaskComponent::checkCanInteract(PlayerInteractController* player) {
+bool ReplaceItemTaskComponent::checkCanInteract(Orvane::Interactable::PlayerInteractController* player) {
     (void)player;
     return IsCovered.Get() || AreAllSlotsNormal();
 }
@@ -266,7 +266,7 @@ void ReplaceItemTaskComponent::SetupTaskStart() {
     }
 }
 
-void ReplaceItemTaskComponent::onInteractStart(PlayerInteractController* interactor) {
+void ReplaceItemTaskComponent::onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) {
     (void)interactor;
     ShowToolInHand(*this, IKGrabPoint.Get(), IKGrabType);
     if (AreAllSlotsNormal() && !IsCovered.Get()) SetCovered(true);
@@ -274,7 +274,7 @@ void ReplaceItemTaskComponent::onInteractStart(PlayerInteractController* interac
 
 void ReplaceItemTaskComponent::OnInputUpdate() {
     if (!IsValid() || FocusPlayer.Get().IsNone() || !HasStateAuthority()) return;
-    ITaskInput& input = TaskInput();
+    Orvane::Interactable::ITaskInput& input = TaskInput();
     if (IKGrabPoint.IsAlive() && CoverRoot.IsAlive())
         IKGrabPoint->SetPosition(input.RaycastCursorToCameraFacingPlane(CoverRoot->position()));
     if (!input.WasTasksCursorJustClicked()) return;
@@ -338,4 +338,4 @@ void ReplaceItemTaskComponent::Reflect(engine::FieldVisitor& v) {
     v("environmentSideEffectWhileBroken", environmentSideEffectWhileBroken);
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

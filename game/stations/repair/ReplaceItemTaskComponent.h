@@ -24,7 +24,9 @@
 
 namespace Orvane::Interactable {
 class ReplaceItemPickupable;
-} // namespace Orvane::Interactable
+}
+
+namespace Orvane::Stations {
 
 class ReplaceItemTaskSO : public BaseTaskSO {
     ENGINE_ASSET(ReplaceItemTaskSO)
@@ -39,11 +41,9 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-namespace Orvane::Interactable {
-
 class CoverPanelScrewComponent;
 
-class ReplaceItemSlotComponent : public Interactable {
+class ReplaceItemSlotComponent : public Orvane::Interactable::Interactable {
     ENGINE_COMPONENT(ReplaceItemSlotComponent)
 public:
     enum class SlotState : std::int32_t { None = 0, Normal = 1, Broken = 2, Empty = 3, Unused = 4 };
@@ -57,7 +57,7 @@ public:
     engine::EventList<> OnNormal, OnBroken, OnEmpty, OnUnused, OnCovered, OnUncovered;
 
     // The part in the slot; a part placed under the slot in the scene is adopted first.
-    ReplaceItemPickupable* Item();
+    Orvane::Interactable::ReplaceItemPickupable* Item();
 
     void SetNormal();
     void SetBroken();
@@ -71,24 +71,24 @@ public:
     void ApplyRootTransform();
 
     bool IsExitable() const override { return true; }
-    bool IsPickable(PlayerInteractController* player) override;
+    bool IsPickable(Orvane::Interactable::PlayerInteractController* player) override;
     void Spawned() override;
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
-    bool checkCanInteract(PlayerInteractController* player) override;
-    void onInteractStart(PlayerInteractController* interactor) override;
+    bool checkCanInteract(Orvane::Interactable::PlayerInteractController* player) override;
+    void onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override;
 
 private:
-    void PickupItem(PlayerInteractController* interactor);
-    void SlotItem(PlayerInteractController* interactor);
-    void SwapItem(PlayerInteractController* interactor);
+    void PickupItem(Orvane::Interactable::PlayerInteractController* interactor);
+    void SlotItem(Orvane::Interactable::PlayerInteractController* interactor);
+    void SwapItem(Orvane::Interactable::PlayerInteractController* interactor);
     void OnRenderState();
     void OnCoverRenderState();
-    engine::Ref<ReplaceItemPickupable> item;
+    engine::Ref<Orvane::Interactable::ReplaceItemPickupable> item;
 };
 
-class ReplaceItemTaskComponent : public Interactable {
+class ReplaceItemTaskComponent : public Orvane::Interactable::Interactable {
     ENGINE_COMPONENT(ReplaceItemTaskComponent)
 public:
     engine::net::Networked<bool> IsCovered{this, "IsCovered", false, &ReplaceItemTaskComponent::OnCoverRenderState};
@@ -118,20 +118,20 @@ public:
     // The screwing input, registered with the input manager's input updates.
     void OnInputUpdate();
 
-    void SetTaskInput(ITaskInput* source) { input_ = source; }
-    ITaskInput& TaskInput() const { return input_ ? *input_ : ITaskInput::Game(); }
+    void SetTaskInput(Orvane::Interactable::ITaskInput* source) { input_ = source; }
+    Orvane::Interactable::ITaskInput& TaskInput() const { return input_ ? *input_ : Orvane::Interactable::ITaskInput::Game(); }
 
     bool IsExitable() const override { return true; }
     std::int32_t GetValue(std::uint16_t taskId) override;
-    bool IsPickable(PlayerInteractController* player) override;
+    bool IsPickable(Orvane::Interactable::PlayerInteractController* player) override;
     void Start() override;
     void Spawned() override;
     void OnDestroy() override;
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
-    bool checkCanInteract(PlayerInteractController* player) override;
-    void onInteractStart(PlayerInteractController* interactor) override;
+    bool checkCanInteract(Orvane::Interactable::PlayerInteractController* player) override;
+    void onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override;
     void onInteractFinish() override;
     void recalculateGoal() override;
 
@@ -139,8 +139,8 @@ private:
     void OnCoverRenderState();
     void ApplyEnvironmentSideEffect();
     void SpawnLayout();
-    ITaskInput* input_ = nullptr;
+    Orvane::Interactable::ITaskInput* input_ = nullptr;
     bool registeredInput = false;
 };
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+namespace Orvane::Stations {
+
 void ReplaceScrewedItemTaskSO::Reflect(engine::FieldVisitor& v) {
     BaseTaskSO::Reflect(v);
     v("TotalCount", TotalCount);
@@ -26,9 +28,7 @@ void ReplaceScrewedItemTaskSO::Reflect(engine::FieldVisitor& v) {
     v("NumScrews", NumScrews);
 }
 
-namespace Orvane::Interactable {
-
-using Part = ReplaceItemPickupable;
+using Part = Orvane::Interactable::ReplaceItemPickupable;
 using SlotState = ReplaceItemSlotComponent::SlotState;
 
 // ---- station
@@ -178,25 +178,25 @@ void ReplaceScrewedItemSlotComponent::Spawned() {
     }
 }
 
-bool ReplaceScrewedItemSlotComponent::IsPickable(PlayerInteractController* player) {
+bool ReplaceScrewedItemSlotComponent::IsPickable(Orvane::Interactable::PlayerInteractController* player) {
     (void)player;
     const auto* cover = ReplaceScrewedItemCoverComponent.Get();
     if (IsStateUnused() || IsStateNormal() || (cover && cover->ShouldUnscrew())) return false;
     return !(cover && cover->ShouldScrew());
 }
 
-bool ReplaceScrewedItemSlotComponent::checkCanInteract(PlayerInteractController* player) {
+bool ReplaceScrewedItemSlotComponent::checkCanInteract(Orvane::Interactable::PlayerInteractController* player) {
     const auto* cover = ReplaceScrewedItemCoverComponent.Get();
     if (IsStateUnused() || (cover && (cover->ShouldUnscrew() || cover->ShouldScrew()))) return false;
     return ReplaceSlot::CanUse(*this, player);
 }
 
-void ReplaceScrewedItemSlotComponent::DropIntoSlot(PlayerInteractController* interactor) {
+void ReplaceScrewedItemSlotComponent::DropIntoSlot(Orvane::Interactable::PlayerInteractController* interactor) {
     ReplaceSlot::DropHeldPart(*this, *interactor,
                               [](ReplaceScrewedItemSlotComponent& slot, Part& part) { slot.SlotItem(&part); });
 }
 
-void ReplaceScrewedItemSlotComponent::onInteractStart(PlayerInteractController* interactor) {
+void ReplaceScrewedItemSlotComponent::onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) {
     if (!interactor) return;
     const bool carries = interactor->HasPickupable(ItemType.Get());
     engine::Ref<Part> old = Item();
@@ -301,17 +301,17 @@ void ReplaceScrewedItemCoverComponent::Spawned() {
         }
 }
 
-bool ReplaceScrewedItemCoverComponent::IsPickable(PlayerInteractController* player) {
+bool ReplaceScrewedItemCoverComponent::IsPickable(Orvane::Interactable::PlayerInteractController* player) {
     (void)player;
     return ShouldUnscrew() || ShouldScrew();
 }
 
-bool ReplaceScrewedItemCoverComponent::checkCanInteract(PlayerInteractController* player) {
+bool ReplaceScrewedItemCoverComponent::checkCanInteract(Orvane::Interactable::PlayerInteractController* player) {
     (void)player;
     return ShouldUnscrew() || ShouldScrew();
 }
 
-void ReplaceScrewedItemCoverComponent::onInteractStart(PlayerInteractController* interactor) {
+void ReplaceScrewedItemCoverComponent::onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) {
     (void)interactor;
     ShowToolInHand(*this, IKGrabPoint.Get(), IKGrabType);
 }
@@ -326,7 +326,7 @@ void ReplaceScrewedItemCoverComponent::FixedUpdateNetwork() {
 }
 
 void ReplaceScrewedItemCoverComponent::ScrewWork() {
-    ITaskInput& input = TaskInput();
+    Orvane::Interactable::ITaskInput& input = TaskInput();
     if (IKGrabPoint.IsAlive() && CoverRoot.IsAlive())
         IKGrabPoint->SetPosition(input.RaycastCursorToCameraFacingPlane(CoverRoot->position()));
     isInputDown = input.IsTasksCursorClicked();
@@ -357,4 +357,4 @@ void ReplaceScrewedItemCoverComponent::Reflect(engine::FieldVisitor& v) {
     v("OnScrew", OnScrew);
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

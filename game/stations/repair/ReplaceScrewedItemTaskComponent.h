@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace Orvane::Stations {
+
 class ReplaceScrewedItemTaskSO : public BaseTaskSO {
     ENGINE_ASSET(ReplaceScrewedItemTaskSO)
 public:
@@ -28,13 +30,11 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-namespace Orvane::Interactable {
-
 class CoverPanelScrewComponent;
 class ReplaceScrewedItemCoverComponent;
 class ReplaceScrewedItemSlotComponent;
 
-class ReplaceScrewedItemTaskComponent : public Interactable {
+class ReplaceScrewedItemTaskComponent : public Orvane::Interactable::Interactable {
     ENGINE_COMPONENT(ReplaceScrewedItemTaskComponent)
 public:
     engine::net::Networked<bool> IsActive{this, "IsActive", false, &ReplaceScrewedItemTaskComponent::OnActiveChangedRender};
@@ -54,11 +54,11 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
-    bool checkCanInteract(PlayerInteractController* player) override {
+    bool checkCanInteract(Orvane::Interactable::PlayerInteractController* player) override {
         (void)player;
         return false;
     }
-    void onInteractStart(PlayerInteractController* interactor) override { (void)interactor; }
+    void onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override { (void)interactor; }
     void recalculateGoal() override;
     void ShowTaskPip() override;
     // Its own pip and those of every slot and cover: once the local player's view of the task
@@ -70,7 +70,7 @@ private:
 };
 
 // A slot or a cover of a screwed station: it works through its station's handshake and task.
-class ReplaceScrewedItemPart : public Interactable {
+class ReplaceScrewedItemPart : public Orvane::Interactable::Interactable {
 public:
     ::AuthorityHandler* AuthorityHandler() override;
     BaseTaskSO* GetTaskConfig() override;
@@ -91,14 +91,14 @@ public:
     engine::net::Networked<engine::net::NetworkId> ItemId{this, "ItemId"};
     engine::net::Networked<SlotState> State{this, "State", SlotState::None, &ReplaceScrewedItemSlotComponent::OnStateChangedRender};
 
-    engine::Ref<::Orvane::Interactable::ReplaceScrewedItemTaskComponent> ReplaceScrewedItemTaskComponent;
-    engine::Ref<::Orvane::Interactable::ReplaceScrewedItemCoverComponent> ReplaceScrewedItemCoverComponent;
+    engine::Ref<Orvane::Stations::ReplaceScrewedItemTaskComponent> ReplaceScrewedItemTaskComponent;
+    engine::Ref<Orvane::Stations::ReplaceScrewedItemCoverComponent> ReplaceScrewedItemCoverComponent;
     engine::Ref<PickupableSO> ItemType;
     engine::Ref<engine::Transform> ItemRoot;
-    engine::Ref<ReplaceItemPickupable> InitialItem;
+    engine::Ref<Orvane::Interactable::ReplaceItemPickupable> InitialItem;
     engine::EventList<> OnNormal, OnBroken, OnEmpty, OnUnused, OnRemoveItem, OnAddItem, OnReplaceItem;
 
-    ReplaceItemPickupable* Item();
+    Orvane::Interactable::ReplaceItemPickupable* Item();
     void SetStateNormal();
     void SetStateBroken();
     void SetStateEmpty();
@@ -110,31 +110,31 @@ public:
     bool IsStateEmpty();
     bool AreAllScrewed() const;
     bool AreAllUnscrewed() const;
-    void SlotItem(ReplaceItemPickupable* part);
+    void SlotItem(Orvane::Interactable::ReplaceItemPickupable* part);
     void ApplyRootTransform();
     void OnScrewChanged(CoverPanelScrewComponent* screw);
-    ::Orvane::Interactable::ReplaceScrewedItemTaskComponent* Station() const override { return ReplaceScrewedItemTaskComponent.Get(); }
+    Orvane::Stations::ReplaceScrewedItemTaskComponent* Station() const override { return ReplaceScrewedItemTaskComponent.Get(); }
 
-    bool IsPickable(PlayerInteractController* player) override;
+    bool IsPickable(Orvane::Interactable::PlayerInteractController* player) override;
     void Awake() override;
     void Spawned() override;
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
-    bool checkCanInteract(PlayerInteractController* player) override;
-    void onInteractStart(PlayerInteractController* interactor) override;
+    bool checkCanInteract(Orvane::Interactable::PlayerInteractController* player) override;
+    void onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override;
 
 private:
     void OnStateChangedRender();
-    void DropIntoSlot(PlayerInteractController* interactor);
-    engine::Ref<ReplaceItemPickupable> item;
+    void DropIntoSlot(Orvane::Interactable::PlayerInteractController* interactor);
+    engine::Ref<Orvane::Interactable::ReplaceItemPickupable> item;
 };
 
 class ReplaceScrewedItemCoverComponent : public ReplaceScrewedItemPart {
     ENGINE_COMPONENT(ReplaceScrewedItemCoverComponent)
 public:
-    engine::Ref<::Orvane::Interactable::ReplaceScrewedItemTaskComponent> ReplaceScrewedItemTaskComponent;
-    engine::Ref<::Orvane::Interactable::ReplaceScrewedItemSlotComponent> ReplaceScrewedItemSlotComponent;
+    engine::Ref<Orvane::Stations::ReplaceScrewedItemTaskComponent> ReplaceScrewedItemTaskComponent;
+    engine::Ref<Orvane::Stations::ReplaceScrewedItemSlotComponent> ReplaceScrewedItemSlotComponent;
     std::vector<engine::Ref<CoverPanelScrewComponent>> Screws;
     engine::Ref<engine::Transform> IKGrabPoint;
     ::Player::PlayerController::IKGrabType IKGrabType = ::Player::PlayerController::IKGrabType::ClosestHand;
@@ -149,25 +149,25 @@ public:
     int GetScrewCount();
     // One tick of the screw work (on the station's state authority while someone works it).
     void ScrewWork();
-    ::Orvane::Interactable::ReplaceScrewedItemTaskComponent* Station() const override { return ReplaceScrewedItemTaskComponent.Get(); }
+    Orvane::Stations::ReplaceScrewedItemTaskComponent* Station() const override { return ReplaceScrewedItemTaskComponent.Get(); }
 
-    void SetTaskInput(ITaskInput* source) { input_ = source; }
-    ITaskInput& TaskInput() const { return input_ ? *input_ : ITaskInput::Game(); }
+    void SetTaskInput(Orvane::Interactable::ITaskInput* source) { input_ = source; }
+    Orvane::Interactable::ITaskInput& TaskInput() const { return input_ ? *input_ : Orvane::Interactable::ITaskInput::Game(); }
 
-    bool IsPickable(PlayerInteractController* player) override;
+    bool IsPickable(Orvane::Interactable::PlayerInteractController* player) override;
     void Spawned() override;
     void FixedUpdateNetwork() override;
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
-    bool checkCanInteract(PlayerInteractController* player) override;
-    void onInteractStart(PlayerInteractController* interactor) override;
+    bool checkCanInteract(Orvane::Interactable::PlayerInteractController* player) override;
+    void onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override;
     void onInteractFinish() override;
 
 private:
-    ITaskInput* input_ = nullptr;
+    Orvane::Interactable::ITaskInput* input_ = nullptr;
     bool isInputDown = false;
     bool prevIsInputDown = false;
 };
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -10,14 +10,14 @@
 #include "game/stations/repair/CoverPanelScrewComponent.h"
 #include "game/stations/repair/RepairHelpers.h"
 
+namespace Orvane::Stations {
+
 float ReplaceScrewsTaskSO::GetBuffedDamageMultiplier() const {
     const auto* manager = Orvane::Session::GameManager::Instance();
     return DamageMultiplier * (manager ? manager->GetBuffedLooseScrewsResistance() : 1.0f);
 }
 
-namespace Orvane::Interactable {
-
-using Orvane::Input::InputManager;
+using Input::InputManager;
 
 ReplaceScrewsTaskSO* ReplaceScrewsTaskComponent::GetConfig() { return dynamic_cast<ReplaceScrewsTaskSO*>(GetTaskConfig()); }
 
@@ -50,7 +50,7 @@ void ReplaceScrewsTaskComponent::FixedUpdate() {
 
 Map::RoomEnvironmentProcessor* ReplaceScrewsTaskComponent::Room() {
     if (!room.IsAlive())
-        if (auto* environment = EnvironmentManager::Instance()) room = environment->RoomForRoom(RoomSO.Get());
+        if (auto* environment = Orvane::Interactable::EnvironmentManager::Instance()) room = environment->RoomForRoom(RoomSO.Get());
     return room.Get();
 }
 
@@ -66,16 +66,16 @@ void ReplaceScrewsTaskComponent::recalculateGoal() {
     setupTaskStart();
 }
 
-bool ReplaceScrewsTaskComponent::IsPickable(PlayerInteractController* player) {
+bool ReplaceScrewsTaskComponent::IsPickable(Orvane::Interactable::PlayerInteractController* player) {
     return Interactable::IsPickable(player) && !IsCovered.Get() && !AreAllScrewed();
 }
 
-bool ReplaceScrewsTaskComponent::checkCanInteract(PlayerInteractController* player) {
+bool ReplaceScrewsTaskComponent::checkCanInteract(Orvane::Interactable::PlayerInteractController* player) {
     (void)player;
     return !IsCovered.Get() && !AreAllScrewed();
 }
 
-void ReplaceScrewsTaskComponent::onInteractStart(PlayerInteractController* interactor) {
+void ReplaceScrewsTaskComponent::onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) {
     (void)interactor;
     ShowToolInHand(*this, ikGrabPoint.Get(), ikGrabType);
 }
@@ -142,7 +142,7 @@ void ReplaceScrewsTaskComponent::UndoEmergencyChange() {
 
 void ReplaceScrewsTaskComponent::OnInputUpdate() {
     if (!IsValid() || FocusPlayer.Get().IsNone() || !HasStateAuthority()) return;
-    ITaskInput& input = TaskInput();
+    Orvane::Interactable::ITaskInput& input = TaskInput();
     if (ikGrabPoint.IsAlive() && coverRoot.IsAlive())
         ikGrabPoint->SetPosition(input.RaycastCursorToCameraFacingPlane(coverRoot->position()));
     if (input.WasTasksCursorJustClicked())
@@ -165,4 +165,4 @@ void ReplaceScrewsTaskComponent::Reflect(engine::FieldVisitor& v) {
     v("environmentSideEffectWhileBroken", environmentSideEffectWhileBroken);
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

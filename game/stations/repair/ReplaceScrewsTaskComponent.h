@@ -22,6 +22,8 @@ namespace Orvane::Map {
 class RoomEnvironmentProcessor;
 }
 
+namespace Orvane::Stations {
+
 // Its damage per tick while active as an emergency is lowered by the crew's loose-screws research.
 class ReplaceScrewsTaskSO : public BaseTaskSO {
     ENGINE_ASSET(ReplaceScrewsTaskSO)
@@ -29,11 +31,9 @@ public:
     float GetBuffedDamageMultiplier() const override;
 };
 
-namespace Orvane::Interactable {
-
 class CoverPanelScrewComponent;
 
-class ReplaceScrewsTaskComponent : public Interactable {
+class ReplaceScrewsTaskComponent : public Orvane::Interactable::Interactable {
     ENGINE_COMPONENT(ReplaceScrewsTaskComponent)
 public:
     engine::net::Networked<bool> IsCovered{this, "IsCovered", false, &ReplaceScrewsTaskComponent::OnCoverRenderState};
@@ -50,7 +50,7 @@ public:
 
     bool IsExitable() const override { return true; }
     std::int32_t GetValue(std::uint16_t taskId) override;
-    bool IsPickable(PlayerInteractController* player) override;
+    bool IsPickable(Orvane::Interactable::PlayerInteractController* player) override;
     bool AreAllScrewed() const;
     // Closes the cover with every screw tight (with a loose-screws configuration only).
     void ResetVisuals();
@@ -60,8 +60,8 @@ public:
     void UndoEmergencyChange();
 
     // Where task input is read from (the game's input manager unless set).
-    void SetTaskInput(ITaskInput* source) { input_ = source; }
-    ITaskInput& TaskInput() const { return input_ ? *input_ : ITaskInput::Game(); }
+    void SetTaskInput(Orvane::Interactable::ITaskInput* source) { input_ = source; }
+    Orvane::Interactable::ITaskInput& TaskInput() const { return input_ ? *input_ : Orvane::Interactable::ITaskInput::Game(); }
 
     void Start() override;
     void Spawned() override;
@@ -70,8 +70,8 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
-    bool checkCanInteract(PlayerInteractController* player) override;
-    void onInteractStart(PlayerInteractController* interactor) override;
+    bool checkCanInteract(Orvane::Interactable::PlayerInteractController* player) override;
+    void onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override;
     void onInteractFinish() override;
     void recalculateGoal() override;
 
@@ -84,8 +84,8 @@ private:
     Map::RoomEnvironmentProcessor* Room();
 
     engine::Ref<Map::RoomEnvironmentProcessor> room;
-    ITaskInput* input_ = nullptr;
+    Orvane::Interactable::ITaskInput* input_ = nullptr;
     bool registeredInput = false;
 };
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

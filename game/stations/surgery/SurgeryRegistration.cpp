@@ -4,18 +4,18 @@
 #include "game/stations/surgery/SurgeryTask.h"
 #include "game/stations/surgery/SurgeryTools.h"
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 void RegisterSurgeryTypes() {
-    engine::RegisterAsset<::SurgeryTaskSO>();
-    engine::RegisterComponent<SurgeryTaskComponent>();
-    engine::RegisterComponent<SurgeryIncisionSpotComponent>();
-    engine::RegisterComponent<SurgeryIncisionFaultComponent>();
-    engine::RegisterComponent<SurgeryRemovalSpotComponent>();
-    engine::RegisterComponent<SurgeryDishComponent>();
-    engine::RegisterComponent<SurgeryToolMouseController>();
-    engine::RegisterComponent<SurgeryToolSlot>();
-    engine::RegisterComponent<SurgerySizeHighlightAnimation>();
+    engine::RegisterAsset<SurgeryTaskSO>("SurgeryTaskSO");
+    engine::RegisterComponent<SurgeryTaskComponent>("Orvane::Interactable::SurgeryTaskComponent");
+    engine::RegisterComponent<SurgeryIncisionSpotComponent>("Orvane::Interactable::SurgeryIncisionSpotComponent");
+    engine::RegisterComponent<SurgeryIncisionFaultComponent>("Orvane::Interactable::SurgeryIncisionFaultComponent");
+    engine::RegisterComponent<SurgeryRemovalSpotComponent>("Orvane::Interactable::SurgeryRemovalSpotComponent");
+    engine::RegisterComponent<SurgeryDishComponent>("Orvane::Interactable::SurgeryDishComponent");
+    engine::RegisterComponent<SurgeryToolMouseController>("Orvane::Interactable::SurgeryToolMouseController");
+    engine::RegisterComponent<SurgeryToolSlot>("Orvane::Interactable::SurgeryToolSlot");
+    engine::RegisterComponent<SurgerySizeHighlightAnimation>("Orvane::Interactable::SurgerySizeHighlightAnimation");
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

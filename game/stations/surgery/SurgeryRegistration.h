@@ -1,7 +1,7 @@
 #pragma once
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
 // The surgery table's component and asset types.
 void RegisterSurgeryTypes();
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

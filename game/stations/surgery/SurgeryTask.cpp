@@ -18,6 +18,8 @@
 #include <cmath>
 #include <limits>
 
+namespace Orvane::Stations {
+
 void SurgeryTaskSO::Reflect(engine::FieldVisitor& v) {
     BaseTaskSO::Reflect(v);
     v("InitialBPM", InitialBPM);
@@ -25,8 +27,6 @@ void SurgeryTaskSO::Reflect(engine::FieldVisitor& v) {
     v("BPMDropPerSecond", BPMDropPerSecond);
     v("BPMFailureSideEffect", BPMFailureSideEffect);
 }
-
-namespace Orvane::Interactable {
 
 using Stage = SurgeryTaskComponent::Stage;
 using Tool = SurgeryToolMouseController::Tool;
@@ -81,7 +81,7 @@ std::int16_t SurgeryTaskComponent::RoundBPM(float bpm) {
 
 std::int32_t SurgeryTaskComponent::GetValue(std::uint16_t) { return CurrentStage.Get() == Stage::Complete ? 1 : 0; }
 
-bool SurgeryTaskComponent::checkCanInteract(PlayerInteractController*) { return config_.IsAlive(); }
+bool SurgeryTaskComponent::checkCanInteract(Orvane::Interactable::PlayerInteractController*) { return config_.IsAlive(); }
 
 void SurgeryTaskComponent::Spawned() {
     Interactable::Spawned();
@@ -230,7 +230,7 @@ void SurgeryTaskComponent::onReset() {
     HardReset();
 }
 
-void SurgeryTaskComponent::onInteractStart(PlayerInteractController*) { HighlightCurrentTool(); }
+void SurgeryTaskComponent::onInteractStart(Orvane::Interactable::PlayerInteractController*) { HighlightCurrentTool(); }
 
 void SurgeryTaskComponent::onInteractFinish() {
     ReturnAllTools();
@@ -560,4 +560,4 @@ void SurgeryDishComponent::OnTriggerEnter(engine::physics::Collider* other) {
     if (SurgeryToolMouseController* c = ControllerOf(other)) c->AttemptDrop(this);
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

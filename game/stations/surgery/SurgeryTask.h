@@ -37,6 +37,8 @@ class Text;
 
 class BaseTaskSideEffectSO;
 
+namespace Orvane::Stations {
+
 class SurgeryTaskSO : public BaseTaskSO {
     ENGINE_ASSET(SurgeryTaskSO)
 public:
@@ -48,14 +50,12 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-namespace Orvane::Interactable {
-
 class SurgeryIncisionSpotComponent;
 class SurgeryIncisionFaultComponent;
 class SurgeryRemovalSpotComponent;
 class SurgeryDishComponent;
 
-class SurgeryTaskComponent : public Interactable {
+class SurgeryTaskComponent : public Orvane::Interactable::Interactable {
     ENGINE_COMPONENT(SurgeryTaskComponent)
 public:
     enum class Stage : std::uint8_t { Incision = 0, Extraction = 1, Closure = 2, Failure = 3, Complete = 4 };
@@ -117,8 +117,8 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
-    bool checkCanInteract(PlayerInteractController* player) override;
-    void onInteractStart(PlayerInteractController* interactor) override;
+    bool checkCanInteract(Orvane::Interactable::PlayerInteractController* player) override;
+    void onInteractStart(Orvane::Interactable::PlayerInteractController* interactor) override;
     void onInteractFinish() override;
     void recalculateGoal() override;
     void onReset() override;
@@ -204,4 +204,4 @@ public:
     void Reflect(engine::FieldVisitor& v) override;
 };
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -15,13 +15,13 @@
 #include <algorithm>
 #include <climits>
 
-namespace Orvane::Interactable {
+namespace Orvane::Stations {
 
-using Orvane::Input::CursorManager;
-using Orvane::Input::CursorStateLayer;
-using Orvane::Input::InputManager;
-using Orvane::Input::MouseCursorState;
-using Orvane::Input::VirtualCursorState;
+using Input::CursorManager;
+using Input::CursorStateLayer;
+using Input::InputManager;
+using Input::MouseCursorState;
+using Input::VirtualCursorState;
 
 namespace {
 // Into `parent` at its local origin.
@@ -42,7 +42,7 @@ void SurgeryToolMouseController::Reflect(engine::FieldVisitor& v) {
     v("toolInUseRotaiton", toolInUseRotaiton);
 }
 
-ITaskInput& SurgeryToolMouseController::TaskInput() const { return input_ ? *input_ : ITaskInput::Game(); }
+Orvane::Interactable::ITaskInput& SurgeryToolMouseController::TaskInput() const { return input_ ? *input_ : Orvane::Interactable::ITaskInput::Game(); }
 
 void SurgeryToolMouseController::Awake() {
     tableY = cursorAttach.Get() ? cursorAttach->position().y : transform()->position().y;
@@ -53,7 +53,7 @@ void SurgeryToolMouseController::Update() { MoveTool(); }
 
 void SurgeryToolMouseController::MoveTool() {
     if (CurrentTool == Tool::None) return;
-    ITaskInput& in = TaskInput();
+    Orvane::Interactable::ITaskInput& in = TaskInput();
     const bool held = in.IsTasksCursorClicked();
     if (!held) recentlyPickedUp = false;
     const engine::Ray ray = in.GetCursorRay();
@@ -133,10 +133,10 @@ void SurgeryToolSlot::OnInputUpdate() {
     if (!controller || !collider) return;
     // Only the operating player's clicks reach the tray.
     if (SurgeryTaskComponent* task = taskComponent.Get(); task && !task->IsLocalPlayerInteracting()) return;
-    ITaskInput& in = controller->TaskInput();
+    Orvane::Interactable::ITaskInput& in = controller->TaskInput();
     if (!in.WasTasksCursorJustClicked()) return;
     engine::physics::RaycastHit hit;
-    if (!collider->Raycast(in.GetCursorRay(), hit, InteractableInputComponent::CursorRayDistance)) return;
+    if (!collider->Raycast(in.GetCursorRay(), hit, Orvane::Interactable::InteractableInputComponent::CursorRayDistance)) return;
     if (controller->CurrentTool == toolKind) {
         controller->PutBack(toolKind, toolModel.Get(), transform());
         return;
@@ -247,4 +247,4 @@ void SurgerySizeHighlightAnimation::Update() {
     if (pulse_) StepPulse(dt);
 }
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

@@ -24,8 +24,11 @@ class Collider;
 } // namespace engine::physics
 
 namespace Orvane::Interactable {
-
 class ITaskInput;
+}
+
+namespace Orvane::Stations {
+
 class SurgeryTaskComponent;
 class SurgeryRemovalSpotComponent;
 class SurgeryDishComponent;
@@ -60,15 +63,15 @@ public:
     // One frame of the tool following the cursor.
     void MoveTool();
 
-    void SetTaskInput(ITaskInput* source) { input_ = source; }
-    ITaskInput& TaskInput() const;
+    void SetTaskInput(Orvane::Interactable::ITaskInput* source) { input_ = source; }
+    Orvane::Interactable::ITaskInput& TaskInput() const;
 
     void Awake() override;
     void Update() override;
     void Reflect(engine::FieldVisitor& v) override;
 
 private:
-    ITaskInput* input_ = nullptr;
+    Orvane::Interactable::ITaskInput* input_ = nullptr;
 };
 
 // A slot of the tray: a click on its collider takes its tool or puts it back.
@@ -143,4 +146,4 @@ private:
     std::optional<Rescale> stop_;
 };
 
-} // namespace Orvane::Interactable
+} // namespace Orvane::Stations

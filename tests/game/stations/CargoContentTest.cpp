@@ -22,6 +22,7 @@
 #include <utility>
 
 using namespace Orvane::Interactable;
+using namespace Orvane::Stations;
 using Type = ArrangeCargoTemplateSO::ObjectType;
 
 namespace {

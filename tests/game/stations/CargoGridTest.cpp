@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace Orvane::Interactable::CargoGrid;
+using namespace Orvane::Stations::CargoGrid;
 using engine::Vector2;
 using engine::Vector3;
 

@@ -12,6 +12,7 @@
 
 using namespace items_test;
 using namespace Orvane::Interactable;
+using namespace Orvane::Stations;
 
 namespace {
 

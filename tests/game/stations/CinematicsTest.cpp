@@ -27,8 +27,8 @@
 using engine::Vector3;
 using Orvane::Networking::FSM::CameraShakeInterval;
 using Orvane::Networking::FSM::LandingCountdownSceneController;
-using Orvane::Ship::ShipExplosionSequence;
-using Orvane::Ship::TimelineSequence;
+using Orvane::Stations::ShipExplosionSequence;
+using Orvane::Stations::TimelineSequence;
 using Orvane::Player::DynamicForceProcessor;
 
 namespace {

@@ -15,10 +15,10 @@
 #include <vector>
 
 using engine::Vector3;
-using Orvane::Interactable::RopeSettings;
-using Orvane::Interactable::RopeSimulation;
-using Orvane::Interactable::WireBreakProbe;
-using Orvane::Interactable::WireBreakSettings;
+using Orvane::Stations::RopeSettings;
+using Orvane::Stations::RopeSimulation;
+using Orvane::Stations::WireBreakProbe;
+using Orvane::Stations::WireBreakSettings;
 
 namespace {
 
@@ -216,10 +216,10 @@ TEST_F(Rope, NearestPointAndNodeCountChanges) {
 TEST(WireMiddle, OddAndEvenPointCounts) {
     const std::vector<Vector3> odd{{0, 0, 0}, {1, 0, 0}, {1, 2, 0}};
     const std::vector<Vector3> even{{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {3, 2, 0}};
-    const auto o = Orvane::Interactable::GetWireMiddlePose(odd);
+    const auto o = Orvane::Stations::GetWireMiddlePose(odd);
     EXPECT_EQ(o.position, (Vector3{1, 0, 0}));
     EXPECT_EQ(o.direction, (Vector3{1, 0, 0}));
-    const auto e = Orvane::Interactable::GetWireMiddlePose(even);
+    const auto e = Orvane::Stations::GetWireMiddlePose(even);
     EXPECT_EQ(e.position, (Vector3{1, 1, 0}));
     EXPECT_EQ(e.direction, (Vector3{0, 1, 0}));
 }

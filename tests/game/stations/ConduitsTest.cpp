@@ -17,6 +17,7 @@
 #include <set>
 
 using namespace Orvane::Interactable;
+using namespace Orvane::Stations;
 using items_test::NetworkId;
 
 namespace {

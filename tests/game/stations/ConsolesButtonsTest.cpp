@@ -11,14 +11,14 @@ namespace {
 
 struct ButtonCrew : ConsoleCrew {
     // Its success side effect makes the user dizzy when it is pressed without a task in play.
-    std::vector<EmergencyStopTaskSO*> stop = AddTask<EmergencyStopTaskSO>("EmergencyStop", [this](EmergencyStopTaskSO& t) {
+    std::vector<Orvane::Stations::EmergencyStopTaskSO*> stop = AddTask<Orvane::Stations::EmergencyStopTaskSO>("EmergencyStop", [this](Orvane::Stations::EmergencyStopTaskSO& t) {
         t.SuccessSideEffects = {Here().dizzy};
     });
-    std::vector<HoldButtonTaskSO*> shields = AddTask<HoldButtonTaskSO>("Shields", [](HoldButtonTaskSO& t) {
+    std::vector<Orvane::Stations::HoldButtonTaskSO*> shields = AddTask<Orvane::Stations::HoldButtonTaskSO>("Shields", [](Orvane::Stations::HoldButtonTaskSO& t) {
         t.ChargeTimeInSeconds = 1;
         t.ChargeTimeReductionRate = 2;
     });
-    std::vector<HoldButtonTaskSO*> unchargeable = AddTask<HoldButtonTaskSO>("Unchargeable", [](HoldButtonTaskSO& t) {
+    std::vector<Orvane::Stations::HoldButtonTaskSO*> unchargeable = AddTask<Orvane::Stations::HoldButtonTaskSO>("Unchargeable", [](Orvane::Stations::HoldButtonTaskSO& t) {
         t.ChargeTimeInSeconds = 0;
     });
 
@@ -32,7 +32,7 @@ struct ButtonCrew : ConsoleCrew {
                                              FocusCamera(g, station);
                                          });
                                      }};
-    void Hold(engine::GameObject& g, std::vector<HoldButtonTaskSO*>& config) {
+    void Hold(engine::GameObject& g, std::vector<Orvane::Stations::HoldButtonTaskSO*>& config) {
         auto* button = g.AddComponent<InteractableButtonComponent>();
         auto* station = g.AddComponent<HoldButtonTaskComponent>();
         station->chargeButton = button;

@@ -22,6 +22,7 @@
 
 using namespace console_test;
 using namespace Orvane::Interactable;
+using namespace Orvane::Stations;
 
 namespace {
 
@@ -49,7 +50,7 @@ void ExpectAuthored(ConsoleCrew& crew, const std::string& path, const std::funct
 
 // Whether some run of pours (each all that fits, through one of the three valves, either way)
 // leaves the puzzle's goal in vat B.
-bool PuzzleCanBeSolved(const FluidBalanceTaskSO::PuzzleDefinition& puzzle, int capacity) {
+bool PuzzleCanBeSolved(const Orvane::Stations::FluidBalanceTaskSO::PuzzleDefinition& puzzle, int capacity) {
     constexpr int kEnds[3][2] = {{0, 1}, {1, 2}, {0, 2}};
     std::vector<std::array<int, 3>> seen{{puzzle.startA, puzzle.startB, puzzle.startC}};
     for (size_t i = 0; i < seen.size(); ++i) {
@@ -89,17 +90,17 @@ void ExpectLampsLight(const std::vector<engine::Ref<TaskStageResult>>& lamps, co
 
 TEST(ConsoleContent, EveryAuthoredConsoleSpawnsWiredToItsConfigurationAndControls) {
     ConsoleCrew crew;
-    ExpectAuthored<ThrustersTaskComponent, ThrustersTaskSO>(crew, "prefabs/consoles/ThrustersConsole.prefab.json", [](auto& s) {
+    ExpectAuthored<ThrustersTaskComponent, Orvane::Stations::ThrustersTaskSO>(crew, "prefabs/consoles/ThrustersConsole.prefab.json", [](auto& s) {
         EXPECT_TRUE(s.ThrottleTransform.IsSet() && s.ThrottleCollider.IsSet() && s.FillTransform.IsSet());
         EXPECT_EQ(s.Config()->Stages.size(), 3u);
         ExpectLampsLight(s.StageResults, "thrusters");
     });
-    ExpectAuthored<OxygenSaturationTaskComponent, OxygenSaturationTaskSO>(crew, "prefabs/consoles/OxygenConsole.prefab.json", [](auto& s) {
+    ExpectAuthored<OxygenSaturationTaskComponent, Orvane::Stations::OxygenSaturationTaskSO>(crew, "prefabs/consoles/OxygenConsole.prefab.json", [](auto& s) {
         EXPECT_TRUE(s.Wheel.IsSet() && s.PurgeButton.IsSet() && s.BallTransform.IsSet());
         EXPECT_EQ(s.Config()->Stages.size(), 3u);
         ExpectLampsLight(s.StageResults, "oxygen");
     });
-    ExpectAuthored<RadioSignalTaskComponent, RadioSignalTaskSO>(crew, "prefabs/consoles/RadioConsole.prefab.json", [](auto& s) {
+    ExpectAuthored<RadioSignalTaskComponent, Orvane::Stations::RadioSignalTaskSO>(crew, "prefabs/consoles/RadioConsole.prefab.json", [](auto& s) {
         EXPECT_EQ(s.Sliders.size(), 3u);
         EXPECT_TRUE(s.SolutionLine.IsSet() && s.InputLine.IsSet() && s.MaskTransform.IsSet());
         ExpectLampsLight(s.StageResults, "radio");
@@ -109,13 +110,13 @@ TEST(ConsoleContent, EveryAuthoredConsoleSpawnsWiredToItsConfigurationAndControl
         EXPECT_TRUE(s.solutionImage.IsSet() && s.inputImage.IsSet() && s.successImage.IsSet());
         ExpectLampsLight(s.stageResults, "align image");
     });
-    ExpectAuthored<FluidBalanceTaskComponent, FluidBalanceTaskSO>(crew, "prefabs/consoles/FluidBalanceConsole.prefab.json", [](auto& s) {
+    ExpectAuthored<FluidBalanceTaskComponent, Orvane::Stations::FluidBalanceTaskSO>(crew, "prefabs/consoles/FluidBalanceConsole.prefab.json", [](auto& s) {
         for (auto& valve : s.switchesAB_BC_AC) EXPECT_TRUE(valve.IsSet() && valve->IsWired());
         EXPECT_EQ(s.Config()->Puzzles.size(), 4u);
         for (size_t i = 0; i < s.Config()->Puzzles.size(); ++i)
             EXPECT_TRUE(PuzzleCanBeSolved(s.Config()->Puzzles[i], s.Capacity())) << "puzzle " << i << " leaves vat B short of its goal";
     });
-    ExpectAuthored<HoldButtonTaskComponent, HoldButtonTaskSO>(crew, "prefabs/consoles/ShieldButton.prefab.json", [](auto& s) {
+    ExpectAuthored<HoldButtonTaskComponent, Orvane::Stations::HoldButtonTaskSO>(crew, "prefabs/consoles/ShieldButton.prefab.json", [](auto& s) {
         EXPECT_TRUE(s.chargeButton.IsSet());
         EXPECT_GT(s.ChargeTimeInSeconds(), 0.0f);
     });

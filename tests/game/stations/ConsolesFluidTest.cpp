@@ -12,18 +12,19 @@
 
 using namespace console_test;
 using namespace Orvane::Interactable;
+using namespace Orvane::Stations;
 using Switch = FluidSwitchComponent::SwitchState;
 
 namespace {
 
 struct FluidCrew : ConsoleCrew {
-    std::vector<FluidBalanceTaskSO*> fluid = AddTask<FluidBalanceTaskSO>("Fluid", [](FluidBalanceTaskSO& t) {
+    std::vector<Orvane::Stations::FluidBalanceTaskSO*> fluid = AddTask<Orvane::Stations::FluidBalanceTaskSO>("Fluid", [](Orvane::Stations::FluidBalanceTaskSO& t) {
         t.Puzzles = {{3, 0, 0, 3}};
     });
-    std::vector<FluidBalanceTaskSO*> overfull = AddTask<FluidBalanceTaskSO>("Overfull", [](FluidBalanceTaskSO& t) {
+    std::vector<Orvane::Stations::FluidBalanceTaskSO*> overfull = AddTask<Orvane::Stations::FluidBalanceTaskSO>("Overfull", [](Orvane::Stations::FluidBalanceTaskSO& t) {
         t.Puzzles = {{9, -2, 4, 12}};
     });
-    static void Build(engine::GameObject& g, FluidBalanceTaskSO* config) {
+    static void Build(engine::GameObject& g, Orvane::Stations::FluidBalanceTaskSO* config) {
         auto* task = g.AddComponent<FluidBalanceTaskComponent>();
         task->TaskConfig = config;
         task->maxUnits = 5;
@@ -148,11 +149,11 @@ namespace {
 
 // Stations whose configuration lists nothing to play.
 struct EmptyCrew : ConsoleCrew {
-    std::vector<ThrustersTaskSO*> thrusters = AddTask<ThrustersTaskSO>("EmptyThrusters", [](ThrustersTaskSO&) {});
-    std::vector<OxygenSaturationTaskSO*> oxygen = AddTask<OxygenSaturationTaskSO>("EmptyOxygen", [](OxygenSaturationTaskSO&) {});
-    std::vector<RadioSignalTaskSO*> radio = AddTask<RadioSignalTaskSO>("EmptyRadio", [](RadioSignalTaskSO&) {});
+    std::vector<Orvane::Stations::ThrustersTaskSO*> thrusters = AddTask<Orvane::Stations::ThrustersTaskSO>("EmptyThrusters", [](Orvane::Stations::ThrustersTaskSO&) {});
+    std::vector<Orvane::Stations::OxygenSaturationTaskSO*> oxygen = AddTask<Orvane::Stations::OxygenSaturationTaskSO>("EmptyOxygen", [](Orvane::Stations::OxygenSaturationTaskSO&) {});
+    std::vector<Orvane::Stations::RadioSignalTaskSO*> radio = AddTask<Orvane::Stations::RadioSignalTaskSO>("EmptyRadio", [](Orvane::Stations::RadioSignalTaskSO&) {});
     std::vector<AlignImageSignalTaskSO*> align = AddTask<AlignImageSignalTaskSO>("EmptyAlign", [](AlignImageSignalTaskSO&) {});
-    std::vector<FluidBalanceTaskSO*> fluid = AddTask<FluidBalanceTaskSO>("EmptyFluid", [](FluidBalanceTaskSO&) {});
+    std::vector<Orvane::Stations::FluidBalanceTaskSO*> fluid = AddTask<Orvane::Stations::FluidBalanceTaskSO>("EmptyFluid", [](Orvane::Stations::FluidBalanceTaskSO&) {});
 
     template <class T, class C>
     testkit::ScopedPrefab Prefab(const std::string& name, std::vector<C*>& config) {

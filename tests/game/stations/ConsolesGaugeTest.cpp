@@ -13,13 +13,14 @@
 
 using namespace console_test;
 using namespace Orvane::Interactable;
+using namespace Orvane::Stations;
 
 namespace {
 
 struct GaugeCrew : ConsoleCrew {
     // Goal band [2, 8]; the value starts in [0, 0.5], inside the low fail band (at most 1).
-    std::vector<ThrustersTaskSO*> thrusters = AddTask<ThrustersTaskSO>("Thrusters", [this](ThrustersTaskSO& t) {
-        ThrustersTaskSO::TaskStage s;
+    std::vector<Orvane::Stations::ThrustersTaskSO*> thrusters = AddTask<Orvane::Stations::ThrustersTaskSO>("Thrusters", [this](Orvane::Stations::ThrustersTaskSO& t) {
+        Orvane::Stations::ThrustersTaskSO::TaskStage s;
         s.TotalLength = 10;
         s.GoalZoneConfig = {1, 1, 6, 2, 2};
         s.StartValueConfig = {0, 0, 1.5f, 2, 5, 0};
@@ -40,11 +41,11 @@ struct GaugeCrew : ConsoleCrew {
     // Two stages starting at 9 with a drift up into the high fail band (from 9.5); the purge
     // walks the value down through both goal bands.
     std::vector<ValueGainTaskProblemSO*> drift;
-    std::vector<OxygenSaturationTaskSO*> oxygen = AddTask<OxygenSaturationTaskSO>("Oxygen", [this](OxygenSaturationTaskSO& t) {
+    std::vector<Orvane::Stations::OxygenSaturationTaskSO*> oxygen = AddTask<Orvane::Stations::OxygenSaturationTaskSO>("Oxygen", [this](Orvane::Stations::OxygenSaturationTaskSO& t) {
         auto* gain = engine::Asset::CreateInstance<ValueGainTaskProblemSO>();
         gain->GainRate = 1;
         drift.push_back(gain);
-        OxygenSaturationTaskSO::TaskStage s;
+        Orvane::Stations::OxygenSaturationTaskSO::TaskStage s;
         s.TotalLength = 10;
         s.GoalZoneConfig = {1, 1, 8, 5};
         s.StartValueConfig = {9};
@@ -54,7 +55,7 @@ struct GaugeCrew : ConsoleCrew {
         s.FailZoneConfig.HighPenalties = {Here().dizzy};
         s.PurgeRate = 3;
         s.Problems = {gain};
-        OxygenSaturationTaskSO::TaskStage wide = s;
+        Orvane::Stations::OxygenSaturationTaskSO::TaskStage wide = s;
         wide.GoalZoneConfig.GoalLength = 9;
         t.DefaultValue = 3;
         t.Stages = {s, wide};
@@ -192,7 +193,7 @@ TEST(GaugeRules, GoalAndFailTimesGrowInsideAndShrinkOutsideWithinTheirLimit) {
 }
 
 TEST(GaugeRules, TheThrottleAcceleratesPastItsDeadBandAndDragsToRest) {
-    ThrottleTaskInteractableConfig cfg;
+    Orvane::Stations::ThrottleTaskInteractableConfig cfg;
     cfg.ForwardAccelerationCurve = engine::AnimationCurve::Linear(0, 0, 1, 2);
     cfg.ForwardAccelerationScaler = 1;
     cfg.ReverseAccelerationCurve = engine::AnimationCurve::Linear(0, 0, 1, -4);

@@ -14,6 +14,7 @@
 
 using namespace console_test;
 using namespace Orvane::Interactable;
+using namespace Orvane::Stations;
 
 namespace {
 
@@ -42,7 +43,7 @@ struct SliderCrew : ConsoleCrew {
     std::vector<AlignImageSignalTaskSO*> align = AddTask<AlignImageSignalTaskSO>("AlignImage", [](AlignImageSignalTaskSO& t) {
         t.Stages = {{-60, 60, -20, 20, -50, 50}, {-30, 30, -10, 10, -20, 20}};
     });
-    std::vector<RadioSignalTaskSO*> radio = AddTask<RadioSignalTaskSO>("RadioSignal", [](RadioSignalTaskSO& t) {
+    std::vector<Orvane::Stations::RadioSignalTaskSO*> radio = AddTask<Orvane::Stations::RadioSignalTaskSO>("RadioSignal", [](Orvane::Stations::RadioSignalTaskSO& t) {
         t.Stages = {{10, 30, 0.08f, 0.15f, 1, 5}, {8, 35, 0.06f, 0.18f, 0.5f, 5.5f}};
     });
     testkit::ScopedPrefab alignPrefab{"test/AlignImage", [this](engine::GameObject& go) {

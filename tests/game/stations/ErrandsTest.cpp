@@ -15,6 +15,7 @@
 
 using namespace items_test;
 using namespace Orvane::Interactable;
+using namespace Orvane::Stations;
 using namespace Orvane::Core;
 
 namespace {
@@ -22,8 +23,8 @@ namespace {
 struct Rooms {
     Orvane::Map::RoomSO* galley = nullptr;
     Orvane::Map::RoomSO* botany = nullptr;
-    DeliverPackageTaskSO* deliver = nullptr;
-    EnterInteractableTaskSO* enter = nullptr;
+    Orvane::Stations::DeliverPackageTaskSO* deliver = nullptr;
+    Orvane::Stations::EnterInteractableTaskSO* enter = nullptr;
 };
 
 struct Errands : Ship {
@@ -75,10 +76,10 @@ struct Errands : Ship {
                 Rooms r;
                 r.galley = engine::Asset::CreateInstance<Orvane::Map::RoomSO>();
                 r.botany = engine::Asset::CreateInstance<Orvane::Map::RoomSO>();
-                r.deliver = engine::Asset::CreateInstance<DeliverPackageTaskSO>();
+                r.deliver = engine::Asset::CreateInstance<Orvane::Stations::DeliverPackageTaskSO>();
                 r.deliver->SetName("Deliver");
                 r.deliver->NumPackages = 1;
-                r.enter = engine::Asset::CreateInstance<EnterInteractableTaskSO>();
+                r.enter = engine::Asset::CreateInstance<Orvane::Stations::EnterInteractableTaskSO>();
                 r.enter->SetName("Enter");
                 r.enter->IsAlwaysAvailable = true;
                 r.enter->WaitTimeRequiredSeconds = 1;

@@ -39,7 +39,7 @@ struct Galley : items_test::Ship {
     testkit::ScopedPrefab poster{"prefabs/galley/RecipePoster.prefab.json"};
     testkit::ScopedPrefab hoop{"prefabs/galley/Hoop.prefab.json"};
 
-    explicit Galley(int peers = 2) : items_test::Ship((I::RegisterStationTypes(), peers)) {
+    explicit Galley(int peers = 2) : items_test::Ship((Orvane::Stations::RegisterStationTypes(), peers)) {
         for (int i = 0; i < c.Count(); ++i)
             c.In(i, [&] {
                 TaskManifestSO* m = content[static_cast<size_t>(i)].manifest;

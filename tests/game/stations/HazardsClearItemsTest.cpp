@@ -18,9 +18,9 @@
 namespace {
 
 using Orvane::Interactable::ClearIndividualItemTaskComponent;
-using Orvane::Interactable::ClearItemsItemComponent;
-using Orvane::Interactable::ClearItemsTaskComponent;
-using Orvane::Interactable::ClearItemsTaskSO;
+using Orvane::Stations::ClearItemsItemComponent;
+using Orvane::Stations::ClearItemsTaskComponent;
+using Orvane::Stations::ClearItemsTaskSO;
 
 struct BugPeers : hazard_test::HazardPeers {
     ClearIndividualItemTaskComponent* Nest(int i, int k) {

@@ -15,9 +15,9 @@
 namespace {
 
 using Orvane::Interactable::FireComponent;
-using Orvane::Interactable::FireExtinguisherComponent;
-using Orvane::Interactable::FireExtinguisherFoamComponent;
-using Orvane::Interactable::FireExtinguisherFoamTriggerComponent;
+using Orvane::Stations::FireExtinguisherComponent;
+using Orvane::Stations::FireExtinguisherFoamComponent;
+using Orvane::Stations::FireExtinguisherFoamTriggerComponent;
 
 struct SprayPeers : hazard_test::HazardPeers {
     FireExtinguisherComponent* Extinguisher(int i) { return Find<FireExtinguisherComponent>(i, "CockpitExtinguisher"); }

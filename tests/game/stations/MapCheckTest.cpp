@@ -80,6 +80,7 @@ bool Blocks(const engine::physics::Collider* c) {
 // The collider a control is pressed on with the cursor, if it has one.
 engine::physics::Collider* PressedAt(InteractableInputComponent* control) {
     using namespace Orvane::Interactable;
+    using namespace Orvane::Stations;
     if (auto* b = dynamic_cast<InteractableButtonComponent*>(control)) return b->collider.Get();
     if (auto* j = dynamic_cast<InteractableJoystickComponent*>(control)) return j->collider.Get();
     if (auto* k = dynamic_cast<InteractableKnobComponent*>(control)) return k->collider.Get();
@@ -156,7 +157,7 @@ TEST_F(MapCheck, EveryPlacedInteractableHasABodyAndAColliderWhereTheHandsAim) {
     for (auto* t : All<IPlayerTargetable>(true)) {
         // Tasks an ape works only through their parts (the spots of a spill, the crates of a
         // bay) are never aimed at themselves.
-        if (dynamic_cast<Orvane::Interactable::ClearItemsTaskComponent*>(t) ||
+        if (dynamic_cast<Orvane::Stations::ClearItemsTaskComponent*>(t) ||
             dynamic_cast<Orvane::Interactable::ArrangeCargoTaskComponent*>(t))
             continue;
         auto* go = dynamic_cast<engine::Component*>(t)->gameObject();
@@ -243,7 +244,7 @@ TEST_F(MapCheck, EveryStationWorkedWithControlsFramesThemInItsFocusCamera) {
         }
     }
     // Cover screws are turned with the cursor, which works for a station's focused user only.
-    for (auto* screw : All<Orvane::Interactable::CoverPanelScrewComponent>(true)) {
+    for (auto* screw : All<Orvane::Stations::CoverPanelScrewComponent>(true)) {
         auto* station = screw->gameObject()->GetComponentInParent<Orvane::Interactable::Interactable>(true);
         auto* camera = station ? station->focusCamera.Get() : nullptr;
         if (!camera)
@@ -350,7 +351,7 @@ TEST_F(MapCheck, LooksShowOnceStandOnWhatHoldsThemAndKeepTheirSize) {
     EXPECT_GT(plants, 0) << "the garden's plants were found";
     // The surgery tray's tools lie on it at the size they have in the hand, in the table's view.
     int tools = 0;
-    for (auto* slot : All<Orvane::Interactable::SurgeryToolSlot>(true)) {
+    for (auto* slot : All<Orvane::Stations::SurgeryToolSlot>(true)) {
         engine::Transform* tool = slot->toolModel.Get();
         if (!tool) continue;
         ++tools;

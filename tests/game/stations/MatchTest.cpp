@@ -42,7 +42,7 @@ using Orvane::Interactable::InteractFailureType;
 using Orvane::Interactable::InteractableSettingsMenuComponent;
 using Orvane::Interactable::MissionSelectConsoleScreenController;
 using Orvane::Networking::FSM::LandingCountdownSceneController;
-using Orvane::Ship::TimelineSequence;
+using Orvane::Stations::TimelineSequence;
 using engine::LogType;
 using engine::net::PlayerRef;
 

@@ -10,7 +10,8 @@
 #include <set>
 
 using namespace Orvane::Interactable;
-using namespace Orvane::Interactable::MonkeyRunner;
+using namespace Orvane::Stations;
+using namespace Orvane::Stations::MonkeyRunner;
 using arcade_test::AddCabinetParts;
 
 class MonkeyRunnerScores : public testkit::WorldFixture {};

@@ -16,6 +16,7 @@
 #include <string>
 
 using namespace Orvane::Interactable;
+using namespace Orvane::Stations;
 using engine::Vector2;
 using engine::Vector3;
 
@@ -62,7 +63,7 @@ void AddFocusCamera(engine::GameObject& go, Orvane::Interactable::Interactable& 
 }
 
 struct RepairCrew : interact_test::Crew {
-    std::vector<ReplaceScrewsTaskSO*> screwsTask;
+    std::vector<Orvane::Stations::ReplaceScrewsTaskSO*> screwsTask;
     std::vector<PickupableSO*> screwdriver;
     bool needsTool = false;
     size_t Peer() {
@@ -86,7 +87,7 @@ struct RepairCrew : interact_test::Crew {
                                           AddScrews(go, station->screws);
                                           go.SetActive(true);
                                       }};
-    std::vector<ReplaceItemTaskSO*> replaceTask;
+    std::vector<Orvane::Stations::ReplaceItemTaskSO*> replaceTask;
     testkit::ScopedPrefab replaceStation{"test/ReplaceStation", [this](engine::GameObject& go) {
                                              go.SetActive(false);
                                              go.AddComponent<AuthorityHandler>();
@@ -102,7 +103,7 @@ struct RepairCrew : interact_test::Crew {
                                              }
                                              go.SetActive(true);
                                          }};
-    std::vector<ReplaceScrewedItemTaskSO*> screwedTask;
+    std::vector<Orvane::Stations::ReplaceScrewedItemTaskSO*> screwedTask;
     testkit::ScopedPrefab screwedStation{"test/ScrewedStation", [this](engine::GameObject& go) {
                                              go.SetActive(false);
                                              go.AddComponent<AuthorityHandler>();
@@ -129,13 +130,13 @@ struct RepairCrew : interact_test::Crew {
     RepairCrew() {
         for (int i = 0; i < c.Count(); ++i)
             c.In(i, [&] {
-                auto* t = engine::Asset::CreateInstance<ReplaceScrewsTaskSO>();
+                auto* t = engine::Asset::CreateInstance<Orvane::Stations::ReplaceScrewsTaskSO>();
                 t->SetName("LooseScrews");
                 t->Category = BaseTaskSO::TaskCategory::EmergentTask;
                 content[static_cast<size_t>(i)].manifest->Tasks.push_back(t);
                 screwsTask.push_back(t);
                 screwdriver.push_back(engine::Asset::CreateInstance<PickupableSO>());
-                auto* r = engine::Asset::CreateInstance<ReplaceItemTaskSO>();
+                auto* r = engine::Asset::CreateInstance<Orvane::Stations::ReplaceItemTaskSO>();
                 r->SetName("ReplaceFuses");
                 r->TotalCount = 2;
                 r->NumBroken = 1;
@@ -143,7 +144,7 @@ struct RepairCrew : interact_test::Crew {
                 r->NumScrews = 2;
                 content[static_cast<size_t>(i)].manifest->Tasks.push_back(r);
                 replaceTask.push_back(r);
-                auto* sc = engine::Asset::CreateInstance<ReplaceScrewedItemTaskSO>();
+                auto* sc = engine::Asset::CreateInstance<Orvane::Stations::ReplaceScrewedItemTaskSO>();
                 sc->SetName("ScrewedFuse");
                 sc->TotalCount = 1;
                 sc->NumBroken = 1;
@@ -386,8 +387,8 @@ TEST(ScrewedReplacement, AHeldPressTurnsOneScrewAndTheLastTightScrewEndsTheTask)
 
 namespace {
 
-using Orvane::Interactable::LayOutReplaceSlots;
-using Orvane::Interactable::ReplaceSlotLayout;
+using Orvane::Stations::LayOutReplaceSlots;
+using Orvane::Stations::ReplaceSlotLayout;
 
 // N normal, B broken, E empty, U unused.
 std::string Letters(const std::vector<ReplaceSlotLayout>& layout) {

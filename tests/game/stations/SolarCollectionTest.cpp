@@ -10,11 +10,12 @@
 #include <cmath>
 
 using namespace Orvane::Interactable;
+using namespace Orvane::Stations;
 using arcade_test::AddCabinetParts;
 using arcade_test::AddRect;
-using Op = SolarCollectionTemplateSO::OperationType;
-using Card = SolarCollectionTemplateSO::Operation;
-using Checkpoint = SolarCollectionTemplateSO::Checkpoint;
+using Op = Orvane::Stations::SolarCollectionTemplateSO::OperationType;
+using Card = Orvane::Stations::SolarCollectionTemplateSO::Operation;
+using Checkpoint = Orvane::Stations::SolarCollectionTemplateSO::Checkpoint;
 
 TEST(SolarCollectionCards, AdjustTheScoreAndShowTheirLabels) {
     struct Case {
@@ -60,8 +61,8 @@ Checkpoint Cards(Card left, Card right) { return Checkpoint{left, right}; }
 
 struct Solar : arcade_test::Arcade {
     // Per peer: the task asset and its template.
-    std::vector<SolarCollectionTaskSO*> configs;
-    std::vector<SolarCollectionTemplateSO*> templates;
+    std::vector<Orvane::Stations::SolarCollectionTaskSO*> configs;
+    std::vector<Orvane::Stations::SolarCollectionTemplateSO*> templates;
     testkit::ScopedPrefab cabinet{"test/SolarCabinet", [this](engine::GameObject& go) {
                                       go.SetActive(false);
                                       go.AddComponent<AuthorityHandler>();
@@ -106,11 +107,11 @@ struct Solar : arcade_test::Arcade {
         for (int i = 0; i < c.Count(); ++i)
             c.In(i, [&] {
                 RegisterStationTypes();
-                auto* t = engine::Asset::CreateInstance<SolarCollectionTemplateSO>();
+                auto* t = engine::Asset::CreateInstance<Orvane::Stations::SolarCollectionTemplateSO>();
                 t->StartScore = 10;
                 t->GoalScore = 20;
                 t->CheckpointSpeed = 600;
-                auto* config = engine::Asset::CreateInstance<SolarCollectionTaskSO>();
+                auto* config = engine::Asset::CreateInstance<Orvane::Stations::SolarCollectionTaskSO>();
                 config->SetName("SolarCollection");
                 config->Templates = {t};
                 config->GameOverSideEffects = {content.at(static_cast<size_t>(i)).dizzy};

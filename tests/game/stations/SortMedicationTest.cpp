@@ -10,7 +10,8 @@
 #include "tests/support/WorldFixture.h"
 
 using namespace Orvane::Interactable;
-using namespace Orvane::Interactable::SortMedication;
+using namespace Orvane::Stations;
+using namespace Orvane::Stations::SortMedication;
 
 class SortMedicationParts : public testkit::WorldFixture {};
 

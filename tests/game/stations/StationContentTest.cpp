@@ -22,6 +22,7 @@
 #include <algorithm>
 
 using namespace Orvane::Interactable;
+using namespace Orvane::Stations;
 
 class StationContent : public ShippedMapFixture {};
 

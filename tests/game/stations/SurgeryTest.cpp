@@ -13,6 +13,7 @@
 #include <cmath>
 
 using namespace Orvane::Interactable;
+using namespace Orvane::Stations;
 using Stage = SurgeryTaskComponent::Stage;
 using Tool = SurgeryToolMouseController::Tool;
 
@@ -27,7 +28,7 @@ TEST(SurgeryHeartRate, RoundsToTheNearestWithTiesToEvenWithinAByte) {
 namespace {
 
 struct Table : arcade_test::Arcade {
-    std::vector<SurgeryTaskSO*> configs;
+    std::vector<Orvane::Stations::SurgeryTaskSO*> configs;
     int faults = 8;
     testkit::ScopedPrefab table{"test/SurgeryTable", [this](engine::GameObject& go) {
                                     go.SetActive(false);
@@ -94,7 +95,7 @@ struct Table : arcade_test::Arcade {
         for (int i = 0; i < c.Count(); ++i)
             c.In(i, [&] {
                 RegisterStationTypes();
-                auto* config = engine::Asset::CreateInstance<SurgeryTaskSO>();
+                auto* config = engine::Asset::CreateInstance<Orvane::Stations::SurgeryTaskSO>();
                 config->SetName("Surgery");
                 config->BPMFailureSideEffect = {content.at(static_cast<size_t>(i)).dizzy};
                 configs.push_back(config);

@@ -71,6 +71,7 @@ inline bool PressStart(PlayTest& t, Orvane::Interactable::Interactable& cabinet,
 // reaches the goal (a lost game shows its screen, then the title, where Enter starts again).
 inline void PlaySolarCollection(PlayTest& t, Orvane::Interactable::Interactable& s) {
     using namespace Orvane::Interactable;
+    using namespace Orvane::Stations;
     auto& cabinet = static_cast<SolarCollectionTaskComponent&>(s);
     auto* machine = t.Here([&] { return cabinet.StateMachine.Get(); });
     ASSERT_NE(machine, nullptr);
@@ -107,7 +108,7 @@ inline void PlaySolarCollection(PlayTest& t, Orvane::Interactable::Interactable&
 // Steers the monkey into the lane of the nearest bananas for a run;
 // the run's score counts once the title is back.
 inline void PlayMonkeyRunner(PlayTest& t, Orvane::Interactable::Interactable& s) {
-    using namespace Orvane::Interactable::MonkeyRunner;
+    using namespace Orvane::Stations::MonkeyRunner;
     auto& cabinet = static_cast<MonkeyRunnerTaskComponent&>(s);
     auto* machine = t.Here([&] { return cabinet.stateMachine.Get(); });
     ASSERT_NE(machine, nullptr);
@@ -165,7 +166,7 @@ inline void PlayMonkeyRunner(PlayTest& t, Orvane::Interactable::Interactable& s)
 // Slides the bottle under the prescribed pill falling lowest, and out from under a wrong one
 // that would land first; a game lost to a wrong pill is started again from its screen.
 inline void PlaySortMedication(PlayTest& t, Orvane::Interactable::Interactable& s) {
-    using namespace Orvane::Interactable::SortMedication;
+    using namespace Orvane::Stations::SortMedication;
     auto& cabinet = static_cast<SortMedicationTaskComponent&>(s);
     auto* machine = t.Here([&] { return cabinet.stateMachine.Get(); });
     ASSERT_NE(machine, nullptr);
@@ -226,6 +227,7 @@ inline std::vector<engine::Vector3> PlanCargoPushes(engine::Vector2 size, const 
                                                     engine::Vector2 crate, engine::Vector2 goal,
                                                     const std::vector<engine::Vector3>& directions) {
     using namespace Orvane::Interactable;
+    using namespace Orvane::Stations;
     struct Node {
         engine::Vector2 at;
         std::vector<engine::Vector3> pushes;
@@ -263,6 +265,7 @@ inline std::vector<engine::Vector3> PlanCargoPushes(engine::Vector2 size, const 
 // waits for the crate to come to rest.
 inline void PlayArrangeCargo(PlayTest& t, Orvane::Interactable::Interactable& s) {
     using namespace Orvane::Interactable;
+    using namespace Orvane::Stations;
     auto& bay = static_cast<ArrangeCargoTaskComponent&>(s);
     ASSERT_TRUE(t.FramesUntil([&] { return t.Here([&] { auto* c = bay.GetPusher(); return c && c->IsPushable.Get(); }); }, 60 * 20))
         << "no crate rose to push";
@@ -307,14 +310,14 @@ inline void PlayArrangeCargo(PlayTest& t, Orvane::Interactable::Interactable& s)
 
 // The pointer onto the table at `where` (the point straight below it on the table's plane), as
 // the table's camera draws it.
-inline void PointAtTable(PlayTest& t, Orvane::Interactable::SurgeryToolMouseController& tools, engine::Vector3 where) {
+inline void PointAtTable(PlayTest& t, Orvane::Stations::SurgeryToolMouseController& tools, engine::Vector3 where) {
     PointAtPoint(t, engine::Vector3(where.x, t.Here([&] { return tools.tableY; }), where.z));
 }
 
 // Picks a tool off the tray with a click on its slot.
-inline void PickSurgeryTool(PlayTest& t, Orvane::Interactable::SurgeryTaskComponent& table,
-                            Orvane::Interactable::SurgeryToolSlot* slot) {
-    using Tool = Orvane::Interactable::SurgeryToolMouseController::Tool;
+inline void PickSurgeryTool(PlayTest& t, Orvane::Stations::SurgeryTaskComponent& table,
+                            Orvane::Stations::SurgeryToolSlot* slot) {
+    using Tool = Orvane::Stations::SurgeryToolMouseController::Tool;
     ASSERT_NE(slot, nullptr) << "the tray lacks a slot";
     auto& tools = *t.Here([&] { return table.toolController.Get(); });
     const Tool kind = t.Here([&] { return slot->toolKind; });
@@ -328,7 +331,7 @@ inline void PickSurgeryTool(PlayTest& t, Orvane::Interactable::SurgeryTaskCompon
 
 // Touches the table with the tool in hand at `where`: the pointer goes there with the button
 // up (the tool hovers), then the button goes down and up again.
-inline void TouchTable(PlayTest& t, Orvane::Interactable::SurgeryToolMouseController& tools, engine::Vector3 where) {
+inline void TouchTable(PlayTest& t, Orvane::Stations::SurgeryToolMouseController& tools, engine::Vector3 where) {
     PointAtTable(t, tools, where);
     t.Frames(3);
     t.in.MouseButton(SDL_BUTTON_LEFT, true);
@@ -341,6 +344,7 @@ inline void TouchTable(PlayTest& t, Orvane::Interactable::SurgeryToolMouseContro
 // and carry it to the dish with the button held, the glue gun closes every stitch.
 inline void PlaySurgery(PlayTest& t, Orvane::Interactable::Interactable& s) {
     using namespace Orvane::Interactable;
+    using namespace Orvane::Stations;
     using Stage = SurgeryTaskComponent::Stage;
     auto& table = static_cast<SurgeryTaskComponent&>(s);
     auto* tools = t.Here([&] { return table.toolController.Get(); });
@@ -392,6 +396,7 @@ inline void PlaySurgery(PlayTest& t, Orvane::Interactable::Interactable& s) {
 // whose own tag that is.
 inline Orvane::Interactable::CookingStationInteractable* GalleyStationFor(const PickupableTagSO* process) {
     using namespace Orvane::Interactable;
+    using namespace Orvane::Stations;
     for (auto* block : engine::FindObjectsOfType<ChoppingBlockComponent>())
         if (block->ChoppingTag.Get() == process) return block;
     for (auto* pot : engine::FindObjectsOfType<BoilingPotTaskComponent>())
@@ -405,7 +410,7 @@ inline Orvane::Interactable::CookingStationInteractable* GalleyStationFor(const 
 inline engine::GameObject* GalleyBinFor(const std::vector<engine::Ref<PickupableTagSO>>& tags) {
     for (auto* bin : engine::FindObjectsOfType<Orvane::Interactable::FabricatorComponent>()) {
         auto* prefab = bin->Prefab.Get();
-        auto* ingredient = prefab ? prefab->GetComponent<Orvane::Pickupable::IngredientPickupable>() : nullptr;
+        auto* ingredient = prefab ? prefab->GetComponent<Orvane::Stations::IngredientPickupable>() : nullptr;
         auto* config = ingredient ? ingredient->IngredientConfig.Get() : nullptr;
         if (config && std::any_of(tags.begin(), tags.end(), [&](const auto& tag) { return tag.Get() == config->MainTag.Get(); }))
             return bin->gameObject();
@@ -466,6 +471,7 @@ inline void FryIngredient(PlayTest& t, Orvane::Interactable::FryingPanTaskCompon
 // then takes the plate's view and presses its Submit button.
 inline void ServeRecipe(PlayTest& t, Orvane::Interactable::Interactable& s) {
     using namespace Orvane::Interactable;
+    using namespace Orvane::Stations;
     auto& poster = static_cast<CookingTaskComponent&>(s);
     auto* recipe = t.Here([&] { return dynamic_cast<CookingTaskSO*>(poster.GetTaskConfig()); });
     ASSERT_NE(recipe, nullptr) << "the poster shows no recipe";
@@ -520,6 +526,7 @@ inline void ServeRecipe(PlayTest& t, Orvane::Interactable::Interactable& s) {
 // shorter lob), short of it lowers it, and a miss to one side turns the aim the other way.
 inline void PlayShootHoops(PlayTest& t, Orvane::Interactable::Interactable& s) {
     using namespace Orvane::Interactable;
+    using namespace Orvane::Stations;
     auto& hoop = static_cast<ShootHoopsTaskComponent&>(s);
     auto* rack = t.Here([&]() -> engine::GameObject* {
         auto* ball = hoop.Config() ? hoop.Config()->RequiredBall.Get() : nullptr;
@@ -678,6 +685,7 @@ inline std::vector<float> PlanCourse(const CourseMap& map, float margin) {
 // presses Submit; a crash is flown again with more room.
 inline void PlaySetCourse(PlayTest& t, Orvane::Interactable::Interactable& s) {
     using namespace Orvane::Interactable;
+    using namespace Orvane::Stations;
     auto& console = static_cast<SetCourseTaskComponent&>(s);
     ASSERT_TRUE(t.FramesUntil([&] { return t.Here([&] { return console.CurrentTemplate() != nullptr; }); }, 120))
         << "the console shows no map";

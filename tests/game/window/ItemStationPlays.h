@@ -103,6 +103,7 @@ inline bool UseOn(PlayTest& t, engine::GameObject* part, const std::function<boo
 // Carries the wire's two plugs into the two slots that light up.
 inline void PlugTheConduit(PlayTest& t, Orvane::Interactable::Interactable& s) {
     using namespace Orvane::Interactable;
+    using namespace Orvane::Stations;
     auto& panel = static_cast<ConnectConduitTaskComponent&>(s);
     ASSERT_TRUE(t.FramesUntil([&] { return t.Here([&] { return panel.ActiveSlotIndices.Count() == 2; }); }, 120))
         << "no slots lit up";
@@ -124,6 +125,7 @@ inline void PlugTheConduit(PlayTest& t, Orvane::Interactable::Interactable& s) {
 // Carries a plug of each wire into the slot lit in its colour.
 inline void PlugTheMatches(PlayTest& t, Orvane::Interactable::Interactable& s) {
     using namespace Orvane::Interactable;
+    using namespace Orvane::Stations;
     auto& panel = static_cast<MatchConduitsTaskComponent&>(s);
     const int lit = t.Here([&] { return panel.ActiveSlotIndices.Count(); });
     ASSERT_GT(lit, 0) << "no slots lit up";
@@ -156,7 +158,7 @@ inline engine::GameObject* Wrench(PlayTest& t) {
 }
 
 // Clicks each screw of a cover until every one is tight (or loose).
-inline void TurnScrews(PlayTest& t, const std::vector<engine::Ref<Orvane::Interactable::CoverPanelScrewComponent>>& screws,
+inline void TurnScrews(PlayTest& t, const std::vector<engine::Ref<Orvane::Stations::CoverPanelScrewComponent>>& screws,
                        bool tight) {
     for (int round = 0; round < 3; ++round)
         for (const auto& ref : screws) {
@@ -172,7 +174,7 @@ inline void TurnScrews(PlayTest& t, const std::vector<engine::Ref<Orvane::Intera
 
 // Works a cover with the wrench: takes the wrench, takes the cover and turns its screws.
 inline void WorkCover(PlayTest& t, engine::GameObject* cover,
-                      const std::vector<engine::Ref<Orvane::Interactable::CoverPanelScrewComponent>>& screws, bool tight) {
+                      const std::vector<engine::Ref<Orvane::Stations::CoverPanelScrewComponent>>& screws, bool tight) {
     // Taken again where it left the hands on the way (seen after a row that dropped it).
     for (int take = 0; take < 2 && HeldObject(t) != Wrench(t); ++take) {
         ASSERT_TRUE(PutDown(t));
@@ -211,13 +213,14 @@ inline void RefitSlot(PlayTest& t, engine::GameObject* slot, const std::function
 
 // Tightens the loose screws with the wrench.
 inline void TightenLooseScrews(PlayTest& t, Orvane::Interactable::Interactable& s) {
-    auto& panel = static_cast<Orvane::Interactable::ReplaceScrewsTaskComponent&>(s);
+    auto& panel = static_cast<Orvane::Stations::ReplaceScrewsTaskComponent&>(s);
     WorkCover(t, panel.gameObject(), panel.screws, true);
 }
 
 // Unscrews the fuse box's cover, refits the slots that do not work and screws it on again.
 inline void ReplaceTheFuses(PlayTest& t, Orvane::Interactable::Interactable& s) {
     using namespace Orvane::Interactable;
+    using namespace Orvane::Stations;
     auto& box = static_cast<ReplaceItemTaskComponent&>(s);
     if (t.Here([&] { return box.IsCovered.Get(); })) WorkCover(t, box.gameObject(), box.Screws, false);
     ASSERT_FALSE(t.Here([&] { return box.IsCovered.Get(); })) << "the cover stayed on";
@@ -232,6 +235,7 @@ inline void ReplaceTheFuses(PlayTest& t, Orvane::Interactable::Interactable& s) 
 // Each broken fuse of the rack: its cover unscrewed, the fuse refitted, the cover screwed on.
 inline void ReplaceTheScrewedFuses(PlayTest& t, Orvane::Interactable::Interactable& s) {
     using namespace Orvane::Interactable;
+    using namespace Orvane::Stations;
     auto& rack = static_cast<ReplaceScrewedItemTaskComponent&>(s);
     for (const auto& ref : rack.Slots) {
         auto* slot = ref.Get();
@@ -248,6 +252,7 @@ inline void ReplaceTheScrewedFuses(PlayTest& t, Orvane::Interactable::Interactab
 // Takes the waiting packages at the hatches and hands each in at a drop-off that lights up.
 inline void DeliverThePackages(PlayTest& t, Orvane::Interactable::Interactable& s) {
     using namespace Orvane::Interactable;
+    using namespace Orvane::Stations;
     auto& station = static_cast<DeliverPackageTaskComponent&>(s);
     auto dropoffs = t.Here([&] {
         std::vector<engine::GameObject*> lit;
@@ -313,6 +318,7 @@ inline void FillTheTank(PlayTest& t, Orvane::Interactable::WaterTankComponent& t
 // plants, two at a time, refilling the tank when it runs dry.
 inline void WaterThePlants(PlayTest& t, Orvane::Interactable::Interactable& s) {
     using namespace Orvane::Interactable;
+    using namespace Orvane::Stations;
     auto& garden = static_cast<WaterPlantsTaskComponent&>(s);
     auto* tank = t.Here([&] { return garden.waterTank.Get(); });
     auto* nozzle = t.Here([&]() -> engine::GameObject* {

@@ -117,7 +117,7 @@ inline void ClearBugs(PlayTest& t, Orvane::Interactable::Interactable&) {
 
 // Clears every spot of the spill that shows, one use each.
 inline void ClearSpots(PlayTest& t, Orvane::Interactable::Interactable& s) {
-    auto& spill = static_cast<Orvane::Interactable::ClearItemsTaskComponent&>(s);
+    auto& spill = static_cast<Orvane::Stations::ClearItemsTaskComponent&>(s);
     const auto spots = t.Here([&] { return spill.ActiveItems(); });
     ASSERT_FALSE(spots.empty()) << "the spill drew no spot";
     for (size_t i = 0; i < spots.size() && !t.watch.complete; ++i)
@@ -169,7 +169,7 @@ inline void PutOutFire(PlayTest& t, Orvane::Interactable::Interactable& s) {
     using Orvane::Interactable::FireComponent;
     auto& fire = static_cast<FireComponent&>(s);
     auto* extinguisher = t.Here([]() -> engine::GameObject* {
-        auto* e = engine::FindObjectOfType<Orvane::Interactable::FireExtinguisherComponent>();
+        auto* e = engine::FindObjectOfType<Orvane::Stations::FireExtinguisherComponent>();
         return e ? e->gameObject() : nullptr;
     });
     ASSERT_NE(extinguisher, nullptr) << "no extinguisher on the map";
@@ -325,6 +325,7 @@ inline void TakeConsole(PlayTest& t, Orvane::Interactable::Interactable& station
 // in (each key steps through the symbols), then presses Submit.
 inline void EnterCode(PlayTest& t, Orvane::Interactable::Interactable& s) {
     using namespace Orvane::Interactable;
+    using namespace Orvane::Stations;
     auto& console = static_cast<PatternMatchingTaskComponent&>(s);
     auto* board = t.Here([&]() -> PatternMatchingSolutionComponent* {
         auto* tasks = ::TaskSystem::Instance();
@@ -459,7 +460,7 @@ inline void MatchSlidersByStage(PlayTest& t, const std::vector<engine::Ref<Orvan
 
 // The radio's wave: amplitude, frequency and phase of the signal on its screen.
 inline void PlayRadioSignal(PlayTest& t, Orvane::Interactable::Interactable& s) {
-    auto& radio = static_cast<Orvane::Interactable::RadioSignalTaskComponent&>(s);
+    auto& radio = static_cast<Orvane::Stations::RadioSignalTaskComponent&>(s);
     MatchSlidersByStage(
         t, radio.Sliders,
         [&](size_t i) {

@@ -55,6 +55,7 @@
 namespace window_test {
 
 using namespace Orvane::Interactable;
+using namespace Orvane::Stations;
 
 
 enum class Expect { Progress, Complete };

@@ -25,6 +25,7 @@
 #include <vector>
 
 using namespace Orvane::Interactable;
+using namespace Orvane::Stations;
 
 namespace {
 
