@@ -58,8 +58,9 @@ void PlayerInteractableInitializer::Despawned(engine::net::NetworkRunner* runner
         if (!object->HasStateAuthority()) continue;
         if (handsValid) {
             if (hands->HasStateAuthority()) hands->RemoveChildInteractable(object->Id());
-            // Hands whose player has left go with it: nobody to ask.
-            else if (runner->IsPlayerValid(hands->StateAuthority()))
+            // Hands whose player has left go with it, and a runner that is shutting down can
+            // send nothing: nobody to ask.
+            else if (runner->IsRunning() && runner->IsPlayerValid(hands->StateAuthority()))
                 hands->RequestRemoveChildInteractable(hands->StateAuthority(), object->Id());
         }
         runner->Despawn(object);

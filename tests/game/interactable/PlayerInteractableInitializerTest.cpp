@@ -120,3 +120,25 @@ TEST(PlayerInteractables, AnApeGetsAtMostFourOfItsStationsAndOnlyTheLinkedOnesAr
         return true;
     }));
 }
+
+TEST(PlayerInteractables, AnOwnerThatShutsDownAsksNoHandsToLetGoOfTheApesStations) {
+    InitializerCrew crew;
+    const NetworkId apeId = crew.SpawnApe(1);
+    auto listed = [&](int peer) { return crew.Init(peer, apeId) ? crew.Init(peer, apeId)->interactableInstances.Count() : -1; };
+    ASSERT_TRUE(crew.c.StepUntil([&] { return listed(0) == 4 && listed(1) == 4; }));
+    std::vector<NetworkId> stations;
+    crew.c.In(0, [&] {
+        for (auto id : crew.Init(0, apeId)->interactableInstances) stations.push_back(id.Object);
+    });
+    // Peer 0 comes to own the stations of peer 1's ape, as the master does after a hand-over.
+    for (NetworkId id : stations) crew.c.In(0, [&] { crew.c.Runner(0)->FindObject(id)->RequestStateAuthority(); });
+    ASSERT_TRUE(crew.c.StepUntil([&] {
+        for (NetworkId id : stations)
+            if (crew.c.Runner(0)->FindObject(id)->StateAuthority() != crew.c.Runner(0)->LocalPlayer()) return false;
+        return true;
+    }));
+    // Quitting takes everything down with the runner no longer running: nothing can be sent.
+    crew.c.In(0, [&] { crew.c.Runner(0)->Shutdown(); });
+    crew.c.Step(4);
+    EXPECT_FALSE(crew.c.log.Contains(engine::LogType::Warning, "the object is not spawned")) << "no request sent at shutdown";
+}
