@@ -1057,6 +1057,32 @@ TEST_F(ScreenshotTest, OverrideAndFresnelColoursTintASurface) {
     EXPECT_GT(rimmed.g, facing.g + 30) << "the rim lights up";
 }
 
+// Blended cracks that the crack depth does not reach leave the picture as it was and are not
+// drawn at all; at a reachable depth their lines darken the panel.
+TEST_F(ScreenshotTest, BlendedCracksOutOfTheCrackDepthsReachAreNotDrawn) {
+    auto* cam = ViewCamera(Color(0.8f, 0.8f, 0.8f, 1));
+    auto cracks = Paint("Custom/Cracks", Color(0, 0, 0, 1), 3000);
+    cracks->SetFloat("_Cull", 0);
+    Shape("Cracks", PrimitiveType::Quad, Vector3(0, 0, 0), cracks)->transform()->SetLocalScale(Vector3(3, 3, 1));
+    const Vector3 lo = cam->WorldToScreenPoint(Vector3(-1.4f, -1.4f, 0)), hi = cam->WorldToScreenPoint(Vector3(1.4f, 1.4f, 0));
+    auto darkPixels = [&](const Texture2D& frame) {
+        int n = 0;
+        for (int y = int(lo.y); y < int(hi.y); ++y)
+            for (int x = int(lo.x); x < int(hi.x); ++x) n += frame.GetPixel32(x, y).r < 100;
+        return n;
+    };
+    Shader::SetGlobalFloat("_CrackDamage", 3);
+    auto none = Draw();
+    ASSERT_TRUE(none);
+    EXPECT_EQ(renderer->stats().renderers, 0) << "no crack reaches the deepest depth";
+    EXPECT_EQ(darkPixels(*none), 0);
+    Shader::SetGlobalFloat("_CrackDamage", 0);
+    auto cracked = Draw();
+    ASSERT_TRUE(cracked);
+    EXPECT_EQ(renderer->stats().renderers, 1);
+    EXPECT_GT(darkPixels(*cracked), 200) << "crack lines over the panel";
+}
+
 } // namespace
 
 namespace {
