@@ -146,18 +146,14 @@ void PostPass::Draw(Rect viewport, const PostSettings& s, GLuint picture, int pi
     glActiveTexture(GL_TEXTURE0);
     float source[4] = {0, 0, 1, 1};
     if (over || (picture && (pictureWidth <= 0 || pictureHeight <= 0))) picture = 0;
-    if (over) {
-        // The frame's alpha stays as it is.
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    } else if (picture) {
+    if (picture) {
         glBindTexture(GL_TEXTURE_2D, picture);
         const float pw = float(pictureWidth), ph = float(pictureHeight);
         source[0] = float(x) / pw;
         source[1] = float(y) / ph;
         source[2] = float(w) / pw;
         source[3] = float(h) / ph;
-    } else {
+    } else if (!over) {
         glBindTexture(GL_TEXTURE_2D, texture_);
         if (w != width_ || h != height_) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -171,7 +167,13 @@ void PostPass::Draw(Rect viewport, const PostSettings& s, GLuint picture, int pi
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_CULL_FACE);
-    if (!over) glDisable(GL_BLEND);
+    if (over) {
+        // The frame's alpha stays as it is.
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    } else {
+        glDisable(GL_BLEND);
+    }
     glDepthMask(GL_FALSE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const Program& p = programs_[over ? kOver | kVignette : (s.aberration > 0 ? kAberration : 0) | (s.vignetteIntensity > 0 ? kVignette : 0)];
