@@ -24,6 +24,7 @@ using Touch = physics::PhysicsWorld::Impl::Touch;
 using ContactRef = physics::PhysicsWorld::Impl::ContactRef;
 using Message = physics::PhysicsWorld::Impl::Message;
 using PairRecord = physics::PhysicsWorld::Impl::PairRecord;
+using TriggerPair = physics::PhysicsWorld::Impl::TriggerPair;
 
 // Receivers of a collider's messages: its object, and its body's object when that differs.
 template <class Receiver>
@@ -129,6 +130,18 @@ void physics::PhysicsWorld::Impl::DeliverMessages() {
     // Every touching point, grouped by pair in the dispatcher's order.
     auto& contacts = scratch.contacts;
     contacts.clear();
+    auto addContact = [&](ColliderState* c0, ColliderState* c1, const btManifoldPoint* point, bool trigger, bool active) {
+        bool c0First = c0->id < c1->id;
+        ContactRef& r = contacts.emplace_back();
+        r.key = {std::min(c0->id, c1->id), std::max(c0->id, c1->id)};
+        r.order = static_cast<int>(contacts.size());
+        r.a = c0First ? c0 : c1;
+        r.b = c0First ? c1 : c0;
+        r.point = point;
+        r.aIsBody0 = c0First;
+        r.trigger = trigger;
+        r.active = active;
+    };
     int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -145,17 +158,14 @@ void physics::PhysicsWorld::Impl::DeliverMessages() {
             bool trigger = c0->trigger || c1->trigger;
             if (p.getDistance() > (trigger ? 0.0f : kContactOffset)) continue;
             if (!CanCollide(*c0, *c1)) continue;
-            bool c0First = c0->id < c1->id;
-            ContactRef& r = contacts.emplace_back();
-            r.key = {std::min(c0->id, c1->id), std::max(c0->id, c1->id)};
-            r.order = static_cast<int>(contacts.size());
-            r.a = c0First ? c0 : c1;
-            r.b = c0First ? c1 : c0;
-            r.point = &p;
-            r.aIsBody0 = c0First;
-            r.trigger = trigger;
-            r.active = active;
+            addContact(c0, c1, &p, trigger, active);
         }
+    }
+    // Pairs with a trigger: overlaps without points.
+    for (const TriggerPair* pair : triggerOverlaps) {
+        bool active = pair->obj0->isActive() || pair->obj1->isActive();
+        for (auto [c0, c1] : pair->overlaps)
+            if (CanCollide(*c0, *c1)) addContact(c0, c1, nullptr, true, active);
     }
     std::sort(contacts.begin(), contacts.end(),
               [](const ContactRef& x, const ContactRef& y) { return x.key != y.key ? x.key < y.key : x.order < y.order; });
