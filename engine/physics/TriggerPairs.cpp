@@ -101,11 +101,6 @@ bool ConvexOverlap(const btConvexShape* a, const btTransform& ta, const btConvex
     return result.distance <= a->getMargin() + b->getMargin();
 }
 
-bool AabbsTouch(const btVector3& amin, const btVector3& amax, const btVector3& bmin, const btVector3& bmax) {
-    return amin.x() <= bmax.x() && bmin.x() <= amax.x() && amin.y() <= bmax.y() && bmin.y() <= amax.y() &&
-           amin.z() <= bmax.z() && bmin.z() <= amax.z();
-}
-
 // The narrow phase of one trigger pair: which of its collider pairs overlap, recorded until
 // the pair is processed again (a pair whose objects both sleep keeps its last answer, as a
 // manifold keeps its points).
