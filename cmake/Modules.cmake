@@ -170,10 +170,10 @@ function(orvane_register_tests target)
 endfunction()
 
 # One test program per module test folder, its suites registered with CTest. TIMEOUT
-# (seconds) overrides the preset's for programs whose cases play whole missions; NO_UNITY
-# compiles each of the program's files alone; SPLIT and COST as for orvane_register_tests.
+# (seconds) overrides the preset's for programs whose cases play whole missions; SPLIT and
+# COST as for orvane_register_tests.
 function(orvane_tests name dir)
-  cmake_parse_arguments(ARG "NO_UNITY" "TIMEOUT" "DEPS;ENV;SPLIT;COST" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;ENV;SPLIT;COST" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
     return()
@@ -182,9 +182,7 @@ function(orvane_tests name dir)
   target_compile_options(${name} PRIVATE ${ORVANE_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest test_main)
   orvane_use_pch(${name} TEST)
-  if(NOT ARG_NO_UNITY)
-    orvane_unity(${name})
-  endif()
+  orvane_unity(${name})
   set(options "")
   foreach(v TIMEOUT SPLIT COST)
     if(ARG_${v})
