@@ -110,7 +110,7 @@ endfunction()
 # unique within the target (a file given the source property SKIP_UNITY_BUILD_INCLUSION
 # compiles alone). On in the test preset, where the sanitizers make every file dear.
 option(ORVANE_UNITY "Compile the test programs and the game's libraries in batches" OFF)
-set(ORVANE_UNITY_BATCH 8 CACHE STRING "Source files per jumbo unit")
+set(ORVANE_UNITY_BATCH 16 CACHE STRING "Source files per jumbo unit")
 
 function(orvane_unity target)
   if(NOT ORVANE_UNITY)
