@@ -22,6 +22,14 @@ set(ORVANE_PCH_HEADERS
   <stdexcept> <string> <string_view> <thread> <tuple> <type_traits> <typeinfo> <unordered_map>
   <unordered_set> <utility> <variant> <vector>)
 
+# The engine's libraries lightly optimised (-Og, which keeps them debuggable) while the rest
+# of a debug build is not: every test runs through them, and under the sanitizers their
+# unoptimised code was most of a test's time; they cost little to compile, being small
+# files. On in the test preset. The flag changes what the precompiled headers define, so
+# these libraries share headers precompiled with it (orvane_engine_pch).
+option(ORVANE_ENGINE_OG "Compile the engine's libraries with -Og in debug builds" OFF)
+set(ORVANE_ENGINE_OG_FLAGS $<$<AND:$<BOOL:${ORVANE_ENGINE_OG}>,$<CONFIG:Debug>>:-Og>)
+
 function(orvane_pch_target name)
   cmake_parse_arguments(ARG "" "" "HEADERS;DEPS" ${ARGN})
   # Written only when its text changes: a fresh timestamp would rebuild the header at every configure.
@@ -39,10 +47,12 @@ function(orvane_use_pch target)
   if(NOT ORVANE_PCH)
     return()
   endif()
-  cmake_parse_arguments(ARG "TEST" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "TEST;ENGINE" "" "DEPS" ${ARGN})
   set(shared orvane_pch)
   if(ARG_TEST OR "GTest::gtest" IN_LIST ARG_DEPS)
     set(shared orvane_test_pch)
+  elseif(ARG_ENGINE AND ORVANE_ENGINE_OG)
+    set(shared orvane_engine_pch)
   endif()
   # Deferred arguments are read when the call runs, so the names go in as text now.
   cmake_language(EVAL CODE
@@ -100,7 +110,7 @@ endfunction()
 # unique within the target (a file given the source property SKIP_UNITY_BUILD_INCLUSION
 # compiles alone). On in the test preset, where the sanitizers make every file dear.
 option(ORVANE_UNITY "Compile the test programs and the game's libraries in batches" OFF)
-set(ORVANE_UNITY_BATCH 8 CACHE STRING "Source files per jumbo unit")
+set(ORVANE_UNITY_BATCH 16 CACHE STRING "Source files per jumbo unit")
 
 function(orvane_unity target)
   if(NOT ORVANE_UNITY)
@@ -126,7 +136,12 @@ function(orvane_module name dir)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${ORVANE_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-    orvane_use_pch(${name} DEPS ${ARG_DEPS})
+    if(dir MATCHES "^engine/")
+      target_compile_options(${name} PRIVATE ${ORVANE_ENGINE_OG_FLAGS})
+      orvane_use_pch(${name} ENGINE DEPS ${ARG_DEPS})
+    else()
+      orvane_use_pch(${name} DEPS ${ARG_DEPS})
+    endif()
     # The game's and the publisher's files are the dear ones (most of their cost is
     # instantiating the engine's templates again in every file); the engine's and the
     # framework's are cheap alone.
@@ -170,10 +185,10 @@ function(orvane_register_tests target)
 endfunction()
 
 # One test program per module test folder, its suites registered with CTest. TIMEOUT
-# (seconds) overrides the preset's for programs whose cases play whole missions; NO_UNITY
-# compiles each of the program's files alone; SPLIT and COST as for orvane_register_tests.
+# (seconds) overrides the preset's for programs whose cases play whole missions; SPLIT and
+# COST as for orvane_register_tests.
 function(orvane_tests name dir)
-  cmake_parse_arguments(ARG "NO_UNITY" "TIMEOUT" "DEPS;ENV;SPLIT;COST" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;ENV;SPLIT;COST" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
     return()
@@ -182,9 +197,7 @@ function(orvane_tests name dir)
   target_compile_options(${name} PRIVATE ${ORVANE_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest test_main)
   orvane_use_pch(${name} TEST)
-  if(NOT ARG_NO_UNITY)
-    orvane_unity(${name})
-  endif()
+  orvane_unity(${name})
   set(options "")
   foreach(v TIMEOUT SPLIT COST)
     if(ARG_${v})

@@ -15,6 +15,11 @@ WorldLocalStore& ProcessStore() {
 } // namespace
 
 namespace detail {
+int NewWorldLocalSlot() {
+    static std::atomic<int> next{0};
+    return next++;
+}
+
 WorldAnchor::WorldAnchor(World* w, WorldLocalStore* s) : world(w), store(s) { ++g_liveWorlds; }
 WorldAnchor::~WorldAnchor() { --g_liveWorlds; }
 const WorldAnchor* CurrentWorldAnchor() { return t_current; }

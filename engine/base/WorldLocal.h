@@ -5,39 +5,63 @@
 // where it was queued (CarriedWorld). Asking for world state on a thread with no current
 // world is an error while any world exists; before the first world is made (and after the
 // last is gone) a process-wide store serves, for code that runs outside any world.
+#include <cstddef>
 #include <memory>
 #include <mutex>
-#include <typeindex>
-#include <unordered_map>
+#include <vector>
 
 namespace engine {
 
+namespace detail {
+int NewWorldLocalSlot();
+}
+
+// Each type kept in the stores has a slot number of its own, handed out on first use, so
+// a lookup indexes a list instead of hashing the type's name.
+template <class T>
+size_t WorldLocalSlot() {
+    static const size_t slot = static_cast<size_t>(detail::NewWorldLocalSlot());
+    return slot;
+}
+
 class WorldLocalStore {
 public:
+    WorldLocalStore() = default;
+    ~WorldLocalStore() { Clear(); }
+    WorldLocalStore(const WorldLocalStore&) = delete;
+    WorldLocalStore& operator=(const WorldLocalStore&) = delete;
+
     template <class T>
     T& Get() {
+        const size_t slot = WorldLocalSlot<T>();
         std::lock_guard lock(mutex_);
-        auto& slot = slots_[std::type_index(typeid(T))];
-        if (!slot) slot = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
-        return *static_cast<T*>(slot.get());
+        if (slot < slots_.size() && slots_[slot]) return *static_cast<T*>(slots_[slot].get());
+        // Made before it takes its slot: its constructor may ask for other statics, which
+        // can grow the list.
+        std::shared_ptr<void> made(new T(), [](void* p) { delete static_cast<T*>(p); });
+        if (slot >= slots_.size()) slots_.resize(slot + 1);
+        if (!slots_[slot]) slots_[slot] = std::move(made);
+        return *static_cast<T*>(slots_[slot].get());
     }
     template <class T>
     T* Find() {
+        const size_t slot = WorldLocalSlot<T>();
         std::lock_guard lock(mutex_);
-        auto it = slots_.find(std::type_index(typeid(T)));
-        return it == slots_.end() ? nullptr : static_cast<T*>(it->second.get());
+        return slot < slots_.size() ? static_cast<T*>(slots_[slot].get()) : nullptr;
     }
+    // Drops everything, the latest slots first.
     void Clear() {
-        std::unordered_map<std::type_index, std::shared_ptr<void>> old;
+        std::vector<std::shared_ptr<void>> old;
         {
             std::lock_guard lock(mutex_);
             old.swap(slots_);
         }
+        while (!old.empty()) old.pop_back();
     }
 
 private:
     std::recursive_mutex mutex_;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> slots_;
+    std::vector<std::shared_ptr<void>> slots_;
 };
 
 class World;

@@ -29,15 +29,20 @@ GameObject* GameObject::parentObject() const {
 }
 
 bool GameObject::activeInHierarchy() const {
-    for (const GameObject* go = this; go; go = go->parentObject())
-        if (!go->activeSelf_) return false;
-    return true;
+    const uint64_t now = world().activityStamp();
+    if (activeCheckedAt_ != now) {
+        const GameObject* parent = parentObject();
+        activeInHierarchy_ = activeSelf_ && (!parent || parent->activeInHierarchy());
+        activeCheckedAt_ = now;
+    }
+    return activeInHierarchy_;
 }
 
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
     bool before = activeInHierarchy();
     activeSelf_ = value;
+    world().NoteActivityChange();
     bool after = activeInHierarchy();
     if (before != after) world().OnActiveInHierarchyChanged(this, after);
 }

@@ -140,6 +140,9 @@ private:
     mutable std::vector<Lookup> lookups_;
     Transform* transform_ = nullptr;
     bool activeSelf_ = true;
+    // activeInHierarchy as of the world's activity stamp (0: not worked out).
+    mutable uint64_t activeCheckedAt_ = 0;
+    mutable bool activeInHierarchy_ = false;
     std::string tag_ = "Untagged";
     int sceneHandle_ = 0;
 };

@@ -157,6 +157,7 @@ void Transform::DetachFromParent() {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
+    world().NoteActivityChange();
     TakeStamp();
 }
 
@@ -177,6 +178,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     if (newParent) {
         parent_ = newParent;
+        w.NoteActivityChange();
         newParent->children_.push_back(this);
         newParent->NotifyChildrenChanged();
     } else {

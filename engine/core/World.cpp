@@ -489,6 +489,7 @@ void World::DestroyGameObjectNow(GameObject* go) {
         objects_.erase(node);
         owned->transform_->children_.clear();
         owned->transform_->parent_ = nullptr;
+        NoteActivityChange();
         owned->DestroyNow();
         owned.reset();
     }

@@ -152,6 +152,10 @@ public:
     // Transform change stamps (Transform::poseStamp): rising, never reused.
     uint64_t NextPoseStamp() { return ++lastPoseStamp_; }
     uint64_t lastPoseStamp() const { return lastPoseStamp_; }
+    // Rises with every change an object's activeInHierarchy may follow (an own active flag,
+    // a parent), so the answers can be remembered until the next.
+    uint64_t activityStamp() const { return activityStamp_; }
+    void NoteActivityChange() { ++activityStamp_; }
     GameObject* Adopt(std::unique_ptr<GameObject> go);
     void OnComponentAdded(Component* c);
     void OnActiveInHierarchyChanged(GameObject* go, bool nowActive);
@@ -215,6 +219,7 @@ private:
     bool shutDown_ = false;
     int lastInstanceId_ = 0;
     uint64_t lastPoseStamp_ = 0;
+    uint64_t activityStamp_ = 1;
     std::chrono::steady_clock::time_point lastRealStep_{};
 
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;

@@ -41,8 +41,8 @@ uniform vec3 uEye;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
+// The vertex colour times the draw's tint: one input fewer for every pixel to interpolate.
 out vec4 vColour;
-out vec4 vTint;
 #ifdef SKINNED
 mat4 Joint(float index) {
     int j = clamp(int(index), 0, uJointCount - 1);
@@ -54,11 +54,11 @@ void main() {
 #ifdef INSTANCED
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     mat3 normal = mat3(iNormal0, iNormal1, iNormal2);
-    vTint = iColour;
+    vec4 tint = iColour;
 #else
     mat4 model = uModel;
     mat3 normal = uNormal;
-    vTint = uColour;
+    vec4 tint = uColour;
 #endif
     vec4 local = vec4(aPosition, 1.0);
     vec3 n = aNormal;
@@ -82,7 +82,7 @@ void main() {
 #endif
     vWorld = world.xyz;
     vUV = aUV;
-    vColour = aColour;
+    vColour = aColour * tint;
     gl_Position = uViewProj * world;
 }
 )";
@@ -92,7 +92,6 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
 in vec4 vColour;
-in vec4 vTint;
 uniform sampler2D uTex;
 uniform float uGrayscale;
 uniform vec3 uLightDir;
@@ -139,7 +138,6 @@ void main() {
 #else
     vec4 c = texel * vColour;
 #endif
-    c *= vTint;
 #ifdef GRAYSCALE
     c.rgb = mix(c.rgb, vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114))), uGrayscale);
 #endif
@@ -149,26 +147,29 @@ void main() {
 #ifdef CRACKS
     c.a *= Crack(vUV * 4.0, uCracks);
 #endif
-    float len = length(vNormal);
+    // Normals are scaled by one reciprocal square root, not a length and a division.
+    float len2 = dot(vNormal, vNormal);
+    float inverse = inversesqrt(max(len2, 1e-12));
 #ifdef LIT
     // Geometry without normals is lit as if it faced the light.
-    float diffuse = len > 0.001 ? max(dot(vNormal / len, -uLightDir), 0.0) : 1.0;
+    float diffuse = len2 > 1e-6 ? max(dot(vNormal, -uLightDir) * inverse, 0.0) : 1.0;
     c.rgb *= uAmbient + uLightColour * diffuse;
 #endif
 #ifdef FRESNEL
-    if (len > 0.001) {
-        float facing = max(dot(vNormal / len, normalize(uEye - vWorld)), 0.0);
+    if (len2 > 1e-6) {
+        float facing = max(dot(vNormal * inverse, normalize(uEye - vWorld)), 0.0);
         c.rgb += uFresnel.rgb * uFresnel.a * pow(1.0 - facing, 2.0);
     }
 #endif
 #if FOG_MODE != 0
-    float d = length(vWorld - uEye);
+    vec3 toEye = vWorld - uEye;
 #if FOG_MODE == 1
-    float f = (uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 0.0001);
+    float f = (uFogParams.z - length(toEye)) / max(uFogParams.z - uFogParams.y, 0.0001);
 #elif FOG_MODE == 2
-    float f = exp(-uFogParams.x * d);
+    float f = exp(-uFogParams.x * length(toEye));
 #else
-    float f = exp(-(uFogParams.x * d) * (uFogParams.x * d));
+    // The squared distance needs no square root.
+    float f = exp(-uFogParams.x * uFogParams.x * dot(toEye, toEye));
 #endif
     c.rgb = mix(uFogColour.rgb, c.rgb, clamp(f, 0.0, 1.0));
 #endif

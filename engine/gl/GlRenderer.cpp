@@ -137,14 +137,16 @@ void GlRenderer::DrawFrame(platform::Window& window) {
             const PostSettings effects = PostSettings::Of(render::VolumeManager::Evaluate(camera->transform()->position()));
             if (effects.active()) {
                 glDisable(GL_SCISSOR_TEST);
-                // Over the whole target the effect reads the picture itself; else a copy of
-                // the viewport, a multisampled target's from its resolved picture.
+                // Over the whole target an effect that reads the picture reads it where it
+                // is; else a copy of the viewport, a multisampled target's from its resolved
+                // picture. One that does not is blended over the picture as it is.
+                const bool reads = effects.readsPicture();
                 const bool whole = offscreen && GLint(viewport.x) == 0 && GLint(viewport.y) == 0 &&
                                    GLsizei(viewport.width) == targetWidth && GLsizei(viewport.height) == targetHeight;
-                const GLuint picture = whole ? offscreen_->BeginEffect() : 0;
-                if (!picture && offscreen) offscreen_->PrepareCopy();
+                const GLuint picture = reads && whole ? offscreen_->BeginEffect() : 0;
+                if (reads && !picture && offscreen) offscreen_->PrepareCopy();
                 post_->Draw(viewport, effects, picture, targetWidth, targetHeight);
-                if (offscreen) offscreen_->Rebind();
+                if (reads && offscreen) offscreen_->Rebind();
             }
         }
         const Matrix4x4 viewProjection = camera->projectionMatrix() * camera->worldToCameraMatrix();

@@ -36,8 +36,20 @@ uniform float uAspect;
 uniform vec4 uSource; // the viewport's corner and size in the picture's texture
 uniform ivec2 uOrigin; // the texel of the viewport's first pixel, less that pixel
 out vec4 fragColour;
+#ifdef VIGNETTE
+// The share of the picture the vignette leaves at a pixel.
+float Keep(vec2 fromCentre) {
+    vec2 d = abs(fromCentre) * uVignette.x * 3.0;
+    if (uVignette.z > 0.5) d.x *= uAspect;
+    return pow(clamp(1.0 - dot(d, d), 0.0, 1.0), max(uVignette.y * 5.0, 0.01));
+}
+#endif
 void main() {
     vec2 fromCentre = vUV - 0.5;
+#ifdef OVER
+    // The vignette alone is blended over the picture where it lies: nothing is copied or read.
+    fragColour = vec4(uVignetteColour, 1.0 - Keep(fromCentre));
+#else
 #ifdef ABERRATION
     vec2 uv = uSource.xy + vUV * uSource.zw;
     // Red and blue drift apart towards the edges.
@@ -52,12 +64,10 @@ void main() {
     float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
     c = mix(vec3(luma), c, uSaturation);
 #ifdef VIGNETTE
-    vec2 d = abs(fromCentre) * uVignette.x * 3.0;
-    if (uVignette.z > 0.5) d.x *= uAspect;
-    float keep = pow(clamp(1.0 - dot(d, d), 0.0, 1.0), max(uVignette.y * 5.0, 0.01));
-    c = mix(uVignetteColour, c, keep);
+    c = mix(uVignetteColour, c, Keep(fromCentre));
 #endif
     fragColour = vec4(clamp(c, 0.0, 1.0), 1.0);
+#endif
 }
 )";
 
@@ -66,6 +76,10 @@ void main() {
 bool PostSettings::active() const {
     return exposure != 1 || contrast != 1 || saturation != 1 || filter != Color::white || aberration > 0 ||
            vignetteIntensity > 0;
+}
+
+bool PostSettings::readsPicture() const {
+    return exposure != 1 || contrast != 1 || saturation != 1 || filter != Color::white || aberration > 0;
 }
 
 PostSettings PostSettings::Of(const render::VolumeStack& stack) {
@@ -91,11 +105,12 @@ PostSettings PostSettings::Of(const render::VolumeStack& stack) {
 }
 
 bool PostPass::Init(std::string& error) {
-    for (int variant = 0; variant < 4; ++variant) {
+    for (int variant : {0, int(kAberration), int(kVignette), kAberration | kVignette, kOver | kVignette}) {
         Program& program = programs_[variant];
         std::string defines = "#version 330 core\n";
         if (variant & kAberration) defines += "#define ABERRATION 1\n";
         if (variant & kVignette) defines += "#define VIGNETTE 1\n";
+        if (variant & kOver) defines += "#define OVER 1\n";
         program.name = BuildProgram((defines + kVertexShader).c_str(), (defines + kFragmentShader).c_str(), error);
         if (!program.name) return false;
         auto at = [&](const char* name) { return glGetUniformLocation(program.name, name); };
@@ -127,9 +142,10 @@ void PostPass::Draw(Rect viewport, const PostSettings& s, GLuint picture, int pi
     const GLint x = GLint(viewport.x), y = GLint(viewport.y);
     const GLsizei w = GLsizei(viewport.width), h = GLsizei(viewport.height);
     if (w <= 0 || h <= 0) return;
+    const bool over = !s.readsPicture();
     glActiveTexture(GL_TEXTURE0);
     float source[4] = {0, 0, 1, 1};
-    if (picture && (pictureWidth <= 0 || pictureHeight <= 0)) picture = 0;
+    if (over || (picture && (pictureWidth <= 0 || pictureHeight <= 0))) picture = 0;
     if (picture) {
         glBindTexture(GL_TEXTURE_2D, picture);
         const float pw = float(pictureWidth), ph = float(pictureHeight);
@@ -137,7 +153,7 @@ void PostPass::Draw(Rect viewport, const PostSettings& s, GLuint picture, int pi
         source[1] = float(y) / ph;
         source[2] = float(w) / pw;
         source[3] = float(h) / ph;
-    } else {
+    } else if (!over) {
         glBindTexture(GL_TEXTURE_2D, texture_);
         if (w != width_ || h != height_) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -151,10 +167,16 @@ void PostPass::Draw(Rect viewport, const PostSettings& s, GLuint picture, int pi
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
+    if (over) {
+        // The frame's alpha stays as it is.
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    } else {
+        glDisable(GL_BLEND);
+    }
     glDepthMask(GL_FALSE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    const Program& p = programs_[(s.aberration > 0 ? kAberration : 0) | (s.vignetteIntensity > 0 ? kVignette : 0)];
+    const Program& p = programs_[over ? kOver | kVignette : (s.aberration > 0 ? kAberration : 0) | (s.vignetteIntensity > 0 ? kVignette : 0)];
     glUseProgram(p.name);
     glUniform1i(p.uScene, 0);
     glUniform1f(p.uExposure, s.exposure);
@@ -170,6 +192,7 @@ void PostPass::Draw(Rect viewport, const PostSettings& s, GLuint picture, int pi
     glBindVertexArray(vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
+    glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     ++drawCalls;

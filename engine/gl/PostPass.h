@@ -1,9 +1,10 @@
 #pragma once
 // Post-processing of a camera's view by the volumes around it: after the camera's world is
 // drawn, its pixels are copied and drawn back through the effects the blended volume stack
-// holds (colour adjustments, chromatic aberration, vignette). Only cameras that clear their
-// colour are processed, so a camera stacked on another does not apply the effects twice;
-// a stack with every effect at rest costs nothing.
+// holds (colour adjustments, chromatic aberration, vignette); a vignette alone is blended
+// over them where they are. Only cameras that clear their colour are processed, so a camera
+// stacked on another does not apply the effects twice; a stack with every effect at rest
+// costs nothing.
 #include "engine/gl/GlDevice.h"
 #include "engine/math/Rect.h"
 
@@ -28,6 +29,8 @@ struct PostSettings {
     bool vignetteRounded = false;
     // Whether any effect changes the frame.
     bool active() const;
+    // Whether the effects read the frame so far: a vignette alone is blended over it instead.
+    bool readsPicture() const;
     static PostSettings Of(const render::VolumeStack& stack);
 };
 
@@ -37,21 +40,22 @@ public:
     ~PostPass();
     // Redraws the viewport of the current frame buffer through the effects: from `picture`
     // (a texture of `pictureWidth` x `pictureHeight` holding the frame so far) where given,
-    // else from a copy of the viewport.
+    // else from a copy of the viewport. Effects that do not read the picture are blended over
+    // the viewport as it is.
     void Draw(Rect viewport, const PostSettings& settings, GLuint picture = 0, int pictureWidth = 0, int pictureHeight = 0);
 
     int drawCalls = 0;
 
 private:
     // A program for each mix of the effects that cost per pixel: drifting red and blue, and
-    // the vignette.
-    enum { kAberration = 1, kVignette = 2 };
+    // the vignette; and the vignette blended over the picture.
+    enum { kAberration = 1, kVignette = 2, kOver = 4 };
     struct Program {
         GLuint name = 0;
         GLint uScene = -1, uExposure = -1, uContrast = -1, uSaturation = -1, uFilter = -1, uAberration = -1,
               uVignetteColour = -1, uVignette = -1, uAspect = -1, uSource = -1, uOrigin = -1;
     };
-    Program programs_[4];
+    Program programs_[8];
     GLuint vao_ = 0, texture_ = 0;
     int width_ = 0, height_ = 0;
 };

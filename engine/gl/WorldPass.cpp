@@ -46,11 +46,14 @@ const char* const kOutlineMask = "Custom/Outline Mask";
 const char* const kOutlineFill = "Custom/Outline Fill";
 const char* const kCracks = "Custom/Cracks";
 
+// The deepest a crack goes: a threshold there shows none.
+constexpr float kDeepestCrack = 3;
+
 // The crack depth a surface of this material needs to show, or -1 for a material without
 // cracks. A crack material that no value reaches shows none (the deepest crack is 3).
 float CrackThreshold(const render::Renderer& renderer, const render::Material& material, size_t slot) {
     if (material.shader() != kCracks) return -1;
-    if (!material.HasProperty("_CrackDamage") && !render::Shader::HasGlobal("_CrackDamage")) return 3;
+    if (!material.HasProperty("_CrackDamage") && !render::Shader::HasGlobal("_CrackDamage")) return kDeepestCrack;
     return std::max(renderer.EffectiveFloat(slot, "_CrackDamage"), 0.0f);
 }
 
@@ -179,6 +182,11 @@ void WorldPass::AddMeshItems(const render::Renderer& renderer, const std::shared
         part.look.overrideColour = tint("_Color_Override");
         part.look.fresnelColour = tint("_Color_Fresnel");
         part.look.crackThreshold = CrackThreshold(renderer, *material, slot);
+        // Blended cracks that none can reach leave every pixel as it was: not drawn at all (the
+        // software driver would run the crack pattern over the whole surface for nothing).
+        if (look.transparent && part.look.crackThreshold >= kDeepestCrack && !part.look.pass.zWrite &&
+            !part.look.pass.stencilReplace)
+            continue;
         part.instance = MeshInstance::Of(model, colour);
         part.palette = palette;
         item.part = int(parts_.size());

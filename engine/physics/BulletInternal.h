@@ -21,6 +21,12 @@ inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
 inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 inline btTransform MakeTransform(Vector3 p, Quaternion q) { return btTransform(ToBt(q.normalized()), ToBt(p)); }
 
+// Whether two boxes given by their corners touch.
+inline bool AabbsTouch(const btVector3& amin, const btVector3& amax, const btVector3& bmin, const btVector3& bmax) {
+    return amin.x() <= bmax.x() && bmin.x() <= amax.x() && amin.y() <= bmax.y() && bmin.y() <= amax.y() &&
+           amin.z() <= bmax.z() && bmin.z() <= amax.z();
+}
+
 // The collider's shape after the transform's scale.
 struct ScaledGeometry {
     ColliderShape::Kind kind = ColliderShape::Kind::Box;

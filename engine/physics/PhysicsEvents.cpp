@@ -7,6 +7,7 @@
 #include "engine/physics/PhysicsWorldImpl.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <span>
 
@@ -24,22 +25,41 @@ using Touch = physics::PhysicsWorld::Impl::Touch;
 using ContactRef = physics::PhysicsWorld::Impl::ContactRef;
 using Message = physics::PhysicsWorld::Impl::Message;
 using PairRecord = physics::PhysicsWorld::Impl::PairRecord;
+using TriggerPair = physics::PhysicsWorld::Impl::TriggerPair;
 
 // Receivers of a collider's messages: its object, and its body's object when that differs.
+// Collected before any is called (a receiver may change the component lists); a few are held
+// in place, since pairs that stay touching ask for theirs every step.
 template <class Receiver>
-std::vector<std::pair<Receiver*, Component*>> ReceiversOf(physics::Collider* c) {
-    std::vector<std::pair<Receiver*, Component*>> out;
-    auto add = [&](GameObject* go) {
+class ReceiversOf {
+public:
+    explicit ReceiversOf(physics::Collider* c) {
+        Add(c->gameObject());
+        if (physics::Rigidbody* rb = c->attachedRigidbody(); rb && rb->gameObject() != c->gameObject()) Add(rb->gameObject());
+    }
+    template <class Fn>
+    void ForEach(Fn&& fn) const {
+        for (size_t i = 0; i < count_; ++i) fn(i < kHeld ? held_[i] : more_[i - kHeld]);
+    }
+
+private:
+    using Entry = std::pair<Receiver*, Component*>;
+    void Add(GameObject* go) {
         // The remembered first-receiver lookup answers most objects, which have none, without
         // a cast of every component or a walk up the parents for the active flags.
         if (!go || !go->IsAlive() || !go->GetComponent<Receiver>() || !go->activeInHierarchy()) return;
         for (auto& comp : go->components())
-            if (auto* r = dynamic_cast<Receiver*>(comp.get())) out.emplace_back(r, comp.get());
-    };
-    add(c->gameObject());
-    if (physics::Rigidbody* rb = c->attachedRigidbody(); rb && rb->gameObject() != c->gameObject()) add(rb->gameObject());
-    return out;
-}
+            if (auto* r = dynamic_cast<Receiver*>(comp.get())) {
+                if (count_ < kHeld) held_[count_] = {r, comp.get()};
+                else more_.emplace_back(r, comp.get());
+                ++count_;
+            }
+    }
+    static constexpr size_t kHeld = 4;
+    std::array<Entry, kHeld> held_{};
+    std::vector<Entry> more_;
+    size_t count_ = 0;
+};
 
 template <class Fn>
 void Guard(Component* c, Fn&& fn) {
@@ -51,8 +71,9 @@ void Guard(Component* c, Fn&& fn) {
 }
 
 void SendTrigger(physics::Collider* self, physics::Collider* other, Phase phase) {
-    for (auto [r, comp] : ReceiversOf<physics::ITriggerReceiver>(self)) {
-        if (!comp->IsAlive() || !other->IsAlive()) continue;
+    ReceiversOf<physics::ITriggerReceiver>(self).ForEach([&](auto entry) {
+        auto [r, comp] = entry;
+        if (!comp->IsAlive() || !other->IsAlive()) return;
         Guard(comp, [&] {
             switch (phase) {
             case Phase::Enter: r->OnTriggerEnter(other); break;
@@ -60,12 +81,13 @@ void SendTrigger(physics::Collider* self, physics::Collider* other, Phase phase)
             case Phase::Exit: r->OnTriggerExit(other); break;
             }
         });
-    }
+    });
 }
 
 void SendCollision(physics::Collider* self, const physics::Collision& collision, Phase phase) {
-    for (auto [r, comp] : ReceiversOf<physics::ICollisionReceiver>(self)) {
-        if (!comp->IsAlive()) continue;
+    ReceiversOf<physics::ICollisionReceiver>(self).ForEach([&](auto entry) {
+        auto [r, comp] = entry;
+        if (!comp->IsAlive()) return;
         Guard(comp, [&] {
             switch (phase) {
             case Phase::Enter: r->OnCollisionEnter(collision); break;
@@ -73,7 +95,7 @@ void SendCollision(physics::Collider* self, const physics::Collision& collision,
             case Phase::Exit: r->OnCollisionExit(collision); break;
             }
         });
-    }
+    });
 }
 
 // Fills `c` in place, so a reused message keeps its contact buffer.
@@ -129,6 +151,18 @@ void physics::PhysicsWorld::Impl::DeliverMessages() {
     // Every touching point, grouped by pair in the dispatcher's order.
     auto& contacts = scratch.contacts;
     contacts.clear();
+    auto addContact = [&](ColliderState* c0, ColliderState* c1, const btManifoldPoint* point, bool trigger, bool active) {
+        bool c0First = c0->id < c1->id;
+        ContactRef& r = contacts.emplace_back();
+        r.key = {std::min(c0->id, c1->id), std::max(c0->id, c1->id)};
+        r.order = static_cast<int>(contacts.size());
+        r.a = c0First ? c0 : c1;
+        r.b = c0First ? c1 : c0;
+        r.point = point;
+        r.aIsBody0 = c0First;
+        r.trigger = trigger;
+        r.active = active;
+    };
     int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -145,17 +179,14 @@ void physics::PhysicsWorld::Impl::DeliverMessages() {
             bool trigger = c0->trigger || c1->trigger;
             if (p.getDistance() > (trigger ? 0.0f : kContactOffset)) continue;
             if (!CanCollide(*c0, *c1)) continue;
-            bool c0First = c0->id < c1->id;
-            ContactRef& r = contacts.emplace_back();
-            r.key = {std::min(c0->id, c1->id), std::max(c0->id, c1->id)};
-            r.order = static_cast<int>(contacts.size());
-            r.a = c0First ? c0 : c1;
-            r.b = c0First ? c1 : c0;
-            r.point = &p;
-            r.aIsBody0 = c0First;
-            r.trigger = trigger;
-            r.active = active;
+            addContact(c0, c1, &p, trigger, active);
         }
+    }
+    // Pairs with a trigger: overlaps without points.
+    for (const TriggerPair* pair : triggerOverlaps) {
+        bool active = pair->obj0->isActive() || pair->obj1->isActive();
+        for (auto [c0, c1] : pair->overlaps)
+            if (CanCollide(*c0, *c1)) addContact(c0, c1, nullptr, true, active);
     }
     std::sort(contacts.begin(), contacts.end(),
               [](const ContactRef& x, const ContactRef& y) { return x.key != y.key ? x.key < y.key : x.order < y.order; });

@@ -65,6 +65,7 @@ PhysicsWorld::Impl::Impl() {
     layerCollides.fill(0xFFFFFFFFu);
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+    InstallTriggerPairs();
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
@@ -237,11 +238,6 @@ void ObjectBounds(const btCollisionObject& o, btVector3& min, btVector3& max) {
     min -= grow;
     max += grow;
 }
-
-bool BoxesTouch(const btVector3& amin, const btVector3& amax, const btVector3& bmin, const btVector3& bmax) {
-    return amin.x() <= bmax.x() && bmin.x() <= amax.x() && amin.y() <= bmax.y() && bmin.y() <= amax.y() &&
-           amin.z() <= bmax.z() && bmin.z() <= amax.z();
-}
 } // namespace
 
 void PhysicsWorld::Impl::Enqueue(ColliderState& c) {
@@ -321,7 +317,7 @@ void PhysicsWorld::Impl::TakeInNearMovers(float dt) {
         ColliderState* c = intake[i];
         if (!c) continue;
         for (auto& [min, max] : reach)
-            if (BoxesTouch(c->boundsMin, c->boundsMax, min, max)) {
+            if (AabbsTouch(c->boundsMin, c->boundsMax, min, max)) {
                 TakeIn(*c);
                 break;
             }

@@ -23,6 +23,19 @@ struct PhysicsWorld::Impl {
     Impl();
     ~Impl();
 
+    // Pairs with a trigger in them keep overlapping collider pairs rather than contact
+    // manifolds (TriggerPairs.cpp): one record per such pair of Bullet's, listed for the
+    // messages. Declared before the Bullet world, whose pairs remove themselves from it.
+    struct TriggerPair {
+        const btCollisionObject* obj0 = nullptr;
+        const btCollisionObject* obj1 = nullptr;
+        std::vector<std::pair<ColliderState*, ColliderState*>> overlaps; // obj0's part, obj1's
+        size_t slot = 0; // its place in `triggerOverlaps`
+    };
+    std::vector<TriggerPair*> triggerOverlaps;
+    std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>> triggerCreateFuncs;
+    void InstallTriggerPairs();
+
     // Bullet world.
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;

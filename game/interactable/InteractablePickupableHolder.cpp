@@ -15,7 +15,7 @@
 namespace Orvane::Interactable {
 
 namespace {
-engine::Quaternion OrIdentity(engine::Quaternion q) {
+engine::Quaternion HolderOrIdentity(engine::Quaternion q) {
     return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 0 ? engine::Quaternion::identity : q;
 }
 std::string IdText(engine::net::NetworkId id) { return std::to_string(id.Raw); }
@@ -84,7 +84,7 @@ void InteractablePickupableHolder::HolderTransformAdjustment(engine::GameObject*
     if (!visual || !item) return;
     engine::Transform* t = visual->transform();
     t->SetLocalPosition(t->localPosition() + item->holderOffset);
-    t->SetLocalRotation(t->localRotation() * OrIdentity(item->holderRotation));
+    t->SetLocalRotation(t->localRotation() * HolderOrIdentity(item->holderRotation));
     t->SetLocalScale(item->holderScale);
 }
 

@@ -6,18 +6,18 @@
 namespace Orvane::Session {
 
 namespace {
-struct Statics {
+struct SeamStatics {
     engine::Ref<engine::Behaviour> tutorial;
 };
-Statics& S() { return engine::WorldStatic<Statics>(); }
+SeamStatics& Seams() { return engine::WorldStatic<SeamStatics>(); }
 } // namespace
 
-engine::Behaviour* TutorialSeam::Running() { return S().tutorial.Get(); }
+engine::Behaviour* TutorialSeam::Running() { return Seams().tutorial.Get(); }
 void TutorialSeam::Register(engine::Behaviour* manager) {
-    if (!S().tutorial.IsAlive()) S().tutorial = manager;
+    if (!Seams().tutorial.IsAlive()) Seams().tutorial = manager;
 }
 void TutorialSeam::Unregister(const engine::Behaviour* manager) {
-    if (S().tutorial.Get() == manager) S().tutorial = nullptr;
+    if (Seams().tutorial.Get() == manager) Seams().tutorial = nullptr;
 }
 
 } // namespace Orvane::Session

@@ -37,6 +37,9 @@ public:
         env_.emplace_back(std::make_unique<ScopedEnv>("SDL_VIDEODRIVER", "x11"));
         env_.emplace_back(std::make_unique<ScopedEnv>("LIBGL_ALWAYS_SOFTWARE", "1"));
         env_.emplace_back(std::make_unique<ScopedEnv>("GALLIUM_DRIVER", "llvmpipe"));
+        // The test frames are a few tiles large, and the suite keeps every core busy: the
+        // renderer's own threads would only add hand-overs.
+        env_.emplace_back(std::make_unique<ScopedEnv>("LP_NUM_THREADS", "0"));
     }
 
 private:

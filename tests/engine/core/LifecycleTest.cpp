@@ -105,6 +105,33 @@ TEST_F(Lifecycle, ChildFollowsParentActivationAndDisabledBehaviourStartsWhenEnab
     EXPECT_TRUE(pr->isActiveAndEnabled());
 }
 
+// The answer is remembered between changes: each change to a flag or a parent up the chain
+// shows at once, read before and after.
+TEST_F(Lifecycle, ActiveInHierarchyFollowsEveryFlagAndParentUpTheChain) {
+    auto* top = GameObject::Create("top");
+    auto* middle = GameObject::Create("middle");
+    auto* leaf = GameObject::Create("leaf");
+    auto* closed = GameObject::Create("closed", false);
+    middle->transform()->SetParent(top->transform());
+    leaf->transform()->SetParent(middle->transform());
+    EXPECT_TRUE(leaf->activeInHierarchy());
+    top->SetActive(false);
+    EXPECT_FALSE(leaf->activeInHierarchy());
+    EXPECT_FALSE(middle->activeInHierarchy());
+    top->SetActive(true);
+    EXPECT_TRUE(leaf->activeInHierarchy());
+    middle->transform()->SetParent(closed->transform());
+    EXPECT_FALSE(leaf->activeInHierarchy());
+    EXPECT_TRUE(top->activeInHierarchy());
+    leaf->transform()->SetParent(nullptr);
+    EXPECT_TRUE(leaf->activeInHierarchy());
+    leaf->transform()->SetParent(middle->transform());
+    EXPECT_FALSE(leaf->activeInHierarchy());
+    middle->transform()->SetParent(top->transform());
+    EXPECT_TRUE(leaf->activeInHierarchy());
+    EXPECT_FALSE(closed->activeInHierarchy());
+}
+
 TEST_F(Lifecycle, DestroyTakesEffectAtTheEndOfTheFrame) {
     auto* parent = GameObject::Create("p");
     auto* child = GameObject::Create("c");
@@ -202,6 +229,27 @@ TEST_F(Lifecycle, ComponentLookups) {
     EXPECT_EQ(root->transform()->Find("mid/leaf"), leaf->transform());
     EXPECT_EQ(GameObject::Find("leaf"), nullptr); // inactive
     EXPECT_EQ(GameObject::Find("root"), root);
+}
+
+// A static whose making asks for others (which may grow the store) gets its slot, and each
+// other keeps its own.
+TEST(Worlds, AStaticMadeWhileOthersAreMadeKeepsItsOwnSlot) {
+    struct Late {
+        int value = 3;
+    };
+    struct Early {
+        Early() : late(WorldStatic<Late>()) {}
+        Late& late;
+        int value = 2;
+    };
+    World w("w");
+    World::Scope s(w);
+    EXPECT_EQ(CurrentWorldStore().Find<Early>(), nullptr);
+    Early& early = WorldStatic<Early>();
+    EXPECT_EQ(&early.late, &WorldStatic<Late>());
+    EXPECT_EQ(&early, &WorldStatic<Early>());
+    EXPECT_EQ(CurrentWorldStore().Find<Early>(), &early);
+    EXPECT_EQ(early.value + early.late.value, 5);
 }
 
 TEST(Worlds, TwoWorldsKeepSeparateStaticsAndObjects) {

@@ -49,6 +49,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -976,7 +978,8 @@ TEST_F(ScreenshotTest, FogFadesTheWorldByItsModeAndLeavesTheCanvasesClear) {
 }
 
 // Effects over a picture drawn at a render scale or with samples darken it as over the
-// window's own, and what the camera draws after them still meets the world's depth.
+// window's own, and what the camera draws after them still meets the world's depth; a
+// vignette blended over the picture darkens it as one drawn from a copy with other effects.
 TEST_F(ScreenshotTest, EffectsOverAScaledOrMultisampledPictureKeepTheDepthForWhatFollows) {
     auto* cam = ViewCamera(Color(0.8f, 0.8f, 0.8f, 1));
     Shape("Cube", PrimitiveType::Cube, Vector3(0, 0, 0), Paint("Unlit/Color", Color(1, 0, 0, 1)));
@@ -984,6 +987,9 @@ TEST_F(ScreenshotTest, EffectsOverAScaledOrMultisampledPictureKeepTheDepthForWha
     auto* vignette = profile->Add<Vignette>();
     vignette->intensity.Override(0.6f);
     vignette->color.Override(Color(0, 0, 0.5f, 1));
+    // Greys the red cube and leaves the grey background as it is.
+    auto* colour = profile->Add<ColorAdjustments>();
+    colour->saturation.Override(-100);
     GameObject::Create("Volume")->AddComponent<Volume>()->sharedProfile = profile;
     // A world canvas behind the cube and wider: drawn after the effect, hidden where the cube is.
     auto* behind = ui::RectTransform::Create("Behind");
@@ -994,27 +1000,30 @@ TEST_F(ScreenshotTest, EffectsOverAScaledOrMultisampledPictureKeepTheDepthForWha
     behind->gameObject()->AddComponent<ui::Image>()->SetColor(Color(0, 1, 0, 1));
 
     const Vector3 beside = cam->WorldToScreenPoint(Vector3(1.2f, 0, 1));
-    auto check = [&](const char* what, Color32& cornerOut) {
-        auto frame = Draw();
-        ASSERT_TRUE(frame) << what;
-        ExpectPixel(*frame, kWidth / 2, kHeight / 2, Color32(255, 0, 0, 255), 8, what);
-        ExpectPixel(*frame, int(beside.x), int(beside.y), Color32(0, 255, 0, 255), 8, what);
-        cornerOut = frame->GetPixel32(2, 2);
-        EXPECT_LT(cornerOut.r + 40, 204) << what << ": the vignette darkens the corner";
-        EXPECT_GT(cornerOut.b, cornerOut.r) << what << ": towards its blue";
-    };
-    Color32 plain, scaled, smooth;
-    check("at the window's size", plain);
     auto pipeline = std::make_shared<RenderPipelineAsset>();
-    pipeline->renderScale = 0.5f;
     QualitySettings::SetRenderPipeline(pipeline);
-    check("at half scale", scaled);
-    pipeline->renderScale = 1;
-    pipeline->msaaSampleCount = 4;
-    check("with four samples", smooth);
-    for (const Color32& c : {scaled, smooth}) {
-        EXPECT_NEAR(c.r, plain.r, 12);
-        EXPECT_NEAR(c.b, plain.b, 12);
+    std::vector<Color32> corners;
+    for (const bool grey : {false, true}) {
+        colour->active = grey;
+        const Color32 middle = grey ? Color32(54, 54, 54, 255) : Color32(255, 0, 0, 255);
+        for (const auto& [what, scale, samples] : {std::tuple{"at the window's size", 1.0f, 1}, std::tuple{"at half scale", 0.5f, 1},
+                                                   std::tuple{"with four samples", 1.0f, 4}}) {
+            pipeline->renderScale = scale;
+            pipeline->msaaSampleCount = samples;
+            const std::string named = std::string(what) + (grey ? ", greyed" : ", the vignette alone");
+            auto frame = Draw();
+            ASSERT_TRUE(frame) << named;
+            ExpectPixel(*frame, kWidth / 2, kHeight / 2, middle, 8, named.c_str());
+            ExpectPixel(*frame, int(beside.x), int(beside.y), Color32(0, 255, 0, 255), 8, named.c_str());
+            const Color32 corner = frame->GetPixel32(2, 2);
+            EXPECT_LT(corner.r + 40, 204) << named << ": the vignette darkens the corner";
+            EXPECT_GT(corner.b, corner.r) << named << ": towards its blue";
+            corners.push_back(corner);
+        }
+    }
+    for (const Color32& c : corners) {
+        EXPECT_NEAR(c.r, corners.front().r, 12);
+        EXPECT_NEAR(c.b, corners.front().b, 12);
     }
 }
 
@@ -1046,6 +1055,32 @@ TEST_F(ScreenshotTest, OverrideAndFresnelColoursTintASurface) {
     const Color32 rimmed = frame->GetPixel32(int(edge.x), int(edge.y));
     EXPECT_LT(facing.g, 40) << "the side facing the eye stays dark";
     EXPECT_GT(rimmed.g, facing.g + 30) << "the rim lights up";
+}
+
+// Blended cracks that the crack depth does not reach leave the picture as it was and are not
+// drawn at all; at a reachable depth their lines darken the panel.
+TEST_F(ScreenshotTest, BlendedCracksOutOfTheCrackDepthsReachAreNotDrawn) {
+    auto* cam = ViewCamera(Color(0.8f, 0.8f, 0.8f, 1));
+    auto cracks = Paint("Custom/Cracks", Color(0, 0, 0, 1), 3000);
+    cracks->SetFloat("_Cull", 0);
+    Shape("Cracks", PrimitiveType::Quad, Vector3(0, 0, 0), cracks)->transform()->SetLocalScale(Vector3(3, 3, 1));
+    const Vector3 lo = cam->WorldToScreenPoint(Vector3(-1.4f, -1.4f, 0)), hi = cam->WorldToScreenPoint(Vector3(1.4f, 1.4f, 0));
+    auto darkPixels = [&](const Texture2D& frame) {
+        int n = 0;
+        for (int y = int(lo.y); y < int(hi.y); ++y)
+            for (int x = int(lo.x); x < int(hi.x); ++x) n += frame.GetPixel32(x, y).r < 100;
+        return n;
+    };
+    Shader::SetGlobalFloat("_CrackDamage", 3);
+    auto none = Draw();
+    ASSERT_TRUE(none);
+    EXPECT_EQ(renderer->stats().renderers, 0) << "no crack reaches the deepest depth";
+    EXPECT_EQ(darkPixels(*none), 0);
+    Shader::SetGlobalFloat("_CrackDamage", 0);
+    auto cracked = Draw();
+    ASSERT_TRUE(cracked);
+    EXPECT_EQ(renderer->stats().renderers, 1);
+    EXPECT_GT(darkPixels(*cracked), 200) << "crack lines over the panel";
 }
 
 } // namespace

@@ -332,3 +332,80 @@ TEST_F(Messages, PairsEndingAndBeginningInOneStepBesideLastingOnesKeepTheirOrder
     EXPECT_EQ(trace.Joined().find("Gate:TriggerStay:Stay Stay:TriggerStay:Gate Gate:TriggerStay:In In:TriggerStay:Gate"), 0u)
         << trace.Joined();
 }
+
+// A kinematic probe slides along z through a static trigger, 0.2 a step from z = -3.95: the
+// steps it first and last overlaps follow from the shapes, away from any rounding of edges.
+TEST_F(Messages, TriggerOverlapFollowsTheShapesOfEachPair) {
+    struct Case {
+        const char* what;
+        std::function<Collider*()> probe;
+        std::function<Collider*()> gate;
+        int enter, exit; // steps of the Enter and the Exit
+    };
+    auto tilted = [](Collider* c) {
+        c->transform()->SetEulerAngles({0, 45, 0});
+        return c;
+    };
+    const Case cases[] = {
+        // The sphere's front reaches the face at z = -1.5, its back leaves z = 1.5.
+        {"sphere, box", [&] { return Sphere("Probe", {0, 0, -3.95f}, 0.5f); }, [&] { return Box("Gate", {}, {2, 2, 2}, 0, true); }, 13, 28},
+        // Off to the side the sphere meets the box's edge: |dz| <= 0.4 at x = 1.3.
+        {"sphere by an edge", [&] { return Sphere("Probe", {1.3f, 0, -3.95f}, 0.5f); }, [&] { return Box("Gate", {}, {2, 2, 2}, 0, true); }, 13, 27},
+        {"capsule, box", [&] { return Capsule("Probe", {0, 0, -3.95f}, 0.3f, 1.6f); }, [&] { return Box("Gate", {}, {2, 2, 2}, 0, true); }, 14, 27},
+        // A cube turned 45 degrees reaches 0.3 * sqrt 2 ahead of its centre.
+        {"turned box, box", [&] { return tilted(Box("Probe", {0, 0, -3.95f}, {0.6f, 0.6f, 0.6f})); },
+         [&] { return Box("Gate", {}, {2, 2, 2}, 0, true); }, 13, 27},
+        {"box, turned box", [&] { return Box("Probe", {0, 0, -3.95f}, {0.6f, 0.6f, 0.6f}); },
+         [&] { return tilted(Box("Gate", {}, {2, 2, 2}, 0, true)); }, 12, 29},
+        // Centres 0.6 apart across: |z| <= sqrt(1.5^2 - 0.36).
+        {"sphere, sphere", [&] { return Sphere("Probe", {0.6f, 0, -3.95f}, 0.5f); }, [&] { return Sphere("Gate", {}, 1.0f, 0, true); }, 13, 27},
+        {"box, sphere", [&] { return Box("Probe", {0, 0, -3.95f}, {0.6f, 0.6f, 0.6f}); }, [&] { return Sphere("Gate", {}, 1.0f, 0, true); }, 14, 27},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Collider* gate = c.gate();
+        Collider* probe = c.probe();
+        auto* rb = Body(probe, true);
+        Listen(probe);
+        Vector3 at = probe->transform()->position();
+        auto lines = Steps(30, [&](int) { rb->MovePosition(at += Vector3(0, 0, 0.2f)); });
+        for (int i = 1; i <= 30; ++i) {
+            const char* want = i == c.enter ? "Probe:TriggerEnter:Gate"
+                               : i == c.exit ? "Probe:TriggerExit:Gate"
+                               : i > c.enter && i < c.exit ? "Probe:TriggerStay:Gate"
+                                                           : "";
+            EXPECT_EQ(lines[i - 1], want) << "step " << i;
+        }
+        Object::DestroyImmediate(gate->gameObject());
+        Object::DestroyImmediate(probe->gameObject());
+        Frame();
+    }
+}
+
+// A body's colliders pair with a trigger one by one: only the part inside hears, and the
+// pair of a body asleep in a trigger lasts (no Stay, no Exit) until it wakes.
+TEST_F(Messages, TriggerPairsGoByTheBodysPartsAndOutlastItsSleep) {
+    Box("Gate", {0, 0, 0}, {2, 2, 2}, 0, true);
+    auto* root = GameObject::Create("Root");
+    root->transform()->SetPosition({0, 0, -3});
+    auto* rb = root->AddComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    for (auto [name, x] : {std::pair{"Near", -0.5f}, std::pair{"Far", 2.0f}}) {
+        auto* part = Sphere(name, {}, 0.3f);
+        part->transform()->SetParent(root->transform(), false);
+        part->transform()->SetLocalPosition({x, 0, 0});
+        Listen(part);
+    }
+    Frame();
+    EXPECT_EQ(trace.Joined(), "");
+    rb->MovePosition({0, 0, 0});
+    auto lines = Steps(2, nullptr);
+    EXPECT_EQ(lines[0], "Near:TriggerEnter:Gate");
+    EXPECT_EQ(lines[1], "Near:TriggerStay:Gate");
+    rb->Sleep();
+    lines = Steps(3, nullptr);
+    for (auto& line : lines) EXPECT_EQ(line, "");
+    rb->WakeUp();
+    lines = Steps(1, nullptr);
+    EXPECT_EQ(lines[0], "Near:TriggerStay:Gate");
+}

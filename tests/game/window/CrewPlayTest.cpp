@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 180;
+constexpr int kCrewWidth = 320, kCrewHeight = 180;
 // Why the run cannot pass yet (it is skipped), or empty.
 constexpr std::string_view kPending = "";
 
@@ -97,8 +97,8 @@ TEST(CrewPlayTest, TwoGamesSitLaunchWorkLandAndComeBackToTheLobby) {
         engine::World::Scope scope(world);
         if (worlds++ == 0) {
             engine::platform::WindowOptions window;
-            window.width = kWidth;
-            window.height = kHeight;
+            window.width = kCrewWidth;
+            window.height = kCrewHeight;
             window.resizable = false;
             window.openGL = true;
             if (auto* system = engine::platform::WindowSystem::Install(world, window, why))
@@ -107,7 +107,7 @@ TEST(CrewPlayTest, TwoGamesSitLaunchWorkLandAndComeBackToTheLobby) {
             return;
         }
         sink = std::make_unique<engine::platform::InputSystemSink>(world);
-        translator.SetSurfaceSize(kWidth, kHeight, kWidth, kHeight);
+        translator.SetSurfaceSize(kCrewWidth, kCrewHeight, kCrewWidth, kCrewHeight);
         translator.SetSink(sink.get(), engine::Time::realtimeSinceStartupAsDouble());
         translator.AddKeyboardAndMouse(engine::Time::realtimeSinceStartupAsDouble());
     };
@@ -152,7 +152,7 @@ TEST(CrewPlayTest, TwoGamesSitLaunchWorkLandAndComeBackToTheLobby) {
     games[1].input = std::make_unique<window_test::SdlInput>(
         [&](const SDL_Event& e) { p.In(1, [&] { translator.Translate(e, engine::Time::realtimeSinceStartupAsDouble()); }); },
         [&](int n) { games[1].play->Frames(n); });
-    for (int i = 0; i < 2; ++i) games[i].play = std::make_unique<window_test::PlayTest>(p, i, *games[i].input, kWidth, kHeight);
+    for (int i = 0; i < 2; ++i) games[i].play = std::make_unique<window_test::PlayTest>(p, i, *games[i].input, kCrewWidth, kCrewHeight);
     auto& host = *games[0].play;
     host.Frames(30);
 
@@ -242,7 +242,7 @@ TEST(CrewPlayTest, TwoGamesSitLaunchWorkLandAndComeBackToTheLobby) {
         return follower && !follower->summaryNextButton->activeSelf();
     })) << "a crewmate has Play again";
     const std::string firstRoom = p.Code(0);
-    const SDL_Point at = p.In(0, [&] { return window_test::MiddleOf(again->transform(), kHeight); });
+    const SDL_Point at = p.In(0, [&] { return window_test::MiddleOf(again->transform(), kCrewHeight); });
     host.in.MouseTo(at.x, at.y);
     host.Frames(2);
     host.in.Click();

@@ -34,7 +34,7 @@
 namespace {
 
 using State = SceneStateManager::SceneStateType;
-constexpr int kWidth = 640, kHeight = 360;
+constexpr int kFrontEndWidth = 640, kFrontEndHeight = 360;
 constexpr const char* kGraphics = "MenuCanvas/SettingsPopup/Settings/Pages/GraphicsPage";
 
 engine::GameObject* Named(const char* path) {
@@ -50,7 +50,7 @@ engine::GameObject* Named(const char* path) {
 // The first start sizes the window to the display's largest resolution; the tests draw in a
 // small one so that software drawing stays quick.
 void KeepWindowSmall(window_test::GameStart& game) {
-    engine::render::Screen::SetResolution(kWidth, kHeight, engine::render::Screen::fullScreenMode());
+    engine::render::Screen::SetResolution(kFrontEndWidth, kFrontEndHeight, engine::render::Screen::fullScreenMode());
     game.Frames(3);
 }
 
@@ -77,7 +77,7 @@ protected:
     std::unique_ptr<window_test::GameStart> Start() {
         auto game = std::make_unique<window_test::GameStart>();
         std::string why;
-        if (!game->Open(folder_.path().string(), credentials_, kWidth, kHeight, why)) return nullptr;
+        if (!game->Open(folder_.path().string(), credentials_, kFrontEndWidth, kFrontEndHeight, why)) return nullptr;
         return game;
     }
 

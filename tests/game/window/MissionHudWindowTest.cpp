@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 360;
+constexpr int kMissionHudWidth = 640, kMissionHudHeight = 360;
 
 TEST(MissionHudWindow, ALaunchedMissionShowsTheShipPanelAndALogEntry) {
     std::string why;
@@ -31,7 +31,7 @@ TEST(MissionHudWindow, ALaunchedMissionShowsTheShipPanelAndALogEntry) {
     testkit::DisplayEnvironment env(*display);
 
     engine::gl::GlRenderer* renderer = nullptr;
-    testkit::ClusterOptions options = window_test::CapturingWindow(renderer, why, nullptr, kWidth, kHeight);
+    testkit::ClusterOptions options = window_test::CapturingWindow(renderer, why, nullptr, kMissionHudWidth, kMissionHudHeight);
     session_test::Peers p(1, options);
     if (!renderer) GTEST_SKIP() << "No OpenGL window on the virtual display: " << why;
     ASSERT_TRUE(p.HostAndJoin(1));
@@ -75,14 +75,14 @@ TEST(MissionHudWindow, ALaunchedMissionShowsTheShipPanelAndALogEntry) {
         p.In(0, [&] { shown->SetActive(false); });
         const auto without = pixels(std::string("Mission HUD without ") + what);
         p.In(0, [&] { shown->SetActive(true); });
-        ASSERT_EQ(with.size(), size_t(kWidth * kHeight));
+        ASSERT_EQ(with.size(), size_t(kMissionHudWidth * kMissionHudHeight));
         ASSERT_EQ(without.size(), with.size());
         const auto area = p.In(0, [&] { return engine::ui::RectTransform::Of(shown->transform())->GetWorldCorners(); });
         size_t changed = 0, inside = 0;
-        for (int y = std::max(0, int(area[0].y)); y < std::min(kHeight, int(area[2].y)); ++y)
-            for (int x = std::max(0, int(area[0].x)); x < std::min(kWidth, int(area[2].x)); ++x) {
+        for (int y = std::max(0, int(area[0].y)); y < std::min(kMissionHudHeight, int(area[2].y)); ++y)
+            for (int x = std::max(0, int(area[0].x)); x < std::min(kMissionHudWidth, int(area[2].x)); ++x) {
                 ++inside;
-                const auto a = with[size_t(y * kWidth + x)], b = without[size_t(y * kWidth + x)];
+                const auto a = with[size_t(y * kMissionHudWidth + x)], b = without[size_t(y * kMissionHudWidth + x)];
                 if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24) ++changed;
             }
         ASSERT_GT(inside, 0u) << "off the frame";

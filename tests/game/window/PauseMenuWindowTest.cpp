@@ -31,7 +31,7 @@
 namespace {
 
 using State = SceneStateManager::SceneStateType;
-constexpr int kWidth = 640, kHeight = 360;
+constexpr int kPauseMenuWidth = 640, kPauseMenuHeight = 360;
 
 bool PauseInMenu() {
     auto* states = SceneStateManager::Instance();
@@ -71,17 +71,17 @@ TEST(PauseMenuWindow, EscapeAndStartOpenTheMenuAndLeaveReturnsToTheMainMenu) {
     engine::SetContentRoot(content);
     testkit::TempFolder folder;
     window_test::GameStart game;
-    if (!game.Open(folder.path().string(), engine::platform::CredentialStore::InMemory(), kWidth, kHeight, why))
+    if (!game.Open(folder.path().string(), engine::platform::CredentialStore::InMemory(), kPauseMenuWidth, kPauseMenuHeight, why))
         GTEST_SKIP() << "No OpenGL window on the virtual display: " << why;
     const auto frames = game.Stepper();
     ASSERT_TRUE(game.FramesUntil(PauseInMenu, 1500));
-    engine::render::Screen::SetResolution(kWidth, kHeight, engine::render::Screen::fullScreenMode());
+    engine::render::Screen::SetResolution(kPauseMenuWidth, kPauseMenuHeight, engine::render::Screen::fullScreenMode());
     game.Frames(30);
 
     // Hosting from the menu, into the lobby.
     auto* host = PauseNamed("MenuCanvas", "MenuUI/HostPrivate");
     ASSERT_NE(host, nullptr);
-    window_test::ClickMiddleOf(game.windows(), host->transform(), kHeight, frames);
+    window_test::ClickMiddleOf(game.windows(), host->transform(), kPauseMenuHeight, frames);
     ASSERT_TRUE(game.FramesUntil([] { return Player::PlayerController::Local() != nullptr; }, 3000)) << "hosting reaches the map";
     ASSERT_TRUE(game.FramesUntil(
         [] {
@@ -143,7 +143,7 @@ TEST(PauseMenuWindow, EscapeAndStartOpenTheMenuAndLeaveReturnsToTheMainMenu) {
     game.Frames(10);
 
     // A click on Leave: back in the main menu.
-    window_test::ClickMiddleOf(game.windows(), leave->transform(), kHeight, frames);
+    window_test::ClickMiddleOf(game.windows(), leave->transform(), kPauseMenuHeight, frames);
     ASSERT_TRUE(game.FramesUntil(PauseInMenu, 1800)) << "leaving returns to the main menu";
     EXPECT_EQ(Player::PlayerController::Local(), nullptr);
     game.Frames(10);

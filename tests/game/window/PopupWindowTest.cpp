@@ -33,7 +33,7 @@ namespace {
 using Orvane::UICommon::UIPopupController;
 using KestrumGames::UI::Common::UIPopupManager;
 
-constexpr int kWidth = 320, kHeight = 180;
+constexpr int kPopupWidth = 320, kPopupHeight = 180;
 
 class PopupWindowTest : public testkit::WorldFixture {
 public:
@@ -51,8 +51,8 @@ public:
         Orvane::Setup::RegisterGameTypes();
         Orvane::Setup::SetUpGameWorld(world);
         engine::platform::WindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
+        options.width = kPopupWidth;
+        options.height = kPopupHeight;
         options.resizable = false;
         options.openGL = true;
         windows_ = engine::platform::WindowSystem::Install(world, options, why);
@@ -117,7 +117,7 @@ public:
     }
     // A left click at the middle of `target`.
     void Click(engine::Component* target) {
-        window_test::ClickMiddleOf(*windows_, target, kHeight, [this](int n) { Frames(n); });
+        window_test::ClickMiddleOf(*windows_, target, kPopupHeight, [this](int n) { Frames(n); });
     }
     bool AttachPad() {
         return pad_.Attach([this](const std::function<bool()>& done) { return FramesUntil(done); });

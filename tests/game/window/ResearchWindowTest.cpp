@@ -35,7 +35,7 @@ namespace {
 using Orvane::Session::PlayerProgressSystem;
 using Orvane::Research::UI::ResearchUIController;
 
-constexpr int kWidth = 320, kHeight = 180;
+constexpr int kResearchWidth = 320, kResearchHeight = 180;
 
 class ResearchWindowTest : public testkit::WorldFixture {
 public:
@@ -53,8 +53,8 @@ public:
         Orvane::Setup::RegisterGameTypes();
         Orvane::Setup::SetUpGameWorld(world);
         engine::platform::WindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
+        options.width = kResearchWidth;
+        options.height = kResearchHeight;
         options.resizable = false;
         options.openGL = true;
         windows_ = engine::platform::WindowSystem::Install(world, options, why);
@@ -107,7 +107,7 @@ public:
     }
     // A left click at the middle of `target`, then past the buttons' shared cooldown.
     void Click(engine::Component* target) {
-        window_test::ClickMiddleOf(*windows_, target, kHeight, [this](int n) { Frames(n); });
+        window_test::ClickMiddleOf(*windows_, target, kResearchHeight, [this](int n) { Frames(n); });
         Frames(4, 0.05f);
     }
     std::vector<engine::Color32> Pixels(const std::string& name) {

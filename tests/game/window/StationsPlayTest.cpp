@@ -21,7 +21,7 @@
 namespace {
 
 using window_test::StationRow;
-constexpr int kWidth = 320, kHeight = 180;
+constexpr int kStationsWidth = 320, kStationsHeight = 180;
 
 // What the hands aim at is outlined in the frame, in the looking style: the same view drawn
 // with its outline and with the outline taken off differs in the outline's lighter pixels.
@@ -109,7 +109,7 @@ public:
         if (!display) return;
         s.leaks.emplace();
         s.env.emplace(*display);
-        s.peers = std::make_unique<session_test::Peers>(1, window_test::CapturingWindow(s.renderer, s.why, nullptr, kWidth, kHeight));
+        s.peers = std::make_unique<session_test::Peers>(1, window_test::CapturingWindow(s.renderer, s.why, nullptr, kStationsWidth, kStationsHeight));
         if (!s.renderer) return;
         auto& p = *s.peers;
         window_test::AddPlayerDevices(p, 0);
@@ -126,7 +126,7 @@ public:
             return SDL_GetWindowID(w->window().sdlWindow());
         });
         s.input = std::make_unique<window_test::SdlInput>(window, [&s](int n) { s.play->Frames(n); });
-        s.play = std::make_unique<window_test::PlayTest>(p, 0, *s.input, kWidth, kHeight);
+        s.play = std::make_unique<window_test::PlayTest>(p, 0, *s.input, kStationsWidth, kStationsHeight);
         s.play->Frames(30);
     }
     static void TearDownTestSuite() { session.reset(); }

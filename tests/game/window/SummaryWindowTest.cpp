@@ -32,7 +32,7 @@ namespace {
 using Orvane::UI::MissionResultsUIController;
 
 // The size CapturingWindow opens.
-constexpr int kWidth = 320, kHeight = 180;
+constexpr int kSummaryWidth = 320, kSummaryHeight = 180;
 
 // The pieces of the main scene a summary needs on a peer besides the session peers' own: scene
 // states (play again enters the next room's game state), and for the peer with the window its
@@ -107,14 +107,14 @@ TEST(SummaryWindow, TheHostSeesItsResultAndPlaysAgainWithTheMouseIntoTheNextLobb
     frames(3);
     const auto hidden = pixels("Summary landed, result hidden");
     p.In(0, [&] { landed->SetActive(true); });
-    ASSERT_EQ(shown.size(), size_t(kWidth * kHeight));
+    ASSERT_EQ(shown.size(), size_t(kSummaryWidth * kSummaryHeight));
     ASSERT_EQ(hidden.size(), shown.size());
     const auto area = p.In(0, [&] { return engine::ui::RectTransform::Of(landed->transform())->GetWorldCorners(); });
     size_t changed = 0, inside = 0;
-    for (int y = std::max(0, int(area[0].y)); y < std::min(kHeight, int(area[2].y)); ++y)
-        for (int x = std::max(0, int(area[0].x)); x < std::min(kWidth, int(area[2].x)); ++x) {
+    for (int y = std::max(0, int(area[0].y)); y < std::min(kSummaryHeight, int(area[2].y)); ++y)
+        for (int x = std::max(0, int(area[0].x)); x < std::min(kSummaryWidth, int(area[2].x)); ++x) {
             ++inside;
-            const auto a = shown[size_t(y * kWidth + x)], b = hidden[size_t(y * kWidth + x)];
+            const auto a = shown[size_t(y * kSummaryWidth + x)], b = hidden[size_t(y * kSummaryWidth + x)];
             if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24) ++changed;
         }
     ASSERT_GT(inside, 0u);
@@ -145,7 +145,7 @@ TEST(SummaryWindow, TheHostSeesItsResultAndPlaysAgainWithTheMouseIntoTheNextLobb
         return follower && follower->isActiveAndEnabled() && !follower->summaryNextButton->activeSelf();
     })) << "a crewmate has no Play again";
 
-    const SDL_Point at = p.In(0, [&] { return window_test::MiddleOf(again->transform(), kHeight); });
+    const SDL_Point at = p.In(0, [&] { return window_test::MiddleOf(again->transform(), kSummaryHeight); });
     window_test::ClickAt(window, at.x, at.y, frames);
     EXPECT_TRUE(p.In(0, [&] { return p.Manager(0)->IsPlayingAgain; })) << "the click did not ask to play again";
 
