@@ -137,6 +137,7 @@ void GlRenderer::DrawFrame(platform::Window& window) {
     // effects of the camera drawn last over the whole of it, with nothing after them, are
     // drawn in that pass rather than over every sample.
     const int pixelSamples = offscreen ? offscreen_->pixelSamples() : 1;
+    stats_.pixelSamples = pixelSamples;
     const bool resolvesOnto = post_ && pixelSamples > 1 && targetWidth == width && targetHeight == height &&
                               post_->CanResolve(pixelSamples, PostSettings{});
     PostSettings resolved;

@@ -11,8 +11,11 @@ namespace engine::gl {
 OffscreenTarget::~OffscreenTarget() { Release(); }
 
 int OffscreenTarget::SupportedSamples(int requested) {
-    GLint limit = 1;
+    // The colour picture with samples is a texture, the depth and stencil a renderbuffer.
+    GLint limit = 1, textureLimit = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &limit);
+    glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &textureLimit);
+    limit = std::min(limit, textureLimit);
     int samples = 1;
     for (int s : {2, 4, 8})
         if (requested >= s && s <= limit) samples = s;
@@ -52,7 +55,7 @@ bool OffscreenTarget::Bind(int width, int height, int samples) {
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     if (samples > 1) {
-        // Fixed sample locations: the depth and stencil are a renderbuffer.
+        // Fixed sample locations, as the depth and stencil renderbuffer has them.
         glGenTextures(1, &colour_);
         glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, colour_);
         glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, GL_RGBA8, width, height, GL_TRUE);

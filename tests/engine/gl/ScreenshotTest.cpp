@@ -724,6 +724,7 @@ TEST_F(ScreenshotTest, TheQualityLevelsSamplesAndRenderScaleShapeTheCamerasPictu
     auto smooth = Draw();
     ASSERT_TRUE(smooth);
     EXPECT_EQ(renderer->stats().samples, 4);
+    EXPECT_GE(renderer->stats().pixelSamples, 4) << "a driver may give more, never fewer";
     EXPECT_GT(greys(*smooth), plainGreys + 20) << "the edges are smoothed";
     pipeline->msaaSampleCount = 1;
     pipeline->renderScale = 0.5f;
