@@ -273,6 +273,7 @@ void BM_WindowedMapWithHudFrameTimes(benchmark::State& state) {
     state.counters["main_cpu_ms_without_hud"] = bare.mainCpuMs;
     state.counters["ratio_to_without_hud"] = bare.meanMs > 0 ? run.meanMs / bare.meanMs : 0;
     state.counters["samples"] = renderer->stats().samples;
+    state.counters["pixel_samples"] = renderer->stats().pixelSamples;
     state.counters["target_width"] = renderer->stats().targetWidth;
     world.Shutdown();
     SetContentRoot("");

@@ -124,25 +124,44 @@ void GlRenderer::DrawFrame(platform::Window& window) {
     const CanvasLists canvases = UiPass::Collect();
     auto cameras = render::Camera::allCameras();
     std::stable_sort(cameras.begin(), cameras.end(), [](const render::Camera* a, const render::Camera* b) { return a->depth < b->depth; });
+    std::vector<std::pair<const render::Camera*, Rect>> drawing;
     for (const render::Camera* camera : cameras) {
         if (!camera->isActiveAndEnabled()) continue;
         Rect viewport = camera->pixelRect();
         viewport = Rect::MinMaxRect(std::max(0.0f, viewport.xMin()), std::max(0.0f, viewport.yMin()),
                                     std::min(float(width), viewport.xMax()), std::min(float(height), viewport.yMax()));
         if (viewport.width < 1 || viewport.height < 1) continue;
-        viewport = Rect(viewport.x * scaleX, viewport.y * scaleY, viewport.width * scaleX, viewport.height * scaleY);
+        drawing.emplace_back(camera, Rect(viewport.x * scaleX, viewport.y * scaleY, viewport.width * scaleX, viewport.height * scaleY));
+    }
+    // A multisampled picture of the window's size is resolved by a pass onto the window; the
+    // effects of the camera drawn last over the whole of it, with nothing after them, are
+    // drawn in that pass rather than over every sample.
+    const int pixelSamples = offscreen ? offscreen_->pixelSamples() : 1;
+    stats_.pixelSamples = pixelSamples;
+    const bool resolvesOnto = post_ && pixelSamples > 1 && targetWidth == width && targetHeight == height &&
+                              post_->CanResolve(pixelSamples, PostSettings{});
+    PostSettings resolved;
+    for (size_t n = 0; n < drawing.size(); ++n) {
+        const auto& [camera, viewport] = drawing[n];
         world_->Draw(*camera, viewport, lighting);
+        std::vector<ui::Canvas*> seen;
+        if (auto it = canvases.camera.find(camera); it != canvases.camera.end()) seen = it->second;
+        for (auto* c : canvases.world)
+            if (camera->cullingMask & (1 << (c->gameObject()->layer & 31))) seen.push_back(c);
         const bool base = camera->clearFlags == render::CameraClearFlags::Skybox || camera->clearFlags == render::CameraClearFlags::SolidColor;
         if (post_ && base) {
             const PostSettings effects = PostSettings::Of(render::VolumeManager::Evaluate(camera->transform()->position()));
-            if (effects.active()) {
+            // Over the whole target an effect that reads the picture reads it where it
+            // is; else a copy of the viewport, a multisampled target's from its resolved
+            // picture. One that does not is blended over the picture as it is.
+            const bool whole = offscreen && GLint(viewport.x) == 0 && GLint(viewport.y) == 0 &&
+                               GLsizei(viewport.width) == targetWidth && GLsizei(viewport.height) == targetHeight;
+            if (effects.active() && resolvesOnto && whole && n + 1 == drawing.size() && seen.empty() &&
+                post_->CanResolve(pixelSamples, effects)) {
+                resolved = effects;
+            } else if (effects.active()) {
                 glDisable(GL_SCISSOR_TEST);
-                // Over the whole target an effect that reads the picture reads it where it
-                // is; else a copy of the viewport, a multisampled target's from its resolved
-                // picture. One that does not is blended over the picture as it is.
                 const bool reads = effects.readsPicture();
-                const bool whole = offscreen && GLint(viewport.x) == 0 && GLint(viewport.y) == 0 &&
-                                   GLsizei(viewport.width) == targetWidth && GLsizei(viewport.height) == targetHeight;
                 const GLuint picture = reads && whole ? offscreen_->BeginEffect() : 0;
                 if (reads && !picture && offscreen) offscreen_->PrepareCopy();
                 post_->Draw(viewport, effects, picture, targetWidth, targetHeight);
@@ -150,10 +169,6 @@ void GlRenderer::DrawFrame(platform::Window& window) {
             }
         }
         const Matrix4x4 viewProjection = camera->projectionMatrix() * camera->worldToCameraMatrix();
-        std::vector<ui::Canvas*> seen;
-        if (auto it = canvases.camera.find(camera); it != canvases.camera.end()) seen = it->second;
-        for (auto* c : canvases.world)
-            if (camera->cullingMask & (1 << (c->gameObject()->layer & 31))) seen.push_back(c);
         const int before = device_->drawCalls;
         ui_->Draw(seen, viewProjection, viewport, true, lighting);
         stats_.uiDrawCalls += device_->drawCalls - before;
@@ -162,7 +177,10 @@ void GlRenderer::DrawFrame(platform::Window& window) {
     if (offscreen) {
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        offscreen_->Present(width, height);
+        if (const GLuint picture = resolvesOnto ? offscreen_->BeginResolvingPass(width, height) : 0)
+            post_->Resolve(picture, pixelSamples, width, height, resolved);
+        else
+            offscreen_->Present(width, height);
     }
     // Overlay canvases: canvas world space is the drawable's pixels.
     glViewport(0, 0, width, height);

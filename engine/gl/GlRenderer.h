@@ -41,8 +41,10 @@ struct FrameStats {
     // Glyphs rastered into the glyph atlas this frame, and its pages cleared for them.
     int glyphUploads = 0;
     int atlasPagesCleared = 0;
-    // What the cameras drew into: the quality level's samples and the scaled size.
+    // What the cameras drew into: the quality level's samples (and those the driver gave
+    // each pixel, which may be more) and the scaled size.
     int samples = 1;
+    int pixelSamples = 1;
     int targetWidth = 0;
     int targetHeight = 0;
 };

@@ -11,8 +11,11 @@ namespace engine::gl {
 OffscreenTarget::~OffscreenTarget() { Release(); }
 
 int OffscreenTarget::SupportedSamples(int requested) {
-    GLint limit = 1;
+    // The colour picture with samples is a texture, the depth and stencil a renderbuffer.
+    GLint limit = 1, textureLimit = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &limit);
+    glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &textureLimit);
+    limit = std::min(limit, textureLimit);
     int samples = 1;
     for (int s : {2, 4, 8})
         if (requested >= s && s <= limit) samples = s;
@@ -27,12 +30,11 @@ float OffscreenTarget::ClampScale(float requested) {
 void OffscreenTarget::Release() {
     for (GLuint* framebuffer : {&framebuffer_, &spareFramebuffer_, &resolveFramebuffer_})
         if (*framebuffer) glDeleteFramebuffers(1, framebuffer);
-    if (samples_ > 1 && colour_) glDeleteRenderbuffers(1, &colour_);
-    for (GLuint* texture : {samples_ > 1 ? &resolveColour_ : &colour_, &spareColour_})
+    for (GLuint* texture : {&colour_, &resolveColour_, &spareColour_})
         if (*texture) glDeleteTextures(1, texture);
     if (depthStencil_) glDeleteRenderbuffers(1, &depthStencil_);
     framebuffer_ = spareFramebuffer_ = resolveFramebuffer_ = colour_ = spareColour_ = depthStencil_ = resolveColour_ = 0;
-    width_ = height_ = samples_ = 0;
+    width_ = height_ = samples_ = pixelSamples_ = 0;
     spareRefused_ = false;
 }
 
@@ -42,7 +44,6 @@ bool OffscreenTarget::Bind(int width, int height, int samples) {
         return true;
     }
     Release();
-    samples_ = samples; // what Release frees next
     auto storage = [&](GLuint& buffer, GLenum format, int count) {
         glGenRenderbuffers(1, &buffer);
         glBindRenderbuffer(GL_RENDERBUFFER, buffer);
@@ -54,8 +55,12 @@ bool OffscreenTarget::Bind(int width, int height, int samples) {
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     if (samples > 1) {
-        storage(colour_, GL_RGBA8, samples);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+        // Fixed sample locations, as the depth and stencil renderbuffer has them.
+        glGenTextures(1, &colour_);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, colour_);
+        glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, GL_RGBA8, width, height, GL_TRUE);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, colour_, 0);
     } else {
         colour_ = MakePictureTexture(width, height);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
@@ -83,6 +88,9 @@ bool OffscreenTarget::Bind(int width, int height, int samples) {
     height_ = height;
     samples_ = samples;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    GLint given = samples;
+    glGetIntegerv(GL_SAMPLES, &given);
+    pixelSamples_ = std::max(1, int(given));
     return true;
 }
 
@@ -143,6 +151,12 @@ void OffscreenTarget::Present(int windowWidth, int windowHeight) {
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
                       sameSize ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+GLuint OffscreenTarget::BeginResolvingPass(int windowWidth, int windowHeight) {
+    if (!resolveFramebuffer_ || width_ != windowWidth || height_ != windowHeight) return 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return colour_;
 }
 
 } // namespace engine::gl

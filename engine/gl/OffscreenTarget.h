@@ -3,7 +3,9 @@
 // framebuffer of the scaled size with that many samples (colour, depth and stencil), resolved
 // and stretched onto the window's framebuffer before the overlay canvases draw at full size.
 // Its pictures are textures, so an effect reads them where they are: a copy out of a
-// framebuffer makes a software driver wait for all drawing so far.
+// framebuffer makes a software driver wait for all drawing so far. The multisampled picture
+// is a texture too, so a pass can average its samples as it draws onto the window: one pass
+// over the window rather than a resolve and a copy, each a pass of a software driver's.
 #include <epoxy/gl.h>
 
 namespace engine::gl {
@@ -37,20 +39,27 @@ public:
     // Resolves the samples and stretches the picture over the window's framebuffer, which is
     // bound afterwards.
     void Present(int windowWidth, int windowHeight);
+    // For a pass that averages the samples as it draws the picture onto a window of the
+    // target's own size: the multisampled picture's texture, with the window's framebuffer
+    // bound to draw into. 0 (nothing bound) without samples or at another size.
+    GLuint BeginResolvingPass(int windowWidth, int windowHeight);
 
     int width() const { return width_; }
     int height() const { return height_; }
+    // The samples asked for, and those the driver gave each pixel (it may round a count up).
     int samples() const { return samples_; }
+    int pixelSamples() const { return pixelSamples_; }
 
 private:
     void Release();
 
-    // The picture drawn into, and without samples the second one an effect draws into.
+    // The picture drawn into (a multisampled texture with samples), and without samples the
+    // second one an effect draws into.
     GLuint framebuffer_ = 0, colour_ = 0, depthStencil_ = 0;
     GLuint spareFramebuffer_ = 0, spareColour_ = 0;
     GLuint resolveFramebuffer_ = 0, resolveColour_ = 0; // a texture
     bool spareRefused_ = false;
-    int width_ = 0, height_ = 0, samples_ = 0;
+    int width_ = 0, height_ = 0, samples_ = 0, pixelSamples_ = 0;
 };
 
 } // namespace engine::gl

@@ -724,6 +724,7 @@ TEST_F(ScreenshotTest, TheQualityLevelsSamplesAndRenderScaleShapeTheCamerasPictu
     auto smooth = Draw();
     ASSERT_TRUE(smooth);
     EXPECT_EQ(renderer->stats().samples, 4);
+    EXPECT_GE(renderer->stats().pixelSamples, 4) << "a driver may give more, never fewer";
     EXPECT_GT(greys(*smooth), plainGreys + 20) << "the edges are smoothed";
     pipeline->msaaSampleCount = 1;
     pipeline->renderScale = 0.5f;
@@ -980,6 +981,8 @@ TEST_F(ScreenshotTest, FogFadesTheWorldByItsModeAndLeavesTheCanvasesClear) {
 // Effects over a picture drawn at a render scale or with samples darken it as over the
 // window's own, and what the camera draws after them still meets the world's depth; a
 // vignette blended over the picture darkens it as one drawn from a copy with other effects.
+// With nothing drawn after them, a multisampled picture's effects are drawn as its samples
+// are resolved onto the window, to the same colours.
 TEST_F(ScreenshotTest, EffectsOverAScaledOrMultisampledPictureKeepTheDepthForWhatFollows) {
     auto* cam = ViewCamera(Color(0.8f, 0.8f, 0.8f, 1));
     Shape("Cube", PrimitiveType::Cube, Vector3(0, 0, 0), Paint("Unlit/Color", Color(1, 0, 0, 1)));
@@ -1006,15 +1009,17 @@ TEST_F(ScreenshotTest, EffectsOverAScaledOrMultisampledPictureKeepTheDepthForWha
     for (const bool grey : {false, true}) {
         colour->active = grey;
         const Color32 middle = grey ? Color32(54, 54, 54, 255) : Color32(255, 0, 0, 255);
-        for (const auto& [what, scale, samples] : {std::tuple{"at the window's size", 1.0f, 1}, std::tuple{"at half scale", 0.5f, 1},
-                                                   std::tuple{"with four samples", 1.0f, 4}}) {
+        for (const auto& [what, scale, samples, after] :
+             {std::tuple{"at the window's size", 1.0f, 1, true}, std::tuple{"at half scale", 0.5f, 1, true},
+              std::tuple{"with four samples", 1.0f, 4, true}, std::tuple{"with four samples, nothing after", 1.0f, 4, false}}) {
             pipeline->renderScale = scale;
             pipeline->msaaSampleCount = samples;
+            behind->gameObject()->SetActive(after);
             const std::string named = std::string(what) + (grey ? ", greyed" : ", the vignette alone");
             auto frame = Draw();
             ASSERT_TRUE(frame) << named;
             ExpectPixel(*frame, kWidth / 2, kHeight / 2, middle, 8, named.c_str());
-            ExpectPixel(*frame, int(beside.x), int(beside.y), Color32(0, 255, 0, 255), 8, named.c_str());
+            if (after) ExpectPixel(*frame, int(beside.x), int(beside.y), Color32(0, 255, 0, 255), 8, named.c_str());
             const Color32 corner = frame->GetPixel32(2, 2);
             EXPECT_LT(corner.r + 40, 204) << named << ": the vignette darkens the corner";
             EXPECT_GT(corner.b, corner.r) << named << ": towards its blue";
