@@ -102,7 +102,7 @@ function(_orvane_apply_pch target shared)
   endif()
 endfunction()
 
-# Jumbo units for the test programs and the game's libraries: a target's sources compile in
+# Jumbo units for the test programs and the libraries: a target's sources compile in
 # batches of ORVANE_UNITY_BATCH files, so what their headers share (the inline and template
 # code a debug build with sanitizers emits in every unit, most of a file's cost) is parsed
 # and generated once per batch instead of once per file. Names local to a file (an anonymous
@@ -142,12 +142,9 @@ function(orvane_module name dir)
     else()
       orvane_use_pch(${name} DEPS ${ARG_DEPS})
     endif()
-    # The game's and the publisher's files are the dear ones (most of their cost is
-    # instantiating the engine's templates again in every file); the engine's and the
-    # framework's are cheap alone.
-    if(dir MATCHES "^(game|vellora)/")
-      orvane_unity(${name})
-    endif()
+    # Every module: a file's cost is mostly the headers' inline and template code it compiles
+    # again (the engine's smaller files too, at -Og under the sanitizers).
+    orvane_unity(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})

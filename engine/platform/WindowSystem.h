@@ -36,6 +36,7 @@ public:
     InputSystemSink& inputSink() { return *sink_; }
     // Draws and shows each frame in place of the plain colour; null restores it.
     void SetFrameDrawer(std::function<void(Window&)> drawer) { drawer_ = std::move(drawer); }
+    const std::function<void(Window&)>& frameDrawer() const { return drawer_; }
 
     void EarlyUpdate() override;
     void Draw() override;

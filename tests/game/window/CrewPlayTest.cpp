@@ -32,6 +32,8 @@
 namespace {
 
 constexpr int kCrewWidth = 320, kCrewHeight = 180;
+// While the crew waits on the game (the countdown, the flight), one frame in this many is drawn.
+constexpr int kCrewFrameEvery = 4;
 // Why the run cannot pass yet (it is skipped), or empty.
 constexpr std::string_view kPending = "";
 
@@ -153,6 +155,9 @@ TEST(CrewPlayTest, TwoGamesSitLaunchWorkLandAndComeBackToTheLobby) {
         [&](const SDL_Event& e) { p.In(1, [&] { translator.Translate(e, engine::Time::realtimeSinceStartupAsDouble()); }); },
         [&](int n) { games[1].play->Frames(n); });
     for (int i = 0; i < 2; ++i) games[i].play = std::make_unique<window_test::PlayTest>(p, i, *games[i].input, kCrewWidth, kCrewHeight);
+    auto* windows = p.In(0, [] { return engine::World::Current()->GetSystem<engine::platform::WindowSystem>(); });
+    const auto pacing = window_test::FramePacing::Install(*windows, kCrewFrameEvery);
+    for (auto& game : games) game.play->Pace(pacing.get());
     auto& host = *games[0].play;
     host.Frames(30);
 

@@ -20,6 +20,7 @@
 #include "game/mission/TaskConfigs.h"
 #include "game/mission/TaskSystem.h"
 #include "game/player/PlayerController.h"
+#include "tests/game/window/FramePacing.h"
 #include "tests/game/window/SdlInput.h"
 #include "tests/support/game/SessionPeers.h"
 
@@ -101,6 +102,15 @@ public:
     TaskWatch watch;
     // How far off the view was (yaw, pitch in degrees) when an aim gave up.
     engine::Vector2 lastAimError;
+
+    // Paces the window's frames with `pacing` (without one every frame is drawn): the devices'
+    // events ask for the frames after them.
+    void Pace(FramePacing* pacing) {
+        pacing_ = pacing;
+        in.OnEvent([pacing] { pacing->Input(); });
+    }
+    // Every frame drawn while the guard lives, for a check that reads the pictures.
+    FramePacing::EveryFrame DrawEveryFrame() { return FramePacing::EveryFrame(pacing_); }
 
     // One frame on every peer; the master samples the watched task after each.
     void Frames(int n) {
@@ -290,6 +300,7 @@ public:
 
 private:
     int width_, height_;
+    FramePacing* pacing_ = nullptr;
     float degreesPerPoint_ = 0.02f;
     engine::Vector2 sent_, lastTurn_;
 };

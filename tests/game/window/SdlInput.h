@@ -27,6 +27,8 @@ public:
     SdlInput& operator=(const SdlInput&) = delete;
 
     void Frames(int n) { frames_(n); }
+    // Told of every event the devices make, the gamepad's included.
+    void OnEvent(std::function<void()> seen) { seen_ = std::move(seen); }
 
     void Key(SDL_Scancode code, bool down) {
         SDL_Event e{};
@@ -111,6 +113,7 @@ public:
     }
     void PadButton(SDL_GameControllerButton button, bool down) {
         ASSERT_NE(pad_, nullptr) << "no virtual gamepad";
+        Seen();
         ASSERT_EQ(SDL_JoystickSetVirtualButton(pad_, button, down ? 1 : 0), 0) << SDL_GetError();
     }
     void PadTap(SDL_GameControllerButton button, int frames = 3) {
@@ -123,6 +126,7 @@ public:
     void PadAxis(SDL_GameControllerAxis axis, float value) {
         ASSERT_NE(pad_, nullptr) << "no virtual gamepad";
         const float v = value < -1 ? -1 : value > 1 ? 1 : value;
+        Seen();
         ASSERT_EQ(SDL_JoystickSetVirtualAxis(pad_, axis, Sint16(v * 32767)), 0) << SDL_GetError();
     }
 
@@ -138,7 +142,11 @@ public:
     }
 
 private:
+    void Seen() {
+        if (seen_) seen_();
+    }
     void Push(SDL_Event e) {
+        Seen();
         e.common.timestamp = SDL_GetTicks();
         if (deliver_) {
             deliver_(e);
@@ -150,6 +158,7 @@ private:
     Uint32 window_ = 0;
     std::function<void(int)> frames_;
     std::function<void(const SDL_Event&)> deliver_;
+    std::function<void()> seen_;
     int x_ = 0, y_ = 0;
     int padIndex_ = -1;
     SDL_Joystick* pad_ = nullptr;

@@ -22,6 +22,8 @@ namespace {
 
 using window_test::StationRow;
 constexpr int kStationsWidth = 320, kStationsHeight = 180;
+// While a row waits on the station, one frame in this many is drawn.
+constexpr int kStationsFrameEvery = 4;
 
 // What the hands aim at is outlined in the frame, in the looking style: the same view drawn
 // with its outline and with the outline taken off differs in the outline's lighter pixels.
@@ -49,6 +51,7 @@ void ExpectOutlineShown(engine::gl::GlRenderer& renderer, window_test::PlayTest&
     };
     for (int frame = 0; frame < 1800 && messageShowing(); ++frame) t.Frames(1);
     ASSERT_FALSE(messageShowing()) << "a centre message stayed on screen";
+    const auto drawn = t.DrawEveryFrame();
     t.Frames(5);
     auto pixels = [&] {
         auto frame = t.Here([&] { return renderer.lastFrame(); });
@@ -93,6 +96,7 @@ public:
         std::unique_ptr<session_test::Peers> peers;
         std::unique_ptr<window_test::SdlInput> input;
         std::unique_ptr<window_test::PlayTest> play;
+        std::shared_ptr<window_test::FramePacing> pacing;
         std::string why;
     };
     static inline std::unique_ptr<Session> session;
@@ -121,12 +125,12 @@ public:
             s.renderer = nullptr;
             return;
         }
-        const Uint32 window = p.In(0, [] {
-            auto* w = engine::World::Current()->GetSystem<engine::platform::WindowSystem>();
-            return SDL_GetWindowID(w->window().sdlWindow());
-        });
+        auto* windows = p.In(0, [] { return engine::World::Current()->GetSystem<engine::platform::WindowSystem>(); });
+        const Uint32 window = SDL_GetWindowID(windows->window().sdlWindow());
         s.input = std::make_unique<window_test::SdlInput>(window, [&s](int n) { s.play->Frames(n); });
         s.play = std::make_unique<window_test::PlayTest>(p, 0, *s.input, kStationsWidth, kStationsHeight);
+        s.pacing = window_test::FramePacing::Install(*windows, kStationsFrameEvery);
+        s.play->Pace(s.pacing.get());
         s.play->Frames(30);
     }
     static void TearDownTestSuite() { session.reset(); }
