@@ -158,13 +158,17 @@ endfunction()
 # N parts of consecutive cases (0: a CTest case per test case); COST entries `Name=seconds`
 # (a suite or a part, `Suite.part2`) start the long ones first on a clean build, which has no
 # timings yet; PROCESSORS entries `Name=N` (as COST) count the processes a case keeps busy;
-# PER_CASE registers every test case alone.
+# PER_CASE registers every test case alone. GROUP (default 8) is how many of the other suites
+# may share one CTest case (`SuiteA+SuiteB+…`): most suites take less than their program's start.
 set(ORVANE_REGISTER_SUITES ${CMAKE_CURRENT_LIST_DIR}/RegisterSuites.cmake)
 function(orvane_register_tests target)
-  cmake_parse_arguments(ARG "PER_CASE" "TIMEOUT" "ENV;LABELS;SPLIT;COST;PROCESSORS" ${ARGN})
+  cmake_parse_arguments(ARG "PER_CASE" "TIMEOUT;GROUP" "ENV;LABELS;SPLIT;COST;PROCESSORS" ${ARGN})
+  if(NOT DEFINED ARG_GROUP)
+    set(ARG_GROUP 8)
+  endif()
   set(dir ${CMAKE_CURRENT_BINARY_DIR})
   set(settings "set(EXE [==[$<TARGET_FILE:${target}>]==])\nset(OUT [==[${dir}/${target}_tests.cmake]==])\n")
-  foreach(v SPLIT COST LABELS TIMEOUT PROCESSORS PER_CASE)
+  foreach(v SPLIT COST LABELS TIMEOUT PROCESSORS PER_CASE GROUP)
     if(DEFINED ARG_${v})
       string(APPEND settings "set(${v} [==[${ARG_${v}}]==])\n")
     endif()
@@ -182,10 +186,10 @@ function(orvane_register_tests target)
 endfunction()
 
 # One test program per module test folder, its suites registered with CTest. TIMEOUT
-# (seconds) overrides the preset's for programs whose cases play whole missions; SPLIT and
-# COST as for orvane_register_tests.
+# (seconds) overrides the preset's for programs whose cases play whole missions; SPLIT, COST
+# and GROUP as for orvane_register_tests.
 function(orvane_tests name dir)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;ENV;SPLIT;COST" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;GROUP" "DEPS;ENV;SPLIT;COST" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
     return()
@@ -196,7 +200,7 @@ function(orvane_tests name dir)
   orvane_use_pch(${name} TEST)
   orvane_unity(${name})
   set(options "")
-  foreach(v TIMEOUT SPLIT COST)
+  foreach(v TIMEOUT SPLIT COST GROUP)
     if(ARG_${v})
       list(APPEND options ${v} ${ARG_${v}})
     endif()

@@ -9,6 +9,8 @@
 #                       a test case) or for every CTest case of a suite
 #   PROCESSORS          entries Name=N, as COST: the processes a CTest case keeps busy
 #   PER_CASE            true: every test case is a CTest case of its own
+#   GROUP               up to this many consecutive suites that SPLIT, COST and PROCESSORS
+#                       leave unnamed share one CTest case, named Suite+Suite+… (1: none share)
 cmake_minimum_required(VERSION 3.25)
 include(${SETTINGS})
 
@@ -71,11 +73,38 @@ macro(add_case test_name filter)
   string(APPEND script "set_tests_properties([==[${test_name}]==] PROPERTIES${quoted_properties}${extra})\n")
 endmacro()
 
+# Short suites share a program start, which costs more than most of them; a suite with a
+# SPLIT, COST or PROCESSORS entry is a long or busy one and keeps a case of its own.
+set(group "")
+macro(flush_group)
+  if(group)
+    list(JOIN group "+" group_name)
+    list(TRANSFORM group APPEND ".*" OUTPUT_VARIABLE group_filter)
+    list(JOIN group_filter ":" group_filter)
+    set(suite "")
+    add_case("${group_name}" "${group_filter}")
+    set(group "")
+  endif()
+endmacro()
+
+if(NOT GROUP)
+  set(GROUP 1)
+endif()
 foreach(suite IN LISTS suites)
   string(MAKE_C_IDENTIFIER "${suite}" key)
   set(cases ${cases_${key}})
   list(LENGTH cases count)
   lookup(SPLIT parts "${suite}")
+  lookup(COST alone_cost "${suite}")
+  lookup(PROCESSORS alone_processors "${suite}")
+  if(NOT PER_CASE AND GROUP GREATER 1 AND "${parts}${alone_cost}${alone_processors}" STREQUAL "")
+    list(APPEND group "${suite}")
+    list(LENGTH group grouped)
+    if(grouped EQUAL GROUP)
+      flush_group()
+    endif()
+    continue()
+  endif()
   if(PER_CASE OR parts STREQUAL "0")
     foreach(c IN LISTS cases)
       add_case("${suite}.${c}" "${suite}.${c}")
@@ -103,4 +132,5 @@ foreach(suite IN LISTS suites)
     add_case("${suite}" "${suite}.*")
   endif()
 endforeach()
+flush_group()
 file(WRITE ${OUT} "${script}")
