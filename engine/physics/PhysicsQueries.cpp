@@ -152,7 +152,7 @@ btTransform physics::PhysicsWorld::Impl::CurrentPose(const ColliderState& c) con
     return ColliderPose(c);
 }
 
-float physics::PhysicsWorld::Impl::RayLength(Vector3 origin, Vector3, float maxDistance) const {
+float physics::PhysicsWorld::Impl::RayLength(Vector3 origin, Vector3, float maxDistance) {
     // A ray longer than the world gains nothing.
     btVector3 mn, mx;
     broadphase->getBroadphaseAabb(mn, mx);
@@ -161,6 +161,19 @@ float physics::PhysicsWorld::Impl::RayLength(Vector3 origin, Vector3, float maxD
             mn.setMin(c->boundsMin);
             mx.setMax(c->boundsMax);
         }
+    if (!parkedBodies.empty()) {
+        if (parkedBoundsStale) {
+            parkedBoundsStale = false;
+            parkedUnionMin = parkedBodies.front()->parkedMin;
+            parkedUnionMax = parkedBodies.front()->parkedMax;
+            for (const BodyState* b : parkedBodies) {
+                parkedUnionMin.setMin(b->parkedMin);
+                parkedUnionMax.setMax(b->parkedMax);
+            }
+        }
+        mn.setMin(parkedUnionMin);
+        mx.setMax(parkedUnionMax);
+    }
     float far = 0;
     for (int i = 0; i < 8; ++i) {
         btVector3 corner((i & 1) ? mx.x() : mn.x(), (i & 2) ? mx.y() : mn.y(), (i & 4) ? mx.z() : mn.z());
@@ -170,6 +183,29 @@ float physics::PhysicsWorld::Impl::RayLength(Vector3 origin, Vector3, float maxD
 }
 
 namespace {
+// Whether the segment from `a` along `d` (its whole length) touches the box.
+bool SegmentTouchesBox(const btVector3& a, const btVector3& d, const btVector3& mn, const btVector3& mx) {
+    float enter = 0, leave = 1;
+    for (int k = 0; k < 3; ++k) {
+        if (std::fabs(d[k]) < 1e-12f) {
+            if (a[k] < mn[k] || a[k] > mx[k]) return false;
+            continue;
+        }
+        float t0 = (mn[k] - a[k]) / d[k], t1 = (mx[k] - a[k]) / d[k];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
+// Whether a query may find colliders of parked bodies (which detect no collisions).
+bool MayFindParked(const physics::PhysicsWorld::Impl& w, const physics::QueryFilter& f) {
+    return !w.parkedBodies.empty() && !f.ignoreBodiesWithoutCollisions &&
+           (static_cast<uint32_t>(f.layerMask) & w.parkedLayers) != 0;
+}
+
 void AddAccepted(const physics::PhysicsWorld::Impl& w, btCollisionObject* o, const physics::QueryFilter& f, std::vector<ColliderState*>& out) {
     switch (static_cast<ObjectKind>(o->getUserIndex())) {
     case ObjectKind::Collider: {
@@ -192,28 +228,17 @@ void physics::PhysicsWorld::Impl::CandidatesAlongRay(Vector3 from, Vector3 to, V
     RayCandidates cb(ToBt(from), ToBt(to));
     broadphase->rayTest(ToBt(from), ToBt(to), cb, ToBt(-grow), ToBt(grow));
     for (auto* o : cb.objects) AddAccepted(*this, o, filter, out);
-    if (pendingCount == 0) return;
+    const btVector3 a = ToBt(from), d = ToBt(to) - a, g = ToBt(grow);
     // Colliders still in the intake queue: the segment against their bounds grown by `grow`.
-    const btVector3 a = ToBt(from), d = ToBt(to) - a;
-    for (size_t i = intakeHead; i < intake.size(); ++i) {
+    for (size_t i = intakeHead; pendingCount > 0 && i < intake.size(); ++i) {
         ColliderState* c = intake[i];
-        if (!c || !Accept(*c, filter)) continue;
-        const btVector3 mn = c->boundsMin - ToBt(grow), mx = c->boundsMax + ToBt(grow);
-        float enter = 0, leave = 1;
-        bool hit = true;
-        for (int k = 0; k < 3 && hit; ++k) {
-            if (std::fabs(d[k]) < 1e-12f) {
-                hit = a[k] >= mn[k] && a[k] <= mx[k];
-                continue;
-            }
-            float t0 = (mn[k] - a[k]) / d[k], t1 = (mx[k] - a[k]) / d[k];
-            if (t0 > t1) std::swap(t0, t1);
-            enter = std::max(enter, t0);
-            leave = std::min(leave, t1);
-            hit = enter <= leave;
-        }
-        if (hit) out.push_back(c);
+        if (c && Accept(*c, filter) && SegmentTouchesBox(a, d, c->boundsMin - g, c->boundsMax + g)) out.push_back(c);
     }
+    if (MayFindParked(*this, filter))
+        for (BodyState* b : parkedBodies)
+            if (SegmentTouchesBox(a, d, b->parkedMin - g, b->parkedMax + g))
+                for (ColliderState* c : b->solids)
+                    if (Accept(*c, filter)) out.push_back(c);
 }
 
 void physics::PhysicsWorld::Impl::CandidatesInBox(btVector3 min, btVector3 max, const physics::QueryFilter& filter,
@@ -229,6 +254,11 @@ void physics::PhysicsWorld::Impl::CandidatesInBox(btVector3 min, btVector3 max, 
             min.y() <= c->boundsMax.y() && c->boundsMin.z() <= max.z() && min.z() <= c->boundsMax.z())
             out.push_back(c);
     }
+    if (MayFindParked(*this, filter))
+        for (BodyState* b : parkedBodies)
+            if (AabbsTouch(b->parkedMin, b->parkedMax, min, max))
+                for (ColliderState* c : b->solids)
+                    if (Accept(*c, filter)) out.push_back(c);
 }
 
 void physics::PhysicsWorld::Impl::RayQuery(Vector3 origin, Vector3 direction, float maxDistance, const physics::QueryFilter& filter,

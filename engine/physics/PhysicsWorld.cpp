@@ -46,6 +46,14 @@ struct PairFilter final : btOverlapFilterCallback {
     PhysicsWorld::Impl& world;
 };
 
+// Bounds as the broadphase keeps them: the shape's box grown by the contact threshold.
+void ObjectBounds(const btCollisionObject& o, btVector3& min, btVector3& max) {
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), min, max);
+    const btVector3 grow(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    min -= grow;
+    max += grow;
+}
+
 bool Differs(const btTransform& a, const btTransform& b) {
     return (a.getOrigin() - b.getOrigin()).length2() > 1e-12f ||
            std::fabs(std::fabs(a.getRotation().dot(b.getRotation())) - 1.0f) > 1e-7f;
@@ -151,6 +159,57 @@ void PhysicsWorld::Impl::RemoveBodyFromWorld(BodyState& b) {
     DropJointsOf(b);
     if (b.inWorld && b.body) dynamics->removeRigidBody(b.body.get());
     b.inWorld = false;
+    Unpark(b);
+}
+
+bool PhysicsWorld::Impl::ShouldPark(const BodyState& b) const {
+    const Rigidbody* rb = b.rigidbody;
+    if (!rb->isKinematic() || rb->detectCollisions()) return false;
+    // A joint to a simulated body holds that body: both ends stay in the simulation.
+    for (auto& [id, j] : joints) {
+        Joint* joint = j->joint;
+        if (!joint || !joint->IsAlive() || j->broken) continue;
+        const Rigidbody* own = joint->GetComponent<Rigidbody>();
+        const Rigidbody* other = joint->connectedBody.Get();
+        if ((own == rb && other && !other->isKinematic()) || (other == rb && own && !own->isKinematic())) return false;
+    }
+    return true;
+}
+
+void PhysicsWorld::Impl::Park(BodyState& b) {
+    if (b.parked) return;
+    b.parked = true;
+    b.parkedSlot = parkedBodies.size();
+    parkedBodies.push_back(&b);
+    ObjectBounds(*b.body, b.parkedMin, b.parkedMax);
+    parkedBoundsStale = true;
+    RefreshParkedLayers();
+}
+
+void PhysicsWorld::Impl::Unpark(BodyState& b) {
+    if (!b.parked) return;
+    b.parked = false;
+    BodyState*& slot = parkedBodies[b.parkedSlot];
+    slot = parkedBodies.back();
+    slot->parkedSlot = b.parkedSlot;
+    parkedBodies.pop_back();
+    parkedBoundsStale = true;
+    RefreshParkedLayers();
+}
+
+void PhysicsWorld::Impl::RefreshParkedLayers() {
+    parkedLayers = 0;
+    for (const BodyState* p : parkedBodies)
+        for (const ColliderState* c : p->solids) parkedLayers |= 1u << (c->layer & 31);
+}
+
+void PhysicsWorld::Impl::BodyMoved(BodyState& b) {
+    if (b.inWorld) {
+        dynamics->updateSingleAabb(b.body.get());
+    } else if (b.parked) {
+        ObjectBounds(*b.body, b.parkedMin, b.parkedMax);
+        parkedBoundsStale = true;
+    }
 }
 
 void PhysicsWorld::Impl::Detach(ColliderState& c) {
@@ -229,16 +288,6 @@ void PhysicsWorld::Impl::Place(ColliderState& c) {
     if (body && !c.trigger) RebuildBody(*body);
     if (c.pending) TakeInWithinBudget();
 }
-
-namespace {
-// Bounds as the broadphase keeps them: the shape's box grown by the contact threshold.
-void ObjectBounds(const btCollisionObject& o, btVector3& min, btVector3& max) {
-    o.getCollisionShape()->getAabb(o.getWorldTransform(), min, max);
-    const btVector3 grow(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
-    min -= grow;
-    max += grow;
-}
-} // namespace
 
 void PhysicsWorld::Impl::Enqueue(ColliderState& c) {
     c.pending = true;
@@ -436,8 +485,13 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& b) {
     body.setSleepingThresholds(0.1f, 0.1f);
     body.setWorldTransform(frame);
     body.setInterpolationWorldTransform(frame);
-    dynamics->addRigidBody(&body);
-    b.inWorld = true;
+    if (kinematic) parkCheckDue = true;
+    if (ShouldPark(b)) {
+        Park(b);
+    } else {
+        dynamics->addRigidBody(&body);
+        b.inWorld = true;
+    }
     if (kinematic) body.forceActivationState(DISABLE_DEACTIVATION);
     else if (body.getActivationState() == DISABLE_DEACTIVATION || body.getActivationState() == DISABLE_SIMULATION)
         body.forceActivationState(ACTIVE_TAG);
@@ -467,6 +521,11 @@ void PhysicsWorld::Impl::Sync() {
         syncedFrame = w->time().frameCount;
         syncedFixedTime = w->time().fixedTime;
     }
+    if (parkCheckDue) {
+        parkCheckDue = false;
+        for (auto& [id, bp] : bodies)
+            if (bp->inWorld && !bp->structureDirty && ShouldPark(*bp)) RebuildBody(*bp);
+    }
     for (auto& [id, bp] : bodies) {
         BodyState& b = *bp;
         Rigidbody* rb = b.rigidbody;
@@ -482,7 +541,7 @@ void PhysicsWorld::Impl::Sync() {
             b.body->setWorldTransform(frame);
             b.body->setInterpolationWorldTransform(frame);
             if (!rb->isKinematic()) b.body->activate(true);
-            dynamics->updateSingleAabb(b.body.get());
+            BodyMoved(b);
             b.watch.Capture(t);
         }
         if (rb->pendingPosition || rb->pendingRotation) {
@@ -498,7 +557,7 @@ void PhysicsWorld::Impl::Sync() {
                 b.body->setInterpolationWorldTransform(frame);
                 b.body->activate(true);
             }
-            dynamics->updateSingleAabb(b.body.get());
+            BodyMoved(b);
         }
     }
     // Most colliders are scenery that has not moved since the last sync: a run down the flat
@@ -550,7 +609,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderState& c) {
         if (Differs(local, c.bodyLocal)) {
             c.bodyLocal = local;
             c.body->compound->updateChildTransform(c.childIndex, local, true);
-            if (c.body->inWorld) dynamics->updateSingleAabb(c.body->body.get());
+            BodyMoved(*c.body);
         }
     }
     c.watch.Capture(t);
@@ -577,7 +636,7 @@ void PhysicsWorld::Impl::SyncIfStale() {
 void PhysicsWorld::Impl::WriteBack() {
     for (auto& [id, bp] : bodies) {
         BodyState& b = *bp;
-        if (!b.inWorld) continue;
+        if (!b.inWorld && !b.parked) continue;
         Rigidbody* rb = b.rigidbody;
         bool moved = false;
         if (rb->isKinematic()) {
@@ -637,6 +696,11 @@ void PhysicsWorld::Impl::Step(float dt) {
         b.preStepVelocity = FromBt(b.body->getLinearVelocity());
         b.preStepAngularVelocity = FromBt(b.body->getAngularVelocity());
     }
+    // What the step does for a kinematic body: its velocity from the move since the last step.
+    // A parked body that was only placed (no move, no velocity left) would get zero again.
+    for (BodyState* b : parkedBodies)
+        if (b->moveTarget || !b->body->getLinearVelocity().isZero() || !b->body->getAngularVelocity().isZero())
+            b->body->saveKinematicState(dt);
     dynamics->stepSimulation(dt, 0, dt);
     WriteBack();
     BreakJoints();

@@ -143,6 +143,13 @@ struct PhysicsWorld::Impl {
     int intakeBudget = 512; // 0: no limit
     int intakeFrame = -1;
     int intakeLeft = 0;
+    // Bodies kept out of Bullet's world (BodyState::parked), with the layers their colliders
+    // are on, so a query whose mask has none of them skips the list.
+    std::vector<BodyState*> parkedBodies;
+    uint32_t parkedLayers = 0;
+    bool parkCheckDue = false; // a body became kinematic: bodies jointed to it may park now
+    bool parkedBoundsStale = true; // `parkedUnion` needs working out again
+    btVector3 parkedUnionMin{0, 0, 0}, parkedUnionMax{0, 0, 0};
     // Tree passes owed for the additions taken in; paid a few a frame.
     int rebalanceOwed = 0;
     bool shuttingDown = false;
@@ -164,6 +171,13 @@ struct PhysicsWorld::Impl {
     void Detach(ColliderState& c);
     void RebuildBody(BodyState& b);
     void RemoveBodyFromWorld(BodyState& b);
+    // Parking (PhysicsWorld.cpp).
+    bool ShouldPark(const BodyState& b) const;
+    void Park(BodyState& b);
+    void Unpark(BodyState& b);
+    void RefreshParkedLayers();
+    // The body's pose changed: its broadphase box (or parked box) follows.
+    void BodyMoved(BodyState& b);
     void RefreshObject(ColliderState& c);
     void UpdateStandalonePose(ColliderState& c);
     btTransform ColliderPose(const ColliderState& c) const;
@@ -194,7 +208,7 @@ struct PhysicsWorld::Impl {
 
     // Queries (PhysicsQueries.cpp). Filters reaching these have UseGlobal resolved.
     bool Accept(const ColliderState& c, const QueryFilter& filter) const;
-    float RayLength(Vector3 origin, Vector3 direction, float maxDistance) const;
+    float RayLength(Vector3 origin, Vector3 direction, float maxDistance);
     btTransform CurrentPose(const ColliderState& c) const;
     // The accepted colliders of the objects whose bounds a ray (grown by `grow`) or a box touches.
     void CandidatesAlongRay(Vector3 from, Vector3 to, Vector3 grow, const QueryFilter& filter,
