@@ -152,7 +152,14 @@ btTransform physics::PhysicsWorld::Impl::CurrentPose(const ColliderState& c) con
     return ColliderPose(c);
 }
 
-float physics::PhysicsWorld::Impl::RayLength(Vector3 origin, Vector3, float maxDistance) {
+bool physics::PhysicsWorld::Impl::FindsParked(const physics::QueryFilter& f) {
+    if (parkedBodies.empty() || f.ignoreBodiesWithoutCollisions || (static_cast<uint32_t>(f.layerMask) & parkedLayers) == 0)
+        return false;
+    SyncParked();
+    return !parkedBodies.empty();
+}
+
+float physics::PhysicsWorld::Impl::RayLength(Vector3 origin, Vector3, float maxDistance, bool withParked) {
     // A ray longer than the world gains nothing.
     btVector3 mn, mx;
     broadphase->getBroadphaseAabb(mn, mx);
@@ -161,7 +168,7 @@ float physics::PhysicsWorld::Impl::RayLength(Vector3 origin, Vector3, float maxD
             mn.setMin(c->boundsMin);
             mx.setMax(c->boundsMax);
         }
-    if (!parkedBodies.empty()) {
+    if (withParked) {
         if (parkedBoundsStale) {
             parkedBoundsStale = false;
             parkedUnionMin = parkedBodies.front()->parkedMin;
@@ -200,12 +207,6 @@ bool SegmentTouchesBox(const btVector3& a, const btVector3& d, const btVector3& 
     return true;
 }
 
-// Whether a query may find colliders of parked bodies (which detect no collisions).
-bool MayFindParked(const physics::PhysicsWorld::Impl& w, const physics::QueryFilter& f) {
-    return !w.parkedBodies.empty() && !f.ignoreBodiesWithoutCollisions &&
-           (static_cast<uint32_t>(f.layerMask) & w.parkedLayers) != 0;
-}
-
 void AddAccepted(const physics::PhysicsWorld::Impl& w, btCollisionObject* o, const physics::QueryFilter& f, std::vector<ColliderState*>& out) {
     switch (static_cast<ObjectKind>(o->getUserIndex())) {
     case ObjectKind::Collider: {
@@ -234,7 +235,7 @@ void physics::PhysicsWorld::Impl::CandidatesAlongRay(Vector3 from, Vector3 to, V
         ColliderState* c = intake[i];
         if (c && Accept(*c, filter) && SegmentTouchesBox(a, d, c->boundsMin - g, c->boundsMax + g)) out.push_back(c);
     }
-    if (MayFindParked(*this, filter))
+    if (FindsParked(filter))
         for (BodyState* b : parkedBodies)
             if (SegmentTouchesBox(a, d, b->parkedMin - g, b->parkedMax + g))
                 for (ColliderState* c : b->solids)
@@ -254,7 +255,7 @@ void physics::PhysicsWorld::Impl::CandidatesInBox(btVector3 min, btVector3 max, 
             min.y() <= c->boundsMax.y() && c->boundsMin.z() <= max.z() && min.z() <= c->boundsMax.z())
             out.push_back(c);
     }
-    if (MayFindParked(*this, filter))
+    if (FindsParked(filter))
         for (BodyState* b : parkedBodies)
             if (AabbsTouch(b->parkedMin, b->parkedMax, min, max))
                 for (ColliderState* c : b->solids)
@@ -267,7 +268,7 @@ void physics::PhysicsWorld::Impl::RayQuery(Vector3 origin, Vector3 direction, fl
     if (!Usable(direction, maxDistance) || colliders.empty()) return;
     SyncIfStale();
     Vector3 dir = direction.normalized();
-    float length = RayLength(origin, dir, maxDistance);
+    float length = RayLength(origin, dir, maxDistance, FindsParked(filter));
     Vector3 end = origin + dir * length;
     std::vector<ColliderState*> candidates;
     CandidatesAlongRay(origin, end, Vector3::zero, filter, candidates);
@@ -397,7 +398,7 @@ void physics::PhysicsWorld::Impl::SweepQuery(const physics::QueryShape& qs, Vect
     auto shape = physics::BuildQueryShape(qs, from);
     btVector3 mn, mx;
     shape->getAabb(btTransform::getIdentity(), mn, mx);
-    float length = std::min(maxDistance, RayLength(FromBt(from.getOrigin()), dir, maxDistance) + std::max(mx.length(), mn.length()));
+    float length = std::min(maxDistance, RayLength(FromBt(from.getOrigin()), dir, maxDistance, FindsParked(filter)) + std::max(mx.length(), mn.length()));
     btTransform to = from;
     to.setOrigin(from.getOrigin() + ToBt(dir * length));
     Vector3 origin = FromBt(from.getOrigin());

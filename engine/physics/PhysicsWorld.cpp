@@ -528,56 +528,94 @@ void PhysicsWorld::Impl::Sync() {
     }
     for (auto& [id, bp] : bodies) {
         BodyState& b = *bp;
-        Rigidbody* rb = b.rigidbody;
-        Transform* t = rb->transform();
-        // A transform already placed where MovePosition heads counts as that move, not a teleport.
-        bool atMoveTarget = (rb->pendingPosition || rb->pendingRotation) &&
-                            (!rb->pendingPosition || (t->position() - *rb->pendingPosition).sqrMagnitude() < 1e-12f) &&
-                            (!rb->pendingRotation || t->rotation() == *rb->pendingRotation);
-        if (b.structureDirty) {
-            RebuildBody(b);
-        } else if (!atMoveTarget && b.watch.Compare(t) != 0) {
-            btTransform frame = BodyFrame(b);
-            b.body->setWorldTransform(frame);
-            b.body->setInterpolationWorldTransform(frame);
-            if (!rb->isKinematic()) b.body->activate(true);
-            BodyMoved(b);
-            b.watch.Capture(t);
+        // A parked body matters only to queries that may find it: they bring it up to date.
+        if (b.parked && !b.structureDirty && !b.rigidbody->pendingPosition && !b.rigidbody->pendingRotation) {
+            parkedPosesStale = true;
+            continue;
         }
-        if (rb->pendingPosition || rb->pendingRotation) {
-            Vector3 p = rb->pendingPosition.value_or(t->position());
-            Quaternion q = rb->pendingRotation.value_or(t->rotation()).normalized();
-            rb->pendingPosition.reset();
-            rb->pendingRotation.reset();
-            btTransform frame = MakeTransform(p + q * b.centerOfMass, q);
-            b.body->setWorldTransform(frame);
-            if (rb->isKinematic()) {
-                b.moveTarget = true; // the interpolation pose stays: the step derives the move's velocity
-            } else {
-                b.body->setInterpolationWorldTransform(frame);
-                b.body->activate(true);
-            }
-            BodyMoved(b);
-        }
+        SyncBody(b);
     }
     // Most colliders are scenery that has not moved since the last sync: a run down the flat
     // list finds the few whose chain took a stamp or whose layer changed.
     std::vector<ColliderState*> due = std::move(syncScratch);
     due.clear();
     for (const Watched& e : watched)
-        if (e.transform->hierarchyStamp() != e.stamp || (e.object->layer & 31) != e.layer) due.push_back(e.state);
+        if (e.transform->hierarchyStamp() != e.stamp || (e.object->layer & 31) != e.layer) {
+            if (InParkedCompound(*e.state) && (e.object->layer & 31) == e.layer) {
+                parkedPosesStale = true;
+                continue;
+            }
+            due.push_back(e.state);
+        }
     std::sort(due.begin(), due.end(), [](const ColliderState* a, const ColliderState* b) { return a->id < b->id; });
-    for (ColliderState* c : due) {
-        SyncCollider(*c);
-        Watched& entry = watched[c->watchSlot];
-        entry.stamp = c->dirty ? 0 : c->watch.stamp();
-        entry.layer = c->layer;
-    }
+    for (ColliderState* c : due) SyncWatched(*c);
     due.clear();
     syncScratch = std::move(due);
     TakeInWithinBudget();
     Rebalance();
     BuildJoints();
+}
+
+void PhysicsWorld::Impl::SyncWatched(ColliderState& c) {
+    SyncCollider(c);
+    Watched& entry = watched[c.watchSlot];
+    entry.stamp = c.dirty ? 0 : c.watch.stamp();
+    entry.layer = c.layer;
+}
+
+void PhysicsWorld::Impl::SyncParked() {
+    if (!parkedPosesStale) return;
+    parkedPosesStale = false;
+    // A collider's sync may rebuild its body, which changes the lists walked here.
+    std::vector<BodyState*> list = std::move(parkedScratch);
+    list.assign(parkedBodies.begin(), parkedBodies.end());
+    std::vector<ColliderState*> members;
+    for (BodyState* b : list) {
+        if (!b->parked) continue;
+        SyncBody(*b);
+        members.assign(b->members.begin(), b->members.end());
+        for (ColliderState* c : members) {
+            const Watched& e = watched[c->watchSlot];
+            if (!c->object && (e.transform->hierarchyStamp() != e.stamp || (e.object->layer & 31) != e.layer)) SyncWatched(*c);
+        }
+    }
+    list.clear();
+    parkedScratch = std::move(list);
+}
+
+// One body's pose: rebuilt, carried over from its transform, or set to its pending move.
+void PhysicsWorld::Impl::SyncBody(BodyState& b) {
+    Rigidbody* rb = b.rigidbody;
+    Transform* t = rb->transform();
+    // A transform already placed where MovePosition heads counts as that move, not a teleport.
+    bool atMoveTarget = (rb->pendingPosition || rb->pendingRotation) &&
+                        (!rb->pendingPosition || (t->position() - *rb->pendingPosition).sqrMagnitude() < 1e-12f) &&
+                        (!rb->pendingRotation || t->rotation() == *rb->pendingRotation);
+    if (b.structureDirty) {
+        RebuildBody(b);
+    } else if (!atMoveTarget && b.watch.Compare(t) != 0) {
+        btTransform frame = BodyFrame(b);
+        b.body->setWorldTransform(frame);
+        b.body->setInterpolationWorldTransform(frame);
+        if (!rb->isKinematic()) b.body->activate(true);
+        BodyMoved(b);
+        b.watch.Capture(t);
+    }
+    if (rb->pendingPosition || rb->pendingRotation) {
+        Vector3 p = rb->pendingPosition.value_or(t->position());
+        Quaternion q = rb->pendingRotation.value_or(t->rotation()).normalized();
+        rb->pendingPosition.reset();
+        rb->pendingRotation.reset();
+        btTransform frame = MakeTransform(p + q * b.centerOfMass, q);
+        b.body->setWorldTransform(frame);
+        if (rb->isKinematic()) {
+            b.moveTarget = true; // the interpolation pose stays: the step derives the move's velocity
+        } else {
+            b.body->setInterpolationWorldTransform(frame);
+            b.body->activate(true);
+        }
+        BodyMoved(b);
+    }
 }
 
 // One collider the sync found moved, re-layered or dirty: rebuilt, or its pose carried over.

@@ -149,6 +149,14 @@ struct PhysicsWorld::Impl {
     uint32_t parkedLayers = 0;
     bool parkCheckDue = false; // a body became kinematic: bodies jointed to it may park now
     bool parkedBoundsStale = true; // `parkedUnion` needs working out again
+    // Parked bodies (and their compounds' colliders) are synced only when a query may find
+    // them: set when a sync passed over one.
+    bool parkedPosesStale = false;
+    std::vector<BodyState*> parkedScratch;
+    static bool InParkedCompound(const ColliderState& c) { return c.body && c.body->parked && !c.object; }
+    void SyncParked();
+    // Whether a query may find colliders of parked bodies; if so they are brought up to date.
+    bool FindsParked(const QueryFilter& f);
     btVector3 parkedUnionMin{0, 0, 0}, parkedUnionMax{0, 0, 0};
     // Tree passes owed for the additions taken in; paid a few a frame.
     int rebalanceOwed = 0;
@@ -183,7 +191,9 @@ struct PhysicsWorld::Impl {
     btTransform ColliderPose(const ColliderState& c) const;
     btTransform BodyFrame(const BodyState& b) const;
     void Sync();
+    void SyncBody(BodyState& b);
     void SyncCollider(ColliderState& c);
+    void SyncWatched(ColliderState& c); // SyncCollider, and the watch list's entry after it
     void SyncIfStale();
     void Step(float dt);
     void WriteBack();
@@ -208,7 +218,7 @@ struct PhysicsWorld::Impl {
 
     // Queries (PhysicsQueries.cpp). Filters reaching these have UseGlobal resolved.
     bool Accept(const ColliderState& c, const QueryFilter& filter) const;
-    float RayLength(Vector3 origin, Vector3 direction, float maxDistance);
+    float RayLength(Vector3 origin, Vector3 direction, float maxDistance, bool withParked);
     btTransform CurrentPose(const ColliderState& c) const;
     // The accepted colliders of the objects whose bounds a ray (grown by `grow`) or a box touches.
     void CandidatesAlongRay(Vector3 from, Vector3 to, Vector3 grow, const QueryFilter& filter,

@@ -281,6 +281,12 @@ TEST_F(Queries, ABodyThatDetectsNoCollisionsIsFoundWhereItIs) {
         EXPECT_EQ(Physics::OverlapSphere({30, 0, 40}, 0.1f), std::vector<Collider*>{root});
         ASSERT_TRUE(Physics::Raycast({30, 0, 0}, {0, 0, 1}, hit, 100));
         EXPECT_NEAR(hit.distance, 39.5f, 1e-3f);
+        arm->transform()->SetLocalPosition({0, 3, 0}); // a part moved within its body
+        Frame();
+        EXPECT_FALSE(Physics::SphereCast({30, 2, 0}, 0.1f, {0, 0, 1}, hit, 100));
+        ASSERT_TRUE(Physics::SphereCast({30, 3, 0}, 0.1f, {0, 0, 1}, hit, 100));
+        EXPECT_EQ(hit.collider.Get(), arm);
+        EXPECT_NEAR(hit.distance, 39.65f, 3e-3f);
 
         rb->MovePosition({30, 0, 60});
         ASSERT_TRUE(Physics::Raycast({30, 0, 0}, {0, 0, 1}, hit, 100));
