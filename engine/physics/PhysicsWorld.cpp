@@ -354,8 +354,8 @@ void PhysicsWorld::Impl::TakeInNearMovers(float dt) {
         const btVector3 grow(g, g, g);
         reach.emplace_back(min - grow, max + grow);
     };
-    for (auto& [id, bp] : bodies) {
-        BodyState& b = *bp;
+    for (size_t i = 0; i < bodyList.size(); ++i) {
+        BodyState& b = *bodyList[i];
         if (!b.inWorld || !b.body) continue;
         if (!b.solids.empty()) add(*b.body, *b.body);
         for (auto* c : b.members)
@@ -523,11 +523,11 @@ void PhysicsWorld::Impl::Sync() {
     }
     if (parkCheckDue) {
         parkCheckDue = false;
-        for (auto& [id, bp] : bodies)
-            if (bp->inWorld && !bp->structureDirty && ShouldPark(*bp)) RebuildBody(*bp);
+        for (BodyState* b : bodyList)
+            if (b->inWorld && !b->structureDirty && ShouldPark(*b)) RebuildBody(*b);
     }
-    for (auto& [id, bp] : bodies) {
-        BodyState& b = *bp;
+    for (size_t i = 0; i < bodyList.size(); ++i) {
+        BodyState& b = *bodyList[i];
         // A parked body matters only to queries that may find it: they bring it up to date.
         if (b.parked && !b.structureDirty && !b.rigidbody->pendingPosition && !b.rigidbody->pendingRotation) {
             parkedPosesStale = true;
@@ -672,8 +672,8 @@ void PhysicsWorld::Impl::SyncIfStale() {
 }
 
 void PhysicsWorld::Impl::WriteBack() {
-    for (auto& [id, bp] : bodies) {
-        BodyState& b = *bp;
+    for (size_t i = 0; i < bodyList.size(); ++i) {
+        BodyState& b = *bodyList[i];
         if (!b.inWorld && !b.parked) continue;
         Rigidbody* rb = b.rigidbody;
         bool moved = false;
@@ -718,8 +718,8 @@ void PhysicsWorld::Impl::Step(float dt) {
     preSimulationRun = std::move(run);
     Sync();
     TakeInNearMovers(dt);
-    for (auto& [id, bp] : bodies) {
-        BodyState& b = *bp;
+    for (size_t i = 0; i < bodyList.size(); ++i) {
+        BodyState& b = *bodyList[i];
         if (!b.inWorld) continue;
         Rigidbody* rb = b.rigidbody;
         // The damping factors change only with the drags and the step: two powers a body a
@@ -882,6 +882,8 @@ void PhysicsWorld::Register(Rigidbody* rb) {
     state->id = rb->GetInstanceID();
     BodyState& b = *state;
     impl_->bodies[b.id] = std::move(state);
+    auto& list = impl_->bodyList;
+    list.insert(std::upper_bound(list.begin(), list.end(), b.id, [](int id, const BodyState* x) { return id < x->id; }), &b);
     ++impl_->bodyOwners[rb->transform()];
     rb->SetPhysicsState(&b, this);
     impl_->RebuildBody(b);
@@ -912,6 +914,8 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
     auto members = b.members;
     if (auto owner = impl_->bodyOwners.find(rb->transform()); owner != impl_->bodyOwners.end() && --owner->second <= 0)
         impl_->bodyOwners.erase(owner);
+    auto& list = impl_->bodyList;
+    list.erase(std::find(list.begin(), list.end(), &b));
     impl_->bodies.erase(it);
     rb->SetPhysicsState(nullptr, nullptr);
     // Its colliders become static (or join a body further up) once the body is gone.

@@ -62,6 +62,9 @@ struct PhysicsWorld::Impl {
     void Watch(ColliderState& c);
     void Unwatch(ColliderState& c);
     std::map<int, std::unique_ptr<BodyState>> bodies;
+    // The same bodies in id order, for the walks of every step (by index: a body made
+    // meanwhile leaves no walk dangling).
+    std::vector<BodyState*> bodyList;
     // Objects carrying a registered body (with how many), so placing a collider with none
     // above it skips the component search up its parents.
     std::unordered_map<const Transform*, int> bodyOwners;
