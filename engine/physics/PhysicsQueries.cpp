@@ -137,7 +137,7 @@ bool SegmentOf(const physics::QueryShape& q, Vector3& a, Vector3& b, float& r) {
 bool physics::PhysicsWorld::Impl::Accept(const ColliderState& c, const physics::QueryFilter& f) const {
     if (!c.shape) return false;
     if ((static_cast<unsigned>(f.layerMask) >> c.layer & 1u) == 0) return false;
-    if (c.trigger && f.triggers == physics::QueryTriggerInteraction::Ignore) return false;
+    if (c.trigger ? f.triggers == physics::QueryTriggerInteraction::Ignore : f.triggersOnly) return false;
     if (f.ignoreDynamicBodies && c.body && !c.body->rigidbody->isKinematic()) return false;
     if (f.ignoreBodiesWithoutCollisions && c.body && !c.body->rigidbody->detectCollisions()) return false;
     if (f.queryLayer >= 0 && (static_cast<unsigned>(c.excludeLayers) >> (f.queryLayer & 31) & 1u)) return false;
@@ -153,7 +153,9 @@ btTransform physics::PhysicsWorld::Impl::CurrentPose(const ColliderState& c) con
 }
 
 bool physics::PhysicsWorld::Impl::FindsParked(const physics::QueryFilter& f) {
-    if (parkedBodies.empty() || f.ignoreBodiesWithoutCollisions || (static_cast<uint32_t>(f.layerMask) & parkedLayers) == 0)
+    // A parked body's colliders are solid (its triggers stay in the broadphase).
+    if (parkedBodies.empty() || f.ignoreBodiesWithoutCollisions || f.triggersOnly ||
+        (static_cast<uint32_t>(f.layerMask) & parkedLayers) == 0)
         return false;
     SyncParked();
     return !parkedBodies.empty();

@@ -161,6 +161,21 @@ TEST_F(Queries, OverlapsFindTouchingCollidersInIdOrder) {
     EXPECT_EQ(Physics::OverlapCapsuleNonAlloc({4, 0, 10}, {11, 0, 10}, 0.2f, one), 1);
     EXPECT_EQ(one[0], sphere);
 
+    // Triggers only (a character looking for the volumes it stands in).
+    QueryFilter volumes;
+    volumes.layerMask = Physics::AllLayers;
+    volumes.triggers = QueryTriggerInteraction::Collide;
+    std::vector<Collider*> found;
+    const auto through = QueryShape::Capsule({0, 0, 4}, {0, 0, 11}, 0.2f);
+    PhysicsWorld::Current().Overlap(through, volumes, found);
+    EXPECT_EQ(names(found), "Box,Slab");
+    volumes.triggersOnly = true;
+    PhysicsWorld::Current().Overlap(through, volumes, found);
+    EXPECT_EQ(names(found), "Slab");
+    volumes.triggers = QueryTriggerInteraction::Ignore;
+    PhysicsWorld::Current().Overlap(through, volumes, found);
+    EXPECT_EQ(names(found), "");
+
     EXPECT_TRUE(Physics::CheckSphere({20, -1.5f, 20}, 0.6f));
     EXPECT_FALSE(Physics::CheckSphere({20, -1.5f, 20}, 0.4f));
     EXPECT_TRUE(Physics::CheckCapsule({10, 3, 10}, {10, 1.7f, 10}, 0.3f));
