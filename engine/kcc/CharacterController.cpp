@@ -245,6 +245,7 @@ void CharacterController::UpdateVolumes() {
     physics::QueryFilter filter;
     filter.layerMask = triggerLayerMask;
     filter.triggers = physics::QueryTriggerInteraction::Collide;
+    filter.triggersOnly = true;
     filter.ignore = own;
     float r = radius_, top = std::max(r, height_ - r);
     std::vector<physics::Collider*> found;

@@ -114,6 +114,13 @@ struct BodyState {
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
     bool inWorld = false;
+    // Kept out of Bullet's world while kinematic and detecting no collisions (with no joint
+    // to a simulated body): it pairs with nothing, so it has no broadphase box to move, no
+    // pair search and no solver rows. Queries find it through the world's parked list by
+    // `parkedMin`/`parkedMax` (its box as the broadphase would keep it).
+    bool parked = false;
+    size_t parkedSlot = 0;
+    btVector3 parkedMin{0, 0, 0}, parkedMax{0, 0, 0};
     std::vector<ColliderState*> members;  // every collider attached to the body
     std::vector<ColliderState*> solids;   // compound children, in child order
     Vector3 centerOfMass;                 // local to the body's transform
@@ -142,6 +149,9 @@ struct JointState {
     btTransform restB = btTransform::getIdentity();
     bool warned = false;
     bool broken = false;
+    // Both ends are kinematic with a parked one among them: the joint holds nothing, so it
+    // has no constraint until the parked end joins the simulation.
+    bool idle = false;
 };
 
 // The collider a contact point names: the object's own, or the body's child by index.

@@ -184,7 +184,7 @@ bool PhysicsWorld::Impl::BuildJoint(JointState& j) {
         return false;
     }
     BodyState* a = ra->physicsState();
-    if (!a || a->world != this || !a->inWorld) return false;
+    if (!a || a->world != this || !(a->inWorld || a->parked)) return false;
     Rigidbody* rb = joint->connectedBody.Get();
     BodyState* b = nullptr;
     if (rb) {
@@ -194,7 +194,7 @@ bool PhysicsWorld::Impl::BuildJoint(JointState& j) {
             return false;
         }
         b = rb->physicsState();
-        if (!b || b->world != this || !b->inWorld) return false;
+        if (!b || b->world != this || !(b->inWorld || b->parked)) return false;
     }
     int connectedId = rb ? rb->GetInstanceID() : 0;
     if (!j.hasRest || j.restConnectedId != connectedId) {
@@ -219,6 +219,20 @@ bool PhysicsWorld::Impl::BuildJoint(JointState& j) {
         j.hasRest = true;
         j.restConnectedId = connectedId;
     }
+    if (a->parked || (b && b->parked)) {
+        // Two kinematic ends hold each other to nothing. One that is simulated now (it became
+        // dynamic after the other was parked) takes the parked end into the simulation.
+        const bool simulatedA = !ra->isKinematic(), simulatedB = rb && !rb->isKinematic();
+        if (!simulatedA && !simulatedB) {
+            j.a = a;
+            j.b = b;
+            j.idle = true;
+            return true;
+        }
+        for (BodyState* end : {a, b})
+            if (end && end->parked) RebuildBody(*end);
+        if (!a->inWorld || (b && !b->inWorld)) return false;
+    }
     btRigidBody& bodyB = b ? *b->body : btTypedConstraint::getFixedBody();
     j.constraint = MakeConstraint(*joint, *a->body, bodyB, ToBodyFrame(j.restA, *a), b ? ToBodyFrame(j.restB, *b) : j.restB);
     if (std::isfinite(joint->breakForce)) {
@@ -237,7 +251,7 @@ bool PhysicsWorld::Impl::BuildJoint(JointState& j) {
 void PhysicsWorld::Impl::BuildJoints() {
     for (auto& [id, j] : joints) {
         if (j->broken) continue;
-        if (j->constraint) {
+        if (j->constraint || j->idle) {
             // A new connected body takes effect at once, with a rest pose of its own.
             Rigidbody* rb = j->joint->connectedBody.Get();
             if ((rb ? rb->GetInstanceID() : 0) == j->restConnectedId) continue;
@@ -251,6 +265,7 @@ void PhysicsWorld::Impl::DropJoint(JointState& j) {
     if (j.constraint) dynamics->removeConstraint(j.constraint.get());
     j.constraint.reset();
     j.a = j.b = nullptr;
+    j.idle = false;
 }
 
 void PhysicsWorld::Impl::DropJointsOf(const BodyState& b) {
@@ -306,6 +321,7 @@ void PhysicsWorld::Unregister(Joint* joint) {
     if (it == impl_->joints.end()) return;
     impl_->DropJoint(*it->second);
     impl_->joints.erase(it);
+    impl_->parkCheckDue = true; // the bodies it held to a simulated one may park
     joint->SetPhysicsState(nullptr, nullptr);
 }
 

@@ -137,7 +137,7 @@ bool SegmentOf(const physics::QueryShape& q, Vector3& a, Vector3& b, float& r) {
 bool physics::PhysicsWorld::Impl::Accept(const ColliderState& c, const physics::QueryFilter& f) const {
     if (!c.shape) return false;
     if ((static_cast<unsigned>(f.layerMask) >> c.layer & 1u) == 0) return false;
-    if (c.trigger && f.triggers == physics::QueryTriggerInteraction::Ignore) return false;
+    if (c.trigger ? f.triggers == physics::QueryTriggerInteraction::Ignore : f.triggersOnly) return false;
     if (f.ignoreDynamicBodies && c.body && !c.body->rigidbody->isKinematic()) return false;
     if (f.ignoreBodiesWithoutCollisions && c.body && !c.body->rigidbody->detectCollisions()) return false;
     if (f.queryLayer >= 0 && (static_cast<unsigned>(c.excludeLayers) >> (f.queryLayer & 31) & 1u)) return false;
@@ -152,7 +152,16 @@ btTransform physics::PhysicsWorld::Impl::CurrentPose(const ColliderState& c) con
     return ColliderPose(c);
 }
 
-float physics::PhysicsWorld::Impl::RayLength(Vector3 origin, Vector3, float maxDistance) const {
+bool physics::PhysicsWorld::Impl::FindsParked(const physics::QueryFilter& f) {
+    // A parked body's colliders are solid (its triggers stay in the broadphase).
+    if (parkedBodies.empty() || f.ignoreBodiesWithoutCollisions || f.triggersOnly ||
+        (static_cast<uint32_t>(f.layerMask) & parkedLayers) == 0)
+        return false;
+    SyncParked();
+    return !parkedBodies.empty();
+}
+
+float physics::PhysicsWorld::Impl::RayLength(Vector3 origin, Vector3, float maxDistance, bool withParked) {
     // A ray longer than the world gains nothing.
     btVector3 mn, mx;
     broadphase->getBroadphaseAabb(mn, mx);
@@ -161,6 +170,19 @@ float physics::PhysicsWorld::Impl::RayLength(Vector3 origin, Vector3, float maxD
             mn.setMin(c->boundsMin);
             mx.setMax(c->boundsMax);
         }
+    if (withParked) {
+        if (parkedBoundsStale) {
+            parkedBoundsStale = false;
+            parkedUnionMin = parkedBodies.front()->parkedMin;
+            parkedUnionMax = parkedBodies.front()->parkedMax;
+            for (const BodyState* b : parkedBodies) {
+                parkedUnionMin.setMin(b->parkedMin);
+                parkedUnionMax.setMax(b->parkedMax);
+            }
+        }
+        mn.setMin(parkedUnionMin);
+        mx.setMax(parkedUnionMax);
+    }
     float far = 0;
     for (int i = 0; i < 8; ++i) {
         btVector3 corner((i & 1) ? mx.x() : mn.x(), (i & 2) ? mx.y() : mn.y(), (i & 4) ? mx.z() : mn.z());
@@ -170,6 +192,23 @@ float physics::PhysicsWorld::Impl::RayLength(Vector3 origin, Vector3, float maxD
 }
 
 namespace {
+// Whether the segment from `a` along `d` (its whole length) touches the box.
+bool SegmentTouchesBox(const btVector3& a, const btVector3& d, const btVector3& mn, const btVector3& mx) {
+    float enter = 0, leave = 1;
+    for (int k = 0; k < 3; ++k) {
+        if (std::fabs(d[k]) < 1e-12f) {
+            if (a[k] < mn[k] || a[k] > mx[k]) return false;
+            continue;
+        }
+        float t0 = (mn[k] - a[k]) / d[k], t1 = (mx[k] - a[k]) / d[k];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
 void AddAccepted(const physics::PhysicsWorld::Impl& w, btCollisionObject* o, const physics::QueryFilter& f, std::vector<ColliderState*>& out) {
     switch (static_cast<ObjectKind>(o->getUserIndex())) {
     case ObjectKind::Collider: {
@@ -192,28 +231,17 @@ void physics::PhysicsWorld::Impl::CandidatesAlongRay(Vector3 from, Vector3 to, V
     RayCandidates cb(ToBt(from), ToBt(to));
     broadphase->rayTest(ToBt(from), ToBt(to), cb, ToBt(-grow), ToBt(grow));
     for (auto* o : cb.objects) AddAccepted(*this, o, filter, out);
-    if (pendingCount == 0) return;
+    const btVector3 a = ToBt(from), d = ToBt(to) - a, g = ToBt(grow);
     // Colliders still in the intake queue: the segment against their bounds grown by `grow`.
-    const btVector3 a = ToBt(from), d = ToBt(to) - a;
-    for (size_t i = intakeHead; i < intake.size(); ++i) {
+    for (size_t i = intakeHead; pendingCount > 0 && i < intake.size(); ++i) {
         ColliderState* c = intake[i];
-        if (!c || !Accept(*c, filter)) continue;
-        const btVector3 mn = c->boundsMin - ToBt(grow), mx = c->boundsMax + ToBt(grow);
-        float enter = 0, leave = 1;
-        bool hit = true;
-        for (int k = 0; k < 3 && hit; ++k) {
-            if (std::fabs(d[k]) < 1e-12f) {
-                hit = a[k] >= mn[k] && a[k] <= mx[k];
-                continue;
-            }
-            float t0 = (mn[k] - a[k]) / d[k], t1 = (mx[k] - a[k]) / d[k];
-            if (t0 > t1) std::swap(t0, t1);
-            enter = std::max(enter, t0);
-            leave = std::min(leave, t1);
-            hit = enter <= leave;
-        }
-        if (hit) out.push_back(c);
+        if (c && Accept(*c, filter) && SegmentTouchesBox(a, d, c->boundsMin - g, c->boundsMax + g)) out.push_back(c);
     }
+    if (FindsParked(filter))
+        for (BodyState* b : parkedBodies)
+            if (SegmentTouchesBox(a, d, b->parkedMin - g, b->parkedMax + g))
+                for (ColliderState* c : b->solids)
+                    if (Accept(*c, filter)) out.push_back(c);
 }
 
 void physics::PhysicsWorld::Impl::CandidatesInBox(btVector3 min, btVector3 max, const physics::QueryFilter& filter,
@@ -229,6 +257,11 @@ void physics::PhysicsWorld::Impl::CandidatesInBox(btVector3 min, btVector3 max, 
             min.y() <= c->boundsMax.y() && c->boundsMin.z() <= max.z() && min.z() <= c->boundsMax.z())
             out.push_back(c);
     }
+    if (FindsParked(filter))
+        for (BodyState* b : parkedBodies)
+            if (AabbsTouch(b->parkedMin, b->parkedMax, min, max))
+                for (ColliderState* c : b->solids)
+                    if (Accept(*c, filter)) out.push_back(c);
 }
 
 void physics::PhysicsWorld::Impl::RayQuery(Vector3 origin, Vector3 direction, float maxDistance, const physics::QueryFilter& filter,
@@ -237,7 +270,7 @@ void physics::PhysicsWorld::Impl::RayQuery(Vector3 origin, Vector3 direction, fl
     if (!Usable(direction, maxDistance) || colliders.empty()) return;
     SyncIfStale();
     Vector3 dir = direction.normalized();
-    float length = RayLength(origin, dir, maxDistance);
+    float length = RayLength(origin, dir, maxDistance, FindsParked(filter));
     Vector3 end = origin + dir * length;
     std::vector<ColliderState*> candidates;
     CandidatesAlongRay(origin, end, Vector3::zero, filter, candidates);
@@ -367,7 +400,7 @@ void physics::PhysicsWorld::Impl::SweepQuery(const physics::QueryShape& qs, Vect
     auto shape = physics::BuildQueryShape(qs, from);
     btVector3 mn, mx;
     shape->getAabb(btTransform::getIdentity(), mn, mx);
-    float length = std::min(maxDistance, RayLength(FromBt(from.getOrigin()), dir, maxDistance) + std::max(mx.length(), mn.length()));
+    float length = std::min(maxDistance, RayLength(FromBt(from.getOrigin()), dir, maxDistance, FindsParked(filter)) + std::max(mx.length(), mn.length()));
     btTransform to = from;
     to.setOrigin(from.getOrigin() + ToBt(dir * length));
     Vector3 origin = FromBt(from.getOrigin());

@@ -46,6 +46,14 @@ struct PairFilter final : btOverlapFilterCallback {
     PhysicsWorld::Impl& world;
 };
 
+// Bounds as the broadphase keeps them: the shape's box grown by the contact threshold.
+void ObjectBounds(const btCollisionObject& o, btVector3& min, btVector3& max) {
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), min, max);
+    const btVector3 grow(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    min -= grow;
+    max += grow;
+}
+
 bool Differs(const btTransform& a, const btTransform& b) {
     return (a.getOrigin() - b.getOrigin()).length2() > 1e-12f ||
            std::fabs(std::fabs(a.getRotation().dot(b.getRotation())) - 1.0f) > 1e-7f;
@@ -151,6 +159,57 @@ void PhysicsWorld::Impl::RemoveBodyFromWorld(BodyState& b) {
     DropJointsOf(b);
     if (b.inWorld && b.body) dynamics->removeRigidBody(b.body.get());
     b.inWorld = false;
+    Unpark(b);
+}
+
+bool PhysicsWorld::Impl::ShouldPark(const BodyState& b) const {
+    const Rigidbody* rb = b.rigidbody;
+    if (!rb->isKinematic() || rb->detectCollisions()) return false;
+    // A joint to a simulated body holds that body: both ends stay in the simulation.
+    for (auto& [id, j] : joints) {
+        Joint* joint = j->joint;
+        if (!joint || !joint->IsAlive() || j->broken) continue;
+        const Rigidbody* own = joint->GetComponent<Rigidbody>();
+        const Rigidbody* other = joint->connectedBody.Get();
+        if ((own == rb && other && !other->isKinematic()) || (other == rb && own && !own->isKinematic())) return false;
+    }
+    return true;
+}
+
+void PhysicsWorld::Impl::Park(BodyState& b) {
+    if (b.parked) return;
+    b.parked = true;
+    b.parkedSlot = parkedBodies.size();
+    parkedBodies.push_back(&b);
+    ObjectBounds(*b.body, b.parkedMin, b.parkedMax);
+    parkedBoundsStale = true;
+    RefreshParkedLayers();
+}
+
+void PhysicsWorld::Impl::Unpark(BodyState& b) {
+    if (!b.parked) return;
+    b.parked = false;
+    BodyState*& slot = parkedBodies[b.parkedSlot];
+    slot = parkedBodies.back();
+    slot->parkedSlot = b.parkedSlot;
+    parkedBodies.pop_back();
+    parkedBoundsStale = true;
+    RefreshParkedLayers();
+}
+
+void PhysicsWorld::Impl::RefreshParkedLayers() {
+    parkedLayers = 0;
+    for (const BodyState* p : parkedBodies)
+        for (const ColliderState* c : p->solids) parkedLayers |= 1u << (c->layer & 31);
+}
+
+void PhysicsWorld::Impl::BodyMoved(BodyState& b) {
+    if (b.inWorld) {
+        dynamics->updateSingleAabb(b.body.get());
+    } else if (b.parked) {
+        ObjectBounds(*b.body, b.parkedMin, b.parkedMax);
+        parkedBoundsStale = true;
+    }
 }
 
 void PhysicsWorld::Impl::Detach(ColliderState& c) {
@@ -230,16 +289,6 @@ void PhysicsWorld::Impl::Place(ColliderState& c) {
     if (c.pending) TakeInWithinBudget();
 }
 
-namespace {
-// Bounds as the broadphase keeps them: the shape's box grown by the contact threshold.
-void ObjectBounds(const btCollisionObject& o, btVector3& min, btVector3& max) {
-    o.getCollisionShape()->getAabb(o.getWorldTransform(), min, max);
-    const btVector3 grow(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
-    min -= grow;
-    max += grow;
-}
-} // namespace
-
 void PhysicsWorld::Impl::Enqueue(ColliderState& c) {
     c.pending = true;
     c.intakeSlot = intake.size();
@@ -305,8 +354,8 @@ void PhysicsWorld::Impl::TakeInNearMovers(float dt) {
         const btVector3 grow(g, g, g);
         reach.emplace_back(min - grow, max + grow);
     };
-    for (auto& [id, bp] : bodies) {
-        BodyState& b = *bp;
+    for (size_t i = 0; i < bodyList.size(); ++i) {
+        BodyState& b = *bodyList[i];
         if (!b.inWorld || !b.body) continue;
         if (!b.solids.empty()) add(*b.body, *b.body);
         for (auto* c : b.members)
@@ -436,8 +485,13 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& b) {
     body.setSleepingThresholds(0.1f, 0.1f);
     body.setWorldTransform(frame);
     body.setInterpolationWorldTransform(frame);
-    dynamics->addRigidBody(&body);
-    b.inWorld = true;
+    if (kinematic) parkCheckDue = true;
+    if (ShouldPark(b)) {
+        Park(b);
+    } else {
+        dynamics->addRigidBody(&body);
+        b.inWorld = true;
+    }
     if (kinematic) body.forceActivationState(DISABLE_DEACTIVATION);
     else if (body.getActivationState() == DISABLE_DEACTIVATION || body.getActivationState() == DISABLE_SIMULATION)
         body.forceActivationState(ACTIVE_TAG);
@@ -467,58 +521,101 @@ void PhysicsWorld::Impl::Sync() {
         syncedFrame = w->time().frameCount;
         syncedFixedTime = w->time().fixedTime;
     }
-    for (auto& [id, bp] : bodies) {
-        BodyState& b = *bp;
-        Rigidbody* rb = b.rigidbody;
-        Transform* t = rb->transform();
-        // A transform already placed where MovePosition heads counts as that move, not a teleport.
-        bool atMoveTarget = (rb->pendingPosition || rb->pendingRotation) &&
-                            (!rb->pendingPosition || (t->position() - *rb->pendingPosition).sqrMagnitude() < 1e-12f) &&
-                            (!rb->pendingRotation || t->rotation() == *rb->pendingRotation);
-        if (b.structureDirty) {
-            RebuildBody(b);
-        } else if (!atMoveTarget && b.watch.Compare(t) != 0) {
-            btTransform frame = BodyFrame(b);
-            b.body->setWorldTransform(frame);
-            b.body->setInterpolationWorldTransform(frame);
-            if (!rb->isKinematic()) b.body->activate(true);
-            dynamics->updateSingleAabb(b.body.get());
-            b.watch.Capture(t);
+    if (parkCheckDue) {
+        parkCheckDue = false;
+        for (BodyState* b : bodyList)
+            if (b->inWorld && !b->structureDirty && ShouldPark(*b)) RebuildBody(*b);
+    }
+    for (size_t i = 0; i < bodyList.size(); ++i) {
+        BodyState& b = *bodyList[i];
+        // A parked body matters only to queries that may find it: they bring it up to date.
+        if (b.parked && !b.structureDirty && !b.rigidbody->pendingPosition && !b.rigidbody->pendingRotation) {
+            parkedPosesStale = true;
+            continue;
         }
-        if (rb->pendingPosition || rb->pendingRotation) {
-            Vector3 p = rb->pendingPosition.value_or(t->position());
-            Quaternion q = rb->pendingRotation.value_or(t->rotation()).normalized();
-            rb->pendingPosition.reset();
-            rb->pendingRotation.reset();
-            btTransform frame = MakeTransform(p + q * b.centerOfMass, q);
-            b.body->setWorldTransform(frame);
-            if (rb->isKinematic()) {
-                b.moveTarget = true; // the interpolation pose stays: the step derives the move's velocity
-            } else {
-                b.body->setInterpolationWorldTransform(frame);
-                b.body->activate(true);
-            }
-            dynamics->updateSingleAabb(b.body.get());
-        }
+        SyncBody(b);
     }
     // Most colliders are scenery that has not moved since the last sync: a run down the flat
     // list finds the few whose chain took a stamp or whose layer changed.
     std::vector<ColliderState*> due = std::move(syncScratch);
     due.clear();
     for (const Watched& e : watched)
-        if (e.transform->hierarchyStamp() != e.stamp || (e.object->layer & 31) != e.layer) due.push_back(e.state);
+        if (e.transform->hierarchyStamp() != e.stamp || (e.object->layer & 31) != e.layer) {
+            if (InParkedCompound(*e.state) && (e.object->layer & 31) == e.layer) {
+                parkedPosesStale = true;
+                continue;
+            }
+            due.push_back(e.state);
+        }
     std::sort(due.begin(), due.end(), [](const ColliderState* a, const ColliderState* b) { return a->id < b->id; });
-    for (ColliderState* c : due) {
-        SyncCollider(*c);
-        Watched& entry = watched[c->watchSlot];
-        entry.stamp = c->dirty ? 0 : c->watch.stamp();
-        entry.layer = c->layer;
-    }
+    for (ColliderState* c : due) SyncWatched(*c);
     due.clear();
     syncScratch = std::move(due);
     TakeInWithinBudget();
     Rebalance();
     BuildJoints();
+}
+
+void PhysicsWorld::Impl::SyncWatched(ColliderState& c) {
+    SyncCollider(c);
+    Watched& entry = watched[c.watchSlot];
+    entry.stamp = c.dirty ? 0 : c.watch.stamp();
+    entry.layer = c.layer;
+}
+
+void PhysicsWorld::Impl::SyncParked() {
+    if (!parkedPosesStale) return;
+    parkedPosesStale = false;
+    // A collider's sync may rebuild its body, which changes the lists walked here.
+    std::vector<BodyState*> list = std::move(parkedScratch);
+    list.assign(parkedBodies.begin(), parkedBodies.end());
+    std::vector<ColliderState*> members;
+    for (BodyState* b : list) {
+        if (!b->parked) continue;
+        SyncBody(*b);
+        members.assign(b->members.begin(), b->members.end());
+        for (ColliderState* c : members) {
+            const Watched& e = watched[c->watchSlot];
+            if (!c->object && (e.transform->hierarchyStamp() != e.stamp || (e.object->layer & 31) != e.layer)) SyncWatched(*c);
+        }
+    }
+    list.clear();
+    parkedScratch = std::move(list);
+}
+
+// One body's pose: rebuilt, carried over from its transform, or set to its pending move.
+void PhysicsWorld::Impl::SyncBody(BodyState& b) {
+    Rigidbody* rb = b.rigidbody;
+    Transform* t = rb->transform();
+    // A transform already placed where MovePosition heads counts as that move, not a teleport.
+    bool atMoveTarget = (rb->pendingPosition || rb->pendingRotation) &&
+                        (!rb->pendingPosition || (t->position() - *rb->pendingPosition).sqrMagnitude() < 1e-12f) &&
+                        (!rb->pendingRotation || t->rotation() == *rb->pendingRotation);
+    if (b.structureDirty) {
+        RebuildBody(b);
+    } else if (!atMoveTarget && b.watch.Compare(t) != 0) {
+        btTransform frame = BodyFrame(b);
+        b.body->setWorldTransform(frame);
+        b.body->setInterpolationWorldTransform(frame);
+        if (!rb->isKinematic()) b.body->activate(true);
+        BodyMoved(b);
+        b.watch.Capture(t);
+    }
+    if (rb->pendingPosition || rb->pendingRotation) {
+        Vector3 p = rb->pendingPosition.value_or(t->position());
+        Quaternion q = rb->pendingRotation.value_or(t->rotation()).normalized();
+        rb->pendingPosition.reset();
+        rb->pendingRotation.reset();
+        btTransform frame = MakeTransform(p + q * b.centerOfMass, q);
+        b.body->setWorldTransform(frame);
+        if (rb->isKinematic()) {
+            b.moveTarget = true; // the interpolation pose stays: the step derives the move's velocity
+        } else {
+            b.body->setInterpolationWorldTransform(frame);
+            b.body->activate(true);
+        }
+        BodyMoved(b);
+    }
 }
 
 // One collider the sync found moved, re-layered or dirty: rebuilt, or its pose carried over.
@@ -550,7 +647,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderState& c) {
         if (Differs(local, c.bodyLocal)) {
             c.bodyLocal = local;
             c.body->compound->updateChildTransform(c.childIndex, local, true);
-            if (c.body->inWorld) dynamics->updateSingleAabb(c.body->body.get());
+            BodyMoved(*c.body);
         }
     }
     c.watch.Capture(t);
@@ -575,9 +672,9 @@ void PhysicsWorld::Impl::SyncIfStale() {
 }
 
 void PhysicsWorld::Impl::WriteBack() {
-    for (auto& [id, bp] : bodies) {
-        BodyState& b = *bp;
-        if (!b.inWorld) continue;
+    for (size_t i = 0; i < bodyList.size(); ++i) {
+        BodyState& b = *bodyList[i];
+        if (!b.inWorld && !b.parked) continue;
         Rigidbody* rb = b.rigidbody;
         bool moved = false;
         if (rb->isKinematic()) {
@@ -621,8 +718,8 @@ void PhysicsWorld::Impl::Step(float dt) {
     preSimulationRun = std::move(run);
     Sync();
     TakeInNearMovers(dt);
-    for (auto& [id, bp] : bodies) {
-        BodyState& b = *bp;
+    for (size_t i = 0; i < bodyList.size(); ++i) {
+        BodyState& b = *bodyList[i];
         if (!b.inWorld) continue;
         Rigidbody* rb = b.rigidbody;
         // The damping factors change only with the drags and the step: two powers a body a
@@ -637,6 +734,11 @@ void PhysicsWorld::Impl::Step(float dt) {
         b.preStepVelocity = FromBt(b.body->getLinearVelocity());
         b.preStepAngularVelocity = FromBt(b.body->getAngularVelocity());
     }
+    // What the step does for a kinematic body: its velocity from the move since the last step.
+    // A parked body that was only placed (no move, no velocity left) would get zero again.
+    for (BodyState* b : parkedBodies)
+        if (b->moveTarget || !b->body->getLinearVelocity().isZero() || !b->body->getAngularVelocity().isZero())
+            b->body->saveKinematicState(dt);
     dynamics->stepSimulation(dt, 0, dt);
     WriteBack();
     BreakJoints();
@@ -780,6 +882,8 @@ void PhysicsWorld::Register(Rigidbody* rb) {
     state->id = rb->GetInstanceID();
     BodyState& b = *state;
     impl_->bodies[b.id] = std::move(state);
+    auto& list = impl_->bodyList;
+    list.insert(std::upper_bound(list.begin(), list.end(), b.id, [](int id, const BodyState* x) { return id < x->id; }), &b);
     ++impl_->bodyOwners[rb->transform()];
     rb->SetPhysicsState(&b, this);
     impl_->RebuildBody(b);
@@ -810,6 +914,8 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
     auto members = b.members;
     if (auto owner = impl_->bodyOwners.find(rb->transform()); owner != impl_->bodyOwners.end() && --owner->second <= 0)
         impl_->bodyOwners.erase(owner);
+    auto& list = impl_->bodyList;
+    list.erase(std::find(list.begin(), list.end(), &b));
     impl_->bodies.erase(it);
     rb->SetPhysicsState(nullptr, nullptr);
     // Its colliders become static (or join a body further up) once the body is gone.

@@ -37,6 +37,8 @@ struct QueryFilter {
     // Skip colliders of bodies that detect no collisions (an animated ragdoll's bones), as
     // the simulation's own contacts do.
     bool ignoreBodiesWithoutCollisions = false;
+    // Find trigger colliders only (a character looking for the volumes it is in).
+    bool triggersOnly = false;
     // The layer of what queries (a character's capsule), or -1: skip colliders that exclude
     // it, as the simulation's own contacts do.
     int queryLayer = -1;

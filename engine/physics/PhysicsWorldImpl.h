@@ -62,6 +62,9 @@ struct PhysicsWorld::Impl {
     void Watch(ColliderState& c);
     void Unwatch(ColliderState& c);
     std::map<int, std::unique_ptr<BodyState>> bodies;
+    // The same bodies in id order, for the walks of every step (by index: a body made
+    // meanwhile leaves no walk dangling).
+    std::vector<BodyState*> bodyList;
     // Objects carrying a registered body (with how many), so placing a collider with none
     // above it skips the component search up its parents.
     std::unordered_map<const Transform*, int> bodyOwners;
@@ -143,6 +146,21 @@ struct PhysicsWorld::Impl {
     int intakeBudget = 512; // 0: no limit
     int intakeFrame = -1;
     int intakeLeft = 0;
+    // Bodies kept out of Bullet's world (BodyState::parked), with the layers their colliders
+    // are on, so a query whose mask has none of them skips the list.
+    std::vector<BodyState*> parkedBodies;
+    uint32_t parkedLayers = 0;
+    bool parkCheckDue = false; // a body became kinematic: bodies jointed to it may park now
+    bool parkedBoundsStale = true; // `parkedUnion` needs working out again
+    // Parked bodies (and their compounds' colliders) are synced only when a query may find
+    // them: set when a sync passed over one.
+    bool parkedPosesStale = false;
+    std::vector<BodyState*> parkedScratch;
+    static bool InParkedCompound(const ColliderState& c) { return c.body && c.body->parked && !c.object; }
+    void SyncParked();
+    // Whether a query may find colliders of parked bodies; if so they are brought up to date.
+    bool FindsParked(const QueryFilter& f);
+    btVector3 parkedUnionMin{0, 0, 0}, parkedUnionMax{0, 0, 0};
     // Tree passes owed for the additions taken in; paid a few a frame.
     int rebalanceOwed = 0;
     bool shuttingDown = false;
@@ -164,12 +182,21 @@ struct PhysicsWorld::Impl {
     void Detach(ColliderState& c);
     void RebuildBody(BodyState& b);
     void RemoveBodyFromWorld(BodyState& b);
+    // Parking (PhysicsWorld.cpp).
+    bool ShouldPark(const BodyState& b) const;
+    void Park(BodyState& b);
+    void Unpark(BodyState& b);
+    void RefreshParkedLayers();
+    // The body's pose changed: its broadphase box (or parked box) follows.
+    void BodyMoved(BodyState& b);
     void RefreshObject(ColliderState& c);
     void UpdateStandalonePose(ColliderState& c);
     btTransform ColliderPose(const ColliderState& c) const;
     btTransform BodyFrame(const BodyState& b) const;
     void Sync();
+    void SyncBody(BodyState& b);
     void SyncCollider(ColliderState& c);
+    void SyncWatched(ColliderState& c); // SyncCollider, and the watch list's entry after it
     void SyncIfStale();
     void Step(float dt);
     void WriteBack();
@@ -194,7 +221,7 @@ struct PhysicsWorld::Impl {
 
     // Queries (PhysicsQueries.cpp). Filters reaching these have UseGlobal resolved.
     bool Accept(const ColliderState& c, const QueryFilter& filter) const;
-    float RayLength(Vector3 origin, Vector3 direction, float maxDistance) const;
+    float RayLength(Vector3 origin, Vector3 direction, float maxDistance, bool withParked);
     btTransform CurrentPose(const ColliderState& c) const;
     // The accepted colliders of the objects whose bounds a ray (grown by `grow`) or a box touches.
     void CandidatesAlongRay(Vector3 from, Vector3 to, Vector3 grow, const QueryFilter& filter,

@@ -146,7 +146,7 @@ void Teleport(BodyState* s, Transform* t) {
     btTransform frame = MakeTransform(t->position() + q * s->centerOfMass, q);
     s->body->setWorldTransform(frame);
     s->body->setInterpolationWorldTransform(frame);
-    if (s->inWorld) s->world->dynamics->updateSingleAabb(s->body.get());
+    s->world->BodyMoved(*s);
     if (!s->rigidbody->isKinematic()) s->body->activate(true);
     s->watch.Capture(t);
     for (auto* c : s->members) {
@@ -172,12 +172,12 @@ namespace {
 // A kinematic body is at its target for queries at once; the step still sees where it came
 // from (the interpolation pose) and gives the move its velocity.
 void PlaceAtTarget(Rigidbody& rb, BodyState* s) {
-    if (!s || !rb.isKinematic() || !s->inWorld) return;
+    if (!s || !rb.isKinematic() || !(s->inWorld || s->parked)) return;
     const btTransform& now = s->body->getWorldTransform();
     Quaternion q = rb.pendingRotation.value_or(FromBt(now.getRotation()).normalized());
     Vector3 p = rb.pendingPosition.value_or(FromBt(now.getOrigin()) - FromBt(now.getRotation()) * s->centerOfMass);
     s->body->setWorldTransform(MakeTransform(p + q * s->centerOfMass, q));
-    s->world->dynamics->updateSingleAabb(s->body.get());
+    s->world->BodyMoved(*s);
 }
 } // namespace
 

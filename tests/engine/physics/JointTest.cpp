@@ -130,4 +130,52 @@ TEST_F(JointTest, AJointBreaksAboveItsBreakForceAndTellsItsObject) {
     EXPECT_LT(strong->position().y, 9.5f);
 }
 
+// A kinematic body that detects no collisions takes no part in the simulation until something
+// needs it there: a dynamic body jointed to it, however the two came to be, still hangs from it.
+TEST_F(JointTest, AKinematicBodyThatDetectsNothingStillCarriesWhatHangsFromIt) {
+    struct Case {
+        const char* what;
+        bool hungStartsKinematic; // both ends kinematic at first, the hung one turned dynamic later
+        bool carrierSwitchesLate; // the carrier stops detecting after the joint was built
+    } cases[] = {
+        {"carrier detects nothing from the start", false, false},
+        {"carrier stops detecting once jointed", false, true},
+        {"both kinematic, then the hung one falls", true, false},
+    };
+    float x = 0;
+    struct Pair {
+        const Case* c;
+        Rigidbody* carrier;
+        Rigidbody* hung;
+        float x;
+    };
+    std::vector<Pair> pairs;
+    for (auto& c : cases) {
+        auto* carrier = Cube(std::string(c.what) + " carrier", {x, 10, 0}, true);
+        if (!c.carrierSwitchesLate) carrier->SetDetectCollisions(false);
+        auto* hung = Cube(std::string(c.what) + " hung", {x, 9, 0}, c.hungStartsKinematic);
+        if (c.hungStartsKinematic) hung->SetDetectCollisions(false);
+        hung->gameObject()->AddComponent<FixedJoint>()->connectedBody = carrier;
+        pairs.push_back({&c, carrier, hung, x});
+        x += 3;
+    }
+    Frames(5);
+    for (auto& p : pairs) {
+        if (p.c->carrierSwitchesLate) p.carrier->SetDetectCollisions(false);
+        if (p.c->hungStartsKinematic) {
+            p.hung->SetIsKinematic(false);
+            p.hung->SetDetectCollisions(true);
+        }
+    }
+    Frames(50);
+    for (auto& p : pairs) ExpectNear(p.hung->position(), {p.x, 9, 0}, 0.05f);
+    for (auto& p : pairs) p.carrier->MovePosition({p.x + 1, 10, 0});
+    Frames(25);
+    for (auto& p : pairs) {
+        SCOPED_TRACE(p.c->what);
+        EXPECT_NEAR(p.carrier->position().x, p.x + 1, 1e-4f);
+        ExpectNear(p.hung->position(), {p.x + 1, 9, 0}, 0.05f);
+    }
+}
+
 } // namespace

@@ -161,6 +161,21 @@ TEST_F(Queries, OverlapsFindTouchingCollidersInIdOrder) {
     EXPECT_EQ(Physics::OverlapCapsuleNonAlloc({4, 0, 10}, {11, 0, 10}, 0.2f, one), 1);
     EXPECT_EQ(one[0], sphere);
 
+    // Triggers only (a character looking for the volumes it stands in).
+    QueryFilter volumes;
+    volumes.layerMask = Physics::AllLayers;
+    volumes.triggers = QueryTriggerInteraction::Collide;
+    std::vector<Collider*> found;
+    const auto through = QueryShape::Capsule({0, 0, 4}, {0, 0, 11}, 0.2f);
+    PhysicsWorld::Current().Overlap(through, volumes, found);
+    EXPECT_EQ(names(found), "Box,Slab");
+    volumes.triggersOnly = true;
+    PhysicsWorld::Current().Overlap(through, volumes, found);
+    EXPECT_EQ(names(found), "Slab");
+    volumes.triggers = QueryTriggerInteraction::Ignore;
+    PhysicsWorld::Current().Overlap(through, volumes, found);
+    EXPECT_EQ(names(found), "");
+
     EXPECT_TRUE(Physics::CheckSphere({20, -1.5f, 20}, 0.6f));
     EXPECT_FALSE(Physics::CheckSphere({20, -1.5f, 20}, 0.4f));
     EXPECT_TRUE(Physics::CheckCapsule({10, 3, 10}, {10, 1.7f, 10}, 0.3f));
@@ -250,6 +265,60 @@ TEST_F(Queries, PenetrationBetweenPlacedColliders) {
     EXPECT_FALSE(Physics::ComputePenetration(sphere, {0, 0, -1}, Quaternion::identity, box, {0, 0, 1.5f},
                                              Quaternion::identity, dir, distance));
     EXPECT_EQ(distance, 0.0f);
+}
+
+// A kinematic body that detects no collisions is found by queries where its transform puts it,
+// as one that detects them is: moved by its transform, by MovePosition (at once, before the
+// step), through a child collider of its compound, and skipped by masks and by the filter that
+// leaves such bodies out.
+TEST_F(Queries, ABodyThatDetectsNoCollisionsIsFoundWhereItIs) {
+    Vector3 moveVelocity[2];
+    for (bool detects : {true, false}) {
+        SCOPED_TRACE(detects ? "detects collisions" : "detects none");
+        auto* root = Box(detects ? "Detecting" : "Quiet", {30, 0, 20}, {1, 1, 1}, 8);
+        auto* rb = Body(root, true);
+        rb->SetDetectCollisions(detects);
+        auto* arm = Sphere("Arm", {0, 0, 0}, 0.25f, 8);
+        arm->transform()->SetParent(root->transform(), false);
+        arm->transform()->SetLocalPosition({0, 2, 0});
+        Frame();
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({30, 0, 0}, {0, 0, 1}, hit, 100));
+        EXPECT_EQ(hit.collider.Get(), root);
+        EXPECT_NEAR(hit.distance, 19.5f, 1e-3f);
+        ASSERT_TRUE(Physics::SphereCast({30, 2, 0}, 0.1f, {0, 0, 1}, hit, 100));
+        EXPECT_EQ(hit.collider.Get(), arm);
+        EXPECT_NEAR(hit.distance, 19.65f, 3e-3f);
+
+        root->transform()->SetPosition({30, 0, 40});
+        Frame();
+        EXPECT_TRUE(Physics::OverlapSphere({30, 0, 20}, 0.6f).empty());
+        EXPECT_EQ(Physics::OverlapSphere({30, 0, 40}, 0.1f), std::vector<Collider*>{root});
+        ASSERT_TRUE(Physics::Raycast({30, 0, 0}, {0, 0, 1}, hit, 100));
+        EXPECT_NEAR(hit.distance, 39.5f, 1e-3f);
+        arm->transform()->SetLocalPosition({0, 3, 0}); // a part moved within its body
+        Frame();
+        EXPECT_FALSE(Physics::SphereCast({30, 2, 0}, 0.1f, {0, 0, 1}, hit, 100));
+        ASSERT_TRUE(Physics::SphereCast({30, 3, 0}, 0.1f, {0, 0, 1}, hit, 100));
+        EXPECT_EQ(hit.collider.Get(), arm);
+        EXPECT_NEAR(hit.distance, 39.65f, 3e-3f);
+
+        rb->MovePosition({30, 0, 60});
+        ASSERT_TRUE(Physics::Raycast({30, 0, 0}, {0, 0, 1}, hit, 100));
+        EXPECT_NEAR(hit.distance, 59.5f, 1e-3f);
+        Frame();
+        EXPECT_NEAR(root->transform()->position().z, 60, 1e-4f);
+        moveVelocity[detects] = rb->velocity();
+
+        EXPECT_FALSE(Physics::Raycast({30, 0, 0}, {0, 0, 1}, 100, ~(1 << 8)));
+        QueryFilter skipQuiet;
+        skipQuiet.ignoreBodiesWithoutCollisions = true;
+        EXPECT_EQ(PhysicsWorld::Current().Raycast({30, 0, 0}, {0, 0, 1}, 100, skipQuiet, nullptr), detects);
+        Object::DestroyImmediate(root->gameObject());
+        EXPECT_FALSE(Physics::Raycast({30, 0, 0}, {0, 0, 1}, 100));
+    }
+    EXPECT_GT(moveVelocity[true].z, 1.0f);
+    ExpectNear(moveVelocity[false], moveVelocity[true], 1e-3f);
 }
 
 TEST_F(Queries, WorldsDoNotSeeEachOther) {

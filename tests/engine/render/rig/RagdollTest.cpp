@@ -106,6 +106,13 @@ TEST_F(RagdollTest, TheContentRagdollFallsSettlesOnTheFloorAndReturnsToTheAnimat
     EXPECT_FALSE(ragdoll->isBlendingToAnimation());
     ExpectNear(pelvis->localPosition(), animated, 1e-4f);
     EXPECT_LT(Quaternion::Angle(chest->localRotation(), Quaternion::identity), 0.01f);
+
+    // A second fall: the joints, idle while the bones were animated, hold again.
+    const float standing = pelvis->position().y;
+    ragdoll->EnableRagdoll();
+    Frames(100);
+    EXPECT_LT(pelvis->position().y, standing - 0.3f);
+    EXPECT_NEAR(Vector3::Distance(chest->position(), pelvis->position()), 0.4f, 0.1f);
 }
 
 // A controller that knows no switch can come turns the recording off; the hand-over then
