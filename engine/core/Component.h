@@ -3,6 +3,7 @@
 // Awake once (deferred until the object is first active), OnEnable at each
 // activation, Start once before the first Update, the per-frame and fixed steps,
 // OnDisable, and OnDestroy when destruction takes effect.
+#include "engine/core/FrameHooks.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeName.h"
@@ -77,6 +78,10 @@ private:
     friend class World;
     friend class GameObject;
     friend class Transform;
+    friend struct detail::FrameHookProbe;
+
+    // The per-frame hooks of this component's type; ENGINE_COMPONENT answers exactly.
+    virtual FrameHookMask ImplementedFrameHooks() const { return kAllFrameHooks; }
 
     // The lookups work on these, so this header needs GameObject only by name.
     enum class Search { Children, Parents };
@@ -95,6 +100,8 @@ private:
     bool enabledSeen_ = false;   // OnEnable delivered, OnDisable not yet
     bool startQueued_ = false;
     int activeSlot_ = -1;        // index in the world's active list
+    FrameHookMask frameHooks_ = kAllFrameHooks;
+    int hookSlots_[kFrameHookCount] = {-1, -1, -1}; // indexes in the world's hook lists
 };
 
 // Declares the clone factory and the type name of a component class.
@@ -104,6 +111,11 @@ public:                                                                         
         return std::make_unique<Type>();                                                    \
     }                                                                                       \
     const char* ComponentTypeName() const override { return ::engine::detail::CppTypeName<Type>(); } \
+                                                                                            \
+private:                                                                                    \
+    ::engine::FrameHookMask ImplementedFrameHooks() const override {                        \
+        return ::engine::detail::FrameHookProbe::For<Type>(this);                           \
+    }                                                                                       \
                                                                                             \
 private:
 

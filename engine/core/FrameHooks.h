@@ -1,0 +1,68 @@
+#pragma once
+// The per-frame hooks a component type implements. The world keeps one list per hook of
+// the enabled components whose type implements it, so its loops visit no component whose
+// hook would do nothing.
+#include <cstdint>
+#include <type_traits>
+#include <typeinfo>
+
+namespace engine {
+
+class Component;
+
+enum class FrameHook : std::uint8_t { FixedUpdate, Update, LateUpdate };
+inline constexpr int kFrameHookCount = 3;
+using FrameHookMask = std::uint8_t;
+inline constexpr FrameHookMask kAllFrameHooks = (1u << kFrameHookCount) - 1;
+
+constexpr FrameHookMask FrameHookBit(FrameHook hook) { return FrameHookMask(1u << static_cast<int>(hook)); }
+
+namespace detail {
+
+// A friend of Component, so that a hook T inherits from it untouched can be named through T.
+struct FrameHookProbe {
+    // A hook counts as left empty only when naming it through T finds Component's own
+    // member; one T (or a base between) declares, or one out of reach from here, counts
+    // as implemented.
+    template <class T>
+    static constexpr FrameHookMask Of() {
+        FrameHookMask mask = 0;
+        if (!LeavesFixedUpdate<T>()) mask |= FrameHookBit(FrameHook::FixedUpdate);
+        if (!LeavesUpdate<T>()) mask |= FrameHookBit(FrameHook::Update);
+        if (!LeavesLateUpdate<T>()) mask |= FrameHookBit(FrameHook::LateUpdate);
+        return mask;
+    }
+    // For an object made as T: exact when it is a T itself, every hook when it is of a type
+    // derived from T (one that does not declare its own factory).
+    template <class T>
+    static FrameHookMask For(const T* self) {
+        return typeid(*self) == typeid(T) ? Of<T>() : kAllFrameHooks;
+    }
+
+private:
+    using Hook = void (Component::*)();
+    template <class T>
+    static constexpr bool LeavesFixedUpdate() {
+        if constexpr (requires { &T::FixedUpdate; })
+            return std::is_same_v<decltype(&T::FixedUpdate), Hook>;
+        else
+            return false;
+    }
+    template <class T>
+    static constexpr bool LeavesUpdate() {
+        if constexpr (requires { &T::Update; })
+            return std::is_same_v<decltype(&T::Update), Hook>;
+        else
+            return false;
+    }
+    template <class T>
+    static constexpr bool LeavesLateUpdate() {
+        if constexpr (requires { &T::LateUpdate; })
+            return std::is_same_v<decltype(&T::LateUpdate), Hook>;
+        else
+            return false;
+    }
+};
+
+} // namespace detail
+} // namespace engine
