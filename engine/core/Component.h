@@ -53,6 +53,10 @@ public:
     // The registered type name (qualified C++ name); set by ENGINE_COMPONENT.
     virtual const char* ComponentTypeName() const { return "engine::Component"; }
 
+    // Whether this component's type implements the hook (every hook counts until the
+    // component is on an object).
+    bool ImplementsFrameHook(FrameHook hook) const { return (frameHooks_ & FrameHookBit(hook)) != 0; }
+
     bool HasAwoken() const { return awoken_; }
     bool HasStarted() const { return started_; }
 
@@ -101,7 +105,7 @@ private:
     bool startQueued_ = false;
     int activeSlot_ = -1;        // index in the world's active list
     FrameHookMask frameHooks_ = kAllFrameHooks;
-    int hookSlots_[kFrameHookCount] = {-1, -1, -1}; // indexes in the world's hook lists
+    int hookSlots_[kWorldFrameHookCount] = {-1, -1, -1}; // indexes in the world's hook lists
 };
 
 // Declares the clone factory and the type name of a component class.

@@ -1,7 +1,7 @@
 #pragma once
 // The per-frame hooks a component type implements. The world keeps one list per hook of
 // the enabled components whose type implements it, so its loops visit no component whose
-// hook would do nothing.
+// hook would do nothing; the network runner passes by behaviours that leave its hooks.
 #include <cstdint>
 #include <type_traits>
 #include <typeinfo>
@@ -10,8 +10,11 @@ namespace engine {
 
 class Component;
 
-enum class FrameHook : std::uint8_t { FixedUpdate, Update, LateUpdate };
-inline constexpr int kFrameHookCount = 3;
+// The world's own three come first. The network runner's tick and render step call the
+// other two on network behaviours, which name their base as NetworkHookBase.
+enum class FrameHook : std::uint8_t { FixedUpdate, Update, LateUpdate, FixedUpdateNetwork, Render };
+inline constexpr int kWorldFrameHookCount = 3;
+inline constexpr int kFrameHookCount = 5;
 using FrameHookMask = std::uint8_t;
 inline constexpr FrameHookMask kAllFrameHooks = (1u << kFrameHookCount) - 1;
 
@@ -21,15 +24,19 @@ namespace detail {
 
 // A friend of Component, so that a hook T inherits from it untouched can be named through T.
 struct FrameHookProbe {
-    // A hook counts as left empty only when naming it through T finds Component's own
-    // member; one T (or a base between) declares, or one out of reach from here, counts
-    // as implemented.
+    // A hook counts as left empty only when naming it through T finds the base's own
+    // member (Component's, or NetworkHookBase's); one T (or a base between) declares, or
+    // one out of reach from here, counts as implemented.
     template <class T>
     static constexpr FrameHookMask Of() {
         FrameHookMask mask = 0;
         if (!LeavesFixedUpdate<T>()) mask |= FrameHookBit(FrameHook::FixedUpdate);
         if (!LeavesUpdate<T>()) mask |= FrameHookBit(FrameHook::Update);
         if (!LeavesLateUpdate<T>()) mask |= FrameHookBit(FrameHook::LateUpdate);
+        if constexpr (requires { typename T::NetworkHookBase; }) {
+            if (!LeavesFixedUpdateNetwork<T>()) mask |= FrameHookBit(FrameHook::FixedUpdateNetwork);
+            if (!LeavesRender<T>()) mask |= FrameHookBit(FrameHook::Render);
+        }
         return mask;
     }
     // For an object made as T: exact when it is a T itself, every hook when it is of a type
@@ -59,6 +66,23 @@ private:
     static constexpr bool LeavesLateUpdate() {
         if constexpr (requires { &T::LateUpdate; })
             return std::is_same_v<decltype(&T::LateUpdate), Hook>;
+        else
+            return false;
+    }
+    // The network hooks are public in their base, so one T leaves is always in reach.
+    template <class T>
+    static constexpr bool LeavesFixedUpdateNetwork() {
+        using Base = typename T::NetworkHookBase;
+        if constexpr (requires { &T::FixedUpdateNetwork; })
+            return std::is_same_v<decltype(&T::FixedUpdateNetwork), void (Base::*)()>;
+        else
+            return false;
+    }
+    template <class T>
+    static constexpr bool LeavesRender() {
+        using Base = typename T::NetworkHookBase;
+        if constexpr (requires { &T::Render; })
+            return std::is_same_v<decltype(&T::Render), void (Base::*)()>;
         else
             return false;
     }

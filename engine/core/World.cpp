@@ -267,6 +267,8 @@ void World::RunHook(FrameHook hook) {
         case FrameHook::FixedUpdate: Guarded(c, [&] { c->FixedUpdate(); }); break;
         case FrameHook::Update: Guarded(c, [&] { c->Update(); }); break;
         case FrameHook::LateUpdate: Guarded(c, [&] { c->LateUpdate(); }); break;
+        case FrameHook::FixedUpdateNetwork:
+        case FrameHook::Render: break; // the network runner's
         }
     }
 }
@@ -329,7 +331,7 @@ void World::EnableComponent(Component* c) {
     c->enabledSeen_ = true;
     c->activeSlot_ = static_cast<int>(active_.size());
     active_.push_back(c);
-    for (int h = 0; h < kFrameHookCount; ++h)
+    for (int h = 0; h < kWorldFrameHookCount; ++h)
         if (c->frameHooks_ & FrameHookBit(FrameHook(h))) {
             c->hookSlots_[h] = static_cast<int>(hookLists_[h].size());
             hookLists_[h].push_back(c);
@@ -346,8 +348,9 @@ void World::DisableComponent(Component* c) {
     c->enabledSeen_ = false;
     if (c->activeSlot_ >= 0 && c->activeSlot_ < static_cast<int>(active_.size()) && active_[c->activeSlot_] == c)
         active_[c->activeSlot_] = nullptr;
+    activeHoles_ = true;
     c->activeSlot_ = -1;
-    for (int h = 0; h < kFrameHookCount; ++h) {
+    for (int h = 0; h < kWorldFrameHookCount; ++h) {
         const int slot = c->hookSlots_[h];
         if (slot >= 0 && slot < static_cast<int>(hookLists_[h].size()) && hookLists_[h][slot] == c)
             hookLists_[h][slot] = nullptr;
@@ -538,24 +541,26 @@ void World::ProcessDestroys() {
 }
 
 void World::CompactActiveList() {
-    size_t out = 0;
-    for (size_t i = 0; i < active_.size(); ++i) {
-        if (!active_[i]) continue;
-        active_[i]->activeSlot_ = static_cast<int>(out);
-        active_[out++] = active_[i];
-    }
-    active_.resize(out);
-    for (int h = 0; h < kFrameHookCount; ++h) {
-        auto& list = hookLists_[h];
-        size_t kept = 0;
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (!list[i]) continue;
-            list[i]->hookSlots_[h] = static_cast<int>(kept);
-            list[kept++] = list[i];
-        }
-        list.resize(kept);
-    }
     pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
+    // Only a disable leaves holes; a component keeps its slot until one before it goes.
+    if (!activeHoles_) return;
+    activeHoles_ = false;
+    auto compact = [](std::vector<Component*>& list, auto slotOf) {
+        size_t out = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            Component* c = list[i];
+            if (!c) continue;
+            if (out != i) {
+                slotOf(c) = static_cast<int>(out);
+                list[out] = c;
+            }
+            ++out;
+        }
+        list.resize(out);
+    };
+    compact(active_, [](Component* c) -> int& { return c->activeSlot_; });
+    for (int h = 0; h < kWorldFrameHookCount; ++h)
+        compact(hookLists_[h], [h](Component* c) -> int& { return c->hookSlots_[h]; });
 }
 
 std::vector<GameObject*> World::RootObjects() const {
@@ -810,17 +815,17 @@ void World::PrepareWake(const SceneRequest& r) {
     const auto* data = FindScene(r.handle);
     if (!data) return;
     size_t waking = 0;
-    size_t hooked[kFrameHookCount] = {};
+    size_t hooked[kWorldFrameHookCount] = {};
     for (auto* root : data->roots)
         root->VisitHierarchy(false, [&](const GameObject& go) {
             waking += go.components_.size();
             for (const auto& c : go.components_)
-                for (int h = 0; h < kFrameHookCount; ++h) hooked[h] += (c->frameHooks_ >> h) & 1u;
+                for (int h = 0; h < kWorldFrameHookCount; ++h) hooked[h] += (c->frameHooks_ >> h) & 1u;
             return true;
         });
     active_.reserve(active_.size() + waking);
     pendingStart_.reserve(pendingStart_.size() + waking);
-    for (int h = 0; h < kFrameHookCount; ++h) hookLists_[h].reserve(hookLists_[h].size() + hooked[h]);
+    for (int h = 0; h < kWorldFrameHookCount; ++h) hookLists_[h].reserve(hookLists_[h].size() + hooked[h]);
 }
 
 void World::FinishSpreadLoad(SceneRequest& r) {

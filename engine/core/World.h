@@ -236,7 +236,8 @@ private:
     std::vector<Component*> active_;          // enabled components, in enable order
     // Per frame hook, the enabled components whose type implements it, in enable order: each
     // keeps to the order of active_, and a slot emptied by a disable stays until compacted.
-    std::vector<Component*> hookLists_[kFrameHookCount];
+    std::vector<Component*> hookLists_[kWorldFrameHookCount];
+    bool activeHoles_ = false; // a slot of those lists emptied since they were compacted
     std::vector<Component*> pendingStart_;
     // Weak, so an object freed with its parent earlier in the same frame is skipped.
     std::vector<Ref<Object>> destroyQueue_;
