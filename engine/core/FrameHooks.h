@@ -47,45 +47,23 @@ struct FrameHookProbe {
     }
 
 private:
-    using Hook = void (Component::*)();
-    template <class T>
-    static constexpr bool LeavesFixedUpdate() {
-        if constexpr (requires { &T::FixedUpdate; })
-            return std::is_same_v<decltype(&T::FixedUpdate), Hook>;
-        else
-            return false;
+// Leaves<hook>() for one hook first declared in `Base`.
+#define ENGINE_FRAME_HOOK_LEFT(hook, Base)                                                  \
+    template <class T>                                                                      \
+    static constexpr bool Leaves##hook() {                                                  \
+        using HookBase = Base;                                                              \
+        if constexpr (requires { &T::hook; })                                               \
+            return std::is_same_v<decltype(&T::hook), void (HookBase::*)()>;                \
+        else                                                                                \
+            return false;                                                                   \
     }
-    template <class T>
-    static constexpr bool LeavesUpdate() {
-        if constexpr (requires { &T::Update; })
-            return std::is_same_v<decltype(&T::Update), Hook>;
-        else
-            return false;
-    }
-    template <class T>
-    static constexpr bool LeavesLateUpdate() {
-        if constexpr (requires { &T::LateUpdate; })
-            return std::is_same_v<decltype(&T::LateUpdate), Hook>;
-        else
-            return false;
-    }
+    ENGINE_FRAME_HOOK_LEFT(FixedUpdate, Component)
+    ENGINE_FRAME_HOOK_LEFT(Update, Component)
+    ENGINE_FRAME_HOOK_LEFT(LateUpdate, Component)
     // The network hooks are public in their base, so one T leaves is always in reach.
-    template <class T>
-    static constexpr bool LeavesFixedUpdateNetwork() {
-        using Base = typename T::NetworkHookBase;
-        if constexpr (requires { &T::FixedUpdateNetwork; })
-            return std::is_same_v<decltype(&T::FixedUpdateNetwork), void (Base::*)()>;
-        else
-            return false;
-    }
-    template <class T>
-    static constexpr bool LeavesRender() {
-        using Base = typename T::NetworkHookBase;
-        if constexpr (requires { &T::Render; })
-            return std::is_same_v<decltype(&T::Render), void (Base::*)()>;
-        else
-            return false;
-    }
+    ENGINE_FRAME_HOOK_LEFT(FixedUpdateNetwork, typename T::NetworkHookBase)
+    ENGINE_FRAME_HOOK_LEFT(Render, typename T::NetworkHookBase)
+#undef ENGINE_FRAME_HOOK_LEFT
 };
 
 } // namespace detail
