@@ -3,6 +3,7 @@
 // Awake once (deferred until the object is first active), OnEnable at each
 // activation, Start once before the first Update, the per-frame and fixed steps,
 // OnDisable, and OnDestroy when destruction takes effect.
+#include "engine/core/FrameHooks.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeName.h"
@@ -52,6 +53,10 @@ public:
     // The registered type name (qualified C++ name); set by ENGINE_COMPONENT.
     virtual const char* ComponentTypeName() const { return "engine::Component"; }
 
+    // Whether this component's type implements the hook (every hook counts until the
+    // component is on an object).
+    bool ImplementsFrameHook(FrameHook hook) const { return (frameHooks_ & FrameHookBit(hook)) != 0; }
+
     bool HasAwoken() const { return awoken_; }
     bool HasStarted() const { return started_; }
 
@@ -77,6 +82,10 @@ private:
     friend class World;
     friend class GameObject;
     friend class Transform;
+    friend struct detail::FrameHookProbe;
+
+    // The per-frame hooks of this component's type; ENGINE_COMPONENT answers exactly.
+    virtual FrameHookMask ImplementedFrameHooks() const { return kAllFrameHooks; }
 
     // The lookups work on these, so this header needs GameObject only by name.
     enum class Search { Children, Parents };
@@ -95,6 +104,8 @@ private:
     bool enabledSeen_ = false;   // OnEnable delivered, OnDisable not yet
     bool startQueued_ = false;
     int activeSlot_ = -1;        // index in the world's active list
+    FrameHookMask frameHooks_ = kAllFrameHooks;
+    int hookSlots_[kWorldFrameHookCount] = {-1, -1, -1}; // indexes in the world's hook lists
 };
 
 // Declares the clone factory and the type name of a component class.
@@ -104,6 +115,11 @@ public:                                                                         
         return std::make_unique<Type>();                                                    \
     }                                                                                       \
     const char* ComponentTypeName() const override { return ::engine::detail::CppTypeName<Type>(); } \
+                                                                                            \
+private:                                                                                    \
+    ::engine::FrameHookMask ImplementedFrameHooks() const override {                        \
+        return ::engine::detail::FrameHookProbe::For<Type>(this);                           \
+    }                                                                                       \
                                                                                             \
 private:
 

@@ -55,13 +55,20 @@ Scene GameObject::scene() const {
 
 Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     if (!component) throw ArgumentNullException("Value cannot be null.", "component");
+    const FrameHookMask frameHooks = component->ImplementedFrameHooks();
+    return Attach(std::move(component), frameHooks);
+}
+
+Component* GameObject::Attach(std::unique_ptr<Component> component, FrameHookMask frameHooks) {
     if (dynamic_cast<Transform*>(component.get()))
         throw InvalidOperationException("A game object has exactly one Transform.");
     Component* raw = component.get();
+    raw->frameHooks_ = frameHooks;
     raw->gameObject_ = this;
     raw->transform_ = transform_;
     components_.push_back(std::move(component));
     ForgetLookups();
+    world().NoteStructureChange();
     world().OnComponentAdded(raw);
     return raw;
 }

@@ -39,7 +39,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = owned.get();
-        AddComponent(std::move(owned));
+        Attach(std::move(owned), detail::FrameHookProbe::Of<T>());
         return raw;
     }
     Component* AddComponent(std::unique_ptr<Component> component);
@@ -131,6 +131,8 @@ private:
         const void* type;
         void* found;
     };
+    // `frameHooks`: the per-frame hooks the component's type implements.
+    Component* Attach(std::unique_ptr<Component> component, FrameHookMask frameHooks);
     // Every change to components_ goes through here.
     void ForgetLookups() { lookups_.clear(); }
     bool VisitImpl(bool includeInactive, const std::function<bool(const GameObject&)>& fn) const;

@@ -128,6 +128,7 @@ void Transform::SetSiblingIndex(int index) {
     siblings.erase(std::find(siblings.begin(), siblings.end(), this));
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
     siblings.insert(siblings.begin() + index, this);
+    world().NoteStructureChange();
     parent_->NotifyChildrenChanged();
 }
 
@@ -158,6 +159,7 @@ void Transform::DetachFromParent() {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
     world().NoteActivityChange();
+    world().NoteStructureChange();
     TakeStamp();
 }
 
@@ -179,6 +181,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent) {
         parent_ = newParent;
         w.NoteActivityChange();
+        w.NoteStructureChange();
         newParent->children_.push_back(this);
         newParent->NotifyChildrenChanged();
     } else {

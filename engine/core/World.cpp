@@ -243,11 +243,7 @@ void World::RunFixedSteps() {
         float savedDelta = t.deltaTime;
         t.inFixedTimeStep = true;
         t.deltaTime = t.fixedDeltaTime;
-        size_t count = active_.size();
-        for (size_t i = 0; i < count; ++i) {
-            Component* c = active_[i];
-            if (c && c->started_ && c->enabledSeen_) Guarded(c, [&] { c->FixedUpdate(); });
-        }
+        RunHook(FrameHook::FixedUpdate);
         ForEachSystem([](WorldSystem& s) { s.FixedStep(); });
         routines_->ResumeFixedStep();
         t.inFixedTimeStep = false;
@@ -255,19 +251,25 @@ void World::RunFixedSteps() {
     }
 }
 
-void World::RunUpdate() {
-    size_t count = active_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = active_[i];
-        if (c && c->started_ && c->enabledSeen_) Guarded(c, [&] { c->Update(); });
-    }
-}
+void World::RunUpdate() { RunHook(FrameHook::Update); }
 
-void World::RunLateUpdate() {
-    size_t count = active_.size();
+void World::RunLateUpdate() { RunHook(FrameHook::LateUpdate); }
+
+void World::RunHook(FrameHook hook) {
+    // Indexed, as a hook may enable components (appended, from the next pass) or disable
+    // them (their slots emptied); the list is compacted only at the end of the frame.
+    const auto& list = hookLists_[static_cast<int>(hook)];
+    const size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = active_[i];
-        if (c && c->started_ && c->enabledSeen_) Guarded(c, [&] { c->LateUpdate(); });
+        Component* c = list[i];
+        if (!c || !c->started_ || !c->enabledSeen_) continue;
+        switch (hook) {
+        case FrameHook::FixedUpdate: Guarded(c, [&] { c->FixedUpdate(); }); break;
+        case FrameHook::Update: Guarded(c, [&] { c->Update(); }); break;
+        case FrameHook::LateUpdate: Guarded(c, [&] { c->LateUpdate(); }); break;
+        case FrameHook::FixedUpdateNetwork:
+        case FrameHook::Render: break; // the network runner's
+        }
     }
 }
 
@@ -285,6 +287,7 @@ void World::AddRoot(GameObject* go, int sceneHandle) {
     if (!scene || !(scene->loaded || scene->building)) scene = FindScene(activeScene_);
     go->sceneHandle_ = scene->handle;
     scene->roots.push_back(go);
+    NoteStructureChange();
 }
 
 void World::RemoveRoot(GameObject* go) {
@@ -292,6 +295,7 @@ void World::RemoveRoot(GameObject* go) {
         auto& roots = scene->roots;
         roots.erase(std::remove(roots.begin(), roots.end(), go), roots.end());
     }
+    NoteStructureChange();
 }
 
 void World::MoveToScene(GameObject* go, int sceneHandle) {
@@ -300,6 +304,7 @@ void World::MoveToScene(GameObject* go, int sceneHandle) {
     RemoveRoot(go);
     go->sceneHandle_ = sceneHandle;
     scene->roots.push_back(go);
+    NoteStructureChange();
 }
 
 void World::MarkDontDestroyOnLoad(GameObject* go) {
@@ -326,6 +331,11 @@ void World::EnableComponent(Component* c) {
     c->enabledSeen_ = true;
     c->activeSlot_ = static_cast<int>(active_.size());
     active_.push_back(c);
+    for (int h = 0; h < kWorldFrameHookCount; ++h)
+        if (c->frameHooks_ & FrameHookBit(FrameHook(h))) {
+            c->hookSlots_[h] = static_cast<int>(hookLists_[h].size());
+            hookLists_[h].push_back(c);
+        }
     if (!c->started_ && !c->startQueued_) {
         c->startQueued_ = true;
         pendingStart_.push_back(c);
@@ -338,7 +348,14 @@ void World::DisableComponent(Component* c) {
     c->enabledSeen_ = false;
     if (c->activeSlot_ >= 0 && c->activeSlot_ < static_cast<int>(active_.size()) && active_[c->activeSlot_] == c)
         active_[c->activeSlot_] = nullptr;
+    activeHoles_ = true;
     c->activeSlot_ = -1;
+    for (int h = 0; h < kWorldFrameHookCount; ++h) {
+        const int slot = c->hookSlots_[h];
+        if (slot >= 0 && slot < static_cast<int>(hookLists_[h].size()) && hookLists_[h][slot] == c)
+            hookLists_[h][slot] = nullptr;
+        c->hookSlots_[h] = -1;
+    }
     Guarded(c, [&] { c->OnDisable(); });
 }
 
@@ -438,6 +455,7 @@ void World::DestroyComponentNow(Component* c) {
         Guarded(c, [&] { c->OnDestroy(); });
     }
     c->DestroyNow();
+    NoteStructureChange();
     for (auto& slot : pendingStart_)
         if (slot == c) slot = nullptr;
     auto& comps = go->components_;
@@ -490,6 +508,7 @@ void World::DestroyGameObjectNow(GameObject* go) {
         owned->transform_->children_.clear();
         owned->transform_->parent_ = nullptr;
         NoteActivityChange();
+        NoteStructureChange();
         owned->DestroyNow();
         owned.reset();
     }
@@ -522,14 +541,26 @@ void World::ProcessDestroys() {
 }
 
 void World::CompactActiveList() {
-    size_t out = 0;
-    for (size_t i = 0; i < active_.size(); ++i) {
-        if (!active_[i]) continue;
-        active_[i]->activeSlot_ = static_cast<int>(out);
-        active_[out++] = active_[i];
-    }
-    active_.resize(out);
     pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
+    // Only a disable leaves holes; a component keeps its slot until one before it goes.
+    if (!activeHoles_) return;
+    activeHoles_ = false;
+    auto compact = [](std::vector<Component*>& list, auto slotOf) {
+        size_t out = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            Component* c = list[i];
+            if (!c) continue;
+            if (out != i) {
+                slotOf(c) = static_cast<int>(out);
+                list[out] = c;
+            }
+            ++out;
+        }
+        list.resize(out);
+    };
+    compact(active_, [](Component* c) -> int& { return c->activeSlot_; });
+    for (int h = 0; h < kWorldFrameHookCount; ++h)
+        compact(hookLists_[h], [h](Component* c) -> int& { return c->hookSlots_[h]; });
 }
 
 std::vector<GameObject*> World::RootObjects() const {
@@ -581,6 +612,7 @@ void World::Shutdown() {
     shutDown_ = true;
     objects_.clear();
     active_.clear();
+    for (auto& list : hookLists_) list.clear();
     pendingStart_.clear();
     systemsByType_.clear();
     systems_.clear();
@@ -615,6 +647,7 @@ int World::CreateSceneData(const std::string& name, const std::string& path, int
     d.buildIndex = buildIndex;
     d.loaded = true;
     scenes_.emplace(handle, std::move(d));
+    NoteStructureChange();
     return handle;
 }
 
@@ -730,6 +763,7 @@ void World::BeginSpreadLoad(SceneRequest& r) {
     auto& data = scenes_.at(r.handle);
     data.loaded = false;
     data.building = true;
+    NoteStructureChange();
     Scene scene(this, r.handle);
     if (auto* load = dynamic_cast<SceneLoadOperation*>(r.op.get())) load->scene = scene;
     try {
@@ -781,13 +815,17 @@ void World::PrepareWake(const SceneRequest& r) {
     const auto* data = FindScene(r.handle);
     if (!data) return;
     size_t waking = 0;
+    size_t hooked[kWorldFrameHookCount] = {};
     for (auto* root : data->roots)
         root->VisitHierarchy(false, [&](const GameObject& go) {
             waking += go.components_.size();
+            for (const auto& c : go.components_)
+                for (int h = 0; h < kWorldFrameHookCount; ++h) hooked[h] += (c->frameHooks_ >> h) & 1u;
             return true;
         });
     active_.reserve(active_.size() + waking);
     pendingStart_.reserve(pendingStart_.size() + waking);
+    for (int h = 0; h < kWorldFrameHookCount; ++h) hookLists_[h].reserve(hookLists_[h].size() + hooked[h]);
 }
 
 void World::FinishSpreadLoad(SceneRequest& r) {
@@ -801,6 +839,7 @@ void World::FinishSpreadLoad(SceneRequest& r) {
     if (!data) return; // never: a scene being built cannot be unloaded
     data->building = false;
     data->loaded = true;
+    NoteStructureChange();
     if (r.mode == LoadSceneMode::Single) {
         SetActiveSceneHandle(r.handle);
         // Remove a placeholder scene that the single load replaced.
@@ -834,6 +873,7 @@ void World::UnloadSceneNow(int handle, AsyncOperation* op) {
     Scene scene(this, handle);
     sceneUnloaded.Invoke(scene);
     scenes_.erase(handle);
+    NoteStructureChange();
     if (activeScene_ == handle) {
         auto loaded = LoadedScenes();
         if (!loaded.empty())

@@ -156,6 +156,14 @@ public:
     // a parent), so the answers can be remembered until the next.
     uint64_t activityStamp() const { return activityStamp_; }
     void NoteActivityChange() { ++activityStamp_; }
+    // Rises with every change to what a walk over the loaded scenes' objects would find, in
+    // its order, inactive objects included: an object made or gone, a parent or sibling
+    // order changed, a root moved to another scene, a scene loaded or gone, a component
+    // added or gone. Per-frame gatherings keep their lists until it moves; the activity of
+    // objects and components has its own stamp (and enabled flags none), so they ask those
+    // again as they use the list.
+    uint64_t structureStamp() const { return structureStamp_; }
+    void NoteStructureChange() { ++structureStamp_; }
     GameObject* Adopt(std::unique_ptr<GameObject> go);
     void OnComponentAdded(Component* c);
     void OnActiveInHierarchyChanged(GameObject* go, bool nowActive);
@@ -179,6 +187,7 @@ private:
     void RunFixedSteps();
     void RunUpdate();
     void RunLateUpdate();
+    void RunHook(FrameHook hook);
     void ProcessSceneRequests();
     void ProcessDestroys();
     void CompactActiveList();
@@ -220,10 +229,15 @@ private:
     int lastInstanceId_ = 0;
     uint64_t lastPoseStamp_ = 0;
     uint64_t activityStamp_ = 1;
+    uint64_t structureStamp_ = 1;
     std::chrono::steady_clock::time_point lastRealStep_{};
 
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> active_;          // enabled components, in enable order
+    // Per frame hook, the enabled components whose type implements it, in enable order: each
+    // keeps to the order of active_, and a slot emptied by a disable stays until compacted.
+    std::vector<Component*> hookLists_[kWorldFrameHookCount];
+    bool activeHoles_ = false; // a slot of those lists emptied since they were compacted
     std::vector<Component*> pendingStart_;
     // Weak, so an object freed with its parent earlier in the same frame is skipped.
     std::vector<Ref<Object>> destroyQueue_;

@@ -75,6 +75,9 @@ public:
     }
     virtual void FixedUpdateNetwork() {}
     virtual void Render() {}
+    // Where the two hooks above are declared, so a type that leaves them is known as it is
+    // added (the runner then passes it by).
+    using NetworkHookBase = NetworkBehaviour;
 
 protected:
     // Runs once, when the object is first attached and before its state is laid out: a

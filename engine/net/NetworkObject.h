@@ -83,6 +83,9 @@ private:
     // Words or hooks changed since the render step last compared this object's hooked
     // properties; while clear the comparison would find nothing.
     bool renderStale_ = true;
+    // A behaviour of a type that implements Render; while clear and the object is not
+    // stale, the render step passes it by.
+    bool renders_ = true;
     // On the state authority: the state last sent. Elsewhere: the last authoritative state.
     std::vector<std::uint32_t> shadow_;
     bool written_ = false;

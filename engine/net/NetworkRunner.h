@@ -350,6 +350,10 @@ private:
     std::unordered_map<std::uint32_t, Ref<NetworkObject>> objects_;
     RpcCounts rpcCounts_;
     std::vector<NetworkId> order_;
+    // Rises with every change to order_; the render step keeps its handles until it moves.
+    std::uint64_t orderChanges_ = 0;
+    std::uint64_t renderListAt_ = ~std::uint64_t(0);
+    std::vector<Ref<NetworkObject>> renderList_;
     std::unordered_set<std::uint32_t> forgotten_;
     std::vector<QueuedSpawn> queuedSpawns_;
 

@@ -98,6 +98,8 @@ bool NetworkRunner::Attach(NetworkObject& obj, NetworkId id, NetworkPrefabId pre
     }
     obj.words_.assign(total, 0u);
     obj.renderStale_ = true;
+    obj.renders_ = std::any_of(behaviours.begin(), behaviours.end(),
+                               [](const NetworkBehaviour* b) { return b->ImplementsFrameHook(FrameHook::Render); });
     obj.behaviours_.assign(behaviours.begin(), behaviours.end());
     if (words) {
         obj.shadow_ = *words;
@@ -123,6 +125,7 @@ bool NetworkRunner::Attach(NetworkObject& obj, NetworkId id, NetworkPrefabId pre
     }
     objects_[id.Raw] = &obj;
     order_.push_back(id);
+    ++orderChanges_;
     forgotten_.erase(id.Raw);
     return true;
 }
@@ -267,6 +270,7 @@ void NetworkRunner::DespawnLocal(NetworkObject& obj, bool hasState, bool release
     obj.runner_ = nullptr;
     objects_.erase(id.Raw);
     std::erase(order_, id);
+    ++orderChanges_;
     for (auto it = playerObjects_.begin(); it != playerObjects_.end();)
         it = it->second == id ? playerObjects_.erase(it) : std::next(it);
     if ((release || !obj.scene_) && provider_) {
@@ -284,6 +288,7 @@ void NetworkRunner::DetachAll() {
         if (NetworkObject* obj = Live(it->Raw)) DespawnLocal(*obj, false, false);
     objects_.clear();
     order_.clear();
+    ++orderChanges_;
     wire_->pendingScene.clear();
     sceneCandidates_.clear();
     playerObjects_.clear();
@@ -308,6 +313,7 @@ void NetworkRunner::ObjectDestroyed(NetworkObject& obj) {
     obj.runner_ = nullptr;
     objects_.erase(id.Raw);
     std::erase(order_, id);
+    ++orderChanges_;
     if (mine && CanSend()) {
         wire::Writer w(wire::Msg::Despawn);
         w.Id(id);

@@ -102,13 +102,20 @@ void NetworkRunner::RunTicks() {
     alpha_ = static_cast<float>(std::clamp(accumulator_ / dt, 0.0, 1.0));
     if (n == 0) return;
 
+    // Behaviours whose type leaves FixedUpdateNetwork and which take no tick hooks have
+    // nothing to run here.
+    auto ticks = [](NetworkBehaviour& b) {
+        if (b.ImplementsFrameHook(FrameHook::FixedUpdateNetwork)) return true;
+        const auto& hooks = b.Hooks();
+        return hooks.beforeAllTicks || hooks.beforeTick || hooks.afterTick;
+    };
     auto simulated = [&] {
         std::vector<Ref<NetworkBehaviour>> out;
         for (NetworkId id : order_) {
             NetworkObject* obj = Live(id.Raw);
             if (!obj || (!obj->HasStateAuthority() && !obj->HasInputAuthority())) continue;
             for (auto& ref : obj->behaviours_)
-                if (ref) out.push_back(ref);
+                if (NetworkBehaviour* b = ref.Get(); b && ticks(*b)) out.push_back(ref);
         }
         return out;
     };
@@ -154,16 +161,21 @@ void NetworkRunner::RunTicks() {
 void NetworkRunner::RenderStep() {
     if (state_ != RunnerState::Running) return;
     StepTimeScope timed(ProcessStepTimes().renderStep);
-    std::vector<Ref<NetworkObject>> objects;
-    objects.reserve(order_.size());
-    for (NetworkId id : order_)
-        if (NetworkObject* o = Live(id.Raw)) objects.emplace_back(o);
-    // A behaviour list is set when its object is attached and not changed while it is: the
-    // walk indexes it in place and looks again after every hook (one may despawn the object
-    // or destroy the behaviour), rather than copying handles, whose counts are atomic.
-    for (auto& ref : objects) {
+    // The handles are taken again only when objects came or went. An object spawned by a
+    // hook waits for the next render step; one despawned by a hook is passed by.
+    if (renderListAt_ != orderChanges_) {
+        renderListAt_ = orderChanges_;
+        renderList_.clear();
+        renderList_.reserve(order_.size());
+        for (NetworkId id : order_)
+            if (NetworkObject* o = Live(id.Raw)) renderList_.emplace_back(o);
+    }
+    // Only this step changes the list, so its handles hold through the hooks.
+    for (const Ref<NetworkObject>& ref : renderList_) {
         NetworkObject* obj = ref.Get();
-        if (!obj) continue;
+        if (!obj || !obj->valid_) continue;
+        // Nothing to compare and nothing that draws: nothing a visit would call.
+        if (!obj->renderStale_ && !obj->renders_) continue;
         // Writes from here on (a hook's among them) mark it again for the next render step.
         const bool compare = obj->renderStale_;
         obj->renderStale_ = false;
@@ -194,7 +206,7 @@ void NetworkRunner::RenderStep() {
                 k = static_cast<size_t>(std::upper_bound(b->hooked_.begin(), b->hooked_.end(), index) - b->hooked_.begin());
             }
             if (!ref || !obj->valid_) break;
-            if (!still() || !b->isActiveAndEnabled()) continue;
+            if (!b->ImplementsFrameHook(FrameHook::Render) || !still() || !b->isActiveAndEnabled()) continue;
             try {
                 b->Render();
             } catch (const std::exception& e) {

@@ -28,6 +28,10 @@ struct State {
     Matrix4x4 matrix = Matrix4x4::identity;
     std::vector<Area> areas;
     std::shared_ptr<render::Texture2D> white;
+    // Every component of the loaded scenes that draws here, inactive ones too, in the walk's
+    // order, as of the world's structure stamp (0: never gathered).
+    std::vector<Ref<Component>> drawing;
+    uint64_t drawingStamp = 0;
 };
 
 State& Current() { return WorldStatic<State>(); }
@@ -136,20 +140,29 @@ const std::vector<GUICommand>& GUI::RunPass() {
     auto& s = Current();
     s.commands.clear();
     s.areas.clear();
+    // The scenes are walked again only when their structure changed since the last pass.
+    const World& world = World::Require();
+    if (s.drawingStamp != world.structureStamp()) {
+        s.drawingStamp = world.structureStamp();
+        s.drawing.clear();
+        // Whether a type draws here goes by its dynamic type: asked once a type, as a cross
+        // cast for every component of the scenes is dear.
+        thread_local std::unordered_map<const std::type_info*, bool> drawsByType;
+        for (auto* root : world.RootObjects())
+            root->VisitHierarchy(true, [&](const GameObject& go) {
+                for (const auto& component : go.components()) {
+                    Component* c = component.get();
+                    auto [at, added] = drawsByType.try_emplace(&typeid(*c), false);
+                    if (added) at->second = dynamic_cast<IOnGUI*>(c) != nullptr;
+                    if (at->second) s.drawing.emplace_back(c);
+                }
+                return true;
+            });
+    }
+    // Those that draw this pass are chosen before the first draws (which may enable others).
     std::vector<Ref<Component>> targets;
-    // Whether a type draws here goes by its dynamic type: asked once a type, as a cross cast
-    // for every component of the scenes each frame is dear.
-    thread_local std::unordered_map<const std::type_info*, bool> drawsByType;
-    for (auto* root : World::Require().RootObjects())
-        root->VisitHierarchy(false, [&](const GameObject& go) {
-            for (const auto& component : go.components()) {
-                Component* c = component.get();
-                auto [at, added] = drawsByType.try_emplace(&typeid(*c), false);
-                if (added) at->second = dynamic_cast<IOnGUI*>(c) != nullptr;
-                if (at->second && c->isActiveAndEnabled()) targets.emplace_back(c);
-            }
-            return true;
-        });
+    for (auto& ref : s.drawing)
+        if (auto* c = ref.Get(); c && c->isActiveAndEnabled()) targets.push_back(ref);
     for (auto& ref : targets) {
         auto* c = ref.Get();
         if (!c || !c->isActiveAndEnabled()) continue;

@@ -114,6 +114,33 @@ protected:
     }
 };
 
+// Behaviours that leave Render or FixedUpdateNetwork to their base, or take them from a
+// base between: what the runner still owes each.
+class QuietHooked : public NetworkBehaviour, public IAfterTick {
+    ENGINE_COMPONENT(QuietHooked)
+
+public:
+    Networked<int> Value{this, "Value", 0, &QuietHooked::OnValue};
+    std::vector<int> seen;
+    int afterTicks = 0;
+    void OnValue() { seen.push_back(Value.Get()); }
+    void AfterTick() override { ++afterTicks; }
+};
+
+class RenderingBase : public NetworkBehaviour {
+    ENGINE_COMPONENT(RenderingBase)
+
+public:
+    int renders = 0;
+    int ticks = 0;
+    void Render() override { ++renders; }
+    void FixedUpdateNetwork() override { ++ticks; }
+};
+
+class InheritedHooks : public RenderingBase {
+    ENGINE_COMPONENT(InheritedHooks)
+};
+
 struct HookCase {
     const char* name;
     std::function<void(HookHead&, HookTail&)> write;
@@ -234,4 +261,32 @@ TEST_F(ChangeHooks, AHookSetOrClearedAfterSpawnTakesEffect) {
     frames = Frames(6);
     for (int i = 0; i < c.Count(); ++i)
         EXPECT_EQ(frames[static_cast<size_t>(i)], std::vector<std::string>{"0: Plain Between B=5 R1 R2"}) << "peer " << i;
+}
+
+TEST(ChangeHooksPassedBy, AnObjectThatDrawsNothingStillHearsItsChangesAndInheritedHooksRun) {
+    ScopedPrefab quiet{"test/QuietHooked", [](GameObject& go) { go.AddComponent<QuietHooked>(); }};
+    ScopedPrefab inherited{"test/InheritedHooks", [](GameObject& go) { go.AddComponent<InheritedHooks>(); }};
+    NetCluster c{2};
+    ASSERT_TRUE(c.StartAll());
+    NetworkObject* q = c.In(0, [&] { return c.Runner(0)->Spawn(quiet.id()); });
+    NetworkObject* i = c.In(0, [&] { return c.Runner(0)->Spawn(inherited.id()); });
+    ASSERT_TRUE(q && i);
+    c.Step(3);
+    for (int peer = 0; peer < 2; ++peer) {
+        ASSERT_NE(Find<QuietHooked>(c.Runner(peer), q->Id()), nullptr);
+        ASSERT_NE(Find<InheritedHooks>(c.Runner(peer), i->Id()), nullptr);
+    }
+    int rendersBefore[2] = {Find<InheritedHooks>(c.Runner(0), i->Id())->renders,
+                            Find<InheritedHooks>(c.Runner(1), i->Id())->renders};
+    c.In(0, [&] { q->GetComponent<QuietHooked>()->Value = 7; });
+    c.Step(4);
+    for (int peer = 0; peer < 2; ++peer) {
+        SCOPED_TRACE(peer);
+        EXPECT_EQ(Find<QuietHooked>(c.Runner(peer), q->Id())->seen, std::vector<int>{7});
+        EXPECT_EQ(Find<InheritedHooks>(c.Runner(peer), i->Id())->renders - rendersBefore[peer], 4) << "one a frame";
+    }
+    // Ticks run where the state is held, through a tick hook or an inherited hook.
+    EXPECT_GT(q->GetComponent<QuietHooked>()->afterTicks, 0);
+    EXPECT_GT(i->GetComponent<InheritedHooks>()->ticks, 0);
+    EXPECT_EQ(Find<InheritedHooks>(c.Runner(1), i->Id())->ticks, 0);
 }

@@ -72,6 +72,49 @@ TEST_F(ImmediateGui, APassRecordsWhatActiveOverlaysIssueWithAreasColourAndMatrix
     EXPECT_EQ(log.Messages(LogType::Error).size(), 1u);
 }
 
+// The overlays a pass reaches follow every change since the last, in the scenes' order; one
+// enabled by another's OnGUI draws from the next pass.
+TEST_F(ImmediateGui, EachPassDrawsTheOverlaysActiveNowInHierarchyOrder) {
+    auto labels = [] {
+        std::string out;
+        for (const auto& command : GUI::RunPass()) out += (out.empty() ? "" : " ") + command.text;
+        return out;
+    };
+    auto overlay = [](GameObject* go, const std::string& text) {
+        auto* o = go->AddComponent<Overlay>();
+        o->draw = [text] { GUI::Label(Rect(0, 0, 1, 1), text); };
+        return o;
+    };
+    auto* a = GameObject::Create("a");
+    auto* b = GameObject::Create("b");
+    auto* onA = overlay(a, "a");
+    auto* onB = overlay(b, "b");
+    EXPECT_EQ(labels(), "a b");
+    EXPECT_EQ(labels(), "a b");
+
+    b->transform()->SetParent(a->transform()); // now a's child, still after it
+    auto* c = GameObject::Create("c");
+    overlay(c, "c");
+    c->transform()->SetParent(a->transform());
+    c->transform()->SetSiblingIndex(0);
+    EXPECT_EQ(labels(), "a c b");
+    overlay(b, "b2");
+    EXPECT_EQ(labels(), "a c b b2");
+    c->SetActive(false);
+    onB->SetEnabled(false);
+    EXPECT_EQ(labels(), "a b2");
+    onA->draw = [onB] {
+        GUI::Label(Rect(0, 0, 1, 1), "a");
+        onB->SetEnabled(true);
+    };
+    EXPECT_EQ(labels(), "a b2");
+    c->SetActive(true);
+    Object::DestroyImmediate(a->GetComponents<Overlay>().front());
+    EXPECT_EQ(labels(), "c b b2");
+    Object::DestroyImmediate(b);
+    EXPECT_EQ(labels(), "c");
+}
+
 TEST_F(ImmediateGui, PolylineSegmentsAreQuadsOfTheLineThickness) {
     auto* rt = RectTransform::Create("wave");
     rt->SetSizeDelta({200, 100});
